@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+
+namespace orvella::bench
+{
+using BenchFunction = std::function<void()>;
+
+inline std::map<std::string, BenchFunction>& registry()
+{
+    static std::map<std::string, BenchFunction> benches;
+    return benches;
+}
+
+struct Registration
+{
+    Registration (const std::string& name, BenchFunction fn) { registry()[name] = std::move (fn); }
+};
+
+/** Prints one figure as "name: value unit". */
+inline void report (const std::string& name, double value, const std::string& unit)
+{
+    std::cout << name << ": " << value << " " << unit << std::endl;
+}
+} // namespace orvella::bench
+
+#define ORVELLA_BENCH(name) \
+    static void bench_##name(); \
+    static orvella::bench::Registration registration_##name (#name, bench_##name); \
+    static void bench_##name()
