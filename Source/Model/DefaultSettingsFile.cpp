@@ -223,9 +223,9 @@ GroupRuntimeSettings GroupRuntimeSettings::readXml (const juce::XmlElement* elem
 
     readPlainInt (e, "trigger", s.trigger);
     readClampedInt (e, "keyLow", s.keyLow, 0, 127);
-    readClampedInt (e, "keyHigh", s.keyHigh, s.keyLow, 127);
+    readClampedInt (e, "keyHigh", s.keyHigh, std::min (s.keyLow, 127), 127);
     readClampedInt (e, "velocityLow", s.velocityLow, 1, 127);
-    readClampedInt (e, "velocityHigh", s.velocityHigh, s.velocityLow, 127);
+    readClampedInt (e, "velocityHigh", s.velocityHigh, std::min (s.velocityLow, 127), 127);
     readClampedFloat (e, "ccCrossfadePercent", s.ccCrossfadePercent, 0.0, 100.0);
     if (auto curve = readInt (e, "ccCrossfadeCurve"))
         s.ccCrossfadeCurve = *curve != 0 ? 1 : 0;
