@@ -58,7 +58,7 @@ ORVELLA_BENCH (parse)
     const auto text = makeInstrument (20000);
     const auto textBytes = (double) text.getNumBytesAsUTF8();
 
-    const auto parseSeconds = bestSeconds (15, [&] { return parseSfzText (text, "/bench/Piano.sfz"); });
+    const auto parseSeconds = bestSeconds (25, [&] { return parseSfzText (text, "/bench/Piano.sfz"); });
     const auto result = parseSfzText (text, "/bench/Piano.sfz");
 
     if (result.error.isNotEmpty() || result.document.sections.size() != 20000 + 200 + 2)
@@ -67,7 +67,7 @@ ORVELLA_BENCH (parse)
         return;
     }
 
-    const auto writeSeconds = bestSeconds (15, [&] { return serialiseSfz (result.document, "Orvella: Tone"); });
+    const auto writeSeconds = bestSeconds (25, [&] { return serialiseSfz (result.document, "Orvella: Tone"); });
     const auto writtenBytes = (double) serialiseSfz (result.document, "Orvella: Tone").getNumBytesAsUTF8();
 
     orvella::bench::report ("parse", std::round (textBytes / parseSeconds / 1.0e5) / 10.0, "MB/s");

@@ -129,7 +129,7 @@ const char* previousCharacter (const char* start, const char* end) noexcept
 }
 } // namespace
 
-void trimRange (const char*& start, const char*& end) noexcept
+void trimRangeSlowly (const char*& start, const char*& end) noexcept
 {
     while (start < end)
     {

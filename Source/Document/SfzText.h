@@ -28,7 +28,20 @@ inline bool isAsciiNameCharacter (unsigned char c) noexcept
 const char* decodeUtf8 (const char* p, const char* end, juce::juce_wchar& c) noexcept;
 
 /** Trims white space (by the rule above) from both ends of a UTF-8 range. */
-void trimRange (const char*& start, const char*& end) noexcept;
+void trimRangeSlowly (const char*& start, const char*& end) noexcept;
+
+inline void trimRange (const char*& start, const char*& end) noexcept
+{
+    while (start < end && isAsciiWhitespace ((unsigned char) *start))
+        ++start;
+
+    while (end > start && isAsciiWhitespace ((unsigned char) end[-1]))
+        --end;
+
+    // Only text that starts or ends outside ASCII can hold other white space at its ends.
+    if (start < end && (((unsigned char) *start) >= 0x80 || ((unsigned char) end[-1]) >= 0x80))
+        trimRangeSlowly (start, end);
+}
 
 /** Trims a string by the rule above; returns the same string when nothing needs trimming. */
 juce::String trimmed (const juce::String& s);

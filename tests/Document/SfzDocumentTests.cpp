@@ -100,16 +100,20 @@ TEST (SfzSection, RandomEditsMatchASimpleModel)
 {
     // The model: a plain list; the last occurrence of a name is found by scanning it.
     std::mt19937 random (1234);
-    const char* names[] = { "a", "B", " c", "d ", "lokey" };
+
+    // Enough names to make the index grow and to collide; spelled in different cases and with blanks.
+    juce::StringArray names;
+    for (int i = 0; i < 40; ++i)
+        names.add ((i % 3 == 0 ? " N" : "n") + juce::String (i) + (i % 4 == 0 ? "\t" : ""));
 
     for (int round = 0; round < 20; ++round)
     {
         SfzSection section;
         std::vector<std::pair<juce::String, juce::String>> model;
 
-        for (int step = 0; step < 200; ++step)
+        for (int step = 0; step < 400; ++step)
         {
-            const juce::String name = names[random() % 5];
+            const auto name = names[(int) (random() % (unsigned) names.size())];
             const auto key = name.trim().toLowerCase();
             const juce::String value (step);
 
@@ -136,7 +140,7 @@ TEST (SfzSection, RandomEditsMatchASimpleModel)
                     break;
                 default:
                 {
-                    const juce::String other = names[random() % 5];
+                    const auto other = names[(int) (random() % (unsigned) names.size())];
                     const auto otherKey = other.trim().toLowerCase();
                     section.removeOpcodes ({ name, other });
                     model.erase (std::remove_if (model.begin(), model.end(),
