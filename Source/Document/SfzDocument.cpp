@@ -62,35 +62,6 @@ void SfzOpcodeIndex::assign (std::string_view name, int position, const std::vec
     slot.position = position;
 }
 
-bool SfzOpcodeIndex::erase (std::string_view name, const std::vector<SfzOpcode>& opcodes) noexcept
-{
-    if (count == 0)
-        return false;
-
-    const auto mask = slots.size() - 1;
-    auto hole = probe (name, hashOf (name), opcodes);
-
-    if (slots[hole].position < 0)
-        return false;
-
-    // Backward-shift deletion keeps every probe chain unbroken without tombstones.
-    for (auto i = (hole + 1) & mask; slots[i].position >= 0; i = (i + 1) & mask)
-    {
-        const auto home = (size_t) slots[i].hash & mask;
-        const bool canFillHole = ((i - home) & mask) >= ((i - hole) & mask);
-
-        if (canFillHole)
-        {
-            slots[hole] = slots[i];
-            hole = i;
-        }
-    }
-
-    slots[hole] = {};
-    --count;
-    return true;
-}
-
 void SfzOpcodeIndex::rebuild (const std::vector<SfzOpcode>& opcodes)
 {
     clear();

@@ -52,9 +52,6 @@ public:
     /** Sets the name's position, adding the name when it is absent; opcodes[position] must hold the name. */
     void assign (std::string_view name, int position, const std::vector<SfzOpcode>& opcodes);
 
-    /** Removes the name; false when it was absent. */
-    bool erase (std::string_view name, const std::vector<SfzOpcode>& opcodes) noexcept;
-
     /** Indexes every name of the list afresh. */
     void rebuild (const std::vector<SfzOpcode>& opcodes);
 
@@ -78,8 +75,9 @@ private:
 
 /** One header and the opcodes that follow it, in source order and with duplicates.
 
-    Read `opcodes` freely, but change the list only through the member functions: they keep `index`
-    pointing at the last occurrence of every name. Lookups are single hash-map lookups.
+    Read `opcodes` freely and change values in place if need be, but add, remove or rename opcodes only
+    through the member functions: they keep `index` pointing at the last occurrence of every name. Lookups
+    are single hash-map lookups.
 */
 struct SfzSection
 {
