@@ -18,23 +18,23 @@ uint32_t hashOf (std::string_view bytes) noexcept
     uint32_t h = 2166136261u; // FNV-1a
 
     for (const auto c : bytes)
-        h = (h ^ (uint8_t) c) * 16777619u;
+        h = (h ^ (uint8_t)c) * 16777619u;
 
     return h;
 }
 } // namespace
 
 //==============================================================================
-size_t SfzOpcodeIndex::probe (std::string_view name, uint32_t hash, const std::vector<SfzOpcode>& opcodes) const noexcept
+size_t SfzOpcodeIndex::probe (std::string_view name, uint32_t hash,
+                              const std::vector<SfzOpcode>& opcodes) const noexcept
 {
     const auto mask = slots.size() - 1;
 
-    for (auto i = (size_t) hash & mask;; i = (i + 1) & mask)
+    for (auto i = (size_t)hash & mask;; i = (i + 1) & mask)
     {
         const auto& slot = slots[i];
 
-        if (slot.position < 0
-            || (slot.hash == hash && bytesOf (opcodes[(size_t) slot.position].name) == name))
+        if (slot.position < 0 || (slot.hash == hash && bytesOf (opcodes[(size_t)slot.position].name) == name))
             return i;
     }
 }
@@ -67,7 +67,7 @@ void SfzOpcodeIndex::rebuild (const std::vector<SfzOpcode>& opcodes)
     clear();
 
     for (size_t i = 0; i < opcodes.size(); ++i)
-        assign (bytesOf (opcodes[i].name), (int) i, opcodes);
+        assign (bytesOf (opcodes[i].name), (int)i, opcodes);
 }
 
 void SfzOpcodeIndex::clear() noexcept
@@ -87,7 +87,7 @@ void SfzOpcodeIndex::grow()
         if (slot.position < 0)
             continue;
 
-        auto i = (size_t) slot.hash & mask;
+        auto i = (size_t)slot.hash & mask;
 
         while (slots[i].position >= 0)
             i = (i + 1) & mask;
@@ -164,7 +164,7 @@ SfzSection& SfzSection::operator= (SfzSection&& other) noexcept
 juce::String SfzSection::getOpcode (const juce::String& name) const
 {
     const auto position = index.find (bytesOf (text::normaliseName (name)), opcodes);
-    return position >= 0 ? opcodes[(size_t) position].value : juce::String();
+    return position >= 0 ? opcodes[(size_t)position].value : juce::String();
 }
 
 bool SfzSection::hasOpcode (const juce::String& name) const
@@ -183,12 +183,12 @@ void SfzSection::setOpcode (const juce::String& name, const juce::String& value)
 
     if (position >= 0)
     {
-        opcodes[(size_t) position].value = text::trimmed (value);
+        opcodes[(size_t)position].value = text::trimmed (value);
         return;
     }
 
     opcodes.push_back ({ normalised, text::trimmed (value), line });
-    index.assign (bytesOf (normalised), (int) opcodes.size() - 1, opcodes);
+    index.assign (bytesOf (normalised), (int)opcodes.size() - 1, opcodes);
 }
 
 void SfzSection::appendOpcode (const juce::String& name, const juce::String& value, int opcodeLine)
@@ -199,7 +199,7 @@ void SfzSection::appendOpcode (const juce::String& name, const juce::String& val
         return;
 
     opcodes.push_back ({ std::move (normalised), text::trimmed (value), opcodeLine });
-    index.assign (bytesOf (opcodes.back().name), (int) opcodes.size() - 1, opcodes);
+    index.assign (bytesOf (opcodes.back().name), (int)opcodes.size() - 1, opcodes);
 }
 
 void SfzSection::removeOpcode (const juce::String& name)
@@ -210,7 +210,7 @@ void SfzSection::removeOpcode (const juce::String& name)
 void SfzSection::removeOpcodes (const juce::StringArray& names)
 {
     std::vector<juce::String> normalised;
-    normalised.reserve ((size_t) names.size());
+    normalised.reserve ((size_t)names.size());
 
     for (const auto& name : names)
         normalised.push_back (text::normaliseName (name));
@@ -229,7 +229,8 @@ void SfzSection::removeNormalisedNames (const std::vector<juce::String>& names)
     if (present.empty())
         return;
 
-    const auto isRemoved = [&present] (const SfzOpcode& opcode) {
+    const auto isRemoved = [&present] (const SfzOpcode& opcode)
+    {
         const auto bytes = bytesOf (opcode.name);
         return std::find (present.begin(), present.end(), bytes) != present.end();
     };
@@ -283,8 +284,8 @@ SfzSection& SfzDocument::addSection (int type, int line)
 
 SfzSection& SfzDocument::insertSection (int position, int type, int line)
 {
-    const auto clamped = (size_t) juce::jlimit (0, (int) sections.size(), position);
-    return *sections.insert (sections.begin() + (std::ptrdiff_t) clamped, SfzSection (type, line));
+    const auto clamped = (size_t)juce::jlimit (0, (int)sections.size(), position);
+    return *sections.insert (sections.begin() + (std::ptrdiff_t)clamped, SfzSection (type, line));
 }
 
 void SfzDocument::clear()
@@ -314,7 +315,7 @@ void SfzDocument::ensureGroupBeforeRegions()
         if (sections[i].type == SfzSectionType::Region)
         {
             const auto regionLine = sections[i].line;
-            insertSection ((int) i, SfzSectionType::Group, regionLine);
+            insertSection ((int)i, SfzSectionType::Group, regionLine);
             return;
         }
     }

@@ -81,7 +81,11 @@ private:
 */
 struct SfzSection
 {
-    explicit SfzSection (int typeIn = SfzSectionType::Unknown, int lineIn = 0) : type (typeIn), line (lineIn) {}
+    explicit SfzSection (int typeIn = SfzSectionType::Unknown, int lineIn = 0)
+        : type (typeIn)
+        , line (lineIn)
+    {
+    }
 
     SfzSection (const SfzSection&) = default;
     SfzSection& operator= (const SfzSection&) = default;

@@ -30,7 +30,7 @@ inline bool indexIsConsistent (const SfzSection& section)
     std::map<std::string, int> expected;
 
     for (size_t i = 0; i < section.opcodes.size(); ++i)
-        expected[section.opcodes[i].name.toStdString()] = (int) i;
+        expected[section.opcodes[i].name.toStdString()] = (int)i;
 
     if (section.index.size() != expected.size())
         return false;

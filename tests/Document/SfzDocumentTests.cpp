@@ -113,7 +113,7 @@ TEST (SfzSection, RandomEditsMatchASimpleModel)
 
         for (int step = 0; step < 400; ++step)
         {
-            const auto name = names[(int) (random() % (unsigned) names.size())];
+            const auto name = names[(int)(random() % (unsigned)names.size())];
             const auto key = name.trim().toLowerCase();
             const juce::String value (step);
 
@@ -140,7 +140,7 @@ TEST (SfzSection, RandomEditsMatchASimpleModel)
                     break;
                 default:
                 {
-                    const auto other = names[(int) (random() % (unsigned) names.size())];
+                    const auto other = names[(int)(random() % (unsigned)names.size())];
                     const auto otherKey = other.trim().toLowerCase();
                     section.removeOpcodes ({ name, other });
                     model.erase (std::remove_if (model.begin(), model.end(),
@@ -176,9 +176,8 @@ TEST (SfzSectionType, NamesBothWays)
     for (const auto& [name, type] : fromName)
         EXPECT_EQ (sectionTypeFromName (name), type) << name;
 
-    const std::pair<int, const char*> toName[] = { { 0, "unknown" }, { 1, "control" }, { 2, "global" },
-                                                   { 3, "group" },   { 4, "region" },  { 9, "unknown" },
-                                                   { -1, "unknown" } };
+    const std::pair<int, const char*> toName[] = { { 0, "unknown" }, { 1, "control" }, { 2, "global" },  { 3, "group" },
+                                                   { 4, "region" },  { 9, "unknown" }, { -1, "unknown" } };
     for (const auto& [type, name] : toName)
         EXPECT_EQ (sectionTypeName (type), name) << type;
 }
@@ -219,7 +218,7 @@ TEST (SfzDocument, EnsureGroupBeforeRegions)
     {
         SfzDocument document;
         for (size_t i = 0; i < c.types.size(); ++i)
-            document.addSection (c.types[i], (int) i * 2 + 2);
+            document.addSection (c.types[i], (int)i * 2 + 2);
 
         document.ensureGroupBeforeRegions();
 
@@ -230,8 +229,8 @@ TEST (SfzDocument, EnsureGroupBeforeRegions)
 
         if (c.insertedAt >= 0)
         {
-            EXPECT_EQ (document.sections[(size_t) c.insertedAt].line, document.sections[(size_t) c.insertedAt + 1].line);
-            EXPECT_TRUE (document.sections[(size_t) c.insertedAt].opcodes.empty());
+            EXPECT_EQ (document.sections[(size_t)c.insertedAt].line, document.sections[(size_t)c.insertedAt + 1].line);
+            EXPECT_TRUE (document.sections[(size_t)c.insertedAt].opcodes.empty());
         }
     }
 }
