@@ -3,6 +3,11 @@
 #include "Document/SfzText.h"
 #include "Library/LibraryFileAccess.h"
 
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+
 namespace orvella::sfz
 {
 namespace
@@ -35,9 +40,9 @@ juce::File childOf (const juce::File& folder, const juce::String& relative)
 juce::String lowerCased (const juce::String& s)
 {
     juce::String result;
-    result.preallocateBytes (s.getNumBytesAsUTF8() + 4);
+    result.preallocateBytes (text::utf8Size (s) + 4);
 
-    for (auto p = s.getCharPointer(); ! p.isEmpty();)
+    for (auto p = s.getCharPointer(); !p.isEmpty();)
         result += juce::String::charToString (text::toLowerCase (p.getAndAdvance()));
 
     return result;
@@ -45,8 +50,51 @@ juce::String lowerCased (const juce::String& s)
 
 bool isDriveLetterPath (const juce::String& path)
 {
-    return path.length() >= 2 && path[1] == ':' && juce::CharacterFunctions::isLetter ((char) path[0])
-        && path[0] < 128;
+    return path.length() >= 2 && path[1] == ':' && juce::CharacterFunctions::isLetter ((char)path[0]) && path[0] < 128;
+}
+
+// What one folder holds, by lower-cased name. An instrument made on Windows may name thousands of samples in
+// the wrong case, so a folder is listed once and kept until its modification time (in nanoseconds) changes.
+struct FolderListing
+{
+    std::filesystem::file_time_type modified;
+    std::map<juce::String, juce::String> files, folders;
+};
+
+std::shared_ptr<const FolderListing> listFolder (const juce::File& folder)
+{
+    static std::mutex lock;
+    static std::map<juce::String, std::shared_ptr<const FolderListing>> cache;
+    constexpr size_t maxCachedFolders = 256;
+
+    std::error_code ignored;
+    const auto key = folder.getFullPathName();
+    const auto modified = std::filesystem::last_write_time (std::filesystem::path (key.toStdString()), ignored);
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        const auto it = cache.find (key);
+
+        if (it != cache.end() && it->second->modified == modified)
+            return it->second;
+    }
+
+    auto listing = std::make_shared<FolderListing>();
+    listing->modified = modified;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto name = entry.getFile().getFileName();
+        (entry.isDirectory() ? listing->folders : listing->files).emplace (lowerCased (name), name);
+    }
+
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (cache.size() >= maxCachedFolders)
+        cache.clear();
+
+    cache[key] = listing;
+    return listing;
 }
 
 juce::File findDirectoryIgnoringCase (const juce::File& dir, int depth = 0)
@@ -64,13 +112,9 @@ juce::File findDirectoryIgnoringCase (const juce::File& dir, int depth = 0)
     if (realParent == juce::File())
         return {};
 
-    const auto wanted = lowerCased (dir.getFileName());
-
-    for (const auto& entry : juce::RangedDirectoryIterator (realParent, false, "*", juce::File::findDirectories))
-        if (lowerCased (entry.getFile().getFileName()) == wanted)
-            return entry.getFile();
-
-    return {};
+    const auto listing = listFolder (realParent);
+    const auto it = listing->folders.find (lowerCased (dir.getFileName()));
+    return it != listing->folders.end() ? childOf (realParent, it->second) : juce::File();
 }
 
 // The first of the names (in order) that exists in the folder when case is ignored.
@@ -81,17 +125,14 @@ juce::File findIgnoringCase (const juce::File& folder, const juce::StringArray& 
     if (realFolder == juce::File())
         return {};
 
-    std::map<juce::String, juce::File> filesByLowerName;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (realFolder, false, "*", juce::File::findFiles))
-        filesByLowerName.emplace (lowerCased (entry.getFile().getFileName()), entry.getFile());
+    const auto listing = listFolder (realFolder);
 
     for (const auto& name : names)
     {
-        const auto it = filesByLowerName.find (lowerCased (name));
+        const auto it = listing->files.find (lowerCased (name));
 
-        if (it != filesByLowerName.end())
-            return it->second;
+        if (it != listing->files.end())
+            return childOf (realFolder, it->second);
     }
 
     return {};
@@ -104,7 +145,7 @@ juce::File besideSfz (const juce::File& sfzFile, const juce::String& path)
     juce::String sfzPackage, sfzEntry, package, entry;
 
     if (library::splitPackageEntryPath (sfzFile.getFullPathName(), sfzPackage, sfzEntry))
-        if (! library::splitPackageEntryPath (file.getFullPathName(), package, entry) || package != sfzPackage)
+        if (!library::splitPackageEntryPath (file.getFullPathName(), package, entry) || package != sfzPackage)
             return {};
 
     return file;
@@ -118,7 +159,7 @@ bool found (const juce::File& file)
 
 const juce::StringArray& sampleFileExtensions()
 {
-    static const juce::StringArray extensions { ".wav", ".wave", ".aif", ".aiff", ".flac" };
+    static const juce::StringArray extensions{ ".wav", ".wave", ".aif", ".aiff", ".flac" };
     return extensions;
 }
 
@@ -200,7 +241,7 @@ juce::File findSampleWithAudioExtension (const juce::File& file)
         return {};
 
     const auto folder = file.getParentDirectory();
-    juce::StringArray names { name };
+    juce::StringArray names{ name };
 
     for (const auto& extension : sampleFileExtensions())
     {
@@ -213,13 +254,14 @@ juce::File findSampleWithAudioExtension (const juce::File& file)
     }
 
     // Instruments made on Windows often name their samples in a different case than the files have.
-    if (! library::isPackageEntryPath (file))
+    if (!library::isPackageEntryPath (file))
         return findIgnoringCase (folder, names);
 
     return {};
 }
 
-juce::File resolveSampleFile (const juce::File& sfzFile, const juce::String& defaultPath, const juce::String& sampleText)
+juce::File resolveSampleFile (const juce::File& sfzFile, const juce::String& defaultPath,
+                              const juce::String& sampleText)
 {
     const auto samplePath = normaliseSamplePath (sampleText);
 
@@ -242,9 +284,8 @@ juce::File resolveSampleFile (const juce::File& sfzFile, const juce::String& def
 
     const auto relative = relativeSamplePath (samplePath);
     const auto folder = normaliseSampleFolder (defaultPath);
-    const auto primary = (folder.isEmpty() || isSamplePathUnderFolder (relative, folder))
-                             ? relative
-                             : joinSamplePath (folder, relative);
+    const auto primary =
+        (folder.isEmpty() || isSamplePathUnderFolder (relative, folder)) ? relative : joinSamplePath (folder, relative);
 
     const auto first = besideSfz (sfzFile, primary);
 

@@ -30,8 +30,8 @@ bool splitPackageEntryPath (const juce::String& path, juce::String& packagePath,
     const auto entry = path.substring (marker + packageMarker.length());
 
     // A bare ".sfzlib" is a hidden file name, not a package.
-    if (package.fromLastOccurrenceOf ("/", false, false).length() <= packageMarker.length() - 1
-        || ! isValidEntryPath (entry))
+    if (package.fromLastOccurrenceOf ("/", false, false).length() <= packageMarker.length() - 1 ||
+        !isValidEntryPath (entry))
         return false;
 
     packagePath = package;
@@ -66,7 +66,7 @@ bool libraryFileExists (const juce::File& file)
     if (splitPackageEntryPath (path, package, entry))
         return false; // the entry would have to be listed by its opened package
 
-    return file.exists() && ! file.isDirectory();
+    return file.exists() && !file.isDirectory();
 }
 
 std::unique_ptr<juce::InputStream> openLibraryFile (const juce::File& file)
@@ -76,7 +76,7 @@ std::unique_ptr<juce::InputStream> openLibraryFile (const juce::File& file)
 
     auto stream = std::make_unique<juce::FileInputStream> (file);
 
-    if (! stream->openedOk())
+    if (!stream->openedOk())
         return {};
 
     return stream;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace orvella::sfz;
 using orvella::sfz::testing::dumpSections;
 
@@ -120,7 +122,8 @@ TEST (SfzWriter, ReadWriteReadKeepsSectionsOrderAndDuplicates)
     EXPECT_EQ (second.warnings, "");
 
     // Lines change (one opcode per line now); everything else must match.
-    const auto withoutLines = [] (SfzDocument d) {
+    const auto withoutLines = [] (SfzDocument d)
+    {
         for (auto& s : d.sections)
         {
             s.line = 0;
@@ -166,7 +169,8 @@ protected:
     juce::StringArray filesInFolder() const
     {
         juce::StringArray names;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
             names.add (entry.getFile().getFileName());
         names.sort (false);
         return names;
@@ -187,7 +191,9 @@ protected:
 TEST_F (SfzFileStore, WritesTheSfzExtensionAndLeavesNoTemporaryFile)
 {
     const std::pair<const char*, const char*> targets[] = {
-        { "Piano.txt", "Piano.sfz" }, { "Piano 1.2", "Piano 1.sfz" }, { "Bare", "Bare.sfz" },
+        { "Piano.txt", "Piano.sfz" },
+        { "Piano 1.2", "Piano 1.sfz" },
+        { "Bare", "Bare.sfz" },
         { "Upper.SFZ", "Upper.SFZ" },
     };
 
@@ -212,7 +218,7 @@ TEST_F (SfzFileStore, DropsCarriageReturnsAndReplacesExistingFiles)
 
     juce::MemoryBlock bytes;
     target.loadFileAsData (bytes);
-    EXPECT_EQ (std::string ((const char*) bytes.getData(), bytes.getSize()), "<region>\nsample=\xc3\xa4.wav\n");
+    EXPECT_EQ (std::string ((const char*)bytes.getData(), bytes.getSize()), "<region>\nsample=\xc3\xa4.wav\n");
     EXPECT_EQ (filesInFolder(), juce::StringArray ({ "x.sfz" }));
 }
 
@@ -234,4 +240,42 @@ TEST_F (SfzFileStore, Failures)
     EXPECT_EQ (error, "Could not write SFZ file.");
     EXPECT_TRUE (blocker.getChildFile ("keep.txt").existsAsFile());
     EXPECT_EQ (filesInFolder(), juce::StringArray ({ "blocked.sfz" }));
+}
+
+TEST (SfzWriter, AnyValuesKeepTheSectionsOnRereading)
+{
+    const char* pieces[] = { "a", " ", "\n", "\r", "\r\n", "<region>", "<group>", "\"", "=", "x=1", "\t", "\xC3\xA9" };
+    const char* names[] = { "sample", "region_label", "kelvane_rr_family", "lokey", "default_path" };
+    const auto randomText = [&pieces] (std::mt19937& random)
+    {
+        juce::String s;
+        for (auto n = random() % 8; n > 0; --n)
+            s += juce::String::fromUTF8 (pieces[random() % (sizeof (pieces) / sizeof (pieces[0]))]);
+        return s;
+    };
+
+    std::mt19937 random (7);
+
+    for (int round = 0; round < 500; ++round)
+    {
+        SfzDocument document;
+        std::vector<int> types;
+
+        for (auto s = 1 + random() % 4; s > 0; --s)
+        {
+            const auto type = (int)(random() % 5);
+            types.push_back (type);
+            auto& section = document.addSection (type, 0);
+
+            for (auto o = random() % 4; o > 0; --o)
+                section.appendOpcode (names[random() % 5], randomText (random), 0);
+        }
+
+        const auto reread = parseSfzText (serialiseSfz (document, randomText (random)), {});
+        std::vector<int> rereadTypes;
+        for (const auto& section : reread.document.sections)
+            rereadTypes.push_back (section.type);
+
+        ASSERT_EQ (rereadTypes, types) << serialiseSfz (document, {});
+    }
 }

@@ -91,7 +91,8 @@ TEST_F (LibraryFiles, ExistenceOfPlainFilesFoldersAndPackageEntries)
 
 TEST_F (LibraryFiles, ReadsTextInItsEncoding)
 {
-    const auto bytes = [] (std::initializer_list<int> values) {
+    const auto bytes = [] (std::initializer_list<int> values)
+    {
         juce::MemoryBlock block;
         for (auto v : values)
             block.append (&v, 1);
