@@ -10,6 +10,7 @@
 #include "Model/PortamentoOpcodes.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace orvella::sfz
@@ -590,7 +591,7 @@ const SfzSection* findGroupSection (const SfzDocument& document, const juce::Str
     int groupNumber = 0;
 
     if (trimmed.startsWithIgnoreCase ("Group "))
-        groupNumber = trimmed.fromFirstOccurrenceOf (" ", false, false).trimStart().getIntValue();
+        groupNumber = std::atoi (trimmed.fromFirstOccurrenceOf (" ", false, false).toRawUTF8());
 
     int counter = 0;
 

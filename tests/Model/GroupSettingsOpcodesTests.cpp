@@ -366,3 +366,221 @@ TEST (GroupSettingsOpcodes, EveryFieldSurvivesAWriteAndARead)
     }
 }
 } // namespace
+
+#include "Document/SfzReader.h"
+
+namespace
+{
+SfzSection sectionOf (const juce::String& opcodes)
+{
+    auto result = orvella::sfz::parseSfzText ("<group> " + opcodes, {});
+    return result.document.sections.at (0);
+}
+
+GroupRuntimeSettings readText (const juce::String& opcodes, GroupRuntimeSettings start = {})
+{
+    orvella::sfz::readGroupRuntimeSettings (sectionOf (opcodes), start);
+    return start;
+}
+
+struct ReadCase
+{
+    const char* opcodes;
+    std::function<void (const GroupRuntimeSettings&)> check;
+};
+
+const ReadCase readCases[] = {
+    { "trigger=attack", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.trigger, 0); } },
+    { "trigger=RELEASE", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.trigger, 1); } },
+    { "trigger=release loop_mode=one_shot", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.trigger, 4); } },
+    { "key=c4 lokey=50",
+      [] (const GroupRuntimeSettings& s)
+      {
+          EXPECT_EQ (s.keyLow, 50);
+          EXPECT_EQ (s.keyHigh, 60);
+      } },
+    { "lovel=0 hivel=200",
+      [] (const GroupRuntimeSettings& s)
+      {
+          EXPECT_EQ (s.velocityLow, 1);
+          EXPECT_EQ (s.velocityHigh, 127);
+      } },
+    { "transpose=2 tune=-10", [] (const GroupRuntimeSettings& s) { EXPECT_DOUBLE_EQ (s.tuneCents, 190.0); } },
+    { "tune=x", [] (const GroupRuntimeSettings& s) { EXPECT_DOUBLE_EQ (s.tuneCents, 0.0); } },
+    { "pitch_keytrack=150.5", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.pitchKeytrackCentsPerKey, 151); } },
+    { "pitch_keytrack=-20", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.pitchKeytrackCentsPerKey, 0); } },
+    { "effect2=50 effect3=150 effect4=abc",
+      [] (const GroupRuntimeSettings& s)
+      {
+          EXPECT_FLOAT_EQ (s.sends[1], 0.5f);
+          EXPECT_FLOAT_EQ (s.sends[2], 1.0f);
+          EXPECT_FLOAT_EQ (s.sends[3], 0.0f);
+      } },
+    { "bend_up=-1200 bend_down=200.5",
+      [] (const GroupRuntimeSettings& s)
+      {
+          EXPECT_DOUBLE_EQ (s.bendUp, 12.0);
+          EXPECT_DOUBLE_EQ (s.bendDown, 2.0);
+      } },
+    { "kelvane_portamento_limit=24", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.portamentoLimit, 127); } },
+    { "kelvane_portamento_limit=0", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.portamentoLimit, 1); } },
+    { "kelvane_portamento_mode=scaled", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.portamentoMode, 1); } },
+    { "kelvane_portamento_mode=rpi", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.portamentoType, 1); } },
+    { "kelvane_portamento_type=rtr kelvane_portamento_mode=rpi",
+      [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.portamentoType, 0); } },
+    { "note_selfmask=on off_mode=normal", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.repeat, 2); } },
+    { "note_selfmask=on", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.repeat, 1); } },
+    { "group=3 off_by=5", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.exclusiveGroup, 5); } },
+    { "group=2000", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.exclusiveGroup, 1024); } },
+    { "fil_type=brf_2p cutoff=800",
+      [] (const GroupRuntimeSettings& s)
+      {
+          EXPECT_EQ (s.filters[0].type, 1);
+          EXPECT_DOUBLE_EQ (s.filters[0].cutoff, 800.0);
+      } },
+    { "fil_type=hpf_2p", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.filters[0].type, 3); } },
+    { "fil2_type=bp_4p cutoff2=0.5",
+      [] (const GroupRuntimeSettings& s)
+      {
+          EXPECT_EQ (s.filters[1].type, 6);
+          EXPECT_DOUBLE_EQ (s.filters[1].cutoff, 10010.0);
+      } },
+    { "cutoff2=5 fil_type=lpf_2p", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.selectedFilter, 1); } },
+    { "fil_type=lpf_2p cutoff2=5", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.selectedFilter, 0); } },
+    { "eg02_points=6", [] (const GroupRuntimeSettings& s) { EXPECT_DOUBLE_EQ (s.filters[0].depth, 0.0); } },
+    { "eg02_cutoff=1200", [] (const GroupRuntimeSettings& s) { EXPECT_DOUBLE_EQ (s.filters[0].depth, 500.0); } },
+    { "volume=nan pan=inf lfo01_freq=nan",
+      [] (const GroupRuntimeSettings& s)
+      {
+          EXPECT_DOUBLE_EQ (s.volumeDb, -2.0);
+          EXPECT_DOUBLE_EQ (s.pan, 0.0);
+          EXPECT_FLOAT_EQ (s.lfos[0].frequency, 5.0f);
+      } },
+};
+
+TEST (GroupSettingsOpcodes, ReaderEdgeCases)
+{
+    GroupRuntimeSettings start;
+    start.volumeDb = -2.0;
+    start.filters[0].depth = 500.0;
+
+    for (const auto& testCase : readCases)
+    {
+        SCOPED_TRACE (testCase.opcodes);
+        testCase.check (readText (testCase.opcodes, start));
+    }
+}
+
+TEST (GroupSettingsOpcodes, WriterKeepsForeignOpcodesAndRemovesWhatIsOff)
+{
+    auto group = sectionOf ("sample=a.wav loop_mode=oneshot volume=3 amp_veltrack=50 effect2=40 fil_type=lpf_2p "
+                            "cutoff=300 group=4 off_by=4 bend_up=200");
+    GroupRuntimeSettings settings;
+    settings.volumeDb = -1.5;
+    settings.sends = { 0.5f, 0.00005f, -1.0f, 2.0f };
+    settings.exclusiveGroup = 0;
+    settings.pitchKeytrackCentsPerKey = 250;
+    orvella::sfz::writeGroupRuntimeSettings (group, settings);
+
+    EXPECT_EQ (group.opcodes[0].name, "sample");
+    EXPECT_EQ (group.opcodes[1].name, "volume");
+    EXPECT_EQ (group.opcodes[1].value, "-1.5");
+
+    for (auto* gone : { "loop_mode", "amp_veltrack", "effect2", "effect3", "fil_type", "cutoff", "group", "off_by",
+                        "bend_up", "kelvane_portamento_mode" })
+        EXPECT_FALSE (group.hasOpcode (gone)) << gone;
+
+    EXPECT_EQ (group.getOpcode ("effect1"), "50");
+    EXPECT_EQ (group.getOpcode ("effect4"), "100");
+    EXPECT_EQ (group.getOpcode ("pitch_keytrack"), "200");
+    EXPECT_EQ (group.getOpcode ("kelvane_portamento_time"), "0");
+    EXPECT_EQ (group.getOpcode ("sustain_sw"), "on");
+    EXPECT_EQ (group.opcodes.back().name, "effect4");
+}
+
+TEST (GroupSettingsOpcodes, WriterFormatsAndClamps)
+{
+    struct Case
+    {
+        std::function<void (GroupRuntimeSettings&)> change;
+        const char* opcode;
+        const char* value;
+    };
+
+    const Case cases[] = {
+        { [] (GroupRuntimeSettings& s) { s.trigger = 9; }, "trigger", "attack" },
+        { [] (GroupRuntimeSettings& s) { s.polyphony = 500; }, "polyphony", "128" },
+        { [] (GroupRuntimeSettings& s) { s.polyphony = 0; }, "polyphony", "1" },
+        { [] (GroupRuntimeSettings& s) { s.exclusiveGroup = 2000; }, "off_by", "1024" },
+        { [] (GroupRuntimeSettings& s) { s.tuneCents = 0.0004; }, "tune", "0" },
+        { [] (GroupRuntimeSettings& s) { s.tuneCents = -150.0; }, "transpose", "-1" },
+        { [] (GroupRuntimeSettings& s) { s.tuneCents = 13000.0; }, "tune", "300" },
+        { [] (GroupRuntimeSettings& s) { s.portamentoLimit = 24, s.portamentoMs = 10.0; }, "kelvane_portamento_limit",
+          "127" },
+        { [] (GroupRuntimeSettings& s) { s.portamentoLimit = 0, s.portamentoMs = 10.0; }, "kelvane_portamento_limit",
+          "1" },
+        { [] (GroupRuntimeSettings& s) { s.pitchMatrix[0] = { mod::sourceVelocity, mod::destPortamentoTime, 0.5 }; },
+          "kelvane_portamento_type", "rtr" },
+        { [] (GroupRuntimeSettings& s) { s.filters[0] = { 6, 1000.0, 0.0, 0.0 }; }, "fil_type", "bpf_4p" },
+        { [] (GroupRuntimeSettings& s) { s.filters[0] = { 99, 1000.0, 0.0, 0.0 }; }, "fil_type", "lpf_2p" },
+        { [] (GroupRuntimeSettings& s) { s.filters[1] = { 1, 5.0, 50.0, 0.0 }; }, "cutoff2", "20" },
+        { [] (GroupRuntimeSettings& s) { s.volumeDb = std::nan (""); }, "volume", "0" },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.opcode);
+        GroupRuntimeSettings settings;
+        testCase.change (settings);
+        SfzSection group (SfzSectionType::Group, 1);
+        orvella::sfz::writeGroupRuntimeSettings (group, settings);
+        EXPECT_EQ (group.getOpcode (testCase.opcode), juce::String (testCase.value));
+    }
+}
+
+TEST (GroupSettingsOpcodes, SelectedFilterIsWrittenFirst)
+{
+    GroupRuntimeSettings settings;
+    settings.selectedFilter = 1;
+    settings.filters[0] = { 1, 500.0, 0.0, 0.0 };
+    settings.filters[1] = { 3, 900.0, 0.0, 0.0 };
+    auto group = sectionOf ("fil_type=lpf_2p cutoff=100 resonance=1");
+    orvella::sfz::writeGroupRuntimeSettings (group, settings);
+
+    juce::StringArray filterNames;
+    for (const auto& opcode : group.opcodes)
+        if (opcode.name.startsWith ("fil") || opcode.name.startsWith ("cutoff") || opcode.name.startsWith ("resonance"))
+            filterNames.add (opcode.name);
+
+    EXPECT_EQ (filterNames.joinIntoString (" "), "fil2_type cutoff2 resonance2 fil_type cutoff resonance");
+}
+
+TEST (GroupSettingsOpcodes, GlobalSettingsCarryTheBendRange)
+{
+    auto global = sectionOf ("volume=-6 pan=10");
+    GroupRuntimeSettings settings;
+    settings.bendUp = 14.0;
+    settings.bendDown = 0.5;
+    orvella::sfz::writeGlobalSettings (global, settings);
+    EXPECT_FALSE (global.hasOpcode ("volume"));
+    EXPECT_FALSE (global.hasOpcode ("pan"));
+    EXPECT_EQ (global.getOpcode ("bend_up"), "1200");
+    EXPECT_EQ (global.getOpcode ("bend_down"), "-50");
+}
+
+TEST (GroupSettingsOpcodes, FindGroupSection)
+{
+    const auto document =
+        orvella::sfz::parseSfzText ("<group> group_label=Kick\n<group>\n<group> group_label=Snare", {}).document;
+    const auto* kick = &document.sections[0];
+    const auto* unlabelled = &document.sections[1];
+    const auto* snare = &document.sections[2];
+
+    EXPECT_EQ (orvella::sfz::findGroupSection (document, "KICK"), kick);
+    EXPECT_EQ (orvella::sfz::findGroupSection (document, " group 2 "), unlabelled);
+    EXPECT_EQ (orvella::sfz::findGroupSection (document, "Group 3"), nullptr);
+    EXPECT_EQ (orvella::sfz::findGroupSection (document, "__orvella_group_3"), snare);
+    EXPECT_EQ (orvella::sfz::findGroupSection (document, "__orvella_group_4"), nullptr);
+    EXPECT_EQ (orvella::sfz::findGroupSection (document, ""), nullptr);
+}
+} // namespace
