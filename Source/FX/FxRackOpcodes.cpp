@@ -145,16 +145,17 @@ void readRackOpcodes (const SfzSection& section, fx::RackType rack, fx::FxState&
 
             const auto value = section.getOpcode (name).getDoubleValue();
 
+            // Parameters are stored unclamped, but must stay representable as floats.
             if (std::isfinite (value))
-                slotState.parameters[(size_t) i] = (float) value;
+                slotState.parameters[(size_t) i] = toFloat (value);
         }
 
         if (rack == fx::RackType::send && section.hasOpcode (rackAmountOpcode (rack, slot)))
         {
-            const auto amount = (float) section.getOpcode (rackAmountOpcode (rack, slot)).getDoubleValue() / 100.0f;
+            const auto amount = section.getOpcode (rackAmountOpcode (rack, slot)).getDoubleValue() / 100.0;
 
             if (std::isfinite (amount))
-                slotState.amount = juce::jlimit (0.0f, 1.0f, amount);
+                slotState.amount = (float) juce::jlimit (0.0, 1.0, amount);
         }
     }
 }

@@ -330,7 +330,7 @@ void writeGroupRuntimeSettings (SfzSection& group, const GroupRuntimeSettings& s
     if (portamentoInUse)
     {
         group.setOpcode ("kelvane_portamento_time",
-                         formatNumber ((double) juce::jlimit (0.0f, 500.0f, (float) s.portamentoMs), 3));
+                         formatNumber ((double) juce::jlimit (0.0f, 500.0f, toFloat (s.portamentoMs)), 3));
         group.setOpcode ("kelvane_portamento_type", s.portamentoType == 1 ? "rpi" : "rtr");
         group.setOpcode ("kelvane_portamento_mode", s.portamentoMode == 1 ? "scaled" : "fixed");
         group.setOpcode ("kelvane_portamento_curve",
@@ -489,10 +489,10 @@ void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& 
         if (text.isEmpty())
             continue;
 
-        const auto level = (float) (text.getDoubleValue() / 100.0);
+        const auto level = text.getDoubleValue() / 100.0;
 
         if (std::isfinite (level))
-            s.sends[(size_t) bus] = juce::jlimit (0.0f, 1.0f, level);
+            s.sends[(size_t) bus] = (float) juce::jlimit (0.0, 1.0, level);
     }
 
     if (const auto value = integer (section, "bend_up"))
@@ -502,7 +502,7 @@ void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& 
         s.bendDown = bendFromCents (*value);
 
     if (const auto value = number (section, "kelvane_portamento_time"))
-        s.portamentoMs = (double) juce::jlimit (0.0f, 500.0f, (float) *value);
+        s.portamentoMs = (double) juce::jlimit (0.0f, 500.0f, toFloat (*value));
 
     if (section.hasOpcode ("kelvane_portamento_reference"))
         s.portamentoReferenceManual = section.getOpcode ("kelvane_portamento_reference").trim().equalsIgnoreCase ("manual");
@@ -536,7 +536,7 @@ void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& 
     }
 
     if (const auto value = number (section, "kelvane_portamento_curve"))
-        s.portamentoCurve = juce::jlimit (-100.0f, 100.0f, (float) *value);
+        s.portamentoCurve = juce::jlimit (-100.0f, 100.0f, toFloat (*value));
 
     if (const auto value = integer (section, "kelvane_portamento_limit"))
         s.portamentoLimit = *value > 23 ? 127 : juce::jmax (1, *value);

@@ -137,10 +137,10 @@ void readLfos (const SfzSection& section, GroupRuntimeSettings& settings)
             lfo.frequency = (float) juce::jlimit (lfoRateLow, lfoRateHigh, *value);
 
         if (const auto value = readOpcodeNumber (section, prefix + "_delay"); value && std::isfinite (*value))
-            lfo.delay = (float) juce::jmax (0.0, *value);
+            lfo.delay = toFloat (juce::jmax (0.0, *value));
 
         if (const auto value = readOpcodeNumber (section, prefix + "_fade"); value && std::isfinite (*value))
-            lfo.attack = (float) juce::jmax (0.0, *value);
+            lfo.attack = toFloat (juce::jmax (0.0, *value));
 
         readLfoWave (section, i, lfo);
         readLfoPolarity (section, i, lfo);

@@ -471,6 +471,22 @@ TEST (GroupSettingsOpcodes, ReaderEdgeCases)
     }
 }
 
+TEST (GroupSettingsOpcodes, DefaultSettingsWriteTheirOpcodesInOrder)
+{
+    SfzSection group (SfzSectionType::Group, 1);
+    orvella::sfz::writeGroupRuntimeSettings (group, GroupRuntimeSettings());
+
+    juce::StringArray written;
+    for (const auto& opcode : group.opcodes)
+        written.add (opcode.name + "=" + opcode.value);
+
+    EXPECT_EQ (written.joinIntoString (" "),
+               "trigger=attack lokey=0 hikey=127 lovel=1 hivel=127 volume=0 pan=0 transpose=0 tune=0 "
+               "kelvane_portamento_reference=auto kelvane_portamento_reference_ms=0 "
+               "kelvane_portamento_velocity=latest kelvane_portamento_time=0 note_selfmask=off polyphony=32 "
+               "sustain_sw=on");
+}
+
 TEST (GroupSettingsOpcodes, WriterKeepsForeignOpcodesAndRemovesWhatIsOff)
 {
     auto group = sectionOf ("sample=a.wav loop_mode=oneshot volume=3 amp_veltrack=50 effect2=40 fil_type=lpf_2p "

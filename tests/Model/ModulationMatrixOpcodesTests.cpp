@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -259,6 +260,35 @@ TEST (ModulationMatrixOpcodes, RewritingRemovesRoutesThatWereDeleted)
     EXPECT_FALSE (group.hasOpcode ("kelvane_portamento_time_lfo03"));
     EXPECT_FALSE (group.hasOpcode ("eg02_time1_oncc7"));
     EXPECT_EQ (group.getOpcode ("gain_cc07"), "3");
+}
+
+TEST (ModulationMatrixOpcodes, RoutesSharingAnOpcode)
+{
+    auto settings = baseSettings();
+    settings.filters[0].cutoff = 20000.0;
+    settings.ampMatrix[0] = { mod::sourceLfo4, mod::destVolume, 0.5 };
+    settings.ampMatrix[1] = { mod::sourceLfo4, mod::destVolume, -0.5 };
+    settings.ampMatrix[2] = { mod::sourceLfo1, mod::destVolume, 0.25 };
+    settings.ampMatrix[3] = { mod::sourceLfo1, mod::destVolume, 0.25 };
+    settings.filter1Matrix[0] = { mod::sourceModWheel, mod::destCutoff1, 0.5 };
+    settings.pitchMatrix[0] = { mod::sourceModWheel, mod::destPitch, 0.5 };
+    settings.pitchMatrix[1] = { mod::sourceModWheel, mod::destLfo3Depth, 0.5 };
+
+    SfzSection group (SfzSectionType::Group, 1);
+    orvella::sfz::removeModulationOpcodes (group);
+    orvella::sfz::writeModulationMatrix (group, settings.ampMatrix, settings, false, -1);
+    orvella::sfz::writeModulationMatrix (group, settings.filter1Matrix, settings, false, 0);
+    orvella::sfz::writeModulationMatrix (group, settings.pitchMatrix, settings, true, -1);
+
+    EXPECT_EQ (group.getOpcode ("lfo04_volume"), "-45");
+    EXPECT_EQ (group.getOpcode ("lfo01_volume"), "6");
+    EXPECT_EQ (group.getOpcode ("cutoff_cc1"), "0");
+
+    auto pitchOpcodes = std::find_if (group.opcodes.begin(), group.opcodes.end(),
+                                      [] (const auto& opcode) { return opcode.name == "lfo03_pitch"; });
+    ASSERT_NE (pitchOpcodes, group.opcodes.end());
+    EXPECT_EQ (pitchOpcodes->value, "0");
+    EXPECT_EQ ((pitchOpcodes + 1)->name, "pitch_oncc1");
 }
 
 TEST (ModulationMatrixOpcodes, ASeventhRouteIsDropped)
