@@ -1,6 +1,8 @@
 #include "Model/GroupSettingsOpcodes.h"
 #include "Model/ModulationMatrixOpcodes.h"
+#include "Model/LfoDepthOpcodes.h"
 #include "Model/ModulationOpcodes.h"
+#include "Model/TrackingOpcodes.h"
 #include "Model/PortamentoOpcodes.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +181,16 @@ const RouteCase routeCases[] = {
       "-50" },
     { "pitch bend to portamento time", { { pitch, mod::sourcePitchBend, mod::destPortamentoTime, 0.5 } },
       { { pitch, mod::sourcePitchBend, mod::destPortamentoTime, 0.5 } }, "kelvane_portamento_time_oncc128", "50" },
+    { "mod wheel to LFO 1 depth without an LFO 1 route", { { amp, mod::sourceModWheel, mod::destLfo1Depth, 1.0 } },
+      {}, "lfo01_volume_oncc1", "0" },
+    { "mod wheel to LFO 5 depth without an LFO 5 route", { { amp, mod::sourceModWheel, mod::destLfo5Depth, 1.0 } },
+      {} },
+    { "controller 0 to LFO 4 depth is passed over when read",
+      { { amp, mod::sourceLfo4, mod::destVolume, 0.5 }, { amp, mod::sourceController0, mod::destLfo4Depth, 1.0 } },
+      {}, "lfo04_volume_oncc0", "6" },
+    { "key to volume around the filter root",
+      { { amp, mod::sourceKeyFilter, mod::destVolume, 0.5 } },
+      { { amp, mod::sourceKeyAmp, mod::destVolume, 0.5 } }, "amp_keycenter", "64" },
     { "key to pitch is not stored", { { pitch, mod::sourceKeyPitch, mod::destPitch, 0.5 } }, {} },
     { "an LFO to an envelope stage is not stored", { { amp, mod::sourceLfo4, mod::destAmpRelease, 0.5 } }, {} },
 };
@@ -260,6 +272,43 @@ TEST (ModulationMatrixOpcodes, RewritingRemovesRoutesThatWereDeleted)
     EXPECT_FALSE (group.hasOpcode ("kelvane_portamento_time_lfo03"));
     EXPECT_FALSE (group.hasOpcode ("eg02_time1_oncc7"));
     EXPECT_EQ (group.getOpcode ("gain_cc07"), "3");
+}
+
+TEST (ModulationMatrixOpcodes, KeyTrackingIsWrittenPerKeyFromItsRoot)
+{
+    auto settings = baseSettings();
+    settings.keytrackRoots = { 60, 30, 64 };
+    settings.ampMatrix[0] = { mod::sourceKeyAmp, mod::destVolume, 0.5 };
+    settings.ampMatrix[1] = { mod::sourceKeyFilter, mod::destPan, 0.5 };
+    SfzSection group (SfzSectionType::Group, 1);
+    orvella::sfz::writeGroupRuntimeSettings (group, settings);
+    EXPECT_EQ (group.getOpcode ("amp_keytrack"), "0.09");
+    EXPECT_EQ (group.getOpcode ("amp_keycenter"), "60");
+    EXPECT_EQ (group.getOpcode ("pan_keycenter"), "30");
+
+    GroupRuntimeSettings read = baseSettings();
+    orvella::sfz::readGroupRuntimeSettings (group, read);
+    EXPECT_EQ (read.keytrackRoots[0], 60); // amp_keycenter wins over pan_keycenter
+    EXPECT_NEAR (read.ampMatrix[0].depth, 0.5025, 1.0e-9);
+
+    for (const auto& [text, root] : { std::pair<const char*, int> { "C4", 60 }, { "+62", 62 }, { "xyz", 64 },
+                                      { "300", 127 } })
+    {
+        SfzSection section (SfzSectionType::Group, 1);
+        section.setOpcode ("amp_keycenter", text);
+        int value = 64;
+        orvella::sfz::readKeyCentre (section, "amp_keycenter", value);
+        EXPECT_EQ (value, root) << text;
+    }
+}
+
+TEST (ModulationMatrixOpcodes, ControllerNumbersOfASection)
+{
+    SfzSection section (SfzSectionType::Group, 1);
+    for (auto* name : { "lfo01_freq_oncc1", "cutoff_cc74", "pitch_oncc129", "xf_cccurve", "volume_oncc200", "gain_cc" })
+        section.setOpcode (name, "1");
+
+    EXPECT_EQ (orvella::sfz::collectControllerNumbers (section), (std::vector<int> { 1, 74, 129 }));
 }
 
 TEST (ModulationMatrixOpcodes, RoutesSharingAnOpcode)
