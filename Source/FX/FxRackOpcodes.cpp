@@ -10,26 +10,29 @@ namespace orvella::sfz
 {
 namespace
 {
-    const char* rackPrefix (fx::RackType rack)
+const char* rackPrefix (fx::RackType rack)
+{
+    switch (rack)
     {
-        switch (rack)
-        {
-            case fx::RackType::group: return "kelvane_group_fx";
-            case fx::RackType::master: return "kelvane_master_fx";
-            default: return "kelvane_send_fx";
-        }
+        case fx::RackType::group:
+            return "kelvane_group_fx";
+        case fx::RackType::master:
+            return "kelvane_master_fx";
+        default:
+            return "kelvane_send_fx";
     }
+}
 
-    constexpr fx::RackType allRacks[] = { fx::RackType::send, fx::RackType::group, fx::RackType::master };
+constexpr fx::RackType allRacks[] = { fx::RackType::send, fx::RackType::group, fx::RackType::master };
 
-    bool hasAnyGroupSlot (const SfzSection& section)
-    {
-        for (int slot = 0; slot < fx::numSlotsPerRack; ++slot)
-            if (section.hasOpcode (rackSlotOpcode (fx::RackType::group, slot)))
-                return true;
+bool hasAnyGroupSlot (const SfzSection& section)
+{
+    for (int slot = 0; slot < fx::numSlotsPerRack; ++slot)
+        if (section.hasOpcode (rackSlotOpcode (fx::RackType::group, slot)))
+            return true;
 
-        return false;
-    }
+    return false;
+}
 } // namespace
 
 juce::String rackSlotOpcode (fx::RackType rack, int slot)
@@ -56,14 +59,22 @@ juce::String effectTypeName (fx::EffectType type)
 {
     switch (type)
     {
-        case fx::EffectType::reverb: return "reverb";
-        case fx::EffectType::delay: return "delay";
-        case fx::EffectType::equaliser: return "eq";
-        case fx::EffectType::phaser: return "phaser";
-        case fx::EffectType::chorus: return "chorus";
-        case fx::EffectType::compressor: return "compressor";
-        case fx::EffectType::amplifier: return "amplifier";
-        default: return "none";
+        case fx::EffectType::reverb:
+            return "reverb";
+        case fx::EffectType::delay:
+            return "delay";
+        case fx::EffectType::equaliser:
+            return "eq";
+        case fx::EffectType::phaser:
+            return "phaser";
+        case fx::EffectType::chorus:
+            return "chorus";
+        case fx::EffectType::compressor:
+            return "compressor";
+        case fx::EffectType::amplifier:
+            return "amplifier";
+        default:
+            return "none";
     }
 }
 
@@ -104,7 +115,8 @@ void writeRackOpcodes (SfzSection& section, fx::RackType rack, const fx::FxState
         if (rack == fx::RackType::send)
         {
             section.removeOpcode (rackEnabledOpcode (rack, slot));
-            const auto amount = juce::jlimit (0.0, 1.0, std::isfinite (slotState.amount) ? (double) slotState.amount : 0.0);
+            const auto amount =
+                juce::jlimit (0.0, 1.0, std::isfinite (slotState.amount) ? (double)slotState.amount : 0.0);
             section.setOpcode (rackAmountOpcode (rack, slot), formatFixed (amount * 100.0, 2));
         }
         else
@@ -117,7 +129,7 @@ void writeRackOpcodes (SfzSection& section, fx::RackType rack, const fx::FxState
 
         for (int i = 0; i < table.size; ++i)
             section.setOpcode (rackParameterOpcode (rack, slot, table[i]),
-                               formatFixed ((double) slotState.parameters[(size_t) i], 4));
+                               formatFixed ((double)slotState.parameters[(size_t)i], 4));
     }
 }
 
@@ -140,14 +152,14 @@ void readRackOpcodes (const SfzSection& section, fx::RackType rack, fx::FxState&
         {
             const auto name = rackParameterOpcode (rack, slot, table[i]);
 
-            if (! section.hasOpcode (name))
+            if (!section.hasOpcode (name))
                 continue;
 
             const auto value = section.getOpcode (name).getDoubleValue();
 
             // Parameters are stored unclamped, but must stay representable as floats.
             if (std::isfinite (value))
-                slotState.parameters[(size_t) i] = toFloat (value);
+                slotState.parameters[(size_t)i] = toFloat (value);
         }
 
         if (rack == fx::RackType::send && section.hasOpcode (rackAmountOpcode (rack, slot)))
@@ -155,7 +167,7 @@ void readRackOpcodes (const SfzSection& section, fx::RackType rack, fx::FxState&
             const auto amount = section.getOpcode (rackAmountOpcode (rack, slot)).getDoubleValue() / 100.0;
 
             if (std::isfinite (amount))
-                slotState.amount = (float) juce::jlimit (0.0, 1.0, amount);
+                slotState.amount = (float)juce::jlimit (0.0, 1.0, amount);
         }
     }
 }
@@ -199,7 +211,7 @@ fx::FxState readGlobalFxState (const SfzDocument& document)
 }
 
 std::map<juce::String, fx::FxState> readGroupFxStates (const SfzDocument& document,
-                                                      const InstrumentStructure& structure)
+                                                       const InstrumentStructure& structure)
 {
     std::map<juce::String, fx::FxState> byGroup;
     int number = 0;
@@ -211,7 +223,7 @@ std::map<juce::String, fx::FxState> readGroupFxStates (const SfzDocument& docume
 
         ++number;
 
-        if (! hasAnyGroupSlot (section))
+        if (!hasAnyGroupSlot (section))
             continue;
 
         fx::FxState state;
@@ -234,7 +246,7 @@ std::map<juce::String, fx::FxState> readGroupFxStates (const SfzDocument& docume
 
         for (const auto& layer : note.layers)
         {
-            std::vector<int> candidates { layer.groupId };
+            std::vector<int> candidates{ layer.groupId };
             candidates.insert (candidates.end(), layer.groupIds.begin(), layer.groupIds.end());
             const fx::FxState* found = nullptr;
 

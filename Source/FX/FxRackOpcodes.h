@@ -36,7 +36,7 @@ fx::FxState readGlobalFxState (const SfzDocument& document);
 
 /** Group racks by hidden group key (Tone) or by "note:" key (Drums). */
 std::map<juce::String, fx::FxState> readGroupFxStates (const SfzDocument& document,
-                                                      const InstrumentStructure& structure);
+                                                       const InstrumentStructure& structure);
 
 /** The three racks into the first global section, which is added at the start when missing. */
 void writeGlobalFxOpcodes (SfzDocument& document, const fx::FxState& state);

@@ -8,16 +8,16 @@ namespace orvella::sfz
 {
 namespace
 {
-    bool isController (int number)
-    {
-        return number >= 0 && number <= 127;
-    }
+bool isController (int number)
+{
+    return number >= 0 && number <= 127;
+}
 
-    std::pair<int, int> zoneBetween (const GroupRuntimeSettings& lower, const GroupRuntimeSettings& upper)
-    {
-        const auto centre = (float) (clampedRange (upper).first + clampedRange (lower).second) * 0.5f;
-        return crossfadeZone (centre, crossfadeWidth (lower), crossfadeWidth (upper));
-    }
+std::pair<int, int> zoneBetween (const GroupRuntimeSettings& lower, const GroupRuntimeSettings& upper)
+{
+    const auto centre = (float)(clampedRange (upper).first + clampedRange (lower).second) * 0.5f;
+    return crossfadeZone (centre, crossfadeWidth (lower), crossfadeWidth (upper));
+}
 } // namespace
 
 int findLowerNeighbour (const std::vector<engine::GroupSettingsEntry>& groups, size_t index)
@@ -28,9 +28,9 @@ int findLowerNeighbour (const std::vector<engine::GroupSettingsEntry>& groups, s
     {
         const auto& other = groups[i].settings;
 
-        if (i != index && other.ccNumber == group.ccNumber
-            && clampedRange (other).second + 1 == clampedRange (group).first)
-            return (int) i;
+        if (i != index && other.ccNumber == group.ccNumber &&
+            clampedRange (other).second + 1 == clampedRange (group).first)
+            return (int)i;
     }
 
     return -1;
@@ -44,9 +44,9 @@ int findUpperNeighbour (const std::vector<engine::GroupSettingsEntry>& groups, s
     {
         const auto& other = groups[i].settings;
 
-        if (i != index && other.ccNumber == group.ccNumber
-            && clampedRange (other).first == clampedRange (group).second + 1)
-            return (int) i;
+        if (i != index && other.ccNumber == group.ccNumber &&
+            clampedRange (other).first == clampedRange (group).second + 1)
+            return (int)i;
     }
 
     return -1;
@@ -78,7 +78,7 @@ void writeGroupCrossfades (SfzDocument& document, const std::vector<engine::Grou
     {
         const auto& g = groups[index].settings;
 
-        if (! isController (g.ccNumber) || groups[index].name.trim().isEmpty())
+        if (!isController (g.ccNumber) || groups[index].name.trim().isEmpty())
             continue;
 
         auto* section = findCrossfadeGroupSection (document, groups[index].name);
@@ -89,8 +89,8 @@ void writeGroupCrossfades (SfzDocument& document, const std::vector<engine::Grou
         const auto lower = findLowerNeighbour (groups, index);
         const auto upper = findUpperNeighbour (groups, index);
 
-        if (! (g.ccCrossfadePercent > 0.0001f)
-            || (! g.crossfadeInActive && lower < 0 && ! g.crossfadeOutActive && upper < 0))
+        if (!(g.ccCrossfadePercent > 0.0001f) ||
+            (!g.crossfadeInActive && lower < 0 && !g.crossfadeOutActive && upper < 0))
             continue;
 
         writeCcRange (*section, -1, 0, 127);
@@ -101,7 +101,7 @@ void writeGroupCrossfades (SfzDocument& document, const std::vector<engine::Grou
             writeCrossfadeIn (*section, g.ccNumber, g.crossfadeInLow, g.crossfadeInHigh);
         else if (lower >= 0)
         {
-            const auto [low, high] = zoneBetween (groups[(size_t) lower].settings, g);
+            const auto [low, high] = zoneBetween (groups[(size_t)lower].settings, g);
             writeCrossfadeIn (*section, g.ccNumber, low, high);
         }
 
@@ -109,7 +109,7 @@ void writeGroupCrossfades (SfzDocument& document, const std::vector<engine::Grou
             writeCrossfadeOut (*section, g.ccNumber, g.crossfadeOutLow, g.crossfadeOutHigh);
         else if (upper >= 0)
         {
-            const auto [low, high] = zoneBetween (g, groups[(size_t) upper].settings);
+            const auto [low, high] = zoneBetween (g, groups[(size_t)upper].settings);
             writeCrossfadeOut (*section, g.ccNumber, low, high);
         }
     }

@@ -9,7 +9,7 @@ namespace orvella::sfz
 {
 juce::String formatFixed (double value, int decimals)
 {
-    if (! std::isfinite (value))
+    if (!std::isfinite (value))
         value = 0.0;
 
     decimals = juce::jlimit (0, 17, decimals);
@@ -66,8 +66,8 @@ double roundHalfAway (double value)
 
 float toFloat (double value)
 {
-    constexpr auto limit = (double) std::numeric_limits<float>::max();
-    return (float) juce::jlimit (-limit, limit, value);
+    constexpr auto limit = (double)std::numeric_limits<float>::max();
+    return (float)juce::jlimit (-limit, limit, value);
 }
 
 juce::String twoDigits (int number)

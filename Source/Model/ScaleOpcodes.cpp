@@ -9,83 +9,81 @@ namespace orvella::sfz
 {
 namespace
 {
-    const char* const centsOpcode = "kelvane_scale_cents";
-    const char* const noteCentsOpcode = "kelvane_scale_note_cents";
-    const char* const keyOpcode = "kelvane_scale_key";
+const char* const centsOpcode = "kelvane_scale_cents";
+const char* const noteCentsOpcode = "kelvane_scale_note_cents";
+const char* const keyOpcode = "kelvane_scale_key";
 
-    /** Splits at commas outside single or double quotes. */
-    juce::StringArray splitList (const juce::String& text)
+/** Splits at commas outside single or double quotes. */
+juce::StringArray splitList (const juce::String& text)
+{
+    juce::StringArray pieces;
+    juce::String current;
+    juce::juce_wchar quote = 0;
+
+    for (auto character : text)
     {
-        juce::StringArray pieces;
-        juce::String current;
-        juce::juce_wchar quote = 0;
-
-        for (auto character : text)
+        if (quote != 0)
         {
-            if (quote != 0)
-            {
-                if (character == quote)
-                    quote = 0;
-            }
-            else if (character == '"' || character == '\'')
-            {
-                quote = character;
-            }
-            else if (character == ',')
-            {
-                pieces.add (current);
-                current.clear();
-                continue;
-            }
-
-            current += juce::String::charToString (character);
+            if (character == quote)
+                quote = 0;
+        }
+        else if (character == '"' || character == '\'')
+        {
+            quote = character;
+        }
+        else if (character == ',')
+        {
+            pieces.add (current);
+            current.clear();
+            continue;
         }
 
-        pieces.add (current);
-        return pieces;
+        current += juce::String::charToString (character);
     }
 
-    template <size_t size>
-    std::array<double, size> parseList (const juce::String& text, bool clampToSemitone)
+    pieces.add (current);
+    return pieces;
+}
+
+template <size_t size> std::array<double, size> parseList (const juce::String& text, bool clampToSemitone)
+{
+    std::array<double, size> values{};
+    const auto pieces = splitList (text);
+
+    for (int i = 0; i < juce::jmin ((int)size, pieces.size()); ++i)
     {
-        std::array<double, size> values {};
-        const auto pieces = splitList (text);
+        const auto piece = unquoteOpcodeValue (pieces[i]);
 
-        for (int i = 0; i < juce::jmin ((int) size, pieces.size()); ++i)
-        {
-            const auto piece = unquoteOpcodeValue (pieces[i]);
+        if (piece.isEmpty())
+            continue;
 
-            if (piece.isEmpty())
-                continue;
+        const auto value = piece.getDoubleValue();
 
-            const auto value = piece.getDoubleValue();
-
-            if (std::isfinite (value))
-                values[(size_t) i] = clampToSemitone ? juce::jlimit (-100.0, 100.0, value) : value;
-        }
-
-        return values;
+        if (std::isfinite (value))
+            values[(size_t)i] = clampToSemitone ? juce::jlimit (-100.0, 100.0, value) : value;
     }
 
-    template <size_t size>
-    juce::String joinFixed (const std::array<double, size>& values, bool clampToSemitone)
-    {
-        juce::StringArray parts;
+    return values;
+}
 
-        for (auto value : values)
-            parts.add (formatFixed (clampToSemitone ? juce::jlimit (-100.0, 100.0, value) : value, 3));
+template <size_t size> juce::String joinFixed (const std::array<double, size>& values, bool clampToSemitone)
+{
+    juce::StringArray parts;
 
-        return parts.joinIntoString (",");
-    }
+    for (auto value : values)
+        parts.add (formatFixed (clampToSemitone ? juce::jlimit (-100.0, 100.0, value) : value, 3));
 
-    SfzSection* firstGlobal (SfzDocument& document)
-    {
-        for (auto& section : document.sections)
-            if (section.type == SfzSectionType::Global)
-                return &section;
+    return parts.joinIntoString (",");
+}
 
-        return nullptr;
-    }
+SfzSection* firstGlobal (SfzDocument& document)
+{
+    for (auto& section : document.sections)
+        if (section.type == SfzSectionType::Global)
+            return &section;
+
+    return nullptr;
+}
 } // namespace
 
 std::array<double, 12> parsePitchClassCents (const juce::String& text)
@@ -105,7 +103,7 @@ bool writeScaleOpcodes (SfzDocument& document, const MicrotuningScale& scale)
 
     auto* global = firstGlobal (document);
 
-    if (! scale.isActive())
+    if (!scale.isActive())
     {
         if (global != nullptr)
             for (auto* name : { centsOpcode, noteCentsOpcode, keyOpcode })
@@ -137,7 +135,7 @@ MicrotuningScale readMicrotuningScale (const SfzDocument& document)
         if (section.type != SfzSectionType::Global)
             continue;
 
-        if (! section.hasOpcode (centsOpcode) && ! section.hasOpcode (noteCentsOpcode))
+        if (!section.hasOpcode (centsOpcode) && !section.hasOpcode (noteCentsOpcode))
             return scale;
 
         if (section.hasOpcode (centsOpcode))

@@ -136,7 +136,7 @@ TEST (FxRackOpcodes, PerGroupRacksReadBackIntoTheSameMap)
     EXPECT_EQ (document.sections[1].getOpcode ("kelvane_group_fx2"), "none");
 
     const auto read = orvella::sfz::readGroupFxStates (document, orvella::InstrumentStructure());
-    const std::map<juce::String, FxState> expected { { "__orvella_group_2", second }, { "__orvella_group_4", fourth } };
+    const std::map<juce::String, FxState> expected{ { "__orvella_group_2", second }, { "__orvella_group_4", fourth } };
     EXPECT_EQ (read, expected);
 }
 

@@ -75,7 +75,8 @@ TEST (CrossfadeOpcodes, CurveWordsAreExact)
 
 TEST (CrossfadeOpcodes, RemovingKeepsAThirdController)
 {
-    auto section = sectionOf ("xfin_locc1=0 xfin_hicc1=10 xfout_locc2=5 xfout_hicc2=9 xfin_locc3=1 xfin_hicc3=2 xf_cccurve=gain xfout_locc2=6");
+    auto section = sectionOf ("xfin_locc1=0 xfin_hicc1=10 xfout_locc2=5 xfout_hicc2=9 xfin_locc3=1 xfin_hicc3=2 "
+                              "xf_cccurve=gain xfout_locc2=6");
     orvella::sfz::removeCrossfadeOpcodes (section, 3);
     EXPECT_EQ (opcodesOf (section), "xfin_locc1=0 xfin_hicc1=10");
 
@@ -107,12 +108,8 @@ TEST (CcRangeOpcodes, TriggerRange)
     };
 
     const Case cases[] = {
-        { "locc64=100 hicc64=20", 64, 20, 100 },
-        { "locc1=10 hicc7=90", 7, 0, 90 },
-        { "LoCC7=5", 7, 5, 127 },
-        { "hicc7=300 locc7=-5", 7, 0, 127 },
-        { "locc128=5 locc=3", -1, 0, 0 },
-        { "locc1=10 locc7=abc", -1, 0, 0 },
+        { "locc64=100 hicc64=20", 64, 20, 100 }, { "locc1=10 hicc7=90", 7, 0, 90 }, { "LoCC7=5", 7, 5, 127 },
+        { "hicc7=300 locc7=-5", 7, 0, 127 },     { "locc128=5 locc=3", -1, 0, 0 },  { "locc1=10 locc7=abc", -1, 0, 0 },
     };
 
     for (const auto& c : cases)
@@ -202,7 +199,8 @@ TEST (CrossfadeZones, NeighboursFadeIntoEachOther)
 {
     auto document = twoGroupDocument();
     // The second group is known by its hidden key, the first by its label in another case.
-    orvella::sfz::writeGroupCrossfades (document, { entry ("SOFT", 1, 0, 63), entry ("__orvella_group_2", 1, 64, 127) });
+    orvella::sfz::writeGroupCrossfades (document,
+                                        { entry ("SOFT", 1, 0, 63), entry ("__orvella_group_2", 1, 64, 127) });
 
     EXPECT_EQ (opcodesOf (document.sections[0]), "group_label=Soft xf_cccurve=power xfout_locc1=44 xfout_hicc1=83");
     EXPECT_EQ (opcodesOf (document.sections[1]), "xf_cccurve=power xfin_locc1=44 xfin_hicc1=83");
@@ -219,17 +217,26 @@ TEST (CrossfadeZones, GroupsThatDoNotCrossfadeKeepTheirTriggerRange)
     };
 
     const Case cases[] = {
-        { "no crossfade width", { entry ("Soft", 1, 0, 63, 0.0f), entry ("__orvella_group_2", 1, 64, 127, 0.0f) },
-          "group_label=Soft locc1=0 hicc1=63", "locc1=64 hicc1=127" },
-        { "different controllers", { entry ("Soft", 1, 0, 63), entry ("__orvella_group_2", 2, 64, 127) },
-          "group_label=Soft locc1=0 hicc1=63", "locc1=64 hicc1=127" },
-        { "a gap between the ranges", { entry ("Soft", 1, 0, 62), entry ("__orvella_group_2", 1, 64, 127) },
-          "group_label=Soft locc1=0 hicc1=63", "locc1=64 hicc1=127" },
-        { "an unnamed entry finds no unlabelled section", { entry ("", 1, 64, 127), entry ("Soft", 1, 0, 63) },
-          "group_label=Soft xf_cccurve=power xfout_locc1=44 xfout_hicc1=83", "locc1=64 hicc1=127" },
+        { "no crossfade width",
+          { entry ("Soft", 1, 0, 63, 0.0f), entry ("__orvella_group_2", 1, 64, 127, 0.0f) },
+          "group_label=Soft locc1=0 hicc1=63",
+          "locc1=64 hicc1=127" },
+        { "different controllers",
+          { entry ("Soft", 1, 0, 63), entry ("__orvella_group_2", 2, 64, 127) },
+          "group_label=Soft locc1=0 hicc1=63",
+          "locc1=64 hicc1=127" },
+        { "a gap between the ranges",
+          { entry ("Soft", 1, 0, 62), entry ("__orvella_group_2", 1, 64, 127) },
+          "group_label=Soft locc1=0 hicc1=63",
+          "locc1=64 hicc1=127" },
+        { "an unnamed entry finds no unlabelled section",
+          { entry ("", 1, 64, 127), entry ("Soft", 1, 0, 63) },
+          "group_label=Soft xf_cccurve=power xfout_locc1=44 xfout_hicc1=83",
+          "locc1=64 hicc1=127" },
         { "a narrow lower group at 0 percent",
           { entry ("Soft", 1, 60, 60, 0.0f), entry ("__orvella_group_2", 1, 61, 61) },
-          "group_label=Soft locc1=0 hicc1=63", "xf_cccurve=power xfin_locc1=61 xfin_hicc1=62" },
+          "group_label=Soft locc1=0 hicc1=63",
+          "xf_cccurve=power xfin_locc1=61 xfin_hicc1=62" },
     };
 
     for (const auto& c : cases)

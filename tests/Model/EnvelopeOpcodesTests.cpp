@@ -74,7 +74,7 @@ TEST (EnvelopeOpcodes, Reading)
     };
 
     const Case cases[] = {
-        { "eg02_time1=0.5", 0.0, 0.7, 3.0, 1.0, 0.4 },            // no points: nothing is read
+        { "eg02_time1=0.5", 0.0, 0.7, 3.0, 1.0, 0.4 },              // no points: nothing is read
         { "eg02_points=6 eg02_time1=-1", 0.0, 0.7, 0.0, 1.0, 0.4 }, // a missing shape is 0, a missing time kept
         { "eg02_points=6 eg02_level3=2 eg02_level4=-1 eg02_time3=1.25 eg02_shape3=-12", 0.0, 1.25, -9.0, 1.0, 0.0 },
         { "eg02_points=6 eg02_time1=abc eg02_time3=", 0.0, 0.7, 0.0, 1.0, 0.4 },

@@ -50,7 +50,10 @@ TEST (LfoOpcodes, OnlyLfosInUseWriteTheirTiming)
     for (const auto& c : cases)
     {
         GroupRuntimeSettings s;
-        auto& matrix = c.matrix == 0 ? s.ampMatrix : c.matrix == 1 ? s.filter1Matrix : c.matrix == 2 ? s.filter2Matrix : s.pitchMatrix;
+        auto& matrix = c.matrix == 0   ? s.ampMatrix
+                       : c.matrix == 1 ? s.filter1Matrix
+                       : c.matrix == 2 ? s.filter2Matrix
+                                       : s.pitchMatrix;
         matrix[3] = c.route;
         EXPECT_EQ (orvella::sfz::isLfoInUse (s, c.lfo), c.inUse) << "case with LFO " << c.lfo + 1;
     }
@@ -88,7 +91,8 @@ TEST (LfoOpcodes, WaveNumbers)
 
     for (int waveform = 0; waveform <= 9; ++waveform)
     {
-        const auto readBack = orvella::sfz::lfoWaveformForWaveNumber (orvella::sfz::lfoWaveNumberForWaveform (waveform));
+        const auto readBack =
+            orvella::sfz::lfoWaveformForWaveNumber (orvella::sfz::lfoWaveNumberForWaveform (waveform));
         EXPECT_EQ (readBack, waveform == 3 || waveform > 8 ? 0 : waveform) << waveform;
     }
 }

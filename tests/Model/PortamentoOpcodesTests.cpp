@@ -38,7 +38,7 @@ TEST (PortamentoOpcodes, NumberTexts)
 
 TEST (PortamentoOpcodes, RoutesToPortamentoTime)
 {
-    GroupRuntimeSettings::Matrix matrix {};
+    GroupRuntimeSettings::Matrix matrix{};
     matrix[0] = { mod::sourceLfo2, mod::destPortamentoTime, 0.25 };
     matrix[1] = { mod::sourceModWheel, mod::destPortamentoTime, 0.00005 };
     matrix[2] = { mod::sourceController0, mod::destPortamentoTime, 0.5 };
@@ -50,7 +50,7 @@ TEST (PortamentoOpcodes, RoutesToPortamentoTime)
     EXPECT_EQ (section.getOpcode ("kelvane_portamento_time_oncc0"), "50");
     EXPECT_EQ (section.opcodes.size(), 2u);
 
-    GroupRuntimeSettings::Matrix read {};
+    GroupRuntimeSettings::Matrix read{};
     orvella::sfz::readPortamentoTimeRoutes (section, read);
     EXPECT_EQ (read[0].source, mod::sourceLfo2);
     EXPECT_DOUBLE_EQ (read[0].depth, 0.25);
@@ -59,7 +59,7 @@ TEST (PortamentoOpcodes, RoutesToPortamentoTime)
 
 TEST (PortamentoOpcodes, ReadingSkipsTinyAndUnknownControllers)
 {
-    GroupRuntimeSettings::Matrix read {};
+    GroupRuntimeSettings::Matrix read{};
     orvella::sfz::readPortamentoTimeRoutes (sectionOf ("kelvane_portamento_time_oncc200=50 "
                                                        "kelvane_portamento_time_oncc7=0.005 "
                                                        "kelvane_portamento_time_oncc128=-30"),
