@@ -130,44 +130,6 @@ std::optional<double> readNonEmpty (const SfzSection& section, const juce::Strin
 }
 } // namespace
 
-ControllerNumbers collectControllerNumbers (const SfzSection& section)
-{
-    bool marked[131] = {};
-
-    for (const auto& opcode : section.opcodes)
-    {
-        auto position = opcode.name.indexOf ("_oncc");
-        auto length = 5;
-
-        if (position < 0)
-        {
-            position = opcode.name.indexOf ("_cc");
-            length = 3;
-        }
-
-        if (position < 0)
-            continue;
-
-        const auto rest = opcode.name.substring (position + length);
-
-        if (rest.isEmpty() || !rest.containsOnly ("0123456789") || rest.length() > 4)
-            continue;
-
-        const auto number = rest.getIntValue();
-
-        if (number >= 0 && number <= 130)
-            marked[number] = true;
-    }
-
-    ControllerNumbers numbers;
-
-    for (int n = 0; n <= 130; ++n)
-        if (marked[n])
-            numbers.push_back (n);
-
-    return numbers;
-}
-
 double lfo1VolumeAmount (const ModulationMatrix& matrix, const GroupRuntimeSettings& s)
 {
     double sum = 0.0;
@@ -336,7 +298,7 @@ void readLfo2CutoffDepthControl (const SfzSection& section, GroupRuntimeSettings
 void readLfoDepthControl (const SfzSection& section, GroupRuntimeSettings& s, const ControllerNumbers& controllers,
                           int lfoIndex)
 {
-    if (controllers.empty())
+    if (controllers.count == 0)
         return;
 
     const auto prefix = lfoPrefix (lfoIndex);

@@ -265,7 +265,7 @@ bool writeModulationMatrix (SfzSection& section, const ModulationMatrix& matrix,
 
 void readModulation (const SfzSection& section, GroupRuntimeSettings& s)
 {
-    const auto controllers = collectControllerNumbers (section);
+    const CcModulationIndex controllers (section);
     const auto read = [&] (const juce::String& name) { return readOpcodeNumber (section, name); };
 
     readKeyCentres (section, s);

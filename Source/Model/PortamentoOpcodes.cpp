@@ -58,7 +58,7 @@ void readPortamentoTimeRoutes (const SfzSection& section, ModulationMatrix& pitc
         addPortamentoTimeRoute (section, portamentoTimeModulationPrefix + lfoPrefix (lfo), pitchMatrix,
                                 mod::lfoSource (lfo));
 
-    for (auto n : collectControllerNumbers (section))
+    for (auto n : CcModulationIndex (section))
         if (n > 0)
             addPortamentoTimeRoute (section, portamentoTimeModulationPrefix + "oncc" + juce::String (n), pitchMatrix,
                                     mod::sourceOfControllerNumber (n));

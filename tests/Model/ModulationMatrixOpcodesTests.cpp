@@ -444,15 +444,6 @@ TEST (ModulationMatrixOpcodes, KeyTrackingIsWrittenPerKeyFromItsRoot)
     }
 }
 
-TEST (ModulationMatrixOpcodes, ControllerNumbersOfASection)
-{
-    SfzSection section (SfzSectionType::Group, 1);
-    for (auto* name : { "lfo01_freq_oncc1", "cutoff_cc74", "pitch_oncc129", "xf_cccurve", "volume_oncc200", "gain_cc" })
-        section.setOpcode (name, "1");
-
-    EXPECT_EQ (orvella::sfz::collectControllerNumbers (section), (std::vector<int>{ 1, 74, 129 }));
-}
-
 TEST (ModulationMatrixOpcodes, RoutesSharingAnOpcode)
 {
     auto settings = baseSettings();
