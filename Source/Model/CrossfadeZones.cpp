@@ -28,7 +28,7 @@ int findLowerNeighbour (const std::vector<engine::GroupSettingsEntry>& groups, s
     {
         const auto& other = groups[i].settings;
 
-        if (i != index && other.ccNumber == group.ccNumber &&
+        if (i != index && groups[i].name.trim().isNotEmpty() && other.ccNumber == group.ccNumber &&
             clampedRange (other).second + 1 == clampedRange (group).first)
             return (int)i;
     }
@@ -44,7 +44,7 @@ int findUpperNeighbour (const std::vector<engine::GroupSettingsEntry>& groups, s
     {
         const auto& other = groups[i].settings;
 
-        if (i != index && other.ccNumber == group.ccNumber &&
+        if (i != index && groups[i].name.trim().isNotEmpty() && other.ccNumber == group.ccNumber &&
             clampedRange (other).first == clampedRange (group).second + 1)
             return (int)i;
     }

@@ -7,7 +7,7 @@
 
 namespace orvella::sfz
 {
-/** The first other group on the same controller whose range ends just below (lower) or starts
+/** The first other named group on the same controller whose range ends just below (lower) or starts
     just above (upper) the group's range; -1 when none. */
 int findLowerNeighbour (const std::vector<engine::GroupSettingsEntry>& groups, size_t index);
 int findUpperNeighbour (const std::vector<engine::GroupSettingsEntry>& groups, size_t index);
