@@ -18,6 +18,7 @@ const char* rackPrefix (fx::RackType rack)
             return "kelvane_group_fx";
         case fx::RackType::master:
             return "kelvane_master_fx";
+        case fx::RackType::send:
         default:
             return "kelvane_send_fx";
     }
@@ -73,6 +74,7 @@ juce::String effectTypeName (fx::EffectType type)
             return "compressor";
         case fx::EffectType::amplifier:
             return "amplifier";
+        case fx::EffectType::none:
         default:
             return "none";
     }

@@ -42,7 +42,7 @@ EnvelopeModulationTarget envelopeModulationTarget (int destination, const GroupR
 {
     const auto f = juce::jlimit (0, 1, filterIndex);
     const auto& amp = s.ampEnvelope;
-    const auto& filter = s.filterEnvelopes[f];
+    const auto& filter = s.filterEnvelopes[(size_t)f];
     const auto& pitch = s.pitchEnvelope;
     const auto filterNumber = f == 0 ? envelope_numbers::filter1 : envelope_numbers::filter2;
     using namespace mod;

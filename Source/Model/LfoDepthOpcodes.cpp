@@ -73,7 +73,7 @@ double lfoSlotAmount (const ModulationRoute& slot, const GroupRuntimeSettings& s
     const auto rateLfo = lfoIndexOfRateDestination (slot.destination);
 
     if (rateLfo >= 0)
-        return depthToRange (slot.depth, s.lfos[rateLfo].frequency, lfoRateLow, lfoRateHigh);
+        return depthToRange (slot.depth, s.lfos[(size_t)rateLfo].frequency, lfoRateLow, lfoRateHigh);
 
     switch (slot.destination)
     {
@@ -101,7 +101,7 @@ double lfoTargetDepth (double value, int destination, const GroupRuntimeSettings
     const auto rateLfo = lfoIndexOfRateDestination (destination);
 
     if (rateLfo >= 0)
-        return rangeToDepth (value, s.lfos[rateLfo].frequency, lfoRateLow, lfoRateHigh);
+        return rangeToDepth (value, s.lfos[(size_t)rateLfo].frequency, lfoRateLow, lfoRateHigh);
 
     switch (destination)
     {
@@ -167,7 +167,7 @@ double lfo2CutoffAmount (const ModulationMatrix& matrix, const GroupRuntimeSetti
         sum = clampDepth (sum);
     }
 
-    return depthToCents (sum, s.filters[f].cutoff);
+    return depthToCents (sum, s.filters[(size_t)f].cutoff);
 }
 
 void writeLfo2CutoffDepthControl (SfzSection& section, const ModulationMatrix& matrix, const GroupRuntimeSettings& s,
@@ -281,7 +281,7 @@ void readLfo2CutoffDepthControl (const SfzSection& section, GroupRuntimeSettings
     if (std::abs (best) <= 0.0001)
         return;
 
-    const auto depth = centsToDepth (best, s.filters[f].cutoff);
+    const auto depth = centsToDepth (best, s.filters[(size_t)f].cutoff);
 
     if (std::abs (depth) > 0.0001)
         addRoute (matrix, mod::sourceLfo2, f == 0 ? mod::destCutoff1 : mod::destCutoff2, depth);

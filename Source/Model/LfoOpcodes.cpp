@@ -126,7 +126,7 @@ void writeLfos (SfzSection& section, const GroupRuntimeSettings& settings)
 {
     for (int i = 0; i < 5; ++i)
     {
-        if (settings.lfos[i].freeRunning)
+        if (settings.lfos[(size_t)i].freeRunning)
             section.setOpcode (lfoTriggerOpcode (i), "free");
         else
             section.removeOpcode (lfoTriggerOpcode (i));
@@ -137,7 +137,7 @@ void writeLfos (SfzSection& section, const GroupRuntimeSettings& settings)
         if (!isLfoInUse (settings, i))
             continue;
 
-        const auto& lfo = settings.lfos[i];
+        const auto& lfo = settings.lfos[(size_t)i];
         const auto prefix = lfoPrefix (i);
         section.setOpcode (prefix + "_freq", formatNumber (lfo.frequency, 3));
         section.setOpcode (prefix + "_delay", formatNumber (lfo.delay, 6));
@@ -151,7 +151,7 @@ void readLfos (const SfzSection& section, GroupRuntimeSettings& settings)
 {
     for (int i = 0; i < 5; ++i)
     {
-        auto& lfo = settings.lfos[i];
+        auto& lfo = settings.lfos[(size_t)i];
         const auto prefix = lfoPrefix (i);
 
         if (const auto value = readOpcodeNumber (section, prefix + "_freq"); value && std::isfinite (*value))

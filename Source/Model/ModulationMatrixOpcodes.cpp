@@ -23,12 +23,12 @@ void setAmount (SfzSection& section, const juce::String& name, double amount)
 
 double rateAmount (double depth, const GroupRuntimeSettings& s, int lfoIndex)
 {
-    return depthToRange (depth, s.lfos[lfoIndex].frequency, lfoRateLow, lfoRateHigh);
+    return depthToRange (depth, s.lfos[(size_t)lfoIndex].frequency, lfoRateLow, lfoRateHigh);
 }
 
 double rateDepth (double value, const GroupRuntimeSettings& s, int lfoIndex)
 {
-    return rangeToDepth (value, s.lfos[lfoIndex].frequency, lfoRateLow, lfoRateHigh);
+    return rangeToDepth (value, s.lfos[(size_t)lfoIndex].frequency, lfoRateLow, lfoRateHigh);
 }
 
 bool matrixHasControllerRouteTo (const ModulationMatrix& matrix, int destination, bool activeOnly)
@@ -107,7 +107,7 @@ void writeLfoSourceRoute (SfzSection& section, const ModulationRoute& route, con
                                  ? 0.0
                                  : lfo2CutoffAmount (matrix, s, f));
             else
-                set (suffix, depthToCents (route.depth, s.filters[f].cutoff));
+                set (suffix, depthToCents (route.depth, s.filters[(size_t)f].cutoff));
             break;
         }
         case mod::destResonance1:

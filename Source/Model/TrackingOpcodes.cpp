@@ -58,7 +58,7 @@ void writeKeyRoute (SfzSection& section, const ModulationRoute& route, const Gro
     else if (route.source == mod::sourceKeyPitch)
         rootIndex = 2;
 
-    const auto root = juce::jlimit (0, 127, s.keytrackRoots[rootIndex]);
+    const auto root = juce::jlimit (0, 127, s.keytrackRoots[(size_t)rootIndex]);
     const auto write = [&] (const char* track, const char* centre, double amount)
     {
         section.setOpcode (track, formatNumber (amount / keySpan (root), 3));

@@ -45,6 +45,7 @@ GroupRuntimeSettings::Matrix& matrixOf (GroupRuntimeSettings& s, MatrixKind kind
             return s.filter2Matrix;
         case pitch:
             return s.pitchMatrix;
+        case amp:
         default:
             return s.ampMatrix;
     }
@@ -352,7 +353,9 @@ TEST (ModulationMatrixOpcodes, EveryRouteKindSurvivesAWriteAndARead)
         orvella::sfz::writeGroupRuntimeSettings (group, settings);
 
         if (testCase.opcode != nullptr)
+        {
             EXPECT_EQ (group.getOpcode (testCase.opcode), juce::String (testCase.value)) << testCase.opcode;
+        }
 
         auto read = baseSettings();
         orvella::sfz::readGroupRuntimeSettings (group, read);
