@@ -1,5 +1,7 @@
 #include "Library/SfzLibraryArchive.h"
 
+#include "Library/LibraryFileAccess.h"
+
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -63,12 +65,6 @@ std::string lowerCaseKey (const juce::String& path)
 bool isJsonInteger (const juce::var& value)
 {
     return value.isInt() || value.isInt64();
-}
-
-bool isExistingPackageFile (const juce::File& file)
-{
-    const auto path = file.getFullPathName();
-    return path.isNotEmpty() && path.endsWithIgnoreCase (".sfzlib") && file.existsAsFile();
 }
 
 // The process-wide cache of opened packages, oldest first.
@@ -343,7 +339,7 @@ std::shared_ptr<const SfzLibraryArchive> getCachedArchive (const juce::File& pac
             continue;
         }
 
-        if (it->size == size && it->modificationTime == modificationTime && isExistingPackageFile (package))
+        if (it->size == size && it->modificationTime == modificationTime && isPackageFile (package))
             return it->archive;
 
         it = cache.queue.erase (it);
