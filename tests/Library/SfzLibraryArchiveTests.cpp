@@ -537,6 +537,9 @@ TEST (SfzLibraryArchive, SurvivesTruncationAndManifestCorruption)
 
 TEST (SfzLibraryArchive, AllocatesNoMoreThanTheFileHolds)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizer allocators do not honour a data-size limit";
+#endif
     LibraryTestFolder folder;
     const auto file = folder.file ("Alloc.sfzlib");
     constexpr size_t headroom = 4 * 1024 * 1024;
