@@ -144,7 +144,7 @@ juce::String resolveStoredSamplePath (const juce::String& storedPath, const juce
     const auto candidate = root->getChildFile (segments.joinIntoString ("/"));
     juce::String resolved;
 
-    if (! isStrictlyInsideFolder (candidate, *root) || ! isInsideLinkedRoot (candidate, *root, &resolved))
+    if (!isStrictlyInsideFolder (candidate, *root) || !isInsideLinkedRoot (candidate, *root, &resolved))
         return {};
 
     return resolved;

@@ -130,20 +130,22 @@ TEST (StoredSamplePaths, FindsSampleAndDefaultPathValues)
 TEST (StoredSamplePaths, RewritesTextsOrLeavesThemUnchanged)
 {
     Roots roots;
-    const auto path = [] (const juce::File& root, const char* child) { return root.getChildFile (child).getFullPathName(); };
+    const auto path = [] (const juce::File& root, const char* child)
+    { return root.getChildFile (child).getFullPathName(); };
 
     juce::String text = "<group> default_path=Samples/\r\n<region> sample=factory://a.wav lokey=1 sample=b.wav\r\n"
                         "<region> sample=sfzuser://c.wav\r";
     juce::String error = "untouched";
     ASSERT_TRUE (resolveStoredSamplePaths (text, roots.defaultRoot, roots.factory, roots.library, &error, roots.user));
-    EXPECT_EQ (text, "<group> default_path=Samples/\n<region> sample=" + path (roots.factory, "a.wav")
-                         + " lokey=1 sample=" + path (roots.defaultRoot, "b.wav") + "\n<region> sample="
-                         + path (roots.user, "c.wav") + "\n");
+    EXPECT_EQ (text, "<group> default_path=Samples/\n<region> sample=" + path (roots.factory, "a.wav") +
+                         " lokey=1 sample=" + path (roots.defaultRoot, "b.wav") +
+                         "\n<region> sample=" + path (roots.user, "c.wav") + "\n");
     EXPECT_EQ (error, "untouched");
 
     const juce::String bad = "<region> sample=ok.wav\r\n<region> sample=factory://../evil.wav \n";
     auto badText = bad;
-    ASSERT_FALSE (resolveStoredSamplePaths (badText, roots.defaultRoot, roots.factory, roots.library, &error, roots.user));
+    ASSERT_FALSE (
+        resolveStoredSamplePaths (badText, roots.defaultRoot, roots.factory, roots.library, &error, roots.user));
     EXPECT_EQ (badText, bad);
     EXPECT_EQ (error, "Invalid stored SFZ sample path: factory://../evil.wav");
 }
