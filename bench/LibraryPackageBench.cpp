@@ -18,7 +18,7 @@ double secondsSince (std::chrono::steady_clock::time_point start)
 ORVELLA_BENCH (library_package)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("orvella-bench-package", {}, false);
+                            .getChildFile ("orvella-bench-package-" + juce::Uuid().toString());
     folder.createDirectory();
     const auto package = folder.getChildFile ("Bench.sfzlib");
 
