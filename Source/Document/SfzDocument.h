@@ -1,0 +1,117 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace orvella::sfz
+{
+/** The kind of a section, held as a plain int in SfzSection::type. */
+struct SfzSectionType
+{
+    enum : int
+    {
+        Unknown = 0, // any header other than the four below
+        Control = 1,
+        Global = 2,
+        Group = 3,
+        Region = 4
+    };
+};
+
+/** "control" gives 1 ... "region" gives 4 (trimmed, any case); anything else 0. */
+int sectionTypeFromName (const juce::String& headerName);
+
+/** "control", "global", "group", "region", or "unknown" for any other value. */
+juce::String sectionTypeName (int type);
+
+/** Trims and lower-cases an opcode name the way every section operation does before a lookup. */
+juce::String normaliseOpcodeName (const juce::String& name);
+
+/** One name=value pair as it stood in the text. */
+struct SfzOpcode
+{
+    juce::String name;  // trimmed, lower-cased, never empty once stored
+    juce::String value; // trimmed; surrounding quotes are not part of it
+    int line = 0;       // 1-based source line; for an opcode added by setOpcode, its section's line
+};
+
+/** One header and the opcodes that follow it, in source order and with duplicates.
+
+    Read `opcodes` freely, but change the list only through the member functions: they keep `index`
+    pointing at the last occurrence of every name. Lookups are single hash-map lookups.
+*/
+struct SfzSection
+{
+    explicit SfzSection (int typeIn = SfzSectionType::Unknown, int lineIn = 0) : type (typeIn), line (lineIn) {}
+
+    SfzSection (const SfzSection&) = default;
+    SfzSection& operator= (const SfzSection&) = default;
+    SfzSection (SfzSection&& other) noexcept;
+    SfzSection& operator= (SfzSection&& other) noexcept;
+
+    /** The value of the last occurrence of the name, or an empty string. */
+    juce::String getOpcode (const juce::String& name) const;
+    bool hasOpcode (const juce::String& name) const;
+
+    /** Replaces the value of the name's last occurrence in place, or appends a new opcode on the section's line. */
+    void setOpcode (const juce::String& name, const juce::String& value);
+
+    /** Appends even when the name exists; the name's lookup then finds the new opcode. */
+    void appendOpcode (const juce::String& name, const juce::String& value, int opcodeLine);
+
+    /** Removes every occurrence of the name. */
+    void removeOpcode (const juce::String& name);
+
+    /** Removes every occurrence of every listed name in one pass. */
+    void removeOpcodes (const juce::StringArray& names);
+
+    int type = SfzSectionType::Unknown;
+    int line = 0; // 1-based line of the header; 0 for a section made by code unless its maker says otherwise
+    std::vector<SfzOpcode> opcodes;
+    std::unordered_map<std::string, int> index; // normalised name (UTF-8) -> position of its last occurrence
+
+private:
+    void removeNormalisedNames (const std::vector<std::string>& keys);
+};
+
+/** An SFZ instrument as text structure: a source path and its sections in file order.
+
+    A plain value: copy it to hand it to another thread or to back up an edit. A document belongs to
+    one thread at a time.
+*/
+struct SfzDocument
+{
+    SfzDocument() = default;
+    SfzDocument (const SfzDocument&) = default;
+    SfzDocument& operator= (const SfzDocument&) = default;
+    SfzDocument (SfzDocument&& other) noexcept;
+    SfzDocument& operator= (SfzDocument&& other) noexcept;
+
+    /** Appends an empty section. The reference is valid until the section list changes again. */
+    SfzSection& addSection (int type, int line);
+
+    /** Inserts an empty section; a position past the end appends. Same reference lifetime as addSection. */
+    SfzSection& insertSection (int position, int type, int line);
+
+    void clear();
+    void setSections (std::vector<SfzSection>&& newSections);
+    void setSourcePath (const juce::String& path);
+
+    /** Inserts an empty group before the first region when a region comes before any group. */
+    void ensureGroupBeforeRegions();
+
+    juce::String sourcePath; // plain file or .sfzlib package entry path; empty when the document has no file
+    std::vector<SfzSection> sections;
+};
+
+/** What the reader returns. A non-empty error means failure; warnings are lines ending in "\n". */
+struct SfzReadResult
+{
+    SfzDocument document;
+    juce::String error;
+    juce::String warnings;
+};
+} // namespace orvella::sfz
