@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Model/GroupRuntimeSettings.h"
+#include "Model/InstrumentStructure.h"
+#include "Model/MicrotuningScale.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace orvella::engine
+{
+/** One controller condition of a region; lo 0 with hi 127 lets every value through. */
+struct CcRange
+{
+    int cc = 0;
+    int lo = 0;
+    int hi = 127;
+    bool fromGroup = false; // the last value came from a group section
+};
+
+/** One region as the compiler leaves it: inherited, parsed, defaulted and clamped, holding no
+    reference into the document. */
+struct CompiledRegion
+{
+    juce::String filePath;   // resolved sample file
+    juce::String sampleText; // normalised "sample" value
+    juce::String groupKey;   // hidden group key, or "Group 1" before any group section
+    juce::String groupLabel;
+    juce::String roundRobinKey;
+    std::int32_t keyLow = 0;
+    std::int32_t keyHigh = 127;
+    std::int32_t velocityLow = 0;
+    std::int32_t velocityHigh = 127;
+    std::int32_t keyCenter = 60;
+    std::int32_t pitchKeytrack = -1; // -1: the region does not set it
+    double transpose = 0.0;          // semitones
+    double tune = 0.0;               // cents
+    MicrotuningScale scale;
+    double volume = 0.0; // dB
+    double pan = 0.0;
+    std::int64_t offset = 0;
+    std::int32_t trigger = 0;
+    std::int32_t seqPosition = 0;
+    std::int32_t seqLength = 0;
+    bool roundRobinEnabled = false;
+    double randomLow = 0.0;
+    double randomHigh = 1.0;
+    bool randomEnabled = false;
+    std::int32_t ccController = -1;
+    std::int32_t ccLow = 0;
+    std::int32_t ccHigh = 127;
+    float ccCrossfadePercent = 30.0f;
+    std::int32_t ccCrossfadeCurve = 1;
+    bool crossfadeInEnabled = false;
+    std::int32_t crossfadeInLow = 0;
+    std::int32_t crossfadeInHigh = 0;
+    bool crossfadeOutEnabled = false;
+    std::int32_t crossfadeOutLow = 127;
+    std::int32_t crossfadeOutHigh = 127;
+    std::vector<CcRange> ccRanges;
+    GroupRuntimeSettings::Envelope ampEnvelope;
+    std::array<GroupRuntimeSettings::Envelope, 2> filterEnvelopes {};
+    std::array<GroupRuntimeSettings::Filter, 2> filters {};
+    bool loopEnabled = false;
+    std::int64_t loopStart = 0;
+    std::int64_t loopEnd = 0; // exclusive
+};
+
+/** What compiling a document gives: its regions in document order (a region's position is its
+    region index everywhere), the structure for the playback mode and the warning lines. */
+struct CompiledInstrument
+{
+    juce::String sourcePath;
+    std::vector<CompiledRegion> regions;
+    InstrumentStructure structure;
+    juce::String warnings; // each line ends in "\n"
+};
+} // namespace orvella::engine

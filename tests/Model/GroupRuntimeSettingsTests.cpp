@@ -1,0 +1,134 @@
+#include "Model/GroupRuntimeSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using orvella::GroupRuntimeSettings;
+
+namespace
+{
+void expectDefaultEnvelope (const GroupRuntimeSettings::Envelope& e, const char* what)
+{
+    SCOPED_TRACE (what);
+    EXPECT_EQ (e.delay, 0.0);
+    EXPECT_EQ (e.attack, 0.0);
+    EXPECT_EQ (e.attackShape, 0.0);
+    EXPECT_EQ (e.hold, 0.0);
+    EXPECT_EQ (e.decay1, 0.0);
+    EXPECT_EQ (e.decay1Shape, -5.0);
+    EXPECT_EQ (e.sustain1, 1.0);
+    EXPECT_EQ (e.decay2, 0.0);
+    EXPECT_EQ (e.decay2Shape, -5.0);
+    EXPECT_EQ (e.sustain2, 1.0);
+    EXPECT_EQ (e.release, 0.0);
+    EXPECT_EQ (e.releaseShape, -5.0);
+}
+
+void expectEmptyMatrix (const GroupRuntimeSettings::Matrix& m, const char* what)
+{
+    for (const auto& route : m)
+    {
+        SCOPED_TRACE (what);
+        EXPECT_EQ (route.source, 1);
+        EXPECT_EQ (route.destination, 0);
+        EXPECT_EQ (route.depth, 0.0);
+    }
+}
+} // namespace
+
+TEST (GroupRuntimeSettings, DefaultRecordHoldsEveryBuiltInValue)
+{
+    const GroupRuntimeSettings s;
+
+    EXPECT_EQ (s.trigger, 0);
+    EXPECT_EQ (s.keyLow, 0);
+    EXPECT_EQ (s.keyHigh, 127);
+    EXPECT_EQ (s.velocityLow, 1);
+    EXPECT_EQ (s.velocityHigh, 127);
+    EXPECT_EQ (s.ccNumber, -1);
+    EXPECT_EQ (s.ccLow, 0);
+    EXPECT_EQ (s.ccHigh, 127);
+    EXPECT_EQ (s.ccCrossfadePercent, 30.0f);
+    EXPECT_EQ (s.ccCrossfadeCurve, 1);
+    EXPECT_FALSE (s.crossfadeInActive);
+    EXPECT_EQ (s.crossfadeInLow, 0);
+    EXPECT_EQ (s.crossfadeInHigh, 0);
+    EXPECT_FALSE (s.crossfadeOutActive);
+    EXPECT_EQ (s.crossfadeOutLow, 127);
+    EXPECT_EQ (s.crossfadeOutHigh, 127);
+    EXPECT_EQ (s.transpose, 0);
+    EXPECT_EQ (s.repeat, 0);
+    EXPECT_EQ (s.polyphony, 32);
+    EXPECT_EQ (s.exclusiveGroup, 0);
+    EXPECT_EQ (s.volumeDb, 0.0);
+    EXPECT_EQ (s.pan, 0.0);
+    EXPECT_EQ (s.tuneCents, 0.0);
+    EXPECT_EQ (s.pitchKeytrackCentsPerKey, 100);
+    EXPECT_TRUE (s.sustainPedalEnabled);
+    EXPECT_EQ (s.bendUp, 2.0);
+    EXPECT_EQ (s.bendDown, 2.0);
+    EXPECT_EQ (s.portamentoMs, 0.0);
+    EXPECT_EQ (s.portamentoType, 0);
+    EXPECT_EQ (s.portamentoVelocityMode, 0);
+    EXPECT_FALSE (s.portamentoReferenceManual);
+    EXPECT_EQ (s.portamentoReferenceMs, 0.0);
+    EXPECT_EQ (s.portamentoMode, 0);
+    EXPECT_EQ (s.portamentoCurve, 0.0f);
+    EXPECT_EQ (s.portamentoLimit, 127);
+    EXPECT_EQ (s.portamentoVelocityTimeDepth, 0.0);
+    for (float send : s.sends)
+        EXPECT_EQ (send, 0.0f);
+    expectEmptyMatrix (s.pitchMatrix, "pitchMatrix");
+    expectDefaultEnvelope (s.pitchEnvelope, "pitchEnvelope");
+    EXPECT_EQ (s.pitchEnvelopeDepthCents, 0.0);
+    for (const auto& lfo : s.lfos)
+    {
+        EXPECT_EQ (lfo.waveform, 0);
+        EXPECT_TRUE (lfo.bipolar);
+        EXPECT_FALSE (lfo.freeRunning);
+        EXPECT_EQ (lfo.frequency, 5.0f);
+        EXPECT_EQ (lfo.delay, 0.0f);
+        EXPECT_EQ (lfo.attack, 0.0f);
+    }
+    for (int root : s.keytrackRoots)
+        EXPECT_EQ (root, 64);
+    expectDefaultEnvelope (s.ampEnvelope, "ampEnvelope");
+    expectEmptyMatrix (s.ampMatrix, "ampMatrix");
+    EXPECT_EQ (s.selectedFilter, 0);
+    expectDefaultEnvelope (s.filterEnvelopes[0], "filterEnvelopes 0");
+    expectDefaultEnvelope (s.filterEnvelopes[1], "filterEnvelopes 1");
+    for (const auto& filter : s.filters)
+    {
+        EXPECT_EQ (filter.type, 0);
+        EXPECT_EQ (filter.cutoff, 20000.0);
+        EXPECT_EQ (filter.resonance, 0.0);
+        EXPECT_EQ (filter.depth, 0.0);
+    }
+    expectEmptyMatrix (s.filter1Matrix, "filter1Matrix");
+    expectEmptyMatrix (s.filter2Matrix, "filter2Matrix");
+    EXPECT_FALSE (s.ampEnvelopeOverride);
+    EXPECT_FALSE (s.filterEnvelopeOverride);
+    EXPECT_FALSE (s.ampEnvelopeMixed);
+    EXPECT_FALSE (s.filterEnvelopeMixed);
+}
+
+TEST (GroupRuntimeSettings, CopyIsIndependentAndResetEmptiesOnlyFilterMatrices)
+{
+    GroupRuntimeSettings source;
+    source.filter1Matrix[2] = { 6, 11, 0.5 };
+    source.filter2Matrix[5] = { 105, 14, -0.25 };
+    source.ampMatrix[0] = { 5, 1, 1.0 };
+
+    GroupRuntimeSettings copy = source;
+    EXPECT_EQ (std::memcmp (&copy, &source, sizeof (copy)), 0);
+
+    copy.resetModulationRoutes();
+    for (const auto& route : copy.filter1Matrix)
+        EXPECT_EQ (route.source, 1);
+    for (const auto& route : copy.filter2Matrix)
+        EXPECT_EQ (route.destination, 0);
+    EXPECT_EQ (copy.ampMatrix[0].source, 5);
+    EXPECT_EQ (source.filter1Matrix[2].source, 6);
+    EXPECT_EQ (source.filter2Matrix[5].depth, -0.25);
+}
