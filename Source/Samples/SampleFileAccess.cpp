@@ -1,27 +1,18 @@
 #include "Samples/SampleFileAccess.h"
 
-namespace orvella::engine
-{
-bool sampleFileExists (const juce::File& file)
-{
-    const auto path = file.getFullPathName();
-    return path.isNotEmpty() && file.exists() && ! file.isDirectory();
-}
-
-bool isPackageSamplePath (const juce::File&) { return false; }
-
-std::unique_ptr<juce::InputStream> openPackageSample (const juce::File&) { return {}; }
-
-juce::String makeSampleFileCacheKey (const juce::File& file)
-{
-    const auto size = file.existsAsFile() ? file.getSize() : 0;
-    const auto time = file.existsAsFile() ? file.getLastModificationTime().toMilliseconds() : 0;
-    return juce::String (size) + ":" + juce::String (time);
-}
-} // namespace orvella::engine
+#include "Library/LibraryFileAccess.h"
+#include "Plugin/LoadTimingLog.h"
 
 namespace orvella::engine
 {
+bool sampleFileExists (const juce::File& file) { return library::libraryFileExists (file); }
+
+bool isPackageSamplePath (const juce::File& file) { return library::isPackageEntryPath (file); }
+
+std::unique_ptr<juce::InputStream> openPackageSample (const juce::File& file) { return library::openLibraryFile (file); }
+
+juce::String makeSampleFileCacheKey (const juce::File& file) { return library::makeFileCacheKey (file); }
+
 juce::Array<juce::File> findLibrarySampleCandidates (const juce::String& libraryRoot, const juce::String& factoryRoot)
 {
     juce::Array<juce::File> result;
@@ -29,12 +20,16 @@ juce::Array<juce::File> findLibrarySampleCandidates (const juce::String& library
     {
         if (root.isEmpty() || ! juce::File::isAbsolutePath (root))
             continue;
-        const juce::File folder (root);
-        if (folder.isDirectory())
-            result.addArray (folder.findChildFiles (juce::File::findFiles, true, "*"));
+        for (const auto& path : library::listLibraryFiles (juce::File (root), "*"))
+            result.add (juce::File (path));
     }
     return result;
 }
 
-void recordLoadTiming (const juce::String&, double, const juce::String&) {}
+double loadTimingNowMs() { return kelvane::load_timing::nowMs(); }
+
+void recordLoadTiming (const juce::String& phase, double startMs, const juce::String& detail)
+{
+    kelvane::load_timing::record (phase, startMs, detail);
+}
 } // namespace orvella::engine

@@ -19,6 +19,8 @@ namespace orvella::engine
 {
 /** Every file under the library and factory roots, package entries included. */
 juce::Array<juce::File> findLibrarySampleCandidates (const juce::String& libraryRoot, const juce::String& factoryRoot);
+/** The clock of load-timing start times, in milliseconds. */
+double loadTimingNowMs();
 /** A load-timing record (kept only inside the VELDRA host). */
 void recordLoadTiming (const juce::String& phase, double startMs, const juce::String& detail);
 } // namespace orvella::engine

@@ -419,10 +419,10 @@ void SharedSamplePool::runPreloadPass()
         return;
 
     const auto modeText = mode == LibraryPreloadMode::fullLibrary ? "fullLibrary" : "sampleStart/off";
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto start = loadTimingNowMs();
     recordLoadTiming ("preload.programs", start, "0");
 
-    const auto pinningStart = juce::Time::getMillisecondCounterHiRes();
+    const auto pinningStart = loadTimingNowMs();
     juce::Array<juce::File> files;
     if (! fileList.isEmpty())
     {
