@@ -106,6 +106,8 @@ bool readInto (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer
     return frames <= 0 || reader.read (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, frames);
 }
 
+/** A plain WAV or AIFF file of at most two channels, mapped whole; null when it cannot be. Its own
+    header parse stands in for the ordinary reader's, so a mapped load opens the file only once. */
 std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapWholeFile (juce::AudioFormatManager& formats, const juce::File& file)
 {
     auto* format = formats.findFormatForFileExtension (file.getFileExtension());
@@ -113,7 +115,8 @@ std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapWholeFile (juce::AudioFo
         return {};
 
     std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
-    if (mapped == nullptr)
+    if (mapped == nullptr || mapped->numChannels < 1 || mapped->numChannels > 2 || mapped->lengthInSamples <= 1
+        || ! headerFitsSource (*mapped, file.getSize()))
         return {};
 
     const auto length = mapped->lengthInSamples;
@@ -162,11 +165,7 @@ std::shared_ptr<const SampleData> StreamedSampleLoader::load (const juce::File& 
         return {};
     }
 
-    OpenedSample opened;
-    if (! openSample (formatManager, file, opened, error))
-        return {};
-
-    if (! isPackageSamplePath (file) && opened.reader->numChannels <= 2)
+    if (sampleFileExists (file) && ! isPackageSamplePath (file))
     {
         if (auto mapped = mapWholeFile (formatManager, file))
         {
@@ -182,6 +181,11 @@ std::shared_ptr<const SampleData> StreamedSampleLoader::load (const juce::File& 
             }
         }
     }
+
+    // Everything else, and every failure, takes the ordinary reader.
+    OpenedSample opened;
+    if (! openSample (formatManager, file, opened, error))
+        return {};
 
     const auto headFrames = juce::jlimit (0, opened.frames, profile.preloadFrames);
     juce::AudioBuffer<float> head;

@@ -4,7 +4,12 @@
 #include "Samples/SampleFileAccess.h"
 #include "Samples/SharedSamplePool.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 namespace orvella::engine
@@ -21,6 +26,88 @@ bool isStreamableExtension (const juce::File& file)
 {
     return file.hasFileExtension (".wav;.wave;.aif;.aiff;.flac");
 }
+/** The sample loads of one instrument, run by the caller's thread and up to a few helpers. Each
+    helper has loaders of its own; results are taken in region order. */
+class LoadBatch
+{
+public:
+    using Job = std::function<std::shared_ptr<const SampleData> (size_t, WholeSampleLoader&, StreamedSampleLoader&)>;
+
+    explicit LoadBatch (size_t count) : results (count), done (count, false) {}
+
+    ~LoadBatch()
+    {
+        next.store (results.size());
+        for (auto& thread : helpers)
+            thread.join();
+    }
+
+    void start (int threads, Job jobToRun, WholeSampleLoader& whole, StreamedSampleLoader& streamed)
+    {
+        job = std::move (jobToRun);
+        callerWhole = &whole;
+        callerStreamed = &streamed;
+        const auto helperCount = juce::jmin ((size_t) juce::jmax (0, threads - 1), results.size() / 8);
+        for (size_t i = 0; i < helperCount; ++i)
+        {
+            helpers.emplace_back ([this, manager = streamed.getStreamingManager()] {
+                WholeSampleLoader ownWhole;
+                StreamedSampleLoader ownStreamed (manager);
+                runJobs (ownWhole, ownStreamed, results.size());
+            });
+        }
+    }
+
+    /** The sample of a job, loading it on this thread when no helper has taken it yet. */
+    std::shared_ptr<const SampleData> take (size_t index)
+    {
+        // The caller works through the list too, up to the job it needs.
+        runJobs (*callerWhole, *callerStreamed, index + 1);
+        std::unique_lock<std::mutex> sl (lock);
+        finished.wait (sl, [this, index] { return (bool) done[index]; });
+        return std::move (results[index]);
+    }
+
+private:
+    void runJobs (WholeSampleLoader& whole, StreamedSampleLoader& streamed, size_t limit)
+    {
+        for (;;)
+        {
+            auto index = next.load();
+            if (index >= limit)
+                return;
+            if (! next.compare_exchange_weak (index, index + 1))
+                continue;
+
+            std::shared_ptr<const SampleData> sample;
+            try
+            {
+                sample = job (index, whole, streamed);
+            }
+            catch (...)
+            {
+                sample.reset();
+            }
+
+            {
+                const std::lock_guard<std::mutex> sl (lock);
+                results[index] = std::move (sample);
+                done[index] = true;
+            }
+            finished.notify_all();
+        }
+    }
+
+    Job job;
+    WholeSampleLoader* callerWhole = nullptr;
+    StreamedSampleLoader* callerStreamed = nullptr;
+    std::vector<std::shared_ptr<const SampleData>> results;
+    std::vector<bool> done;
+    std::atomic<size_t> next { 0 };
+    std::mutex lock;
+    std::condition_variable finished;
+    std::vector<std::thread> helpers;
+};
 } // namespace
 
 SampleStore::SampleStore()
@@ -67,6 +154,36 @@ juce::StringArray SampleStore::cleanGroupKeyList (const PlaybackInstrument& inst
     return keys;
 }
 
+std::shared_ptr<const SampleData> SampleStore::loadOne (const juce::File& file, WholeSampleLoader& whole,
+                                                       StreamedSampleLoader& streamed)
+{
+    juce::String error; // a failed sample only counts as skipped
+    if (temporaryFolder != juce::File() && file.isAChildOf (temporaryFolder))
+    {
+        // Samples extracted by an import are never shared.
+        try
+        {
+            return whole.load (file, error);
+        }
+        catch (...)
+        {
+            return {};
+        }
+    }
+
+    auto* pool = SharedSamplePool::getInstance();
+    if (pool == nullptr)
+        return {};
+
+    const auto plan = makeLoadPlan (file);
+    return pool->getOrLoad (
+        file, plan,
+        [&whole, &streamed, file, plan] (juce::String& e) {
+            return plan.stream ? streamed.load (file, plan.profile, e) : whole.load (file, e);
+        },
+        error);
+}
+
 SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& compiled, const LoadProgressFunction& progress,
                                                      const std::shared_ptr<const PlaybackInstrument>& previous,
                                                      bool allowMissingSamples, std::vector<MemorySample> memorySamples)
@@ -94,6 +211,21 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
             if (region.sample != nullptr)
                 remember (region.sample->path, region.sample);
 
+    // Every file not yet in the map is loaded once, by a few threads at a time; the regions are then
+    // assembled (and progress reported) in order, each waiting only for its own file.
+    std::unordered_map<std::string, size_t> jobOfPath;
+    std::vector<juce::File> jobs;
+    for (const auto& compiledRegion : compiled.regions)
+    {
+        const auto key = compiledRegion.filePath.toStdString();
+        if (samples.count (key) == 0 && jobOfPath.emplace (key, jobs.size()).second)
+            jobs.emplace_back (compiledRegion.filePath);
+    }
+    LoadBatch batch (jobs.size());
+    batch.start (loadThreads, [this, &jobs] (size_t index, WholeSampleLoader& whole, StreamedSampleLoader& streamed) {
+        return loadOne (jobs[index], whole, streamed);
+    }, wholeLoader, streamedLoader);
+
     const auto total = juce::jmax ((int) compiled.regions.size(), 1);
     int count = 0, loaded = 0;
     bool warned = false;
@@ -111,32 +243,12 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
         {
             sample = found->second;
         }
-        else
+        else if (auto job = jobOfPath.find (path.toStdString()); job != jobOfPath.end())
         {
-            juce::String error;
-            if (temporaryFolder != juce::File() && file.isAChildOf (temporaryFolder))
-            {
-                // Samples extracted by an import are never shared.
-                try
-                {
-                    sample = wholeLoader.load (file, error);
-                }
-                catch (...)
-                {
-                    sample.reset();
-                }
-            }
-            else if (auto* pool = SharedSamplePool::getInstance())
-            {
-                const auto plan = makeLoadPlan (file);
-                sample = pool->getOrLoad (
-                    file, plan, [this, file, plan] (juce::String& e) { return loadWithPlan (file, plan, e); }, error);
-            }
-
+            sample = batch.take (job->second);
             if (sample != nullptr)
                 remember (path, sample);
         }
-
         if (progress)
             progress ({ (double) count / (double) total,
                         "Loading samples: " + juce::String (count) + " / " + juce::String (total) });

@@ -54,6 +54,9 @@ public:
         that exist, unless the mode is full load. */
     SampleLoadPlan makeLoadPlan (const juce::File& file) const;
 
+    /** How many threads load the samples of one instrument at once (1: the caller's thread only). */
+    void setLoadThreads (int count) { loadThreads = juce::jlimit (1, 16, count); }
+
     /** The folder whose samples are loaded privately; by default "Temp" in the product data folder. */
     void setTemporaryFolder (const juce::File& folder) { temporaryFolder = folder; }
 
@@ -61,7 +64,11 @@ public:
     static juce::StringArray cleanGroupKeyList (const PlaybackInstrument& instrument);
 
 private:
+    std::shared_ptr<const SampleData> loadOne (const juce::File& file, WholeSampleLoader& whole,
+                                               StreamedSampleLoader& streamed);
+
     SampleLoadingProfile profile = profileForMode (fastDisk);
+    int loadThreads = 4;
     WholeSampleLoader wholeLoader;
     StreamedSampleLoader streamedLoader;
     juce::File temporaryFolder;

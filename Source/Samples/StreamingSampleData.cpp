@@ -1,5 +1,7 @@
 #include "Samples/StreamingSampleData.h"
 
+#include <sys/mman.h>
+
 namespace orvella::engine
 {
 namespace
@@ -19,6 +21,23 @@ int mappedFrames (const juce::AudioFormatReader* reader)
 double mappedRate (const juce::AudioFormatReader* reader)
 {
     return reader != nullptr ? reader->sampleRate : 44100.0;
+}
+
+/** Reaches the file mapping that a mapped reader keeps to itself. */
+struct MappedFileOf : juce::MemoryMappedAudioFormatReader
+{
+    static const juce::MemoryMappedFile* get (const juce::MemoryMappedAudioFormatReader& reader)
+    {
+        return (reader.*(&MappedFileOf::map)).get();
+    }
+};
+
+/** Takes the mapped file's pages out of this process's resident set once a page is decoded: they
+    stay in the system's page cache, and the decoded payload is what the page cache budget counts. */
+void releaseMappedPages (const juce::MemoryMappedAudioFormatReader& reader)
+{
+    if (const auto* map = MappedFileOf::get (reader); map != nullptr && map->getData() != nullptr && map->getSize() > 0)
+        madvise (map->getData(), map->getSize(), MADV_DONTNEED);
 }
 } // namespace
 
@@ -103,6 +122,7 @@ void MemoryMappedSampleData::preloadPages (int preloadFrames)
         // Decoded at construction: never entered into the page cache, so never evicted.
         storePayload (i, std::move (payload), false);
     }
+    releaseMappedPages (*reader);
 }
 
 int64_t MemoryMappedSampleData::getFixedBytes() const noexcept
@@ -119,19 +139,16 @@ std::shared_ptr<PagePayload> MemoryMappedSampleData::decodePage (int startFrame,
     if (payload == nullptr)
         return {};
 
-    // The mapped reader gives one value per file channel, which is why this class takes at most two.
-    float frame[2] = {};
-    auto* left = payload->audio.getWritePointer (0);
-    auto* right = channels > 1 ? payload->audio.getWritePointer (1) : nullptr;
-    for (int i = 0; i < count; ++i)
-    {
-        reader->getSample (startFrame + i, frame);
-        left[i] = frame[0];
-        if (right != nullptr)
-            right[i] = frame[1];
-    }
+    // At most two file channels, so the payload takes every channel the file has.
+    if (! reader->read (payload->audio.getArrayOfWritePointers(), channels, startFrame, count))
+        return {};
     return payload;
 }
 
-void MemoryMappedSampleData::loadPage (int page) { loadRequestedPage (page, reader != nullptr); }
+void MemoryMappedSampleData::loadPage (int page)
+{
+    loadRequestedPage (page, reader != nullptr);
+    if (reader != nullptr)
+        releaseMappedPages (*reader);
+}
 } // namespace orvella::engine

@@ -237,3 +237,48 @@ TEST (SampleStore, TemporarySamplesAreLoadedOutsideThePool)
     EXPECT_TRUE (result.instrument->regions[0].sample->isFullyResident());
     EXPECT_FALSE (SharedSamplePool::getInstance()->holdsSample (file, store.makeLoadPlan (file)));
 }
+
+TEST (SampleStore, LoadingOnSeveralThreadsKeepsRegionOrderAndProgress)
+{
+    PoolUserScope user;
+    TempFolder temp;
+    std::vector<CompiledRegion> regions;
+    for (int i = 0; i < 60; ++i)
+    {
+        const auto file = temp / ("s" + juce::String (i) + ".wav");
+        if (i % 7 != 3) // every seventh file is missing
+            ASSERT_TRUE (writeSampleFile (file, TestFormat::wav, 1, 100 + i));
+        regions.push_back (regionFor (file));
+        regions.push_back (regionFor (file)); // the second region of a file shares its sample
+    }
+
+    for (int threads : { 1, 4 })
+    {
+        SCOPED_TRACE (threads);
+        SampleStore store;
+        store.setLoadThreads (threads);
+        std::vector<juce::String> stages;
+        const auto result = store.loadInstrument (instrumentOf (regions), [&] (const LoadProgress& p) { stages.push_back (p.stage); },
+                                                  nullptr, true, {});
+        ASSERT_NE (result.instrument, nullptr);
+        EXPECT_EQ (result.warnings, SampleStore::skippedWarning + "\n");
+        ASSERT_EQ (stages.size(), 120u);
+        for (size_t i = 0; i < stages.size(); ++i)
+            ASSERT_EQ (stages[i], "Loading samples: " + juce::String ((int) i + 1) + " / 120");
+
+        for (int i = 0; i < 60; ++i)
+        {
+            const auto& a = result.instrument->regions[(size_t) i * 2];
+            const auto& b = result.instrument->regions[(size_t) i * 2 + 1];
+            if (i % 7 == 3)
+            {
+                EXPECT_EQ (a.sample, nullptr);
+                EXPECT_TRUE (result.instrument->structure.regions[(size_t) i * 2].sampleMissing);
+                continue;
+            }
+            ASSERT_NE (a.sample, nullptr);
+            EXPECT_EQ (a.sample->frames, 100 + i);
+            EXPECT_EQ (a.sample, b.sample);
+        }
+    }
+}
