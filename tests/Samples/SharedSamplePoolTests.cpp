@@ -259,3 +259,59 @@ TEST (SharedSamplePoolStress, AConcurrentRegistrationIsNeverLost)
     EXPECT_FALSE (lost.load());
     EXPECT_EQ (pool.getUserCount(), 0);
 }
+
+TEST (SharedSamplePool, LibraryPreloadingPinsTheLibrarysSamples)
+{
+    PoolUser user (false);
+    TempFolder temp;
+    for (const auto* name : { "a.wav", "b.WAV", "sub/c.flac", "d.aif", "e.wave", "notes.txt" })
+    {
+        (temp / name).getParentDirectory().createDirectory();
+        const juce::String text (name);
+        const auto format = text.endsWith ("flac") ? TestFormat::flac : text.endsWith ("aif") ? TestFormat::aiff : TestFormat::wav;
+        ASSERT_TRUE (writeSampleFile (temp / name, format, 2, 6000));
+    }
+
+    const auto profile = profileForMode (slowDisk);
+    const SampleLoadPlan plan { true, profile };
+    user.pool.setLibraryPreload (LibraryPreloadMode::sampleStarts, temp.folder.getFullPathName(), profile, {});
+    const auto generation = user.pool.getPreloadGeneration();
+    ASSERT_TRUE (eventually ([&] { return user.pool.getLastPreloadedGeneration() == generation; }, 5000));
+
+    for (const auto* name : { "a.wav", "b.WAV", "sub/c.flac", "d.aif" })
+        EXPECT_TRUE (user.pool.isPinned (temp / name, plan)) << name;
+    EXPECT_FALSE (user.pool.holdsSample (temp / "e.wave", plan));
+    EXPECT_FALSE (user.pool.holdsSample (temp / "notes.txt", plan));
+
+    // Pinned samples outlive ticks of the idle cache, which is off; a new request unpins them.
+    juce::Thread::sleep (250);
+    EXPECT_TRUE (user.pool.holdsSample (temp / "a.wav", plan));
+    user.pool.setLibraryPreload (LibraryPreloadMode::off, {}, profileForMode (fastDisk), {});
+    ASSERT_TRUE (eventually ([&] { return ! user.pool.holdsSample (temp / "a.wav", plan); }));
+}
+
+TEST (SharedSamplePool, InsideTheHostFullLibraryPreloadingLoadsStreamedRequestsWhole)
+{
+    PoolUser user (false);
+    TempFolder temp;
+    ASSERT_TRUE (writeSampleFile (temp / "a.wav", TestFormat::wav, 2, 6000));
+
+    user.pool.setPreloadConfig ((temp / "SFZPreloadManifest.json").getFullPathName(), profileForMode (fastDisk));
+    user.pool.setLibraryPreload (LibraryPreloadMode::fullLibrary, {}, profileForMode (fastDisk), {});
+    EXPECT_EQ (user.pool.getActivePreloadMode(), LibraryPreloadMode::fullLibrary);
+
+    bool callersLoaderRan = false;
+    juce::String error;
+    const auto sample = user.pool.getOrLoad (temp / "a.wav", streamPlan, [&] (juce::String&) {
+        callersLoaderRan = true;
+        return std::shared_ptr<const SampleData>();
+    }, error);
+    ASSERT_NE (sample, nullptr) << error;
+    EXPECT_FALSE (callersLoaderRan);
+    EXPECT_TRUE (sample->isFullyResident());
+    EXPECT_TRUE (user.pool.holdsSample (temp / "a.wav", wholePlan));
+
+    user.pool.setPreloadConfig ({}, profileForMode (fastDisk));
+    user.pool.setLibraryPreload (LibraryPreloadMode::off, {}, profileForMode (fastDisk), {});
+    EXPECT_EQ (user.pool.getActivePreloadMode(), LibraryPreloadMode::off);
+}
