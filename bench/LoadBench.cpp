@@ -31,21 +31,24 @@ juce::File benchDataFolder()
         .getChildFile ("bench-data/load-500x4s");
 }
 
-juce::File sampleFile (int index) { return benchDataFolder().getChildFile ("s" + juce::String (index).paddedLeft ('0', 3) + ".wav"); }
+juce::File sampleFile (int index)
+{
+    return benchDataFolder().getChildFile ("s" + juce::String (index).paddedLeft ('0', 3) + ".wav");
+}
 
-constexpr int64_t wavBytes = 44 + (int64_t) framesPerSample * 4;
+constexpr int64_t wavBytes = 44 + (int64_t)framesPerSample * 4;
 
 void writeLe (juce::OutputStream& out, uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
-        out.writeByte ((char) ((value >> (8 * i)) & 0xff));
+        out.writeByte ((char)((value >> (8 * i)) & 0xff));
 }
 
 /** Writes the samples unless a previous run left them complete. */
 void generateInstrument()
 {
     benchDataFolder().createDirectory();
-    std::vector<int16_t> data ((size_t) framesPerSample * 2);
+    std::vector<int16_t> data ((size_t)framesPerSample * 2);
     for (int index = 0; index < sampleCount; ++index)
     {
         const auto file = sampleFile (index);
@@ -53,11 +56,11 @@ void generateInstrument()
             continue;
 
         for (size_t i = 0; i < data.size(); ++i)
-            data[i] = (int16_t) ((((int64_t) i * 2654435761u + (uint32_t) index * 40503u) >> 16) & 0x3fff) - 0x2000;
+            data[i] = (int16_t)((((int64_t)i * 2654435761u + (uint32_t)index * 40503u) >> 16) & 0x3fff) - 0x2000;
 
         file.deleteFile();
         juce::FileOutputStream out (file);
-        const auto dataBytes = (uint32_t) (data.size() * 2);
+        const auto dataBytes = (uint32_t)(data.size() * 2);
         out.write ("RIFF", 4);
         writeLe (out, 36 + dataBytes, 4);
         out.write ("WAVEfmt ", 8);
@@ -81,7 +84,7 @@ void warmPageCache()
     for (int index = 0; index < sampleCount; ++index)
     {
         juce::FileInputStream in (sampleFile (index));
-        while (in.read (buffer.data(), (int) buffer.size()) > 0)
+        while (in.read (buffer.data(), (int)buffer.size()) > 0)
         {
         }
     }
@@ -102,8 +105,14 @@ int64_t procValue (const char* path, const std::string& key)
     return 0;
 }
 
-double residentMegabytes() { return (double) procValue ("/proc/self/status", "VmRSS:") / 1024.0; }
-int64_t bytesReadSoFar() { return procValue ("/proc/self/io", "rchar:"); }
+double residentMegabytes()
+{
+    return (double)procValue ("/proc/self/status", "VmRSS:") / 1024.0;
+}
+int64_t bytesReadSoFar()
+{
+    return procValue ("/proc/self/io", "rchar:");
+}
 
 int64_t pageFaultsSoFar()
 {
@@ -156,8 +165,8 @@ void runModesInChildProcesses()
     for (const auto* mode : { "fastDisk", "slowDisk", "fullLoad" })
     {
         juce::ChildProcess child;
-        juce::StringArray command { "/usr/bin/env", juce::String ("ORVELLA_LOAD_BENCH_MODE=") + mode, self, "load" };
-        if (! child.start (command))
+        juce::StringArray command{ "/usr/bin/env", juce::String ("ORVELLA_LOAD_BENCH_MODE=") + mode, self, "load" };
+        if (!child.start (command))
         {
             std::cerr << "could not start " << self << "\n";
             return;
@@ -215,8 +224,8 @@ ORVELLA_BENCH (load)
         orvella::bench::report (prefix + ".samples", loaded, "samples");
         orvella::bench::report (prefix + ".time", seconds, "s");
         orvella::bench::report (prefix + ".resident", resident, "MB");
-        orvella::bench::report (prefix + ".bytes_read", (double) bytesRead / (1024.0 * 1024.0), "MB");
-        orvella::bench::report (prefix + ".faulted_in", (double) mappedBytes / (1024.0 * 1024.0), "MB");
+        orvella::bench::report (prefix + ".bytes_read", (double)bytesRead / (1024.0 * 1024.0), "MB");
+        orvella::bench::report (prefix + ".faulted_in", (double)mappedBytes / (1024.0 * 1024.0), "MB");
 
         result = {};
         waitUntilPoolIsEmpty (pool);

@@ -7,7 +7,8 @@ namespace
 /** Holds a page's payload for the length of one read, so the release queue leaves it alone. */
 struct PageReadGuard
 {
-    explicit PageReadGuard (const SamplePage& p) noexcept : page (p)
+    explicit PageReadGuard (const SamplePage& p) noexcept
+        : page (p)
     {
         page.readers.fetch_add (1, std::memory_order_seq_cst);
         payload = page.payload.load (std::memory_order_seq_cst);
@@ -28,7 +29,10 @@ float readBuffer (const juce::AudioBuffer<float>& buffer, int channel, int index
     return buffer.getReadPointer (ch)[index];
 }
 
-bool lowBitsClear (int value) noexcept { return (value & 255) == 0; }
+bool lowBitsClear (int value) noexcept
+{
+    return (value & 255) == 0;
+}
 } // namespace
 
 std::shared_ptr<PagePayload> makeEmptyPagePayload (int channels, int count)
@@ -39,7 +43,7 @@ std::shared_ptr<PagePayload> makeEmptyPagePayload (int channels, int count)
         payload->audio.setSize (channels, count);
         payload->audio.clear();
         payload->frames = count;
-        payload->bytes = (int64_t) count * channels * 4;
+        payload->bytes = (int64_t)count * channels * 4;
         return payload;
     }
     catch (const std::bad_alloc&)
@@ -49,18 +53,18 @@ std::shared_ptr<PagePayload> makeEmptyPagePayload (int channels, int count)
 }
 
 PagedSampleData::PagedSampleData (juce::String p, double rate, int frameCount, int channelCount,
-                                  std::shared_ptr<SampleStreamingManager> manager, int framesPerPage,
-                                  int prefetchPages, bool demandFlag)
-    : SampleData (std::move (p), rate, frameCount, channelCount),
-      streamingManager (std::move (manager)),
-      pageFrames (juce::jmax (1, framesPerPage)),
-      numPages ((int) (((int64_t) frames + pageFrames - 1) / pageFrames)),
-      prefetchWindow (prefetchPages),
-      usesDemandFlag (demandFlag),
-      pages (new SamplePage[(size_t) juce::jmax (1, numPages)])
+                                  std::shared_ptr<SampleStreamingManager> manager, int framesPerPage, int prefetchPages,
+                                  bool demandFlag)
+    : SampleData (std::move (p), rate, frameCount, channelCount)
+    , streamingManager (std::move (manager))
+    , pageFrames (juce::jmax (1, framesPerPage))
+    , numPages ((int)(((int64_t)frames + pageFrames - 1) / pageFrames))
+    , prefetchWindow (prefetchPages)
+    , usesDemandFlag (demandFlag)
+    , pages (new SamplePage[(size_t)juce::jmax (1, numPages)])
 {
     for (int i = 0; i < numPages; ++i)
-        pages[(size_t) i].startFrame = i * pageFrames;
+        pages[(size_t)i].startFrame = i * pageFrames;
 }
 
 PagedSampleData::~PagedSampleData()
@@ -72,7 +76,7 @@ PagedSampleData::~PagedSampleData()
     streamingManager->forgetRetiredReaders (this);
     // A view handed out by getBlock may still hold a payload: the streaming thread frees it later.
     for (int i = 0; i < numPages; ++i)
-        streamingManager->retirePayload (std::move (pages[(size_t) i].owner), this, nullptr);
+        streamingManager->retirePayload (std::move (pages[(size_t)i].owner), this, nullptr);
 }
 
 int PagedSampleData::headFrames() const noexcept
@@ -114,7 +118,8 @@ bool PagedSampleData::requestPage (int page, bool background) const noexcept
     int expected = SamplePage::empty;
     const auto swapped = p.state.compare_exchange_strong (expected, SamplePage::requested);
 
-    const auto undoSwap = [&p, swapped] {
+    const auto undoSwap = [&p, swapped]
+    {
         int was = SamplePage::requested;
         if (swapped)
             p.state.compare_exchange_strong (was, SamplePage::empty);
@@ -122,7 +127,7 @@ bool PagedSampleData::requestPage (int page, bool background) const noexcept
 
     if (background && usesDemandFlag)
     {
-        if (! swapped)
+        if (!swapped)
             return true;
         if (streamingManager->enqueueBackground (weakClient(), page))
             return true;
@@ -130,9 +135,9 @@ bool PagedSampleData::requestPage (int page, bool background) const noexcept
         return false;
     }
 
-    if (! usesDemandFlag)
+    if (!usesDemandFlag)
     {
-        if (! swapped)
+        if (!swapped)
             return true;
         if (streamingManager->enqueueDemand (weakClient(), page))
             return true;
@@ -140,7 +145,7 @@ bool PagedSampleData::requestPage (int page, bool background) const noexcept
         return false;
     }
 
-    if (! swapped && expected != SamplePage::requested)
+    if (!swapped && expected != SamplePage::requested)
         return true;
     if (p.demandQueued.exchange (true))
         return true;
@@ -162,7 +167,7 @@ void PagedSampleData::prefetchAfter (int page) const noexcept
     for (int i = page + 1; i <= last; ++i)
         allQueued = requestPage (i, false) && allQueued;
 
-    if (! allQueued)
+    if (!allQueued)
         pageAt (page).prefetchIssued.store (false);
 }
 
@@ -198,7 +203,7 @@ float PagedSampleData::getSample (int channel, int frame) const noexcept
     }
 
     requestPage (page, false);
-    if (! usesDemandFlag && lowBitsClear (frame))
+    if (!usesDemandFlag && lowBitsClear (frame))
         prefetchAfter (page);
     return 0.0f;
 }
@@ -317,22 +322,22 @@ SampleBlockView PagedSampleData::getBlock (int frame) const noexcept
     view.left = payload->audio.getReadPointer (0);
     view.right = payload->audio.getReadPointer (payload->audio.getNumChannels() > 1 ? 1 : 0);
     view.startFrame = p.startFrame;
-    view.endFrame = p.startFrame + (int) payload->frames;
+    view.endFrame = p.startFrame + (int)payload->frames;
     touchPage (page);
     prefetchAfter (page);
     return view;
 }
 
-float PagedSampleData::getInterpolatedSample (int channel, double position, int frameCount, bool looping,
-                                              int loopStart, int loopEnd) const noexcept
+float PagedSampleData::getInterpolatedSample (int channel, double position, int frameCount, bool looping, int loopStart,
+                                              int loopEnd) const noexcept
 {
     if (frameCount < 1 || channels < 1)
         return 0.0f;
 
-    const auto i = (int) position;
+    const auto i = (int)position;
     const auto first = wrapLoopFrame (i, i, frameCount, looping, loopStart, loopEnd);
     const auto second = wrapLoopFrame (i + 1, i, frameCount, looping, loopStart, loopEnd);
-    const auto frac = (float) (position - (double) i);
+    const auto frac = (float)(position - (double)i);
 
     const auto headCount = headFrames();
     if (0 <= first && first <= second && second < headCount)
@@ -352,7 +357,8 @@ float PagedSampleData::getInterpolatedSample (int channel, double position, int 
             const auto* payload = guard.payload;
             const auto o0 = first - p.startFrame;
             const auto o1 = second - p.startFrame;
-            if (payload != nullptr && payload->audio.getNumChannels() > 0 && o0 < payload->frames && o1 < payload->frames)
+            if (payload != nullptr && payload->audio.getNumChannels() > 0 && o0 < payload->frames &&
+                o1 < payload->frames)
             {
                 const auto s0 = readBuffer (payload->audio, channel, o0);
                 const auto s1 = readBuffer (payload->audio, channel, o1);
@@ -383,12 +389,12 @@ void PagedSampleData::prefetch (int frame) const noexcept
 
 int64_t PagedSampleData::getMemoryBytes() const noexcept
 {
-    auto total = getFixedBytes() + (int64_t) numPages * (8 + (int64_t) sizeof (SamplePage));
+    auto total = getFixedBytes() + (int64_t)numPages * (8 + (int64_t)sizeof (SamplePage));
     for (int i = 0; i < numPages; ++i)
     {
         PageReadGuard guard (pageAt (i));
         if (guard.payload != nullptr)
-            total += guard.payload->bytes + (int64_t) sizeof (PagePayload);
+            total += guard.payload->bytes + (int64_t)sizeof (PagePayload);
     }
     return total;
 }
@@ -405,12 +411,12 @@ void PagedSampleData::storePayload (int page, std::shared_ptr<const PagePayload>
     p.demandQueued.store (false);
 
     if (enterCache && streamingManager != nullptr)
-        streamingManager->addCachedPage (weakClient(), this, page, (uint64_t) bytes, stamp);
+        streamingManager->addCachedPage (weakClient(), this, page, (uint64_t)bytes, stamp);
 }
 
 void PagedSampleData::loadRequestedPage (int page, bool hasSource)
 {
-    if (page < 0 || page >= numPages || ! hasSource)
+    if (page < 0 || page >= numPages || !hasSource)
         return;
 
     auto& p = pageAt (page);

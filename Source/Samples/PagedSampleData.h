@@ -24,13 +24,13 @@ struct SamplePage
     };
 
     int startFrame = 0;
-    std::atomic<const PagePayload*> payload { nullptr };
+    std::atomic<const PagePayload*> payload{ nullptr };
     std::shared_ptr<const PagePayload> owner;
-    std::atomic<uint64_t> stamp { 0 };
-    std::atomic<int> state { empty };
-    std::atomic<bool> prefetchIssued { false };
-    std::atomic<bool> demandQueued { false };
-    mutable std::atomic<int> readers { 0 };
+    std::atomic<uint64_t> stamp{ 0 };
+    std::atomic<int> state{ empty };
+    std::atomic<bool> prefetchIssued{ false };
+    std::atomic<bool> demandQueued{ false };
+    mutable std::atomic<int> readers{ 0 };
 };
 
 /** The page machinery shared by the streamed and the memory-mapped sample.
@@ -48,8 +48,8 @@ public:
     SampleFramePair readFramePair (const std::array<int, 2>& frames) const noexcept override;
     SampleFrameQuad readFrameQuad (const std::array<int, 4>& frames) const noexcept override;
     SampleBlockView getBlock (int frame) const noexcept override;
-    float getInterpolatedSample (int channel, double position, int frameCount, bool looping,
-                                 int loopStart, int loopEnd) const noexcept override;
+    float getInterpolatedSample (int channel, double position, int frameCount, bool looping, int loopStart,
+                                 int loopEnd) const noexcept override;
     void prefetch (int frame) const noexcept override;
     bool isFullyResident() const noexcept override { return false; }
     int64_t getMemoryBytes() const noexcept override;
@@ -68,8 +68,8 @@ public:
 
 protected:
     PagedSampleData (juce::String path, double sampleRate, int frames, int channels,
-                     std::shared_ptr<SampleStreamingManager> manager, int pageFrames,
-                     int prefetchPages, bool usesDemandFlag);
+                     std::shared_ptr<SampleStreamingManager> manager, int pageFrames, int prefetchPages,
+                     bool usesDemandFlag);
 
     /** The head: frames held for the sample's whole life, read before any page (may be null). */
     virtual const juce::AudioBuffer<float>* getHead() const noexcept { return nullptr; }
@@ -86,7 +86,7 @@ protected:
     void loadRequestedPage (int page, bool hasSource);
     WeakPageClient weakClient() const noexcept;
 
-    SamplePage& pageAt (int index) const noexcept { return pages[(size_t) index]; }
+    SamplePage& pageAt (int index) const noexcept { return pages[(size_t)index]; }
 
     std::shared_ptr<SampleStreamingManager> streamingManager;
     const int pageFrames;
@@ -96,7 +96,8 @@ protected:
 
 private:
     template <size_t N>
-    void readFrames (const std::array<int, N>& at, std::array<float, N>& left, std::array<float, N>& right) const noexcept;
+    void readFrames (const std::array<int, N>& at, std::array<float, N>& left,
+                     std::array<float, N>& right) const noexcept;
 
     int headFrames() const noexcept;
 

@@ -4,7 +4,10 @@ namespace orvella::engine
 {
 namespace
 {
-double validRate (double rate) noexcept { return rate > 0.0 ? rate : 44100.0; }
+double validRate (double rate) noexcept
+{
+    return rate > 0.0 ? rate : 44100.0;
+}
 
 int validChannels (int channels) noexcept
 {
@@ -32,14 +35,19 @@ int wrapLoopFrame (int frame, int referenceFrame, int frameCount, bool looping, 
 }
 
 SampleData::SampleData (juce::String p, double rate, int frameCount, int channelCount)
-    : path (std::move (p)), sampleRate (validRate (rate)), frames (juce::jmax (0, frameCount)),
-      channels (validChannels (channelCount))
+    : path (std::move (p))
+    , sampleRate (validRate (rate))
+    , frames (juce::jmax (0, frameCount))
+    , channels (validChannels (channelCount))
 {
 }
 
 SampleData::SampleData (juce::String p, juce::AudioBuffer<float>&& buffer, double rate)
-    : path (std::move (p)), audio (std::move (buffer)), sampleRate (validRate (rate)),
-      frames (audio.getNumSamples()), channels (audio.getNumChannels())
+    : path (std::move (p))
+    , audio (std::move (buffer))
+    , sampleRate (validRate (rate))
+    , frames (audio.getNumSamples())
+    , channels (audio.getNumChannels())
 {
 }
 
@@ -92,31 +100,33 @@ SampleBlockView SampleData::getBlock (int frame) const noexcept
     return view;
 }
 
-float SampleData::getInterpolatedSample (int channel, double position, int frameCount, bool looping,
-                                         int loopStart, int loopEnd) const noexcept
+float SampleData::getInterpolatedSample (int channel, double position, int frameCount, bool looping, int loopStart,
+                                         int loopEnd) const noexcept
 {
     if (frameCount < 1 || channels < 1)
         return 0.0f;
 
-    const auto i = (int) position;
+    const auto i = (int)position;
     const auto s0 = getSample (channel, wrapLoopFrame (i, i, frameCount, looping, loopStart, loopEnd));
     const auto s1 = getSample (channel, wrapLoopFrame (i + 1, i, frameCount, looping, loopStart, loopEnd));
-    const auto frac = (float) (position - (double) i);
+    const auto frac = (float)(position - (double)i);
     return (s1 - s0) * frac + s0;
 }
 
 void SampleData::prefetch (int) const noexcept {}
 
-bool SampleData::isFullyResident() const noexcept { return true; }
+bool SampleData::isFullyResident() const noexcept
+{
+    return true;
+}
 
 int64_t SampleData::getMemoryBytes() const noexcept
 {
-    return (int64_t) audio.getNumChannels() * audio.getNumSamples() * 4 + (int64_t) sizeof (SampleData);
+    return (int64_t)audio.getNumChannels() * audio.getNumSamples() * 4 + (int64_t)sizeof (SampleData);
 }
 
 std::shared_ptr<const SampleData> makeImportedSampleData (const juce::String& path,
-                                                          const juce::AudioBuffer<float>& audio,
-                                                          double sampleRate)
+                                                          const juce::AudioBuffer<float>& audio, double sampleRate)
 {
     juce::AudioBuffer<float> copy (audio);
     return std::make_shared<ImportedSampleData> (path, std::move (copy), sampleRate);

@@ -11,15 +11,15 @@ namespace orvella::engine
 /** Channel 0 and channel 1 at two frames, in the order asked (mono repeats channel 0). */
 struct SampleFramePair
 {
-    std::array<float, 2> left {};
-    std::array<float, 2> right {};
+    std::array<float, 2> left{};
+    std::array<float, 2> right{};
 };
 
 /** The same for four frames: the input of 4-point interpolation. */
 struct SampleFrameQuad
 {
-    std::array<float, 4> left {};
-    std::array<float, 4> right {};
+    std::array<float, 4> left{};
+    std::array<float, 4> right{};
 };
 
 /** A run of frames a caller may read directly: frame f is at index f - startFrame for
@@ -60,8 +60,8 @@ public:
     virtual SampleFrameQuad readFrameQuad (const std::array<int, 4>& frames) const noexcept;
     virtual SampleBlockView getBlock (int frame) const noexcept;
     /** Linear interpolation at a fractional frame, running across the loop seam. */
-    virtual float getInterpolatedSample (int channel, double position, int frameCount, bool looping,
-                                         int loopStart, int loopEnd) const noexcept;
+    virtual float getInterpolatedSample (int channel, double position, int frameCount, bool looping, int loopStart,
+                                         int loopEnd) const noexcept;
     /** Asks that the audio around the frame be made ready. */
     virtual void prefetch (int frame) const noexcept;
 
@@ -84,6 +84,5 @@ public:
 
 /** An imported sample holding a copy of the buffer. */
 std::shared_ptr<const SampleData> makeImportedSampleData (const juce::String& path,
-                                                          const juce::AudioBuffer<float>& audio,
-                                                          double sampleRate);
+                                                          const juce::AudioBuffer<float>& audio, double sampleRate);
 } // namespace orvella::engine

@@ -27,21 +27,22 @@ bool headerFitsSource (const juce::AudioFormatReader& reader, int64_t sourceByte
     if (sourceBytes <= 0 || reader.lengthInSamples < 0)
         return false;
 
-    const auto length = (uint64_t) reader.lengthInSamples;
+    const auto length = (uint64_t)reader.lengthInSamples;
     if (isPcmFormat (reader))
     {
-        const auto bytesPerFrame = (uint64_t) juce::jmax (1u, reader.numChannels) * juce::jmax (1u, reader.bitsPerSample / 8);
-        return length <= (uint64_t) sourceBytes / bytesPerFrame;
+        const auto bytesPerFrame =
+            (uint64_t)juce::jmax (1u, reader.numChannels) * juce::jmax (1u, reader.bitsPerSample / 8);
+        return length <= (uint64_t)sourceBytes / bytesPerFrame;
     }
 
     // Compressed audio: even digital silence takes a few bytes per block of frames.
     constexpr uint64_t maxFramesPerByte = 4096;
-    return length / maxFramesPerByte <= (uint64_t) sourceBytes;
+    return length / maxFramesPerByte <= (uint64_t)sourceBytes;
 }
 
 bool openSample (juce::AudioFormatManager& formats, const juce::File& file, OpenedSample& opened, juce::String& error)
 {
-    if (! sampleFileExists (file))
+    if (!sampleFileExists (file))
     {
         error = sample_load_errors::missingFile;
         return false;
@@ -75,14 +76,14 @@ bool openSample (juce::AudioFormatManager& formats, const juce::File& file, Open
         return false;
     }
 
-    if (! headerFitsSource (*opened.reader, sourceBytes))
+    if (!headerFitsSource (*opened.reader, sourceBytes))
     {
         error = sample_load_errors::sizeMismatch;
         return false;
     }
 
-    opened.channels = juce::jlimit (1, 2, (int) opened.reader->numChannels);
-    opened.frames = (int) juce::jmin ((int64_t) opened.reader->lengthInSamples, maxSampleFrames);
+    opened.channels = juce::jlimit (1, 2, (int)opened.reader->numChannels);
+    opened.frames = (int)juce::jmin ((int64_t)opened.reader->lengthInSamples, maxSampleFrames);
     return true;
 }
 
@@ -108,39 +109,43 @@ bool readInto (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer
 
 /** A plain WAV or AIFF file of at most two channels, mapped whole; null when it cannot be. Its own
     header parse stands in for the ordinary reader's, so a mapped load opens the file only once. */
-std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapWholeFile (juce::AudioFormatManager& formats, const juce::File& file)
+std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapWholeFile (juce::AudioFormatManager& formats,
+                                                                   const juce::File& file)
 {
     auto* format = formats.findFormatForFileExtension (file.getFileExtension());
     if (format == nullptr)
         return {};
 
     std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
-    if (mapped == nullptr || mapped->numChannels < 1 || mapped->numChannels > 2 || mapped->lengthInSamples <= 1
-        || ! headerFitsSource (*mapped, file.getSize()))
+    if (mapped == nullptr || mapped->numChannels < 1 || mapped->numChannels > 2 || mapped->lengthInSamples <= 1 ||
+        !headerFitsSource (*mapped, file.getSize()))
         return {};
 
     const auto length = mapped->lengthInSamples;
     const auto range = length < 1 ? juce::Range<juce::int64>() : juce::Range<juce::int64> (0, length);
-    if (! mapped->mapSectionOfFile (range) || mapped->getMappedSection() != range)
+    if (!mapped->mapSectionOfFile (range) || mapped->getMappedSection() != range)
         return {};
     return mapped;
 }
 } // namespace
 
 //==============================================================================
-WholeSampleLoader::WholeSampleLoader() { formatManager.registerBasicFormats(); }
+WholeSampleLoader::WholeSampleLoader()
+{
+    formatManager.registerBasicFormats();
+}
 
 std::shared_ptr<const SampleData> WholeSampleLoader::load (const juce::File& file, juce::String& error)
 {
     OpenedSample opened;
-    if (! openSample (formatManager, file, opened, error))
+    if (!openSample (formatManager, file, opened, error))
         return {};
 
     juce::AudioBuffer<float> audio;
-    if (! allocateCleared (audio, opened.channels, opened.frames, error))
+    if (!allocateCleared (audio, opened.channels, opened.frames, error))
         return {};
 
-    if (! readInto (*opened.reader, audio, opened.frames))
+    if (!readInto (*opened.reader, audio, opened.frames))
     {
         error = sample_load_errors::readFailed;
         return {};
@@ -156,8 +161,8 @@ StreamedSampleLoader::StreamedSampleLoader (std::shared_ptr<SampleStreamingManag
     formatManager.registerBasicFormats();
 }
 
-std::shared_ptr<const SampleData> StreamedSampleLoader::load (const juce::File& file, const SampleLoadingProfile& profile,
-                                                              juce::String& error)
+std::shared_ptr<const SampleData> StreamedSampleLoader::load (const juce::File& file,
+                                                              const SampleLoadingProfile& profile, juce::String& error)
 {
     if (streamingManager == nullptr)
     {
@@ -165,7 +170,7 @@ std::shared_ptr<const SampleData> StreamedSampleLoader::load (const juce::File& 
         return {};
     }
 
-    if (sampleFileExists (file) && ! isPackageSamplePath (file))
+    if (sampleFileExists (file) && !isPackageSamplePath (file))
     {
         if (auto mapped = mapWholeFile (formatManager, file))
         {
@@ -184,15 +189,15 @@ std::shared_ptr<const SampleData> StreamedSampleLoader::load (const juce::File& 
 
     // Everything else, and every failure, takes the ordinary reader.
     OpenedSample opened;
-    if (! openSample (formatManager, file, opened, error))
+    if (!openSample (formatManager, file, opened, error))
         return {};
 
     const auto headFrames = juce::jlimit (0, opened.frames, profile.preloadFrames);
     juce::AudioBuffer<float> head;
-    if (! allocateCleared (head, opened.channels, headFrames, error))
+    if (!allocateCleared (head, opened.channels, headFrames, error))
         return {};
 
-    if (! readInto (*opened.reader, head, headFrames))
+    if (!readInto (*opened.reader, head, headFrames))
     {
         error = sample_load_errors::readFailed;
         return {};

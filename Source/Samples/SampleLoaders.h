@@ -45,7 +45,10 @@ public:
     std::shared_ptr<const SampleData> load (const juce::File& file, const SampleLoadingProfile& profile,
                                             juce::String& error);
 
-    void setStreamingManager (std::shared_ptr<SampleStreamingManager> manager) { streamingManager = std::move (manager); }
+    void setStreamingManager (std::shared_ptr<SampleStreamingManager> manager)
+    {
+        streamingManager = std::move (manager);
+    }
     const std::shared_ptr<SampleStreamingManager>& getStreamingManager() const noexcept { return streamingManager; }
 
 private:

@@ -16,7 +16,7 @@ enum SampleLoadingMode : int
 struct SampleLoadingProfile
 {
     SampleLoadingMode mode = fastDisk;
-    int preloadFrames = 4096;          // frames decoded into memory when a streamed sample opens
+    int preloadFrames = 4096;           // frames decoded into memory when a streamed sample opens
     int64_t pageCacheBytes = 268435456; // page-cache budget of the streaming manager of this mode
 };
 
@@ -25,10 +25,13 @@ inline SampleLoadingProfile profileForMode (SampleLoadingMode mode)
 {
     switch (mode)
     {
-        case slowDisk: return { slowDisk, 16384, 1073741824 };
-        case fullLoad: return { fullLoad, 0, 0 };
+        case slowDisk:
+            return { slowDisk, 16384, 1073741824 };
+        case fullLoad:
+            return { fullLoad, 0, 0 };
         case fastDisk:
-        default: return { fastDisk, 4096, 268435456 };
+        default:
+            return { fastDisk, 4096, 268435456 };
     }
 }
 

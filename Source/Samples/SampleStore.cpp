@@ -33,7 +33,11 @@ class LoadBatch
 public:
     using Job = std::function<std::shared_ptr<const SampleData> (size_t, WholeSampleLoader&, StreamedSampleLoader&)>;
 
-    explicit LoadBatch (size_t count) : results (count), done (count, false) {}
+    explicit LoadBatch (size_t count)
+        : results (count)
+        , done (count, false)
+    {
+    }
 
     ~LoadBatch()
     {
@@ -47,14 +51,16 @@ public:
         job = std::move (jobToRun);
         callerWhole = &whole;
         callerStreamed = &streamed;
-        const auto helperCount = juce::jmin ((size_t) juce::jmax (0, threads - 1), results.size() / 8);
+        const auto helperCount = juce::jmin ((size_t)juce::jmax (0, threads - 1), results.size() / 8);
         for (size_t i = 0; i < helperCount; ++i)
         {
-            helpers.emplace_back ([this, manager = streamed.getStreamingManager()] {
-                WholeSampleLoader ownWhole;
-                StreamedSampleLoader ownStreamed (manager);
-                runJobs (ownWhole, ownStreamed, results.size());
-            });
+            helpers.emplace_back (
+                [this, manager = streamed.getStreamingManager()]
+                {
+                    WholeSampleLoader ownWhole;
+                    StreamedSampleLoader ownStreamed (manager);
+                    runJobs (ownWhole, ownStreamed, results.size());
+                });
         }
     }
 
@@ -64,7 +70,7 @@ public:
         // The caller works through the list too, up to the job it needs.
         runJobs (*callerWhole, *callerStreamed, index + 1);
         std::unique_lock<std::mutex> sl (lock);
-        finished.wait (sl, [this, index] { return (bool) done[index]; });
+        finished.wait (sl, [this, index] { return (bool)done[index]; });
         return std::move (results[index]);
     }
 
@@ -76,7 +82,7 @@ private:
             auto index = next.load();
             if (index >= limit)
                 return;
-            if (! next.compare_exchange_weak (index, index + 1))
+            if (!next.compare_exchange_weak (index, index + 1))
                 continue;
 
             std::shared_ptr<const SampleData> sample;
@@ -103,7 +109,7 @@ private:
     StreamedSampleLoader* callerStreamed = nullptr;
     std::vector<std::shared_ptr<const SampleData>> results;
     std::vector<bool> done;
-    std::atomic<size_t> next { 0 };
+    std::atomic<size_t> next{ 0 };
     std::mutex lock;
     std::condition_variable finished;
     std::vector<std::thread> helpers;
@@ -111,7 +117,8 @@ private:
 } // namespace
 
 SampleStore::SampleStore()
-    : streamedLoader (poolManagerFor (profile)), temporaryFolder (library_settings::getTemporaryFolder())
+    : streamedLoader (poolManagerFor (profile))
+    , temporaryFolder (library_settings::getTemporaryFolder())
 {
 }
 
@@ -137,11 +144,12 @@ std::shared_ptr<const SampleData> SampleStore::loadWithPlan (const juce::File& f
 
 void clampRegionLoop (CompiledRegion& region, int frames)
 {
-    if (! region.loopEnabled)
+    if (!region.loopEnabled)
         return;
 
-    region.loopStart = region.loopStart < 0 ? 0 : juce::jmin (region.loopStart, (int64_t) juce::jmax (frames - 2, 0));
-    region.loopEnd = region.loopEnd < region.loopStart + 2 ? region.loopStart + 2 : juce::jmin (region.loopEnd, (int64_t) frames);
+    region.loopStart = region.loopStart < 0 ? 0 : juce::jmin (region.loopStart, (int64_t)juce::jmax (frames - 2, 0));
+    region.loopEnd =
+        region.loopEnd < region.loopStart + 2 ? region.loopStart + 2 : juce::jmin (region.loopEnd, (int64_t)frames);
     region.loopEnabled = region.loopStart + 1 < region.loopEnd;
 }
 
@@ -155,7 +163,7 @@ juce::StringArray SampleStore::cleanGroupKeyList (const PlaybackInstrument& inst
 }
 
 std::shared_ptr<const SampleData> SampleStore::loadOne (const juce::File& file, WholeSampleLoader& whole,
-                                                       StreamedSampleLoader& streamed)
+                                                        StreamedSampleLoader& streamed)
 {
     juce::String error; // a failed sample only counts as skipped
     if (temporaryFolder != juce::File() && file.isAChildOf (temporaryFolder))
@@ -178,13 +186,13 @@ std::shared_ptr<const SampleData> SampleStore::loadOne (const juce::File& file, 
     const auto plan = makeLoadPlan (file);
     return pool->getOrLoad (
         file, plan,
-        [&whole, &streamed, file, plan] (juce::String& e) {
-            return plan.stream ? streamed.load (file, plan.profile, e) : whole.load (file, e);
-        },
+        [&whole, &streamed, file, plan] (juce::String& e)
+        { return plan.stream ? streamed.load (file, plan.profile, e) : whole.load (file, e); },
         error);
 }
 
-SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& compiled, const LoadProgressFunction& progress,
+SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& compiled,
+                                                     const LoadProgressFunction& progress,
                                                      const std::shared_ptr<const PlaybackInstrument>& previous,
                                                      bool allowMissingSamples, std::vector<MemorySample> memorySamples)
 {
@@ -195,7 +203,8 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
     instrument->fromPackage = isPackageSamplePath (juce::File (compiled.sourcePath));
 
     std::unordered_map<std::string, std::shared_ptr<const SampleData>> samples;
-    const auto remember = [&samples] (const juce::String& path, std::shared_ptr<const SampleData> sample) {
+    const auto remember = [&samples] (const juce::String& path, std::shared_ptr<const SampleData> sample)
+    {
         samples.emplace (path.toStdString(), std::move (sample)); // the first entry for a path wins
     };
 
@@ -203,7 +212,8 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
     {
         if (memory.key.isEmpty() || memory.audio.getNumSamples() <= 1)
             continue;
-        remember (memory.key, std::make_shared<ImportedSampleData> (memory.key, std::move (memory.audio), memory.sampleRate));
+        remember (memory.key,
+                  std::make_shared<ImportedSampleData> (memory.key, std::move (memory.audio), memory.sampleRate));
     }
 
     if (previous != nullptr)
@@ -222,11 +232,13 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
             jobs.emplace_back (compiledRegion.filePath);
     }
     LoadBatch batch (jobs.size());
-    batch.start (loadThreads, [this, &jobs] (size_t index, WholeSampleLoader& whole, StreamedSampleLoader& streamed) {
-        return loadOne (jobs[index], whole, streamed);
-    }, wholeLoader, streamedLoader);
+    batch.start (
+        loadThreads,
+        [this, &jobs] (size_t index, WholeSampleLoader& whole, StreamedSampleLoader& streamed)
+        { return loadOne (jobs[index], whole, streamed); },
+        wholeLoader, streamedLoader);
 
-    const auto total = juce::jmax ((int) compiled.regions.size(), 1);
+    const auto total = juce::jmax ((int)compiled.regions.size(), 1);
     int count = 0, loaded = 0;
     bool warned = false;
 
@@ -250,7 +262,7 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
                 remember (path, sample);
         }
         if (progress)
-            progress ({ (double) count / (double) total,
+            progress ({ (double)count / (double)total,
                         "Loading samples: " + juce::String (count) + " / " + juce::String (total) });
 
         PlaybackRegion region;
@@ -268,12 +280,12 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
         }
         else
         {
-            if (! warned)
+            if (!warned)
             {
                 result.warnings << skippedWarning << "\n";
                 warned = true;
             }
-            const auto index = (size_t) (count - 1);
+            const auto index = (size_t)(count - 1);
             if (index < instrument->structure.regions.size())
                 instrument->structure.regions[index].sampleMissing = true;
             instrument->groupNames.addIfNotAlreadyThere (compiledRegion.groupKey);
@@ -283,7 +295,7 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
 
     if (compiled.regions.empty())
     {
-        if (! allowMissingSamples)
+        if (!allowMissingSamples)
             result.error = noRegionsError;
         result.instrument = std::move (instrument);
     }

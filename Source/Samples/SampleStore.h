@@ -48,7 +48,8 @@ public:
                                std::vector<MemorySample> memorySamples);
 
     /** The loader the pool runs for a sample of this store. */
-    std::shared_ptr<const SampleData> loadWithPlan (const juce::File& file, const SampleLoadPlan& plan, juce::String& error);
+    std::shared_ptr<const SampleData> loadWithPlan (const juce::File& file, const SampleLoadPlan& plan,
+                                                    juce::String& error);
 
     /** The plan for a sample file under the current profile: streamed for WAV, AIFF and FLAC files
         that exist, unless the mode is full load. */

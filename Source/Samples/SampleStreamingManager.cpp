@@ -6,7 +6,10 @@
 namespace orvella::engine
 {
 //==============================================================================
-StreamingRequestRing::StreamingRequestRing() : slots ((size_t) capacity) {}
+StreamingRequestRing::StreamingRequestRing()
+    : slots ((size_t)capacity)
+{
+}
 
 bool StreamingRequestRing::tryAcquireProducer() noexcept
 {
@@ -14,11 +17,14 @@ bool StreamingRequestRing::tryAcquireProducer() noexcept
     return producer.compare_exchange_strong (expected, 1, std::memory_order_acquire);
 }
 
-void StreamingRequestRing::releaseProducer() noexcept { producer.store (0, std::memory_order_release); }
+void StreamingRequestRing::releaseProducer() noexcept
+{
+    producer.store (0, std::memory_order_release);
+}
 
 bool StreamingRequestRing::push (WeakPageClient&& client, int page) noexcept
 {
-    if (page < 0 || ! tryAcquireProducer())
+    if (page < 0 || !tryAcquireProducer())
         return false;
 
     int start1, size1, start2, size2;
@@ -29,7 +35,7 @@ bool StreamingRequestRing::push (WeakPageClient&& client, int page) noexcept
         return false;
     }
 
-    auto& slot = slots[(size_t) (size1 > 0 ? start1 : start2)];
+    auto& slot = slots[(size_t)(size1 > 0 ? start1 : start2)];
     slot.client = std::move (client); // the consumer left the slot empty: nothing is freed here
     slot.page = page;
     fifo.finishedWrite (1);
@@ -60,7 +66,7 @@ void SamplePageCache::insert (WeakPageClient client, const void* owner, int page
             }
         }
 
-        if (! found)
+        if (!found)
             entries.push_back ({ std::move (client), owner, page, bytes, stamp });
 
         totalBytes += bytes;
@@ -88,7 +94,7 @@ void SamplePageCache::trim (std::vector<std::shared_ptr<StreamingSamplePageClien
         return;
     }
 
-    while (totalBytes > budgetBytes && ! entries.empty())
+    while (totalBytes > budgetBytes && !entries.empty())
     {
         size_t victim = 0;
         for (size_t i = 0; i < entries.size(); ++i)
@@ -116,7 +122,7 @@ void SamplePageCache::trim (std::vector<std::shared_ptr<StreamingSamplePageClien
 void SamplePageCache::erase (size_t index)
 {
     totalBytes -= juce::jmin (totalBytes, entries[index].bytes);
-    entries.erase (entries.begin() + (std::ptrdiff_t) index);
+    entries.erase (entries.begin() + (std::ptrdiff_t)index);
 }
 
 void SamplePageCache::removeByOwner (const void* owner)
@@ -157,7 +163,8 @@ size_t SamplePageCache::getNumEntries() const
 }
 
 //==============================================================================
-SampleStreamingManager::SampleStreamingManager (bool startNow) : juce::Thread ("Orvella sample streaming")
+SampleStreamingManager::SampleStreamingManager (bool startNow)
+    : juce::Thread ("Orvella sample streaming")
 {
     sem_init (&wakeSemaphore, 0, 0);
     if (startNow)
@@ -184,13 +191,13 @@ void SampleStreamingManager::stop()
 void SampleStreamingManager::wake() noexcept
 {
     // sem_post takes no lock, so the audio thread can wake the streaming thread.
-    if (! wakePending.exchange (true, std::memory_order_acq_rel))
+    if (!wakePending.exchange (true, std::memory_order_acq_rel))
         sem_post (&wakeSemaphore);
 }
 
 bool SampleStreamingManager::enqueueRequest (StreamingRequestRing& ring, WeakPageClient&& client, int page) noexcept
 {
-    if (! ring.push (std::move (client), page))
+    if (!ring.push (std::move (client), page))
         return false;
     wake();
     return true;
@@ -206,14 +213,21 @@ bool SampleStreamingManager::enqueueBackground (WeakPageClient client, int page)
     return enqueueRequest (backgroundRing, std::move (client), page);
 }
 
-void SampleStreamingManager::addCachedPage (WeakPageClient client, const void* owner, int page, uint64_t bytes, uint64_t stamp)
+void SampleStreamingManager::addCachedPage (WeakPageClient client, const void* owner, int page, uint64_t bytes,
+                                            uint64_t stamp)
 {
     pageCache.insert (std::move (client), owner, page, bytes, stamp);
 }
 
-void SampleStreamingManager::removeClientEntries (const void* owner) { pageCache.removeByOwner (owner); }
+void SampleStreamingManager::removeClientEntries (const void* owner)
+{
+    pageCache.removeByOwner (owner);
+}
 
-void SampleStreamingManager::setPageCacheBudget (uint64_t bytes) { pageCache.setBudget (bytes); }
+void SampleStreamingManager::setPageCacheBudget (uint64_t bytes)
+{
+    pageCache.setBudget (bytes);
+}
 
 void SampleStreamingManager::retirePayload (std::shared_ptr<const PagePayload> payload, const void* owner,
                                             const std::atomic<int>* readerCount)
@@ -251,7 +265,7 @@ void SampleStreamingManager::releaseRetiredPayloads()
             if (readersGone && item.payload.use_count() == 1)
             {
                 toFree.push_back (std::move (item.payload));
-                retired.erase (retired.begin() + (std::ptrdiff_t) i);
+                retired.erase (retired.begin() + (std::ptrdiff_t)i);
             }
         }
     }
@@ -259,10 +273,12 @@ void SampleStreamingManager::releaseRetiredPayloads()
 
 int SampleStreamingManager::drainRing (StreamingRequestRing& ring, int limit)
 {
-    return ring.drain (limit, [] (WeakPageClient& weak, int page) {
-        if (auto client = weak.lock())
-            client->loadPage (page);
-    });
+    return ring.drain (limit,
+                       [] (WeakPageClient& weak, int page)
+                       {
+                           if (auto client = weak.lock())
+                               client->loadPage (page);
+                       });
 }
 
 int SampleStreamingManager::runOnePass()
@@ -276,14 +292,14 @@ int SampleStreamingManager::runOnePass()
 
 void SampleStreamingManager::run()
 {
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         // Cleared before draining, so a request pushed during the pass posts a fresh wake-up.
         wakePending.store (false, std::memory_order_release);
         if (runOnePass() > 0)
             continue;
 
-        timespec deadline {};
+        timespec deadline{};
         clock_gettime (CLOCK_REALTIME, &deadline);
         deadline.tv_nsec += 10 * 1000 * 1000;
         if (deadline.tv_nsec >= 1000000000L)

@@ -40,8 +40,7 @@ public:
 
     /** Consumer only: hands up to limit waiting requests to handler, oldest first, and returns how
         many it took. Slots are emptied before the read position moves on. */
-    template <typename Handler>
-    int drain (int limit, Handler&& handler)
+    template <typename Handler> int drain (int limit, Handler&& handler)
     {
         int start1, size1, start2, size2;
         fifo.prepareToRead (limit, start1, size1, start2, size2);
@@ -66,18 +65,17 @@ private:
         int page = -1;
     };
 
-    template <typename Handler>
-    void take (int index, Handler& handler)
+    template <typename Handler> void take (int index, Handler& handler)
     {
-        auto& slot = slots[(size_t) index];
+        auto& slot = slots[(size_t)index];
         auto client = std::move (slot.client);
         slot.client.reset();
         handler (client, slot.page);
     }
 
-    juce::AbstractFifo fifo { capacity };
+    juce::AbstractFifo fifo{ capacity };
     std::vector<PageRequest> slots;
-    std::atomic<int> producer { 0 };
+    std::atomic<int> producer{ 0 };
 };
 
 /** Records every decoded page with its size and last-use stamp and makes the least recently used
@@ -170,9 +168,9 @@ private:
     StreamingRequestRing demandRing;
     StreamingRequestRing backgroundRing;
     sem_t wakeSemaphore;
-    std::atomic<bool> wakePending { false };
+    std::atomic<bool> wakePending{ false };
     SamplePageCache pageCache;
-    std::atomic<uint64_t> stampCounter { 1 };
+    std::atomic<uint64_t> stampCounter{ 1 };
 
     struct RetiredPayload
     {

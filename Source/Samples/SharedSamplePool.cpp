@@ -33,7 +33,7 @@ bool isPreloadSampleFile (const juce::File& file)
 SharedSamplePool* SharedSamplePool::getInstance()
 {
     const juce::ScopedLock sl (instanceLock());
-    if (instance == nullptr && ! creatingInstance)
+    if (instance == nullptr && !creatingInstance)
     {
         creatingInstance = true;
         instance = new SharedSamplePool();
@@ -42,7 +42,8 @@ SharedSamplePool* SharedSamplePool::getInstance()
     return instance;
 }
 
-SharedSamplePool::SharedSamplePool() : juce::Thread ("SFZ idle sample cache")
+SharedSamplePool::SharedSamplePool()
+    : juce::Thread ("SFZ idle sample cache")
 {
     startThread (juce::Thread::Priority::low);
 }
@@ -82,8 +83,8 @@ std::string SharedSamplePool::makeFileIdentity (const juce::File& file)
 
 std::string SharedSamplePool::makeEntryKey (const std::string& fileIdentity, const SampleLoadPlan& plan)
 {
-    return fileIdentity + ":" + (plan.stream ? "1" : "0") + ":"
-           + std::to_string (plan.stream ? plan.profile.preloadFrames : 0);
+    return fileIdentity + ":" + (plan.stream ? "1" : "0") + ":" +
+           std::to_string (plan.stream ? plan.profile.preloadFrames : 0);
 }
 
 std::shared_ptr<const SampleData> SharedSamplePool::getOrLoad (const juce::File& file, const SampleLoadPlan& plan,
@@ -100,7 +101,8 @@ std::shared_ptr<const SampleData> SharedSamplePool::getOrLoadImpl (const juce::F
         if (manifestPath.isNotEmpty() && preloadMode == LibraryPreloadMode::fullLibrary && plan.stream)
         {
             plan = { false, profileForMode (fullLoad) };
-            loader = [file] (juce::String& loadError) {
+            loader = [file] (juce::String& loadError)
+            {
                 WholeSampleLoader whole;
                 return whole.load (file, loadError);
             };
@@ -118,9 +120,9 @@ std::shared_ptr<const SampleData> SharedSamplePool::getOrLoadImpl (const juce::F
         if (auto found = entries.find (key); found != entries.end())
         {
             auto existing = found->second;
-            if (! existing->loading || ! existing->loadingForPreload || forPreload)
+            if (!existing->loading || !existing->loadingForPreload || forPreload)
             {
-                loadFinished.wait (sl, [&existing] { return ! existing->loading; });
+                loadFinished.wait (sl, [&existing] { return !existing->loading; });
                 existing->idleStamp = 0;
                 error = existing->error;
                 return existing->data;
@@ -134,7 +136,7 @@ std::shared_ptr<const SampleData> SharedSamplePool::getOrLoadImpl (const juce::F
             {
                 for (auto& [otherKey, other] : entries)
                 {
-                    if (! other->loading && other->fileIdentity == identity && ! other->stream && other->data != nullptr)
+                    if (!other->loading && other->fileIdentity == identity && !other->stream && other->data != nullptr)
                     {
                         other->idleStamp = 0;
                         return other->data;
@@ -184,11 +186,11 @@ std::shared_ptr<SampleStreamingManager> SharedSamplePool::getStreamingManager (c
         return {};
 
     const std::lock_guard<std::mutex> sl (mutex);
-    auto& manager = streamingManagers[(int) profile.mode];
+    auto& manager = streamingManagers[(int)profile.mode];
     if (manager == nullptr)
     {
         manager = std::make_shared<SampleStreamingManager>();
-        manager->setPageCacheBudget ((uint64_t) juce::jmax ((int64_t) 0, profile.pageCacheBytes));
+        manager->setPageCacheBudget ((uint64_t)juce::jmax ((int64_t)0, profile.pageCacheBytes));
     }
     return manager;
 }
@@ -235,7 +237,7 @@ void SharedSamplePool::setIdleCacheEnabled (bool enabled)
 void SharedSamplePool::setIdleCacheDefault (bool enabled)
 {
     const std::lock_guard<std::mutex> sl (mutex);
-    if (! idleCacheSetExplicitly)
+    if (!idleCacheSetExplicitly)
     {
         idleCacheSetExplicitly = true;
         idleCacheEnabled = enabled;
@@ -296,9 +298,9 @@ void SharedSamplePool::runEvictionPass()
 
         for (auto& [key, entry] : entries)
         {
-            const auto isIdle = ! entry->loading && entry->data != nullptr && entry->data.use_count() == 1
-                                && entry.use_count() == 1 && (! entry->pinned || all);
-            if (! isIdle)
+            const auto isIdle = !entry->loading && entry->data != nullptr && entry->data.use_count() == 1 &&
+                                entry.use_count() == 1 && (!entry->pinned || all);
+            if (!isIdle)
             {
                 entry->idleStamp = 0;
                 continue;
@@ -306,14 +308,14 @@ void SharedSamplePool::runEvictionPass()
 
             if (entry->idleStamp == 0)
                 entry->idleStamp = ++idleClock;
-            const auto bytes = (uint64_t) juce::jmax ((int64_t) 0, entry->data->getMemoryBytes());
+            const auto bytes = (uint64_t)juce::jmax ((int64_t)0, entry->data->getMemoryBytes());
             idleTotal += bytes;
             idle.push_back ({ key, bytes, entry->idleStamp });
         }
 
         std::sort (idle.begin(), idle.end(), [] (const Idle& a, const Idle& b) { return a.stamp < b.stamp; });
 
-        const auto budget = (all || ! idleCacheEnabled) ? (uint64_t) 0 : idleBudget;
+        const auto budget = (all || !idleCacheEnabled) ? (uint64_t)0 : idleBudget;
         for (const auto& item : idle)
         {
             if (budget != 0 && idleTotal <= budget)
@@ -337,7 +339,7 @@ void SharedSamplePool::runEvictionPass()
 
 void SharedSamplePool::run()
 {
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         wakeEvent.wait (releasingAll.load() ? 10 : 100);
         if (threadShouldExit())
@@ -353,8 +355,8 @@ void SharedSamplePool::setLibraryPreload (LibraryPreloadMode mode, const juce::S
 {
     {
         const std::lock_guard<std::mutex> sl (mutex);
-        if (mode == preloadMode && library == libraryRoot && factory == factoryRoot
-            && profile.mode == preloadProfile.mode && profile.preloadFrames == preloadProfile.preloadFrames)
+        if (mode == preloadMode && library == libraryRoot && factory == factoryRoot &&
+            profile.mode == preloadProfile.mode && profile.preloadFrames == preloadProfile.preloadFrames)
             return;
 
         preloadMode = mode;
@@ -373,7 +375,8 @@ void SharedSamplePool::setPreloadConfig (const juce::String& path, const SampleL
 {
     {
         const std::lock_guard<std::mutex> sl (mutex);
-        if (path == manifestPath && profile.mode == hostProfile.mode && profile.preloadFrames == hostProfile.preloadFrames)
+        if (path == manifestPath && profile.mode == hostProfile.mode &&
+            profile.preloadFrames == hostProfile.preloadFrames)
             return;
         manifestPath = path;
         hostProfile = profile;
@@ -396,7 +399,7 @@ uint64_t SharedSamplePool::getPreloadGeneration() const
 bool SharedSamplePool::preloadStillWanted (uint64_t generation, LibraryPreloadMode mode)
 {
     const std::lock_guard<std::mutex> sl (mutex);
-    return ! releasingAll.load() && userCount.load() > 0 && preloadGeneration == generation && preloadMode == mode;
+    return !releasingAll.load() && userCount.load() > 0 && preloadGeneration == generation && preloadMode == mode;
 }
 
 void SharedSamplePool::runPreloadPass()
@@ -424,7 +427,7 @@ void SharedSamplePool::runPreloadPass()
 
     const auto pinningStart = loadTimingNowMs();
     juce::Array<juce::File> files;
-    if (! fileList.isEmpty())
+    if (!fileList.isEmpty())
     {
         for (const auto& path : fileList)
             files.add (juce::File (path));
@@ -436,7 +439,7 @@ void SharedSamplePool::runPreloadPass()
                 files.add (file);
     }
 
-    if (! files.isEmpty())
+    if (!files.isEmpty())
         preloadFiles (generation, mode, files, profile);
 
     recordLoadTiming ("preload.sample_pinning", pinningStart, juce::String (fileList.size()));
@@ -455,20 +458,19 @@ void SharedSamplePool::preloadFiles (uint64_t generation, LibraryPreloadMode mod
     WholeSampleLoader whole;
 
     const auto loadWhole = mode == LibraryPreloadMode::fullLibrary;
-    const SampleLoadPlan plan = loadWhole ? SampleLoadPlan { false, profileForMode (fullLoad) }
-                                          : SampleLoadPlan { true, streamingProfile };
+    const SampleLoadPlan plan =
+        loadWhole ? SampleLoadPlan{ false, profileForMode (fullLoad) } : SampleLoadPlan{ true, streamingProfile };
 
     for (const auto& file : files)
     {
-        if (threadShouldExit() || ! preloadStillWanted (generation, mode))
+        if (threadShouldExit() || !preloadStillWanted (generation, mode))
             return;
 
         juce::String error;
         auto sample = getOrLoadImpl (
             file, plan,
-            [&] (juce::String& loadError) {
-                return loadWhole ? whole.load (file, loadError) : streamed.load (file, streamingProfile, loadError);
-            },
+            [&] (juce::String& loadError)
+            { return loadWhole ? whole.load (file, loadError) : streamed.load (file, streamingProfile, loadError); },
             error, true);
 
         if (sample == nullptr)

@@ -114,8 +114,8 @@ private:
     std::map<std::string, std::shared_ptr<Entry>> entries;
     std::map<int, std::shared_ptr<SampleStreamingManager>> streamingManagers;
     bool idleCacheEnabled = false;
-    std::atomic<int> userCount { 0 };
-    std::atomic<bool> releasingAll { false };
+    std::atomic<int> userCount{ 0 };
+    std::atomic<bool> releasingAll{ false };
     bool idleCacheSetExplicitly = false;
     LibraryPreloadMode preloadMode = LibraryPreloadMode::off;
     juce::String libraryRoot, factoryRoot;
@@ -127,9 +127,9 @@ private:
     uint64_t idleClock = 0;
     uint64_t idleBudget = idleBudgetBytes;
     juce::WaitableEvent wakeEvent;
-    juce::WaitableEvent clearedEvent { true };
+    juce::WaitableEvent clearedEvent{ true };
 
-    std::atomic<uint64_t> lastPreloadedGeneration { 0 };
+    std::atomic<uint64_t> lastPreloadedGeneration{ 0 };
 };
 
 /** The streaming profile of a preloading pass: a full-load profile streams as fast disk. */

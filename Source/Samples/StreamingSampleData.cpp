@@ -10,12 +10,12 @@ constexpr int64_t maxFrames = 2147483639;
 
 int mappedChannels (const juce::AudioFormatReader* reader)
 {
-    return reader != nullptr ? juce::jlimit (1, 2, (int) reader->numChannels) : 1;
+    return reader != nullptr ? juce::jlimit (1, 2, (int)reader->numChannels) : 1;
 }
 
 int mappedFrames (const juce::AudioFormatReader* reader)
 {
-    return reader != nullptr ? (int) juce::jlimit ((int64_t) 0, maxFrames, (int64_t) reader->lengthInSamples) : 0;
+    return reader != nullptr ? (int)juce::jlimit ((int64_t)0, maxFrames, (int64_t)reader->lengthInSamples) : 0;
 }
 
 double mappedRate (const juce::AudioFormatReader* reader)
@@ -43,14 +43,13 @@ void releaseMappedPages (const juce::MemoryMappedAudioFormatReader& reader)
 
 //==============================================================================
 StreamingSampleData::StreamingSampleData (juce::String p, std::unique_ptr<juce::AudioFormatReader> r,
-                                          juce::AudioBuffer<float>&& h, double rate, int frameCount,
-                                          int channelCount, std::shared_ptr<SampleStreamingManager> manager,
-                                          int requestedPageFrames)
+                                          juce::AudioBuffer<float>&& h, double rate, int frameCount, int channelCount,
+                                          std::shared_ptr<SampleStreamingManager> manager, int requestedPageFrames)
     : PagedSampleData (std::move (p), rate, frameCount, channelCount, std::move (manager),
-                       requestedPageFrames > minimumPageFrames ? requestedPageFrames : minimumPageFrames,
-                       prefetchPages, true),
-      reader (std::move (r)),
-      head (std::move (h))
+                       requestedPageFrames > minimumPageFrames ? requestedPageFrames : minimumPageFrames, prefetchPages,
+                       true)
+    , reader (std::move (r))
+    , head (std::move (h))
 {
     const auto headCount = head.getNumChannels() > 0 ? head.getNumSamples() : 0;
     for (int i = 0; i < getNumPages(); ++i)
@@ -65,7 +64,7 @@ StreamingSampleData::~StreamingSampleData() = default;
 
 int64_t StreamingSampleData::getFixedBytes() const noexcept
 {
-    return (int64_t) head.getNumChannels() * head.getNumSamples() * 4 + (int64_t) sizeof (StreamingSampleData);
+    return (int64_t)head.getNumChannels() * head.getNumSamples() * 4 + (int64_t)sizeof (StreamingSampleData);
 }
 
 std::shared_ptr<PagePayload> StreamingSampleData::decodePage (int startFrame, int count)
@@ -73,23 +72,23 @@ std::shared_ptr<PagePayload> StreamingSampleData::decodePage (int startFrame, in
     auto payload = makeEmptyPagePayload (channels, count);
     if (payload == nullptr)
         return {};
-    if (! reader->read (payload->audio.getArrayOfWritePointers(), channels, startFrame, count))
+    if (!reader->read (payload->audio.getArrayOfWritePointers(), channels, startFrame, count))
         return {};
     return payload;
 }
 
-void StreamingSampleData::loadPage (int page) { loadRequestedPage (page, reader != nullptr); }
+void StreamingSampleData::loadPage (int page)
+{
+    loadRequestedPage (page, reader != nullptr);
+}
 
-std::shared_ptr<const SampleData> makeStreamingSampleData (juce::String path,
-                                                           std::unique_ptr<juce::AudioFormatReader> reader,
-                                                           juce::AudioBuffer<float>&& head, double sampleRate,
-                                                           int frames, int channels,
-                                                           std::shared_ptr<SampleStreamingManager> manager,
-                                                           int pageFrames)
+std::shared_ptr<const SampleData>
+makeStreamingSampleData (juce::String path, std::unique_ptr<juce::AudioFormatReader> reader,
+                         juce::AudioBuffer<float>&& head, double sampleRate, int frames, int channels,
+                         std::shared_ptr<SampleStreamingManager> manager, int pageFrames)
 {
     auto sample = std::make_shared<StreamingSampleData> (std::move (path), std::move (reader), std::move (head),
-                                                         sampleRate, frames, channels, std::move (manager),
-                                                         pageFrames);
+                                                         sampleRate, frames, channels, std::move (manager), pageFrames);
     sample->requestPage (0, true);
     return sample;
 }
@@ -98,10 +97,10 @@ std::shared_ptr<const SampleData> makeStreamingSampleData (juce::String path,
 MemoryMappedSampleData::MemoryMappedSampleData (juce::String p, std::unique_ptr<juce::MemoryMappedAudioFormatReader> r,
                                                 int preloadFrames, std::shared_ptr<SampleStreamingManager> manager)
     : PagedSampleData (std::move (p), mappedRate (r.get()), mappedFrames (r.get()), mappedChannels (r.get()),
-                       std::move (manager), pageSize, prefetchPages, false),
-      reader (std::move (r))
+                       std::move (manager), pageSize, prefetchPages, false)
+    , reader (std::move (r))
 {
-    fileBytes = juce::jmax ((int64_t) 0, (int64_t) juce::File (path).getSize());
+    fileBytes = juce::jmax ((int64_t)0, (int64_t)juce::File (path).getSize());
     preloadPages (preloadFrames);
 }
 
@@ -127,7 +126,7 @@ void MemoryMappedSampleData::preloadPages (int preloadFrames)
 
 int64_t MemoryMappedSampleData::getFixedBytes() const noexcept
 {
-    return fileBytes + (int64_t) sizeof (MemoryMappedSampleData);
+    return fileBytes + (int64_t)sizeof (MemoryMappedSampleData);
 }
 
 std::shared_ptr<PagePayload> MemoryMappedSampleData::decodePage (int startFrame, int count)
@@ -140,7 +139,7 @@ std::shared_ptr<PagePayload> MemoryMappedSampleData::decodePage (int startFrame,
         return {};
 
     // At most two file channels, so the payload takes every channel the file has.
-    if (! reader->read (payload->audio.getArrayOfWritePointers(), channels, startFrame, count))
+    if (!reader->read (payload->audio.getArrayOfWritePointers(), channels, startFrame, count))
         return {};
     return payload;
 }

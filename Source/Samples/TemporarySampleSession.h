@@ -19,7 +19,10 @@ public:
     /** Not created here: whoever writes the first temporary sample creates it. */
     const juce::File folder;
 
-    explicit TemporarySampleSession (juce::File sessionFolder) : folder (std::move (sessionFolder)) {}
+    explicit TemporarySampleSession (juce::File sessionFolder)
+        : folder (std::move (sessionFolder))
+    {
+    }
     TemporarySampleSession (const TemporarySampleSession&) = delete;
     TemporarySampleSession& operator= (const TemporarySampleSession&) = delete;
 };

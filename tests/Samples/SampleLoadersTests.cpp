@@ -31,7 +31,7 @@ void setWavDataSize (const juce::File& file, uint32_t size)
         if (std::memcmp (data + i, "data", 4) == 0)
         {
             for (int b = 0; b < 4; ++b)
-                data[i + 4 + (size_t) b] = (char) ((size >> (8 * b)) & 0xff);
+                data[i + 4 + (size_t)b] = (char)((size >> (8 * b)) & 0xff);
             ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
             return;
         }
@@ -48,16 +48,11 @@ struct FileCase
 };
 
 const FileCase fileCases[] = {
-    { "s16-mono.wav", TestFormat::wav, 1, 16, true },
-    { "s16-stereo.wav", TestFormat::wav, 2, 16, true },
-    { "s24-stereo.wav", TestFormat::wav, 2, 24, true },
-    { "s24-mono.wav", TestFormat::wav, 1, 24, true },
-    { "f32-stereo.wav", TestFormat::wav, 2, 32, true },
-    { "f32-mono.wav", TestFormat::wav, 1, 32, true },
-    { "s16-stereo.aiff", TestFormat::aiff, 2, 16, true },
-    { "s24-mono.aif", TestFormat::aiff, 1, 24, true },
-    { "s16-stereo.flac", TestFormat::flac, 2, 16, false },
-    { "s24-mono.flac", TestFormat::flac, 1, 24, false },
+    { "s16-mono.wav", TestFormat::wav, 1, 16, true },      { "s16-stereo.wav", TestFormat::wav, 2, 16, true },
+    { "s24-stereo.wav", TestFormat::wav, 2, 24, true },    { "s24-mono.wav", TestFormat::wav, 1, 24, true },
+    { "f32-stereo.wav", TestFormat::wav, 2, 32, true },    { "f32-mono.wav", TestFormat::wav, 1, 32, true },
+    { "s16-stereo.aiff", TestFormat::aiff, 2, 16, true },  { "s24-mono.aif", TestFormat::aiff, 1, 24, true },
+    { "s16-stereo.flac", TestFormat::flac, 2, 16, false }, { "s24-mono.flac", TestFormat::flac, 1, 24, false },
     { "s16-quad.wav", TestFormat::wav, 4, 16, false },
 };
 } // namespace
@@ -88,7 +83,7 @@ TEST (SampleLoaders, EveryFormatLoadsWholeAndStreamedFrameForFrame)
         const auto stream = streamed.load (file, profileForMode (fastDisk), error);
         ASSERT_NE (stream, nullptr) << error;
         EXPECT_EQ (dynamic_cast<const MemoryMappedSampleData*> (stream.get()) != nullptr, c.mapped);
-        EXPECT_EQ (dynamic_cast<const StreamingSampleData*> (stream.get()) != nullptr, ! c.mapped);
+        EXPECT_EQ (dynamic_cast<const StreamingSampleData*> (stream.get()) != nullptr, !c.mapped);
         const auto& paged = dynamic_cast<const PagedSampleData&> (*stream);
         ASSERT_TRUE (waitForAllPages (paged));
         expectSignal (*stream, c.channels, frames);
@@ -111,12 +106,9 @@ TEST (SampleLoaders, FailuresGiveTheirTexts)
         juce::String expected;
     };
     const Case cases[] = {
-        { "one.wav", sample_load_errors::tooShort },
-        { "two.wav", {} },
-        { "missing.wav", sample_load_errors::missingFile },
-        { "folder.wav", sample_load_errors::missingFile },
-        { "text.wav", sample_load_errors::unsupported },
-        { "lying.wav", sample_load_errors::sizeMismatch },
+        { "one.wav", sample_load_errors::tooShort },        { "two.wav", {} },
+        { "missing.wav", sample_load_errors::missingFile }, { "folder.wav", sample_load_errors::missingFile },
+        { "text.wav", sample_load_errors::unsupported },    { "lying.wav", sample_load_errors::sizeMismatch },
     };
 
     auto manager = std::make_shared<SampleStreamingManager>();

@@ -9,7 +9,7 @@ namespace orvella::test
 /** Asks for a page until the streaming thread has decoded it; false after the time-out. */
 inline bool waitForPage (const orvella::engine::PagedSampleData& sample, int page, int timeoutMs = 5000)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
     while (juce::Time::getMillisecondCounter() < deadline)
     {
         const auto state = sample.getPageState (page);
@@ -24,7 +24,7 @@ inline bool waitForPage (const orvella::engine::PagedSampleData& sample, int pag
 inline bool waitForAllPages (const orvella::engine::PagedSampleData& sample)
 {
     for (int page = 0; page < sample.getNumPages(); ++page)
-        if (! waitForPage (sample, page))
+        if (!waitForPage (sample, page))
             return false;
     return true;
 }

@@ -46,8 +46,8 @@ TEST (SampleStore, RegionsOfOneFileShareOneSampleAndReportProgress)
     std::vector<CompiledRegion> regions (40, regionFor (temp / "one.wav"));
     std::vector<LoadProgress> reports;
     SampleStore store;
-    const auto result = store.loadInstrument (instrumentOf (regions), [&] (const LoadProgress& p) { reports.push_back (p); },
-                                              nullptr, true, {});
+    const auto result = store.loadInstrument (
+        instrumentOf (regions), [&] (const LoadProgress& p) { reports.push_back (p); }, nullptr, true, {});
     ASSERT_NE (result.instrument, nullptr);
     EXPECT_TRUE (result.error.isEmpty());
     EXPECT_TRUE (result.warnings.isEmpty());
@@ -65,7 +65,8 @@ TEST (SampleStore, RegionsOfOneFileShareOneSampleAndReportProgress)
 
     std::vector<CompiledRegion> twelve (12, regionFor (temp / "one.wav"));
     reports.clear();
-    store.loadInstrument (instrumentOf (twelve), [&] (const LoadProgress& p) { reports.push_back (p); }, nullptr, true, {});
+    store.loadInstrument (instrumentOf (twelve), [&] (const LoadProgress& p) { reports.push_back (p); }, nullptr, true,
+                          {});
     ASSERT_EQ (reports.size(), 12u);
     EXPECT_EQ (reports[2].stage, "Loading samples: 3 / 12");
     EXPECT_DOUBLE_EQ (reports[2].fraction, 0.25);
@@ -80,11 +81,8 @@ TEST (SampleStore, LoopsAreClampedToTheSample)
         bool expectedEnabled;
     };
     const Case cases[] = {
-        { 990, 2000, 990, 1000, true },
-        { 999, 2000, 998, 1000, true },
-        { 100, 50, 100, 102, true },
-        { -5, 10, 0, 10, true },
-        { 0, 1000, 0, 1000, true },
+        { 990, 2000, 990, 1000, true }, { 999, 2000, 998, 1000, true }, { 100, 50, 100, 102, true },
+        { -5, 10, 0, 10, true },        { 0, 1000, 0, 1000, true },
     };
     for (const auto& c : cases)
     {
@@ -172,12 +170,13 @@ TEST (SampleStore, MemorySamplesAndThePreviousInstrumentAreReused)
 
     std::vector<SampleStore::MemorySample> memory;
     memory.push_back ({ (temp / "imported.wav").getFullPathName(), makeSignal (1, 64), 22050.0 });
-    memory.push_back ({ {}, makeSignal (1, 64), 22050.0 });                                // no key
+    memory.push_back ({ {}, makeSignal (1, 64), 22050.0 });                                   // no key
     memory.push_back ({ (temp / "disk.wav").getFullPathName(), makeSignal (1, 1), 22050.0 }); // one frame
 
     SampleStore store;
-    const auto first = store.loadInstrument (instrumentOf ({ regionFor (temp / "imported.wav"), regionFor (temp / "disk.wav") }),
-                                             {}, nullptr, false, std::move (memory));
+    const auto first =
+        store.loadInstrument (instrumentOf ({ regionFor (temp / "imported.wav"), regionFor (temp / "disk.wav") }), {},
+                              nullptr, false, std::move (memory));
     ASSERT_NE (first.instrument, nullptr);
     const auto& imported = first.instrument->regions[0].sample;
     ASSERT_NE (dynamic_cast<const ImportedSampleData*> (imported.get()), nullptr);
@@ -186,8 +185,9 @@ TEST (SampleStore, MemorySamplesAndThePreviousInstrumentAreReused)
 
     // A reload keeps the samples it already has, even in another loading mode.
     store.setLoadingProfile (profileForMode (fullLoad));
-    const auto second = store.loadInstrument (instrumentOf ({ regionFor (temp / "disk.wav"), regionFor (temp / "imported.wav") }),
-                                              {}, first.instrument, false, {});
+    const auto second =
+        store.loadInstrument (instrumentOf ({ regionFor (temp / "disk.wav"), regionFor (temp / "imported.wav") }), {},
+                              first.instrument, false, {});
     ASSERT_NE (second.instrument, nullptr);
     EXPECT_EQ (second.instrument->regions[0].sample, first.instrument->regions[1].sample);
     EXPECT_EQ (second.instrument->regions[1].sample, imported);
@@ -206,9 +206,9 @@ TEST (SampleStore, LoadPlansFollowTheModeAndTheFileKind)
         bool stream;
     };
     const Case cases[] = {
-        { "a.wav", fastDisk, true },   { "b.WAVE", slowDisk, true }, { "c.aif", fastDisk, true },
-        { "d.aiff", fastDisk, true },  { "e.flac", fastDisk, true }, { "f.ogg", fastDisk, false },
-        { "a.wav", fullLoad, false },  { "missing.wav", fastDisk, false },
+        { "a.wav", fastDisk, true },  { "b.WAVE", slowDisk, true },       { "c.aif", fastDisk, true },
+        { "d.aiff", fastDisk, true }, { "e.flac", fastDisk, true },       { "f.ogg", fastDisk, false },
+        { "a.wav", fullLoad, false }, { "missing.wav", fastDisk, false },
     };
     SampleStore store;
     for (const auto& c : cases)
@@ -258,22 +258,22 @@ TEST (SampleStore, LoadingOnSeveralThreadsKeepsRegionOrderAndProgress)
         SampleStore store;
         store.setLoadThreads (threads);
         std::vector<juce::String> stages;
-        const auto result = store.loadInstrument (instrumentOf (regions), [&] (const LoadProgress& p) { stages.push_back (p.stage); },
-                                                  nullptr, true, {});
+        const auto result = store.loadInstrument (
+            instrumentOf (regions), [&] (const LoadProgress& p) { stages.push_back (p.stage); }, nullptr, true, {});
         ASSERT_NE (result.instrument, nullptr);
         EXPECT_EQ (result.warnings, SampleStore::skippedWarning + "\n");
         ASSERT_EQ (stages.size(), 120u);
         for (size_t i = 0; i < stages.size(); ++i)
-            ASSERT_EQ (stages[i], "Loading samples: " + juce::String ((int) i + 1) + " / 120");
+            ASSERT_EQ (stages[i], "Loading samples: " + juce::String ((int)i + 1) + " / 120");
 
         for (int i = 0; i < 60; ++i)
         {
-            const auto& a = result.instrument->regions[(size_t) i * 2];
-            const auto& b = result.instrument->regions[(size_t) i * 2 + 1];
+            const auto& a = result.instrument->regions[(size_t)i * 2];
+            const auto& b = result.instrument->regions[(size_t)i * 2 + 1];
             if (i % 7 == 3)
             {
                 EXPECT_EQ (a.sample, nullptr);
-                EXPECT_TRUE (result.instrument->structure.regions[(size_t) i * 2].sampleMissing);
+                EXPECT_TRUE (result.instrument->structure.regions[(size_t)i * 2].sampleMissing);
                 continue;
             }
             ASSERT_NE (a.sample, nullptr);

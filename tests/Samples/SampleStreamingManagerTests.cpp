@@ -13,7 +13,7 @@ struct FakeClient : StreamingSamplePageClient
 {
     void loadPage (int page) override { loaded.push_back (page); }
     void evictPage (int page) override { evicted.push_back (page); }
-    uint64_t pageStamp (int page) const override { return page < (int) stamps.size() ? stamps[(size_t) page] : 0; }
+    uint64_t pageStamp (int page) const override { return page < (int)stamps.size() ? stamps[(size_t)page] : 0; }
 
     std::vector<int> loaded, evicted;
     std::vector<uint64_t> stamps = std::vector<uint64_t> (64, 0);
@@ -31,7 +31,7 @@ TEST (StreamingRequestRing, RefusesWhenFullOrHeldByAnotherProducer)
 
     std::vector<int> served;
     EXPECT_EQ (ring.drain (2, [&] (WeakPageClient&, int page) { served.push_back (page); }), 2);
-    EXPECT_EQ (served, (std::vector<int> { 0, 1 }));
+    EXPECT_EQ (served, (std::vector<int>{ 0, 1 }));
 
     ASSERT_TRUE (ring.tryAcquireProducer()); // another thread is enqueuing
     EXPECT_FALSE (ring.push (WeakPageClient (client), 5));
@@ -84,14 +84,14 @@ TEST (SamplePageCache, EvictsTheOldestStampFirstAndKeepsTheBudget)
 
     b->stamps[1] = 10;
     cache.insert (b, b.get(), 1, 100, 10);
-    EXPECT_EQ (a->evicted, (std::vector<int> { 0 }));
+    EXPECT_EQ (a->evicted, (std::vector<int>{ 0 }));
     EXPECT_EQ (cache.getTotalBytes(), 300u);
 
     // Page 0 of b is touched again: now a's page 1 is the oldest.
     b->stamps[0] = 20;
     b->stamps[2] = 21;
     cache.insert (b, b.get(), 2, 100, 21);
-    EXPECT_EQ (a->evicted, (std::vector<int> { 0, 1 }));
+    EXPECT_EQ (a->evicted, (std::vector<int>{ 0, 1 }));
 
     // Loading a page again replaces its entry; the total changes by the difference.
     cache.insert (b, b.get(), 2, 50, 22);
@@ -100,7 +100,7 @@ TEST (SamplePageCache, EvictsTheOldestStampFirstAndKeepsTheBudget)
 
     // A budget of 0 evicts everything, the last inserted first.
     cache.setBudget (0);
-    EXPECT_EQ (b->evicted, (std::vector<int> { 2, 1, 0 }));
+    EXPECT_EQ (b->evicted, (std::vector<int>{ 2, 1, 0 }));
     EXPECT_EQ (cache.getTotalBytes(), 0u);
 }
 

@@ -17,12 +17,12 @@ namespace
     be the file's value or a miss (0). Returns the number of frames read from pages. */
 int64_t playLikeAVoice (const SampleData& sample, int durationMs, std::atomic<bool>& wrong)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) durationMs;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)durationMs;
     int64_t hits = 0;
     int position = 0;
     const int stride = 97; // fast enough to cross pages quickly, slow enough to hit every page
 
-    while (juce::Time::getMillisecondCounter() < end && ! wrong)
+    while (juce::Time::getMillisecondCounter() < end && !wrong)
     {
         for (int i = 0; i < 2048; ++i)
         {
@@ -34,7 +34,7 @@ int64_t playLikeAVoice (const SampleData& sample, int durationMs, std::atomic<bo
 
             const auto quad = sample.readFrameQuad ({ position, position + 1, position + 2, position + 3 });
             for (int k = 0; k < 4; ++k)
-                if (quad.left[(size_t) k] != 0.0f && quad.left[(size_t) k] != sampleValue (0, position + k))
+                if (quad.left[(size_t)k] != 0.0f && quad.left[(size_t)k] != sampleValue (0, position + k))
                     wrong = true;
         }
 
@@ -70,7 +70,7 @@ TEST (SampleStreamingStress, ReadsStayCorrectWhileTheStreamingThreadLoadsAndEvic
         auto sample = loader.load (temp / name, { fastDisk, 4096, 0 }, error);
         ASSERT_NE (sample, nullptr) << error;
 
-        std::atomic<bool> wrong { false };
+        std::atomic<bool> wrong{ false };
         int64_t hits = 0;
         std::thread audio ([&] { hits = playLikeAVoice (*sample, 1500, wrong); });
         audio.join();

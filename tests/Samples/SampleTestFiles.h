@@ -12,7 +12,7 @@ namespace orvella::test
 /** The value written at a frame of a channel; exact in 16-bit and wider formats. */
 inline float sampleValue (int channel, int frame)
 {
-    return (float) (((frame * 37 + channel * 1000) % 20000) - 10000) / 32768.0f;
+    return (float)(((frame * 37 + channel * 1000) % 20000) - 10000) / 32768.0f;
 }
 
 inline juce::AudioBuffer<float> makeSignal (int channels, int frames)
@@ -38,9 +38,15 @@ inline bool writeSampleFile (const juce::File& file, TestFormat format, int chan
     std::unique_ptr<juce::AudioFormat> audioFormat;
     switch (format)
     {
-        case TestFormat::wav: audioFormat = std::make_unique<juce::WavAudioFormat>(); break;
-        case TestFormat::aiff: audioFormat = std::make_unique<juce::AiffAudioFormat>(); break;
-        case TestFormat::flac: audioFormat = std::make_unique<juce::FlacAudioFormat>(); break;
+        case TestFormat::wav:
+            audioFormat = std::make_unique<juce::WavAudioFormat>();
+            break;
+        case TestFormat::aiff:
+            audioFormat = std::make_unique<juce::AiffAudioFormat>();
+            break;
+        case TestFormat::flac:
+            audioFormat = std::make_unique<juce::FlacAudioFormat>();
+            break;
     }
 
     file.deleteFile();
@@ -49,7 +55,7 @@ inline bool writeSampleFile (const juce::File& file, TestFormat format, int chan
         return false;
 
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        audioFormat->createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, 0));
+        audioFormat->createWriterFor (stream.get(), rate, (unsigned int)channels, bits, {}, 0));
     if (writer == nullptr)
         return false;
     stream.release();

@@ -14,8 +14,8 @@ using namespace orvella::test;
 
 namespace
 {
-const SampleLoadPlan wholePlan { false, profileForMode (fullLoad) };
-const SampleLoadPlan streamPlan { true, profileForMode (fastDisk) };
+const SampleLoadPlan wholePlan{ false, profileForMode (fullLoad) };
+const SampleLoadPlan streamPlan{ true, profileForMode (fastDisk) };
 
 /** Registers as an audio processor for one test, with the idle cache set as asked. */
 struct PoolUser
@@ -40,11 +40,10 @@ std::shared_ptr<const SampleData> memorySample (const juce::String& path, int fr
     return std::make_shared<SampleData> (path, juce::AudioBuffer<float> (2, frames), 44100.0);
 }
 
-template <typename Condition>
-bool eventually (Condition condition, int timeoutMs = 2000)
+template <typename Condition> bool eventually (Condition condition, int timeoutMs = 2000)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+    while (!condition())
     {
         if (juce::Time::getMillisecondCounter() > deadline)
             return false;
@@ -60,17 +59,28 @@ TEST (SharedSamplePool, TwoThreadsAskingForOneKeyShareOneLoad)
     TempFolder temp;
     ASSERT_TRUE (writeSampleFile (temp / "a.wav", TestFormat::wav, 2, 1000));
 
-    std::atomic<int> loads { 0 };
-    const auto loader = [&] (juce::String&) {
+    std::atomic<int> loads{ 0 };
+    const auto loader = [&] (juce::String&)
+    {
         ++loads;
         juce::Thread::sleep (100);
         return memorySample ("a", 1000);
     };
 
     std::shared_ptr<const SampleData> first, second;
-    std::thread t1 ([&] { juce::String e; first = user.pool.getOrLoad (temp / "a.wav", wholePlan, loader, e); });
+    std::thread t1 (
+        [&]
+        {
+            juce::String e;
+            first = user.pool.getOrLoad (temp / "a.wav", wholePlan, loader, e);
+        });
     juce::Thread::sleep (20);
-    std::thread t2 ([&] { juce::String e; second = user.pool.getOrLoad (temp / "a.wav", wholePlan, loader, e); });
+    std::thread t2 (
+        [&]
+        {
+            juce::String e;
+            second = user.pool.getOrLoad (temp / "a.wav", wholePlan, loader, e);
+        });
     t1.join();
     t2.join();
 
@@ -93,7 +103,8 @@ TEST (SharedSamplePool, FailedLoadsAreNotCached)
 
     int loads = 0;
     juce::String error;
-    const auto failing = [&] (juce::String& e) {
+    const auto failing = [&] (juce::String& e)
+    {
         ++loads;
         e = "broken";
         return std::shared_ptr<const SampleData>();
@@ -102,14 +113,16 @@ TEST (SharedSamplePool, FailedLoadsAreNotCached)
     EXPECT_EQ (error, "broken");
     EXPECT_FALSE (user.pool.holdsSample (temp / "b.wav", wholePlan));
 
-    const auto throwing = [&] (juce::String&) -> std::shared_ptr<const SampleData> {
+    const auto throwing = [&] (juce::String&) -> std::shared_ptr<const SampleData>
+    {
         ++loads;
         throw std::bad_alloc();
     };
     EXPECT_EQ (user.pool.getOrLoad (temp / "b.wav", wholePlan, throwing, error), nullptr);
     EXPECT_EQ (error, SharedSamplePool::loaderFailedError);
 
-    const auto working = [&] (juce::String&) {
+    const auto working = [&] (juce::String&)
+    {
         ++loads;
         return memorySample ("b", 10);
     };
@@ -143,13 +156,14 @@ TEST (SharedSamplePool, WithTheIdleCacheOffUnusedSamplesGoWithinATick)
     ASSERT_TRUE (writeSampleFile (temp / "d.wav", TestFormat::wav, 2, 1000));
 
     juce::String error;
-    auto sample = user.pool.getOrLoad (temp / "d.wav", wholePlan, [] (juce::String&) { return memorySample ("d", 1000); }, error);
+    auto sample = user.pool.getOrLoad (
+        temp / "d.wav", wholePlan, [] (juce::String&) { return memorySample ("d", 1000); }, error);
     juce::Thread::sleep (250);
     EXPECT_TRUE (user.pool.holdsSample (temp / "d.wav", wholePlan)); // still in use
 
     sample.reset();
     const auto released = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (eventually ([&] { return ! user.pool.holdsSample (temp / "d.wav", wholePlan); }));
+    ASSERT_TRUE (eventually ([&] { return !user.pool.holdsSample (temp / "d.wav", wholePlan); }));
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - released, 400.0);
 }
 
@@ -158,7 +172,7 @@ TEST (SharedSamplePool, TheIdleCacheReleasesTheLongestIdleFirstPastItsBudget)
     PoolUser user (true);
     TempFolder temp;
     const int frames = 100000;
-    const auto bytes = (uint64_t) memorySample ("x", frames)->getMemoryBytes();
+    const auto bytes = (uint64_t)memorySample ("x", frames)->getMemoryBytes();
     user.pool.setIdleBudgetForTesting (bytes * 2 + bytes / 2);
 
     std::vector<juce::File> files;
@@ -168,13 +182,14 @@ TEST (SharedSamplePool, TheIdleCacheReleasesTheLongestIdleFirstPastItsBudget)
         files.push_back (temp / ("idle" + juce::String (i) + ".wav"));
         ASSERT_TRUE (writeSampleFile (files.back(), TestFormat::wav, 1, 100));
         juce::String error;
-        held.push_back (user.pool.getOrLoad (files.back(), wholePlan, [&] (juce::String&) { return memorySample ("x", frames); }, error));
+        held.push_back (user.pool.getOrLoad (
+            files.back(), wholePlan, [&] (juce::String&) { return memorySample ("x", frames); }, error));
     }
 
     // Let them go one by one, a few ticks apart, so their idle order is known: 2, 0, 3.
     for (int i : { 2, 0, 3 })
     {
-        held[(size_t) i].reset();
+        held[(size_t)i].reset();
         juce::Thread::sleep (250);
     }
 
@@ -185,13 +200,13 @@ TEST (SharedSamplePool, TheIdleCacheReleasesTheLongestIdleFirstPastItsBudget)
     EXPECT_TRUE (user.pool.holdsSample (files[1], wholePlan));
 
     held[1].reset();
-    ASSERT_TRUE (eventually ([&] { return ! user.pool.holdsSample (files[0], wholePlan); }));
+    ASSERT_TRUE (eventually ([&] { return !user.pool.holdsSample (files[0], wholePlan); }));
     EXPECT_TRUE (user.pool.holdsSample (files[3], wholePlan));
     EXPECT_TRUE (user.pool.holdsSample (files[1], wholePlan));
 
     // Switching the cache off releases the rest on the next tick.
     user.pool.setIdleCacheEnabled (false);
-    ASSERT_TRUE (eventually ([&] { return ! user.pool.holdsSample (files[1], wholePlan); }));
+    ASSERT_TRUE (eventually ([&] { return !user.pool.holdsSample (files[1], wholePlan); }));
 }
 
 TEST (SharedSamplePool, StreamingManagersAreOnePerModeWithTheFirstBudget)
@@ -224,7 +239,8 @@ TEST (SharedSamplePool, TheLastUserLeavingReleasesEverythingAndANewUserStopsIt)
     pool.setIdleCacheEnabled (true);
     const auto generation = pool.getPreloadGeneration();
     juce::String error;
-    pool.getOrLoad (temp / "e.wav", wholePlan, [] (juce::String&) { return memorySample ("e", 100); }, error);
+    pool.getOrLoad (
+        temp / "e.wav", wholePlan, [] (juce::String&) { return memorySample ("e", 100); }, error);
     juce::Thread::sleep (150);
     EXPECT_TRUE (pool.holdsSample (temp / "e.wav", wholePlan)); // idle, but cached
 
@@ -242,9 +258,10 @@ TEST (SharedSamplePool, TheLastUserLeavingReleasesEverythingAndANewUserStopsIt)
 TEST (SharedSamplePoolStress, AConcurrentRegistrationIsNeverLost)
 {
     auto& pool = *SharedSamplePool::getInstance();
-    std::atomic<bool> lost { false };
-    const auto churn = [&] {
-        for (int i = 0; i < 2000 && ! lost; ++i)
+    std::atomic<bool> lost{ false };
+    const auto churn = [&]
+    {
+        for (int i = 0; i < 2000 && !lost; ++i)
         {
             pool.registerUser();
             // While this thread is registered, the pool must not be releasing everything.
@@ -268,12 +285,14 @@ TEST (SharedSamplePool, LibraryPreloadingPinsTheLibrarysSamples)
     {
         (temp / name).getParentDirectory().createDirectory();
         const juce::String text (name);
-        const auto format = text.endsWith ("flac") ? TestFormat::flac : text.endsWith ("aif") ? TestFormat::aiff : TestFormat::wav;
+        const auto format = text.endsWith ("flac")  ? TestFormat::flac
+                            : text.endsWith ("aif") ? TestFormat::aiff
+                                                    : TestFormat::wav;
         ASSERT_TRUE (writeSampleFile (temp / name, format, 2, 6000));
     }
 
     const auto profile = profileForMode (slowDisk);
-    const SampleLoadPlan plan { true, profile };
+    const SampleLoadPlan plan{ true, profile };
     user.pool.setLibraryPreload (LibraryPreloadMode::sampleStarts, temp.folder.getFullPathName(), profile, {});
     const auto generation = user.pool.getPreloadGeneration();
     ASSERT_TRUE (eventually ([&] { return user.pool.getLastPreloadedGeneration() == generation; }, 5000));
@@ -287,7 +306,7 @@ TEST (SharedSamplePool, LibraryPreloadingPinsTheLibrarysSamples)
     juce::Thread::sleep (250);
     EXPECT_TRUE (user.pool.holdsSample (temp / "a.wav", plan));
     user.pool.setLibraryPreload (LibraryPreloadMode::off, {}, profileForMode (fastDisk), {});
-    ASSERT_TRUE (eventually ([&] { return ! user.pool.holdsSample (temp / "a.wav", plan); }));
+    ASSERT_TRUE (eventually ([&] { return !user.pool.holdsSample (temp / "a.wav", plan); }));
 }
 
 TEST (SharedSamplePool, InsideTheHostFullLibraryPreloadingLoadsStreamedRequestsWhole)
@@ -302,10 +321,14 @@ TEST (SharedSamplePool, InsideTheHostFullLibraryPreloadingLoadsStreamedRequestsW
 
     bool callersLoaderRan = false;
     juce::String error;
-    const auto sample = user.pool.getOrLoad (temp / "a.wav", streamPlan, [&] (juce::String&) {
-        callersLoaderRan = true;
-        return std::shared_ptr<const SampleData>();
-    }, error);
+    const auto sample = user.pool.getOrLoad (
+        temp / "a.wav", streamPlan,
+        [&] (juce::String&)
+        {
+            callersLoaderRan = true;
+            return std::shared_ptr<const SampleData>();
+        },
+        error);
     ASSERT_NE (sample, nullptr) << error;
     EXPECT_FALSE (callersLoaderRan);
     EXPECT_TRUE (sample->isFullyResident());

@@ -25,7 +25,7 @@ std::shared_ptr<const StreamingSampleData> makeStreamed (const juce::File& file,
                                                          std::shared_ptr<SampleStreamingManager> manager)
 {
     auto reader = openReader (file);
-    const auto frames = (int) reader->lengthInSamples;
+    const auto frames = (int)reader->lengthInSamples;
     juce::AudioBuffer<float> head (2, headFrames);
     reader->read (&head, 0, headFrames, 0, true, true);
     auto sample = makeStreamingSampleData (file.getFullPathName(), std::move (reader), std::move (head), 44100.0,
@@ -122,7 +122,8 @@ TEST (StreamingSampleData, PlayingThroughWithASmallBudgetEvictsTheOldestPages)
         EXPECT_TRUE (sample.hasPagePayload (lastPage));
         const auto firstCachedPage = sample.getPageFrames() == 4096 ? 2 : 0;
         EXPECT_FALSE (sample.hasPagePayload (firstCachedPage + 1));
-        EXPECT_LE (countPagesWithAudio (sample), (sample.getPageFrames() == 4096 ? 2 : 0) + 3 * pageBytes / (sample.getPageFrames() * 8));
+        EXPECT_LE (countPagesWithAudio (sample),
+                   (sample.getPageFrames() == 4096 ? 2 : 0) + 3 * pageBytes / (sample.getPageFrames() * 8));
     }
 }
 
@@ -139,8 +140,8 @@ TEST (StreamingSampleData, FramePairsQuadsBlocksAndInterpolationAcrossPages)
     const auto quad = sample->readFrameQuad ({ seam - 2, seam - 1, seam, seam + 1 });
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (quad.left[(size_t) i], sampleValue (0, seam - 2 + i));
-        EXPECT_EQ (quad.right[(size_t) i], sampleValue (1, seam - 2 + i));
+        EXPECT_EQ (quad.left[(size_t)i], sampleValue (0, seam - 2 + i));
+        EXPECT_EQ (quad.right[(size_t)i], sampleValue (1, seam - 2 + i));
     }
     const auto pair = sample->readFramePair ({ 10, 5000 }); // head, then page 0
     EXPECT_EQ (pair.left[0], sampleValue (0, 10));
@@ -220,6 +221,6 @@ TEST (StreamingSampleData, MemoryBytesCountHeadPagesAndPayloads)
     const auto before = sample->getMemoryBytes();
     EXPECT_GE (before, 4096 * 2 * 4);
     ASSERT_TRUE (waitForPage (*sample, 1));
-    EXPECT_GE (sample->getMemoryBytes() - before, (int64_t) pageBytes);
+    EXPECT_GE (sample->getMemoryBytes() - before, (int64_t)pageBytes);
     EXPECT_FALSE (sample->isFullyResident());
 }
