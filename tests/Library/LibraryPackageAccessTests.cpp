@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Document/SfzReader.h"
+#include "Document/SfzSamplePaths.h"
 #include "Document/SfzWriter.h"
 #include "Library/LibraryFileAccess.h"
 #include "Library/LibraryLocations.h"
@@ -346,4 +347,35 @@ TEST (LibraryPackageAccess, ListsFilesAndPackageEntries)
                juce::StringArray (pack.getChildFile ("Samples/c.wav").getFullPathName()));
     EXPECT_TRUE (listLibraryFiles (folder.file ("A.sfz"), "*").isEmpty());
     EXPECT_TRUE (listLibraryFiles (folder.file ("missing"), "*").isEmpty());
+}
+
+TEST (LibraryPackageAccess, SamplesOfAPackagedInstrumentStayInsideItsPackage)
+{
+    LibraryTestFolder folder;
+    const auto pack = writePack (folder);
+    folder.writeText ("outside.wav", "RIFF");
+    const auto sfz = pack.getChildFile ("C.sfz");
+
+    const struct
+    {
+        const char* defaultPath;
+        const char* sample;
+        juce::File expected;
+    } cases[] = {
+        { "", "Samples/c.wav", pack.getChildFile ("Samples/c.wav") },
+        { "", "samples\\C.WAV", pack.getChildFile ("samples/C.WAV") },
+        { "Samples/", "c.wav", pack.getChildFile ("Samples/c.wav") },
+        { "", "../outside.wav", juce::File() },
+        { "", "Samples/../../outside.wav", juce::File() },
+        { "", "Samples/none.wav", pack.getChildFile ("Samples/none.wav") }, // named, so it can be reported missing
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto resolved = orvella::sfz::resolveSampleFile (sfz, c.defaultPath, c.sample);
+        EXPECT_EQ (resolved.getFullPathName(), c.expected.getFullPathName()) << c.sample;
+
+        if (libraryFileExists (resolved))
+            EXPECT_EQ (getLibraryFileSize (resolved), (juce::int64) sampleBytes().getSize()) << c.sample;
+    }
 }

@@ -90,12 +90,14 @@ public:
         root->setProperty ("releaseVersion", "1.0.0");
 
         juce::Array<juce::var> entryList;
+        const auto offsets = entryOffsets();
 
-        for (const auto& entry : entries)
+        for (size_t i = 0; i < entries.size(); ++i)
         {
+            const auto& entry = entries[i];
             auto* object = new juce::DynamicObject();
             object->setProperty ("path", entry.path);
-            object->setProperty ("offset", (juce::int64) offsetOf (entry));
+            object->setProperty ("offset", (juce::int64) offsets[i]);
             object->setProperty ("size", (juce::int64) entry.size);
             entryList.add (juce::var (object));
         }
@@ -231,19 +233,19 @@ private:
         return ordered;
     }
 
-    int64_t offsetOf (const Entry& wanted) const
+    // Data-region offset of each entry, in the order entries were added.
+    std::vector<int64_t> entryOffsets() const
     {
+        std::vector<int64_t> offsets (entries.size(), 0);
         int64_t offset = 0;
 
         for (const auto* entry : orderedEntries())
         {
-            if (entry == &wanted)
-                return offset;
-
+            offsets[(size_t) (entry - entries.data())] = offset;
             offset += entry->size;
         }
 
-        return offset;
+        return offsets;
     }
 
     juce::String libraryId;

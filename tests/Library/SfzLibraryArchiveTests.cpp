@@ -6,6 +6,10 @@
 
 #include <functional>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace orvella::library;
 using orvella::test::LibraryTestFolder;
 using orvella::test::SfzLibTestWriter;
@@ -89,6 +93,34 @@ juce::File writeEditedPackage (const LibraryTestFolder& folder, const ManifestEd
     juce::MemoryBlock data;
     data.setSize (40, true);
     return folder.writeBytes (name, SfzLibTestWriter::assemble (juce::JSON::toString (manifest, true), data));
+}
+
+// Runs body in a child process that may allocate at most `headroom` bytes beyond what it already uses;
+// gives the child's exit code (0 when body returned true, 3 when an allocation failed).
+int runWithMemoryHeadroom (size_t headroom, const std::function<bool()>& body)
+{
+    const auto pid = fork();
+
+    if (pid == 0)
+    {
+        const auto status = juce::File ("/proc/self/status").loadFileAsString();
+        const auto dataKb = status.fromFirstOccurrenceOf ("VmData:", false, false).trim().getLargeIntValue();
+        const rlimit limit { (rlim_t) (dataKb * 1024 + (juce::int64) headroom), (rlim_t) (dataKb * 1024 + (juce::int64) headroom) };
+        setrlimit (RLIMIT_DATA, &limit);
+
+        try
+        {
+            _exit (body() ? 0 : 2);
+        }
+        catch (...)
+        {
+            _exit (3);
+        }
+    }
+
+    int status = 0;
+    waitpid (pid, &status, 0);
+    return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
 }
 
 juce::MemoryBlock paddedManifestPackage (int64_t manifestLength)
@@ -501,4 +533,50 @@ TEST (SfzLibraryArchive, SurvivesTruncationAndManifestCorruption)
         folder.writeBytes ("Fuzz.sfzlib", mutated);
         checkConsistent (openPackage (file), mutated.getSize(), "flip ", step);
     }
+}
+
+TEST (SfzLibraryArchive, AllocatesNoMoreThanTheFileHolds)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizer allocators do not honour a data-size limit";
+#endif
+    LibraryTestFolder folder;
+    const auto file = folder.file ("Alloc.sfzlib");
+    constexpr size_t headroom = 4 * 1024 * 1024;
+
+    // The limit is real: a child that asks for more than the headroom fails.
+    ASSERT_EQ (runWithMemoryHeadroom (headroom, [] {
+                   std::vector<char> big (32 * 1024 * 1024, 1);
+                   return big.back() == 1;
+               }),
+               3);
+
+    // Small files that declare large manifests or entries, and damaged copies of a small package.
+    const auto package = makeSmallPackage().build();
+    const auto exitCode = runWithMemoryHeadroom (headroom, [&] {
+        for (const auto declared : { maxManifestLength, maxManifestLength - 1, (int64_t) 1 << 40 })
+        {
+            const auto bytes = SfzLibTestWriter::assembleRaw ("SFZLIB01", declared, "{}", 2, {});
+            file.replaceWithData (bytes.getData(), bytes.getSize());
+
+            if (openPackage (file).ok)
+                return false;
+        }
+
+        juce::Random random (99);
+
+        for (size_t step = 0; step < 500; ++step)
+        {
+            auto mutated = package;
+            auto* data = static_cast<unsigned char*> (mutated.getData());
+            data[random.nextInt ((int) mutated.getSize())] = (unsigned char) random.nextInt (256);
+            mutated.setSize ((size_t) random.nextInt ({ 1, (int) mutated.getSize() + 1 }));
+            file.replaceWithData (mutated.getData(), mutated.getSize());
+            openPackage (file);
+        }
+
+        return true;
+    });
+
+    EXPECT_EQ (exitCode, 0);
 }

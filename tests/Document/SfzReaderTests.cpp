@@ -1,0 +1,206 @@
+#include "Document/SfzReader.h"
+#include "SfzDocumentDump.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace orvella::sfz;
+using orvella::sfz::testing::dumpSections;
+
+namespace
+{
+const juce::String malformed = "Malformed SFZ headers were ignored during import.\n";
+const juce::String orphans = "Opcodes before the first SFZ header were ignored during import.\n";
+const juce::String noHeaders = "No SFZ headers were found.";
+
+struct ReaderCase
+{
+    const char* what;
+    const char* text;
+    const char* sections; // dumpSections of the expected document
+    juce::String warnings = {};
+    juce::String error = {};
+};
+
+const ReaderCase readerCases[] = {
+    { "line feeds", "<region>\nsample=a.wav\nlokey=1\n", "region@1\n  sample=[a.wav]@2\n  lokey=[1]@3\n" },
+    { "carriage return and line feed", "<region>\r\nsample=a.wav\r\nlokey=1\r\n",
+      "region@1\n  sample=[a.wav]@2\n  lokey=[1]@3\n" },
+    { "lone carriage returns", "<region>\rsample=a.wav\rlokey=1", "region@1\n  sample=[a.wav]@2\n  lokey=[1]@3\n" },
+    { "CR LF followed by a lone CR counts two lines", "<group>\r\n\r<region>", "group@1\nregion@3\n" },
+    { "header in capitals with blanks", "< REGION >\nlokey=1", "region@1\n  lokey=[1]@2\n" },
+    { "all four headers", "<control><global>\n<Group>\n<region>",
+      "control@1\nglobal@1\ngroup@2\nregion@3\n" },
+    { "unknown header collects its opcodes", "<curve>\nv000=0 v127=1\n<>\nx=1",
+      "unknown@1\n  v000=[0]@2\n  v127=[1]@2\nunknown@3\n  x=[1]@4\n" },
+    { "two headers on one line, opcodes after them go to the second", "<group> <region> lokey=1",
+      "group@1\nregion@1\n  lokey=[1]@1\n" },
+    { "header after opcodes on a line is text", "<region>\nlokey=1 <region> hikey=2",
+      "region@1\n  lokey=[1 <region>]@2\n  hikey=[2]@2\n" },
+    { "value with spaces runs to the next name=value", "<region>\nsample=My Kick 01.wav lokey=36",
+      "region@1\n  sample=[My Kick 01.wav]@2\n  lokey=[36]@2\n" },
+    { "blanks around the equals sign of the next opcode", "<region>\nsample=a b.wav  lokey = 3\t hikey\t=4",
+      "region@1\n  sample=[a b.wav]@2\n  lokey=[3]@2\n  hikey=[4]@2\n" },
+    { "quoted value keeps blanks inside and is trimmed", "<region>\nsample=\" My Kick.wav \" lokey=1",
+      "region@1\n  sample=[My Kick.wav]@2\n  lokey=[1]@2\n" },
+    { "quoted value without closing quote runs to the end", "<region>\nname=\"open value lokey=1",
+      "region@1\n  name=[open value lokey=1]@2\n" },
+    { "semicolon inside quotes cuts the line", "<region>\nsample=\"a;b.wav\" lokey=1",
+      "region@1\n  sample=[a]@2\n" },
+    { "comments cut lines anywhere", "<region> // lokey=1\nhikey=2 ; lovel=3\nhivel=4//x",
+      "region@1\n  hikey=[2]@2\n  hivel=[4]@3\n" },
+    { "empty value followed by another opcode", "<region>\nlokey= hikey=5", "region@1\n  lokey=[hikey=5]@2\n" },
+    { "empty value at the end of the line", "<region>\nlokey=\nhikey=\"\"",
+      "region@1\n  lokey=[]@2\n  hikey=[]@3\n" },
+    { "opcodes without blank between them", "<region>\nlokey=60hikey=70", "region@1\n  lokey=[60hikey=70]@2\n" },
+    { "stray words are ignored", "<region>\nstray lokey=1 word\nalone", "region@1\n  lokey=[1 word]@2\n" },
+    { "other characters are skipped, preprocessor lines give nothing", "<region>\n=x $y=1\n.5=2\n#define $KEY 60",
+      "region@1\n  y=[1]@2\n  5=[2]@3\n" },
+    { "names are lower-cased, values keep their case", "<region>\nSaMple=Kick.WAV", "region@1\n  sample=[Kick.WAV]@2\n" },
+    { "repeated opcodes are all kept in order", "<region>\nsample=a.wav\nsample=b.wav lokey=1 sample=c.wav",
+      "region@1\n  sample=[a.wav]@2\n  sample=[b.wav]@3\n  lokey=[1]@3\n  sample=[c.wav]@3\n" },
+    { "non-ASCII text in values and names", "<region>\nsample=Flügel 01.wav lokey=36 größe=1",
+      "region@1\n  sample=[Flügel 01.wav]@2\n  lokey=[36]@2\n  größe=[1]@2\n" },
+    { "malformed headers are warned about once", "<region>\n<broken\nlokey=1\n<also broken",
+      "region@1\n  lokey=[1]@3\n", malformed },
+    { "opcodes before the first header are dropped with one warning", "lokey=1\nhikey=2\n<region>\nlovel=3",
+      "region@3\n  lovel=[3]@4\n", orphans },
+    { "warnings keep the order in which they arose", "lokey=1\n<broken\n<region>", "region@3\n", orphans + malformed },
+    { "opcodes but no header", "lokey=1", "", orphans, noHeaders },
+    { "malformed header only", "<region", "", malformed, noHeaders },
+    { "empty text", "", "", {}, noHeaders },
+    { "only comments and blank lines", "// a comment\n\n   ; another\r\n", "", {}, noHeaders },
+};
+
+class SfzReaderCases : public ::testing::TestWithParam<ReaderCase>
+{
+};
+} // namespace
+
+TEST_P (SfzReaderCases, ReadsSectionsOpcodesAndMessages)
+{
+    const auto& c = GetParam();
+    const auto result = parseSfzText (juce::String::fromUTF8 (c.text), "/instruments/test.sfz");
+
+    EXPECT_EQ (dumpSections (result.document), juce::String::fromUTF8 (c.sections)) << c.what;
+    EXPECT_EQ (result.warnings, c.warnings) << c.what;
+    EXPECT_EQ (result.error, c.error) << c.what;
+    EXPECT_EQ (result.document.sourcePath, "/instruments/test.sfz") << c.what;
+
+    for (const auto& section : result.document.sections)
+        EXPECT_TRUE (orvella::sfz::testing::indexIsConsistent (section)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, SfzReaderCases, ::testing::ValuesIn (readerCases));
+
+TEST (SfzReader, LookupFindsTheLastOfRepeatedOpcodes)
+{
+    const auto result = parseSfzText ("<region>\nsample=a.wav\nsample=b.wav", {});
+    ASSERT_EQ (result.document.sections.size(), 1u);
+    EXPECT_EQ (result.document.sections[0].getOpcode ("sample"), "b.wav");
+}
+
+//==============================================================================
+namespace
+{
+struct TempFolder
+{
+    TempFolder() { folder.createDirectory(); }
+    ~TempFolder() { folder.deleteRecursively(); }
+
+    juce::File write (const juce::String& name, const void* data, size_t size) const
+    {
+        auto f = folder.getChildFile (name);
+        f.replaceWithData (data, size);
+        return f;
+    }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("orvella-reader-" + juce::Uuid().toString());
+};
+} // namespace
+
+TEST (SfzReaderFiles, ReadsFilesInEveryEncoding)
+{
+    TempFolder temp;
+    const std::string utf8 = "\xEF\xBB\xBF<region>\r\nsample=Fl\xC3\xBCgel.wav\r\n";
+    const unsigned char utf16le[] = { 0xFF, 0xFE, '<', 0, 'r', 0, 'e', 0, 'g', 0, 'i', 0, 'o', 0, 'n', 0, '>', 0,
+                                      's', 0, '=', 0, 0xFC, 0 };
+    const unsigned char utf16be[] = { 0xFE, 0xFF, 0, '<', 0, 'r', 0, 'e', 0, 'g', 0, 'i', 0, 'o', 0, 'n', 0, '>',
+                                      0, 's', 0, '=', 0, 0xFC };
+    const std::string windows1252 = "<region>s=\xFC";
+
+    const auto expectOne = [] (const juce::File& file, const juce::String& opcode, const juce::String& value) {
+        const auto result = readSfzFile (file.getFullPathName());
+        EXPECT_EQ (result.error, "") << file.getFileName();
+        EXPECT_EQ (result.document.sourcePath, file.getFullPathName());
+        ASSERT_EQ (result.document.sections.size(), 1u) << file.getFileName();
+        EXPECT_EQ (result.document.sections[0].getOpcode (opcode), value) << file.getFileName();
+    };
+
+    expectOne (temp.write ("utf8.sfz", utf8.data(), utf8.size()), "sample", juce::String::fromUTF8 ("Flügel.wav"));
+    expectOne (temp.write ("le.sfz", utf16le, sizeof (utf16le)), "s", juce::String::fromUTF8 ("ü"));
+    expectOne (temp.write ("be.sfz", utf16be, sizeof (utf16be)), "s", juce::String::fromUTF8 ("ü"));
+    expectOne (temp.write ("1252.sfz", windows1252.data(), windows1252.size()), "s", juce::String::fromUTF8 ("ü"));
+}
+
+TEST (SfzReaderFiles, ReportsMissingEmptyAndHeaderlessFiles)
+{
+    TempFolder temp;
+    temp.folder.getChildFile ("empty.sfz").create();
+    temp.write ("comments.txt", "// nothing\n", 11);
+    temp.folder.getChildFile ("folder.sfz").createDirectory();
+
+    struct Case
+    {
+        juce::String path;
+        const char* error;
+    } cases[] = {
+        { temp.folder.getChildFile ("missing.sfz").getFullPathName(), "SFZ file was not found." },
+        { temp.folder.getChildFile ("folder.sfz").getFullPathName(), "SFZ file was not found." },
+        { {}, "SFZ file was not found." },
+        { temp.folder.getChildFile ("Lib.sfzlib/Piano.sfz").getFullPathName(), "Could not read SFZ library." },
+        { temp.folder.getChildFile ("empty.sfz").getFullPathName(), "SFZ file is empty or could not be read." },
+        { temp.folder.getChildFile ("comments.txt").getFullPathName(), "No SFZ headers were found." },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = readSfzFile (c.path);
+        EXPECT_EQ (result.error, c.error) << c.path;
+        EXPECT_TRUE (result.document.sections.empty()) << c.path;
+        EXPECT_EQ (result.warnings, "") << c.path;
+    }
+}
+
+TEST (SfzReader, ArbitraryTextNeverBreaksTheDocument)
+{
+    // Fragments that stress every branch of the reader, joined at random.
+    const char* fragments[] = { "<", ">", "region", "GROUP", " ", "\t", "\n", "\r", "\r\n", "=", "\"", ";", "/",
+                                "//", "lokey", "a", "1", "-", "_", "$", "#", "\xC3\xA9", "\xE2\x80\x83", "\xF0\x9F\x8E\xB9" };
+    std::mt19937 random (99);
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string text;
+        const auto length = random() % 60;
+        for (size_t i = 0; i < length; ++i)
+            text += fragments[random() % (sizeof (fragments) / sizeof (fragments[0]))];
+
+        const auto result = parseSfzText (juce::String::fromUTF8 (text.data(), (int) text.size()), {});
+        EXPECT_EQ (result.error.isEmpty(), ! result.document.sections.empty());
+
+        for (const auto& section : result.document.sections)
+        {
+            ASSERT_TRUE (orvella::sfz::testing::indexIsConsistent (section)) << text;
+
+            for (const auto& opcode : section.opcodes)
+            {
+                ASSERT_TRUE (opcode.name.isNotEmpty()) << text;
+                ASSERT_EQ (opcode.name, opcode.name.trim().toLowerCase()) << text;
+                ASSERT_EQ (opcode.value, opcode.value.trim()) << text;
+            }
+        }
+    }
+}
