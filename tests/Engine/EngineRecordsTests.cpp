@@ -1,6 +1,7 @@
 #include "Engine/CompiledInstrument.h"
 #include "Engine/GroupPlaybackState.h"
 #include "Engine/PlaybackInstrument.h"
+#include "Engine/PreparedSfzLoad.h"
 #include "../Model/SettingsExpectations.h"
 
 #include <gtest/gtest.h>
@@ -139,4 +140,32 @@ TEST (EngineRecords, GroupPlaybackStateLookups)
     EXPECT_EQ (copy.groups.size(), 3u);
     EXPECT_TRUE (copy.groups[1].setByEditor);
     EXPECT_EQ (copy.notes[0].note, 38);
+}
+
+TEST (EngineRecords, PreparedSfzLoadStartsEmptyAndCopiesItsDocument)
+{
+    PreparedSfzLoad load;
+    EXPECT_TRUE (load.document.sections.empty());
+    EXPECT_EQ (load.instrument, nullptr);
+    EXPECT_EQ (load.groupState, nullptr);
+    fx::FxState empty;
+    empty.reset();
+    EXPECT_EQ (load.fxState, empty);
+    EXPECT_TRUE (load.groupFxStates.empty());
+    EXPECT_TRUE (load.useModeDefaults);
+
+    load.document.addSection (sfz::SfzSectionType::Group, 3).setOpcode ("group_label", "Pads");
+    load.instrument = std::make_shared<PlaybackInstrument>();
+    load.groupFxStates["note:36"] = empty;
+
+    // The prepared-program cache hands out copies: the document is copied, the snapshots shared.
+    PreparedSfzLoad copy = load;
+    copy.document.sections[0].setOpcode ("group_label", "Keys");
+    EXPECT_EQ (load.document.sections[0].getOpcode ("group_label"), juce::String ("Pads"));
+    EXPECT_EQ (copy.instrument, load.instrument);
+    EXPECT_EQ (copy.groupFxStates.count ("note:36"), 1u);
+
+    LoadProgress progress;
+    EXPECT_EQ (progress.fraction, 0.0);
+    EXPECT_TRUE (progress.stage.isEmpty());
 }

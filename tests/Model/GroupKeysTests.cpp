@@ -1,4 +1,6 @@
+#include "Model/CcModulationIndex.h"
 #include "Model/GroupKeys.h"
+#include "Model/GroupSelectionVisitor.h"
 
 #include <gtest/gtest.h>
 
@@ -117,4 +119,81 @@ TEST (GroupKeys, CollectGroupEntryIds)
     EXPECT_EQ (engine::collectGroupEntryIds (entry, playback), expected);
 
     EXPECT_TRUE (engine::collectGroupEntryIds (InstrumentStructure::GroupEntry {}, regions).empty());
+}
+
+namespace
+{
+sfz::SfzSection makeSection (int type, std::initializer_list<std::pair<const char*, const char*>> opcodes)
+{
+    sfz::SfzSection section (type, 1);
+    for (const auto& [name, value] : opcodes)
+        section.appendOpcode (name, value, 1);
+    return section;
+}
+} // namespace
+
+TEST (GroupKeys, CcModulationIndexListsControllersOnce)
+{
+    const auto section = makeSection (sfz::SfzSectionType::Group, { { "lfo01_freq_oncc1", "2" },
+                                                                     { "cutoff_cc74", "1200" },
+                                                                     { "pitch_oncc129", "100" },
+                                                                     { "xf_cccurve", "power" },
+                                                                     { "volume_oncc200", "3" },
+                                                                     { "amplitude_oncc1", "50" },
+                                                                     { "pan_oncc0074", "10" },
+                                                                     { "tune_oncc", "1" },
+                                                                     { "eg01_amplitude_oncc130", "1" },
+                                                                     { "resonance_oncc99999999999999999999", "1" },
+                                                                     { "sample", "a.wav" } });
+    const sfz::CcModulationIndex index (section);
+    EXPECT_EQ (std::vector<int> (index.begin(), index.end()), (std::vector<int> { 1, 74, 129, 130 }));
+    EXPECT_TRUE (index.contains (129));
+    EXPECT_FALSE (index.contains (200));
+
+    EXPECT_EQ (sfz::CcModulationIndex (sfz::SfzSection {}).count, 0);
+}
+
+TEST (GroupKeys, GroupSelectionVisitorMarksSelectedGroupsAndRegions)
+{
+    using T = sfz::SfzSectionType;
+    const std::vector<sfz::SfzSection> sections {
+        makeSection (T::Control, {}),
+        makeSection (T::Region, { { "group_label", "Pads" } }), // before any group: only its own label counts
+        makeSection (T::Region, {}),
+        makeSection (T::Group, { { "group_label", " Strings " } }),
+        makeSection (T::Region, {}),
+        makeSection (T::Region, { { "group_label", "Pads" } }),
+        makeSection (T::Global, {}),
+        makeSection (T::Group, {}), // group 2, selected by its hidden key
+        makeSection (T::Region, {}),
+        makeSection (T::Group, { { "group_label", "pads" } }), // case counts
+        makeSection (T::Region, {}),
+    };
+
+    juce::String label;
+    int counter = 0;
+    const juce::StringArray selection { "__orvella_group_2", "Pads" };
+    bool any = false;
+    std::vector<int> unselected;
+    GroupSelectionVisitor visitor { label, counter, selection, any, unselected };
+
+    std::vector<bool> results;
+    for (const auto& section : sections)
+        results.push_back (visitor.visitSection (section));
+
+    EXPECT_EQ (results, (std::vector<bool> { false, true, false, false, false, true, false, true, true, false, false }));
+    EXPECT_TRUE (any);
+    EXPECT_EQ (counter, 3);
+    EXPECT_EQ (unselected, (std::vector<int> { 1, 3 }));
+
+    // A blank entry in the selection does not select unlabelled groups.
+    juce::String label2;
+    int counter2 = 0;
+    const juce::StringArray blank { "" };
+    bool any2 = false;
+    std::vector<int> unselected2;
+    GroupSelectionVisitor blankVisitor { label2, counter2, blank, any2, unselected2 };
+    EXPECT_FALSE (blankVisitor.visitSection (makeSection (T::Group, {})));
+    EXPECT_FALSE (any2);
+    EXPECT_EQ (unselected2, (std::vector<int> { 1 }));
 }
