@@ -111,7 +111,9 @@ bool appendToLog (const std::string& text)
         return false;
 
     out.flush();
-    return out.getStatus().wasOk() && file.getSize() == before + (juce::int64) text.size();
+
+    // A short write reports no error of its own; another process appending only adds to the size.
+    return out.getStatus().wasOk() && file.getSize() >= before + (juce::int64) text.size();
 }
 } // namespace
 
