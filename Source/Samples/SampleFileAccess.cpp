@@ -1,6 +1,8 @@
 #include "Samples/SampleFileAccess.h"
 
 #include "Library/LibraryFileAccess.h"
+#include "Library/LibraryKeys.h"
+#include "Library/LibrarySettings.h"
 #include "Plugin/LoadTimingLog.h"
 
 namespace orvella::engine
@@ -27,14 +29,15 @@ juce::String makeSampleFileCacheKey (const juce::File& file)
 
 juce::Array<juce::File> findLibrarySampleCandidates (const juce::String& libraryRoot, const juce::String& factoryRoot)
 {
+    library_settings::LibrarySettings settings;
+    if (juce::File::isAbsolutePath (libraryRoot))
+        settings.path = juce::File (libraryRoot);
+    if (juce::File::isAbsolutePath (factoryRoot))
+        settings.factoryPath = juce::File (factoryRoot);
+
     juce::Array<juce::File> result;
-    for (const auto& root : { factoryRoot, libraryRoot })
-    {
-        if (root.isEmpty() || !juce::File::isAbsolutePath (root))
-            continue;
-        for (const auto& path : library::listLibraryFiles (juce::File (root), "*"))
-            result.add (juce::File (path));
-    }
+    for (const auto& path : library_settings::findLibraryFiles (settings, "*"))
+        result.add (juce::File (path));
     return result;
 }
 
