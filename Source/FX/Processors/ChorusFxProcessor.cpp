@@ -30,7 +30,8 @@ void ChorusFxProcessor::resetEffect()
         line.clear();
     for (auto& filter : warmthFilters)
         filter.reset();
-    lfo.reset();
+    lfo.setFrequency (rate.getTargetValue(), sampleRate);
+    lfo.setPhase (0.0);
     for (auto* smoothed : { &rate, &depthSamples, &delaySamples, &phaseOffset, &warmth, &mix })
         smoothed->setCurrentAndTargetValue (smoothed->getTargetValue());
     controlCountdown = 0;
@@ -56,26 +57,32 @@ void ChorusFxProcessor::processStereo (float* left, float* right, int n)
         if (--controlCountdown <= 0)
         {
             controlCountdown = controlInterval;
+            lfo.normalise();
+            lfo.setFrequency (rate.skip (controlInterval), sampleRate);
+            const auto offsetRadians = juce::MathConstants<double>::twoPi * phaseOffset.skip (controlInterval);
+            offsetCos = (float) std::cos (offsetRadians);
+            offsetSin = (float) std::sin (offsetRadians);
             const auto highGain = dsp::decibelsToGain (-warmth.skip (controlInterval));
             for (auto& filter : warmthFilters)
                 filter.setup (sampleRate, warmthCornerHertz, highGain);
         }
 
-        const auto phase = lfo.advance (rate.getNextValue() / sampleRate);
+        // The right sweep is the left one turned by the phase offset.
+        const float sweeps[2] = { lfo.getSin(), lfo.getSin() * offsetCos + lfo.getCos() * offsetSin };
+        lfo.advance();
         const auto depth = depthSamples.getNextValue();
         const auto base = delaySamples.getNextValue();
-        const auto offset = phaseOffset.getNextValue();
         const auto m = mix.getNextValue();
 
         for (int c = 0; c < 2; ++c)
         {
             const auto dry = channels[c][s];
             lines[c].push (dry);
-            const auto sweep = 0.5f * (1.0f + (float) std::sin (juce::MathConstants<double>::twoPi * (phase + (c == 1 ? offset : 0.0f))));
-            const auto delay = juce::jlimit (2.0f, maximumDelaySamples, base + depth * sweep);
+            const auto delay = juce::jlimit (2.0f, maximumDelaySamples, base + depth * 0.5f * (1.0f + sweeps[c]));
             const auto wet = warmthFilters[c].process (lines[c].readCubic (delay + 1.0f));
             channels[c][s] = dry + m * (wet - dry);
         }
     }
 }
+
 } // namespace orvella::fx

@@ -23,9 +23,10 @@ private:
 
     dsp::DelayLine lines[2];
     dsp::WarmthFilter warmthFilters[2];
-    dsp::Phasor lfo;
+    dsp::QuadratureOscillator lfo;
     juce::SmoothedValue<float> rate, depthSamples, delaySamples, phaseOffset, warmth, mix;
     float maximumDelaySamples = 1.0f;
+    float offsetCos = 1.0f, offsetSin = 0.0f;
     int controlCountdown = 0;
 };
 } // namespace orvella::fx

@@ -1,5 +1,7 @@
 #include "FX/Processors/CompressorFxProcessor.h"
 
+#include "FX/Processors/FxDspUtilities.h"
+
 #include <cmath>
 
 namespace orvella::fx
@@ -68,12 +70,13 @@ void CompressorFxProcessor::processStereo (float* left, float* right, int n)
         const auto peak = juce::jmax (std::abs (dryLeft), std::abs (dryRight));
         peakLevel = std::isfinite (peak) ? juce::jmax (peak, peakLevel * detectorRelease) : peakLevel;
 
-        const auto levelDb = 20.0f * std::log10 (juce::jmax (peakLevel, 1.0e-6f));
+        constexpr float decibelsPerNeper = 8.6858896f; // 20 / ln 10
+        const auto levelDb = decibelsPerNeper * std::log (juce::jmax (peakLevel, 1.0e-6f));
         const auto targetDb = computeGainDb (levelDb, threshold.getNextValue(), ratio.getNextValue());
         const auto coefficient = targetDb < reductionDb ? attackCoefficient : releaseCoefficient;
-        reductionDb = targetDb + coefficient * (reductionDb - targetDb);
+        reductionDb = dsp::flushDenormal (targetDb + coefficient * (reductionDb - targetDb));
 
-        const auto gain = std::pow (10.0f, (reductionDb + makeup.getNextValue()) * 0.05f);
+        const auto gain = std::exp ((reductionDb + makeup.getNextValue()) * (1.0f / decibelsPerNeper));
         const auto m = mix.getNextValue();
         left[s] = dryLeft + m * (dryLeft * gain - dryLeft);
         right[s] = dryRight + m * (dryRight * gain - dryRight);

@@ -35,7 +35,8 @@ void DelayFxProcessor::resetEffect()
         line.clear();
     for (auto& filter : warmthFilters)
         filter.reset();
-    wow.reset();
+    wow.setFrequency (wowHertz, sampleRate);
+    wow.setPhase (0.0);
     for (auto* smoothed : { &delaySamples[0], &delaySamples[1], &feedback, &warmth, &modulation, &mix })
         smoothed->setCurrentAndTargetValue (smoothed->getTargetValue());
     controlCountdown = 0;
@@ -55,7 +56,7 @@ void DelayFxProcessor::parametersChanged()
 
 void DelayFxProcessor::processStereo (float* left, float* right, int n)
 {
-    const auto wowIncrement = wowHertz / sampleRate;
+    const auto rightWowCos = (float) std::cos (1.3), rightWowSin = (float) std::sin (1.3);
     const auto wowDepthSamples = (float) (maximumWowMilliseconds * 0.001 * sampleRate);
     float* channels[2] = { left, right };
 
@@ -64,15 +65,16 @@ void DelayFxProcessor::processStereo (float* left, float* right, int n)
         if (--controlCountdown <= 0)
         {
             controlCountdown = controlInterval;
+            wow.normalise();
             const auto highGain = dsp::decibelsToGain (-warmth.skip (controlInterval));
             for (auto& filter : warmthFilters)
                 filter.setup (sampleRate, warmthCornerHertz, highGain);
         }
 
-        const auto phase = wow.advance (wowIncrement);
         // Slightly different wow per side, as two tape heads would have.
-        const auto wowLeft = (float) std::sin (juce::MathConstants<double>::twoPi * phase);
-        const auto wowRight = (float) std::sin (juce::MathConstants<double>::twoPi * phase + 1.3);
+        const auto wowLeft = wow.getSin();
+        const auto wowRight = wow.getSin() * rightWowCos + wow.getCos() * rightWowSin;
+        wow.advance();
         const auto depth = modulation.getNextValue() * wowDepthSamples;
         const auto fb = feedback.getNextValue();
         const auto m = mix.getNextValue();

@@ -25,7 +25,7 @@ private:
 
     dsp::DelayLine lines[2];
     dsp::WarmthFilter warmthFilters[2];
-    dsp::Phasor wow;
+    dsp::QuadratureOscillator wow;
     juce::SmoothedValue<float> delaySamples[2], feedback, warmth, modulation, mix;
     float maximumDelaySamples = 1.0f;
     int controlCountdown = 0;

@@ -49,7 +49,10 @@ void EqualiserFxProcessor::updateCoefficients (int b)
     auto& band = bands[(size_t) b];
     const auto gain = band.gainDb.getCurrentValue();
     band.active = band.gainDb.isSmoothing() || std::abs (gain) > 1.0e-4f;
-    if (band.active)
+    if (! band.active)
+        for (auto& channel : band.state)
+            channel[0] = channel[1] = 0.0;
+    else
         band.coefficients = makeEqBandCoefficients (b, sampleRate, std::exp (band.logFrequency.getCurrentValue()), band.q.getCurrentValue(), gain);
 }
 
@@ -76,31 +79,40 @@ void EqualiserFxProcessor::processStereo (float* left, float* right, int n)
             }
         }
 
-        const auto chunk = juce::jmin (n - start, controlCountdown);
-        controlCountdown -= chunk;
+        bool moving = false;
+        for (auto& band : bands)
+            moving = moving || band.logFrequency.isSmoothing() || band.gainDb.isSmoothing() || band.q.isSmoothing();
+        // Settled filters run over the rest of the block in one go.
+        const auto chunk = moving ? juce::jmin (n - start, controlCountdown) : n - start;
+        controlCountdown = moving ? controlCountdown - chunk : 0;
 
         for (auto& band : bands)
         {
             if (! band.active)
                 continue;
 
+            // Both channels in one pass: two independent recursions keep the pipeline busy.
             const auto& c = band.coefficients;
-            for (int ch = 0; ch < 2; ++ch)
+            auto* l = channels[0] + start;
+            auto* r = channels[1] + start;
+            auto l1 = band.state[0][0], l2 = band.state[0][1], r1 = band.state[1][0], r2 = band.state[1][1];
+            for (int i = 0; i < chunk; ++i)
             {
-                auto* data = channels[ch] + start;
-                auto s1 = band.state[ch][0], s2 = band.state[ch][1];
-                for (int i = 0; i < chunk; ++i)
-                {
-                    // Transposed direct form II.
-                    const auto x = (double) data[i];
-                    const auto y = c.b0 * x + s1;
-                    s1 = c.b1 * x - c.a1 * y + s2;
-                    s2 = c.b2 * x - c.a2 * y;
-                    data[i] = (float) y;
-                }
-                band.state[ch][0] = std::abs (s1) < 1.0e-30 ? 0.0 : s1;
-                band.state[ch][1] = std::abs (s2) < 1.0e-30 ? 0.0 : s2;
+                // Transposed direct form II.
+                const auto xl = (double) l[i], xr = (double) r[i];
+                const auto yl = c.b0 * xl + l1, yr = c.b0 * xr + r1;
+                l1 = c.b1 * xl - c.a1 * yl + l2;
+                r1 = c.b1 * xr - c.a1 * yr + r2;
+                l2 = c.b2 * xl - c.a2 * yl;
+                r2 = c.b2 * xr - c.a2 * yr;
+                l[i] = (float) yl;
+                r[i] = (float) yr;
             }
+            const auto flush = [] (double v) { return std::abs (v) < 1.0e-30 ? 0.0 : v; };
+            band.state[0][0] = flush (l1);
+            band.state[0][1] = flush (l2);
+            band.state[1][0] = flush (r1);
+            band.state[1][1] = flush (r2);
         }
 
         if (outputGain.isSmoothing())

@@ -59,6 +59,7 @@ public:
 
     int getCapacity() const noexcept { return (int) buffer.size() - 4; }
 
+
 private:
     std::vector<float> buffer { 0.0f, 0.0f, 0.0f, 0.0f };
     size_t mask = 3;

@@ -44,7 +44,7 @@ void ReverbFxProcessor::prepareEffect()
         auto& line = lines[i];
         line.baseDelay = (float) (lineMilliseconds[i] * 0.001 * rate);
         line.delay.prepare ((int) std::ceil (line.baseDelay + maximumModulation) + 4);
-        line.lfo.setFrequency (lfoHertz[i], rate);
+        line.lfoIncrement = lfoHertz[i] / rate;
     }
 
     for (auto& channel : diffusers)
@@ -56,13 +56,17 @@ void ReverbFxProcessor::prepareEffect()
             channel[i].delay.prepare (channel[i].length + 1);
         }
 
+    // A chunk may not outrun the shortest diffuser or the shortest (modulated) line.
+    const auto shortestLine = (int) (lineMilliseconds[0] * 0.001 * rate - maximumModulation) - 2;
+    chunkLimit = juce::jlimit (1, maximumChunk, juce::jmin (diffusers[0][3].length, shortestLine));
+
     const auto maximumPreDelay = (int) std::ceil (0.5 * rate) + 4;
     preDelayLeft.prepare (maximumPreDelay);
     preDelayRight.prepare (maximumPreDelay);
 
     for (auto* smoothed : { &preDelaySamples, &decayTime, &damping, &diffusion, &modulationDepth, &mix })
         smoothed->reset (rate, smoothingSeconds);
-    preDelaySamples.reset (rate, 0.2); // a slower glide keeps pre-delay moves from warbling
+    preDelaySamples.reset (rate, 0.5); // a slow glide keeps pre-delay moves from warbling
 }
 
 void ReverbFxProcessor::resetEffect()
@@ -71,7 +75,7 @@ void ReverbFxProcessor::resetEffect()
     {
         lines[i].delay.clear();
         lines[i].filterState = 0.0f;
-        lines[i].lfo.setPhase (juce::MathConstants<double>::twoPi * (double) i / (double) numLines);
+        lines[i].lfo.reset ((double) i / (double) numLines);
     }
 
     for (auto& channel : diffusers)
@@ -85,7 +89,6 @@ void ReverbFxProcessor::resetEffect()
         smoothed->setCurrentAndTargetValue (smoothed->getTargetValue());
 
     updateLoopFilters (decayTime.getCurrentValue(), damping.getCurrentValue());
-    controlCountdown = 0;
 }
 
 void ReverbFxProcessor::parametersChanged()
@@ -116,66 +119,108 @@ void ReverbFxProcessor::updateLoopFilters (float decaySeconds, float damp)
 
 void ReverbFxProcessor::processStereo (float* left, float* right, int n)
 {
-    float diffusionGain = 0.0f;
-    float modulation = modulationDepth.getCurrentValue();
-
-    for (int s = 0; s < n; ++s)
+    // Every line is longer than a chunk, so within a chunk all line reads see samples written
+    // before it: each stage runs as a plain loop over the chunk instead of sample by sample.
+    for (int start = 0; start < n;)
     {
-        if (--controlCountdown <= 0)
-        {
-            controlCountdown = controlInterval;
-            const auto decay = decayTime.skip (controlInterval);
-            const auto damp = damping.skip (controlInterval);
+        const auto chunk = juce::jmin (n - start, chunkLimit);
+        float* io[2] = { left + start, right + start };
+
+        const auto decaySmoothing = decayTime.isSmoothing() || damping.isSmoothing();
+        const auto decay = decayTime.skip (chunk);
+        const auto damp = damping.skip (chunk);
+        if (decaySmoothing)
             updateLoopFilters (decay, damp);
-            diffusionGain = 0.72f * diffusion.skip (controlInterval);
-            modulation = modulationDepth.skip (controlInterval);
-            for (auto& line : lines)
-                line.lfo.normalise();
-        }
-        else
+        const auto diffusionGain = 0.72f * diffusion.skip (chunk);
+        const auto modulation = modulationDepth.skip (chunk);
+
+        float input[2][maximumChunk];
+        for (int i = 0; i < chunk; ++i)
         {
-            diffusionGain = 0.72f * diffusion.getCurrentValue();
+            preDelayLeft.push (io[0][i]);
+            preDelayRight.push (io[1][i]);
+            const auto preDelay = preDelaySamples.getNextValue() + 1.0f;
+            input[0][i] = preDelayLeft.readLinear (preDelay) * inputGain;
+            input[1][i] = preDelayRight.readLinear (preDelay) * inputGain;
         }
-
-        const auto dryLeft = left[s], dryRight = right[s];
-
-        preDelayLeft.push (dryLeft);
-        preDelayRight.push (dryRight);
-        const auto preDelay = juce::jmax (1.0f, preDelaySamples.getNextValue());
-        float input[2] = { preDelayLeft.readLinear (preDelay), preDelayRight.readLinear (preDelay) };
 
         for (int c = 0; c < 2; ++c)
             for (auto& d : diffusers[(size_t) c])
             {
                 // Schroeder all-pass: flat magnitude, smeared phase.
-                const auto delayed = d.delay.readInteger (d.length);
-                const auto v = input[c] + diffusionGain * delayed;
-                d.delay.push (dsp::flushDenormal (v));
-                input[c] = delayed - diffusionGain * v;
+                float delayed[maximumChunk];
+                for (int i = 0; i < chunk; ++i)
+                    delayed[i] = d.delay.readInteger (d.length - i);
+                for (int i = 0; i < chunk; ++i)
+                {
+                    const auto v = input[c][i] + diffusionGain * delayed[i];
+                    d.delay.push (dsp::flushDenormal (v));
+                    input[c][i] = delayed[i] - diffusionGain * v;
+                }
             }
 
-        float values[numLines];
-        float wet[2] = { 0.0f, 0.0f };
-        for (int i = 0; i < numLines; ++i)
+        float values[numLines][maximumChunk];
+        float wet[2][maximumChunk];
+        for (int l = 0; l < numLines; ++l)
         {
-            auto& line = lines[(size_t) i];
-            const auto read = line.delay.readLinear (line.baseDelay + modulation * line.lfo.getSin());
-            line.lfo.advance();
-            line.filterState = dsp::flushDenormal (line.filterGain * read + line.filterFeedback * line.filterState);
-            values[i] = line.filterState;
-            wet[0] += outputSigns[0][i] * values[i];
-            wet[1] += outputSigns[1][i] * values[i];
+            auto& line = lines[(size_t) l];
+            auto* v = values[l];
+            // The LFOs run below 2 Hz: a straight line between chunk ends traces them exactly enough.
+            const auto sinStart = (float) std::sin (juce::MathConstants<double>::twoPi * line.lfo.getPhase());
+            const auto sinEnd = (float) std::sin (juce::MathConstants<double>::twoPi * line.lfo.advance (line.lfoIncrement * chunk));
+            const auto delayStart = line.baseDelay + modulation * sinStart;
+            const auto delayStep = (modulation * (sinEnd - sinStart) - (float) chunk) / (float) chunk;
+            for (int i = 0; i < chunk; ++i)
+                v[i] = line.delay.readLinear (delayStart + delayStep * (float) i);
         }
 
-        hadamard8 (values);
+        // Loop filters, output taps and the mix across the eight lines, one sample at a time: the
+        // eight recursions are independent, so they run side by side.
+        float state[numLines], gain[numLines], feedback[numLines];
+        for (int l = 0; l < numLines; ++l)
+        {
+            state[l] = lines[(size_t) l].filterState;
+            gain[l] = lines[(size_t) l].filterGain;
+            feedback[l] = lines[(size_t) l].filterFeedback;
+        }
 
-        const auto inLeft = input[0] * inputGain, inRight = input[1] * inputGain;
-        for (int i = 0; i < numLines; ++i)
-            lines[(size_t) i].delay.push (values[i] + ((i & 1) == 0 ? inLeft : inRight) * (i < 4 ? 1.0f : -1.0f));
+        for (int i = 0; i < chunk; ++i)
+        {
+            float column[numLines];
+            float sumLeft = 0.0f, sumRight = 0.0f;
+            for (int l = 0; l < numLines; ++l)
+            {
+                state[l] = gain[l] * values[l][i] + feedback[l] * state[l];
+                column[l] = state[l];
+                sumLeft += outputSigns[0][l] * state[l];
+                sumRight += outputSigns[1][l] * state[l];
+            }
+            wet[0][i] = sumLeft;
+            wet[1][i] = sumRight;
+            hadamard8 (column);
+            for (int l = 0; l < numLines; ++l)
+                values[l][i] = column[l];
+        }
 
-        const auto m = mix.getNextValue();
-        left[s] = dryLeft + m * (wet[0] * wetGain - dryLeft);
-        right[s] = dryRight + m * (wet[1] * wetGain - dryRight);
+        for (int l = 0; l < numLines; ++l)
+            lines[(size_t) l].filterState = dsp::flushDenormal (state[l]);
+
+        for (int l = 0; l < numLines; ++l)
+        {
+            const auto* feed = input[l & 1];
+            const auto sign = l < 4 ? 1.0f : -1.0f;
+            for (int i = 0; i < chunk; ++i)
+                lines[(size_t) l].delay.push (values[l][i] + sign * feed[i]);
+        }
+
+        for (int i = 0; i < chunk; ++i)
+        {
+            const auto m = mix.getNextValue();
+            io[0][i] = io[0][i] + m * (wet[0][i] * wetGain - io[0][i]);
+            io[1][i] = io[1][i] + m * (wet[1][i] * wetGain - io[1][i]);
+        }
+
+        start += chunk;
     }
 }
 } // namespace orvella::fx

@@ -19,7 +19,7 @@ public:
 private:
     static constexpr int numLines = 8;
     static constexpr int numDiffusers = 4;
-    static constexpr int controlInterval = 32;
+    static constexpr int maximumChunk = 32;
 
     void prepareEffect() override;
     void resetEffect() override;
@@ -30,7 +30,8 @@ private:
     struct Line
     {
         dsp::DelayLine delay;
-        dsp::QuadratureOscillator lfo;
+        dsp::Phasor lfo;
+        double lfoIncrement = 0.0;
         float baseDelay = 0.0f;
         float filterGain = 0.0f, filterFeedback = 0.0f, filterState = 0.0f;
     };
@@ -47,6 +48,6 @@ private:
 
     juce::SmoothedValue<float> preDelaySamples, decayTime, damping, diffusion, modulationDepth, mix;
     float maximumModulation = 0.0f;
-    int controlCountdown = 0;
+    int chunkLimit = 1;
 };
 } // namespace orvella::fx
