@@ -146,6 +146,7 @@ void FxSlotProcessor::takePendingIfFadedOut() noexcept
     state->retired.store (active, std::memory_order_release);
     active = next;
     needsReset = false;
+    silentSamples = 0;
 }
 
 void FxSlotProcessor::applyNewParameters() noexcept
@@ -190,6 +191,27 @@ void FxSlotProcessor::process (juce::AudioBuffer<float>& buffer, int startSample
     lastAmount = amount;
 }
 
+static bool isSilent (const juce::AudioBuffer<float>& buffer, int start, int n) noexcept
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        if (buffer.getMagnitude (c, start, n) >= FxSlotProcessor::silenceLevel)
+            return false;
+    return true;
+}
+
+void FxSlotProcessor::runEffect (FxProcessor& effect, juce::AudioBuffer<float>& buffer, int start, int n) noexcept
+{
+    // An effect fed silence whose output has stayed silent for longer than any effect remembers
+    // (the longest delay) has nothing left to say: it sleeps until sound comes in again.
+    const auto inputSilent = isSilent (buffer, start, n);
+    const auto sleepAfter = (std::int64_t) (sleepSeconds * (active != nullptr && active->sampleRate > 0.0 ? active->sampleRate : 48000.0));
+    if (inputSilent && silentSamples >= sleepAfter)
+        return;
+
+    effect.process (buffer, start, n);
+    silentSamples = inputSilent && isSilent (buffer, start, n) ? silentSamples + n : 0;
+}
+
 void FxSlotProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start, int n, float amountStart, float amountEnd) noexcept
 {
     auto* effect = active != nullptr ? active->processor.get() : nullptr;
@@ -201,7 +223,7 @@ void FxSlotProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start,
     if (rack == RackType::send)
     {
         if (effect != nullptr)
-            effect->process (buffer, start, n);
+            runEffect (*effect, buffer, start, n);
 
         const auto target = swapWaiting ? 0.0f : 1.0f;
         if (fade == target && amountStart == amountEnd)
@@ -231,6 +253,7 @@ void FxSlotProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start,
         {
             effect->reset(); // a switched-off effect comes back without its old tail
             needsReset = false;
+            silentSamples = 0;
         }
         return;
     }
@@ -238,13 +261,13 @@ void FxSlotProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start,
     needsReset = true;
     if (fade == 1.0f && target == 1.0f)
     {
-        effect->process (buffer, start, n);
+        runEffect (*effect, buffer, start, n);
         return;
     }
 
     for (int c = 0; c < channels; ++c)
         active->dry.copyFrom (c, 0, buffer, c, start, n);
-    effect->process (buffer, start, n);
+    runEffect (*effect, buffer, start, n);
 
     float* wet[2] = { buffer.getWritePointer (0, start), buffer.getWritePointer (channels - 1, start) };
     const float* dry[2] = { active->dry.getReadPointer (0), active->dry.getReadPointer (channels - 1) };

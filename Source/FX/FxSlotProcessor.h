@@ -94,11 +94,16 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
     static constexpr double fadeSeconds = 0.01;
+    /** Below this (-120 dB) a block counts as silent. */
+    static constexpr float silenceLevel = 1.0e-6f;
+    /** Silence in and out for this long lets an effect sleep; longer than the longest delay. */
+    static constexpr double sleepSeconds = 2.5;
 
 private:
     void takePendingIfFadedOut() noexcept;
     void applyNewParameters() noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer, int start, int n, float amountStart, float amountEnd) noexcept;
+    void runEffect (FxProcessor& effect, juce::AudioBuffer<float>& buffer, int start, int n) noexcept;
 
     const RackType rack;
     const int slotIndex;
@@ -109,6 +114,7 @@ private:
     float fade = 0.0f;
     float lastAmount = 0.0f;
     bool needsReset = false;
+    std::int64_t silentSamples = 0;
 
     JUCE_DECLARE_NON_COPYABLE (FxSlotProcessor)
 };

@@ -298,14 +298,14 @@ TEST (FxProcessorMix, ZeroPassesTheInputUnchanged)
 namespace
 {
 // How far an effect may lift a full-scale input: 1 but for the equaliser, whose boosts stack.
-float largestGain (EffectType type, const EffectParameterValues& values)
+float largestGain (EffectType type, const EffectParameterValues& values, double sampleRate)
 {
     if (type != EffectType::equaliser)
         return 1.0f;
     const auto settings = eqSettingsFromParameters (values);
     double largest = 1.0;
-    for (double hz = 10.0; hz < 0.5 * rate; hz *= 1.01)
-        largest = juce::jmax (largest, getEqualiserMagnitude (settings, hz, rate));
+    for (double hz = 10.0; hz < 0.5 * sampleRate; hz *= 1.01)
+        largest = juce::jmax (largest, getEqualiserMagnitude (settings, hz, sampleRate));
     return (float) (largest * juce::Decibels::decibelsToGain (settings.outputGainDb));
 }
 } // namespace
@@ -325,24 +325,27 @@ TEST (FxProcessorRobustness, FiniteAndBoundedOnHardSignalsAtEveryExtreme)
                 if (setting != defaults)
                     values[(size_t) i] = setting == minimum ? table[i].minimum : table[i].maximum;
 
-            for (auto signal : { silence, dc, noise, impulses })
+            // Each setting at another sample rate; impulses also through a mono buffer.
+            const auto sampleRate = setting == minimum ? 22050.0 : setting == maximum ? 96000.0 : rate;
+            for (auto signal : { silence, dc, noise, impulses, (Signal) (impulses + 1) })
             {
+                const auto channels = signal > impulses ? 1 : 2;
                 auto processor = createFxProcessor ((EffectType) type);
-                processor->prepare (rate, blockSize, 2);
+                processor->prepare (sampleRate, blockSize, channels);
                 processor->applyParameters (values);
                 processor->reset();
 
                 std::mt19937 random (11);
                 std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
-                juce::AudioBuffer<float> buffer (2, (int) (3.0 * rate));
-                for (int c = 0; c < 2; ++c)
+                juce::AudioBuffer<float> buffer (channels, (int) (3.0 * sampleRate));
+                for (int c = 0; c < channels; ++c)
                     for (int i = 0; i < buffer.getNumSamples(); ++i)
                         buffer.setSample (c, i, signal == silence ? 0.0f : signal == dc ? 1.0f : signal == noise ? uniform (random) : (i % 9600 == 0 ? 1.0f : 0.0f));
 
                 render (*processor, buffer);
                 float largest = 0.0f;
                 bool finite = true;
-                for (int c = 0; c < 2; ++c)
+                for (int c = 0; c < channels; ++c)
                     for (int i = 0; i < buffer.getNumSamples(); ++i)
                     {
                         finite = finite && std::isfinite (buffer.getSample (c, i));
@@ -350,7 +353,7 @@ TEST (FxProcessorRobustness, FiniteAndBoundedOnHardSignalsAtEveryExtreme)
                     }
 
                 EXPECT_TRUE (finite) << type << " setting " << setting << " signal " << signal;
-                EXPECT_LT (largest, 24.0f * largestGain ((EffectType) type, values)) << type << " setting " << setting << " signal " << signal;
+                EXPECT_LT (largest, 24.0f * largestGain ((EffectType) type, values, sampleRate)) << type << " setting " << setting << " signal " << signal;
                 if (signal == silence)
                     EXPECT_EQ (largest, 0.0f) << type << " setting " << setting;
             }

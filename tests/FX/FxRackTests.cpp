@@ -257,3 +257,44 @@ TEST (FxPreparationWorker, RetiredProcessorsAreCollectedForReuse)
     EXPECT_EQ (FxPreparationWorker::getInstance()->getNumRecycled(), juce::jmin (recycledBefore + 1, 32));
     EXPECT_EQ (master.getSlot (3).getAsyncState().retired.load(), nullptr);
 }
+
+TEST (FxSlotProcessor, AnIdleEffectSleepsOnlyAfterItsLongestEcho)
+{
+    FxRackHost host;
+    host.prepare (rate, blockSize, 2);
+    auto slot = makeSlot (EffectType::delay);
+    slot.parameters = { 2000.0f, 100.0f, 0.0f, 0.0f, 0.0f, 100.0f }; // left 2 s, right 2.1 s, one echo
+    FxState state;
+    state.getSlot (RackType::master, 0) = slot;
+    host.applyRackStates (state);
+
+    auto& master = host.getRack (RackType::master);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    const auto silence = [&] { buffer.clear(); master.process (buffer, 0, blockSize); };
+    settle (host, silence);
+
+    // An impulse after the effect has slept long enough: both echoes still come, after 2 s of silence.
+    for (int i = 0; i < (int) (3.0 * rate / blockSize); ++i)
+        silence();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        float echoes[2] = { 0.0f, 0.0f };
+        int echoAt[2] = { -1, -1 };
+        for (int b = 0; b < (int) (2.4 * rate / blockSize); ++b)
+        {
+            buffer.clear();
+            if (b == 0)
+                buffer.setSample (0, 0, 1.0f), buffer.setSample (1, 0, 1.0f);
+            master.process (buffer, 0, blockSize);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    if (b > 0 && std::abs (buffer.getSample (c, i)) > echoes[c])
+                        echoes[c] = std::abs (buffer.getSample (c, i)), echoAt[c] = b * blockSize + i;
+        }
+        EXPECT_NEAR (echoes[0], 1.0f, 1.0e-3f) << round;
+        EXPECT_NEAR (echoes[1], 1.0f, 1.0e-3f) << round;
+        EXPECT_EQ (echoAt[0], 96000) << round;
+        EXPECT_EQ (echoAt[1], 100800) << round;
+    }
+}
