@@ -131,7 +131,7 @@ FxState FxRackHost::getRackStates() const
 FxRackHost::GroupFxStates FxRackHost::getGroupFxStates() const
 {
     GroupFxStates states;
-    const std::lock_guard<std::mutex> writer (const_cast<std::mutex&> (writerLock));
+    const std::lock_guard<std::mutex> writer (writerLock);
     for (const auto& [key, rack] : groupRacks)
     {
         FxState state;

@@ -68,7 +68,7 @@ private:
 
     std::array<std::unique_ptr<FxRackProcessor>, numRackTypes> racks;
 
-    std::mutex writerLock;              // non-audio writers of groupRacks, one at a time
+    mutable std::mutex writerLock;      // non-audio users of groupRacks, one at a time
     mutable juce::SpinLock groupRackLock; // the audio thread against map changes
     GroupRackMap groupRacks;
 

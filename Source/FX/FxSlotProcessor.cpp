@@ -25,15 +25,17 @@ FxSlotProcessor::AsyncState::~AsyncState()
     delete retired.exchange (nullptr);
 }
 
-void FxSlotProcessor::AsyncState::writeParameters (const EffectParameterValues& values)
+float FxSlotProcessor::AsyncState::writeParameters (const EffectParameterValues& values)
 {
     const std::lock_guard<std::mutex> lock (writerLock);
+    const auto previousFirst = parameters[0].load (std::memory_order_relaxed);
     const auto count = writerCount.load (std::memory_order_relaxed);
     writerCount.store (count + 1, std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_release);
     for (size_t i = 0; i < parameters.size(); ++i)
         parameters[i].store (values[i], std::memory_order_relaxed);
     writerCount.store (count + 2, std::memory_order_release);
+    return previousFirst;
 }
 
 bool FxSlotProcessor::AsyncState::readParameters (EffectParameterValues& values, std::uint32_t& version) const noexcept
@@ -84,8 +86,7 @@ void FxSlotProcessor::setAmount (float amount) noexcept
 void FxSlotProcessor::setParameters (const EffectParameterValues& values)
 {
     const auto isAmplifier = state->effectType.load (std::memory_order_acquire) == (int) EffectType::amplifier;
-    const auto previousModel = amplifierModelIndex (state->parameters[0].load (std::memory_order_relaxed));
-    state->writeParameters (values);
+    const auto previousModel = amplifierModelIndex (state->writeParameters (values));
     if (isAmplifier && amplifierModelIndex (values[0]) != previousModel)
         requestPreparation();
 }

@@ -60,8 +60,8 @@ public:
         std::atomic<std::int64_t> preparedSequence { -1 };      // sequence of the newest handed over
         std::atomic<bool> removed { false };                    // set by the slot as it goes
 
-        /** Any non-audio thread; serialised by writerLock. */
-        void writeParameters (const EffectParameterValues& values);
+        /** Any non-audio thread; serialised by writerLock. Returns the first value it replaced. */
+        float writeParameters (const EffectParameterValues& values);
         /** Any thread, lock-free: false when a write was under way (try again later). */
         bool readParameters (EffectParameterValues& values, std::uint32_t& version) const noexcept;
 

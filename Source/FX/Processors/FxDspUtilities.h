@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace orvella::fx::dsp
@@ -40,6 +41,25 @@ public:
         const auto a = readInteger (whole);
         const auto b = readInteger (whole + 1);
         return a + fraction * (b - a);
+    }
+
+    /** n linear reads whose delay moves from `delayStart` by `delayStep` per sample (delays
+        relative to now, without pushes in between). The position runs in 32.32 fixed point, which
+        spares a float-to-int conversion per sample. */
+    void readLinearRamp (float delayStart, float delayStep, float* out, int n) const noexcept
+    {
+        constexpr double unit = 4294967296.0;
+        const auto size = (double) (mask + 1);
+        auto position = (std::uint64_t) (((double) writePosition + size - (double) delayStart) * unit);
+        const auto step = (std::int64_t) std::llround (-(double) delayStep * unit);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto k = (size_t) (position >> 32) & mask;
+            const auto t = (float) (std::uint32_t) position * (1.0f / 4294967296.0f);
+            const auto a = buffer[k];
+            out[i] = a + t * (buffer[(k + 1) & mask] - a);
+            position += (std::uint64_t) step;
+        }
     }
 
     /** Cubic (Catmull-Rom) read for modulated delays where linear reads would dull the sound. */

@@ -170,8 +170,7 @@ void ReverbFxProcessor::processStereo (float* left, float* right, int n)
             const auto sinEnd = (float) std::sin (juce::MathConstants<double>::twoPi * line.lfo.advance (line.lfoIncrement * chunk));
             const auto delayStart = line.baseDelay + modulation * sinStart;
             const auto delayStep = (modulation * (sinEnd - sinStart) - (float) chunk) / (float) chunk;
-            for (int i = 0; i < chunk; ++i)
-                v[i] = line.delay.readLinear (delayStart + delayStep * (float) i);
+            line.delay.readLinearRamp (delayStart, delayStep, v, chunk);
         }
 
         // Loop filters, output taps and the mix across the eight lines, one sample at a time: the
