@@ -12,7 +12,7 @@ constexpr std::array<double, 4> diffuserMilliseconds { 4.771, 3.595, 2.733, 1.73
 constexpr std::array<double, 8> lfoHertz { 0.31, 0.43, 0.53, 0.61, 0.73, 0.83, 0.97, 1.09 };
 constexpr float outputSigns[2][8] = { { 1, -1, 1, -1, 1, -1, 1, -1 }, { 1, 1, -1, -1, 1, 1, -1, -1 } };
 constexpr float inputGain = 0.35f;
-constexpr float wetGain = 0.3f;
+constexpr float wetGain = 0.5f;
 
 // In-place orthonormal 8-point Hadamard transform.
 inline void hadamard8 (float* v) noexcept
