@@ -86,33 +86,56 @@ void EqualiserFxProcessor::processStereo (float* left, float* right, int n)
         const auto chunk = moving ? juce::jmin (n - start, controlCountdown) : n - start;
         controlCountdown = moving ? controlCountdown - chunk : 0;
 
+        // Sample by sample through every active band: the bands' recursions then overlap instead
+        // of each waiting on its own feedback.
+        BiquadCoefficients c[numEqBands];
+        double state[numEqBands][4];
+        int numActive = 0;
         for (auto& band : bands)
-        {
-            if (! band.active)
-                continue;
+            if (band.active)
+            {
+                c[numActive] = band.coefficients;
+                state[numActive][0] = band.state[0][0];
+                state[numActive][1] = band.state[0][1];
+                state[numActive][2] = band.state[1][0];
+                state[numActive][3] = band.state[1][1];
+                ++numActive;
+            }
 
-            // Both channels in one pass: two independent recursions keep the pipeline busy.
-            const auto& c = band.coefficients;
+        if (numActive > 0)
+        {
             auto* l = channels[0] + start;
             auto* r = channels[1] + start;
-            auto l1 = band.state[0][0], l2 = band.state[0][1], r1 = band.state[1][0], r2 = band.state[1][1];
             for (int i = 0; i < chunk; ++i)
             {
-                // Transposed direct form II.
-                const auto xl = (double) l[i], xr = (double) r[i];
-                const auto yl = c.b0 * xl + l1, yr = c.b0 * xr + r1;
-                l1 = c.b1 * xl - c.a1 * yl + l2;
-                r1 = c.b1 * xr - c.a1 * yr + r2;
-                l2 = c.b2 * xl - c.a2 * yl;
-                r2 = c.b2 * xr - c.a2 * yr;
-                l[i] = (float) yl;
-                r[i] = (float) yr;
+                auto xl = (double) l[i], xr = (double) r[i];
+                for (int k = 0; k < numActive; ++k)
+                {
+                    // Transposed direct form II.
+                    auto* z = state[k];
+                    const auto yl = c[k].b0 * xl + z[0], yr = c[k].b0 * xr + z[2];
+                    z[0] = c[k].b1 * xl - c[k].a1 * yl + z[1];
+                    z[2] = c[k].b1 * xr - c[k].a1 * yr + z[3];
+                    z[1] = c[k].b2 * xl - c[k].a2 * yl;
+                    z[3] = c[k].b2 * xr - c[k].a2 * yr;
+                    xl = yl;
+                    xr = yr;
+                }
+                l[i] = (float) xl;
+                r[i] = (float) xr;
             }
+
             const auto flush = [] (double v) { return std::abs (v) < 1.0e-30 ? 0.0 : v; };
-            band.state[0][0] = flush (l1);
-            band.state[0][1] = flush (l2);
-            band.state[1][0] = flush (r1);
-            band.state[1][1] = flush (r2);
+            int k = 0;
+            for (auto& band : bands)
+                if (band.active)
+                {
+                    band.state[0][0] = flush (state[k][0]);
+                    band.state[0][1] = flush (state[k][1]);
+                    band.state[1][0] = flush (state[k][2]);
+                    band.state[1][1] = flush (state[k][3]);
+                    ++k;
+                }
         }
 
         if (outputGain.isSmoothing())
