@@ -74,6 +74,7 @@ public:
     AsyncState& getAsyncState() noexcept { return *state; }
     const AsyncState& getAsyncState() const noexcept { return *state; }
     RackType getRackType() const noexcept { return rack; }
+    int getSlotIndex() const noexcept { return slotIndex; }
 
     // Message thread (or a load job).
     void setEffectType (EffectType type);

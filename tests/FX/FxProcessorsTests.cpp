@@ -272,7 +272,9 @@ TEST (ModulationFxProcessors, ChannelsDifferByTheirPhaseOffset)
         }
         EXPECT_LT (shifted, 2.0e-3f) << (int) c.type << " lead " << c.leadSeconds;
         if (lead > 0)
+        {
             EXPECT_GT (sameTime, 0.05f) << (int) c.type << " the sides must differ";
+        }
     }
 }
 
@@ -355,7 +357,9 @@ TEST (FxProcessorRobustness, FiniteAndBoundedOnHardSignalsAtEveryExtreme)
                 EXPECT_TRUE (finite) << type << " setting " << setting << " signal " << signal;
                 EXPECT_LT (largest, 24.0f * largestGain ((EffectType) type, values, sampleRate)) << type << " setting " << setting << " signal " << signal;
                 if (signal == silence)
+                {
                     EXPECT_EQ (largest, 0.0f) << type << " setting " << setting;
+                }
             }
         }
     }
