@@ -114,8 +114,8 @@ void FxPreparationWorker::prepareSlot (FxSlotProcessor::AsyncState& slot, std::i
     {
         prepared->processor->applyParameters (values);
         prepared->processor->reset();
-        prepared->dry.setSize (2, blockSize);
     }
+    prepared->dry.setSize (FxSlotProcessor::fadeChannel + 1, blockSize);
     prepared->parameterVersion = version;
 
     if (slot.removed.load (std::memory_order_acquire))

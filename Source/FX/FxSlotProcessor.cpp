@@ -213,6 +213,17 @@ void FxSlotProcessor::runEffect (FxProcessor& effect, juce::AudioBuffer<float>& 
     silentSamples = inputSilent && isSilent (buffer, start, n) ? silentSamples + n : 0;
 }
 
+float* FxSlotProcessor::makeFadeRamp (float target, float step, int n) noexcept
+{
+    auto* ramp = active->dry.getWritePointer (fadeChannel);
+    for (int i = 0; i < n; ++i)
+    {
+        fade = fade < target ? juce::jmin (target, fade + step) : juce::jmax (target, fade - step);
+        ramp[i] = fade;
+    }
+    return ramp;
+}
+
 void FxSlotProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start, int n, float amountStart, float amountEnd) noexcept
 {
     auto* effect = active != nullptr ? active->processor.get() : nullptr;
@@ -221,25 +232,50 @@ void FxSlotProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start,
     const auto rate = active != nullptr && active->sampleRate > 0.0 ? active->sampleRate : 48000.0;
     const auto step = (float) (1.0 / (fadeSeconds * rate));
 
+    // While fading, the effect's input fades too, so that an effect starting from silence (an
+    // empty delay line) does not start its output with a step either.
     if (rack == RackType::send)
     {
-        if (effect != nullptr)
-            runEffect (*effect, buffer, start, n);
-
         const auto target = swapWaiting ? 0.0f : 1.0f;
-        if (fade == target && amountStart == amountEnd)
+        const auto allChannels = buffer.getNumChannels();
+
+        if (fade == target)
         {
-            buffer.applyGain (start, n, fade * amountStart);
+            if (effect != nullptr)
+                runEffect (*effect, buffer, start, n);
+            if (amountStart == amountEnd)
+                buffer.applyGain (start, n, fade * amountStart);
+            else
+                for (int c = 0; c < allChannels; ++c)
+                    buffer.applyGainRamp (c, start, n, fade * amountStart, fade * amountEnd);
             return;
         }
 
-        const auto allChannels = buffer.getNumChannels();
-        for (int i = 0; i < n; ++i)
+        if (active == nullptr)
         {
-            fade = fade < target ? juce::jmin (target, fade + step) : juce::jmax (target, fade - step);
-            const auto gain = fade * (amountStart + (amountEnd - amountStart) * (float) i / (float) n);
+            // Nothing prepared yet: the bus fades in dry.
+            for (int i = 0; i < n; ++i)
+            {
+                fade = juce::jmin (target, fade + step);
+                const auto gain = fade * (amountStart + (amountEnd - amountStart) * (float) i / (float) n);
+                for (int c = 0; c < allChannels; ++c)
+                    buffer.getWritePointer (c, start)[i] *= gain;
+            }
+            return;
+        }
+
+        const auto* ramp = makeFadeRamp (target, step, n);
+        if (effect != nullptr)
+        {
             for (int c = 0; c < allChannels; ++c)
-                buffer.getWritePointer (c, start)[i] *= gain;
+                juce::FloatVectorOperations::multiply (buffer.getWritePointer (c, start), ramp, n);
+            runEffect (*effect, buffer, start, n);
+        }
+        for (int c = 0; c < allChannels; ++c)
+        {
+            auto* data = buffer.getWritePointer (c, start);
+            for (int i = 0; i < n; ++i)
+                data[i] *= ramp[i] * (amountStart + (amountEnd - amountStart) * (float) i / (float) n);
         }
         return;
     }
@@ -268,15 +304,15 @@ void FxSlotProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start,
 
     for (int c = 0; c < channels; ++c)
         active->dry.copyFrom (c, 0, buffer, c, start, n);
+    const auto* ramp = makeFadeRamp (target, step, n);
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (c, start), ramp, n);
     runEffect (*effect, buffer, start, n);
 
     float* wet[2] = { buffer.getWritePointer (0, start), buffer.getWritePointer (channels - 1, start) };
     const float* dry[2] = { active->dry.getReadPointer (0), active->dry.getReadPointer (channels - 1) };
-    for (int i = 0; i < n; ++i)
-    {
-        fade = fade < target ? juce::jmin (target, fade + step) : juce::jmax (target, fade - step);
-        for (int c = 0; c < channels; ++c)
-            wet[c][i] = dry[c][i] + fade * (wet[c][i] - dry[c][i]);
-    }
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < n; ++i)
+            wet[c][i] = dry[c][i] + ramp[i] * (wet[c][i] - dry[c][i]);
 }
 } // namespace orvella::fx

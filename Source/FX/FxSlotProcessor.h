@@ -21,7 +21,7 @@ struct PreparedEffect
     double sampleRate = 0.0;
     int maximumBlockSize = 0;
     std::uint32_t parameterVersion = 0; // the writer count whose values it was given
-    juce::AudioBuffer<float> dry;       // audio thread scratch, sized by the worker
+    juce::AudioBuffer<float> dry;       // audio thread scratch, sized by the worker: two dry channels and the fade
 };
 
 /** One effect slot of a rack.
@@ -95,6 +95,7 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
     static constexpr double fadeSeconds = 0.01;
+    static constexpr int fadeChannel = 2; // of PreparedEffect::dry
     /** Below this (-120 dB) a block counts as silent. */
     static constexpr float silenceLevel = 1.0e-6f;
     /** Silence in and out for this long lets an effect sleep; longer than the longest delay. */
@@ -105,6 +106,7 @@ private:
     void applyNewParameters() noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer, int start, int n, float amountStart, float amountEnd) noexcept;
     void runEffect (FxProcessor& effect, juce::AudioBuffer<float>& buffer, int start, int n) noexcept;
+    float* makeFadeRamp (float target, float step, int n) noexcept;
 
     const RackType rack;
     const int slotIndex;

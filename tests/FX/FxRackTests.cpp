@@ -5,6 +5,7 @@
 #include "FX/FxRackHost.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace orvella::fx;
 
@@ -297,4 +298,50 @@ TEST (FxSlotProcessor, AnIdleEffectSleepsOnlyAfterItsLongestEcho)
         EXPECT_EQ (echoAt[0], 96000) << round;
         EXPECT_EQ (echoAt[1], 100800) << round;
     }
+}
+
+// Changing a running slot's effect, or switching it, crossfades: a tone through the slot never
+// gets a step, however the processors are swapped underneath.
+TEST (FxSlotProcessor, SwapsAndSwitchesDoNotClick)
+{
+    FxRackHost host;
+    host.prepare (rate, blockSize, 2);
+    auto& master = host.getRack (RackType::master);
+
+    int64_t sampleIndex = 0;
+    float largestStep = 0.0f, previous[2] = { 0.0f, 0.0f }, beforePrevious[2] = { 0.0f, 0.0f };
+    const auto runBlock = [&] {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int i = 0; i < blockSize; ++i, ++sampleIndex)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * 110.0 * (double) sampleIndex / rate));
+        master.process (buffer, 0, blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto y = buffer.getSample (c, i);
+                if (sampleIndex > 2 * blockSize)
+                    largestStep = juce::jmax (largestStep, std::abs (y - 2.0f * previous[c] + beforePrevious[c]));
+                beforePrevious[c] = previous[c];
+                previous[c] = y;
+            }
+    };
+
+    const std::function<void()> changes[] = {
+        [&] { master.setSlotEffectType (0, EffectType::compressor); master.setSlotParameters (0, getDefaultEffectParameters (EffectType::compressor).data()); },
+        [&] { master.setSlotEffectType (0, EffectType::equaliser); auto v = getDefaultEffectParameters (EffectType::equaliser); v[2] = 18.0f; master.setSlotParameters (0, v.data()); },
+        [&] { master.setSlotEnabled (0, false); },
+        [&] { master.setSlotEnabled (0, true); },
+        [&] { master.setSlotEffectType (0, EffectType::chorus); master.setSlotParameters (0, getDefaultEffectParameters (EffectType::chorus).data()); },
+        [&] { master.setSlotEffectType (0, EffectType::none); },
+    };
+    for (const auto& change : changes)
+    {
+        change();
+        ASSERT_TRUE (host.waitUntilPrepared (10000));
+        for (int i = 0; i < 40; ++i)
+            runBlock();
+    }
+    // A 110 Hz tone at 0.25 has second differences of about 5e-5; a step would be far above.
+    EXPECT_LT (largestStep, 0.01f);
 }
