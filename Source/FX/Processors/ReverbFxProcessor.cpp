@@ -135,13 +135,28 @@ void ReverbFxProcessor::processStereo (float* left, float* right, int n)
         const auto modulation = modulationDepth.skip (chunk);
 
         float input[2][maximumChunk];
-        for (int i = 0; i < chunk; ++i)
+        if (preDelaySamples.isSmoothing())
         {
-            preDelayLeft.push (io[0][i]);
-            preDelayRight.push (io[1][i]);
-            const auto preDelay = preDelaySamples.getNextValue() + 1.0f;
-            input[0][i] = preDelayLeft.readLinear (preDelay) * inputGain;
-            input[1][i] = preDelayRight.readLinear (preDelay) * inputGain;
+            for (int i = 0; i < chunk; ++i)
+            {
+                preDelayLeft.push (io[0][i]);
+                preDelayRight.push (io[1][i]);
+                const auto preDelay = preDelaySamples.getNextValue() + 1.0f;
+                input[0][i] = preDelayLeft.readLinear (preDelay) * inputGain;
+                input[1][i] = preDelayRight.readLinear (preDelay) * inputGain;
+            }
+        }
+        else
+        {
+            // A settled pre-delay reads whole samples.
+            const auto preDelay = (int) std::lround (preDelaySamples.getCurrentValue()) + 1;
+            for (int i = 0; i < chunk; ++i)
+            {
+                preDelayLeft.push (io[0][i]);
+                preDelayRight.push (io[1][i]);
+                input[0][i] = preDelayLeft.readInteger (preDelay) * inputGain;
+                input[1][i] = preDelayRight.readInteger (preDelay) * inputGain;
+            }
         }
 
         for (int c = 0; c < 2; ++c)
@@ -212,11 +227,21 @@ void ReverbFxProcessor::processStereo (float* left, float* right, int n)
                 lines[(size_t) l].delay.push (values[l][i] + sign * feed[i]);
         }
 
-        for (int i = 0; i < chunk; ++i)
+        if (mix.isSmoothing())
         {
-            const auto m = mix.getNextValue();
-            io[0][i] = io[0][i] + m * (wet[0][i] * wetGain - io[0][i]);
-            io[1][i] = io[1][i] + m * (wet[1][i] * wetGain - io[1][i]);
+            for (int i = 0; i < chunk; ++i)
+            {
+                const auto m = mix.getNextValue();
+                io[0][i] = io[0][i] + m * (wet[0][i] * wetGain - io[0][i]);
+                io[1][i] = io[1][i] + m * (wet[1][i] * wetGain - io[1][i]);
+            }
+        }
+        else
+        {
+            const auto m = mix.getCurrentValue();
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < chunk; ++i)
+                    io[c][i] = io[c][i] + m * (wet[c][i] * wetGain - io[c][i]);
         }
 
         start += chunk;
