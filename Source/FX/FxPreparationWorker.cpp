@@ -136,29 +136,58 @@ void FxPreparationWorker::recycle (PreparedEffect* retired)
         return;
 
     const RecycleKey key { (int) owned->type, owned->sampleRate, owned->maximumBlockSize };
+    std::unique_ptr<FxProcessor> evicted; // destroyed outside the lock
     const std::lock_guard<std::mutex> lock (recycleLock);
-    if ((int) recycled.count (key) < maximumRecycledPerKey && numRecycled < maximumRecycled)
+
+    const auto oldest = [this] (auto&& matches) {
+        auto found = recycled.end();
+        for (auto it = recycled.begin(); it != recycled.end(); ++it)
+            if (matches (*it) && (found == recycled.end() || it->age < found->age))
+                found = it;
+        return found;
+    };
+
+    const auto sameKey = [&key] (const Recycled& r) { return r.key == key; };
+    const auto ofKey = (int) std::count_if (recycled.begin(), recycled.end(), sameKey);
+    auto victim = ofKey >= maximumRecycledPerKey ? oldest (sameKey)
+                  : (int) recycled.size() >= maximumRecycled ? oldest ([] (const Recycled&) { return true; })
+                                                             : recycled.end();
+    if (victim != recycled.end())
     {
-        recycled.emplace (key, std::move (owned->processor));
-        ++numRecycled;
+        evicted = std::move (victim->processor);
+        recycled.erase (victim);
     }
+
+    recycled.push_back ({ key, std::move (owned->processor), ++shelvedCount });
 }
 
 std::unique_ptr<FxProcessor> FxPreparationWorker::takeRecycled (EffectType type, double sampleRate, int blockSize)
 {
+    const RecycleKey key { (int) type, sampleRate, blockSize };
     const std::lock_guard<std::mutex> lock (recycleLock);
-    const auto found = recycled.find ({ (int) type, sampleRate, blockSize });
+    // The most recently shelved one: its memory is the likeliest still to be in cache.
+    auto found = recycled.end();
+    for (auto it = recycled.begin(); it != recycled.end(); ++it)
+        if (it->key == key && (found == recycled.end() || it->age > found->age))
+            found = it;
     if (found == recycled.end())
         return {};
-    auto processor = std::move (found->second);
+    auto processor = std::move (found->processor);
     recycled.erase (found);
-    --numRecycled;
     return processor;
 }
 
 int FxPreparationWorker::getNumRecycled() const
 {
     const std::lock_guard<std::mutex> lock (recycleLock);
-    return numRecycled;
+    return (int) recycled.size();
 }
+
+int FxPreparationWorker::getNumRecycled (EffectType type, double sampleRate, int blockSize) const
+{
+    const RecycleKey key { (int) type, sampleRate, blockSize };
+    const std::lock_guard<std::mutex> lock (recycleLock);
+    return (int) std::count_if (recycled.begin(), recycled.end(), [&key] (const Recycled& r) { return r.key == key; });
+}
+
 } // namespace orvella::fx

@@ -4,7 +4,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <tuple>
@@ -34,8 +33,9 @@ public:
         whenever it is woken, and every 50 ms). */
     void serviceSlots();
 
-    /** Processors kept for reuse, for tests and diagnostics. */
+    /** Processors kept for reuse (of one effect and format), for tests and diagnostics. */
     int getNumRecycled() const;
+    int getNumRecycled (EffectType type, double sampleRate, int blockSize) const;
 
     JUCE_DECLARE_SINGLETON (FxPreparationWorker, false)
 
@@ -52,9 +52,16 @@ private:
     std::vector<std::shared_ptr<FxSlotProcessor::AsyncState>> slots;
 
     std::mutex serviceLock; // one pass at a time
+    struct Recycled
+    {
+        RecycleKey key;
+        std::unique_ptr<FxProcessor> processor;
+        std::uint64_t age = 0; // when it was shelved; the oldest make way first
+    };
+
     mutable std::mutex recycleLock;
-    std::multimap<RecycleKey, std::unique_ptr<FxProcessor>> recycled;
-    int numRecycled = 0;
+    std::vector<Recycled> recycled;
+    std::uint64_t shelvedCount = 0;
 
     static constexpr int maximumRecycledPerKey = 2;
     static constexpr int maximumRecycled = 32;

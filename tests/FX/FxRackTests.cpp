@@ -242,21 +242,27 @@ TEST (FxRackHost, SendSlotsReturnTheirBusScaledByAmount)
 
 TEST (FxPreparationWorker, RetiredProcessorsAreCollectedForReuse)
 {
+    constexpr double unusedRate = 47000.0; // a format no other test uses, so its shelf starts empty
     FxRackHost host;
-    host.prepare (rate, blockSize, 2);
+    host.prepare (unusedRate, blockSize, 2);
     auto& master = host.getRack (RackType::master);
     auto buffer = constant (0.0f);
     const auto runBlock = [&] { master.process (buffer, 0, blockSize); };
+    auto& worker = *FxPreparationWorker::getInstance();
 
     master.setSlotEffectType (3, EffectType::chorus);
     settle (host, runBlock);
-    const auto recycledBefore = FxPreparationWorker::getInstance()->getNumRecycled();
-
     master.setSlotEffectType (3, EffectType::delay);
     settle (host, runBlock);
-    FxPreparationWorker::getInstance()->serviceSlots();
-    EXPECT_EQ (FxPreparationWorker::getInstance()->getNumRecycled(), juce::jmin (recycledBefore + 1, 32));
+    worker.serviceSlots();
     EXPECT_EQ (master.getSlot (3).getAsyncState().retired.load(), nullptr);
+    EXPECT_EQ (worker.getNumRecycled (EffectType::chorus, unusedRate, blockSize), 1);
+
+    master.setSlotEffectType (3, EffectType::chorus); // takes the shelved chorus
+    settle (host, runBlock);
+    worker.serviceSlots();
+    EXPECT_EQ (worker.getNumRecycled (EffectType::chorus, unusedRate, blockSize), 0);
+    EXPECT_EQ (worker.getNumRecycled (EffectType::delay, unusedRate, blockSize), 1);
 }
 
 TEST (FxSlotProcessor, AnIdleEffectSleepsOnlyAfterItsLongestEcho)
@@ -344,4 +350,23 @@ TEST (FxSlotProcessor, SwapsAndSwitchesDoNotClick)
     }
     // A 110 Hz tone at 0.25 has second differences of about 5e-5; a step would be far above.
     EXPECT_LT (largestStep, 0.01f);
+}
+
+TEST (FxPreparationWorker, AnUnknownEffectNumberLeavesTheSlotTransparent)
+{
+    FxRackHost host;
+    host.prepare (rate, blockSize, 2);
+    auto& slot = host.getRack (RackType::master).getSlot (0);
+    slot.getAsyncState().effectType.exchange (42); // as a careless caller of the raw state could
+    slot.requestPreparation();
+    ASSERT_TRUE (host.waitUntilPrepared (10000));
+
+    auto buffer = constant (0.5f);
+    for (int i = 0; i < 10; ++i)
+    {
+        buffer = constant (0.5f);
+        host.getRack (RackType::master).process (buffer, 0, blockSize);
+    }
+    EXPECT_EQ (buffer.getSample (0, blockSize - 1), 0.5f);
+    EXPECT_EQ (slot.getState().effectType, EffectType::none);
 }
