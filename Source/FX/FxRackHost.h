@@ -48,7 +48,7 @@ public:
 
     /** Raises the configuration sequence of every slot, so that all processors are prepared again. */
     void requestPreparationForAllSlots();
-    /** The format for every rack, now and for group racks created later. Not while audio runs. */
+    /** The format for every rack, now and for group racks created later; processors follow. */
     void prepare (double sampleRate, int maximumBlockSize, int numChannels);
 
     /** Any thread, lock-free but for the spin lock: every slot's processor is prepared for its

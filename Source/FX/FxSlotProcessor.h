@@ -31,7 +31,8 @@ struct PreparedEffect
     for the newest configuration sequence and leaves it in `pending`; the audio thread alone calls
     process, takes `pending` by atomic exchange once the old processor has faded out, and hands the
     retired one back through `retired`, which the worker empties. The audio thread never frees a
-    processor. prepare must not run while process does (as JUCE's prepareToPlay). */
+    processor. prepare only records the format and asks for new processors, so it may run while
+    audio does; the slot keeps playing its old processor until the new one is ready. */
 class FxSlotProcessor
 {
 public:
