@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace orvella::fx
 {
@@ -19,6 +20,12 @@ enum class EffectType : int
 
 constexpr int numEffectTypes = 8;
 
+/** The effect type of a stored number; numbers outside 0..7 give none. */
+constexpr EffectType effectTypeFromInt (int value) noexcept
+{
+    return value >= 0 && value < numEffectTypes ? static_cast<EffectType> (value) : EffectType::none;
+}
+
 /** The three racks, in their stored order; written "send", "group", "master". */
 enum class RackType : int
 {
@@ -28,6 +35,12 @@ enum class RackType : int
 };
 
 constexpr int numRackTypes = 3;
+
+/** The rack of a stored number; numbers outside 0..2 give the Send rack. */
+constexpr RackType rackTypeFromInt (int value) noexcept
+{
+    return value >= 0 && value < numRackTypes ? static_cast<RackType> (value) : RackType::send;
+}
 constexpr int numSlotsPerRack = 4;
 
 /** Every slot carries this many parameter values, the effect's own first and 0 for the rest. */
