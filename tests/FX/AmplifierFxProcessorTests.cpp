@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "FX/EffectParameters.h"
+#include "FX/FxRackHost.h"
+#include "FX/FxState.h"
 #include "FX/Processors/AmplifierFxProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -299,4 +301,67 @@ TEST (AmplifierFxProcessor, ModelFolderFollowsOverrideThenEnvironment)
         ::unsetenv (variable);
     else
         ::setenv (variable, (saved).toRawUTF8(), 1);
+}
+
+TEST (AmplifierFxProcessor, RealModelStaysFiniteOnHardSignalsAtEveryExtreme)
+{
+    ModelFolder models;
+    juce::File (juce::String (ORVELLA_SHARED_FIXTURES) + "/nam/obsidian_wavenet.nam").copyFileTo (models.folder.getChildFile ("obsidian.nam"));
+    models.addImpulse ("cabinet.wav", 1.0f, 5);
+
+    const auto table = getEffectParameterDescriptors (EffectType::amplifier);
+    for (const bool maximum : { false, true })
+    {
+        auto values = getDefaultEffectParameters (EffectType::amplifier);
+        for (int i = 1; i < table.size; ++i)
+            values[(size_t) i] = maximum ? table[i].maximum : table[i].minimum;
+
+        for (const int signal : { 0, 1, 2, 3 }) // silence, full-scale DC, noise, sparse impulses
+        {
+            SCOPED_TRACE (testing::Message() << "maximum " << maximum << " signal " << signal);
+            auto amp = preparedAmp (values);
+            ASSERT_TRUE (amp->hasModel());
+            juce::Random random (3);
+            juce::AudioBuffer<float> buffer (2, (int) hostRate / 2);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (c, i, signal == 0 ? 0.0f : signal == 1 ? 1.0f : signal == 2 ? random.nextFloat() * 2.0f - 1.0f : (i % 4800 == 0 ? 1.0f : 0.0f));
+            processInBlocks (*amp, buffer);
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)) && std::abs (buffer.getSample (0, i)) < 100.0f) << i;
+        }
+    }
+}
+
+TEST (AmplifierFxProcessor, RackSlotLoadsTheChosenModelAndPassesAudioOnError)
+{
+    ModelFolder models;
+    models.addModel ("a.nam", 0.1f);
+    models.addModel ("b.nam", 0.5f);
+    models.addText ("c.nam", "{ broken");
+
+    for (const auto& [choice, gain] : std::vector<std::pair<int, float>> { { 1, 0.5f }, { 2, 1.0f }, { 0, 0.1f } })
+    {
+        SCOPED_TRACE (choice);
+        FxRackHost host;
+        host.prepare (hostRate, blockSize, 2);
+        FxState state;
+        auto& slot = state.getSlot (RackType::master, 0);
+        slot.effectType = EffectType::amplifier;
+        slot.enabled = true;
+        slot.parameters = amplifierParameters (choice);
+        host.applyRackStates (state);
+        ASSERT_TRUE (host.waitUntilPrepared (10000));
+
+        auto& master = host.getRack (RackType::master);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int round = 0; round < 40; ++round) // past the slot's cross-fade
+        {
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, blockSize);
+            master.process (buffer, 0, blockSize);
+        }
+        for (int c = 0; c < 2; ++c)
+            EXPECT_NEAR (buffer.getSample (c, blockSize - 1), 0.5f * gain, 1.0e-4f);
+    }
 }
