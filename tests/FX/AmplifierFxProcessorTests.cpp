@@ -8,7 +8,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 using namespace orvella::fx;
 
@@ -364,4 +366,47 @@ TEST (AmplifierFxProcessor, RackSlotLoadsTheChosenModelAndPassesAudioOnError)
         for (int c = 0; c < 2; ++c)
             EXPECT_NEAR (buffer.getSample (c, blockSize - 1), 0.5f * gain, 1.0e-4f);
     }
+}
+
+TEST (AmplifierFxProcessorStress, ModelChangesWhileRendering)
+{
+    ModelFolder models;
+    models.addModel ("a.nam", 0.5f);
+    models.addModel ("b.nam", 1.0f, 3);
+    models.addText ("c.nam", "{ broken");
+    models.addModel ("d.nam", 0.25f, 0, 44100.0);
+    models.addImpulse ("b.wav", 0.5f, 2);
+    models.addImpulse ("cab.wav", 1.0f, 0);
+
+    FxRackHost host;
+    host.prepare (hostRate, blockSize, 2);
+    auto& master = host.getRack (RackType::master);
+    master.setSlotEffectType (0, EffectType::amplifier);
+    master.setSlotEnabled (0, true);
+
+    std::atomic<bool> done { false };
+    std::atomic<bool> allFinite { true };
+    std::thread render ([&] {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        while (! done.load())
+        {
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, blockSize);
+            master.process (buffer, 0, blockSize);
+            for (int i = 0; i < blockSize; ++i)
+                if (! std::isfinite (buffer.getSample (0, i)))
+                    allFinite = false;
+        }
+    });
+
+    for (int change = 0; change < 60; ++change)
+    {
+        const auto values = amplifierParameters (change % 4, (float) (change % 7));
+        master.setSlotParameters (0, values.data());
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    EXPECT_TRUE (host.waitUntilPrepared (20000));
+    done = true;
+    render.join();
+    EXPECT_TRUE (allFinite.load());
 }

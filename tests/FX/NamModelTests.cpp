@@ -355,6 +355,7 @@ TEST (NamModel, RefusesMalformedAndOversizedModels)
         { "history beyond budget", wave (1, 32, huge, hugeWeights) },
         { "unknown activation", R"({"architecture": "ConvNet", "config": {"channels": 1, "dilations": [1], "batchnorm": false, "activation": "Swoosh"}, "weights": [1, 1, 0, 1, 0]})" },
         { "lstm size as text", modelText ("LSTM", { { "input_size", 1 }, { "hidden_size", "3" }, { "num_layers", 1 } }, {}) },
+        { "too heavy to run", modelText ("LSTM", { { "input_size", 1 }, { "hidden_size", 512 }, { "num_layers", 8 } }, {}) },
         { "stereo lstm", modelText ("LSTM", { { "input_size", 2 }, { "hidden_size", 1 }, { "num_layers", 1 } }, std::vector<float> (20, 0.0f)) },
     };
     for (const auto& [name, text] : cases)

@@ -111,6 +111,13 @@ bool checkStateBudget (long long floats, juce::String* error)
         return fail (error, "The model needs more memory than an amp model may use.");
     return true;
 }
+
+bool checkComputeBudget (long long multiplyAddsPerSample, juce::String* error)
+{
+    if (multiplyAddsPerSample > namLimits::maxMultiplyAddsPerSample)
+        return fail (error, "The model is too large to run in real time.");
+    return true;
+}
 } // namespace orvella::fx::namConfig
 
 namespace orvella::fx

@@ -66,6 +66,7 @@ private:
 
 bool checkWeightCount (const NamModelFile& file, long long expected, juce::String* error);
 bool checkStateBudget (long long floats, juce::String* error);
+bool checkComputeBudget (long long multiplyAddsPerSample, juce::String* error);
 
 std::unique_ptr<NamModel> createLinear (const NamModelFile& file, juce::String* error);
 std::unique_ptr<NamModel> createConvNet (const NamModelFile& file, juce::String* error);

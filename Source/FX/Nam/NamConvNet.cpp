@@ -120,7 +120,7 @@ std::unique_ptr<NamModel> createConvNet (const NamModelFile& file, juce::String*
     }
     expected += channels + 1;
     state += (long long) channels * namLimits::maxInternalBlock;
-    if (! checkWeightCount (file, expected, error) || ! checkStateBudget (state, error))
+    if (! checkComputeBudget (expected, error) || ! checkWeightCount (file, expected, error) || ! checkStateBudget (state, error))
         return nullptr;
 
     WeightReader reader (file.weights);

@@ -52,6 +52,7 @@ std::unique_ptr<NamModel> createLinear (const NamModelFile& file, juce::String* 
     bool hasBias = false;
     if (! readInt (file.config, "receptive_field", 1, namLimits::maxLinearReceptiveField, receptiveField, error)
         || ! readBool (file.config, "bias", hasBias, error)
+        || ! checkComputeBudget (receptiveField, error)
         || ! checkWeightCount (file, (long long) receptiveField + (hasBias ? 1 : 0), error)
         || ! checkStateBudget (namHistoryFloats (1, receptiveField, namLimits::maxInternalBlock), error))
         return nullptr;

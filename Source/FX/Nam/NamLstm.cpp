@@ -122,7 +122,7 @@ std::unique_ptr<NamModel> createLstm (const NamModelFile& file, juce::String* er
         expected += 4LL * hidden * (inputs + hidden) + 4LL * hidden + 2LL * hidden;
     }
     expected += hidden + 1;
-    if (! checkWeightCount (file, expected, error))
+    if (! checkComputeBudget (expected, error) || ! checkWeightCount (file, expected, error))
         return nullptr;
 
     WeightReader reader (file.weights);

@@ -61,6 +61,8 @@ constexpr int maxLstmLayers = 8;
 constexpr int maxLinearReceptiveField = 16384;
 /** Floats of history and scratch memory one model may hold (64 MiB). */
 constexpr long long maxStateFloats = 1LL << 24;
+/** Work per sample beyond which a model cannot run in real time on any machine. */
+constexpr long long maxMultiplyAddsPerSample = 250000;
 /** Longer blocks are run in pieces of this size. */
 constexpr int maxInternalBlock = 4096;
 } // namespace namLimits

@@ -246,7 +246,8 @@ std::unique_ptr<NamModel> createWaveNet (const NamModelFile& file, juce::String*
         fail (error, "The model's last layer array does not end in one output.");
         return nullptr;
     }
-    if (! checkWeightCount (file, expected, error) || ! checkStateBudget (state, error))
+    // Every weight but the head scale is used about once per sample.
+    if (! checkComputeBudget (expected, error) || ! checkWeightCount (file, expected, error) || ! checkStateBudget (state, error))
         return nullptr;
 
     WeightReader reader (file.weights);
