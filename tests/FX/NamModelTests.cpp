@@ -341,6 +341,11 @@ TEST (NamModel, RefusesMalformedAndOversizedModels)
     const long long hugeWeights = 1 + 1 + 64 * (32 + 1 + 1 + 1 + 1) + 1;
 
     const std::string valid = linear (4, 4);
+    const std::string deep = std::string (100000, '[') + std::string (100000, ']');
+    std::string crowded = R"({"architecture": "Linear", "config": {"receptive_field": 1, "bias": false}, "weights": [1], "metadata": [)";
+    for (int i = 0; i < 200000; ++i)
+        crowded += "0,";
+    crowded += "0]}";
     const std::vector<std::pair<const char*, std::string>> cases {
         { "not JSON", "{ \"architecture\": " },
         { "truncated", valid.substr (0, valid.size() / 2) },
@@ -350,6 +355,9 @@ TEST (NamModel, RefusesMalformedAndOversizedModels)
         { "too many weights", linear (4, 5) },
         { "negative size", linear (-4, 0) },
         { "absurd receptive field", linear (2000000000, 4) },
+        { "nested too deeply", deep },
+        { "too many values besides weights", crowded },
+        { "nested weights", R"({"architecture": "Linear", "config": {"receptive_field": 1, "bias": false}, "weights": [[1]]})" },
         { "weight not a number", R"({"architecture": "Linear", "config": {"receptive_field": 1, "bias": false}, "weights": ["x"]})" },
         { "absurd channels", wave (1000000000, 3, { 1 }, 10) },
         { "history beyond budget", wave (1, 32, huge, hugeWeights) },

@@ -1,5 +1,6 @@
 #include "FX/Nam/NamModelFile.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvella::fx
@@ -23,11 +24,91 @@ std::optional<double> optionalNumber (const nlohmann::json& object, const char* 
     const double value = it->get<double>();
     return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
 }
+
+/** Deepest nesting of arrays and objects, counted without parsing; stops counting past the limit. */
+int nestingDepth (const std::string& text, int limit)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (const char ch : text)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (ch == '\\')
+                escaped = true;
+            else if (ch == '"')
+                inString = false;
+            continue;
+        }
+        if (ch == '"')
+            inString = true;
+        else if (ch == '[' || ch == '{')
+        {
+            deepest = std::max (deepest, ++depth);
+            if (deepest > limit)
+                return deepest;
+        }
+        else if (ch == ']' || ch == '}')
+            --depth;
+    }
+    return deepest;
+}
+
+// Real files nest four levels deep and hold a few hundred values besides the weights.
+constexpr int maximumNesting = 32;
+constexpr long long maximumOtherValues = 100000;
 } // namespace
 
 std::optional<NamModelFile> parseNamModel (const std::string& jsonText, juce::String* error)
 {
-    const auto root = nlohmann::json::parse (jsonText, nullptr, false);
+    if (nestingDepth (jsonText, maximumNesting) > maximumNesting)
+    {
+        fail (error, "The model file is nested too deeply.");
+        return std::nullopt;
+    }
+
+    // The weights go straight into a float list instead of the JSON tree, which would take four
+    // times the memory; everything else is counted so no file can grow the tree without bound.
+    std::vector<float> weightValues;
+    std::string rootKey;
+    bool inWeights = false, badWeight = false;
+    long long otherValues = 0;
+    const auto callback = [&] (int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (event == Event::key && depth == 1)
+            rootKey = parsed.get<std::string>();
+        if (depth == 1 && rootKey == "weights" && (event == Event::array_start || event == Event::array_end))
+        {
+            inWeights = event == Event::array_start;
+            return true;
+        }
+        if (inWeights)
+        {
+            if (event == Event::value && depth == 2 && parsed.is_number())
+            {
+                const auto value = parsed.get<double>();
+                if (std::isfinite (value) && std::abs (value) <= 3.0e38)
+                    weightValues.push_back ((float) value);
+                else
+                    badWeight = true;
+            }
+            else if (event == Event::value || event == Event::array_start || event == Event::object_start)
+            {
+                badWeight = true;
+            }
+            return false;
+        }
+        return event == Event::key || ++otherValues <= maximumOtherValues;
+    };
+
+    const auto root = nlohmann::json::parse (jsonText, callback, false);
+    if (otherValues > maximumOtherValues)
+    {
+        fail (error, "The model file holds too many values.");
+        return std::nullopt;
+    }
     if (root.is_discarded() || ! root.is_object())
     {
         fail (error, "The model file is not valid JSON.");
@@ -68,22 +149,12 @@ std::optional<NamModelFile> parseNamModel (const std::string& jsonText, juce::St
         fail (error, "The model file has no weights.");
         return std::nullopt;
     }
-    model.weights.reserve (weights->size());
-    for (const auto& w : *weights)
+    if (badWeight)
     {
-        if (! w.is_number())
-        {
-            fail (error, "The model file has a weight that is not a number.");
-            return std::nullopt;
-        }
-        const auto value = w.get<double>();
-        if (! std::isfinite (value) || std::abs (value) > 3.0e38)
-        {
-            fail (error, "The model file has a weight that is not finite.");
-            return std::nullopt;
-        }
-        model.weights.push_back ((float) value);
+        fail (error, "The model file has a weight that is not a finite number.");
+        return std::nullopt;
     }
+    model.weights = std::move (weightValues);
 
     if (const auto it = root.find ("sample_rate"); it != root.end() && ! it->is_null())
     {
