@@ -31,11 +31,11 @@ public:
     }
 
 protected:
-    void allocate (int maximumBlockSize) override
+    void allocate (int blockSize) override
     {
         for (auto& block : blocks)
-            block.input.allocate ((int) block.currentTap.cols(), block.dilation, maximumBlockSize);
-        scratch.setZero (headWeights.size(), maximumBlockSize);
+            block.input.allocate ((int) block.currentTap.cols(), block.dilation, blockSize);
+        scratch.setZero (headWeights.size(), blockSize);
         restFrames.assign (blocks.size(), Eigen::VectorXf());
         for (size_t i = 0; i < blocks.size(); ++i)
             restFrames[i].setZero (blocks[i].input.channels());

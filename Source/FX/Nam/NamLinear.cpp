@@ -21,7 +21,7 @@ public:
     void reset() noexcept override { history.clear(); }
 
 protected:
-    void allocate (int maximumBlockSize) override { history.allocate (1, (int) taps.size() - 1, maximumBlockSize); }
+    void allocate (int blockSize) override { history.allocate (1, (int) taps.size() - 1, blockSize); }
     void clearState() noexcept override { history.clear(); }
     int getPrewarmSamples() const noexcept override { return 0; }
     void captureRestState() noexcept override {}

@@ -30,7 +30,7 @@ public:
 protected:
     explicit NamModel (double rate) : sampleRate (rate) {}
 
-    virtual void allocate (int maximumBlockSize) = 0;
+    virtual void allocate (int blockSize) = 0;
     virtual void clearState() noexcept = 0;
     virtual int getPrewarmSamples() const noexcept = 0;
     virtual void captureRestState() noexcept = 0;

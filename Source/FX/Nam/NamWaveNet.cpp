@@ -54,19 +54,19 @@ public:
     }
 
 protected:
-    void allocate (int maximumBlockSize) override
+    void allocate (int blockSize) override
     {
         for (auto& array : arrays)
         {
             for (auto& layer : array.layers)
             {
-                layer.input.allocate (array.channels, (array.kernelSize - 1) * layer.dilation, maximumBlockSize);
+                layer.input.allocate (array.channels, (array.kernelSize - 1) * layer.dilation, blockSize);
                 layer.rest.setZero (array.channels);
             }
-            array.z.setZero (array.gated ? 2 * array.channels : array.channels, maximumBlockSize);
-            array.headSum.setZero (array.channels, maximumBlockSize);
-            array.output.setZero (array.channels, maximumBlockSize);
-            array.head.setZero (array.headSize, maximumBlockSize);
+            array.z.setZero (array.gated ? 2 * array.channels : array.channels, blockSize);
+            array.headSum.setZero (array.channels, blockSize);
+            array.output.setZero (array.channels, blockSize);
+            array.head.setZero (array.headSize, blockSize);
         }
     }
 
