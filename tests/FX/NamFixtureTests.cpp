@@ -29,8 +29,8 @@ TEST (NamFixture, PublicModelsMatchReferenceOutputs)
         const char* model;
         float tolerance; // the reference's own float rounding differs by up to 1.7e-6
     };
-    for (const auto& c : { Case { "linear_10", 1.0e-7f }, Case { "lstm", 1.0e-5f }, Case { "wavenet", 1.0e-5f },
-                           Case { "obsidian_wavenet", 2.0e-5f } })
+    for (const auto& c : { Case { "linear_10", 1.0e-7f }, Case { "lstm", 2.0e-6f }, Case { "wavenet", 2.0e-6f },
+                           Case { "obsidian_wavenet", 1.0e-5f } })
     {
         SCOPED_TRACE (c.model);
         juce::String error;
