@@ -87,6 +87,11 @@ void FxPreparationWorker::prepareSlot (FxSlotProcessor::AsyncState& slot, std::i
     prepared->sampleRate = sampleRate;
     prepared->maximumBlockSize = blockSize;
 
+    EffectParameterValues values {};
+    std::uint32_t version = 0;
+    for (int attempt = 0; ! slot.readParameters (values, version); ++attempt)
+        std::this_thread::yield();
+
     prepared->processor = takeRecycled (type, sampleRate, blockSize);
     if (prepared->processor == nullptr)
     {
@@ -94,7 +99,11 @@ void FxPreparationWorker::prepareSlot (FxSlotProcessor::AsyncState& slot, std::i
         {
             prepared->processor = createFxProcessor (type);
             if (prepared->processor != nullptr)
+            {
+                // The amplifier loads the model its parameters choose.
+                prepared->processor->applyParameters (values);
                 prepared->processor->prepare (sampleRate, blockSize, channels);
+            }
         }
         catch (const std::exception& e)
         {
@@ -104,11 +113,6 @@ void FxPreparationWorker::prepareSlot (FxSlotProcessor::AsyncState& slot, std::i
             prepared->type = EffectType::none;
         }
     }
-
-    EffectParameterValues values {};
-    std::uint32_t version = 0;
-    for (int attempt = 0; ! slot.readParameters (values, version); ++attempt)
-        std::this_thread::yield();
 
     if (prepared->processor != nullptr)
     {

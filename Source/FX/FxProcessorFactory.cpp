@@ -1,5 +1,6 @@
 #include "FX/FxProcessorFactory.h"
 
+#include "FX/Processors/AmplifierFxProcessor.h"
 #include "FX/Processors/ChorusFxProcessor.h"
 #include "FX/Processors/CompressorFxProcessor.h"
 #include "FX/Processors/DelayFxProcessor.h"
@@ -23,7 +24,7 @@ std::unique_ptr<FxProcessor> createFxProcessor (EffectType type)
         case EffectType::phaser: return std::make_unique<PhaserFxProcessor>();
         case EffectType::chorus: return std::make_unique<ChorusFxProcessor>();
         case EffectType::compressor: return std::make_unique<CompressorFxProcessor>();
-        case EffectType::amplifier: return std::make_unique<PassThroughFxProcessor>();
+        case EffectType::amplifier: return std::make_unique<AmplifierFxProcessor>();
     }
 
     throw std::runtime_error (unknownEffectMessage);

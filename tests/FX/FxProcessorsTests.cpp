@@ -319,6 +319,8 @@ TEST (FxProcessorRobustness, FiniteAndBoundedOnHardSignalsAtEveryExtreme)
 
     for (int type = 1; type < numEffectTypes; ++type)
     {
+        if (type == (int) EffectType::amplifier)
+            continue; // needs a model folder: AmplifierFxProcessorTests cover it
         const auto table = getEffectParameterDescriptors ((EffectType) type);
         for (auto setting : { minimum, maximum, defaults })
         {
