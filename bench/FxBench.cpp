@@ -66,7 +66,8 @@ ORVELLA_BENCH (fx)
     const auto noise = makeNoise();
     juce::AudioBuffer<float> buffer (2, blockSize);
 
-    for (int type = 1; type < numEffectTypes; ++type)
+    // The amplifier needs model files and has its own benchmark ("amp").
+    for (int type = 1; type < (int) EffectType::amplifier; ++type)
     {
         auto processor = createFxProcessor ((EffectType) type);
         processor->prepare (sampleRate, blockSize, 2);
