@@ -38,7 +38,7 @@ enum : std::uint16_t
 
 // Guards against files whose tables are built to make a conversion run or allocate without end; real
 // presets stay far below both.
-constexpr size_t maxZoneVisits = 1u << 20;
+constexpr size_t maxZoneVisits = 1u << 16;
 constexpr std::uint16_t typeRight = 2, typeLeft = 4;
 
 /** The generators [begin, end) of one zone. */
