@@ -7,11 +7,11 @@ namespace orvella::engine
 {
 namespace
 {
-const std::array<const char*, 20> regionOpcodes { "sample",      "region_label",    "group_label",    "key",
-                                                  "lokey",       "hikey",           "lovel",          "hivel",
-                                                  "pitch_keycenter", "pitch_keytrack", "transpose",   "tune",
-                                                  "volume",      "pan",             "offset",         "end",
-                                                  "loop_mode",   "loop_start",      "loop_end",       "loop_crossfade" };
+const std::array<const char*, 20> regionOpcodes{
+    "sample",          "region_label",   "group_label", "key",           "lokey",  "hikey", "lovel",  "hivel",
+    "pitch_keycenter", "pitch_keytrack", "transpose",   "tune",          "volume", "pan",   "offset", "end",
+    "loop_mode",       "loop_start",     "loop_end",    "loop_crossfade"
+};
 
 bool isKept (int type, const juce::String& name)
 {
@@ -22,7 +22,8 @@ bool isKept (int type, const juce::String& name)
         case sfz::SfzSectionType::Group:
             return name == "group_label";
         case sfz::SfzSectionType::Region:
-            return std::any_of (regionOpcodes.begin(), regionOpcodes.end(), [&name] (const char* o) { return name == o; });
+            return std::any_of (regionOpcodes.begin(), regionOpcodes.end(),
+                                [&name] (const char* o) { return name == o; });
         default:
             return false;
     }
@@ -36,8 +37,8 @@ void removeRegionsWithoutSample (sfz::SfzDocument& document)
 
     for (const auto& section : document.sections)
     {
-        if (section.type != sfz::SfzSectionType::Control && section.type != sfz::SfzSectionType::Group
-            && section.type != sfz::SfzSectionType::Region)
+        if (section.type != sfz::SfzSectionType::Control && section.type != sfz::SfzSectionType::Group &&
+            section.type != sfz::SfzSectionType::Region)
             continue;
 
         sfz::SfzSection filtered (section.type, section.line);
@@ -46,7 +47,7 @@ void removeRegionsWithoutSample (sfz::SfzDocument& document)
             if (isKept (section.type, opcode.name))
                 filtered.appendOpcode (opcode.name, opcode.value, opcode.line);
 
-        if (section.type == sfz::SfzSectionType::Region && ! filtered.hasOpcode ("sample"))
+        if (section.type == sfz::SfzSectionType::Region && !filtered.hasOpcode ("sample"))
             continue;
 
         kept.push_back (std::move (filtered));

@@ -9,7 +9,7 @@ namespace orvella::engine
 {
 bool numbersEqualWithinPrecision (double a, double b) noexcept
 {
-    if (! std::isfinite (a) || ! std::isfinite (b))
+    if (!std::isfinite (a) || !std::isfinite (b))
         return a == b;
 
     const auto difference = std::abs (a - b);

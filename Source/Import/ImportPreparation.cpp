@@ -33,8 +33,8 @@ std::vector<ImportedSampleRecord> makeSf2SampleRecords (const ImportedInstrument
     records.reserve (instrument.samples.size());
 
     for (const auto& sample : instrument.samples)
-        records.push_back ({ folder.getChildFile (sample.fileName).getFullPathName(), sample.audio,
-                             (double) sample.sampleRate });
+        records.push_back (
+            { folder.getChildFile (sample.fileName).getFullPathName(), sample.audio, (double)sample.sampleRate });
 
     return records;
 }
@@ -124,8 +124,8 @@ PreparedImport prepareSf2Import (const juce::File& file, int presetIndex, const 
             if (result.error.isEmpty())
             {
                 conversion.converted.name = result.instrument.name;
-                conversion.mode = result.instrument.kind == 1 ? InstrumentPlaybackMode::Drums
-                                                              : InstrumentPlaybackMode::Tone;
+                conversion.mode =
+                    result.instrument.kind == 1 ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
                 conversion.samples = makeSf2SampleRecords (result.instrument);
                 conversion.converted.document = std::move (result.instrument.document);
             }

@@ -10,10 +10,10 @@ namespace orvella::engine
 /** What a conversion to a plain document returns; the richer conversion results extend this shape. */
 struct ConvertedDocument
 {
-    juce::String name;          // empty when the conversion failed
-    sfz::SfzDocument document;  // control, group and region sections; source path is the imported file
-    juce::String error;         // empty on success
-    juce::String warnings;      // lines, each ending in "\n"
+    juce::String name;         // empty when the conversion failed
+    sfz::SfzDocument document; // control, group and region sections; source path is the imported file
+    juce::String error;        // empty on success
+    juce::String warnings;     // lines, each ending in "\n"
 };
 
 /** A sample that exists only in memory; regions whose resolved sample path equals `path` exactly

@@ -39,6 +39,7 @@ enum : std::uint16_t
 // Guards against files whose tables are built to make a conversion run or allocate without end; real
 // presets stay far below both.
 constexpr size_t maxZoneVisits = 1u << 16;
+constexpr std::uint64_t decodedValuesPerFileSample = 4, decodedValuesAllowance = 1u << 20;
 constexpr std::uint16_t typeRight = 2, typeLeft = 4;
 
 /** The generators [begin, end) of one zone. */
@@ -50,17 +51,17 @@ struct Zone
 
 std::vector<Zone> zonesOf (const std::vector<Sf2Bag>& bags, size_t generatorCount, int firstBag, int nextBag)
 {
-    const auto bagCount = (int) std::min<size_t> (bags.size(), (size_t) std::numeric_limits<int>::max());
+    const auto bagCount = (int)std::min<size_t> (bags.size(), (size_t)std::numeric_limits<int>::max());
     const auto first = juce::jlimit (0, bagCount, firstBag);
     const auto next = juce::jlimit (first, bagCount, nextBag);
 
     std::vector<Zone> zones;
-    zones.reserve ((size_t) (next - first));
+    zones.reserve ((size_t)(next - first));
 
     for (auto b = first; b < next && b + 1 < bagCount; ++b)
     {
-        const auto begin = std::min<size_t> (bags[(size_t) b].firstGenerator, generatorCount);
-        const auto end = juce::jlimit (begin, generatorCount, (size_t) bags[(size_t) b + 1].firstGenerator);
+        const auto begin = std::min<size_t> (bags[(size_t)b].firstGenerator, generatorCount);
+        const auto end = juce::jlimit (begin, generatorCount, (size_t)bags[(size_t)b + 1].firstGenerator);
         zones.push_back ({ begin, end });
     }
 
@@ -89,9 +90,15 @@ const Zone* globalZoneOf (const std::vector<Zone>& zones, const std::vector<Sf2G
     return &zones.front();
 }
 
-std::int64_t clampPosition (std::int64_t value) { return std::clamp<std::int64_t> (value, 0, 0xffffffffLL); }
+std::int64_t clampPosition (std::int64_t value)
+{
+    return std::clamp<std::int64_t> (value, 0, 0xffffffffLL);
+}
 
-int clampKey (int value) { return juce::jlimit (0, 127, value); }
+int clampKey (int value)
+{
+    return juce::jlimit (0, 127, value);
+}
 
 class PresetConverter
 {
@@ -106,8 +113,8 @@ public:
 
     void run()
     {
-        const auto& preset = file.presetHeaders[(size_t) presetIndex];
-        const auto& next = file.presetHeaders[(size_t) presetIndex + 1];
+        const auto& preset = file.presetHeaders[(size_t)presetIndex];
+        const auto& next = file.presetHeaders[(size_t)presetIndex + 1];
 
         instrument.name = preset.name.trim().isNotEmpty() ? preset.name.trim() : sf2_texts::defaultInstrumentName;
         instrument.document.setSourcePath (file.sourcePath);
@@ -121,14 +128,14 @@ public:
         presetZones = zonesOf (file.presetBags, file.presetGenerators.size(), preset.firstBag, next.firstBag);
         presetGlobal = globalZoneOf (presetZones, file.presetGenerators, op::instrument);
 
-        if (drums && ! collectPresetSamples())
+        if (drums && !collectPresetSamples())
             return;
 
         for (const auto& zone : presetZones)
         {
             const auto instrumentIndex = usableInstrumentOf (zone);
 
-            if (instrumentIndex >= 0 && ! convertInstrumentZones (zone, instrumentIndex))
+            if (instrumentIndex >= 0 && !convertInstrumentZones (zone, instrumentIndex))
                 return;
         }
 
@@ -154,54 +161,54 @@ private:
         if (generator == nullptr || generator->amount < 0)
             return -1;
 
-        const auto index = (size_t) generator->amount;
+        const auto index = (size_t)generator->amount;
 
-        if (index + 1 >= file.instrumentHeaders.size()
-            || file.instrumentHeaders[index].name.trim().equalsIgnoreCase ("EOI"))
+        if (index + 1 >= file.instrumentHeaders.size() ||
+            file.instrumentHeaders[index].name.trim().equalsIgnoreCase ("EOI"))
             return -1;
 
-        return (int) index;
+        return (int)index;
     }
 
     std::vector<Zone> instrumentZonesOf (int index) const
     {
         return zonesOf (file.instrumentBags, file.instrumentGenerators.size(),
-                        file.instrumentHeaders[(size_t) index].firstBag,
-                        file.instrumentHeaders[(size_t) index + 1].firstBag);
+                        file.instrumentHeaders[(size_t)index].firstBag,
+                        file.instrumentHeaders[(size_t)index + 1].firstBag);
     }
 
     bool isUsableSample (int index) const
     {
-        if (index < 0 || (size_t) index >= file.sampleHeaders.size())
+        if (index < 0 || (size_t)index >= file.sampleHeaders.size())
             return false;
 
-        const auto& header = file.sampleHeaders[(size_t) index];
-        return ! header.name.trim().equalsIgnoreCase ("EOS") && header.start < header.end && header.sampleRate != 0;
+        const auto& header = file.sampleHeaders[(size_t)index];
+        return !header.name.trim().equalsIgnoreCase ("EOS") && header.start < header.end && header.sampleRate != 0;
     }
 
-    int sampleTypeOf (int index) const { return file.sampleHeaders[(size_t) index].sampleType & 0x7fff; }
+    int sampleTypeOf (int index) const { return file.sampleHeaders[(size_t)index].sampleType & 0x7fff; }
 
     /** The sample a zone names (its last sampleID), or -1. */
     int sampleOf (const Zone& zone) const
     {
         const auto* generator = lastInZone (file.instrumentGenerators, &zone, op::sampleId);
-        return generator != nullptr ? (int) generator->amount : -1;
+        return generator != nullptr ? (int)generator->amount : -1;
     }
 
     bool isValidStereoPair (int index) const
     {
-        if (index < 0 || (size_t) index >= file.sampleHeaders.size())
+        if (index < 0 || (size_t)index >= file.sampleHeaders.size())
             return false;
 
         const auto type = sampleTypeOf (index);
-        const int link = file.sampleHeaders[(size_t) index].sampleLink;
+        const int link = file.sampleHeaders[(size_t)index].sampleLink;
 
-        if ((type != typeRight && type != typeLeft) || ! isUsableSample (link))
+        if ((type != typeRight && type != typeLeft) || !isUsableSample (link))
             return false;
 
         const auto linkType = sampleTypeOf (link);
-        return file.sampleHeaders[(size_t) link].sampleLink == index
-               && ((type == typeLeft && linkType == typeRight) || (type == typeRight && linkType == typeLeft));
+        return file.sampleHeaders[(size_t)link].sampleLink == index &&
+               ((type == typeLeft && linkType == typeRight) || (type == typeRight && linkType == typeLeft));
     }
 
     bool countZoneVisits (size_t visits)
@@ -227,7 +234,7 @@ private:
 
             const auto zones = instrumentZonesOf (instrumentIndex);
 
-            if (! countZoneVisits (zones.size()))
+            if (!countZoneVisits (zones.size()))
                 return false;
 
             for (const auto& instrumentZone : zones)
@@ -245,7 +252,7 @@ private:
         if (type != typeRight && type != typeLeft)
             return false;
 
-        const int link = file.sampleHeaders[(size_t) sample].sampleLink;
+        const int link = file.sampleHeaders[(size_t)sample].sampleLink;
 
         if (instrumentSamples.count (link) > 0)
             return true;
@@ -260,11 +267,11 @@ private:
     {
         const auto zones = instrumentZonesOf (instrumentIndex);
 
-        if (! countZoneVisits (zones.size()))
+        if (!countZoneVisits (zones.size()))
             return false;
 
         const auto* instrumentGlobal = globalZoneOf (zones, file.instrumentGenerators, op::sampleId);
-        const auto instrumentName = file.instrumentHeaders[(size_t) instrumentIndex].name.trim();
+        const auto instrumentName = file.instrumentHeaders[(size_t)instrumentIndex].name.trim();
         const auto displayName = instrumentName.isNotEmpty() ? instrumentName : presetName;
 
         std::set<int> instrumentSamples;
@@ -280,7 +287,7 @@ private:
 
             const auto sample = sampleOf (zone);
 
-            if (! isUsableSample (sample))
+            if (!isUsableSample (sample))
                 continue;
 
             const auto stereo = stereoFlagOf (sample, instrumentSamples);
@@ -293,7 +300,7 @@ private:
             if (values.keyHigh < values.keyLow || values.velocityHigh < values.velocityLow)
                 continue;
 
-            if (! writeRegion (sample, stereo, values, displayName))
+            if (!writeRegion (sample, stereo, values, displayName))
                 return false;
         }
 
@@ -326,7 +333,7 @@ private:
         auto amountOf = [&] (std::uint16_t oper, int fallback)
         {
             const auto* g = bothLast (oper);
-            return g != nullptr ? (int) g->amount : fallback;
+            return g != nullptr ? (int)g->amount : fallback;
         };
 
         Resolved r;
@@ -345,14 +352,14 @@ private:
 
         if (const auto* g = presetLast (op::velRange))
         {
-            r.velocityLow = juce::jlimit (1, 127, (int) g->rangeLow);
-            r.velocityHigh = std::min (127, (int) g->rangeHigh);
+            r.velocityLow = juce::jlimit (1, 127, (int)g->rangeLow);
+            r.velocityHigh = std::min (127, (int)g->rangeHigh);
         }
 
         if (const auto* g = instrumentLast (op::velRange))
         {
-            r.velocityLow = std::max (r.velocityLow, juce::jlimit (1, 127, (int) g->rangeLow));
-            r.velocityHigh = std::min (r.velocityHigh, std::min (127, (int) g->rangeHigh));
+            r.velocityLow = std::max (r.velocityLow, juce::jlimit (1, 127, (int)g->rangeLow));
+            r.velocityHigh = std::min (r.velocityHigh, std::min (127, (int)g->rangeHigh));
         }
 
         if (const auto key = amountOf (op::keynum, -1); key >= 0)
@@ -364,11 +371,11 @@ private:
         r.rootKey = amountOf (op::overridingRootKey, -1);
         r.coarseTune = amountOf (op::coarseTune, 0);
         r.fineTune = amountOf (op::fineTune, 0);
-        r.startOffset = (std::int64_t) amountOf (op::startCoarseOffset, 0) * 32768 + amountOf (op::startOffset, 0);
-        r.endOffset = (std::int64_t) amountOf (op::endCoarseOffset, 0) * 32768 + amountOf (op::endOffset, 0);
+        r.startOffset = (std::int64_t)amountOf (op::startCoarseOffset, 0) * 32768 + amountOf (op::startOffset, 0);
+        r.endOffset = (std::int64_t)amountOf (op::endCoarseOffset, 0) * 32768 + amountOf (op::endOffset, 0);
         r.loopStartOffset =
-            (std::int64_t) amountOf (op::startLoopCoarseOffset, 0) * 32768 + amountOf (op::startLoopOffset, 0);
-        r.loopEndOffset = (std::int64_t) amountOf (op::endLoopCoarseOffset, 0) * 32768 + amountOf (op::endLoopOffset, 0);
+            (std::int64_t)amountOf (op::startLoopCoarseOffset, 0) * 32768 + amountOf (op::startLoopOffset, 0);
+        r.loopEndOffset = (std::int64_t)amountOf (op::endLoopCoarseOffset, 0) * 32768 + amountOf (op::endLoopOffset, 0);
 
         if (const auto* g = bothLast (op::sampleModes))
             r.loops = (g->rangeLow & 1) != 0;
@@ -384,7 +391,7 @@ private:
 
     Frames framesOf (std::int64_t start, std::int64_t end) const
     {
-        const auto total = (std::int64_t) file.sampleData.size();
+        const auto total = (std::int64_t)file.sampleData.size();
         const auto first = std::min (start, total);
         return { first, std::min (std::max (end, first), total) };
     }
@@ -394,7 +401,7 @@ private:
         const auto* source = file.sampleData.data() + frames.first;
 
         for (int i = 0; i < count; ++i)
-            dest[i] = (float) source[i] * (1.0f / 32768.0f);
+            dest[i] = (float)source[i] * (1.0f / 32768.0f);
     }
 
     /** The file name of the zone's sample range, decoding it the first time; empty when the range is empty
@@ -402,7 +409,11 @@ private:
     juce::String sampleFileFor (int sample, bool stereoFlag, const Resolved& values, std::int64_t start,
                                 std::int64_t end)
     {
-        const auto key = juce::String (sample) + ":" + juce::String (start) + ":" + juce::String (end);
+        // A right channel that still has the stereo flag here is keyed under its partner, as its pair is.
+        const auto keyIndex = stereoFlag && sampleTypeOf (sample) == typeRight
+                                  ? (int)file.sampleHeaders[(size_t)sample].sampleLink
+                                  : sample;
+        const auto key = juce::String (keyIndex) + ":" + juce::String (start) + ":" + juce::String (end);
 
         if (const auto known = fileNamesByKey.find (key); known != fileNamesByKey.end())
             return known->second;
@@ -412,15 +423,15 @@ private:
         if (frames.count() <= 0 || frames.count() > std::numeric_limits<int>::max())
             return {};
 
-        const auto& header = file.sampleHeaders[(size_t) sample];
+        const auto& header = file.sampleHeaders[(size_t)sample];
         const int link = header.sampleLink;
-        const auto twoChannels = stereoFlag && sampleTypeOf (sample) == typeLeft && isUsableSample (link)
-                                 && sampleTypeOf (link) == typeRight;
+        const auto twoChannels = stereoFlag && sampleTypeOf (sample) == typeLeft && isUsableSample (link) &&
+                                 sampleTypeOf (link) == typeRight;
         const auto channels = twoChannels ? 2 : 1;
 
-        decodedValues += (std::uint64_t) frames.count() * (std::uint64_t) channels;
+        decodedValues += (std::uint64_t)frames.count() * (std::uint64_t)channels;
 
-        if (decodedValues > 8 * (std::uint64_t) file.sampleData.size() + (1u << 20))
+        if (decodedValues > decodedValuesPerFileSample * (std::uint64_t)file.sampleData.size() + decodedValuesAllowance)
         {
             result.error = sf2_texts::presetTooLarge;
             return {};
@@ -429,18 +440,19 @@ private:
         Sf2ImportedSample imported;
         imported.name = header.name;
         imported.fileName = uniqueFileName (makeSf2SafeSampleName (header.name));
-        imported.sampleRate = (int) std::min<std::uint32_t> (header.sampleRate, (std::uint32_t) std::numeric_limits<int>::max());
+        imported.sampleRate =
+            (int)std::min<std::uint32_t> (header.sampleRate, (std::uint32_t)std::numeric_limits<int>::max());
         imported.recordedKey = header.recordedKey >= 128 ? 60 : header.recordedKey;
         imported.pitchCorrection = header.pitchCorrection;
-        imported.audio.setSize (channels, (int) frames.count());
-        copyFrames (frames, imported.audio.getWritePointer (0), (int) frames.count());
+        imported.audio.setSize (channels, (int)frames.count());
+        copyFrames (frames, imported.audio.getWritePointer (0), (int)frames.count());
 
         if (twoChannels)
         {
-            const auto& partner = file.sampleHeaders[(size_t) link];
-            const auto partnerFrames = framesOf (clampPosition ((std::int64_t) partner.start + values.startOffset),
-                                                 clampPosition ((std::int64_t) partner.end + values.endOffset));
-            const auto count = (int) std::min (partnerFrames.count(), frames.count());
+            const auto& partner = file.sampleHeaders[(size_t)link];
+            const auto partnerFrames = framesOf (clampPosition ((std::int64_t)partner.start + values.startOffset),
+                                                 clampPosition ((std::int64_t)partner.end + values.endOffset));
+            const auto count = (int)std::min (partnerFrames.count(), frames.count());
             auto* right = imported.audio.getWritePointer (1);
             copyFrames (partnerFrames, right, count);
             std::fill (right + count, right + frames.count(), 0.0f);
@@ -464,11 +476,11 @@ private:
 
     bool writeRegion (int sample, bool stereoFlag, const Resolved& values, const juce::String& displayName)
     {
-        const auto& header = file.sampleHeaders[(size_t) sample];
-        const auto start = clampPosition ((std::int64_t) header.start + values.startOffset);
-        const auto end = clampPosition ((std::int64_t) header.end + values.endOffset);
-        const auto loopStart = clampPosition ((std::int64_t) header.loopStart + values.loopStartOffset);
-        const auto loopEnd = clampPosition ((std::int64_t) header.loopEnd + values.loopEndOffset);
+        const auto& header = file.sampleHeaders[(size_t)sample];
+        const auto start = clampPosition ((std::int64_t)header.start + values.startOffset);
+        const auto end = clampPosition ((std::int64_t)header.end + values.endOffset);
+        const auto loopStart = clampPosition ((std::int64_t)header.loopStart + values.loopStartOffset);
+        const auto loopEnd = clampPosition ((std::int64_t)header.loopEnd + values.loopEndOffset);
 
         const auto fileName = sampleFileFor (sample, stereoFlag, values, start, end);
 
@@ -483,7 +495,7 @@ private:
         if (displayName.isNotEmpty() && groupLabelsAdded.insert (displayName.toLowerCase()).second)
             document.addSection (sfz::SfzSectionType::Group, 0).setOpcode ("group_label", displayName);
 
-        const auto root = values.rootKey >= 0 ? values.rootKey : (int) header.recordedKey;
+        const auto root = values.rootKey >= 0 ? values.rootKey : (int)header.recordedKey;
         const auto tune = values.coarseTune * 100 + header.pitchCorrection + values.fineTune;
 
         auto& region = document.addSection (sfz::SfzSectionType::Region, 0);
@@ -515,7 +527,7 @@ private:
                          const juce::String& displayName)
     {
         auto& structure = instrument.structure;
-        const auto regionIndex = (int) structure.regions.size();
+        const auto regionIndex = (int)structure.regions.size();
 
         RegionEditState state;
         state.regionIndex = regionIndex;
@@ -528,7 +540,7 @@ private:
         state.tune = tune;
         structure.regions.push_back (state);
 
-        if (! drums)
+        if (!drums)
         {
             auto entry = std::find_if (structure.groups.begin(), structure.groups.end(),
                                        [&] (const auto& g) { return g.name.equalsIgnoreCase (displayName); });
@@ -595,7 +607,7 @@ private:
 
 int sf2PresetCount (const Sf2ImportResult& file) noexcept
 {
-    return file.presetHeaders.empty() ? 0 : (int) std::min<size_t> (file.presetHeaders.size() - 1, 0x7fffffff);
+    return file.presetHeaders.empty() ? 0 : (int)std::min<size_t> (file.presetHeaders.size() - 1, 0x7fffffff);
 }
 
 juce::String makeSf2SafeSampleName (const juce::String& name)
@@ -607,7 +619,7 @@ juce::String makeSf2SafeSampleName (const juce::String& name)
 
     juce::String safe;
 
-    for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
+    for (auto p = trimmed.getCharPointer(); !p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
 
@@ -635,9 +647,9 @@ Sf2PresetList listSf2Presets (const juce::File& fileToRead)
 
     for (int i = 0; i < sf2PresetCount (file); ++i)
     {
-        const auto& header = file.presetHeaders[(size_t) i];
+        const auto& header = file.presetHeaders[(size_t)i];
 
-        if (! header.name.trim().equalsIgnoreCase ("EOP"))
+        if (!header.name.trim().equalsIgnoreCase ("EOP"))
             list.presets.push_back ({ i, header.name, header.bank, header.program });
     }
 
@@ -657,7 +669,7 @@ Sf2ConversionResult buildSf2PresetInstrument (const Sf2ImportResult& file, int p
         return result;
     }
 
-    if (file.presetHeaders[(size_t) presetIndex].name.trim().equalsIgnoreCase ("EOP"))
+    if (file.presetHeaders[(size_t)presetIndex].name.trim().equalsIgnoreCase ("EOP"))
     {
         result.error = sf2_texts::presetNotImportable;
         return result;

@@ -29,9 +29,9 @@ public:
         if (position < 0 || position >= length || count == 0)
             return 0;
 
-        const auto available = (size_t) std::min<juce::int64> ((juce::int64) count, length - position);
+        const auto available = (size_t)std::min<juce::int64> ((juce::int64)count, length - position);
 
-        if (! stream.setPosition (position))
+        if (!stream.setPosition (position))
             return 0;
 
         auto* out = static_cast<char*> (dest);
@@ -39,13 +39,13 @@ public:
 
         while (done < available)
         {
-            const auto piece = (int) std::min<size_t> (available - done, (size_t) 1 << 30);
+            const auto piece = (int)std::min<size_t> (available - done, (size_t)1 << 30);
             const auto got = stream.read (out + done, piece);
 
             if (got <= 0)
                 break;
 
-            done += (size_t) got;
+            done += (size_t)got;
         }
 
         return done;
@@ -56,13 +56,18 @@ private:
     juce::int64 length = 0;
 };
 
-std::uint16_t u16 (const std::uint8_t* p) noexcept { return (std::uint16_t) (p[0] | (p[1] << 8)); }
-std::int16_t s16 (const std::uint8_t* p) noexcept { return (std::int16_t) u16 (p); }
+std::uint16_t u16 (const std::uint8_t* p) noexcept
+{
+    return (std::uint16_t) (p[0] | (p[1] << 8));
+}
+std::int16_t s16 (const std::uint8_t* p) noexcept
+{
+    return (std::int16_t)u16 (p);
+}
 
 std::uint32_t u32 (const std::uint8_t* p) noexcept
 {
-    return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16)
-           | ((std::uint32_t) p[3] << 24);
+    return (std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8) | ((std::uint32_t)p[2] << 16) | ((std::uint32_t)p[3] << 24);
 }
 
 /** Bytes up to the first zero, each one ISO 8859-1 character. */
@@ -72,12 +77,15 @@ juce::String latin1Text (const std::uint8_t* p, size_t count)
     text.preallocateBytes (count * 2);
 
     for (size_t i = 0; i < count && p[i] != 0; ++i)
-        text += (juce::juce_wchar) p[i];
+        text += (juce::juce_wchar)p[i];
 
     return text;
 }
 
-juce::String readName (const std::uint8_t* p) { return latin1Text (p, nameBytes).trim(); }
+juce::String readName (const std::uint8_t* p)
+{
+    return latin1Text (p, nameBytes).trim();
+}
 
 struct ChunkHeader
 {
@@ -85,8 +93,8 @@ struct ChunkHeader
     std::uint32_t size = 0;
     juce::int64 dataStart = 0;
 
-    juce::int64 next() const noexcept { return dataStart + (juce::int64) size + (juce::int64) (size & 1u); }
-    juce::int64 end() const noexcept { return dataStart + (juce::int64) size; }
+    juce::int64 next() const noexcept { return dataStart + (juce::int64)size + (juce::int64) (size & 1u); }
+    juce::int64 end() const noexcept { return dataStart + (juce::int64)size; }
 };
 
 ChunkHeader readChunkHeader (FileBytes& bytes, juce::int64 position)
@@ -137,22 +145,23 @@ public:
             return false;
         }
 
-        return walk (riff.end(), riff.dataStart + 4, [this] (const ChunkHeader& chunk)
+        return walk (riff.end(), riff.dataStart + 4,
+                     [this] (const ChunkHeader& chunk)
                      {
                          if (chunk.id != "LIST")
                              return true;
 
                          const auto listType = readFourCC (bytes, chunk.dataStart);
                          return walk (chunk.end(), chunk.dataStart + 4,
-                                      [this, &listType] (const ChunkHeader& sub) { return readSubChunk (listType, sub); });
+                                      [this, &listType] (const ChunkHeader& sub)
+                                      { return readSubChunk (listType, sub); });
                      });
     }
 
 private:
     /** Visits the chunks from position up to containerEnd, moving by the stated sizes and stopping at the
         end of the file. */
-    template <typename Visitor>
-    bool walk (juce::int64 containerEnd, juce::int64 position, Visitor&& visit)
+    template <typename Visitor> bool walk (juce::int64 containerEnd, juce::int64 position, Visitor&& visit)
     {
         while (containerEnd >= position + 8)
         {
@@ -167,7 +176,7 @@ private:
             if (chunk.end() > bytes.getLength())
                 truncated = true;
 
-            if (! visit (chunk))
+            if (!visit (chunk))
                 return false;
 
             position = chunk.next();
@@ -182,7 +191,7 @@ private:
             return chunk.id != "ifil" || readVersion (chunk);
 
         if (listType == "sdta")
-            return chunk.id != "smpl" || ! readSampleData || readSamples (chunk);
+            return chunk.id != "smpl" || !readSampleData || readSamples (chunk);
 
         if (listType == "pdta")
             return readTable (chunk);
@@ -223,8 +232,8 @@ private:
         result.sampleData.clear();
         result.sampleData.resize (chunk.size / 2);
 
-        if (chunk.size > 0
-            && bytes.readAt (chunk.dataStart, result.sampleData.data(), chunk.size) != (size_t) chunk.size)
+        if (chunk.size > 0 &&
+            bytes.readAt (chunk.dataStart, result.sampleData.data(), chunk.size) != (size_t)chunk.size)
         {
             result.sampleData.clear();
             result.error = sf2_texts::sampleDataUnreadable;
@@ -233,7 +242,7 @@ private:
 
         if constexpr (juce::ByteOrder::isBigEndian())
             for (auto& v : result.sampleData)
-                v = (std::int16_t) juce::ByteOrder::swap ((std::uint16_t) v);
+                v = (std::int16_t)juce::ByteOrder::swap ((std::uint16_t)v);
 
         return true;
     }
@@ -264,10 +273,11 @@ private:
 
         // Only whole records that the file holds are read, so a stated size never drives the allocation.
         const auto stated = (juce::int64) (chunk.size / spec->recordSize);
-        const auto inFile = std::max<juce::int64> (0, bytes.getLength() - chunk.dataStart) / (juce::int64) spec->recordSize;
-        const auto count = (size_t) std::min (stated, inFile);
+        const auto inFile =
+            std::max<juce::int64> (0, bytes.getLength() - chunk.dataStart) / (juce::int64)spec->recordSize;
+        const auto count = (size_t)std::min (stated, inFile);
 
-        if ((juce::int64) count < stated)
+        if ((juce::int64)count < stated)
             truncated = true;
 
         std::vector<std::uint8_t> raw (count * spec->recordSize);
@@ -283,15 +293,17 @@ private:
         return true;
     }
 
-    static void appendBag (std::vector<Sf2Bag>& table, const std::uint8_t* p) { table.push_back ({ u16 (p), u16 (p + 2) }); }
+    static void appendBag (std::vector<Sf2Bag>& table, const std::uint8_t* p)
+    {
+        table.push_back ({ u16 (p), u16 (p + 2) });
+    }
 
     static void appendGenerator (std::vector<Sf2Generator>& table, const std::uint8_t* p)
     {
         table.push_back ({ u16 (p), s16 (p + 2), p[2], p[3] });
     }
 
-    template <typename Record>
-    static void reserveMore (std::vector<Record>& table, size_t more)
+    template <typename Record> static void reserveMore (std::vector<Record>& table, size_t more)
     {
         if (more > 0)
             table.reserve (table.size() + more);
@@ -340,7 +352,7 @@ private:
             header.loopEnd = u32 (p + 32);
             header.sampleRate = u32 (p + 36);
             header.recordedKey = p[40];
-            header.pitchCorrection = (std::int8_t) p[41];
+            header.pitchCorrection = (std::int8_t)p[41];
             header.sampleLink = u16 (p + 42);
             header.sampleType = u16 (p + 44);
             result.sampleHeaders.push_back (std::move (header));
@@ -375,7 +387,7 @@ Sf2ImportResult readSf2File (const juce::File& file, bool readSampleData)
     Sf2ImportResult result;
     result.sourcePath = file.getFullPathName();
 
-    if (result.sourcePath.isEmpty() || ! file.existsAsFile())
+    if (result.sourcePath.isEmpty() || !file.existsAsFile())
     {
         result.error = sf2_texts::fileMissing;
         return result;
@@ -383,7 +395,7 @@ Sf2ImportResult readSf2File (const juce::File& file, bool readSampleData)
 
     juce::FileInputStream stream (file);
 
-    if (! stream.openedOk())
+    if (!stream.openedOk())
     {
         result.error = sf2_texts::cannotOpen;
         return result;
@@ -392,7 +404,7 @@ Sf2ImportResult readSf2File (const juce::File& file, bool readSampleData)
     FileBytes bytes (stream);
     Sf2FileReader reader (bytes, result, readSampleData);
 
-    if (! reader.read())
+    if (!reader.read())
         return result;
 
     result.error = completenessError (result, readSampleData);

@@ -95,6 +95,7 @@ inline const juce::String presetTablesIncomplete = "SF2 preset tables are incomp
 inline const juce::String instrumentTablesIncomplete = "SF2 instrument tables are incomplete.";
 inline const juce::String sampleTableIncomplete = "SF2 sample table is incomplete.";
 inline const juce::String versionWarning = "Imported SF2 has a non-2.x version tag.\n";
-inline const juce::String truncatedWarning = "Imported SF2 file ends before the end of its chunks; only what it holds was read.\n";
+inline const juce::String truncatedWarning =
+    "Imported SF2 file ends before the end of its chunks; only what it holds was read.\n";
 } // namespace sf2_texts
 } // namespace orvella::engine

@@ -34,13 +34,14 @@ struct FakeServices
     InstrumentPlaybackMode compiledMode = InstrumentPlaybackMode::Tone;
     std::vector<ImportedSampleRecord> records;
     juce::String loadError;
-    juce::StringArray groupNames { " Strings ", "   ", "Pads" };
-    std::vector<int> notes { 36, 38 };
+    juce::StringArray groupNames{ " Strings ", "   ", "Pads" };
+    std::vector<int> notes{ 36, 38 };
 
     ImportServices make()
     {
         ImportServices s;
-        s.compile = [this] (const sfz::SfzDocument& d, InstrumentPlaybackMode mode, const juce::String& warnings, bool extra)
+        s.compile =
+            [this] (const sfz::SfzDocument& d, InstrumentPlaybackMode mode, const juce::String& warnings, bool extra)
         {
             EXPECT_TRUE (extra);
             compiledDocument = d;
@@ -56,10 +57,11 @@ struct FakeServices
                                 std::vector<ImportedSampleRecord> given)
         {
             records = std::move (given);
-            const auto total = (int) c.regions.size();
+            const auto total = (int)c.regions.size();
             for (int done = 1; done <= total; ++done)
                 if (progress)
-                    progress ({ (double) done / total, "Loading samples: " + juce::String (done) + " / " + juce::String (total) });
+                    progress ({ (double)done / total,
+                                "Loading samples: " + juce::String (done) + " / " + juce::String (total) });
 
             ImportServices::LoadedSamples loaded;
             loaded.error = loadError;
@@ -84,13 +86,13 @@ struct FakeServices
                                   InstrumentPlaybackMode, bool)
         {
             GroupRuntimeSettings g;
-            g.volumeDb = -(double) name.length();
+            g.volumeDb = -(double)name.length();
             return g;
         };
         s.readNoteSettings = [] (const sfz::SfzDocument&, const PlaybackInstrument&, int note, bool)
         {
             GroupRuntimeSettings g;
-            g.volumeDb = -(double) note;
+            g.volumeDb = -(double)note;
             return g;
         };
         return s;
@@ -102,7 +104,8 @@ W twoRegionPreset (int bank)
     W w;
     const auto a = w.addSample ("A", 10);
     const auto b = w.addSample ("B", 12);
-    w.instruments.push_back ({ "Inst", { { W::gen (53, a), W::range (43, 36, 36) }, { W::gen (53, b), W::range (43, 38, 38) } } });
+    w.instruments.push_back (
+        { "Inst", { { W::gen (53, a), W::range (43, 36, 36) }, { W::gen (53, b), W::range (43, 38, 38) } } });
     w.presets.push_back ({ "Set", 0, bank, { { W::gen (41, 0) } } });
     return w;
 }
@@ -148,15 +151,16 @@ TEST (ImportPreparation, Sf2ImportReportsItsStagesAndPreparesATonePreset)
 
     FakeServices fake;
     std::vector<LoadProgress> reports;
-    const auto prepared = prepareSf2Import (file, 0, fake.make(), [&] (const LoadProgress& p) { reports.push_back (p); });
+    const auto prepared =
+        prepareSf2Import (file, 0, fake.make(), [&] (const LoadProgress& p) { reports.push_back (p); });
 
     ASSERT_TRUE (prepared.success) << prepared.error;
     EXPECT_EQ (prepared.name, "Set");
     EXPECT_EQ (prepared.mode, InstrumentPlaybackMode::Tone);
     EXPECT_EQ (prepared.warnings, sf2_texts::versionWarning + "compile warning\nstore warning\n");
 
-    const std::vector<std::pair<double, juce::String>> expected {
-        { 0.03, "Importing SF2 preset" }, { 0.18, "Compiling regions" }, { 0.26, "Preparing samples" },
+    const std::vector<std::pair<double, juce::String>> expected{
+        { 0.03, "Importing SF2 preset" },   { 0.18, "Compiling regions" },      { 0.26, "Preparing samples" },
         { 0.61, "Loading samples: 1 / 2" }, { 0.96, "Loading samples: 2 / 2" }, { 1.0, "Ready" },
     };
     ASSERT_EQ (reports.size(), expected.size());
@@ -192,7 +196,8 @@ TEST (ImportPreparation, PercussionPresetsPrepareDrumsWithPerNoteSettings)
 {
     test::ImportTestFolder folder;
     FakeServices fake;
-    const auto prepared = prepareSf2Import (twoRegionPreset (128).writeTo (folder.file ("kit.sf2")), 0, fake.make(), {});
+    const auto prepared =
+        prepareSf2Import (twoRegionPreset (128).writeTo (folder.file ("kit.sf2")), 0, fake.make(), {});
 
     ASSERT_TRUE (prepared.success) << prepared.error;
     EXPECT_EQ (fake.compiledMode, InstrumentPlaybackMode::Drums);

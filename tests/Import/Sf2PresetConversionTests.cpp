@@ -78,7 +78,7 @@ TEST_F (Sf2ConversionTest, DocumentLayoutNamesAndStructureOfATonePreset)
     ASSERT_EQ (s.groups.size(), 1u);
     EXPECT_EQ (s.groups[0].name, "Grand");
     EXPECT_EQ (s.groups[0].label, "Grand");
-    EXPECT_EQ (s.groups[0].regions, (std::vector<int> { 0, 1 }));
+    EXPECT_EQ (s.groups[0].regions, (std::vector<int>{ 0, 1 }));
     ASSERT_EQ (s.regions.size(), 2u);
     EXPECT_EQ (s.regions[1].regionIndex, 1);
     EXPECT_EQ (s.regions[1].name, "Piano B");
@@ -108,7 +108,7 @@ TEST_F (Sf2ConversionTest, GeneratorsResolveToRegionOpcodes)
         juce::String region;
     };
 
-    W::Sample plain { "S", 0, 4000, 0, 4000, 44100, 60, 0, 0, 1 };
+    W::Sample plain{ "S", 0, 4000, 0, 4000, 44100, 60, 0, 0, 1 };
     auto with = [plain] (auto change)
     {
         auto h = plain;
@@ -117,29 +117,52 @@ TEST_F (Sf2ConversionTest, GeneratorsResolveToRegionOpcodes)
     };
 
     const Case cases[] = {
-        { "key range narrowed by the instrument", { W::range (43, 0, 64) }, { W::range (43, 60, 72) }, plain,
+        { "key range narrowed by the instrument",
+          { W::range (43, 0, 64) },
+          { W::range (43, 60, 72) },
+          plain,
           "lokey=60 hikey=64" },
         { "instrument velocity 0..127 leaves lovel out", { W::range (44, 0, 127) }, {}, plain, "" },
         { "velocity narrowed", { W::range (44, 20, 127) }, { W::range (44, 0, 100) }, plain, "lovel=20 hivel=100" },
         { "keynum 200", { W::gen (46, 200) }, {}, plain, "lokey=127" },
         { "keynum 36", { W::range (43, 0, 60), W::gen (46, 36) }, {}, plain, "lokey=36 hikey=36" },
         { "velocity 0 becomes 1", {}, { W::gen (47, 0) }, plain, "hivel=1" },
-        { "coarse 1 fine -10 correction 5", { W::gen (51, 1), W::gen (52, -10) }, {},
-          with ([] (auto& h) { h.correction = 5; }), "tune=95" },
+        { "coarse 1 fine -10 correction 5",
+          { W::gen (51, 1), W::gen (52, -10) },
+          {},
+          with ([] (auto& h) { h.correction = 5; }),
+          "tune=95" },
         { "the instrument's tune replaces the preset's", { W::gen (51, -2) }, { W::gen (51, 7) }, plain, "tune=-200" },
         { "recorded key 255", {}, {}, with ([] (auto& h) { h.key = 255; }), "pitch_keycenter=127" },
         { "overriding root key", { W::gen (58, 48) }, {}, with ([] (auto& h) { h.key = 72; }), "pitch_keycenter=48" },
-        { "loop [1000, 2000)", { W::gen (54, 1) }, {}, with ([] (auto& h) { h.loopStart = 1000, h.loopEnd = 2000; }),
+        { "loop [1000, 2000)",
+          { W::gen (54, 1) },
+          {},
+          with ([] (auto& h) { h.loopStart = 1000, h.loopEnd = 2000; }),
           "loop_mode=loop_continuous loop_start=1000 loop_end=1999" },
-        { "loop mode 3 loops", { W::gen (54, 3) }, {}, with ([] (auto& h) { h.loopStart = 10, h.loopEnd = 20; }),
+        { "loop mode 3 loops",
+          { W::gen (54, 3) },
+          {},
+          with ([] (auto& h) { h.loopStart = 10, h.loopEnd = 20; }),
           "loop_mode=loop_continuous loop_start=10 loop_end=19" },
-        { "loop mode 2 does not", { W::gen (54, 2) }, {}, with ([] (auto& h) { h.loopStart = 10, h.loopEnd = 20; }),
+        { "loop mode 2 does not",
+          { W::gen (54, 2) },
+          {},
+          with ([] (auto& h) { h.loopStart = 10, h.loopEnd = 20; }),
           "" },
-        { "loop [1000, 1001)", { W::gen (54, 1) }, {}, with ([] (auto& h) { h.loopStart = 1000, h.loopEnd = 1001; }),
+        { "loop [1000, 1001)",
+          { W::gen (54, 1) },
+          {},
+          with ([] (auto& h) { h.loopStart = 1000, h.loopEnd = 1001; }),
           "" },
-        { "loop before the start", { W::gen (54, 1), W::gen (0, 500) }, {},
-          with ([] (auto& h) { h.loopStart = 100, h.loopEnd = 2000; }), "" },
-        { "loop relative to a moved start", { W::gen (54, 1), W::gen (0, 100), W::gen (3, -1) }, {},
+        { "loop before the start",
+          { W::gen (54, 1), W::gen (0, 500) },
+          {},
+          with ([] (auto& h) { h.loopStart = 100, h.loopEnd = 2000; }),
+          "" },
+        { "loop relative to a moved start",
+          { W::gen (54, 1), W::gen (0, 100), W::gen (3, -1) },
+          {},
           with ([] (auto& h) { h.loopStart = 1000, h.loopEnd = 2000; }),
           "loop_mode=loop_continuous loop_start=900 loop_end=1898" },
     };
@@ -161,8 +184,10 @@ TEST_F (Sf2ConversionTest, GlobalZonesGiveDefaultsThatZonesReplace)
 {
     W w;
     const auto s = w.addSample ("S", 100);
-    w.instruments.push_back ({ "I", { { W::gen (51, 2), W::range (43, 10, 100) }, { W::gen (51, 1), W::gen (53, s) },
-                                      { W::gen (53, s), W::gen (52, 3) } } });
+    w.instruments.push_back ({ "I",
+                               { { W::gen (51, 2), W::range (43, 10, 100) },
+                                 { W::gen (51, 1), W::gen (53, s) },
+                                 { W::gen (53, s), W::gen (52, 3) } } });
     w.presets.push_back ({ "P", 0, 0, { { W::range (43, 50, 127) }, { W::gen (41, 0) } } });
 
     const auto r = convert (w);
@@ -179,7 +204,7 @@ TEST_F (Sf2ConversionTest, ZonesThatCannotSoundArePassedOver)
     W w;
     const auto good = w.addSample ("Good", 100);
     const auto silentRate = w.addSample ("NoRate", 100);
-    w.samples[(size_t) silentRate].sampleRate = 0;
+    w.samples[(size_t)silentRate].sampleRate = 0;
     const auto empty = w.addSample ("Empty", 0);
     w.instruments.push_back ({ "I",
                                { { W::gen (53, good), W::range (43, 0, 10) },
@@ -190,10 +215,12 @@ TEST_F (Sf2ConversionTest, ZonesThatCannotSoundArePassedOver)
                                  { W::gen (53, 3) }, // the terminal "EOS" record
                                  { W::gen (53, good), W::range (43, 20, 30) },
                                  { W::range (43, 0, 127) } } });
-    w.presets.push_back ({ "P", 0, 0,
+    w.presets.push_back ({ "P",
+                           0,
+                           0,
                            { { W::gen (41, 0), W::range (43, 40, 127) }, // no overlap with either zone
                              { W::gen (41, 0), W::range (43, 25, 127) },
-                             { W::gen (41, 1) },                        // the terminal "EOI" record
+                             { W::gen (41, 1) }, // the terminal "EOI" record
                              { W::gen (41, -3) } } });
 
     const auto r = convert (w);
@@ -220,8 +247,8 @@ TEST_F (Sf2ConversionTest, PresetIndexAndTerminalPresets)
         juce::String error;
     };
 
-    for (const auto& c : { Case { -1, sf2_texts::presetOutOfRange }, Case { 2, sf2_texts::presetOutOfRange },
-                           Case { 1, sf2_texts::presetNotImportable }, Case { 0, {} } })
+    for (const auto& c : { Case{ -1, sf2_texts::presetOutOfRange }, Case{ 2, sf2_texts::presetOutOfRange },
+                           Case{ 1, sf2_texts::presetNotImportable }, Case{ 0, {} } })
         EXPECT_EQ (convert (w, c.index).error, c.error) << c.index;
 
     const auto list = listSf2Presets (folder.file ("test.sf2"));
@@ -271,8 +298,8 @@ TEST_F (Sf2ConversionTest, SampleFileNamesAreSafeAndUnique)
         juce::String name, safe;
     };
 
-    for (const auto& c : { Case { "Kick #1 (soft)", "Kick_1_soft" }, Case { "  ", "Sample" }, Case { "#?!", "Sample" },
-                           Case { "Hi-Hat_open", "Hi-Hat_open" } })
+    for (const auto& c : { Case{ "Kick #1 (soft)", "Kick_1_soft" }, Case{ "  ", "Sample" }, Case{ "#?!", "Sample" },
+                           Case{ "Hi-Hat_open", "Hi-Hat_open" } })
         EXPECT_EQ (makeSf2SafeSampleName (c.name), c.safe) << c.name;
 
     W w;
@@ -280,7 +307,10 @@ TEST_F (Sf2ConversionTest, SampleFileNamesAreSafeAndUnique)
     const auto b = w.addSample ("Piano", 10);
     const auto c = w.addSample ("piano", 10);
     w.instruments.push_back ({ "I",
-                               { { W::gen (53, a) }, { W::gen (53, b) }, { W::gen (53, c) }, { W::gen (53, a) },
+                               { { W::gen (53, a) },
+                                 { W::gen (53, b) },
+                                 { W::gen (53, c) },
+                                 { W::gen (53, a) },
                                  { W::gen (53, a), W::gen (0, 2) } } });
     w.presets.push_back ({ "P", 0, 0, { { W::gen (41, 0) } } });
 
@@ -304,11 +334,11 @@ TEST_F (Sf2ConversionTest, StereoPairsBecomeOneTwoChannelSample)
         W w;
         const auto left = w.addSample ("Pad L", 50, 0);
         const auto right = w.addSample ("Pad R", 40, 500);
-        w.samples[(size_t) left].type = 4;
-        w.samples[(size_t) left].link = (std::uint16_t) right;
-        w.samples[(size_t) right].type = 2;
-        w.samples[(size_t) right].link = (std::uint16_t) left;
-        W::Instrument inst { "Pad", { { W::gen (53, left) } } };
+        w.samples[(size_t)left].type = 4;
+        w.samples[(size_t)left].link = (std::uint16_t)right;
+        w.samples[(size_t)right].type = 2;
+        w.samples[(size_t)right].link = (std::uint16_t)left;
+        W::Instrument inst{ "Pad", { { W::gen (53, left) } } };
         if (withRightZone)
             inst.zones.push_back ({ W::gen (53, right) });
         w.instruments.push_back (inst);
@@ -354,10 +384,11 @@ TEST_F (Sf2ConversionTest, PercussionPresetsFileRegionsUnderTheirNotes)
     W w;
     const auto kick = w.addSample ("Kick", 20);
     const auto snare = w.addSample ("Snare", 20);
-    w.samples[(size_t) snare].key = 38;
+    w.samples[(size_t)snare].key = 38;
     w.instruments.push_back ({ "Kicks", { { W::gen (53, kick), W::range (43, 36, 36) } } });
-    w.instruments.push_back ({ "Snares", { { W::gen (53, snare), W::range (43, 38, 40) },
-                                           { W::gen (53, kick), W::range (43, 36, 36), W::range (44, 100, 127) } } });
+    w.instruments.push_back ({ "Snares",
+                               { { W::gen (53, snare), W::range (43, 38, 40) },
+                                 { W::gen (53, kick), W::range (43, 36, 36), W::range (44, 100, 127) } } });
     w.presets.push_back ({ "Kit", 0, 128, { { W::gen (41, 0) }, { W::gen (41, 1) } } });
 
     const auto r = convert (w);
@@ -372,15 +403,15 @@ TEST_F (Sf2ConversionTest, PercussionPresetsFileRegionsUnderTheirNotes)
     ASSERT_EQ (s.notes[0].layers.size(), 1u);
     EXPECT_EQ (s.notes[0].layers[0].name, "Layer 1");
     EXPECT_EQ (s.notes[0].layers[0].label, "Kicks");
-    EXPECT_EQ (s.notes[0].layers[0].regions, (std::vector<int> { 0, 2 }));
-    EXPECT_EQ (s.notes[0].regions, (std::vector<int> { 0, 2 }));
+    EXPECT_EQ (s.notes[0].layers[0].regions, (std::vector<int>{ 0, 2 }));
+    EXPECT_EQ (s.notes[0].regions, (std::vector<int>{ 0, 2 }));
 
     // A range of keys goes to the note of its centre key and widens that note's range.
     EXPECT_EQ (s.notes[1].note, 38);
     EXPECT_EQ (s.notes[1].centerNote, 38);
     EXPECT_EQ (s.notes[1].keyLow, 38);
     EXPECT_EQ (s.notes[1].keyHigh, 40);
-    EXPECT_EQ (s.notes[1].regions, (std::vector<int> { 1 }));
+    EXPECT_EQ (s.notes[1].regions, (std::vector<int>{ 1 }));
 
     const auto groups = sectionsOf (r.instrument.document, sfz::SfzSectionType::Group);
     ASSERT_EQ (groups.size(), 2u);
@@ -398,7 +429,7 @@ TEST_F (Sf2ConversionTest, OffsetsSelectTheFramesTaken)
     ASSERT_EQ (r.instrument.samples.size(), 1u);
     const auto& audio = r.instrument.samples[0].audio;
     EXPECT_EQ (audio.getNumSamples(), 70005 - 32768 - 32778);
-    EXPECT_FLOAT_EQ (audio.getSample (0, 0), (float) (std::int16_t) (std::uint16_t) (32778u * 8u) / 32768.0f);
+    EXPECT_FLOAT_EQ (audio.getSample (0, 0), (float)(std::int16_t) (std::uint16_t) (32778u * 8u) / 32768.0f);
 
     // An end past the data is cut at the data's end.
     W past;

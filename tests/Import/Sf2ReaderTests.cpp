@@ -19,7 +19,10 @@ Sf2TestWriter validWriter()
     return w;
 }
 
-std::string repeated (size_t bytes) { return std::string (bytes, '\0'); }
+std::string repeated (size_t bytes)
+{
+    return std::string (bytes, '\0');
+}
 
 struct Sf2ReaderTest : ::testing::Test
 {
@@ -144,7 +147,7 @@ TEST_F (Sf2ReaderTest, SampleChunkBeyondTheFileIsRefusedWithoutReadingIt)
     bytes[at + 4] = 0;
     bytes[at + 5] = 0;
     bytes[at + 6] = 0;
-    bytes[at + 7] = (char) 0x80;
+    bytes[at + 7] = (char)0x80;
     folder.file ("huge.sf2").replaceWithData (bytes.data(), bytes.size());
 
     const auto result = readSf2File (folder.file ("huge.sf2"), true);
@@ -166,8 +169,8 @@ TEST_F (Sf2ReaderTest, VersionChunkAndWarning)
     const auto v = [] (int major, int minor)
     {
         std::string s;
-        Sf2TestWriter::put16 (s, (std::uint16_t) major);
-        Sf2TestWriter::put16 (s, (std::uint16_t) minor);
+        Sf2TestWriter::put16 (s, (std::uint16_t)major);
+        Sf2TestWriter::put16 (s, (std::uint16_t)minor);
         return s;
     };
 
@@ -210,7 +213,7 @@ TEST_F (Sf2ReaderTest, RecordsAreReadInFileOrderWithTheirTerminalRecords)
 {
     Sf2TestWriter w;
     const auto s = w.addSample ("Left", 100);
-    w.samples[(size_t) s] = { "Left", 3, 90, 10, 80, 48000, 255, -7, 1, 0x8004 };
+    w.samples[(size_t)s] = { "Left", 3, 90, 10, 80, 48000, 255, -7, 1, 0x8004 };
     w.addSimplePreset ("Organ", s, { Sf2TestWriter::range (43, 36, 96) }, {}, 128);
     w.presets[0].program = 17;
 

@@ -23,14 +23,17 @@ std::string smallValidFile()
     const auto mono = w.addSample ("Mono", 40);
     const auto left = w.addSample ("L", 30, 100);
     const auto right = w.addSample ("R", 30, 200);
-    w.samples[(size_t) left].type = 4;
-    w.samples[(size_t) left].link = (std::uint16_t) right;
-    w.samples[(size_t) right].type = 2;
-    w.samples[(size_t) right].link = (std::uint16_t) left;
-    w.samples[(size_t) mono].loopStart = 5;
-    w.samples[(size_t) mono].loopEnd = 30;
-    w.instruments.push_back ({ "Keys", { { W::gen (51, 1) }, { W::gen (53, mono), W::gen (54, 1), W::range (43, 0, 64) },
-                                         { W::gen (53, left) }, { W::gen (53, right), W::gen (0, 2) } } });
+    w.samples[(size_t)left].type = 4;
+    w.samples[(size_t)left].link = (std::uint16_t)right;
+    w.samples[(size_t)right].type = 2;
+    w.samples[(size_t)right].link = (std::uint16_t)left;
+    w.samples[(size_t)mono].loopStart = 5;
+    w.samples[(size_t)mono].loopEnd = 30;
+    w.instruments.push_back ({ "Keys",
+                               { { W::gen (51, 1) },
+                                 { W::gen (53, mono), W::gen (54, 1), W::range (43, 0, 64) },
+                                 { W::gen (53, left) },
+                                 { W::gen (53, right), W::gen (0, 2) } } });
     w.instruments.push_back ({ "Drum", { { W::gen (53, mono), W::gen (46, 36) } } });
     w.presets.push_back ({ "Piano", 0, 0, { { W::range (44, 10, 127) }, { W::gen (41, 0), W::range (43, 40, 90) } } });
     w.presets.push_back ({ "Kit", 0, 128, { { W::gen (41, 1) }, { W::gen (41, 0) } } });
@@ -38,11 +41,13 @@ std::string smallValidFile()
 }
 
 /** Everything a successful conversion promises: every region plays a decoded sample of the result. */
-void expectUsableInstrument (const Sf2ConversionResult& r, const juce::String& context)
+void expectUsableInstrument (const Sf2ConversionResult& r, size_t fileSamples, const juce::String& context)
 {
     std::set<juce::String> fileNames;
+    size_t decoded = 0;
     for (const auto& s : r.instrument.samples)
     {
+        decoded += (size_t)s.audio.getNumSamples() * (size_t)s.audio.getNumChannels();
         fileNames.insert (s.fileName);
         ASSERT_GE (s.audio.getNumChannels(), 1) << context;
         ASSERT_LE (s.audio.getNumChannels(), 2) << context;
@@ -58,6 +63,7 @@ void expectUsableInstrument (const Sf2ConversionResult& r, const juce::String& c
     }
 
     EXPECT_EQ (fileNames.size(), r.instrument.samples.size()) << context;
+    EXPECT_LE (decoded, 4 * fileSamples + (1u << 20)) << context;
 
     size_t regions = 0;
     for (const auto& section : r.instrument.document.sections)
@@ -84,13 +90,13 @@ void readAndConvertEverything (const juce::File& file, const std::string& bytes,
 
     const auto withSamples = readSf2File (file, true);
     EXPECT_LE (withSamples.sampleData.size() * 2, bytes.size()) << context;
-    EXPECT_LE (withSamples.presetHeaders.size() * 38 + withSamples.sampleHeaders.size() * 46
-                   + withSamples.presetGenerators.size() * 4 + withSamples.instrumentGenerators.size() * 4,
+    EXPECT_LE (withSamples.presetHeaders.size() * 38 + withSamples.sampleHeaders.size() * 46 +
+                   withSamples.presetGenerators.size() * 4 + withSamples.instrumentGenerators.size() * 4,
                bytes.size())
         << context;
 
     const auto list = listSf2Presets (file);
-    EXPECT_TRUE (list.error.isNotEmpty() || ! list.presets.empty()) << context;
+    EXPECT_TRUE (list.error.isNotEmpty() || !list.presets.empty()) << context;
 
     if (withSamples.error.isNotEmpty())
         return;
@@ -100,7 +106,7 @@ void readAndConvertEverything (const juce::File& file, const std::string& bytes,
         const auto r = buildSf2PresetInstrument (withSamples, i);
 
         if (r.error.isEmpty())
-            expectUsableInstrument (r, context + " preset " + juce::String (i));
+            expectUsableInstrument (r, withSamples.sampleData.size(), context + " preset " + juce::String (i));
     }
 }
 } // namespace
@@ -119,7 +125,7 @@ TEST (Sf2ReaderStress, EveryPrefixOfAValidFileReadsOrFailsCleanly)
     EXPECT_TRUE (buildSf2PresetInstrument (whole, 1).error.isEmpty());
 
     for (size_t length = 0; length < bytes.size(); ++length)
-        readAndConvertEverything (file, bytes.substr (0, length), "prefix " + juce::String ((int) length));
+        readAndConvertEverything (file, bytes.substr (0, length), "prefix " + juce::String ((int)length));
 }
 
 TEST (Sf2ReaderStress, RandomByteFlipsNeverCrashOrOverAllocate)
@@ -132,16 +138,16 @@ TEST (Sf2ReaderStress, RandomByteFlipsNeverCrashOrOverAllocate)
     for (int round = 0; round < 1500; ++round)
     {
         auto damaged = bytes;
-        const auto flips = 1 + (int) (random() % 8);
+        const auto flips = 1 + (int)(random() % 8);
 
         for (int f = 0; f < flips; ++f)
         {
             const auto at = random() % damaged.size();
             // Mostly single bits; sometimes a whole byte set to an extreme, which hits sizes and counts.
             if (random() % 4 == 0)
-                damaged[at] = (char) ((random() % 2) ? 0xff : 0x00);
+                damaged[at] = (char)((random() % 2) ? 0xff : 0x00);
             else
-                damaged[at] = (char) (damaged[at] ^ (1 << (random() % 8)));
+                damaged[at] = (char)(damaged[at] ^ (1 << (random() % 8)));
         }
 
         readAndConvertEverything (file, damaged, "round " + juce::String (round));
@@ -153,11 +159,11 @@ TEST (Sf2ReaderStress, TablesBuiltToMultiplyWorkAreRefused)
     // Many preset zones all playing one instrument of many zones: the work would grow with their product.
     W w;
     const auto s = w.addSample ("S", 64);
-    W::Instrument wide { "Wide", {} };
+    W::Instrument wide{ "Wide", {} };
     for (int i = 0; i < 2000; ++i)
         wide.zones.push_back ({ W::gen (53, s), W::gen (0, i % 32) });
     w.instruments.push_back (wide);
-    W::Preset many { "Many", 0, 0, {} };
+    W::Preset many{ "Many", 0, 0, {} };
     for (int i = 0; i < 2000; ++i)
         many.zones.push_back ({ W::gen (41, 0) });
     w.presets.push_back (many);
@@ -165,5 +171,20 @@ TEST (Sf2ReaderStress, TablesBuiltToMultiplyWorkAreRefused)
     test::ImportTestFolder folder;
     const auto r = importSf2PresetAsSfz (w.writeTo (folder.file ("wide.sf2")), 0);
     EXPECT_EQ (r.error, sf2_texts::presetTooLarge);
+
+    // Many zones that each decode almost the whole of one long sample from a different start.
+    W overlapping;
+    const auto longSample = overlapping.addSample ("Long", 100000);
+    W::Instrument shifted{ "Shifted", {} };
+    for (int i = 0; i < 600; ++i)
+        shifted.zones.push_back ({ W::gen (53, longSample), W::gen (0, i) });
+    overlapping.instruments.push_back (shifted);
+    overlapping.presets.push_back ({ "Shifted", 0, 0, { { W::gen (41, 0) } } });
+    EXPECT_EQ (importSf2PresetAsSfz (overlapping.writeTo (folder.file ("shifted.sf2")), 0).error,
+               sf2_texts::presetTooLarge);
+
+    // A handful of such zones is a real instrument and converts.
+    overlapping.instruments[0].zones.resize (8);
+    EXPECT_TRUE (importSf2PresetAsSfz (overlapping.writeTo (folder.file ("shifted.sf2")), 0).error.isEmpty());
 }
 } // namespace orvella::engine

@@ -12,7 +12,7 @@ TEST (Sf2SystemSoundFont, EveryTimGM6mbPresetConvertsIntoPlayableRegions)
 {
     const juce::File file ("/usr/share/sounds/sf2/TimGM6mb.sf2");
 
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         GTEST_SKIP() << "timgm6mb-soundfont is not installed";
 
     const auto list = listSf2Presets (file);

@@ -22,7 +22,7 @@ struct Sf2TestWriter
         std::uint16_t amount = 0;
     };
 
-    static Generator gen (std::uint16_t op, int amount) { return { op, (std::uint16_t) (std::int16_t) amount }; }
+    static Generator gen (std::uint16_t op, int amount) { return { op, (std::uint16_t) (std::int16_t)amount }; }
     static Generator range (std::uint16_t op, int low, int high)
     {
         return { op, (std::uint16_t) ((low & 0xff) | ((high & 0xff) << 8)) };
@@ -62,12 +62,12 @@ struct Sf2TestWriter
 
     bool writeVersion = true;
     std::uint16_t versionMajor = 2, versionMinor = 1;
-    std::optional<std::string> versionChunk;                 // raw "ifil" content
+    std::optional<std::string> versionChunk; // raw "ifil" content
     std::vector<std::pair<std::string, std::string>> infoChunksBeforeVersion;
     bool writeSampleData = true;
-    std::optional<std::string> sampleChunk;                  // raw "smpl" content
+    std::optional<std::string> sampleChunk;                           // raw "smpl" content
     std::map<std::string, std::optional<std::string>> tableOverrides; // nullopt: leave the table out
-    std::vector<std::string> extraTopLevelChunks;            // complete chunks after the LISTs
+    std::vector<std::string> extraTopLevelChunks;                     // complete chunks after the LISTs
     std::string formType = "sfbk";
 
     /** Appends frames of a ramp (frame i of this sample is (base + i) * 8, wrapped to 16 bits) and a mono
@@ -76,14 +76,14 @@ struct Sf2TestWriter
     {
         Sample s;
         s.name = name;
-        s.start = (std::uint32_t) sampleData.size();
+        s.start = (std::uint32_t)sampleData.size();
         for (std::uint32_t i = 0; i < frames; ++i)
-            sampleData.push_back ((std::int16_t) (std::uint16_t) (((std::uint32_t) base + i) * 8u));
-        s.end = (std::uint32_t) sampleData.size();
+            sampleData.push_back ((std::int16_t) (std::uint16_t) (((std::uint32_t)base + i) * 8u));
+        s.end = (std::uint32_t)sampleData.size();
         s.loopStart = s.start;
         s.loopEnd = s.end;
         samples.push_back (s);
-        return (int) samples.size() - 1;
+        return (int)samples.size() - 1;
     }
 
     /** One preset playing one instrument with one zone for the sample; returns the preset index. */
@@ -92,16 +92,16 @@ struct Sf2TestWriter
     {
         instrumentZone.push_back (gen (53, sample));
         instruments.push_back ({ name + " Inst", { instrumentZone } });
-        presetZone.push_back (gen (41, (int) instruments.size() - 1));
-        presets.push_back ({ name, (int) presets.size(), bank, { presetZone } });
-        return (int) presets.size() - 1;
+        presetZone.push_back (gen (41, (int)instruments.size() - 1));
+        presets.push_back ({ name, (int)presets.size(), bank, { presetZone } });
+        return (int)presets.size() - 1;
     }
 
     static std::string chunk (const std::string& id, const std::string& data)
     {
         std::string out = id.substr (0, 4);
         out.resize (4, '\0');
-        put32 (out, (std::uint32_t) data.size());
+        put32 (out, (std::uint32_t)data.size());
         out += data;
         if (data.size() % 2 != 0)
             out += '\0';
@@ -112,8 +112,8 @@ struct Sf2TestWriter
 
     static void put16 (std::string& out, std::uint16_t v)
     {
-        out += (char) (v & 0xff);
-        out += (char) (v >> 8);
+        out += (char)(v & 0xff);
+        out += (char)(v >> 8);
     }
 
     static void put32 (std::string& out, std::uint32_t v)
@@ -160,7 +160,7 @@ struct Sf2TestWriter
         {
             std::string data;
             for (auto v : sampleData)
-                put16 (data, (std::uint16_t) v);
+                put16 (data, (std::uint16_t)v);
             sdta = chunk ("smpl", data);
         }
 
@@ -176,8 +176,8 @@ struct Sf2TestWriter
             put32 (shdr, s.loopStart);
             put32 (shdr, s.loopEnd);
             put32 (shdr, s.sampleRate);
-            shdr += (char) s.key;
-            shdr += (char) s.correction;
+            shdr += (char)s.key;
+            shdr += (char)s.correction;
             put16 (shdr, s.link);
             put16 (shdr, s.type);
         }
@@ -185,9 +185,9 @@ struct Sf2TestWriter
         shdr += std::string (26, '\0');
         pmod = imod = std::string (10, '\0');
 
-        const auto pdta = table ("phdr", phdr) + table ("pbag", pbag) + chunk ("pmod", pmod) + table ("pgen", pgen)
-                          + table ("inst", inst) + table ("ibag", ibag) + chunk ("imod", imod) + table ("igen", igen)
-                          + table ("shdr", shdr);
+        const auto pdta = table ("phdr", phdr) + table ("pbag", pbag) + chunk ("pmod", pmod) + table ("pgen", pgen) +
+                          table ("inst", inst) + table ("ibag", ibag) + chunk ("imod", imod) + table ("igen", igen) +
+                          table ("shdr", shdr);
 
         std::string body = formType + list ("INFO", info) + list ("sdta", sdta) + list ("pdta", pdta);
         for (const auto& c : extraTopLevelChunks)
@@ -214,8 +214,8 @@ private:
             putName (hdr, name);
             if (presetTable)
             {
-                put16 (hdr, (std::uint16_t) program);
-                put16 (hdr, (std::uint16_t) bank);
+                put16 (hdr, (std::uint16_t)program);
+                put16 (hdr, (std::uint16_t)bank);
                 put16 (hdr, bagIndex);
                 hdr += std::string (12, '\0');
             }
