@@ -115,7 +115,7 @@ juce::String readFourCC (FileBytes& bytes, juce::int64 position)
     return bytes.readAt (position, raw, sizeof (raw)) == 4 ? latin1Text (raw, 4) : juce::String();
 }
 
-struct TableSpec
+struct TableLayout
 {
     const char* id;
     size_t recordSize;
@@ -249,7 +249,7 @@ private:
 
     bool readTable (const ChunkHeader& chunk)
     {
-        static const TableSpec specs[] = {
+        static const TableLayout layouts[] = {
             { "phdr", 38, &sf2_texts::presetHeadersMalformed },
             { "pbag", 4, &sf2_texts::presetBagsMalformed },
             { "pgen", 4, &sf2_texts::presetGeneratorsMalformed },
@@ -259,28 +259,28 @@ private:
             { "shdr", 46, &sf2_texts::sampleHeadersMalformed },
         };
 
-        const auto* spec = std::find_if (std::begin (specs), std::end (specs),
-                                         [&chunk] (const TableSpec& s) { return chunk.id == s.id; });
+        const auto* layout = std::find_if (std::begin (layouts), std::end (layouts),
+                                         [&chunk] (const TableLayout& s) { return chunk.id == s.id; });
 
-        if (spec == std::end (specs))
+        if (layout == std::end (layouts))
             return true;
 
-        if (chunk.size < spec->recordSize || chunk.size % spec->recordSize != 0)
+        if (chunk.size < layout->recordSize || chunk.size % layout->recordSize != 0)
         {
-            result.error = *spec->error;
+            result.error = *layout->error;
             return false;
         }
 
         // Only whole records that the file holds are read, so a stated size never drives the allocation.
-        const auto stated = (juce::int64) (chunk.size / spec->recordSize);
+        const auto stated = (juce::int64) (chunk.size / layout->recordSize);
         const auto inFile =
-            std::max<juce::int64> (0, bytes.getLength() - chunk.dataStart) / (juce::int64)spec->recordSize;
+            std::max<juce::int64> (0, bytes.getLength() - chunk.dataStart) / (juce::int64)layout->recordSize;
         const auto count = (size_t)std::min (stated, inFile);
 
         if ((juce::int64)count < stated)
             truncated = true;
 
-        std::vector<std::uint8_t> raw (count * spec->recordSize);
+        std::vector<std::uint8_t> raw (count * layout->recordSize);
 
         if (count > 0)
             bytes.readAt (chunk.dataStart, raw.data(), raw.size());
@@ -288,7 +288,7 @@ private:
         const auto id = chunk.id;
 
         for (size_t i = 0; i < count; ++i)
-            appendRecord (id, raw.data() + i * spec->recordSize, i == 0 ? count : 0);
+            appendRecord (id, raw.data() + i * layout->recordSize, i == 0 ? count : 0);
 
         return true;
     }
