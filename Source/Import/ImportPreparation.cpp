@@ -23,24 +23,9 @@ juce::StringArray groupNamesOf (const PlaybackInstrument& instrument)
 
     return names;
 }
-} // namespace
 
-std::vector<ImportedSampleRecord> makeSf2SampleRecords (const ImportedInstrument& instrument)
-{
-    const auto folder = juce::File (instrument.document.sourcePath).getParentDirectory().getChildFile ("Samples");
-
-    std::vector<ImportedSampleRecord> records;
-    records.reserve (instrument.samples.size());
-
-    for (const auto& sample : instrument.samples)
-        records.push_back (
-            { folder.getChildFile (sample.fileName).getFullPathName(), sample.audio, (double)sample.sampleRate });
-
-    return records;
-}
-
-PreparedImport prepareImport (const juce::String& firstStage, const std::function<ImportConversion()>& convert,
-                              const ImportServices& services, const LoadProgressFunction& progress)
+PreparedImport prepareImportSteps (const juce::String& firstStage, const std::function<ImportConversion()>& convert,
+                                   const ImportServices& services, const LoadProgressFunction& progress)
 {
     PreparedImport prepared;
 
@@ -106,6 +91,37 @@ PreparedImport prepareImport (const juce::String& firstStage, const std::functio
     prepared.success = true;
     report (progress, 1.0, import_texts::ready);
     return prepared;
+}
+
+} // namespace
+
+std::vector<ImportedSampleRecord> makeSf2SampleRecords (const ImportedInstrument& instrument)
+{
+    const auto folder = juce::File (instrument.document.sourcePath).getParentDirectory().getChildFile ("Samples");
+
+    std::vector<ImportedSampleRecord> records;
+    records.reserve (instrument.samples.size());
+
+    for (const auto& sample : instrument.samples)
+        records.push_back (
+            { folder.getChildFile (sample.fileName).getFullPathName(), sample.audio, (double)sample.sampleRate });
+
+    return records;
+}
+
+PreparedImport prepareImport (const juce::String& firstStage, const std::function<ImportConversion()>& convert,
+                              const ImportServices& services, const LoadProgressFunction& progress)
+{
+    try
+    {
+        return prepareImportSteps (firstStage, convert, services, progress);
+    }
+    catch (const std::bad_alloc&)
+    {
+        PreparedImport failed;
+        failed.error = import_texts::outOfMemory;
+        return failed;
+    }
 }
 
 PreparedImport prepareSf2Import (const juce::File& file, int presetIndex, const ImportServices& services,

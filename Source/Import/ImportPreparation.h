@@ -71,7 +71,8 @@ struct ImportConversion
 
 /** Runs the common import steps on a finished conversion: progress (0.03, firstStage) is reported by
     the caller's conversion step, then 0.18 "Compiling regions", 0.26 "Preparing samples", the sample
-    loader's reports mapped into 0.26..0.96, and 1.0 "Ready". */
+    loader's reports mapped into 0.26..0.96, and 1.0 "Ready". Running out of memory on the way is a
+    failure with its own text, not an exception. */
 PreparedImport prepareImport (const juce::String& firstStage, const std::function<ImportConversion()>& convert,
                               const ImportServices& services, const LoadProgressFunction& progress);
 
@@ -88,5 +89,6 @@ inline const juce::String sf2FirstStage = "Importing SF2 preset";
 inline const juce::String compiling = "Compiling regions";
 inline const juce::String preparingSamples = "Preparing samples";
 inline const juce::String ready = "Ready";
+inline const juce::String outOfMemory = "Not enough memory to import this instrument.";
 } // namespace import_texts
 } // namespace orvella::engine

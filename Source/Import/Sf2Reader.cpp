@@ -260,7 +260,7 @@ private:
         };
 
         const auto* layout = std::find_if (std::begin (layouts), std::end (layouts),
-                                         [&chunk] (const TableLayout& s) { return chunk.id == s.id; });
+                                           [&chunk] (const TableLayout& s) { return chunk.id == s.id; });
 
         if (layout == std::end (layouts))
             return true;

@@ -17,11 +17,18 @@ TEST (ImportOpcodeSetters, NumbersAreWrittenWithThreeDecimalsUnlessDefault)
 
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        { 12.5, 0.0, "12.500" },           { 0.0, 0.0, nullptr },   { -95.25, 0.0, "-95.250" }, { 0.5, 0.0, "0.500" },
-        { -6.0206, 0.0, "-6.021" },        { 1e-20, 0.0, "0.000" }, { 1e-320, 0.0, nullptr }, // within the smallest
-                                                                                              // normal double
+        { 12.5, 0.0, "12.500" },
+        { 0.0, 0.0, nullptr },
+        { -95.25, 0.0, "-95.250" },
+        { 0.5, 0.0, "0.500" },
+        { -6.0206, 0.0, "-6.021" },
+        { 1e-20, 0.0, "0.000" },
+        { 1e-320, 0.0, nullptr },          // within the smallest
+                                           // normal double
         { 100.0, 100.0 + 1e-14, nullptr }, // within the relative precision
-        { 100.0, 100.001, "100.000" },     { inf, inf, nullptr },   { inf, 0.0, "inf" },
+        { 100.0, 100.001, "100.000" },
+        { inf, inf, nullptr },
+        { inf, 0.0, "inf" },
     };
 
     for (const auto& c : cases)

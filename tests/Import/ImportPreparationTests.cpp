@@ -243,4 +243,35 @@ TEST (ImportPreparation, FailuresStopReportingWhereTheyHappen)
         EXPECT_EQ (prepared.groupState, nullptr);
     }
 }
+TEST (ImportPreparation, WithoutAProgressFunctionTheResultIsTheSame)
+{
+    test::ImportTestFolder folder;
+    const auto file = twoRegionPreset (0).writeTo (folder.file ("quiet.sf2"));
+
+    FakeServices reporting, quiet;
+    const auto a = prepareSf2Import (file, 0, reporting.make(), [] (const LoadProgress&) {});
+    const auto b = prepareSf2Import (file, 0, quiet.make(), {});
+
+    ASSERT_TRUE (a.success && b.success);
+    EXPECT_EQ (a.name, b.name);
+    EXPECT_EQ (a.warnings, b.warnings);
+    EXPECT_EQ (dumpDocument (a.document), dumpDocument (b.document));
+    EXPECT_EQ (a.groupState->groups.size(), b.groupState->groups.size());
+    EXPECT_EQ (quiet.records.size(), 2u);
+}
+
+TEST (ImportPreparation, RunningOutOfMemoryIsAFailureText)
+{
+    test::ImportTestFolder folder;
+    FakeServices fake;
+    auto services = fake.make();
+    services.loadSamples = [] (const CompiledInstrument&, const LoadProgressFunction&,
+                               std::vector<ImportedSampleRecord>) -> ImportServices::LoadedSamples
+    { throw std::bad_alloc(); };
+
+    const auto prepared = prepareSf2Import (twoRegionPreset (0).writeTo (folder.file ("big.sf2")), 0, services, {});
+    EXPECT_FALSE (prepared.success);
+    EXPECT_EQ (prepared.error, import_texts::outOfMemory);
+    EXPECT_EQ (prepared.instrument, nullptr);
+}
 } // namespace orvella::engine
