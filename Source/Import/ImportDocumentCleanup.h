@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Document/SfzDocument.h"
+
+namespace orvella::engine
+{
+/** Reduces a converted document to the sample map that imports carry: control sections keep
+    "default_path", groups keep "group_label", regions keep their mapping and loop opcodes and are
+    dropped without "sample"; global and unknown sections go. Kept opcodes keep order, repeats,
+    values and lines. */
+void removeRegionsWithoutSample (sfz::SfzDocument& document);
+} // namespace orvella::engine

@@ -1,0 +1,153 @@
+#include "Import/ImportPreparation.h"
+
+#include "Import/ImportDocumentCleanup.h"
+
+namespace orvella::engine
+{
+namespace
+{
+void report (const LoadProgressFunction& progress, double fraction, const juce::String& stage)
+{
+    if (progress)
+        progress ({ fraction, stage });
+}
+
+/** The instrument's group names, trimmed, blank ones left out. */
+juce::StringArray groupNamesOf (const PlaybackInstrument& instrument)
+{
+    juce::StringArray names;
+
+    for (const auto& name : instrument.groupNames)
+        if (name.trim().isNotEmpty())
+            names.add (name.trim());
+
+    return names;
+}
+
+PreparedImport prepareImportSteps (const juce::String& firstStage, const std::function<ImportConversion()>& convert,
+                                   const ImportServices& services, const LoadProgressFunction& progress)
+{
+    PreparedImport prepared;
+
+    report (progress, 0.03, firstStage);
+    auto conversion = convert();
+
+    if (conversion.converted.error.isNotEmpty())
+    {
+        prepared.error = conversion.converted.error;
+        prepared.warnings = conversion.converted.warnings;
+        return prepared;
+    }
+
+    prepared.name = conversion.converted.name;
+    prepared.mode = conversion.mode;
+    report (progress, 0.18, import_texts::compiling);
+
+    prepared.document = conversion.converted.document;
+    removeRegionsWithoutSample (prepared.document);
+
+    const auto compiled = services.compile (prepared.document, prepared.mode, conversion.converted.warnings, true);
+
+    report (progress, 0.26, import_texts::preparingSamples);
+
+    LoadProgressFunction forward;
+
+    if (progress)
+        forward = [&progress] (const LoadProgress& p) { progress ({ 0.26 + 0.7 * p.fraction, p.stage }); };
+
+    auto loaded = services.loadSamples (compiled, forward, std::move (conversion.samples));
+
+    if (loaded.error.isNotEmpty() || loaded.instrument == nullptr)
+    {
+        prepared.error = loaded.error;
+        prepared.warnings = compiled.warnings + loaded.warnings;
+        return prepared;
+    }
+
+    auto state = std::make_shared<GroupPlaybackState>();
+    state->mode = prepared.mode;
+    prepared.useModeDefaults = true;
+    prepared.globalSettings = services.readGlobalSettings (prepared.document, prepared.mode, true);
+    state->global = prepared.globalSettings;
+
+    const auto& instrument = *loaded.instrument;
+
+    if (prepared.mode == InstrumentPlaybackMode::Drums)
+    {
+        for (const auto& note : instrument.structure.notes)
+            state->notes.push_back (
+                { note.note, services.readNoteSettings (prepared.document, instrument, note.note, true), false });
+    }
+    else
+    {
+        for (const auto& name : groupNamesOf (instrument))
+            state->groups.push_back (
+                { name, services.readGroupSettings (prepared.document, instrument, name, prepared.mode, true), false });
+    }
+
+    prepared.instrument = std::move (loaded.instrument);
+    prepared.groupState = std::move (state);
+    prepared.warnings = compiled.warnings + loaded.warnings;
+    prepared.success = true;
+    report (progress, 1.0, import_texts::ready);
+    return prepared;
+}
+
+} // namespace
+
+std::vector<ImportedSampleRecord> makeSf2SampleRecords (const ImportedInstrument& instrument)
+{
+    const auto folder = juce::File (instrument.document.sourcePath).getParentDirectory().getChildFile ("Samples");
+
+    std::vector<ImportedSampleRecord> records;
+    records.reserve (instrument.samples.size());
+
+    for (const auto& sample : instrument.samples)
+        records.push_back (
+            { folder.getChildFile (sample.fileName).getFullPathName(), sample.audio, (double)sample.sampleRate });
+
+    return records;
+}
+
+PreparedImport prepareImport (const juce::String& firstStage, const std::function<ImportConversion()>& convert,
+                              const ImportServices& services, const LoadProgressFunction& progress)
+{
+    try
+    {
+        return prepareImportSteps (firstStage, convert, services, progress);
+    }
+    catch (const std::bad_alloc&)
+    {
+        PreparedImport failed;
+        failed.error = import_texts::outOfMemory;
+        return failed;
+    }
+}
+
+PreparedImport prepareSf2Import (const juce::File& file, int presetIndex, const ImportServices& services,
+                                 const LoadProgressFunction& progress)
+{
+    return prepareImport (
+        import_texts::sf2FirstStage,
+        [&]
+        {
+            auto result = importSf2PresetAsSfz (file, presetIndex);
+
+            ImportConversion conversion;
+            conversion.converted.error = result.error;
+            conversion.converted.warnings = result.warnings;
+
+            if (result.error.isEmpty())
+            {
+                conversion.converted.name = result.instrument.name;
+                conversion.mode =
+                    result.instrument.kind == 1 ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
+                conversion.samples = makeSf2SampleRecords (result.instrument);
+                conversion.converted.document = std::move (result.instrument.document);
+            }
+
+            return conversion;
+        },
+        services, progress);
+}
+} // namespace orvella::engine

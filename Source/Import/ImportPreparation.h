@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Engine/CompiledInstrument.h"
+#include "Engine/GroupPlaybackState.h"
+#include "Engine/LoadProgress.h"
+#include "Engine/PlaybackInstrument.h"
+#include "Import/ImportRecords.h"
+#include "Import/Sf2PresetConversion.h"
+#include "Model/GroupRuntimeSettings.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace orvella::engine
+{
+/** The compile, sample-loading and settings operations an import runs, passed in so that preparing an
+    import touches no engine object. Each is called on the job's thread. */
+struct ImportServices
+{
+    struct LoadedSamples
+    {
+        std::shared_ptr<PlaybackInstrument> instrument; // empty on failure
+        juce::String error;
+        juce::String warnings;
+    };
+
+    /** document, mode, warnings gathered so far, whether to add the compiler's extra warnings. */
+    std::function<CompiledInstrument (const sfz::SfzDocument&, InstrumentPlaybackMode, const juce::String&, bool)>
+        compile;
+
+    /** Loads every region's sample, with no previous instrument and no instrument without regions; the
+        records are served from memory. Reports its own progress as done / total. */
+    std::function<LoadedSamples (const CompiledInstrument&, const LoadProgressFunction&,
+                                 std::vector<ImportedSampleRecord>)>
+        loadSamples;
+
+    std::function<GroupRuntimeSettings (const sfz::SfzDocument&, InstrumentPlaybackMode, bool)> readGlobalSettings;
+    std::function<GroupRuntimeSettings (const sfz::SfzDocument&, const PlaybackInstrument&, const juce::String&,
+                                        InstrumentPlaybackMode, bool)>
+        readGroupSettings;
+    std::function<GroupRuntimeSettings (const sfz::SfzDocument&, const PlaybackInstrument&, int, bool)>
+        readNoteSettings;
+};
+
+/** An import made ready on the job's thread, to be installed on the message thread: the engine then
+    takes `document`, sets useModeDefaults, resets its effect state, takes `globalSettings`, publishes
+    `instrument` and then `groupState`, and has the audio thread stop its voices quickly. */
+struct PreparedImport
+{
+    bool success = false;
+    juce::String name; // set once the conversion succeeded, even when a later step fails
+    juce::String error;
+    juce::String warnings;
+
+    InstrumentPlaybackMode mode = InstrumentPlaybackMode::Tone;
+    sfz::SfzDocument document; // the cleaned sample map
+    std::shared_ptr<const PlaybackInstrument> instrument;
+    std::shared_ptr<const GroupPlaybackState> groupState;
+    GroupRuntimeSettings globalSettings;
+    bool useModeDefaults = true;
+};
+
+/** A conversion as the import frame sees it. */
+struct ImportConversion
+{
+    ConvertedDocument converted;
+    InstrumentPlaybackMode mode = InstrumentPlaybackMode::Tone;
+    std::vector<ImportedSampleRecord> samples;
+};
+
+/** Runs the common import steps on a finished conversion: progress (0.03, firstStage) is reported by
+    the caller's conversion step, then 0.18 "Compiling regions", 0.26 "Preparing samples", the sample
+    loader's reports mapped into 0.26..0.96, and 1.0 "Ready". Running out of memory on the way is a
+    failure with its own text, not an exception. */
+PreparedImport prepareImport (const juce::String& firstStage, const std::function<ImportConversion()>& convert,
+                              const ImportServices& services, const LoadProgressFunction& progress);
+
+/** The SoundFont 2 import: converts one preset and prepares it (Drums for a percussion bank). */
+PreparedImport prepareSf2Import (const juce::File& file, int presetIndex, const ImportServices& services,
+                                 const LoadProgressFunction& progress);
+
+/** The in-memory records of a converted preset, each under the SoundFont's folder, "Samples", its file name. */
+std::vector<ImportedSampleRecord> makeSf2SampleRecords (const ImportedInstrument& instrument);
+
+namespace import_texts
+{
+inline const juce::String sf2FirstStage = "Importing SF2 preset";
+inline const juce::String compiling = "Compiling regions";
+inline const juce::String preparingSamples = "Preparing samples";
+inline const juce::String ready = "Ready";
+inline const juce::String outOfMemory = "Not enough memory to import this instrument.";
+} // namespace import_texts
+} // namespace orvella::engine

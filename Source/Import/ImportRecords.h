@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Document/SfzDocument.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+namespace orvella::engine
+{
+/** What a conversion to a plain document returns; the richer conversion results extend this shape. */
+struct ConvertedDocument
+{
+    juce::String name;         // empty when the conversion failed
+    sfz::SfzDocument document; // control, group and region sections; source path is the imported file
+    juce::String error;        // empty on success
+    juce::String warnings;     // lines, each ending in "\n"
+};
+
+/** A sample that exists only in memory; regions whose resolved sample path equals `path` exactly
+    are served from `audio` instead of a file. */
+struct ImportedSampleRecord
+{
+    juce::String path;
+    juce::AudioBuffer<float> audio; // channels x frames
+    double sampleRate = 44100.0;
+};
+} // namespace orvella::engine

@@ -1,0 +1,698 @@
+#include "Import/Sf2PresetConversion.h"
+
+#include "Import/ImportOpcodeSetters.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <set>
+
+namespace orvella::engine
+{
+namespace
+{
+namespace op
+{
+enum : std::uint16_t
+{
+    startOffset = 0,
+    endOffset = 1,
+    startLoopOffset = 2,
+    endLoopOffset = 3,
+    startCoarseOffset = 4,
+    endCoarseOffset = 12,
+    instrument = 41,
+    keyRange = 43,
+    velRange = 44,
+    startLoopCoarseOffset = 45,
+    keynum = 46,
+    velocity = 47,
+    endLoopCoarseOffset = 50,
+    coarseTune = 51,
+    fineTune = 52,
+    sampleId = 53,
+    sampleModes = 54,
+    overridingRootKey = 58
+};
+}
+
+// Guards against files whose tables are built to make a conversion run or allocate without end; real
+// presets stay far below both.
+constexpr size_t maxZoneVisits = 1u << 16;
+constexpr std::uint64_t decodedValuesPerFileSample = 4, decodedValuesAllowance = 1u << 20;
+constexpr std::uint16_t typeRight = 2, typeLeft = 4;
+
+/** The generators [begin, end) of one zone. */
+struct Zone
+{
+    size_t begin = 0;
+    size_t end = 0;
+};
+
+std::vector<Zone> zonesOf (const std::vector<Sf2Bag>& bags, size_t generatorCount, int firstBag, int nextBag)
+{
+    const auto bagCount = (int)std::min<size_t> (bags.size(), (size_t)std::numeric_limits<int>::max());
+    const auto first = juce::jlimit (0, bagCount, firstBag);
+    const auto next = juce::jlimit (first, bagCount, nextBag);
+
+    std::vector<Zone> zones;
+    zones.reserve ((size_t)(next - first));
+
+    for (auto b = first; b < next && b + 1 < bagCount; ++b)
+    {
+        const auto begin = std::min<size_t> (bags[(size_t)b].firstGenerator, generatorCount);
+        const auto end = juce::jlimit (begin, generatorCount, (size_t)bags[(size_t)b + 1].firstGenerator);
+        zones.push_back ({ begin, end });
+    }
+
+    return zones;
+}
+
+const Sf2Generator* lastInZone (const std::vector<Sf2Generator>& generators, const Zone* zone, std::uint16_t oper)
+{
+    if (zone == nullptr)
+        return nullptr;
+
+    for (auto i = zone->end; i > zone->begin; --i)
+        if (generators[i - 1].op == oper)
+            return &generators[i - 1];
+
+    return nullptr;
+}
+
+/** The global zone: the first zone when it lacks the generator that every other zone needs. */
+const Zone* globalZoneOf (const std::vector<Zone>& zones, const std::vector<Sf2Generator>& generators,
+                          std::uint16_t requiredOperator)
+{
+    if (zones.empty() || lastInZone (generators, &zones.front(), requiredOperator) != nullptr)
+        return nullptr;
+
+    return &zones.front();
+}
+
+std::int64_t clampPosition (std::int64_t value)
+{
+    return std::clamp<std::int64_t> (value, 0, 0xffffffffLL);
+}
+
+int clampKey (int value)
+{
+    return juce::jlimit (0, 127, value);
+}
+
+class PresetConverter
+{
+public:
+    PresetConverter (const Sf2ImportResult& fileIn, int presetIndexIn, Sf2ConversionResult& resultIn)
+        : file (fileIn)
+        , presetIndex (presetIndexIn)
+        , result (resultIn)
+        , instrument (resultIn.instrument)
+    {
+    }
+
+    void run()
+    {
+        const auto& preset = file.presetHeaders[(size_t)presetIndex];
+        const auto& next = file.presetHeaders[(size_t)presetIndex + 1];
+
+        instrument.name = preset.name.trim().isNotEmpty() ? preset.name.trim() : sf2_texts::defaultInstrumentName;
+        instrument.document.setSourcePath (file.sourcePath);
+        drums = preset.bank == 128;
+        instrument.kind = drums ? 1 : 0;
+        instrument.structure.kind = instrument.kind;
+        presetName = preset.name.trim();
+
+        instrument.document.addSection (sfz::SfzSectionType::Control, 0).setOpcode ("default_path", "Samples/");
+
+        presetZones = zonesOf (file.presetBags, file.presetGenerators.size(), preset.firstBag, next.firstBag);
+        presetGlobal = globalZoneOf (presetZones, file.presetGenerators, op::instrument);
+
+        if (drums && !collectPresetSamples())
+            return;
+
+        for (const auto& zone : presetZones)
+        {
+            const auto instrumentIndex = usableInstrumentOf (zone);
+
+            if (instrumentIndex >= 0 && !convertInstrumentZones (zone, instrumentIndex))
+                return;
+        }
+
+        if (instrument.samples.empty())
+            result.error = sf2_texts::presetWithoutRegions;
+    }
+
+private:
+    struct Resolved
+    {
+        int keyLow = 0, keyHigh = 127, velocityLow = 1, velocityHigh = 127;
+        int rootKey = -1;
+        int coarseTune = 0, fineTune = 0;
+        std::int64_t startOffset = 0, endOffset = 0, loopStartOffset = 0, loopEndOffset = 0;
+        bool loops = false;
+    };
+
+    /** The instrument a preset zone plays, or -1 when the zone is passed over. */
+    int usableInstrumentOf (const Zone& zone) const
+    {
+        const auto* generator = lastInZone (file.presetGenerators, &zone, op::instrument);
+
+        if (generator == nullptr || generator->amount < 0)
+            return -1;
+
+        const auto index = (size_t)generator->amount;
+
+        if (index + 1 >= file.instrumentHeaders.size() ||
+            file.instrumentHeaders[index].name.trim().equalsIgnoreCase ("EOI"))
+            return -1;
+
+        return (int)index;
+    }
+
+    std::vector<Zone> instrumentZonesOf (int index) const
+    {
+        return zonesOf (file.instrumentBags, file.instrumentGenerators.size(),
+                        file.instrumentHeaders[(size_t)index].firstBag,
+                        file.instrumentHeaders[(size_t)index + 1].firstBag);
+    }
+
+    bool isUsableSample (int index) const
+    {
+        if (index < 0 || (size_t)index >= file.sampleHeaders.size())
+            return false;
+
+        const auto& header = file.sampleHeaders[(size_t)index];
+        return !header.name.trim().equalsIgnoreCase ("EOS") && header.start < header.end && header.sampleRate != 0;
+    }
+
+    int sampleTypeOf (int index) const { return file.sampleHeaders[(size_t)index].sampleType & 0x7fff; }
+
+    /** The sample a zone names (its last sampleID), or -1. */
+    int sampleOf (const Zone& zone) const
+    {
+        const auto* generator = lastInZone (file.instrumentGenerators, &zone, op::sampleId);
+        return generator != nullptr ? (int)generator->amount : -1;
+    }
+
+    bool isValidStereoPair (int index) const
+    {
+        if (index < 0 || (size_t)index >= file.sampleHeaders.size())
+            return false;
+
+        const auto type = sampleTypeOf (index);
+        const int link = file.sampleHeaders[(size_t)index].sampleLink;
+
+        if ((type != typeRight && type != typeLeft) || !isUsableSample (link))
+            return false;
+
+        const auto linkType = sampleTypeOf (link);
+        return file.sampleHeaders[(size_t)link].sampleLink == index &&
+               ((type == typeLeft && linkType == typeRight) || (type == typeRight && linkType == typeLeft));
+    }
+
+    bool countZoneVisits (size_t visits)
+    {
+        zoneVisits += visits;
+
+        if (zoneVisits <= maxZoneVisits)
+            return true;
+
+        result.error = sf2_texts::presetTooLarge;
+        return false;
+    }
+
+    /** Drums only: the usable samples of every instrument the preset plays. */
+    bool collectPresetSamples()
+    {
+        for (const auto& zone : presetZones)
+        {
+            const auto instrumentIndex = usableInstrumentOf (zone);
+
+            if (instrumentIndex < 0)
+                continue;
+
+            const auto zones = instrumentZonesOf (instrumentIndex);
+
+            if (!countZoneVisits (zones.size()))
+                return false;
+
+            for (const auto& instrumentZone : zones)
+                if (const auto sample = sampleOf (instrumentZone); isUsableSample (sample))
+                    presetSamples.insert (sample);
+        }
+
+        return true;
+    }
+
+    bool stereoFlagOf (int sample, const std::set<int>& instrumentSamples) const
+    {
+        const auto type = sampleTypeOf (sample);
+
+        if (type != typeRight && type != typeLeft)
+            return false;
+
+        const int link = file.sampleHeaders[(size_t)sample].sampleLink;
+
+        if (instrumentSamples.count (link) > 0)
+            return true;
+
+        if (drums && isValidStereoPair (sample))
+            return type == typeLeft || presetSamples.count (link) > 0;
+
+        return false;
+    }
+
+    bool convertInstrumentZones (const Zone& presetZone, int instrumentIndex)
+    {
+        const auto zones = instrumentZonesOf (instrumentIndex);
+
+        if (!countZoneVisits (zones.size()))
+            return false;
+
+        const auto* instrumentGlobal = globalZoneOf (zones, file.instrumentGenerators, op::sampleId);
+        const auto instrumentName = file.instrumentHeaders[(size_t)instrumentIndex].name.trim();
+        const auto displayName = instrumentName.isNotEmpty() ? instrumentName : presetName;
+
+        std::set<int> instrumentSamples;
+
+        for (const auto& zone : zones)
+            if (lastInZone (file.instrumentGenerators, &zone, op::sampleId) != nullptr)
+                instrumentSamples.insert (sampleOf (zone));
+
+        for (const auto& zone : zones)
+        {
+            if (lastInZone (file.instrumentGenerators, &zone, op::sampleId) == nullptr)
+                continue;
+
+            const auto sample = sampleOf (zone);
+
+            if (!isUsableSample (sample))
+                continue;
+
+            const auto stereo = stereoFlagOf (sample, instrumentSamples);
+
+            if (stereo && sampleTypeOf (sample) == typeRight && isValidStereoPair (sample))
+                continue;
+
+            const auto values = resolve (presetZone, zone, instrumentGlobal);
+
+            if (values.keyHigh < values.keyLow || values.velocityHigh < values.velocityLow)
+                continue;
+
+            if (!writeRegion (sample, stereo, values, displayName))
+                return false;
+        }
+
+        return true;
+    }
+
+    Resolved resolve (const Zone& presetZone, const Zone& zone, const Zone* instrumentGlobal) const
+    {
+        const auto& pg = file.presetGenerators;
+        const auto& ig = file.instrumentGenerators;
+
+        auto presetLast = [&] (std::uint16_t oper)
+        {
+            const auto* g = lastInZone (pg, &presetZone, oper);
+            return g != nullptr ? g : lastInZone (pg, presetGlobal, oper);
+        };
+
+        auto instrumentLast = [&] (std::uint16_t oper)
+        {
+            const auto* g = lastInZone (ig, &zone, oper);
+            return g != nullptr ? g : lastInZone (ig, instrumentGlobal, oper);
+        };
+
+        auto bothLast = [&] (std::uint16_t oper)
+        {
+            const auto* g = instrumentLast (oper);
+            return g != nullptr ? g : presetLast (oper);
+        };
+
+        auto amountOf = [&] (std::uint16_t oper, int fallback)
+        {
+            const auto* g = bothLast (oper);
+            return g != nullptr ? (int)g->amount : fallback;
+        };
+
+        Resolved r;
+
+        if (const auto* g = presetLast (op::keyRange))
+        {
+            r.keyLow = clampKey (g->rangeLow);
+            r.keyHigh = clampKey (g->rangeHigh);
+        }
+
+        if (const auto* g = instrumentLast (op::keyRange))
+        {
+            r.keyLow = std::max (r.keyLow, clampKey (g->rangeLow));
+            r.keyHigh = std::min (r.keyHigh, clampKey (g->rangeHigh));
+        }
+
+        if (const auto* g = presetLast (op::velRange))
+        {
+            r.velocityLow = juce::jlimit (1, 127, (int)g->rangeLow);
+            r.velocityHigh = std::min (127, (int)g->rangeHigh);
+        }
+
+        if (const auto* g = instrumentLast (op::velRange))
+        {
+            r.velocityLow = std::max (r.velocityLow, juce::jlimit (1, 127, (int)g->rangeLow));
+            r.velocityHigh = std::min (r.velocityHigh, std::min (127, (int)g->rangeHigh));
+        }
+
+        if (const auto key = amountOf (op::keynum, -1); key >= 0)
+            r.keyLow = r.keyHigh = std::min (key, 127);
+
+        if (const auto velocity = amountOf (op::velocity, -1); velocity >= 0)
+            r.velocityLow = r.velocityHigh = juce::jlimit (1, 127, velocity);
+
+        r.rootKey = amountOf (op::overridingRootKey, -1);
+        r.coarseTune = amountOf (op::coarseTune, 0);
+        r.fineTune = amountOf (op::fineTune, 0);
+        r.startOffset = (std::int64_t)amountOf (op::startCoarseOffset, 0) * 32768 + amountOf (op::startOffset, 0);
+        r.endOffset = (std::int64_t)amountOf (op::endCoarseOffset, 0) * 32768 + amountOf (op::endOffset, 0);
+        r.loopStartOffset =
+            (std::int64_t)amountOf (op::startLoopCoarseOffset, 0) * 32768 + amountOf (op::startLoopOffset, 0);
+        r.loopEndOffset = (std::int64_t)amountOf (op::endLoopCoarseOffset, 0) * 32768 + amountOf (op::endLoopOffset, 0);
+
+        if (const auto* g = bothLast (op::sampleModes))
+            r.loops = (g->rangeLow & 1) != 0;
+
+        return r;
+    }
+
+    struct Frames
+    {
+        std::int64_t first = 0, last = 0;
+        std::int64_t count() const noexcept { return last - first; }
+    };
+
+    Frames framesOf (std::int64_t start, std::int64_t end) const
+    {
+        const auto total = (std::int64_t)file.sampleData.size();
+        const auto first = std::min (start, total);
+        return { first, std::min (std::max (end, first), total) };
+    }
+
+    void copyFrames (const Frames& frames, float* dest, int count) const
+    {
+        const auto* source = file.sampleData.data() + frames.first;
+
+        for (int i = 0; i < count; ++i)
+            dest[i] = (float)source[i] * (1.0f / 32768.0f);
+    }
+
+    /** The file name of the zone's sample range, decoding it the first time; empty when the range is empty
+        or the budget is spent (the error is then set). */
+    juce::String sampleFileFor (int sample, bool stereoFlag, const Resolved& values, std::int64_t start,
+                                std::int64_t end)
+    {
+        // A right channel that still has the stereo flag here is keyed under its partner, as its pair is.
+        const auto keyIndex = stereoFlag && sampleTypeOf (sample) == typeRight
+                                  ? (int)file.sampleHeaders[(size_t)sample].sampleLink
+                                  : sample;
+        const auto key = juce::String (keyIndex) + ":" + juce::String (start) + ":" + juce::String (end);
+
+        if (const auto known = fileNamesByKey.find (key); known != fileNamesByKey.end())
+            return known->second;
+
+        const auto frames = framesOf (start, end);
+
+        if (frames.count() <= 0 || frames.count() > std::numeric_limits<int>::max())
+            return {};
+
+        const auto& header = file.sampleHeaders[(size_t)sample];
+        const int link = header.sampleLink;
+        const auto twoChannels = stereoFlag && sampleTypeOf (sample) == typeLeft && isUsableSample (link) &&
+                                 sampleTypeOf (link) == typeRight;
+        const auto channels = twoChannels ? 2 : 1;
+
+        decodedValues += (std::uint64_t)frames.count() * (std::uint64_t)channels;
+
+        if (decodedValues > decodedValuesPerFileSample * (std::uint64_t)file.sampleData.size() + decodedValuesAllowance)
+        {
+            result.error = sf2_texts::presetTooLarge;
+            return {};
+        }
+
+        Sf2ImportedSample imported;
+        imported.name = header.name;
+        imported.fileName = uniqueFileName (makeSf2SafeSampleName (header.name));
+        imported.sampleRate =
+            (int)std::min<std::uint32_t> (header.sampleRate, (std::uint32_t)std::numeric_limits<int>::max());
+        imported.recordedKey = header.recordedKey >= 128 ? 60 : header.recordedKey;
+        imported.pitchCorrection = header.pitchCorrection;
+        imported.audio.setSize (channels, (int)frames.count());
+        copyFrames (frames, imported.audio.getWritePointer (0), (int)frames.count());
+
+        if (twoChannels)
+        {
+            const auto& partner = file.sampleHeaders[(size_t)link];
+            const auto partnerFrames = framesOf (clampPosition ((std::int64_t)partner.start + values.startOffset),
+                                                 clampPosition ((std::int64_t)partner.end + values.endOffset));
+            const auto count = (int)std::min (partnerFrames.count(), frames.count());
+            auto* right = imported.audio.getWritePointer (1);
+            copyFrames (partnerFrames, right, count);
+            std::fill (right + count, right + frames.count(), 0.0f);
+        }
+
+        fileNamesByKey.emplace (key, imported.fileName);
+        instrument.samples.push_back (std::move (imported));
+        return instrument.samples.back().fileName;
+    }
+
+    juce::String uniqueFileName (const juce::String& base)
+    {
+        auto candidate = base + ".wav";
+
+        for (int n = 2; usedFileNames.count (candidate) > 0; ++n)
+            candidate = base + "_" + juce::String (n) + ".wav";
+
+        usedFileNames.insert (candidate);
+        return candidate;
+    }
+
+    bool writeRegion (int sample, bool stereoFlag, const Resolved& values, const juce::String& displayName)
+    {
+        const auto& header = file.sampleHeaders[(size_t)sample];
+        const auto start = clampPosition ((std::int64_t)header.start + values.startOffset);
+        const auto end = clampPosition ((std::int64_t)header.end + values.endOffset);
+        const auto loopStart = clampPosition ((std::int64_t)header.loopStart + values.loopStartOffset);
+        const auto loopEnd = clampPosition ((std::int64_t)header.loopEnd + values.loopEndOffset);
+
+        const auto fileName = sampleFileFor (sample, stereoFlag, values, start, end);
+
+        if (result.error.isNotEmpty())
+            return false;
+
+        if (fileName.isEmpty())
+            return true; // nothing of the file's data lies in the range
+
+        auto& document = instrument.document;
+
+        if (displayName.isNotEmpty() && groupLabelsAdded.insert (displayName.toLowerCase()).second)
+            document.addSection (sfz::SfzSectionType::Group, 0).setOpcode ("group_label", displayName);
+
+        const auto root = values.rootKey >= 0 ? values.rootKey : (int)header.recordedKey;
+        const auto tune = values.coarseTune * 100 + header.pitchCorrection + values.fineTune;
+
+        auto& region = document.addSection (sfz::SfzSectionType::Region, 0);
+        region.setOpcode ("sample", fileName);
+        region.setOpcode ("region_label", header.name);
+
+        if (displayName.isNotEmpty())
+            region.setOpcode ("group_label", displayName);
+
+        setIntegerUnlessDefault (region, "lokey", values.keyLow, 0);
+        setIntegerUnlessDefault (region, "hikey", values.keyHigh, 127);
+        setIntegerUnlessDefault (region, "lovel", values.velocityLow, 1);
+        setIntegerUnlessDefault (region, "hivel", values.velocityHigh, 127);
+        setIntegerUnlessDefault (region, "pitch_keycenter", std::min (root, 127), 60);
+        setIntegerUnlessDefault (region, "tune", tune, 0);
+
+        if (values.loops && loopEnd > loopStart + 1 && loopStart >= start)
+        {
+            region.setOpcode ("loop_mode", "loop_continuous");
+            region.setOpcode ("loop_start", juce::String (loopStart - start));
+            region.setOpcode ("loop_end", juce::String (loopEnd - start - 1));
+        }
+
+        addToStructure (header, values, clampKey (root), tune, displayName);
+        return true;
+    }
+
+    void addToStructure (const Sf2SampleHeader& header, const Resolved& values, int centreKey, int tune,
+                         const juce::String& displayName)
+    {
+        auto& structure = instrument.structure;
+        const auto regionIndex = (int)structure.regions.size();
+
+        RegionEditState state;
+        state.regionIndex = regionIndex;
+        state.centerKey = centreKey;
+        state.name = header.name.isNotEmpty() ? header.name : "Region " + juce::String (regionIndex + 1);
+        state.keyLow = values.keyLow;
+        state.keyHigh = values.keyHigh;
+        state.velocityLow = juce::jlimit (1, 127, values.velocityLow);
+        state.velocityHigh = juce::jlimit (1, 127, values.velocityHigh);
+        state.tune = tune;
+        structure.regions.push_back (state);
+
+        if (!drums)
+        {
+            auto entry = std::find_if (structure.groups.begin(), structure.groups.end(),
+                                       [&] (const auto& g) { return g.name.equalsIgnoreCase (displayName); });
+
+            if (entry == structure.groups.end())
+            {
+                InstrumentStructure::GroupEntry group;
+                group.name = displayName;
+                group.label = displayName;
+                structure.groups.push_back (std::move (group));
+                entry = structure.groups.end() - 1;
+            }
+
+            entry->regions.push_back (regionIndex);
+            return;
+        }
+
+        const auto note = values.keyLow == values.keyHigh ? values.keyLow : centreKey;
+        auto entry = std::find_if (structure.notes.begin(), structure.notes.end(),
+                                   [note] (const auto& n) { return n.note == note; });
+
+        if (entry == structure.notes.end())
+        {
+            structure.notes.emplace_back (note);
+            entry = structure.notes.end() - 1;
+        }
+
+        entry->centerNote = centreKey;
+        entry->keyLow = std::min (entry->keyLow, values.keyLow);
+        entry->keyHigh = std::max (entry->keyHigh, values.keyHigh);
+        entry->velocityLow = std::min (entry->velocityLow, state.velocityLow);
+        entry->velocityHigh = std::max (entry->velocityHigh, state.velocityHigh);
+
+        if (entry->layers.empty())
+        {
+            InstrumentStructure::LayerEntry layer;
+            layer.name = "Layer 1";
+            layer.label = displayName; // the layer's key
+            layer.groupName = displayName;
+            entry->layers.push_back (std::move (layer));
+        }
+
+        entry->layers.front().regions.push_back (regionIndex);
+        entry->regions.push_back (regionIndex);
+    }
+
+    const Sf2ImportResult& file;
+    const int presetIndex;
+    Sf2ConversionResult& result;
+    ImportedInstrument& instrument;
+
+    bool drums = false;
+    juce::String presetName;
+    std::vector<Zone> presetZones;
+    const Zone* presetGlobal = nullptr;
+    std::set<int> presetSamples;
+    std::map<juce::String, juce::String> fileNamesByKey;
+    std::set<juce::String> usedFileNames;
+    std::set<juce::String> groupLabelsAdded;
+    size_t zoneVisits = 0;
+    std::uint64_t decodedValues = 0;
+};
+} // namespace
+
+int sf2PresetCount (const Sf2ImportResult& file) noexcept
+{
+    return file.presetHeaders.empty() ? 0 : (int)std::min<size_t> (file.presetHeaders.size() - 1, 0x7fffffff);
+}
+
+juce::String makeSf2SafeSampleName (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+
+    if (trimmed.isEmpty())
+        return "Sample";
+
+    juce::String safe;
+
+    for (auto p = trimmed.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (juce::CharacterFunctions::isLetterOrDigit (c) || c == '-' || c == '_')
+            safe += c;
+        else if (c == ' ')
+            safe += '_';
+    }
+
+    return safe.isNotEmpty() ? safe : juce::String ("Sample");
+}
+
+Sf2PresetList listSf2Presets (const juce::File& fileToRead)
+{
+    const auto file = readSf2File (fileToRead, false);
+
+    Sf2PresetList list;
+    list.warnings = file.warnings;
+
+    if (file.error.isNotEmpty())
+    {
+        list.error = file.error;
+        return list;
+    }
+
+    for (int i = 0; i < sf2PresetCount (file); ++i)
+    {
+        const auto& header = file.presetHeaders[(size_t)i];
+
+        if (!header.name.trim().equalsIgnoreCase ("EOP"))
+            list.presets.push_back ({ i, header.name, header.bank, header.program });
+    }
+
+    if (list.presets.empty())
+        list.error = sf2_texts::noImportablePresets;
+
+    return list;
+}
+
+Sf2ConversionResult buildSf2PresetInstrument (const Sf2ImportResult& file, int presetIndex)
+{
+    Sf2ConversionResult result;
+
+    if (presetIndex < 0 || presetIndex >= sf2PresetCount (file))
+    {
+        result.error = sf2_texts::presetOutOfRange;
+        return result;
+    }
+
+    if (file.presetHeaders[(size_t)presetIndex].name.trim().equalsIgnoreCase ("EOP"))
+    {
+        result.error = sf2_texts::presetNotImportable;
+        return result;
+    }
+
+    PresetConverter (file, presetIndex, result).run();
+    return result;
+}
+
+Sf2ConversionResult importSf2PresetAsSfz (const juce::File& fileToRead, int presetIndex)
+{
+    const auto file = readSf2File (fileToRead, true);
+
+    if (file.error.isNotEmpty())
+    {
+        Sf2ConversionResult failed;
+        failed.error = file.error;
+        failed.warnings = file.warnings;
+        return failed;
+    }
+
+    auto result = buildSf2PresetInstrument (file, presetIndex);
+    result.warnings = file.warnings + result.warnings;
+    return result;
+}
+} // namespace orvella::engine

@@ -1,0 +1,441 @@
+#include "Import/Sf2PresetConversion.h"
+
+#include "ImportTestFolder.h"
+#include "Sf2TestWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace orvella::engine
+{
+namespace
+{
+using test::Sf2TestWriter;
+using W = Sf2TestWriter;
+
+std::vector<const sfz::SfzSection*> sectionsOf (const sfz::SfzDocument& document, int type)
+{
+    std::vector<const sfz::SfzSection*> found;
+    for (const auto& s : document.sections)
+        if (s.type == type)
+            found.push_back (&s);
+    return found;
+}
+
+/** "name=value" of each opcode, joined by blanks. */
+juce::String dump (const sfz::SfzSection& section)
+{
+    juce::StringArray parts;
+    for (const auto& o : section.opcodes)
+        parts.add (o.name + "=" + o.value);
+    return parts.joinIntoString (" ");
+}
+
+struct Sf2ConversionTest : ::testing::Test
+{
+    Sf2ConversionResult convert (const Sf2TestWriter& w, int preset = 0)
+    {
+        return importSf2PresetAsSfz (w.writeTo (folder.file ("test.sf2")), preset);
+    }
+
+    /** The only region of a one-region conversion. */
+    juce::String onlyRegion (const Sf2TestWriter& w)
+    {
+        const auto r = convert (w);
+        EXPECT_TRUE (r.error.isEmpty()) << r.error;
+        const auto regions = sectionsOf (r.instrument.document, sfz::SfzSectionType::Region);
+        EXPECT_EQ (regions.size(), 1u);
+        return regions.empty() ? juce::String() : dump (*regions.front());
+    }
+
+    test::ImportTestFolder folder;
+};
+} // namespace
+
+TEST_F (Sf2ConversionTest, DocumentLayoutNamesAndStructureOfATonePreset)
+{
+    W w;
+    const auto a = w.addSample ("Piano A", 100);
+    const auto b = w.addSample ("Piano B", 100, 1000);
+    w.addSimplePreset ("  Grand  ", a, { W::range (43, 0, 59) });
+    w.instruments[0].zones.push_back ({ W::range (43, 60, 127), W::gen (53, b) });
+    w.instruments[0].name = "";
+
+    const auto r = convert (w);
+    ASSERT_TRUE (r.error.isEmpty()) << r.error;
+    const auto& doc = r.instrument.document;
+    EXPECT_EQ (r.instrument.name, "Grand");
+    EXPECT_EQ (r.instrument.kind, 0);
+    EXPECT_EQ (doc.sourcePath, folder.file ("test.sf2").getFullPathName());
+
+    ASSERT_EQ (doc.sections.size(), 4u);
+    EXPECT_EQ (doc.sections[0].type, sfz::SfzSectionType::Control);
+    EXPECT_EQ (dump (doc.sections[0]), "default_path=Samples/");
+    EXPECT_EQ (dump (doc.sections[1]), "group_label=Grand"); // the instrument has no name: the preset's
+    EXPECT_EQ (dump (doc.sections[2]), "sample=Piano_A.wav region_label=Piano A group_label=Grand hikey=59");
+    EXPECT_EQ (dump (doc.sections[3]), "sample=Piano_B.wav region_label=Piano B group_label=Grand lokey=60");
+
+    const auto& s = r.instrument.structure;
+    ASSERT_EQ (s.groups.size(), 1u);
+    EXPECT_EQ (s.groups[0].name, "Grand");
+    EXPECT_EQ (s.groups[0].label, "Grand");
+    EXPECT_EQ (s.groups[0].regions, (std::vector<int>{ 0, 1 }));
+    ASSERT_EQ (s.regions.size(), 2u);
+    EXPECT_EQ (s.regions[1].regionIndex, 1);
+    EXPECT_EQ (s.regions[1].name, "Piano B");
+    EXPECT_EQ (s.regions[1].keyLow, 60);
+    EXPECT_EQ (s.regions[1].keyHigh, 127);
+
+    ASSERT_EQ (r.instrument.samples.size(), 2u);
+    const auto& sample = r.instrument.samples[1];
+    EXPECT_EQ (sample.fileName, "Piano_B.wav");
+    EXPECT_EQ (sample.sampleRate, 44100);
+    ASSERT_EQ (sample.audio.getNumChannels(), 1);
+    ASSERT_EQ (sample.audio.getNumSamples(), 100);
+    EXPECT_FLOAT_EQ (sample.audio.getSample (0, 2), (1002 * 8) / 32768.0f);
+
+    // A preset without a name is called "Imported SF2".
+    w.presets[0].name = " ";
+    EXPECT_EQ (convert (w).instrument.name, sf2_texts::defaultInstrumentName);
+}
+
+TEST_F (Sf2ConversionTest, GeneratorsResolveToRegionOpcodes)
+{
+    struct Case
+    {
+        const char* what;
+        W::Zone instrumentZone, presetZone;
+        W::Sample header; // applied over the 4000-frame sample "S"
+        juce::String region;
+    };
+
+    W::Sample plain{ "S", 0, 4000, 0, 4000, 44100, 60, 0, 0, 1 };
+    auto with = [plain] (auto change)
+    {
+        auto h = plain;
+        change (h);
+        return h;
+    };
+
+    const Case cases[] = {
+        { "key range narrowed by the instrument",
+          { W::range (43, 0, 64) },
+          { W::range (43, 60, 72) },
+          plain,
+          "lokey=60 hikey=64" },
+        { "instrument velocity 0..127 leaves lovel out", { W::range (44, 0, 127) }, {}, plain, "" },
+        { "velocity narrowed", { W::range (44, 20, 127) }, { W::range (44, 0, 100) }, plain, "lovel=20 hivel=100" },
+        { "keynum 200", { W::gen (46, 200) }, {}, plain, "lokey=127" },
+        { "keynum 36", { W::range (43, 0, 60), W::gen (46, 36) }, {}, plain, "lokey=36 hikey=36" },
+        { "velocity 0 becomes 1", {}, { W::gen (47, 0) }, plain, "hivel=1" },
+        { "coarse 1 fine -10 correction 5",
+          { W::gen (51, 1), W::gen (52, -10) },
+          {},
+          with ([] (auto& h) { h.correction = 5; }),
+          "tune=95" },
+        { "the instrument's tune replaces the preset's", { W::gen (51, -2) }, { W::gen (51, 7) }, plain, "tune=-200" },
+        { "recorded key 255", {}, {}, with ([] (auto& h) { h.key = 255; }), "pitch_keycenter=127" },
+        { "overriding root key", { W::gen (58, 48) }, {}, with ([] (auto& h) { h.key = 72; }), "pitch_keycenter=48" },
+        { "loop [1000, 2000)",
+          { W::gen (54, 1) },
+          {},
+          with ([] (auto& h) { h.loopStart = 1000, h.loopEnd = 2000; }),
+          "loop_mode=loop_continuous loop_start=1000 loop_end=1999" },
+        { "loop mode 3 loops",
+          { W::gen (54, 3) },
+          {},
+          with ([] (auto& h) { h.loopStart = 10, h.loopEnd = 20; }),
+          "loop_mode=loop_continuous loop_start=10 loop_end=19" },
+        { "loop mode 2 does not",
+          { W::gen (54, 2) },
+          {},
+          with ([] (auto& h) { h.loopStart = 10, h.loopEnd = 20; }),
+          "" },
+        { "loop [1000, 1001)",
+          { W::gen (54, 1) },
+          {},
+          with ([] (auto& h) { h.loopStart = 1000, h.loopEnd = 1001; }),
+          "" },
+        { "loop before the start",
+          { W::gen (54, 1), W::gen (0, 500) },
+          {},
+          with ([] (auto& h) { h.loopStart = 100, h.loopEnd = 2000; }),
+          "" },
+        { "loop relative to a moved start",
+          { W::gen (54, 1), W::gen (0, 100), W::gen (3, -1) },
+          {},
+          with ([] (auto& h) { h.loopStart = 1000, h.loopEnd = 2000; }),
+          "loop_mode=loop_continuous loop_start=900 loop_end=1898" },
+    };
+
+    for (const auto& c : cases)
+    {
+        W w;
+        w.addSample ("S", 4000);
+        w.samples[0] = c.header;
+        w.addSimplePreset ("P", 0, c.instrumentZone, c.presetZone);
+        auto expected = juce::String ("sample=S.wav region_label=S group_label=P Inst");
+        if (c.region.isNotEmpty())
+            expected << " " << c.region;
+        EXPECT_EQ (onlyRegion (w), expected) << c.what;
+    }
+}
+
+TEST_F (Sf2ConversionTest, GlobalZonesGiveDefaultsThatZonesReplace)
+{
+    W w;
+    const auto s = w.addSample ("S", 100);
+    w.instruments.push_back ({ "I",
+                               { { W::gen (51, 2), W::range (43, 10, 100) },
+                                 { W::gen (51, 1), W::gen (53, s) },
+                                 { W::gen (53, s), W::gen (52, 3) } } });
+    w.presets.push_back ({ "P", 0, 0, { { W::range (43, 50, 127) }, { W::gen (41, 0) } } });
+
+    const auto r = convert (w);
+    ASSERT_TRUE (r.error.isEmpty()) << r.error;
+    const auto regions = sectionsOf (r.instrument.document, sfz::SfzSectionType::Region);
+    ASSERT_EQ (regions.size(), 2u);
+    EXPECT_EQ (dump (*regions[0]), "sample=S.wav region_label=S group_label=I lokey=50 hikey=100 tune=100");
+    EXPECT_EQ (dump (*regions[1]), "sample=S.wav region_label=S group_label=I lokey=50 hikey=100 tune=203");
+    EXPECT_EQ (r.instrument.samples.size(), 1u); // identical offsets share one sample
+}
+
+TEST_F (Sf2ConversionTest, ZonesThatCannotSoundArePassedOver)
+{
+    W w;
+    const auto good = w.addSample ("Good", 100);
+    const auto silentRate = w.addSample ("NoRate", 100);
+    w.samples[(size_t)silentRate].sampleRate = 0;
+    const auto empty = w.addSample ("Empty", 0);
+    w.instruments.push_back ({ "I",
+                               { { W::gen (53, good), W::range (43, 0, 10) },
+                                 { W::gen (53, silentRate) },
+                                 { W::gen (53, empty) },
+                                 { W::gen (53, 99) },
+                                 { W::gen (53, -1) },
+                                 { W::gen (53, 3) }, // the terminal "EOS" record
+                                 { W::gen (53, good), W::range (43, 20, 30) },
+                                 { W::range (43, 0, 127) } } });
+    w.presets.push_back ({ "P",
+                           0,
+                           0,
+                           { { W::gen (41, 0), W::range (43, 40, 127) }, // no overlap with either zone
+                             { W::gen (41, 0), W::range (43, 25, 127) },
+                             { W::gen (41, 1) }, // the terminal "EOI" record
+                             { W::gen (41, -3) } } });
+
+    const auto r = convert (w);
+    ASSERT_TRUE (r.error.isEmpty()) << r.error;
+    const auto regions = sectionsOf (r.instrument.document, sfz::SfzSectionType::Region);
+    ASSERT_EQ (regions.size(), 1u);
+    EXPECT_EQ (dump (*regions[0]), "sample=Good.wav region_label=Good group_label=I lokey=25 hikey=30");
+
+    W silent;
+    silent.addSimplePreset ("P", silent.addSample ("S", 100));
+    silent.samples[0].sampleRate = 0;
+    EXPECT_EQ (convert (silent).error, sf2_texts::presetWithoutRegions);
+}
+
+TEST_F (Sf2ConversionTest, PresetIndexAndTerminalPresets)
+{
+    W w;
+    w.addSimplePreset ("Piano", w.addSample ("S", 10));
+    w.addSimplePreset ("eop", 0);
+
+    struct Case
+    {
+        int index;
+        juce::String error;
+    };
+
+    for (const auto& c : { Case{ -1, sf2_texts::presetOutOfRange }, Case{ 2, sf2_texts::presetOutOfRange },
+                           Case{ 1, sf2_texts::presetNotImportable }, Case{ 0, {} } })
+        EXPECT_EQ (convert (w, c.index).error, c.error) << c.index;
+
+    const auto list = listSf2Presets (folder.file ("test.sf2"));
+    ASSERT_TRUE (list.error.isEmpty());
+    ASSERT_EQ (list.presets.size(), 1u);
+    EXPECT_EQ (list.presets[0].index, 0);
+    EXPECT_EQ (list.presets[0].name, "Piano");
+
+    W onlyTerminal;
+    onlyTerminal.addSimplePreset ("EOP", onlyTerminal.addSample ("S", 10));
+    onlyTerminal.addSimplePreset ("eop", 0);
+    EXPECT_EQ (listSf2Presets (onlyTerminal.writeTo (folder.file ("eop.sf2"))).error, sf2_texts::noImportablePresets);
+}
+
+TEST_F (Sf2ConversionTest, ListingOffersEveryPresetWithReaderTexts)
+{
+    W w;
+    w.versionMajor = 3;
+    const auto s = w.addSample ("S", 10);
+    w.addSimplePreset ("Strings", s, {}, {}, 0);
+    w.addSimplePreset ("Kit", s, {}, {}, 128);
+    w.presets[1].program = 25;
+
+    const auto list = listSf2Presets (w.writeTo (folder.file ("test.sf2")));
+    EXPECT_EQ (list.warnings, sf2_texts::versionWarning);
+    ASSERT_EQ (list.presets.size(), 2u);
+    EXPECT_EQ (list.presets[1].index, 1);
+    EXPECT_EQ (list.presets[1].name, "Kit");
+    EXPECT_EQ (list.presets[1].bank, 128);
+    EXPECT_EQ (list.presets[1].program, 25);
+
+    const auto converted = convert (w, 1);
+    EXPECT_TRUE (converted.error.isEmpty());
+    EXPECT_EQ (converted.warnings, sf2_texts::versionWarning);
+
+    w.tableOverrides["shdr"] = std::string (46, '\0');
+    const auto failed = convert (w, 0);
+    EXPECT_EQ (failed.error, sf2_texts::sampleTableIncomplete);
+    EXPECT_TRUE (failed.instrument.document.sections.empty());
+    EXPECT_EQ (listSf2Presets (folder.file ("test.sf2")).error, sf2_texts::sampleTableIncomplete);
+}
+
+TEST_F (Sf2ConversionTest, SampleFileNamesAreSafeAndUnique)
+{
+    struct Case
+    {
+        juce::String name, safe;
+    };
+
+    for (const auto& c : { Case{ "Kick #1 (soft)", "Kick_1_soft" }, Case{ "  ", "Sample" }, Case{ "#?!", "Sample" },
+                           Case{ "Hi-Hat_open", "Hi-Hat_open" } })
+        EXPECT_EQ (makeSf2SafeSampleName (c.name), c.safe) << c.name;
+
+    W w;
+    const auto a = w.addSample ("Piano", 10);
+    const auto b = w.addSample ("Piano", 10);
+    const auto c = w.addSample ("piano", 10);
+    w.instruments.push_back ({ "I",
+                               { { W::gen (53, a) },
+                                 { W::gen (53, b) },
+                                 { W::gen (53, c) },
+                                 { W::gen (53, a) },
+                                 { W::gen (53, a), W::gen (0, 2) } } });
+    w.presets.push_back ({ "P", 0, 0, { { W::gen (41, 0) } } });
+
+    const auto r = convert (w);
+    ASSERT_TRUE (r.error.isEmpty());
+    juce::StringArray names, used;
+    for (const auto& s : r.instrument.samples)
+        names.add (s.fileName);
+    for (const auto* region : sectionsOf (r.instrument.document, sfz::SfzSectionType::Region))
+        used.add (region->getOpcode ("sample"));
+
+    EXPECT_EQ (names.joinIntoString (","), "Piano.wav,Piano_2.wav,piano.wav,Piano_3.wav");
+    EXPECT_EQ (used.joinIntoString (","), "Piano.wav,Piano_2.wav,piano.wav,Piano.wav,Piano_3.wav");
+    EXPECT_EQ (r.instrument.samples[3].audio.getNumSamples(), 8); // the start offset of 2 frames
+}
+
+TEST_F (Sf2ConversionTest, StereoPairsBecomeOneTwoChannelSample)
+{
+    auto pairWriter = [] (int bank, bool withRightZone)
+    {
+        W w;
+        const auto left = w.addSample ("Pad L", 50, 0);
+        const auto right = w.addSample ("Pad R", 40, 500);
+        w.samples[(size_t)left].type = 4;
+        w.samples[(size_t)left].link = (std::uint16_t)right;
+        w.samples[(size_t)right].type = 2;
+        w.samples[(size_t)right].link = (std::uint16_t)left;
+        W::Instrument inst{ "Pad", { { W::gen (53, left) } } };
+        if (withRightZone)
+            inst.zones.push_back ({ W::gen (53, right) });
+        w.instruments.push_back (inst);
+        w.presets.push_back ({ "P", 0, bank, { { W::gen (41, 0) } } });
+        return w;
+    };
+
+    struct Case
+    {
+        const char* what;
+        int bank;
+        bool withRightZone;
+        int channels;
+    };
+
+    const Case cases[] = {
+        { "pair in one instrument", 0, true, 2 },
+        { "left zone alone, Tone", 0, false, 1 },
+        { "left zone alone, Drums", 128, false, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto r = convert (pairWriter (c.bank, c.withRightZone));
+        ASSERT_TRUE (r.error.isEmpty()) << c.what;
+        EXPECT_EQ (sectionsOf (r.instrument.document, sfz::SfzSectionType::Region).size(), 1u) << c.what;
+        ASSERT_EQ (r.instrument.samples.size(), 1u) << c.what;
+        const auto& audio = r.instrument.samples[0].audio;
+        ASSERT_EQ (audio.getNumChannels(), c.channels) << c.what;
+        ASSERT_EQ (audio.getNumSamples(), 50) << c.what;
+        EXPECT_FLOAT_EQ (audio.getSample (0, 1), 8 / 32768.0f) << c.what;
+
+        if (c.channels == 2)
+        {
+            EXPECT_FLOAT_EQ (audio.getSample (1, 1), 501 * 8 / 32768.0f) << c.what;
+            EXPECT_FLOAT_EQ (audio.getSample (1, 45), 0.0f) << c.what; // beyond the right channel's 40 frames
+        }
+    }
+}
+
+TEST_F (Sf2ConversionTest, PercussionPresetsFileRegionsUnderTheirNotes)
+{
+    W w;
+    const auto kick = w.addSample ("Kick", 20);
+    const auto snare = w.addSample ("Snare", 20);
+    w.samples[(size_t)snare].key = 38;
+    w.instruments.push_back ({ "Kicks", { { W::gen (53, kick), W::range (43, 36, 36) } } });
+    w.instruments.push_back ({ "Snares",
+                               { { W::gen (53, snare), W::range (43, 38, 40) },
+                                 { W::gen (53, kick), W::range (43, 36, 36), W::range (44, 100, 127) } } });
+    w.presets.push_back ({ "Kit", 0, 128, { { W::gen (41, 0) }, { W::gen (41, 1) } } });
+
+    const auto r = convert (w);
+    ASSERT_TRUE (r.error.isEmpty()) << r.error;
+    EXPECT_EQ (r.instrument.kind, 1);
+    const auto& s = r.instrument.structure;
+    EXPECT_EQ (s.kind, 1);
+    EXPECT_TRUE (s.groups.empty());
+    ASSERT_EQ (s.notes.size(), 2u);
+
+    EXPECT_EQ (s.notes[0].note, 36);
+    ASSERT_EQ (s.notes[0].layers.size(), 1u);
+    EXPECT_EQ (s.notes[0].layers[0].name, "Layer 1");
+    EXPECT_EQ (s.notes[0].layers[0].label, "Kicks");
+    EXPECT_EQ (s.notes[0].layers[0].regions, (std::vector<int>{ 0, 2 }));
+    EXPECT_EQ (s.notes[0].regions, (std::vector<int>{ 0, 2 }));
+
+    // A range of keys goes to the note of its centre key and widens that note's range.
+    EXPECT_EQ (s.notes[1].note, 38);
+    EXPECT_EQ (s.notes[1].centerNote, 38);
+    EXPECT_EQ (s.notes[1].keyLow, 38);
+    EXPECT_EQ (s.notes[1].keyHigh, 40);
+    EXPECT_EQ (s.notes[1].regions, (std::vector<int>{ 1 }));
+
+    const auto groups = sectionsOf (r.instrument.document, sfz::SfzSectionType::Group);
+    ASSERT_EQ (groups.size(), 2u);
+    EXPECT_EQ (dump (*groups[1]), "group_label=Snares");
+}
+
+TEST_F (Sf2ConversionTest, OffsetsSelectTheFramesTaken)
+{
+    W w;
+    w.addSample ("S", 70000);
+    w.addSimplePreset ("P", 0, { W::gen (4, 1), W::gen (0, 10), W::gen (12, -1), W::gen (1, 5) });
+
+    const auto r = convert (w);
+    ASSERT_TRUE (r.error.isEmpty()) << r.error;
+    ASSERT_EQ (r.instrument.samples.size(), 1u);
+    const auto& audio = r.instrument.samples[0].audio;
+    EXPECT_EQ (audio.getNumSamples(), 70005 - 32768 - 32778);
+    EXPECT_FLOAT_EQ (audio.getSample (0, 0), (float)(std::int16_t) (std::uint16_t) (32778u * 8u) / 32768.0f);
+
+    // An end past the data is cut at the data's end.
+    W past;
+    past.addSample ("S", 100);
+    past.samples[0].end = 5000;
+    past.addSimplePreset ("P", 0);
+    EXPECT_EQ (convert (past).instrument.samples[0].audio.getNumSamples(), 100);
+}
+} // namespace orvella::engine
