@@ -10,7 +10,7 @@ namespace
 {
 std::string keyOf (const juce::String& normalisedName)
 {
-    return std::string (normalisedName.toRawUTF8(), normalisedName.getNumBytesAsUTF8());
+    return std::string (normalisedName.toRawUTF8(), text::utf8Size (normalisedName));
 }
 } // namespace
 
@@ -149,7 +149,7 @@ void SfzSection::removeNormalisedNames (const std::vector<std::string>& keys)
 
     const auto isRemoved = [&present] (const SfzOpcode& opcode) {
         const auto* bytes = opcode.name.toRawUTF8();
-        const auto numBytes = opcode.name.getNumBytesAsUTF8();
+        const auto numBytes = text::utf8Size (opcode.name);
 
         for (const auto* key : present)
             if (key->size() == numBytes && std::equal (key->begin(), key->end(), bytes))

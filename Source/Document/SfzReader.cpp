@@ -175,6 +175,10 @@ private:
         auto& section = result.document.sections.back();
         p = skipWhitespace (p, e);
 
+        // Most regions hold a handful of opcodes; skip the first few regrowths of the list.
+        if (section.opcodes.capacity() == 0)
+            section.opcodes.reserve (8);
+
         while (p < e)
         {
             const auto* nameStart = p;
@@ -253,7 +257,7 @@ SfzReadResult parseSfzText (const juce::String& text, const juce::String& source
 
     LineReader reader (result);
     const auto* p = text.toRawUTF8();
-    const auto* end = p + text.getNumBytesAsUTF8();
+    const auto* end = p + text::utf8Size (text);
     int lineNumber = 1;
 
     while (p < end)

@@ -3,6 +3,11 @@
 #include "Document/SfzText.h"
 #include "Library/LibraryFileAccess.h"
 
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+
 namespace orvella::sfz
 {
 namespace
@@ -35,7 +40,7 @@ juce::File childOf (const juce::File& folder, const juce::String& relative)
 juce::String lowerCased (const juce::String& s)
 {
     juce::String result;
-    result.preallocateBytes (s.getNumBytesAsUTF8() + 4);
+    result.preallocateBytes (text::utf8Size (s) + 4);
 
     for (auto p = s.getCharPointer(); ! p.isEmpty();)
         result += juce::String::charToString (text::toLowerCase (p.getAndAdvance()));
@@ -47,6 +52,50 @@ bool isDriveLetterPath (const juce::String& path)
 {
     return path.length() >= 2 && path[1] == ':' && juce::CharacterFunctions::isLetter ((char) path[0])
         && path[0] < 128;
+}
+
+// What one folder holds, by lower-cased name. An instrument made on Windows may name thousands of samples in
+// the wrong case, so a folder is listed once and kept until its modification time (in nanoseconds) changes.
+struct FolderListing
+{
+    std::filesystem::file_time_type modified;
+    std::map<juce::String, juce::String> files, folders;
+};
+
+std::shared_ptr<const FolderListing> listFolder (const juce::File& folder)
+{
+    static std::mutex lock;
+    static std::map<juce::String, std::shared_ptr<const FolderListing>> cache;
+    constexpr size_t maxCachedFolders = 256;
+
+    std::error_code ignored;
+    const auto key = folder.getFullPathName();
+    const auto modified = std::filesystem::last_write_time (std::filesystem::path (key.toStdString()), ignored);
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        const auto it = cache.find (key);
+
+        if (it != cache.end() && it->second->modified == modified)
+            return it->second;
+    }
+
+    auto listing = std::make_shared<FolderListing>();
+    listing->modified = modified;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto name = entry.getFile().getFileName();
+        (entry.isDirectory() ? listing->folders : listing->files).emplace (lowerCased (name), name);
+    }
+
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (cache.size() >= maxCachedFolders)
+        cache.clear();
+
+    cache[key] = listing;
+    return listing;
 }
 
 juce::File findDirectoryIgnoringCase (const juce::File& dir, int depth = 0)
@@ -64,13 +113,9 @@ juce::File findDirectoryIgnoringCase (const juce::File& dir, int depth = 0)
     if (realParent == juce::File())
         return {};
 
-    const auto wanted = lowerCased (dir.getFileName());
-
-    for (const auto& entry : juce::RangedDirectoryIterator (realParent, false, "*", juce::File::findDirectories))
-        if (lowerCased (entry.getFile().getFileName()) == wanted)
-            return entry.getFile();
-
-    return {};
+    const auto listing = listFolder (realParent);
+    const auto it = listing->folders.find (lowerCased (dir.getFileName()));
+    return it != listing->folders.end() ? childOf (realParent, it->second) : juce::File();
 }
 
 // The first of the names (in order) that exists in the folder when case is ignored.
@@ -81,17 +126,14 @@ juce::File findIgnoringCase (const juce::File& folder, const juce::StringArray& 
     if (realFolder == juce::File())
         return {};
 
-    std::map<juce::String, juce::File> filesByLowerName;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (realFolder, false, "*", juce::File::findFiles))
-        filesByLowerName.emplace (lowerCased (entry.getFile().getFileName()), entry.getFile());
+    const auto listing = listFolder (realFolder);
 
     for (const auto& name : names)
     {
-        const auto it = filesByLowerName.find (lowerCased (name));
+        const auto it = listing->files.find (lowerCased (name));
 
-        if (it != filesByLowerName.end())
-            return it->second;
+        if (it != listing->files.end())
+            return childOf (realFolder, it->second);
     }
 
     return {};

@@ -158,7 +158,7 @@ void trimRange (const char*& start, const char*& end) noexcept
 juce::String trimmed (const juce::String& s)
 {
     auto* start = s.toRawUTF8();
-    auto* end = start + s.getNumBytesAsUTF8();
+    auto* end = start + utf8Size (s);
     auto* newStart = start;
     auto* newEnd = end;
     trimRange (newStart, newEnd);
@@ -205,7 +205,7 @@ juce::String normaliseName (const char* start, const char* end)
 juce::String normaliseName (const juce::String& s)
 {
     auto* start = s.toRawUTF8();
-    auto* end = start + s.getNumBytesAsUTF8();
+    auto* end = start + utf8Size (s);
 
     if (start == end)
         return s;

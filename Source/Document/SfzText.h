@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <cstring>
 
 // Character rules shared by the document, the reader and the value parsers. Non-ASCII characters are
 // classified by Unicode (as SFZ files made on Windows expect), not by the C locale of the process.
@@ -11,6 +12,9 @@ namespace orvella::sfz::text
 bool isWhitespace (juce::juce_wchar c) noexcept;
 bool isNameCharacter (juce::juce_wchar c) noexcept; // letter, digit, '_' or '-'
 juce::juce_wchar toLowerCase (juce::juce_wchar c) noexcept;
+
+/** The UTF-8 size of a string; juce::String::getNumBytesAsUTF8 decodes every character to find it. */
+inline size_t utf8Size (const juce::String& s) noexcept { return std::strlen (s.toRawUTF8()); }
 
 inline bool isAsciiWhitespace (unsigned char c) noexcept { return c == ' ' || (c >= 9 && c <= 13); }
 

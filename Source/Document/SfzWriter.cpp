@@ -2,6 +2,7 @@
 
 #include "Document/SfzText.h"
 
+#include <cstring>
 #include <string>
 
 namespace orvella::sfz
@@ -17,7 +18,7 @@ bool isNeverQuoted (const juce::String& normalisedName)
 
 bool hasLineBreak (const juce::String& s)
 {
-    return s.containsAnyOf ("\r\n");
+    return std::strpbrk (s.toRawUTF8(), "\r\n") != nullptr;
 }
 
 // Each CR LF, CR or LF becomes one blank: the reader ends a line at any of them, quotes or not.
@@ -31,7 +32,7 @@ juce::String onOneLine (const juce::String& s)
 
 void appendUtf8 (std::string& out, const juce::String& s)
 {
-    out.append (s.toRawUTF8(), s.getNumBytesAsUTF8());
+    out.append (s.toRawUTF8(), text::utf8Size (s));
 }
 } // namespace
 
@@ -58,7 +59,7 @@ juce::String serialiseSfz (const SfzDocument& document, const juce::String& titl
         estimate += 12;
 
         for (const auto& opcode : section.opcodes)
-            estimate += opcode.name.getNumBytesAsUTF8() + opcode.value.getNumBytesAsUTF8() + 4;
+            estimate += text::utf8Size (opcode.name) + text::utf8Size (opcode.value) + 4;
     }
 
     out.reserve (estimate);
@@ -86,7 +87,7 @@ juce::String serialiseSfz (const SfzDocument& document, const juce::String& titl
             // Most values need neither quotes nor mending; write those without building a new string.
             const auto& value = opcode.value;
             const auto* bytes = value.toRawUTF8();
-            const auto numBytes = value.getNumBytesAsUTF8();
+            const auto numBytes = text::utf8Size (value);
             bool plain = numBytes == 0 || (! text::isAsciiWhitespace ((unsigned char) bytes[0])
                                            && ! text::isAsciiWhitespace ((unsigned char) bytes[numBytes - 1]));
 
@@ -126,7 +127,7 @@ bool storeSfzText (const juce::String& sfzText, const juce::File& targetFile)
         if (stream != nullptr && stream->openedOk())
         {
             const auto* p = sfzText.toRawUTF8();
-            const auto* end = p + sfzText.getNumBytesAsUTF8();
+            const auto* end = p + text::utf8Size (sfzText);
             written = true;
 
             // Carriage returns are never stored.

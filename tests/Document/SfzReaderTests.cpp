@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace orvella::sfz;
 using orvella::sfz::testing::dumpSections;
 
@@ -169,5 +171,36 @@ TEST (SfzReaderFiles, ReportsMissingEmptyAndHeaderlessFiles)
         EXPECT_EQ (result.error, c.error) << c.path;
         EXPECT_TRUE (result.document.sections.empty()) << c.path;
         EXPECT_EQ (result.warnings, "") << c.path;
+    }
+}
+
+TEST (SfzReader, ArbitraryTextNeverBreaksTheDocument)
+{
+    // Fragments that stress every branch of the reader, joined at random.
+    const char* fragments[] = { "<", ">", "region", "GROUP", " ", "\t", "\n", "\r", "\r\n", "=", "\"", ";", "/",
+                                "//", "lokey", "a", "1", "-", "_", "$", "#", "\xC3\xA9", "\xE2\x80\x83", "\xF0\x9F\x8E\xB9" };
+    std::mt19937 random (99);
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string text;
+        const auto length = random() % 60;
+        for (size_t i = 0; i < length; ++i)
+            text += fragments[random() % (sizeof (fragments) / sizeof (fragments[0]))];
+
+        const auto result = parseSfzText (juce::String::fromUTF8 (text.data(), (int) text.size()), {});
+        EXPECT_EQ (result.error.isEmpty(), ! result.document.sections.empty());
+
+        for (const auto& section : result.document.sections)
+        {
+            ASSERT_TRUE (orvella::sfz::testing::indexIsConsistent (section)) << text;
+
+            for (const auto& opcode : section.opcodes)
+            {
+                ASSERT_TRUE (opcode.name.isNotEmpty()) << text;
+                ASSERT_EQ (opcode.name, opcode.name.trim().toLowerCase()) << text;
+                ASSERT_EQ (opcode.value, opcode.value.trim()) << text;
+            }
+        }
     }
 }

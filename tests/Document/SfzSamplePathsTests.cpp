@@ -111,6 +111,15 @@ TEST_F (SampleResolution, FindsFilesWhoseCaseDiffers)
     EXPECT_FALSE (resolve ("", "Samples/Kick 02.wav").existsAsFile());
 }
 
+TEST_F (SampleResolution, FilesAddedLaterAreFoundIgnoringCase)
+{
+    make ("Samples/other.wav");
+    EXPECT_FALSE (resolve ("", "samples/KICK.wav").existsAsFile());
+
+    const auto added = make ("Samples/Kick.wav");
+    EXPECT_EQ (resolve ("", "samples/KICK.wav"), added);
+}
+
 TEST_F (SampleResolution, ExactCaseWinsOverACaseVariant)
 {
     make ("a/KICK.wav");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace orvella::sfz;
 using orvella::sfz::testing::dumpSections;
 
@@ -234,4 +236,41 @@ TEST_F (SfzFileStore, Failures)
     EXPECT_EQ (error, "Could not write SFZ file.");
     EXPECT_TRUE (blocker.getChildFile ("keep.txt").existsAsFile());
     EXPECT_EQ (filesInFolder(), juce::StringArray ({ "blocked.sfz" }));
+}
+
+TEST (SfzWriter, AnyValuesKeepTheSectionsOnRereading)
+{
+    const char* pieces[] = { "a", " ", "\n", "\r", "\r\n", "<region>", "<group>", "\"", "=", "x=1", "\t", "\xC3\xA9" };
+    const char* names[] = { "sample", "region_label", "kelvane_rr_family", "lokey", "default_path" };
+    const auto randomText = [&pieces] (std::mt19937& random) {
+        juce::String s;
+        for (auto n = random() % 8; n > 0; --n)
+            s += juce::String::fromUTF8 (pieces[random() % (sizeof (pieces) / sizeof (pieces[0]))]);
+        return s;
+    };
+
+    std::mt19937 random (7);
+
+    for (int round = 0; round < 500; ++round)
+    {
+        SfzDocument document;
+        std::vector<int> types;
+
+        for (auto s = 1 + random() % 4; s > 0; --s)
+        {
+            const auto type = (int) (random() % 5);
+            types.push_back (type);
+            auto& section = document.addSection (type, 0);
+
+            for (auto o = random() % 4; o > 0; --o)
+                section.appendOpcode (names[random() % 5], randomText (random), 0);
+        }
+
+        const auto reread = parseSfzText (serialiseSfz (document, randomText (random)), {});
+        std::vector<int> rereadTypes;
+        for (const auto& section : reread.document.sections)
+            rereadTypes.push_back (section.type);
+
+        ASSERT_EQ (rereadTypes, types) << serialiseSfz (document, {});
+    }
 }
