@@ -1,0 +1,381 @@
+#include "Model/ModulationMatrixOpcodes.h"
+
+#include "Model/EnvelopeModulationOpcodes.h"
+#include "Model/LfoDepthOpcodes.h"
+#include "Model/OpcodesFormatting.h"
+#include "Model/TrackingOpcodes.h"
+
+#include <cmath>
+
+namespace orvella::sfz
+{
+namespace
+{
+    constexpr double volumeLow = -96.0, volumeHigh = 6.0;
+    constexpr double panLow = -100.0, panHigh = 100.0;
+    constexpr double resonanceLow = 0.0, resonanceHigh = 40.0;
+    constexpr double pitchLow = -1200.0, pitchHigh = 1200.0;
+
+    void setAmount (SfzSection& section, const juce::String& name, double amount)
+    {
+        section.setOpcode (name, formatNumber (amount, 3));
+    }
+
+    double rateAmount (double depth, const GroupRuntimeSettings& s, int lfoIndex)
+    {
+        return depthToRange (depth, s.lfos[lfoIndex].frequency, lfoRateLow, lfoRateHigh);
+    }
+
+    double rateDepth (double value, const GroupRuntimeSettings& s, int lfoIndex)
+    {
+        return rangeToDepth (value, s.lfos[lfoIndex].frequency, lfoRateLow, lfoRateHigh);
+    }
+
+    bool matrixHasControllerRouteTo (const ModulationMatrix& matrix, int destination, bool activeOnly)
+    {
+        for (const auto& slot : matrix)
+            if (slot.destination == destination && mod::isControllerSource (slot.source)
+                && (! activeOnly || isRouteActive (slot)))
+                return true;
+
+        return false;
+    }
+
+    bool anyMatrixHasActiveControllerRouteTo (const GroupRuntimeSettings& s, int destination)
+    {
+        return matrixHasControllerRouteTo (s.ampMatrix, destination, true)
+               || matrixHasControllerRouteTo (s.filter1Matrix, destination, true)
+               || matrixHasControllerRouteTo (s.filter2Matrix, destination, true)
+               || matrixHasControllerRouteTo (s.pitchMatrix, destination, true);
+    }
+
+    /** 0-based LFO of a rate or depth destination, or -1. */
+    int lfoOfDestination (int destination, bool rate)
+    {
+        for (int i = 0; i < 5; ++i)
+            if ((rate ? mod::lfoRateDestination (i) : mod::lfoDepthDestination (i)) == destination)
+                return i;
+
+        return -1;
+    }
+} // namespace
+
+void writeLfoSourceRoute (SfzSection& section, const ModulationRoute& route, const ModulationMatrix& matrix,
+                          const GroupRuntimeSettings& s)
+{
+    const auto lfo = mod::lfoIndexOfSource (route.source);
+    const auto prefix = lfoPrefix (lfo);
+    const auto controlledLater = (lfo == 3 || lfo == 4)
+                                 && anyMatrixHasActiveControllerRouteTo (s, mod::lfoDepthDestination (lfo));
+
+    const auto set = [&] (const juce::String& suffix, double amount)
+    { setAmount (section, prefix + suffix, controlledLater ? 0.0 : amount); };
+
+    if (const auto depthLfo = lfoOfDestination (route.destination, false); depthLfo >= 0)
+    {
+        setAmount (section, prefix + "_depth_lfo" + twoDigits (depthLfo + 1), clampDepth (route.depth) * 100.0);
+        return;
+    }
+
+    if (const auto rateLfo = lfoOfDestination (route.destination, true); rateLfo >= 0)
+    {
+        set ("_freq_lfo" + twoDigits (rateLfo + 1), rateAmount (route.depth, s, rateLfo));
+        return;
+    }
+
+    switch (route.destination)
+    {
+        case mod::destVolume:
+            if (lfo == 0)
+                set ("_volume", matrixHasControllerRouteTo (matrix, mod::destLfo1Depth, false)
+                                    ? 0.0
+                                    : lfo1VolumeAmount (matrix, s));
+            else
+                set ("_volume", depthToRange (route.depth, s.volumeDb, volumeLow, volumeHigh));
+            break;
+        case mod::destPan: set ("_pan", depthToRange (route.depth, s.pan, panLow, panHigh)); break;
+        case mod::destCutoff1:
+        case mod::destCutoff2:
+        {
+            const auto f = route.destination == mod::destCutoff1 ? 0 : 1;
+            const auto suffix = f == 0 ? "_cutoff" : "_cutoff2";
+
+            if (lfo == 1)
+                set (suffix, matrixHasControllerRouteTo (matrix, mod::destLfo2Depth, false)
+                                 ? 0.0
+                                 : lfo2CutoffAmount (matrix, s, f));
+            else
+                set (suffix, depthToCents (route.depth, s.filters[f].cutoff));
+            break;
+        }
+        case mod::destResonance1:
+            set ("_resonance", depthToRange (route.depth, s.filters[0].resonance, resonanceLow, resonanceHigh));
+            break;
+        case mod::destResonance2:
+            set ("_resonance2", depthToRange (route.depth, s.filters[1].resonance, resonanceLow, resonanceHigh));
+            break;
+        case mod::destPitch: set ("_pitch", clampDepth (route.depth) * 1200.0); break;
+        default: break;
+    }
+}
+
+void writeControllerRoute (SfzSection& section, const ModulationRoute& route, int n, const ModulationMatrix& matrix,
+                           const GroupRuntimeSettings& s, int filterIndex)
+{
+    if (writeEnvelopeRoute (section, route, n, s, filterIndex))
+        return;
+
+    const auto number = juce::String (n);
+    const auto low = n <= 127;
+    const auto depth = route.depth;
+
+    switch (route.destination)
+    {
+        case mod::destVolume:
+            setAmount (section, (low ? "gain_cc" : "volume_oncc") + number,
+                       depthToRange (depth, s.volumeDb, volumeLow, volumeHigh));
+            break;
+        case mod::destPan:
+            setAmount (section, (low ? "pan_cc" : "pan_oncc") + number, depthToRange (depth, s.pan, panLow, panHigh));
+            break;
+        case mod::destLfo1Depth:
+            setAmount (section, "lfo01_volume_oncc" + number, lfo1VolumeAmount (matrix, s) * depth);
+            break;
+        case mod::destLfo1Rate: setAmount (section, "lfo01_freq_oncc" + number, rateAmount (depth, s, 0)); break;
+        case mod::destCutoff1:
+            setAmount (section, (low ? "cutoff_cc" : "cutoff_oncc") + number, depthToCents (depth, s.filters[0].cutoff));
+            break;
+        case mod::destResonance1:
+            setAmount (section, (low ? "resonance_cc" : "resonance_oncc") + number,
+                       depthToRange (depth, s.filters[0].resonance, resonanceLow, resonanceHigh));
+            break;
+        case mod::destCutoff2:
+            setAmount (section, (low ? "cutoff2_cc" : "cutoff2_oncc") + number,
+                       depthToCents (depth, s.filters[1].cutoff));
+            break;
+        case mod::destResonance2:
+            setAmount (section, (low ? "resonance2_cc" : "resonance2_oncc") + number,
+                       depthToRange (depth, s.filters[1].resonance, resonanceLow, resonanceHigh));
+            break;
+        case mod::destLfo2Depth: writeLfo2CutoffDepthControl (section, matrix, s, filterIndex, n, depth); break;
+        case mod::destLfo2Rate: setAmount (section, "lfo02_freq_oncc" + number, rateAmount (depth, s, 1)); break;
+        case mod::destPitch:
+            setAmount (section, "pitch_oncc" + number, depthToRange (depth, s.tuneCents, pitchLow, pitchHigh));
+            break;
+        case mod::destLfo3Depth: setAmount (section, "lfo03_pitch_oncc" + number, clampDepth (depth) * 1200.0); break;
+        case mod::destLfo3Rate: setAmount (section, "lfo03_freq_oncc" + number, rateAmount (depth, s, 2)); break;
+        case mod::destLfo4Depth: writeLfoDepthControl (section, 3, n, depth, s); break;
+        case mod::destLfo4Rate: setAmount (section, "lfo04_freq_oncc" + number, rateAmount (depth, s, 3)); break;
+        case mod::destLfo5Depth: writeLfoDepthControl (section, 4, n, depth, s); break;
+        case mod::destLfo5Rate: setAmount (section, "lfo05_freq_oncc" + number, rateAmount (depth, s, 4)); break;
+        default: break;
+    }
+}
+
+bool writeModulationMatrix (SfzSection& section, const ModulationMatrix& matrix, const GroupRuntimeSettings& s,
+                            bool isPitchMatrix, int filterIndex)
+{
+    if (isPitchMatrix)
+    {
+        for (const auto& slot : matrix)
+        {
+            if (slot.destination == mod::destLfo3Depth && mod::isControllerSource (slot.source))
+            {
+                double sum = 0.0;
+
+                for (const auto& other : matrix)
+                    if (other.source == mod::sourceLfo3 && other.destination == mod::destPitch)
+                        sum += other.depth;
+
+                if (std::abs (clampDepth (sum)) <= 0.0001)
+                    section.setOpcode ("lfo03_pitch", "0");
+
+                break;
+            }
+        }
+    }
+
+    for (const auto& route : matrix)
+    {
+        if (! isRouteActive (route))
+            continue;
+
+        switch (route.source)
+        {
+            case mod::sourceLfo1:
+            case mod::sourceLfo2:
+            case mod::sourceLfo3:
+            case mod::sourceLfo4:
+            case mod::sourceLfo5: writeLfoSourceRoute (section, route, matrix, s); break;
+            case mod::sourceVelocity: writeVelocityRoute (section, route, s, filterIndex); break;
+            case mod::sourceKeyAmp:
+            case mod::sourceKeyFilter:
+            case mod::sourceKeyPitch: writeKeyRoute (section, route, s); break;
+            case mod::sourceChannelAftertouch:
+                if (writeEnvelopeRoute (section, route, 129, s, filterIndex))
+                    break;
+
+                if (route.destination == mod::destCutoff1)
+                    setAmount (section, "cutoff_chanaft", depthToCents (route.depth, s.filters[0].cutoff));
+                else if (route.destination == mod::destCutoff2)
+                    setAmount (section, "cutoff2_chanaft", depthToCents (route.depth, s.filters[1].cutoff));
+                else
+                    writeControllerRoute (section, route, 129, matrix, s, filterIndex);
+                break;
+            default:
+                if (const auto n = mod::controllerNumberOfSource (route.source); n >= 0)
+                    writeControllerRoute (section, route, n, matrix, s, filterIndex);
+                break;
+        }
+    }
+
+    return true;
+}
+
+void readModulation (const SfzSection& section, GroupRuntimeSettings& s)
+{
+    const auto controllers = collectControllerNumbers (section);
+    const auto read = [&] (const juce::String& name) { return readOpcodeNumber (section, name); };
+
+    readKeyCentres (section, s);
+    readEnvelopeRoutes (section, s, mod::sourceVelocity, mod::velocityControllerNumber);
+    readAmpTracking (section, s);
+
+    if (const auto value = read ("lfo01_volume"))
+        addRoute (s.ampMatrix, mod::sourceLfo1, mod::destVolume, rangeToDepth (*value, s.volumeDb, volumeLow, volumeHigh));
+
+    if (const auto value = read ("lfo01_pan"))
+        addRoute (s.ampMatrix, mod::sourceLfo1, mod::destPan, rangeToDepth (*value, s.pan, panLow, panHigh));
+
+    readFilterTracking (section, s);
+
+    if (const auto value = read ("lfo02_cutoff"))
+        addRoute (s.filter1Matrix, mod::sourceLfo2, mod::destCutoff1, centsToDepth (*value, s.filters[0].cutoff));
+
+    if (const auto value = read ("lfo02_cutoff2"))
+        addRoute (s.filter2Matrix, mod::sourceLfo2, mod::destCutoff2, centsToDepth (*value, s.filters[1].cutoff));
+
+    if (const auto value = read ("lfo02_resonance"))
+        addRoute (s.filter1Matrix, mod::sourceLfo2, mod::destResonance1,
+                  rangeToDepth (*value, s.filters[0].resonance, resonanceLow, resonanceHigh));
+
+    if (const auto value = read ("lfo02_resonance2"))
+        addRoute (s.filter2Matrix, mod::sourceLfo2, mod::destResonance2,
+                  rangeToDepth (*value, s.filters[1].resonance, resonanceLow, resonanceHigh));
+
+    if (const auto value = read ("cutoff_chanaft"))
+        addRoute (s.filter1Matrix, mod::sourceChannelAftertouch, mod::destCutoff1,
+                  centsToDepth (*value, s.filters[0].cutoff));
+
+    if (const auto value = read ("cutoff2_chanaft"))
+        addRoute (s.filter2Matrix, mod::sourceChannelAftertouch, mod::destCutoff2,
+                  centsToDepth (*value, s.filters[1].cutoff));
+
+    readPitchVelocityTracking (section, s);
+
+    if (const auto value = read ("lfo03_pitch"))
+        addRoute (s.pitchMatrix, mod::sourceLfo3, mod::destPitch, clampDepth (*value / 1200.0));
+
+    for (int lfo = 3; lfo <= 4; ++lfo)
+    {
+        const auto prefix = lfoPrefix (lfo);
+        const auto source = mod::lfoSource (lfo);
+
+        if (const auto value = read (prefix + "_volume"))
+            addRoute (s.ampMatrix, source, mod::destVolume, rangeToDepth (*value, s.volumeDb, volumeLow, volumeHigh));
+
+        if (const auto value = read (prefix + "_pan"))
+            addRoute (s.ampMatrix, source, mod::destPan, rangeToDepth (*value, s.pan, panLow, panHigh));
+
+        if (const auto value = read (prefix + "_cutoff"))
+            addRoute (s.filter1Matrix, source, mod::destCutoff1, centsToDepth (*value, s.filters[0].cutoff));
+
+        if (const auto value = read (prefix + "_cutoff2"))
+            addRoute (s.filter2Matrix, source, mod::destCutoff2, centsToDepth (*value, s.filters[1].cutoff));
+
+        if (const auto value = read (prefix + "_resonance"))
+            addRoute (s.filter1Matrix, source, mod::destResonance1,
+                      rangeToDepth (*value, s.filters[0].resonance, resonanceLow, resonanceHigh));
+
+        if (const auto value = read (prefix + "_resonance2"))
+            addRoute (s.filter2Matrix, source, mod::destResonance2,
+                      rangeToDepth (*value, s.filters[1].resonance, resonanceLow, resonanceHigh));
+
+        if (const auto value = read (prefix + "_pitch"))
+            addRoute (s.pitchMatrix, source, mod::destPitch, clampDepth (*value / 1200.0));
+    }
+
+    for (int a = 0; a < 5; ++a)
+    {
+        for (int b = 0; b < 5; ++b)
+        {
+            auto& matrix = b == 1 ? s.filter1Matrix : (b == 2 ? s.pitchMatrix : s.ampMatrix);
+            const auto target = "_lfo" + twoDigits (b + 1);
+
+            if (const auto value = read (lfoPrefix (a) + "_freq" + target))
+                addRoute (matrix, mod::lfoSource (a), mod::lfoRateDestination (b), rateDepth (*value, s, b));
+
+            if (const auto value = read (lfoPrefix (a) + "_depth" + target))
+                addRoute (matrix, mod::lfoSource (a), mod::lfoDepthDestination (b), clampDepth (*value / 100.0));
+        }
+    }
+
+    auto& selectedFilterMatrix = juce::jlimit (0, 1, s.selectedFilter) == 0 ? s.filter1Matrix : s.filter2Matrix;
+
+    for (auto n : controllers)
+    {
+        const auto source = mod::sourceOfControllerNumber (n);
+        const auto number = juce::String (n);
+        const auto low = n <= 127;
+
+        readEnvelopeRoutes (section, s, source, n);
+
+        if (const auto value = read ((low ? "gain_cc" : "volume_oncc") + number))
+            addRoute (s.ampMatrix, source, mod::destVolume, rangeToDepth (*value, s.volumeDb, volumeLow, volumeHigh));
+
+        if (const auto value = read ((low ? "pan_cc" : "pan_oncc") + number))
+            addRoute (s.ampMatrix, source, mod::destPan, rangeToDepth (*value, s.pan, panLow, panHigh));
+
+        if (const auto value = read ("lfo01_freq_oncc" + number))
+            addRoute (s.ampMatrix, source, mod::destLfo1Rate, rateDepth (*value, s, 0));
+
+        if (const auto value = read ((low ? "cutoff_cc" : "cutoff_oncc") + number))
+            addRoute (s.filter1Matrix, source, mod::destCutoff1, centsToDepth (*value, s.filters[0].cutoff));
+
+        if (const auto value = read ((low ? "resonance_cc" : "resonance_oncc") + number))
+            addRoute (s.filter1Matrix, source, mod::destResonance1,
+                      rangeToDepth (*value, s.filters[0].resonance, resonanceLow, resonanceHigh));
+
+        if (const auto value = read ((low ? "cutoff2_cc" : "cutoff2_oncc") + number))
+            addRoute (s.filter2Matrix, source, mod::destCutoff2, centsToDepth (*value, s.filters[1].cutoff));
+
+        if (const auto value = read ((low ? "resonance2_cc" : "resonance2_oncc") + number))
+            addRoute (s.filter2Matrix, source, mod::destResonance2,
+                      rangeToDepth (*value, s.filters[1].resonance, resonanceLow, resonanceHigh));
+
+        if (const auto value = read ("lfo02_freq_oncc" + number))
+            addRoute (selectedFilterMatrix, source, mod::destLfo2Rate, rateDepth (*value, s, 1));
+
+        if (const auto value = read ("pitch_oncc" + number))
+            addRoute (s.pitchMatrix, source, mod::destPitch, rangeToDepth (*value, s.tuneCents, pitchLow, pitchHigh));
+
+        if (const auto value = read ("lfo03_pitch_oncc" + number))
+            addRoute (s.pitchMatrix, source, mod::destLfo3Depth, clampDepth (*value / 1200.0));
+
+        if (const auto value = read ("lfo03_freq_oncc" + number))
+            addRoute (s.pitchMatrix, source, mod::destLfo3Rate, rateDepth (*value, s, 2));
+
+        if (const auto value = read ("lfo04_freq_oncc" + number))
+            addRoute (s.ampMatrix, source, mod::destLfo4Rate, rateDepth (*value, s, 3));
+
+        if (const auto value = read ("lfo05_freq_oncc" + number))
+            addRoute (s.ampMatrix, source, mod::destLfo5Rate, rateDepth (*value, s, 4));
+    }
+
+    readLfo1VolumeControl (section, s, controllers);
+    readLfo2CutoffDepthControl (section, s, controllers, 0);
+    readLfo2CutoffDepthControl (section, s, controllers, 1);
+    readLfoDepthControl (section, s, controllers, 3);
+    readLfoDepthControl (section, s, controllers, 4);
+}
+} // namespace orvella::sfz

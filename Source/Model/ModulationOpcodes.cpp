@@ -1,0 +1,274 @@
+#include "Model/ModulationOpcodes.h"
+
+#include "Model/OpcodesFormatting.h"
+
+#include <cmath>
+
+namespace orvella::sfz
+{
+namespace mod
+{
+    int lfoSource (int lfoIndex)
+    {
+        static constexpr int sources[] = { sourceLfo1, sourceLfo2, sourceLfo3, sourceLfo4, sourceLfo5 };
+        return sources[juce::jlimit (0, 4, lfoIndex)];
+    }
+
+    int lfoRateDestination (int lfoIndex)
+    {
+        static constexpr int destinations[] = { destLfo1Rate, destLfo2Rate, destLfo3Rate, destLfo4Rate, destLfo5Rate };
+        return destinations[juce::jlimit (0, 4, lfoIndex)];
+    }
+
+    int lfoDepthDestination (int lfoIndex)
+    {
+        static constexpr int destinations[] = { destLfo1Depth, destLfo2Depth, destLfo3Depth, destLfo4Depth,
+                                                destLfo5Depth };
+        return destinations[juce::jlimit (0, 4, lfoIndex)];
+    }
+
+    int lfoIndexOfSource (int source)
+    {
+        switch (source)
+        {
+            case sourceLfo1: return 0;
+            case sourceLfo2: return 1;
+            case sourceLfo3: return 2;
+            case sourceLfo4: return 3;
+            case sourceLfo5: return 4;
+            default: return -1;
+        }
+    }
+
+    int controllerNumberOfSource (int source)
+    {
+        switch (source)
+        {
+            case sourceModWheel: return 1;
+            case sourceSustain: return 64;
+            case sourcePitchBend: return 128;
+            case sourceChannelAftertouch: return 129;
+            case sourcePolyAftertouch: return 130;
+            default: break;
+        }
+
+        if (source >= sourceController0 && source <= sourceController0 + 127)
+            return source - sourceController0;
+
+        return -1;
+    }
+
+    bool isControllerSource (int source)
+    {
+        return controllerNumberOfSource (source) >= 0;
+    }
+
+    int sourceOfControllerNumber (int number)
+    {
+        switch (number)
+        {
+            case 1: return sourceModWheel;
+            case 64: return sourceSustain;
+            case 128: return sourcePitchBend;
+            case 129: return sourceChannelAftertouch;
+            case 130: return sourcePolyAftertouch;
+            default: return sourceController0 + number;
+        }
+    }
+} // namespace mod
+
+bool isRouteEmpty (const ModulationRoute& route)
+{
+    return route.source == mod::sourceNone || route.destination == mod::destNone;
+}
+
+bool isRouteActive (const ModulationRoute& route)
+{
+    if (isRouteEmpty (route))
+        return false;
+
+    return std::abs (route.depth) > 0.0001 || route.destination == mod::destFilter1EnvelopeDepth
+           || route.destination == mod::destFilter2EnvelopeDepth;
+}
+
+void addRoute (ModulationMatrix& matrix, int source, int destination, double depth)
+{
+    ModulationRoute route;
+    route.source = source;
+    route.destination = destination;
+    route.depth = depth;
+
+    if (! isRouteActive (route))
+        return;
+
+    for (auto& slot : matrix)
+    {
+        if (isRouteEmpty (slot))
+        {
+            slot.source = source;
+            slot.destination = destination;
+            slot.depth = clampDepth (depth);
+            return;
+        }
+    }
+}
+
+double clampDepth (double depth)
+{
+    return juce::jlimit (-1.0, 1.0, depth);
+}
+
+static double squaredDepth (double f)
+{
+    return f * std::abs (f);
+}
+
+static double rootedDepth (double d)
+{
+    return d < 0.0 ? -std::sqrt (-d) : std::sqrt (d);
+}
+
+double depthToRange (double depth, double base, double low, double high, bool squared)
+{
+    auto f = clampDepth (depth);
+
+    if (squared)
+        f = squaredDepth (f);
+
+    const auto b = juce::jlimit (low, high, base);
+    return f >= 0.0 ? (high - b) * f : (b - low) * f;
+}
+
+double rangeToDepth (double value, double base, double low, double high, bool rooted)
+{
+    const auto b = juce::jlimit (low, high, base);
+    const auto span = value >= 0.0 ? high - b : b - low;
+    auto d = clampDepth (span > 0.0 ? value / span : 0.0);
+    return rooted ? rootedDepth (d) : d;
+}
+
+static double centsSpan (double towardsPositive, double cutoff)
+{
+    const auto c = juce::jlimit (20.0, 20000.0, cutoff);
+    const auto target = towardsPositive ? 20000.0 : 20.0;
+    return std::abs (1200.0 * std::log2 (target / c));
+}
+
+double depthToCents (double depth, double cutoff, bool squared)
+{
+    auto f = clampDepth (depth);
+
+    if (squared)
+        f = squaredDepth (f);
+
+    return centsSpan (f >= 0.0, cutoff) * f;
+}
+
+double centsToDepth (double cents, double cutoff, bool rooted)
+{
+    const auto span = centsSpan (cents >= 0.0, cutoff);
+    auto d = span > 0.0 ? clampDepth (cents / span) : 0.0;
+    return rooted ? rootedDepth (d) : d;
+}
+
+juce::String lfoPrefix (int lfoIndex)
+{
+    return "lfo" + twoDigits (lfoIndex + 1);
+}
+
+void collectNumberedOpcodes (const SfzSection& section, const juce::String& prefix, juce::StringArray& names)
+{
+    for (const auto& opcode : section.opcodes)
+    {
+        if (! opcode.name.startsWith (prefix))
+            continue;
+
+        const auto rest = opcode.name.substring (prefix.length());
+
+        if (rest.isEmpty() || rest.length() > 3 || ! rest.containsOnly ("0123456789"))
+            continue;
+
+        const auto number = rest.getIntValue();
+
+        if (number > 130 || juce::String (number) != rest)
+            continue;
+
+        names.addIfNotAlreadyThere (opcode.name);
+    }
+}
+
+static const char* const fixedModulationNames[] = {
+    "amp_veltrack", "fil_veltrack", "fil2_veltrack", "pitch_veltrack", "amp_keytrack", "pan_keytrack",
+    "fil_keytrack", "fil2_keytrack", "pitch_keytrack", "amp_keycenter", "pan_keycenter", "fil_keycenter",
+    "fil2_keycenter", "amplfo_depth", "fillfo_depth", "fillfo_depth2", "pitchlfo_depth", "amplfo_freq",
+    "amplfo_delay", "amplfo_fade", "fillfo_freq", "fillfo_delay", "fillfo_fade", "pitchlfo_freq", "pitchlfo_delay",
+    "pitchlfo_fade", "lfo01_freq", "lfo01_delay", "lfo01_fade", "lfo01_volume", "lfo01_pan", "lfo02_freq",
+    "lfo02_delay", "lfo02_fade", "lfo02_cutoff", "lfo02_cutoff2", "lfo02_resonance", "lfo02_resonance2",
+    "lfo03_freq", "lfo03_delay", "lfo03_fade", "lfo03_pitch", "lfo04_freq", "lfo04_delay", "lfo04_fade",
+    "lfo04_volume", "lfo04_pan", "lfo04_cutoff", "lfo04_cutoff2", "lfo04_resonance", "lfo04_resonance2",
+    "lfo04_pitch", "lfo05_freq", "lfo05_delay", "lfo05_fade", "lfo05_volume", "lfo05_pan", "lfo05_cutoff",
+    "lfo05_cutoff2", "lfo05_resonance", "lfo05_resonance2", "lfo05_pitch", "lfo01_wave", "lfo02_wave",
+    "lfo03_wave", "lfo04_wave", "lfo05_wave", "amplfo_depthchanaft", "amplfo_freqchanaft", "cutoff_chanaft",
+    "cutoff2_chanaft", "fillfo_depthchanaft", "fillfo_freqchanaft", "pitchlfo_depthchanaft",
+    "pitchlfo_freqchanaft", "lfo01_volume_oncc129", "lfo01_freq_oncc129", "lfo02_cutoff_oncc129",
+    "lfo02_cutoff2_oncc129", "lfo02_freq_oncc129", "lfo03_pitch_oncc129", "lfo03_freq_oncc129"
+};
+
+static const char* const numberedModulationPrefixes[] = {
+    "gain_cc", "pan_cc", "volume_oncc", "pan_oncc", "amplfo_depthcc", "amplfo_freqcc", "cutoff_cc", "resonance_cc",
+    "cutoff2_cc", "resonance2_cc", "cutoff_oncc", "resonance_oncc", "cutoff2_oncc", "resonance2_oncc",
+    "fillfo_depthcc", "fillfo_freqcc", "pitch_oncc", "pitchlfo_depthcc", "pitchlfo_freqcc", "pitchlfo_depth_oncc",
+    "pitchlfo_freq_oncc", "lfo01_volume_oncc", "lfo01_freq_oncc", "lfo02_cutoff_oncc", "lfo02_cutoff2_oncc",
+    "lfo02_freq_oncc", "kelvane_lfo02_cutoff_depth_oncc", "kelvane_lfo02_cutoff2_depth_oncc", "lfo03_pitch_oncc",
+    "lfo03_freq_oncc", "lfo04_volume_oncc", "lfo04_pan_oncc", "lfo04_cutoff_oncc", "lfo04_cutoff2_oncc",
+    "lfo04_resonance_oncc", "lfo04_resonance2_oncc", "lfo04_pitch_oncc", "lfo04_freq_oncc", "lfo05_volume_oncc",
+    "lfo05_pan_oncc", "lfo05_cutoff_oncc", "lfo05_cutoff2_oncc", "lfo05_resonance_oncc", "lfo05_resonance2_oncc",
+    "lfo05_pitch_oncc", "lfo05_freq_oncc"
+};
+
+void removeModulationOpcodes (SfzSection& section)
+{
+    juce::StringArray names;
+
+    for (auto* name : fixedModulationNames)
+        names.add (name);
+
+    for (int a = 0; a < 5; ++a)
+    {
+        for (int b = 0; b < 5; ++b)
+        {
+            const auto lfoTarget = "_lfo" + twoDigits (b + 1);
+            names.add (lfoPrefix (a) + "_freq" + lfoTarget);
+            names.add (lfoPrefix (a) + "_depth" + lfoTarget);
+            collectNumberedOpcodes (section, lfoPrefix (a) + "_freq" + lfoTarget + "_oncc", names);
+        }
+    }
+
+    for (int envelope = 1; envelope <= 4; ++envelope)
+    {
+        const auto prefix = "eg" + twoDigits (envelope) + "_";
+
+        for (const auto& opcode : section.opcodes)
+            if (opcode.name.startsWith (prefix) && opcode.name.contains ("_oncc"))
+                names.addIfNotAlreadyThere (opcode.name);
+    }
+
+    for (auto* prefix : numberedModulationPrefixes)
+        collectNumberedOpcodes (section, prefix, names);
+
+    section.removeOpcodes (names);
+}
+
+std::optional<double> readOpcodeNumber (const SfzSection& section, const juce::String& name)
+{
+    if (! section.hasOpcode (name))
+        return std::nullopt;
+
+    const auto value = parseDouble (section.getOpcode (name));
+
+    if (value && ! std::isfinite (*value))
+        return std::nullopt;
+
+    return value;
+}
+} // namespace orvella::sfz

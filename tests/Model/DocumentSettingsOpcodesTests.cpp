@@ -1,0 +1,185 @@
+#include "Document/SfzReader.h"
+#include "Model/GroupKeys.h"
+#include "Model/ModeDefaults.h"
+#include "Model/RuntimeSettingsFromDocument.h"
+
+#include <gtest/gtest.h>
+
+using orvella::GroupRuntimeSettings;
+using orvella::InstrumentPlaybackMode;
+using orvella::InstrumentStructure;
+using orvella::ModeDefaults;
+using orvella::engine::PlaybackInstrument;
+using orvella::sfz::SfzDocument;
+
+namespace
+{
+SfzDocument documentOf (const juce::String& text)
+{
+    return orvella::sfz::parseSfzText (text, {}).document;
+}
+
+/** A Drums instrument whose notes' regions come from the given hidden group numbers (0: no group name). */
+PlaybackInstrument drumInstrument (const std::vector<std::pair<int, int>>& notesAndGroups)
+{
+    PlaybackInstrument instrument;
+    instrument.structure.kind = 1;
+
+    for (const auto& [note, group] : notesAndGroups)
+    {
+        orvella::engine::PlaybackRegion region;
+        region.groupKey = group > 0 ? orvella::makeGroupKey (group) : juce::String();
+        instrument.regions.push_back (region);
+
+        InstrumentStructure::NoteEntry entry (note);
+        entry.keyLow = note - 1;
+        entry.keyHigh = note + 1;
+        entry.velocityLow = 10;
+        entry.velocityHigh = 100;
+        entry.regions.push_back ((int) instrument.regions.size() - 1);
+        instrument.structure.notes.push_back (entry);
+    }
+
+    return instrument;
+}
+
+TEST (DocumentSettingsOpcodes, WithoutModeDefaultsOnlyTheModeEnvelopesFormTheBase)
+{
+    const auto document = documentOf ("<group> group_label=Pad volume=-3");
+    const PlaybackInstrument instrument;
+    const ModeDefaults tone (0);
+
+    for (const auto* name : { "Pad", "Nowhere" })
+    {
+        SCOPED_TRACE (name);
+        const auto settings =
+            orvella::sfz::readGroupSettings (document, instrument, name, InstrumentPlaybackMode::Tone, false);
+        EXPECT_DOUBLE_EQ (settings.ampEnvelope.decay1, tone.groupSettings.ampEnvelope.decay1);
+        EXPECT_DOUBLE_EQ (settings.filterEnvelopes[1].decay1, tone.groupSettings.filterEnvelopes[1].decay1);
+        EXPECT_TRUE (settings.ampEnvelopeOverride);
+        EXPECT_EQ (settings.filters[0].type, 0);
+        EXPECT_EQ (settings.pitchMatrix[0].source, 1);
+        EXPECT_DOUBLE_EQ (settings.volumeDb, juce::String (name) == "Pad" ? -3.0 : 0.0);
+    }
+
+    const auto withDefaults =
+        orvella::sfz::readGroupSettings (document, instrument, "Nowhere", InstrumentPlaybackMode::Tone, true);
+    EXPECT_DOUBLE_EQ (withDefaults.volumeDb, -6.0);
+    EXPECT_DOUBLE_EQ (withDefaults.filters[0].cutoff, 350.0);
+}
+
+TEST (DocumentSettingsOpcodes, GlobalBendRange)
+{
+    struct Case
+    {
+        const char* text;
+        double up, down;
+    };
+
+    const Case cases[] = {
+        { "<global> bend_up=-250 bend_down=2000", 2.5, 12.0 },
+        { "<global> bend_up=200.5", 2.0, 2.0 },
+        { "<global> bend_up=100\n<global> bend_down=-900", 1.0, 2.0 },
+        { "<group> bend_up=1200", 2.0, 2.0 },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.text);
+        const auto settings =
+            orvella::sfz::readGlobalSettings (documentOf (testCase.text), InstrumentPlaybackMode::Tone, false);
+        EXPECT_DOUBLE_EQ (settings.bendUp, testCase.up);
+        EXPECT_DOUBLE_EQ (settings.bendDown, testCase.down);
+    }
+}
+
+TEST (DocumentSettingsOpcodes, ListAndSingleReadersFindSectionsTheirOwnWay)
+{
+    const auto document = documentOf ("<group> group_label=Kick volume=-1\n<group> volume=-2\n"
+                                      "<group> group_label=Kick volume=-3\n<group> group_label=Group 4 volume=-4");
+    PlaybackInstrument instrument;
+    InstrumentStructure::GroupEntry entry;
+    entry.name = "Bass";
+    entry.label = "Kick";
+    instrument.structure.groups.push_back (entry);
+
+    struct Case
+    {
+        const char* name;
+        double list, single;
+    };
+
+    const Case cases[] = {
+        { "Kick", -1.0, -1.0 },   { "kick", 0.0, -1.0 },  { " group 2 ", -2.0, -2.0 }, { "Group 4", -4.0, -4.0 },
+        { "Group 3", 0.0, 0.0 },  { "BASS", -1.0, -1.0 }, { "__orvella_group_3", -3.0, -3.0 },
+        { "__orvella_group_9", 0.0, 0.0 },
+    };
+
+    juce::StringArray names;
+    for (const auto& testCase : cases)
+        names.add (testCase.name);
+
+    const auto list =
+        orvella::sfz::readGroupSettingsList (document, instrument, names, InstrumentPlaybackMode::Tone, false);
+    ASSERT_EQ (list.size(), std::size (cases));
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].name);
+        EXPECT_DOUBLE_EQ (list[i].volumeDb, cases[i].list);
+        EXPECT_DOUBLE_EQ (orvella::sfz::readGroupSettings (document, instrument, cases[i].name,
+                                                           InstrumentPlaybackMode::Tone, false)
+                              .volumeDb,
+                          cases[i].single);
+    }
+}
+
+TEST (DocumentSettingsOpcodes, DrumNotesTakeSendsSectionsAndRanges)
+{
+    const auto document =
+        documentOf ("<group> effect1=70 lokey=0 hikey=127 lovel=1 volume=-1\n<group> group_label=Note 38 volume=-2");
+    // Note 36 plays group 1; note 38 has regions without a group name, so "Note 38" names its section.
+    const auto instrument = drumInstrument ({ { 36, 1 }, { 38, 0 } });
+    const ModeDefaults drums (1);
+
+    const auto list = orvella::sfz::readNoteSettingsList (document, instrument, InstrumentPlaybackMode::Drums, true);
+    ASSERT_EQ (list.size(), 2u);
+    EXPECT_DOUBLE_EQ (list[0].volumeDb, -1.0);
+    EXPECT_FLOAT_EQ (list[0].sends[0], 0.7f); // the section's own send wins over the note's
+    EXPECT_EQ (list[0].keyLow, 35);
+    EXPECT_EQ (list[0].keyHigh, 37);
+    EXPECT_EQ (list[0].velocityLow, 10);
+    EXPECT_EQ (list[0].velocityHigh, 100);
+    EXPECT_DOUBLE_EQ (list[1].volumeDb, -2.0);
+    EXPECT_FLOAT_EQ (list[1].sends[0], drums.drumNoteSends.at (38)[0]);
+
+    const auto note36 = orvella::sfz::readNoteSettings (document, instrument, 36, InstrumentPlaybackMode::Drums, true);
+    EXPECT_FLOAT_EQ (note36.sends[0], 0.7f);
+    EXPECT_EQ (note36.keyLow, 35);
+
+    const auto note38 = orvella::sfz::readNoteSettings (document, instrument, 38, InstrumentPlaybackMode::Drums, true);
+    EXPECT_DOUBLE_EQ (note38.volumeDb, -2.0);
+    EXPECT_FLOAT_EQ (note38.sends[0], drums.drumNoteSends.at (38)[0]);
+
+    const auto withoutDefaults =
+        orvella::sfz::readNoteSettingsList (document, instrument, InstrumentPlaybackMode::Drums, false);
+    EXPECT_FLOAT_EQ (withoutDefaults[1].sends[0], 0.0f);
+
+    const auto unknown = orvella::sfz::readNoteSettings (document, instrument, 200, InstrumentPlaybackMode::Drums, false);
+    EXPECT_DOUBLE_EQ (unknown.volumeDb, 0.0);
+}
+
+TEST (DocumentSettingsOpcodes, FirstRegionLabelFallsBackToRoundRobinCopies)
+{
+    auto instrument = drumInstrument ({ { 40, 0 } });
+    auto& entry = instrument.structure.notes[0];
+    InstrumentStructure::RoundRobinCopy copy;
+    copy.label = "Snare RR";
+    entry.regions.clear();
+    entry.roundRobinCopies.push_back (copy);
+    EXPECT_EQ (orvella::sfz::firstRegionLabel (instrument, entry), "Snare RR");
+
+    entry.regions = { 5 };
+    EXPECT_EQ (orvella::sfz::firstRegionLabel (instrument, entry), "Snare RR");
+}
+} // namespace
