@@ -106,6 +106,10 @@ void writePlaybackRegionOpcodes (SfzSection& section, const engine::PlaybackRegi
     if (region.offset > 0)
         section.setOpcode ("offset", juce::String (region.offset));
 
+    // Release samples usually share a group with the notes they end; their own trigger must survive a save.
+    if (region.trigger == 1)
+        section.setOpcode ("trigger", "release");
+
     if (region.loopEnabled && region.loopStart + 1 < region.loopEnd)
     {
         section.setOpcode ("loop_mode", "loop_continuous");
