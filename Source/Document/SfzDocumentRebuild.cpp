@@ -5,6 +5,7 @@
 #include "Model/ScaleOpcodes.h"
 
 #include <map>
+#include <unordered_set>
 
 namespace orvella::sfz
 {
@@ -22,10 +23,11 @@ bool validIndex (const PlaybackInstrument& instrument, int index)
 std::vector<int> collectLayerRegions (const Layer& layer)
 {
     std::vector<int> out;
+    std::unordered_set<int> seen;
 
-    const auto add = [&out] (const std::vector<int>& list) {
+    const auto add = [&out, &seen] (const std::vector<int>& list) {
         for (const auto index : list)
-            if (index >= 0 && std::find (out.begin(), out.end(), index) == out.end())
+            if (index >= 0 && seen.insert (index).second)
                 out.push_back (index);
     };
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 
 namespace orvella::sfz
 {
@@ -106,6 +107,27 @@ bool findRegionCcCondition (const RegionOpcodeContext& context, int c, bool stri
     state.ccLow = low;
     state.ccHigh = high;
     return true;
+}
+
+/** The controllers that "locc"/"hicc" opcodes of the map name in their plain spelling ("locc64", not
+    "locc064"): the only ones a condition can be found for. */
+void addNamedControllers (std::set<int>& controllers, const OpcodeMap& map)
+{
+    for (const auto* prefix : { "hicc", "locc" })
+    {
+        for (auto it = map.lower_bound (prefix); it != map.end() && it->first.startsWith (prefix); ++it)
+        {
+            const auto digits = it->first.substring (4);
+
+            if (digits.isEmpty() || digits.length() > 3 || ! digits.containsOnly ("0123456789"))
+                continue;
+
+            const auto number = digits.getIntValue();
+
+            if (number < 128 && juce::String (number) == digits)
+                controllers.insert (number);
+        }
+    }
 }
 
 /** The controller of the region's last "locc"/"hicc" opcode, when it names one below 128. */
@@ -255,22 +277,26 @@ RegionEditState readRegionEditState (const RegionOpcodeContext& context)
         if (const auto last = lastRegionController (*context.regionSection); last.has_value())
             found = findRegionCcCondition (context, *last, true, state);
 
-    for (int c = 0; c < 128 && ! found; ++c)
-        found = findRegionCcCondition (context, c, true, state);
+    // Ascending, as a scan of 0..127 would try them; controllers no level names cannot match.
+    std::set<int> own, any;
+    addNamedControllers (own, r);
+    any = own;
+    addNamedControllers (any, gr);
+    addNamedControllers (any, g);
 
-    for (int c = 0; c < 128 && ! found; ++c)
-        found = findRegionCcCondition (context, c, false, state);
+    for (auto it = own.begin(); it != own.end() && ! found; ++it)
+        found = findRegionCcCondition (context, *it, true, state);
+
+    for (auto it = any.begin(); it != any.end() && ! found; ++it)
+        found = findRegionCcCondition (context, *it, false, state);
 
     return state;
 }
 
-bool applyRegionEditState (SfzDocument& document, const RegionEditState& state)
+namespace
 {
-    if (document.sections.empty() || state.regionIndex < 0)
-        return false;
-
-    auto context = buildRegionOpcodeContext (document.sections, state.regionIndex);
-
+bool applyInContext (SfzDocument& document, const RegionEditState& state, RegionOpcodeContext context)
+{
     if (context.regionSection == nullptr)
         return false;
 
@@ -344,33 +370,66 @@ bool applyRegionEditState (SfzDocument& document, const RegionEditState& state)
     return true;
 }
 
-bool applyRegionEditState (SfzDocument& document, const RegionEditState& state, const std::vector<int>& regionSections)
+/** The record with its index translated through the map; none when the map does not hold it. */
+std::optional<RegionEditState> translated (const RegionEditState& state, const std::vector<int>* regionSections)
 {
-    if (state.regionIndex < 0 || state.regionIndex >= (int)regionSections.size())
+    if (regionSections == nullptr)
+        return state;
+
+    if (state.regionIndex < 0 || state.regionIndex >= (int)regionSections->size())
+        return std::nullopt;
+
+    auto copy = state;
+    copy.regionIndex = (*regionSections)[(size_t)state.regionIndex];
+    return copy;
+}
+
+bool applyAll (SfzDocument& document, const std::vector<RegionEditState>& states, const std::vector<int>* regionSections)
+{
+    if (states.empty())
+        return true;
+
+    if (document.sections.empty())
         return false;
 
-    auto translated = state;
-    translated.regionIndex = regionSections[(size_t)state.regionIndex];
-    return applyRegionEditState (document, translated);
+    // Region edits change opcodes only, so one index serves every record.
+    const RegionOpcodeContextIndex index (document.sections);
+
+    for (const auto& state : states)
+    {
+        const auto record = translated (state, regionSections);
+
+        if (! record.has_value() || record->regionIndex < 0 || ! applyInContext (document, *record, index.build (record->regionIndex)))
+            return false;
+    }
+
+    return true;
+}
+} // namespace
+
+bool applyRegionEditState (SfzDocument& document, const RegionEditState& state)
+{
+    if (document.sections.empty() || state.regionIndex < 0)
+        return false;
+
+    return applyInContext (document, state, buildRegionOpcodeContext (document.sections, state.regionIndex));
+}
+
+bool applyRegionEditState (SfzDocument& document, const RegionEditState& state, const std::vector<int>& regionSections)
+{
+    const auto record = translated (state, &regionSections);
+    return record.has_value() && applyRegionEditState (document, *record);
 }
 
 bool applyRegionEditStates (SfzDocument& document, const std::vector<RegionEditState>& states)
 {
-    for (const auto& state : states)
-        if (! applyRegionEditState (document, state))
-            return false;
-
-    return true;
+    return applyAll (document, states, nullptr);
 }
 
 bool applyRegionEditStates (SfzDocument& document, const std::vector<RegionEditState>& states,
                             const std::vector<int>& regionSections)
 {
-    for (const auto& state : states)
-        if (! applyRegionEditState (document, state, regionSections))
-            return false;
-
-    return true;
+    return applyAll (document, states, &regionSections);
 }
 
 bool setRegionSample (SfzDocument& document, int regionNumber, const juce::String& path)

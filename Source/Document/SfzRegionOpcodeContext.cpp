@@ -77,6 +77,57 @@ RegionOpcodeContext buildRegionOpcodeContext (std::vector<SfzSection>& sections,
     return context;
 }
 
+RegionOpcodeContextIndex::RegionOpcodeContextIndex (std::vector<SfzSection>& sectionsIn)
+    : sections (sectionsIn)
+{
+    int group = -1;
+    segments.emplace_back();
+
+    for (size_t i = 0; i < sections.size(); ++i)
+    {
+        const auto type = sections[i].type;
+
+        if (type == SfzSectionType::Global)
+        {
+            globals.push_back ((int)i);
+        }
+        else if (type == SfzSectionType::Group)
+        {
+            group = (int)i;
+            segments.emplace_back();
+        }
+        else if (type == SfzSectionType::Region)
+        {
+            regions.push_back ({ (int)i, group, (int)globals.size(), (int)segments.size() - 1 });
+            segments.back().push_back (&sections[i]);
+        }
+    }
+}
+
+RegionOpcodeContext RegionOpcodeContextIndex::build (int regionIndex) const
+{
+    RegionOpcodeContext context;
+
+    if (regionIndex < 0 || regionIndex >= (int)regions.size())
+        return context;
+
+    const auto& entry = regions[(size_t)regionIndex];
+
+    for (int g = 0; g < entry.globalsBefore; ++g)
+        collectSectionOpcodes (context.globalOpcodes, sections[(size_t)globals[(size_t)g]]);
+
+    if (entry.group >= 0)
+    {
+        context.groupSection = &sections[(size_t)entry.group];
+        collectSectionOpcodes (context.groupOpcodes, *context.groupSection);
+    }
+
+    context.regionSection = &sections[(size_t)entry.section];
+    collectSectionOpcodes (context.regionOpcodes, *context.regionSection);
+    context.groupRegions = segments[(size_t)entry.segment];
+    return context;
+}
+
 void collectSectionOpcodes (OpcodeMap& map, const SfzSection& section)
 {
     for (const auto& opcode : section.opcodes)

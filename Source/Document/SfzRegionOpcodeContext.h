@@ -40,6 +40,31 @@ struct RegionOpcodeContext
 /** The context of the region with that index among all region sections; empty when there is none. */
 RegionOpcodeContext buildRegionOpcodeContext (std::vector<SfzSection>& sections, int regionIndex);
 
+/** Finds every region's group and globals in one walk, so that contexts of many regions of one document cost
+    no walk each. Valid while the section list keeps its sections; opcode changes are seen by later contexts. */
+class RegionOpcodeContextIndex
+{
+public:
+    explicit RegionOpcodeContextIndex (std::vector<SfzSection>& sections);
+
+    /** The same context buildRegionOpcodeContext gives. */
+    RegionOpcodeContext build (int regionIndex) const;
+
+private:
+    struct RegionEntry
+    {
+        int section = 0;
+        int group = -1;       // section position of the group in force, -1 before any group
+        int globalsBefore = 0; // how many of the global sections come before the region
+        int segment = 0;       // which run of regions between two group sections
+    };
+
+    std::vector<SfzSection>& sections;
+    std::vector<int> globals;
+    std::vector<RegionEntry> regions;
+    std::vector<std::vector<SfzSection*>> segments;
+};
+
 /** Stores the section's opcodes into the map, later ones winning; "key" also stands for lokey, hikey and
     pitch_keycenter. */
 void collectSectionOpcodes (OpcodeMap& map, const SfzSection& section);

@@ -1,7 +1,6 @@
 #include "Document/SfzSampleExport.h"
 
 #include "Document/SfzGroupTransforms.h"
-#include "Document/SfzRegionEdits.h"
 #include "Document/SfzText.h"
 #include "Document/SfzValueParsers.h"
 #include "FX/FxRackOpcodes.h"
@@ -45,6 +44,24 @@ juce::File samplesFolderFor (const juce::File& destination)
 juce::String fileNameOf (const juce::String& path)
 {
     return path.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false);
+}
+
+/** The region sections in order, found once: an instrument of thousands of regions sets each one's sample. */
+std::vector<SfzSection*> regionSectionsOf (SfzDocument& document)
+{
+    std::vector<SfzSection*> regions;
+
+    for (auto& section : document.sections)
+        if (section.type == SfzSectionType::Region)
+            regions.push_back (&section);
+
+    return regions;
+}
+
+void setSample (const std::vector<SfzSection*>& regions, size_t k, const juce::String& path)
+{
+    if (k < regions.size() && text::trimmed (path).isNotEmpty())
+        regions[k]->setOpcode ("sample", text::trimmed (path));
 }
 
 void setError (juce::String* error, const juce::String& message)
@@ -166,6 +183,7 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
 
     std::map<juce::String, juce::String> written;
     juce::StringArray usedNames;
+    const auto regions = regionSectionsOf (document);
 
     for (size_t k = 0; k < regionOrder.size(); ++k)
     {
@@ -188,7 +206,7 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
 
         if (const auto found = written.find (key); found != written.end())
         {
-            setRegionSample (document, (int)k, found->second);
+            setSample (regions, k, found->second);
             continue;
         }
 
@@ -229,7 +247,7 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
         usedNames.add (name);
         const auto relative = folder.getFileName() + "/" + name;
         written[key] = relative;
-        setRegionSample (document, (int)k, relative);
+        setSample (regions, k, relative);
     }
 
     clampLoopEnds (document, *instrument, regionOrder);
@@ -279,10 +297,11 @@ void applyRegionSamplePaths (SfzDocument& document, const PlaybackInstrument* in
 {
     if (instrument != nullptr)
     {
+        const auto regions = regionSectionsOf (document);
+
         for (size_t k = 0; k < regionOrder.size(); ++k)
             if (validIndex (*instrument, regionOrder[k]))
-                if (const auto path = sourcePathOf (instrument->regions[(size_t)regionOrder[k]]); path.isNotEmpty())
-                    setRegionSample (document, (int)k, path);
+                setSample (regions, k, sourcePathOf (instrument->regions[(size_t)regionOrder[k]]));
 
         clampLoopEnds (document, *instrument, regionOrder);
     }
@@ -293,16 +312,11 @@ void applyRegionSamplePaths (SfzDocument& document, const PlaybackInstrument* in
 void makeSamplePathsRelative (SfzDocument& document, const PlaybackInstrument& instrument,
                               const std::vector<int>& regionOrder, const juce::File& destination)
 {
+    const auto regions = regionSectionsOf (document);
+
     for (size_t k = 0; k < regionOrder.size(); ++k)
-    {
-        if (! validIndex (instrument, regionOrder[k]))
-            continue;
-
-        const auto relative = samplePathRelativeTo (sourcePathOf (instrument.regions[(size_t)regionOrder[k]]), destination);
-
-        if (relative.isNotEmpty())
-            setRegionSample (document, (int)k, relative);
-    }
+        if (validIndex (instrument, regionOrder[k]))
+            setSample (regions, k, samplePathRelativeTo (sourcePathOf (instrument.regions[(size_t)regionOrder[k]]), destination));
 }
 
 juce::String samplePathRelativeTo (const juce::String& path, const juce::File& destination)

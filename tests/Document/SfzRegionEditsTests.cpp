@@ -62,6 +62,22 @@ TEST (RegionOpcodeContext, ResolvesTheThreeLevels)
     EXPECT_EQ (effectiveOpcode (g, gr, r, "volume"), "-3");
     EXPECT_DOUBLE_EQ (summedOpcodeValue (g, gr, r, "volume"), -3.0);
 
+    const RegionOpcodeContextIndex contexts (document.sections);
+
+    for (int index = 0; index < 4; ++index)
+    {
+        const auto walked = buildRegionOpcodeContext (document.sections, index);
+        const auto indexed = contexts.build (index);
+        EXPECT_EQ (indexed.regionSection, walked.regionSection);
+        EXPECT_EQ (indexed.groupSection, walked.groupSection);
+        EXPECT_EQ (indexed.groupRegions, walked.groupRegions);
+        EXPECT_EQ (indexed.globalOpcodes, walked.globalOpcodes);
+        EXPECT_EQ (indexed.groupOpcodes, walked.groupOpcodes);
+        EXPECT_EQ (indexed.regionOpcodes, walked.regionOpcodes);
+    }
+
+    EXPECT_EQ (contexts.build (4).regionSection, nullptr);
+
     for (const auto index : { -1, 4, 99 })
     {
         auto beyond = buildRegionOpcodeContext (document.sections, index);
@@ -91,7 +107,9 @@ TEST (RegionOpcodeContext, ClampedWritesAndComparisons)
         EXPECT_EQ (section.hasOpcode ("volume"), c.expected != nullptr);
 
         if (c.expected != nullptr)
+        {
             EXPECT_EQ (section.getOpcode ("volume"), c.expected);
+        }
     }
 
     auto document = documentOf ("<region> tune=5 lokey=60 tune=7");
