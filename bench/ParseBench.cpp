@@ -33,8 +33,7 @@ juce::String makeInstrument (int numRegions)
 }
 
 // Best of several runs; each result is destroyed after its run has been timed.
-template <typename Fn>
-double bestSeconds (int runs, Fn&& fn)
+template <typename Fn> double bestSeconds (int runs, Fn&& fn)
 {
     double best = 1.0e9;
 
@@ -56,9 +55,9 @@ ORVELLA_BENCH (parse)
     using namespace orvella::sfz;
 
     const auto text = makeInstrument (20000);
-    const auto textBytes = (double) text.getNumBytesAsUTF8();
+    const auto textBytes = (double)text.getNumBytesAsUTF8();
 
-    const auto parseSeconds = bestSeconds (15, [&] { return parseSfzText (text, "/bench/Piano.sfz"); });
+    const auto parseSeconds = bestSeconds (25, [&] { return parseSfzText (text, "/bench/Piano.sfz"); });
     const auto result = parseSfzText (text, "/bench/Piano.sfz");
 
     if (result.error.isNotEmpty() || result.document.sections.size() != 20000 + 200 + 2)
@@ -67,8 +66,8 @@ ORVELLA_BENCH (parse)
         return;
     }
 
-    const auto writeSeconds = bestSeconds (15, [&] { return serialiseSfz (result.document, "Orvella: Tone"); });
-    const auto writtenBytes = (double) serialiseSfz (result.document, "Orvella: Tone").getNumBytesAsUTF8();
+    const auto writeSeconds = bestSeconds (25, [&] { return serialiseSfz (result.document, "Orvella: Tone"); });
+    const auto writtenBytes = (double)serialiseSfz (result.document, "Orvella: Tone").getNumBytesAsUTF8();
 
     orvella::bench::report ("parse", std::round (textBytes / parseSeconds / 1.0e5) / 10.0, "MB/s");
     orvella::bench::report ("write", std::round (writtenBytes / writeSeconds / 1.0e5) / 10.0, "MB/s");

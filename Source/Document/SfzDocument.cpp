@@ -8,12 +8,95 @@ namespace orvella::sfz
 {
 namespace
 {
-std::string keyOf (const juce::String& normalisedName)
+std::string_view bytesOf (const juce::String& s) noexcept
 {
-    return std::string (normalisedName.toRawUTF8(), text::utf8Size (normalisedName));
+    return { s.toRawUTF8(), text::utf8Size (s) };
+}
+
+uint32_t hashOf (std::string_view bytes) noexcept
+{
+    uint32_t h = 2166136261u; // FNV-1a
+
+    for (const auto c : bytes)
+        h = (h ^ (uint8_t)c) * 16777619u;
+
+    return h;
 }
 } // namespace
 
+//==============================================================================
+size_t SfzOpcodeIndex::probe (std::string_view name, uint32_t hash,
+                              const std::vector<SfzOpcode>& opcodes) const noexcept
+{
+    const auto mask = slots.size() - 1;
+
+    for (auto i = (size_t)hash & mask;; i = (i + 1) & mask)
+    {
+        const auto& slot = slots[i];
+
+        if (slot.position < 0 || (slot.hash == hash && bytesOf (opcodes[(size_t)slot.position].name) == name))
+            return i;
+    }
+}
+
+int SfzOpcodeIndex::find (std::string_view name, const std::vector<SfzOpcode>& opcodes) const noexcept
+{
+    if (count == 0)
+        return -1;
+
+    return slots[probe (name, hashOf (name), opcodes)].position;
+}
+
+void SfzOpcodeIndex::assign (std::string_view name, int position, const std::vector<SfzOpcode>& opcodes)
+{
+    if ((count + 1) * 2 > slots.size())
+        grow();
+
+    const auto hash = hashOf (name);
+    auto& slot = slots[probe (name, hash, opcodes)];
+
+    if (slot.position < 0)
+        ++count;
+
+    slot.hash = hash;
+    slot.position = position;
+}
+
+void SfzOpcodeIndex::rebuild (const std::vector<SfzOpcode>& opcodes)
+{
+    clear();
+
+    for (size_t i = 0; i < opcodes.size(); ++i)
+        assign (bytesOf (opcodes[i].name), (int)i, opcodes);
+}
+
+void SfzOpcodeIndex::clear() noexcept
+{
+    slots.clear();
+    count = 0;
+}
+
+void SfzOpcodeIndex::grow()
+{
+    std::vector<Slot> old (std::max<size_t> (16, slots.size() * 2));
+    old.swap (slots);
+    const auto mask = slots.size() - 1;
+
+    for (const auto& slot : old)
+    {
+        if (slot.position < 0)
+            continue;
+
+        auto i = (size_t)slot.hash & mask;
+
+        while (slots[i].position >= 0)
+            i = (i + 1) & mask;
+
+        slots[i] = slot;
+    }
+}
+
+//==============================================================================
 int sectionTypeFromName (const juce::String& headerName)
 {
     const auto name = text::normaliseName (headerName);
@@ -80,13 +163,13 @@ SfzSection& SfzSection::operator= (SfzSection&& other) noexcept
 
 juce::String SfzSection::getOpcode (const juce::String& name) const
 {
-    const auto it = index.find (keyOf (text::normaliseName (name)));
-    return it != index.end() ? opcodes[(size_t) it->second].value : juce::String();
+    const auto position = index.find (bytesOf (text::normaliseName (name)), opcodes);
+    return position >= 0 ? opcodes[(size_t)position].value : juce::String();
 }
 
 bool SfzSection::hasOpcode (const juce::String& name) const
 {
-    return index.count (keyOf (text::normaliseName (name))) != 0;
+    return index.find (bytesOf (text::normaliseName (name)), opcodes) >= 0;
 }
 
 void SfzSection::setOpcode (const juce::String& name, const juce::String& value)
@@ -96,66 +179,60 @@ void SfzSection::setOpcode (const juce::String& name, const juce::String& value)
     if (normalised.isEmpty())
         return;
 
-    auto key = keyOf (normalised);
-    const auto it = index.find (key);
+    const auto position = index.find (bytesOf (normalised), opcodes);
 
-    if (it != index.end())
+    if (position >= 0)
     {
-        opcodes[(size_t) it->second].value = text::trimmed (value);
+        opcodes[(size_t)position].value = text::trimmed (value);
         return;
     }
 
-    index.emplace (std::move (key), (int) opcodes.size());
     opcodes.push_back ({ normalised, text::trimmed (value), line });
+    index.assign (bytesOf (normalised), (int)opcodes.size() - 1, opcodes);
 }
 
 void SfzSection::appendOpcode (const juce::String& name, const juce::String& value, int opcodeLine)
 {
-    const auto normalised = text::normaliseName (name);
+    auto normalised = text::normaliseName (name);
 
     if (normalised.isEmpty())
         return;
 
-    index[keyOf (normalised)] = (int) opcodes.size();
-    opcodes.push_back ({ normalised, text::trimmed (value), opcodeLine });
+    opcodes.push_back ({ std::move (normalised), text::trimmed (value), opcodeLine });
+    index.assign (bytesOf (opcodes.back().name), (int)opcodes.size() - 1, opcodes);
 }
 
 void SfzSection::removeOpcode (const juce::String& name)
 {
-    removeNormalisedNames ({ keyOf (text::normaliseName (name)) });
+    removeNormalisedNames ({ text::normaliseName (name) });
 }
 
 void SfzSection::removeOpcodes (const juce::StringArray& names)
 {
-    std::vector<std::string> keys;
-    keys.reserve ((size_t) names.size());
+    std::vector<juce::String> normalised;
+    normalised.reserve ((size_t)names.size());
 
     for (const auto& name : names)
-        keys.push_back (keyOf (text::normaliseName (name)));
+        normalised.push_back (text::normaliseName (name));
 
-    removeNormalisedNames (keys);
+    removeNormalisedNames (normalised);
 }
 
-void SfzSection::removeNormalisedNames (const std::vector<std::string>& keys)
+void SfzSection::removeNormalisedNames (const std::vector<juce::String>& names)
 {
-    std::vector<const std::string*> present;
+    std::vector<std::string_view> present;
 
-    for (const auto& key : keys)
-        if (index.erase (key) != 0)
-            present.push_back (&key);
+    for (const auto& name : names)
+        if (index.find (bytesOf (name), opcodes) >= 0)
+            present.push_back (bytesOf (name));
 
     if (present.empty())
         return;
 
-    const auto isRemoved = [&present] (const SfzOpcode& opcode) {
-        const auto* bytes = opcode.name.toRawUTF8();
-        const auto numBytes = text::utf8Size (opcode.name);
-
-        for (const auto* key : present)
-            if (key->size() == numBytes && std::equal (key->begin(), key->end(), bytes))
-                return true;
-
-        return false;
+    const auto isRemoved = [&present] (const SfzOpcode& opcode)
+    {
+        const auto bytes = bytesOf (opcode.name);
+        return std::find (present.begin(), present.end(), bytes) != present.end();
     };
 
     size_t write = 0;
@@ -166,19 +243,15 @@ void SfzSection::removeNormalisedNames (const std::vector<std::string>& keys)
             continue;
 
         if (write != read)
-        {
-            const auto it = index.find (keyOf (opcodes[read].name));
-
-            if (it != index.end() && it->second == (int) read)
-                it->second = (int) write;
-
             opcodes[write] = std::move (opcodes[read]);
-        }
 
         ++write;
     }
 
     opcodes.resize (write);
+
+    // Every kept opcode may have moved; indexing them afresh gives the same entries as moving each one.
+    index.rebuild (opcodes);
 }
 
 //==============================================================================
@@ -211,8 +284,8 @@ SfzSection& SfzDocument::addSection (int type, int line)
 
 SfzSection& SfzDocument::insertSection (int position, int type, int line)
 {
-    const auto clamped = (size_t) juce::jlimit (0, (int) sections.size(), position);
-    return *sections.insert (sections.begin() + (std::ptrdiff_t) clamped, SfzSection (type, line));
+    const auto clamped = (size_t)juce::jlimit (0, (int)sections.size(), position);
+    return *sections.insert (sections.begin() + (std::ptrdiff_t)clamped, SfzSection (type, line));
 }
 
 void SfzDocument::clear()
@@ -242,7 +315,7 @@ void SfzDocument::ensureGroupBeforeRegions()
         if (sections[i].type == SfzSectionType::Region)
         {
             const auto regionLine = sections[i].line;
-            insertSection ((int) i, SfzSectionType::Group, regionLine);
+            insertSection ((int)i, SfzSectionType::Group, regionLine);
             return;
         }
     }

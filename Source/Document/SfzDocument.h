@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include <string>
-#include <unordered_map>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace orvella::sfz
@@ -38,14 +38,54 @@ struct SfzOpcode
     int line = 0;       // 1-based source line; for an opcode added by setOpcode, its section's line
 };
 
+/** A section's hash index: each opcode name (its normalised UTF-8 bytes) to the position of its last occurrence.
+
+    Slots hold only a hash and a position; the name is read from the opcode at that position, so a copied
+    section's index is valid for the copied opcodes and a section of a few opcodes costs one small allocation.
+*/
+class SfzOpcodeIndex
+{
+public:
+    /** The position stored for the name, or -1. */
+    int find (std::string_view name, const std::vector<SfzOpcode>& opcodes) const noexcept;
+
+    /** Sets the name's position, adding the name when it is absent; opcodes[position] must hold the name. */
+    void assign (std::string_view name, int position, const std::vector<SfzOpcode>& opcodes);
+
+    /** Indexes every name of the list afresh. */
+    void rebuild (const std::vector<SfzOpcode>& opcodes);
+
+    void clear() noexcept;
+    size_t size() const noexcept { return count; }
+    bool empty() const noexcept { return count == 0; }
+
+private:
+    struct Slot
+    {
+        uint32_t hash = 0;
+        int32_t position = -1; // -1: empty
+    };
+
+    size_t probe (std::string_view name, uint32_t hash, const std::vector<SfzOpcode>& opcodes) const noexcept;
+    void grow();
+
+    std::vector<Slot> slots; // power-of-two size, at most half full
+    size_t count = 0;
+};
+
 /** One header and the opcodes that follow it, in source order and with duplicates.
 
-    Read `opcodes` freely, but change the list only through the member functions: they keep `index`
-    pointing at the last occurrence of every name. Lookups are single hash-map lookups.
+    Read `opcodes` freely and change values in place if need be, but add, remove or rename opcodes only
+    through the member functions: they keep `index` pointing at the last occurrence of every name. Lookups
+    are single hash-map lookups.
 */
 struct SfzSection
 {
-    explicit SfzSection (int typeIn = SfzSectionType::Unknown, int lineIn = 0) : type (typeIn), line (lineIn) {}
+    explicit SfzSection (int typeIn = SfzSectionType::Unknown, int lineIn = 0)
+        : type (typeIn)
+        , line (lineIn)
+    {
+    }
 
     SfzSection (const SfzSection&) = default;
     SfzSection& operator= (const SfzSection&) = default;
@@ -71,10 +111,10 @@ struct SfzSection
     int type = SfzSectionType::Unknown;
     int line = 0; // 1-based line of the header; 0 for a section made by code unless its maker says otherwise
     std::vector<SfzOpcode> opcodes;
-    std::unordered_map<std::string, int> index; // normalised name (UTF-8) -> position of its last occurrence
+    SfzOpcodeIndex index; // normalised name -> position of its last occurrence
 
 private:
-    void removeNormalisedNames (const std::vector<std::string>& keys);
+    void removeNormalisedNames (const std::vector<juce::String>& names);
 };
 
 /** An SFZ instrument as text structure: a source path and its sections in file order.

@@ -15,7 +15,10 @@ namespace
 class LineReader
 {
 public:
-    LineReader (SfzReadResult& r) : result (r) {}
+    LineReader (SfzReadResult& r)
+        : result (r)
+    {
+    }
 
     void readLine (const char* s, const char* e, int lineNumber)
     {
@@ -23,7 +26,7 @@ public:
         {
             if (*s == '<')
             {
-                const auto* close = static_cast<const char*> (std::memchr (s + 1, '>', (size_t) (e - s - 1)));
+                const auto* close = static_cast<const char*> (std::memchr (s + 1, '>', (size_t)(e - s - 1)));
 
                 if (close == nullptr)
                 {
@@ -50,7 +53,7 @@ public:
 private:
     static bool isWhitespaceAt (const char* p, const char* e, const char*& next) noexcept
     {
-        const auto b = (unsigned char) *p;
+        const auto b = (unsigned char)*p;
 
         if (b < 0x80)
         {
@@ -65,7 +68,7 @@ private:
 
     static bool isNameAt (const char* p, const char* e, const char*& next) noexcept
     {
-        const auto b = (unsigned char) *p;
+        const auto b = (unsigned char)*p;
 
         if (b < 0x80)
         {
@@ -102,17 +105,17 @@ private:
     {
         const auto length = std::strlen (lower);
 
-        if ((size_t) (e - s) != length)
+        if ((size_t)(e - s) != length)
             return false;
 
         for (size_t i = 0; i < length; ++i)
         {
-            auto c = (unsigned char) s[i];
+            auto c = (unsigned char)s[i];
 
             if (c >= 'A' && c <= 'Z')
-                c = (unsigned char) (c + ('a' - 'A'));
+                c = (unsigned char)(c + ('a' - 'A'));
 
-            if (c != (unsigned char) lower[i])
+            if (c != (unsigned char)lower[i])
                 return false;
         }
 
@@ -124,8 +127,8 @@ private:
         text::trimRange (s, e);
 
         for (auto* p = s; p < e; ++p)
-            if ((unsigned char) *p >= 0x80)
-                return sectionTypeFromName (juce::String::fromUTF8 (s, (int) (e - s)));
+            if ((unsigned char)*p >= 0x80)
+                return sectionTypeFromName (juce::String::fromUTF8 (s, (int)(e - s)));
 
         if (equalsAsciiLower (s, e, "region"))
             return SfzSectionType::Region;
@@ -146,7 +149,7 @@ private:
 
         while (p < e)
         {
-            if (! isWhitespaceAt (p, e, next))
+            if (!isWhitespaceAt (p, e, next))
             {
                 p = next;
                 continue;
@@ -205,7 +208,7 @@ private:
             if (valueStart < e && *valueStart == '"')
             {
                 ++valueStart;
-                const auto* quote = static_cast<const char*> (std::memchr (valueStart, '"', (size_t) (e - valueStart)));
+                const auto* quote = static_cast<const char*> (std::memchr (valueStart, '"', (size_t)(e - valueStart)));
                 valueEnd = quote != nullptr ? quote : e;
                 p = quote != nullptr ? quote + 1 : e;
             }
@@ -217,8 +220,7 @@ private:
 
             text::trimRange (valueStart, valueEnd);
             section.appendOpcode (nameFor (nameStart, nameEnd),
-                                  juce::String::fromUTF8 (valueStart, (int) (valueEnd - valueStart)),
-                                  lineNumber);
+                                  juce::String::fromUTF8 (valueStart, (int)(valueEnd - valueStart)), lineNumber);
             p = skipWhitespace (p, e);
         }
     }
@@ -227,7 +229,7 @@ private:
     // The keys point into the text being parsed, which outlives the reader.
     const juce::String& nameFor (const char* s, const char* e)
     {
-        const std::string_view key (s, (size_t) (e - s));
+        const std::string_view key (s, (size_t)(e - s));
         const auto it = names.find (key);
 
         if (it != names.end())
@@ -238,7 +240,7 @@ private:
 
     void warnOnce (bool& warned, const char* message)
     {
-        if (! warned)
+        if (!warned)
             result.warnings << message;
 
         warned = true;

@@ -42,7 +42,7 @@ juce::String lowerCased (const juce::String& s)
     juce::String result;
     result.preallocateBytes (text::utf8Size (s) + 4);
 
-    for (auto p = s.getCharPointer(); ! p.isEmpty();)
+    for (auto p = s.getCharPointer(); !p.isEmpty();)
         result += juce::String::charToString (text::toLowerCase (p.getAndAdvance()));
 
     return result;
@@ -50,8 +50,7 @@ juce::String lowerCased (const juce::String& s)
 
 bool isDriveLetterPath (const juce::String& path)
 {
-    return path.length() >= 2 && path[1] == ':' && juce::CharacterFunctions::isLetter ((char) path[0])
-        && path[0] < 128;
+    return path.length() >= 2 && path[1] == ':' && juce::CharacterFunctions::isLetter ((char)path[0]) && path[0] < 128;
 }
 
 // What one folder holds, by lower-cased name. An instrument made on Windows may name thousands of samples in
@@ -146,7 +145,7 @@ juce::File besideSfz (const juce::File& sfzFile, const juce::String& path)
     juce::String sfzPackage, sfzEntry, package, entry;
 
     if (library::splitPackageEntryPath (sfzFile.getFullPathName(), sfzPackage, sfzEntry))
-        if (! library::splitPackageEntryPath (file.getFullPathName(), package, entry) || package != sfzPackage)
+        if (!library::splitPackageEntryPath (file.getFullPathName(), package, entry) || package != sfzPackage)
             return {};
 
     return file;
@@ -160,7 +159,7 @@ bool found (const juce::File& file)
 
 const juce::StringArray& sampleFileExtensions()
 {
-    static const juce::StringArray extensions { ".wav", ".wave", ".aif", ".aiff", ".flac" };
+    static const juce::StringArray extensions{ ".wav", ".wave", ".aif", ".aiff", ".flac" };
     return extensions;
 }
 
@@ -242,7 +241,7 @@ juce::File findSampleWithAudioExtension (const juce::File& file)
         return {};
 
     const auto folder = file.getParentDirectory();
-    juce::StringArray names { name };
+    juce::StringArray names{ name };
 
     for (const auto& extension : sampleFileExtensions())
     {
@@ -255,13 +254,14 @@ juce::File findSampleWithAudioExtension (const juce::File& file)
     }
 
     // Instruments made on Windows often name their samples in a different case than the files have.
-    if (! library::isPackageEntryPath (file))
+    if (!library::isPackageEntryPath (file))
         return findIgnoringCase (folder, names);
 
     return {};
 }
 
-juce::File resolveSampleFile (const juce::File& sfzFile, const juce::String& defaultPath, const juce::String& sampleText)
+juce::File resolveSampleFile (const juce::File& sfzFile, const juce::String& defaultPath,
+                              const juce::String& sampleText)
 {
     const auto samplePath = normaliseSamplePath (sampleText);
 
@@ -284,9 +284,8 @@ juce::File resolveSampleFile (const juce::File& sfzFile, const juce::String& def
 
     const auto relative = relativeSamplePath (samplePath);
     const auto folder = normaliseSampleFolder (defaultPath);
-    const auto primary = (folder.isEmpty() || isSamplePathUnderFolder (relative, folder))
-                             ? relative
-                             : joinSamplePath (folder, relative);
+    const auto primary =
+        (folder.isEmpty() || isSamplePathUnderFolder (relative, folder)) ? relative : joinSamplePath (folder, relative);
 
     const auto first = besideSfz (sfzFile, primary);
 

@@ -43,5 +43,6 @@ juce::File findSampleWithAudioExtension (const juce::File& file);
 
     A text beginning with "/" is relative to the SFZ file unless it names an existing file on this machine;
     a drive-letter path is foreign and is not looked up. */
-juce::File resolveSampleFile (const juce::File& sfzFile, const juce::String& defaultPath, const juce::String& sampleText);
+juce::File resolveSampleFile (const juce::File& sfzFile, const juce::String& defaultPath,
+                              const juce::String& sampleText);
 } // namespace orvella::sfz

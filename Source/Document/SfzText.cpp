@@ -10,8 +10,10 @@ namespace
 // The process may run in the "C" locale, which knows only ASCII; Unicode classification comes from C.UTF-8.
 const std::ctype<wchar_t>* unicodeCtype()
 {
-    static const std::ctype<wchar_t>* facet = []() -> const std::ctype<wchar_t>* {
-        static std::locale locale = []() {
+    static const std::ctype<wchar_t>* facet = []() -> const std::ctype<wchar_t>*
+    {
+        static std::locale locale = []()
+        {
             for (auto* name : { "C.UTF-8", "C.utf8", "en_US.UTF-8" })
             {
                 try
@@ -33,17 +35,17 @@ const std::ctype<wchar_t>* unicodeCtype()
 bool isWhitespace (juce::juce_wchar c) noexcept
 {
     if (c < 128)
-        return isAsciiWhitespace ((unsigned char) c);
+        return isAsciiWhitespace ((unsigned char)c);
 
-    return unicodeCtype()->is (std::ctype_base::space, (wchar_t) c);
+    return unicodeCtype()->is (std::ctype_base::space, (wchar_t)c);
 }
 
 bool isNameCharacter (juce::juce_wchar c) noexcept
 {
     if (c < 128)
-        return isAsciiNameCharacter ((unsigned char) c);
+        return isAsciiNameCharacter ((unsigned char)c);
 
-    return unicodeCtype()->is (std::ctype_base::alnum, (wchar_t) c);
+    return unicodeCtype()->is (std::ctype_base::alnum, (wchar_t)c);
 }
 
 juce::juce_wchar toLowerCase (juce::juce_wchar c) noexcept
@@ -51,12 +53,12 @@ juce::juce_wchar toLowerCase (juce::juce_wchar c) noexcept
     if (c < 128)
         return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
 
-    return (juce::juce_wchar) unicodeCtype()->tolower ((wchar_t) c);
+    return (juce::juce_wchar)unicodeCtype()->tolower ((wchar_t)c);
 }
 
 const char* decodeUtf8 (const char* p, const char* end, juce::juce_wchar& c) noexcept
 {
-    const auto b0 = (unsigned char) *p;
+    const auto b0 = (unsigned char)*p;
 
     if (b0 < 0x80)
     {
@@ -96,7 +98,7 @@ const char* decodeUtf8 (const char* p, const char* end, juce::juce_wchar& c) noe
 
     for (int i = 1; i <= extra; ++i)
     {
-        const auto b = (unsigned char) p[i];
+        const auto b = (unsigned char)p[i];
 
         if ((b & 0xc0) != 0x80)
         {
@@ -119,7 +121,7 @@ const char* previousCharacter (const char* start, const char* end) noexcept
     auto* p = end - 1;
     int steps = 0;
 
-    while (p > start && steps < 3 && ((unsigned char) *p & 0xc0) == 0x80)
+    while (p > start && steps < 3 && ((unsigned char)*p & 0xc0) == 0x80)
     {
         --p;
         ++steps;
@@ -129,14 +131,14 @@ const char* previousCharacter (const char* start, const char* end) noexcept
 }
 } // namespace
 
-void trimRange (const char*& start, const char*& end) noexcept
+void trimRangeSlowly (const char*& start, const char*& end) noexcept
 {
     while (start < end)
     {
         juce::juce_wchar c;
         auto* next = decodeUtf8 (start, end, c);
 
-        if (! isWhitespace (c))
+        if (!isWhitespace (c))
             break;
 
         start = next;
@@ -148,7 +150,7 @@ void trimRange (const char*& start, const char*& end) noexcept
         juce::juce_wchar c;
         decodeUtf8 (p, end, c);
 
-        if (! isWhitespace (c))
+        if (!isWhitespace (c))
             break;
 
         end = p;
@@ -166,7 +168,7 @@ juce::String trimmed (const juce::String& s)
     if (newStart == start && newEnd == end)
         return s;
 
-    return juce::String::fromUTF8 (newStart, (int) (newEnd - newStart));
+    return juce::String::fromUTF8 (newStart, (int)(newEnd - newStart));
 }
 
 juce::String normaliseName (const char* start, const char* end)
@@ -177,7 +179,7 @@ juce::String normaliseName (const char* start, const char* end)
 
     for (auto* p = start; p < end; ++p)
     {
-        const auto b = (unsigned char) *p;
+        const auto b = (unsigned char)*p;
 
         if (b >= 0x80 || (b >= 'A' && b <= 'Z'))
         {
@@ -187,10 +189,10 @@ juce::String normaliseName (const char* start, const char* end)
     }
 
     if (plain)
-        return juce::String::fromUTF8 (start, (int) (end - start));
+        return juce::String::fromUTF8 (start, (int)(end - start));
 
     juce::String result;
-    result.preallocateBytes ((size_t) (end - start) + 4);
+    result.preallocateBytes ((size_t)(end - start) + 4);
 
     for (auto* p = start; p < end;)
     {
@@ -210,12 +212,12 @@ juce::String normaliseName (const juce::String& s)
     if (start == end)
         return s;
 
-    bool plain = ! isAsciiWhitespace ((unsigned char) *start) && ! isAsciiWhitespace ((unsigned char) end[-1]);
+    bool plain = !isAsciiWhitespace ((unsigned char)*start) && !isAsciiWhitespace ((unsigned char)end[-1]);
 
     for (auto* p = start; plain && p < end; ++p)
     {
-        const auto b = (unsigned char) *p;
-        plain = b < 0x80 && ! (b >= 'A' && b <= 'Z');
+        const auto b = (unsigned char)*p;
+        plain = b < 0x80 && !(b >= 'A' && b <= 'Z');
     }
 
     if (plain)

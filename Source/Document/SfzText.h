@@ -14,9 +14,15 @@ bool isNameCharacter (juce::juce_wchar c) noexcept; // letter, digit, '_' or '-'
 juce::juce_wchar toLowerCase (juce::juce_wchar c) noexcept;
 
 /** The UTF-8 size of a string; juce::String::getNumBytesAsUTF8 decodes every character to find it. */
-inline size_t utf8Size (const juce::String& s) noexcept { return std::strlen (s.toRawUTF8()); }
+inline size_t utf8Size (const juce::String& s) noexcept
+{
+    return std::strlen (s.toRawUTF8());
+}
 
-inline bool isAsciiWhitespace (unsigned char c) noexcept { return c == ' ' || (c >= 9 && c <= 13); }
+inline bool isAsciiWhitespace (unsigned char c) noexcept
+{
+    return c == ' ' || (c >= 9 && c <= 13);
+}
 
 inline bool isAsciiNameCharacter (unsigned char c) noexcept
 {
@@ -28,7 +34,20 @@ inline bool isAsciiNameCharacter (unsigned char c) noexcept
 const char* decodeUtf8 (const char* p, const char* end, juce::juce_wchar& c) noexcept;
 
 /** Trims white space (by the rule above) from both ends of a UTF-8 range. */
-void trimRange (const char*& start, const char*& end) noexcept;
+void trimRangeSlowly (const char*& start, const char*& end) noexcept;
+
+inline void trimRange (const char*& start, const char*& end) noexcept
+{
+    while (start < end && isAsciiWhitespace ((unsigned char)*start))
+        ++start;
+
+    while (end > start && isAsciiWhitespace ((unsigned char)end[-1]))
+        --end;
+
+    // Only text that starts or ends outside ASCII can hold other white space at its ends.
+    if (start < end && (((unsigned char)*start) >= 0x80 || ((unsigned char)end[-1]) >= 0x80))
+        trimRangeSlowly (start, end);
+}
 
 /** Trims a string by the rule above; returns the same string when nothing needs trimming. */
 juce::String trimmed (const juce::String& s);

@@ -36,19 +36,18 @@ long long readAtoi (const juce::String& t)
     }
 
     long long value = 0;
-    constexpr long long limit = (long long) std::numeric_limits<int>::max() + 1;
+    constexpr long long limit = (long long)std::numeric_limits<int>::max() + 1;
 
     for (; *p >= '0' && *p <= '9'; ++p)
         value = std::min (limit, value * 10 + (*p - '0'));
 
     value = negative ? -value : value;
-    return juce::jlimit ((long long) std::numeric_limits<int>::min(), (long long) std::numeric_limits<int>::max(),
-                         value);
+    return juce::jlimit ((long long)std::numeric_limits<int>::min(), (long long)std::numeric_limits<int>::max(), value);
 }
 
 int clampNote (long long note)
 {
-    return (int) juce::jlimit (0LL, 127LL, note);
+    return (int)juce::jlimit (0LL, 127LL, note);
 }
 } // namespace
 
@@ -56,10 +55,10 @@ std::optional<int> parseInteger (const juce::String& textIn)
 {
     const auto t = unquoted (textIn);
 
-    if (t.isEmpty() || ! onlyCharacters (t, "0123456789-+"))
+    if (t.isEmpty() || !onlyCharacters (t, "0123456789-+"))
         return std::nullopt;
 
-    return (int) readAtoi (t);
+    return (int)readAtoi (t);
 }
 
 std::optional<double> parseDouble (const juce::String& textIn)
@@ -109,7 +108,7 @@ std::optional<int> parseNoteNumber (const juce::String& textIn)
 
     const auto octave = upper.substring (octaveStart);
 
-    if (! onlyCharacters (octave, "0123456789-"))
+    if (!onlyCharacters (octave, "0123456789-"))
         return std::nullopt;
 
     return clampNote (pitchClass + 12 * readAtoi (octave) + 12);
@@ -117,7 +116,7 @@ std::optional<int> parseNoteNumber (const juce::String& textIn)
 
 double normaliseCutoff (double value)
 {
-    if (! std::isfinite (value))
+    if (!std::isfinite (value))
         return 20000.0;
 
     if (value >= 0.0 && value <= 1.0)

@@ -11,8 +11,8 @@ namespace
 {
 bool isNeverQuoted (const juce::String& normalisedName)
 {
-    static const juce::StringArray names { "global_label", "master_label", "group_label", "region_label",
-                                           "label",        "sample",       "default_path" };
+    static const juce::StringArray names{ "global_label", "master_label", "group_label", "region_label",
+                                          "label",        "sample",       "default_path" };
     return names.contains (normalisedName);
 }
 
@@ -24,7 +24,7 @@ bool hasLineBreak (const juce::String& s)
 // Each CR LF, CR or LF becomes one blank: the reader ends a line at any of them, quotes or not.
 juce::String onOneLine (const juce::String& s)
 {
-    if (! hasLineBreak (s))
+    if (!hasLineBreak (s))
         return s;
 
     return s.replace ("\r\n", " ").replaceCharacters ("\r\n", "  ");
@@ -88,12 +88,12 @@ juce::String serialiseSfz (const SfzDocument& document, const juce::String& titl
             const auto& value = opcode.value;
             const auto* bytes = value.toRawUTF8();
             const auto numBytes = text::utf8Size (value);
-            bool plain = numBytes == 0 || (! text::isAsciiWhitespace ((unsigned char) bytes[0])
-                                           && ! text::isAsciiWhitespace ((unsigned char) bytes[numBytes - 1]));
+            bool plain = numBytes == 0 || (!text::isAsciiWhitespace ((unsigned char)bytes[0]) &&
+                                           !text::isAsciiWhitespace ((unsigned char)bytes[numBytes - 1]));
 
             for (size_t i = 0; plain && i < numBytes; ++i)
             {
-                const auto b = (unsigned char) bytes[i];
+                const auto b = (unsigned char)bytes[i];
                 plain = b != ' ' && b != '\t' && b != '\r' && b != '\n' && b < 0x80;
             }
 
@@ -108,14 +108,14 @@ juce::String serialiseSfz (const SfzDocument& document, const juce::String& titl
         out += '\n';
     }
 
-    return juce::String::fromUTF8 (out.data(), (int) out.size());
+    return juce::String::fromUTF8 (out.data(), (int)out.size());
 }
 
 bool storeSfzText (const juce::String& sfzText, const juce::File& targetFile)
 {
     auto target = targetFile;
 
-    if (! target.getFileName().endsWithIgnoreCase (".sfz"))
+    if (!target.getFileName().endsWithIgnoreCase (".sfz"))
         target = target.withFileExtension (".sfz");
 
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
@@ -139,7 +139,7 @@ bool storeSfzText (const juce::String& sfzText, const juce::File& targetFile)
                     ++chunkEnd;
 
                 if (chunkEnd > p)
-                    written = stream->write (p, (size_t) (chunkEnd - p));
+                    written = stream->write (p, (size_t)(chunkEnd - p));
 
                 p = chunkEnd < end ? chunkEnd + 1 : end;
             }
@@ -150,7 +150,7 @@ bool storeSfzText (const juce::String& sfzText, const juce::File& targetFile)
     }
 
     // The temporary file deletes itself when it goes out of scope, whether or not it replaced the target.
-    if (! written || ! temporary.getFile().existsAsFile())
+    if (!written || !temporary.getFile().existsAsFile())
         return false;
 
     return temporary.overwriteTargetFileWithTemporary(); // tries five times, 100 ms apart
@@ -162,7 +162,8 @@ bool writeSfzFile (const SfzDocument& document, const juce::File& targetPath, co
     if (error != nullptr)
         *error = {};
 
-    const auto fail = [error] (const char* message) {
+    const auto fail = [error] (const char* message)
+    {
         if (error != nullptr)
             *error = message;
         return false;
@@ -171,7 +172,7 @@ bool writeSfzFile (const SfzDocument& document, const juce::File& targetPath, co
     if (document.sections.empty())
         return fail (SfzWriterMessages::noDocument);
 
-    if (! storeSfzText (serialiseSfz (document, title), targetPath))
+    if (!storeSfzText (serialiseSfz (document, title), targetPath))
         return fail (SfzWriterMessages::couldNotWrite);
 
     return true;

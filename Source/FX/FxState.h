@@ -2,6 +2,8 @@
 
 #include "FX/EffectTypes.h"
 
+#include <type_traits>
+
 namespace orvella::fx
 {
 /** The stored settings of one rack slot. A default slot is empty (no effect), enabled, with
@@ -43,4 +45,6 @@ struct FxState
     bool operator== (const FxState& other) const noexcept { return racks == other.racks; }
     bool operator!= (const FxState& other) const noexcept { return racks != other.racks; }
 };
+// Copied whole between threads and stored per group; it must stay a plain value.
+static_assert (std::is_trivially_copyable_v<FxState>);
 } // namespace orvella::fx

@@ -8,40 +8,40 @@ namespace orvella::sfz
 {
 namespace
 {
-    bool isDefaultRange (const CcRange& range)
+bool isDefaultRange (const CcRange& range)
+{
+    return range.lo == 0 && range.hi == 127;
+}
+
+/** The controller of a "locc"/"hicc" name, or -1. */
+int ccOpcodeController (const juce::String& name, bool& isLow)
+{
+    int controller = -1;
+
+    if (parseCcOpcodeNumber (name, "locc", controller))
     {
-        return range.lo == 0 && range.hi == 127;
+        isLow = true;
+        return controller;
     }
 
-    /** The controller of a "locc"/"hicc" name, or -1. */
-    int ccOpcodeController (const juce::String& name, bool& isLow)
+    if (parseCcOpcodeNumber (name, "hicc", controller))
     {
-        int controller = -1;
-
-        if (parseCcOpcodeNumber (name, "locc", controller))
-        {
-            isLow = true;
-            return controller;
-        }
-
-        if (parseCcOpcodeNumber (name, "hicc", controller))
-        {
-            isLow = false;
-            return controller;
-        }
-
-        return -1;
+        isLow = false;
+        return controller;
     }
+
+    return -1;
+}
 } // namespace
 
 bool parseCcOpcodeNumber (const juce::String& name, const juce::String& prefix, int& controller)
 {
-    if (! name.startsWith (prefix))
+    if (!name.startsWith (prefix))
         return false;
 
     const auto rest = name.substring (prefix.length());
 
-    if (rest.isEmpty() || ! rest.containsOnly ("0123456789"))
+    if (rest.isEmpty() || !rest.containsOnly ("0123456789"))
         return false;
 
     controller = rest.length() > 4 ? 100000 : rest.getIntValue();
@@ -60,7 +60,7 @@ void collectCcRanges (CcRangeMap& ranges, const SfzSection& section, bool fromGr
 
         const auto value = parseInteger (opcode.value);
 
-        if (! value)
+        if (!value)
             continue;
 
         auto& range = ranges[controller];
@@ -109,8 +109,10 @@ void writeCcRange (SfzSection& section, int controller, int low, int high)
     if (controller < 0 || controller > 127)
         return;
 
-    section.setOpcode ("locc" + juce::String (controller), juce::String (juce::jlimit (0, 127, juce::jmin (low, high))));
-    section.setOpcode ("hicc" + juce::String (controller), juce::String (juce::jlimit (0, 127, juce::jmax (low, high))));
+    section.setOpcode ("locc" + juce::String (controller),
+                       juce::String (juce::jlimit (0, 127, juce::jmin (low, high))));
+    section.setOpcode ("hicc" + juce::String (controller),
+                       juce::String (juce::jlimit (0, 127, juce::jmax (low, high))));
 }
 
 RegionCcRangeTable collectRegionCcRanges (const SfzDocument& document)
@@ -163,23 +165,23 @@ RegionCcRangeTable collectRegionCcRanges (const SfzDocument& document)
             if (range.hi < range.lo)
                 std::swap (range.lo, range.hi);
 
-            anyNonDefault = anyNonDefault || ! isDefaultRange (range);
+            anyNonDefault = anyNonDefault || !isDefaultRange (range);
         }
 
         for (const auto& [controller, range] : ranges)
         {
             const auto inheritedRange = inherited.find (controller);
-            const auto lifted = ownControllers.count (controller) > 0 && inheritedRange != inherited.end()
-                                && ! isDefaultRange (inheritedRange->second) && isDefaultRange (range);
+            const auto lifted = ownControllers.count (controller) > 0 && inheritedRange != inherited.end() &&
+                                !isDefaultRange (inheritedRange->second) && isDefaultRange (range);
 
             if (lifted)
                 continue;
 
-            if (! isDefaultRange (range) || (controller == entry.lastController && ! anyNonDefault))
+            if (!isDefaultRange (range) || (controller == entry.lastController && !anyNonDefault))
                 entry.ranges.push_back (range);
         }
 
-        table.anyCondition = table.anyCondition || ! entry.ranges.empty();
+        table.anyCondition = table.anyCondition || !entry.ranges.empty();
         table.multipleConditions = table.multipleConditions || entry.ranges.size() >= 2;
         table.regions.push_back (std::move (entry));
     }

@@ -8,42 +8,41 @@ namespace orvella::sfz
 {
 namespace
 {
-    const char* const zonePrefixes[] = { "xfin_locc", "xfin_hicc", "xfout_locc", "xfout_hicc" };
+const char* const zonePrefixes[] = { "xfin_locc", "xfin_hicc", "xfout_locc", "xfout_hicc" };
 
-    void writeZone (SfzSection& section, const char* lowPrefix, const char* highPrefix, int controller, int low,
-                    int high)
-    {
-        if (controller < 0 || controller > 127)
-            return;
+void writeZone (SfzSection& section, const char* lowPrefix, const char* highPrefix, int controller, int low, int high)
+{
+    if (controller < 0 || controller > 127)
+        return;
 
-        const auto number = juce::String (controller);
-        section.setOpcode (lowPrefix + number, juce::String (juce::jlimit (0, 127, juce::jmin (low, high))));
-        section.setOpcode (highPrefix + number, juce::String (juce::jlimit (0, 127, juce::jmax (low, high))));
-    }
+    const auto number = juce::String (controller);
+    section.setOpcode (lowPrefix + number, juce::String (juce::jlimit (0, 127, juce::jmin (low, high))));
+    section.setOpcode (highPrefix + number, juce::String (juce::jlimit (0, 127, juce::jmax (low, high))));
+}
 
-    /** Rounds half away from zero into 0..127; a value that is not a number gives 0. */
-    int roundToController (double value)
-    {
-        if (! (value > 0.0))
-            return 0;
+/** Rounds half away from zero into 0..127; a value that is not a number gives 0. */
+int roundToController (double value)
+{
+    if (!(value > 0.0))
+        return 0;
 
-        return (int) std::round (juce::jmin (value, 127.0));
-    }
+    return (int)std::round (juce::jmin (value, 127.0));
+}
 
-    int roundedMidpoint (const CrossfadeRange& range)
-    {
-        return juce::jlimit (0, 127, (int) std::round ((range.low + range.high) / 2.0));
-    }
+int roundedMidpoint (const CrossfadeRange& range)
+{
+    return juce::jlimit (0, 127, (int)std::round ((range.low + range.high) / 2.0));
+}
 } // namespace
 
 bool parseControllerSuffix (const juce::String& name, const juce::String& prefix, int& controller)
 {
-    if (! name.startsWith (prefix))
+    if (!name.startsWith (prefix))
         return false;
 
     const auto rest = name.substring (prefix.length());
 
-    if (rest.isEmpty() || ! rest.containsOnly ("0123456789"))
+    if (rest.isEmpty() || !rest.containsOnly ("0123456789"))
         return false;
 
     controller = rest.length() > 4 ? 100000 : rest.getIntValue();
@@ -59,9 +58,9 @@ CrossfadeRange findCrossfadeRange (const SfzSection& section, const juce::String
     {
         int controller = -1;
 
-        if ((parseControllerSuffix (opcode.name, lowPrefix, controller)
-             || parseControllerSuffix (opcode.name, highPrefix, controller))
-            && (wanted < 0 || controller == wanted))
+        if ((parseControllerSuffix (opcode.name, lowPrefix, controller) ||
+             parseControllerSuffix (opcode.name, highPrefix, controller)) &&
+            (wanted < 0 || controller == wanted))
             remembered = controller;
     }
 
@@ -72,7 +71,7 @@ CrossfadeRange findCrossfadeRange (const SfzSection& section, const juce::String
     const auto low = parseInteger (section.getOpcode (lowPrefix + number));
     const auto high = parseInteger (section.getOpcode (highPrefix + number));
 
-    if (! low || ! high)
+    if (!low || !high)
         return {};
 
     CrossfadeRange range;
@@ -97,7 +96,7 @@ void readCrossfade (const SfzSection& section, GroupRuntimeSettings& settings)
     auto in = findCrossfadeRange (section, "xfin_locc", "xfin_hicc", c0);
     auto out = findCrossfadeRange (section, "xfout_locc", "xfout_hicc", in.found ? in.controller : c0);
 
-    if (! in.found && ! out.found)
+    if (!in.found && !out.found)
     {
         if (hadController)
             return;
@@ -121,7 +120,7 @@ void readCrossfade (const SfzSection& section, GroupRuntimeSettings& settings)
         settings.crossfadeInLow = in.low;
         settings.crossfadeInHigh = in.high;
 
-        if (! hadController)
+        if (!hadController)
             settings.ccLow = roundedMidpoint (in);
     }
 
@@ -131,7 +130,7 @@ void readCrossfade (const SfzSection& section, GroupRuntimeSettings& settings)
         settings.crossfadeOutLow = out.low;
         settings.crossfadeOutHigh = out.high;
 
-        if (! hadController)
+        if (!hadController)
             settings.ccHigh = roundedMidpoint (out);
     }
 }
@@ -192,8 +191,8 @@ void writeCrossfadeOut (SfzSection& section, int controller, int low, int high)
 
 std::pair<int, int> crossfadeZone (float centre, float below, float above)
 {
-    const auto low = roundToController ((double) std::round (centre - below));
-    auto high = roundToController ((double) std::round (centre + above));
+    const auto low = roundToController ((double)std::round (centre - below));
+    auto high = roundToController ((double)std::round (centre + above));
 
     if (high <= low)
         high = juce::jmin (low + 1, 127);
@@ -210,6 +209,6 @@ std::pair<int, int> clampedRange (const GroupRuntimeSettings& settings)
 float crossfadeWidth (const GroupRuntimeSettings& settings)
 {
     const auto [low, high] = clampedRange (settings);
-    return (float) (high - low + 1) * juce::jlimit (0.0f, 1.0f, settings.ccCrossfadePercent * 0.01f);
+    return (float)(high - low + 1) * juce::jlimit (0.0f, 1.0f, settings.ccCrossfadePercent * 0.01f);
 }
 } // namespace orvella::sfz

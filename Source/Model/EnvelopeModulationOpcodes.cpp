@@ -7,73 +7,98 @@ namespace orvella::sfz
 {
 namespace
 {
-    using Kind = EnvelopeModulationTarget::Kind;
-    constexpr double maximumTime = 30.0;
-    constexpr double depthLimit = 12000.0;
+using Kind = EnvelopeModulationTarget::Kind;
+constexpr double maximumTime = 30.0;
+constexpr double depthLimit = 12000.0;
 
-    EnvelopeModulationTarget stage (int number, Kind kind, int point, double base)
-    {
-        EnvelopeModulationTarget target;
-        target.envelopeNumber = number;
-        target.point = point;
-        target.kind = kind;
-        target.baseValue = base;
-        target.minimum = 0.0;
-        target.maximum = kind == Kind::time ? maximumTime : 1.0;
-        target.valid = true;
-        return target;
-    }
+EnvelopeModulationTarget stage (int number, Kind kind, int point, double base)
+{
+    EnvelopeModulationTarget target;
+    target.envelopeNumber = number;
+    target.point = point;
+    target.kind = kind;
+    target.baseValue = base;
+    target.minimum = 0.0;
+    target.maximum = kind == Kind::time ? maximumTime : 1.0;
+    target.valid = true;
+    return target;
+}
 
-    EnvelopeModulationTarget depthWord (int number, const char* word, double base)
-    {
-        EnvelopeModulationTarget target;
-        target.envelopeNumber = number;
-        target.kind = Kind::targetWord;
-        target.targetWord = word;
-        target.baseValue = base;
-        target.minimum = -depthLimit;
-        target.maximum = depthLimit;
-        target.valid = true;
-        return target;
-    }
+EnvelopeModulationTarget depthWord (int number, const char* word, double base)
+{
+    EnvelopeModulationTarget target;
+    target.envelopeNumber = number;
+    target.kind = Kind::targetWord;
+    target.targetWord = word;
+    target.baseValue = base;
+    target.minimum = -depthLimit;
+    target.maximum = depthLimit;
+    target.valid = true;
+    return target;
+}
 } // namespace
 
 EnvelopeModulationTarget envelopeModulationTarget (int destination, const GroupRuntimeSettings& s, int filterIndex)
 {
     const auto f = juce::jlimit (0, 1, filterIndex);
     const auto& amp = s.ampEnvelope;
-    const auto& filter = s.filterEnvelopes[f];
+    const auto& filter = s.filterEnvelopes[(size_t)f];
     const auto& pitch = s.pitchEnvelope;
     const auto filterNumber = f == 0 ? envelope_numbers::filter1 : envelope_numbers::filter2;
     using namespace mod;
 
     switch (destination)
     {
-        case destAmpAttack: return stage (1, Kind::time, 1, amp.attack);
-        case destAmpHold: return stage (1, Kind::time, 2, amp.hold);
-        case destAmpDecay1: return stage (1, Kind::time, 3, amp.decay1);
-        case destAmpSustain1: return stage (1, Kind::level, 3, amp.sustain1);
-        case destAmpRelease: return stage (1, Kind::time, 5, amp.release);
-        case destAmpDecay2: return stage (1, Kind::time, 4, amp.decay2);
-        case destAmpSustain2: return stage (1, Kind::level, 4, amp.sustain2);
-        case destFilter1EnvelopeDepth: return depthWord (2, "cutoff", s.filters[0].depth);
-        case destFilter2EnvelopeDepth: return depthWord (3, "cutoff2", s.filters[1].depth);
-        case destFilterAttack: return stage (filterNumber, Kind::time, 1, filter.attack);
-        case destFilterHold: return stage (filterNumber, Kind::time, 2, filter.hold);
-        case destFilterDecay1: return stage (filterNumber, Kind::time, 3, filter.decay1);
-        case destFilterSustain1: return stage (filterNumber, Kind::level, 3, filter.sustain1);
-        case destFilterRelease: return stage (filterNumber, Kind::time, 5, filter.release);
-        case destFilterDecay2: return stage (filterNumber, Kind::time, 4, filter.decay2);
-        case destFilterSustain2: return stage (filterNumber, Kind::level, 4, filter.sustain2);
-        case destPitchEnvelopeDepth: return depthWord (4, "pitch", s.pitchEnvelopeDepthCents);
-        case destPitchAttack: return stage (4, Kind::time, 1, pitch.attack);
-        case destPitchHold: return stage (4, Kind::time, 2, pitch.hold);
-        case destPitchDecay1: return stage (4, Kind::time, 3, pitch.decay1);
-        case destPitchSustain1: return stage (4, Kind::level, 3, pitch.sustain1);
-        case destPitchRelease: return stage (4, Kind::time, 5, pitch.release);
-        case destPitchDecay2: return stage (4, Kind::time, 4, pitch.decay2);
-        case destPitchSustain2: return stage (4, Kind::level, 4, pitch.sustain2);
-        default: return {};
+        case destAmpAttack:
+            return stage (1, Kind::time, 1, amp.attack);
+        case destAmpHold:
+            return stage (1, Kind::time, 2, amp.hold);
+        case destAmpDecay1:
+            return stage (1, Kind::time, 3, amp.decay1);
+        case destAmpSustain1:
+            return stage (1, Kind::level, 3, amp.sustain1);
+        case destAmpRelease:
+            return stage (1, Kind::time, 5, amp.release);
+        case destAmpDecay2:
+            return stage (1, Kind::time, 4, amp.decay2);
+        case destAmpSustain2:
+            return stage (1, Kind::level, 4, amp.sustain2);
+        case destFilter1EnvelopeDepth:
+            return depthWord (2, "cutoff", s.filters[0].depth);
+        case destFilter2EnvelopeDepth:
+            return depthWord (3, "cutoff2", s.filters[1].depth);
+        case destFilterAttack:
+            return stage (filterNumber, Kind::time, 1, filter.attack);
+        case destFilterHold:
+            return stage (filterNumber, Kind::time, 2, filter.hold);
+        case destFilterDecay1:
+            return stage (filterNumber, Kind::time, 3, filter.decay1);
+        case destFilterSustain1:
+            return stage (filterNumber, Kind::level, 3, filter.sustain1);
+        case destFilterRelease:
+            return stage (filterNumber, Kind::time, 5, filter.release);
+        case destFilterDecay2:
+            return stage (filterNumber, Kind::time, 4, filter.decay2);
+        case destFilterSustain2:
+            return stage (filterNumber, Kind::level, 4, filter.sustain2);
+        case destPitchEnvelopeDepth:
+            return depthWord (4, "pitch", s.pitchEnvelopeDepthCents);
+        case destPitchAttack:
+            return stage (4, Kind::time, 1, pitch.attack);
+        case destPitchHold:
+            return stage (4, Kind::time, 2, pitch.hold);
+        case destPitchDecay1:
+            return stage (4, Kind::time, 3, pitch.decay1);
+        case destPitchSustain1:
+            return stage (4, Kind::level, 3, pitch.sustain1);
+        case destPitchRelease:
+            return stage (4, Kind::time, 5, pitch.release);
+        case destPitchDecay2:
+            return stage (4, Kind::time, 4, pitch.decay2);
+        case destPitchSustain2:
+            return stage (4, Kind::level, 4, pitch.sustain2);
+        default:
+            return {};
     }
 }
 
@@ -83,9 +108,15 @@ juce::String envelopeModulationOpcodeName (const EnvelopeModulationTarget& targe
 
     switch (target.kind)
     {
-        case Kind::time: name << "time" << target.point; break;
-        case Kind::level: name << "level" << target.point; break;
-        case Kind::targetWord: name << target.targetWord; break;
+        case Kind::time:
+            name << "time" << target.point;
+            break;
+        case Kind::level:
+            name << "level" << target.point;
+            break;
+        case Kind::targetWord:
+            name << target.targetWord;
+            break;
     }
 
     return name + "_oncc" + juce::String (controllerNumber);
@@ -96,7 +127,7 @@ bool writeEnvelopeRoute (SfzSection& section, const ModulationRoute& route, int 
 {
     const auto target = envelopeModulationTarget (route.destination, settings, filterIndex);
 
-    if (! target.valid)
+    if (!target.valid)
         return false;
 
     const auto squared = controllerNumber == mod::velocityControllerNumber;
@@ -121,8 +152,8 @@ void readEnvelopeRoutes (const SfzSection& section, GroupRuntimeSettings& settin
 
     using namespace mod;
 
-    for (auto destination : { destAmpAttack, destAmpHold, destAmpDecay1, destAmpSustain1, destAmpDecay2,
-                              destAmpSustain2, destAmpRelease })
+    for (auto destination :
+         { destAmpAttack, destAmpHold, destAmpDecay1, destAmpSustain1, destAmpDecay2, destAmpSustain2, destAmpRelease })
         read (settings.ampMatrix, destination, 0);
 
     for (int f = 0; f < 2; ++f)

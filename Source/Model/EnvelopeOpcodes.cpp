@@ -20,7 +20,7 @@ juce::String envelopeTargetOpcode (const EnvelopeTarget& target)
 
 double readNumberOr (const SfzSection& section, const juce::String& name, double fallback)
 {
-    if (! section.hasOpcode (name))
+    if (!section.hasOpcode (name))
         return fallback;
 
     if (const auto value = parseDouble (section.getOpcode (name)); value && std::isfinite (*value))
@@ -43,7 +43,7 @@ void removeEnvelope (SfzSection& section, int envelopeNumber)
         if (opcode.name.startsWith (prefix))
             names.addIfNotAlreadyThere (opcode.name);
 
-    if (! names.isEmpty())
+    if (!names.isEmpty())
         section.removeOpcodes (names);
 }
 
@@ -80,7 +80,7 @@ void writeEnvelope (SfzSection& section, const EnvelopeTarget& target, const Gro
 void readEnvelope (const SfzSection& section, const EnvelopeTarget& target, GroupRuntimeSettings::Envelope& e,
                    double* depth)
 {
-    if (! hasEnvelope (section, target.index))
+    if (!hasEnvelope (section, target.index))
         return;
 
     const auto prefix = envelopePrefix (target.index);

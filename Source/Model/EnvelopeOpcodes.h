@@ -18,7 +18,7 @@ struct EnvelopeTarget
 /** The envelope numbers the group sections use. */
 namespace envelope_numbers
 {
-    constexpr int amp = 1, filter1 = 2, filter2 = 3, pitch = 4;
+constexpr int amp = 1, filter1 = 2, filter2 = 3, pitch = 4;
 }
 
 /** "eg" + the number clamped to 1..99 in two digits + "_". */

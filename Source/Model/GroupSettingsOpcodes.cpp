@@ -17,176 +17,187 @@ namespace orvella::sfz
 {
 namespace
 {
-    juce::String triggerWord (int trigger)
+juce::String triggerWord (int trigger)
+{
+    switch (trigger)
     {
-        switch (trigger)
-        {
-            case 1: return "release";
-            case 2: return "first";
-            case 3: return "legato";
-            case 4: return "one_shot";
-            default: return "attack";
-        }
+        case 1:
+            return "release";
+        case 2:
+            return "first";
+        case 3:
+            return "legato";
+        case 4:
+            return "one_shot";
+        default:
+            return "attack";
     }
+}
 
-    juce::String filterTypeWord (int type)
+juce::String filterTypeWord (int type)
+{
+    switch (type)
     {
-        switch (type)
-        {
-            case 2: return "lpf_4p";
-            case 3: return "hpf_2p";
-            case 4: return "hpf_4p";
-            case 5: return "bpf_2p";
-            case 6: return "bpf_4p";
-            default: return "lpf_2p";
-        }
+        case 2:
+            return "lpf_4p";
+        case 3:
+            return "hpf_2p";
+        case 4:
+            return "hpf_4p";
+        case 5:
+            return "bpf_2p";
+        case 6:
+            return "bpf_4p";
+        default:
+            return "lpf_2p";
     }
+}
 
-    int filterTypeFromWord (const juce::String& text)
-    {
-        const auto word = text.trim().toLowerCase();
+int filterTypeFromWord (const juce::String& text)
+{
+    const auto word = text.trim().toLowerCase();
 
-        if (word == "lpf_1p" || word == "lpf_2p" || word == "lp_2p")
-            return 1;
-        if (word == "lpf_4p" || word == "lp_4p")
-            return 2;
-        if (word == "hpf_1p" || word == "hpf_2p" || word == "hp_2p")
-            return 3;
-        if (word == "hpf_4p" || word == "hp_4p")
-            return 4;
-        if (word == "bpf_1p" || word == "bpf_2p" || word == "bp_2p")
-            return 5;
-        if (word == "bpf_4p" || word == "bp_4p")
-            return 6;
+    if (word == "lpf_1p" || word == "lpf_2p" || word == "lp_2p")
+        return 1;
+    if (word == "lpf_4p" || word == "lp_4p")
+        return 2;
+    if (word == "hpf_1p" || word == "hpf_2p" || word == "hp_2p")
+        return 3;
+    if (word == "hpf_4p" || word == "hp_4p")
+        return 4;
+    if (word == "bpf_1p" || word == "bpf_2p" || word == "bp_2p")
+        return 5;
+    if (word == "bpf_4p" || word == "bp_4p")
+        return 6;
 
+    return 0;
+}
+
+int triggerFromWord (const juce::String& text)
+{
+    const auto word = text.trim().toLowerCase();
+
+    if (word == "release")
+        return 1;
+    if (word == "first")
+        return 2;
+    if (word == "legato")
+        return 3;
+    if (word == "one_shot" || word == "oneshot")
+        return 4;
+
+    return 0;
+}
+
+/** 1 for a true word, 0 for a false word, -1 for anything else. */
+int readSwitch (const juce::String& text)
+{
+    const auto word = text.trim().toLowerCase();
+
+    if (word == "on" || word == "1" || word == "true" || word == "yes")
+        return 1;
+    if (word == "off" || word == "0" || word == "false" || word == "no")
         return 0;
-    }
 
-    int triggerFromWord (const juce::String& text)
-    {
-        const auto word = text.trim().toLowerCase();
+    return -1;
+}
 
-        if (word == "release")
-            return 1;
-        if (word == "first")
-            return 2;
-        if (word == "legato")
-            return 3;
-        if (word == "one_shot" || word == "oneshot")
-            return 4;
+std::optional<double> number (const SfzSection& section, const char* name)
+{
+    return readOpcodeNumber (section, name);
+}
 
-        return 0;
-    }
+std::optional<int> integer (const SfzSection& section, const char* name)
+{
+    if (!section.hasOpcode (name))
+        return std::nullopt;
 
-    /** 1 for a true word, 0 for a false word, -1 for anything else. */
-    int readSwitch (const juce::String& text)
-    {
-        const auto word = text.trim().toLowerCase();
+    return parseInteger (section.getOpcode (name));
+}
 
-        if (word == "on" || word == "1" || word == "true" || word == "yes")
-            return 1;
-        if (word == "off" || word == "0" || word == "false" || word == "no")
-            return 0;
+std::optional<int> note (const SfzSection& section, const char* name)
+{
+    if (!section.hasOpcode (name))
+        return std::nullopt;
 
-        return -1;
-    }
+    return parseNoteNumber (section.getOpcode (name));
+}
 
-    std::optional<double> number (const SfzSection& section, const char* name)
-    {
-        return readOpcodeNumber (section, name);
-    }
+juce::String lowerWord (const SfzSection& section, const char* name)
+{
+    return section.getOpcode (name).trim().toLowerCase();
+}
 
-    std::optional<int> integer (const SfzSection& section, const char* name)
-    {
-        if (! section.hasOpcode (name))
-            return std::nullopt;
-
-        return parseInteger (section.getOpcode (name));
-    }
-
-    std::optional<int> note (const SfzSection& section, const char* name)
-    {
-        if (! section.hasOpcode (name))
-            return std::nullopt;
-
-        return parseNoteNumber (section.getOpcode (name));
-    }
-
-    juce::String lowerWord (const SfzSection& section, const char* name)
-    {
-        return section.getOpcode (name).trim().toLowerCase();
-    }
-
-    bool isEnvelopeValueDefault (double value, double defaultValue)
-    {
-        if (! std::isfinite (value))
-            return false;
-
-        const auto scale = juce::jmax (std::abs (value), std::abs (defaultValue));
-        const auto tolerance = juce::jmax (std::numeric_limits<double>::epsilon() * scale,
-                                           std::numeric_limits<double>::min());
-        return std::abs (value - defaultValue) <= tolerance;
-    }
-
-    bool matrixHasDestination (const GroupRuntimeSettings::Matrix& matrix, std::initializer_list<int> destinations)
-    {
-        for (const auto& route : matrix)
-            for (auto destination : destinations)
-                if (route.destination == destination)
-                    return true;
-
+bool isEnvelopeValueDefault (double value, double defaultValue)
+{
+    if (!std::isfinite (value))
         return false;
-    }
 
-    const char* const filter1Names[] = { "fil_type", "cutoff", "resonance", "eg02_points", "eg02_cutoff" };
-    const char* const filter2Names[] = { "fil2_type", "cutoff2", "resonance2", "eg03_points", "eg03_cutoff2" };
+    const auto scale = juce::jmax (std::abs (value), std::abs (defaultValue));
+    const auto tolerance =
+        juce::jmax (std::numeric_limits<double>::epsilon() * scale, std::numeric_limits<double>::min());
+    return std::abs (value - defaultValue) <= tolerance;
+}
 
-    bool isOneOf (const juce::String& name, const char* const (&names)[5])
-    {
-        for (auto* candidate : names)
-            if (name == candidate)
+bool matrixHasDestination (const GroupRuntimeSettings::Matrix& matrix, std::initializer_list<int> destinations)
+{
+    for (const auto& route : matrix)
+        for (auto destination : destinations)
+            if (route.destination == destination)
                 return true;
 
-        return false;
-    }
+    return false;
+}
 
-    int readSelectedFilter (const SfzSection& section)
+const char* const filter1Names[] = { "fil_type", "cutoff", "resonance", "eg02_points", "eg02_cutoff" };
+const char* const filter2Names[] = { "fil2_type", "cutoff2", "resonance2", "eg03_points", "eg03_cutoff2" };
+
+bool isOneOf (const juce::String& name, const char* const (&names)[5])
+{
+    for (auto* candidate : names)
+        if (name == candidate)
+            return true;
+
+    return false;
+}
+
+int readSelectedFilter (const SfzSection& section)
+{
+    for (const auto& opcode : section.opcodes)
     {
-        for (const auto& opcode : section.opcodes)
-        {
-            const auto name = opcode.name.trim().toLowerCase();
+        const auto name = opcode.name.trim().toLowerCase();
 
-            if (isOneOf (name, filter1Names))
-                return 0;
-            if (isOneOf (name, filter2Names))
-                return 1;
-        }
-
-        return 0;
+        if (isOneOf (name, filter1Names))
+            return 0;
+        if (isOneOf (name, filter2Names))
+            return 1;
     }
 
-    void readFilter (const SfzSection& section, GroupRuntimeSettings::Filter& filter, const juce::String& suffix)
-    {
-        if (section.hasOpcode ("fil" + suffix + "_type"))
-            filter.type = filterTypeFromWord (section.getOpcode ("fil" + suffix + "_type"));
+    return 0;
+}
 
-        if (const auto value = readOpcodeNumber (section, "cutoff" + suffix))
-            filter.cutoff = normaliseCutoff (*value);
+void readFilter (const SfzSection& section, GroupRuntimeSettings::Filter& filter, const juce::String& suffix)
+{
+    if (section.hasOpcode ("fil" + suffix + "_type"))
+        filter.type = filterTypeFromWord (section.getOpcode ("fil" + suffix + "_type"));
 
-        if (const auto value = readOpcodeNumber (section, "resonance" + suffix))
-            filter.resonance = juce::jlimit (0.0, 40.0, *value);
-    }
+    if (const auto value = readOpcodeNumber (section, "cutoff" + suffix))
+        filter.cutoff = normaliseCutoff (*value);
 
-    double bendFromCents (int cents)
-    {
-        return juce::jlimit (0.0, 12.0, std::abs ((double) cents) / 100.0);
-    }
+    if (const auto value = readOpcodeNumber (section, "resonance" + suffix))
+        filter.resonance = juce::jlimit (0.0, 40.0, *value);
+}
 
-    int bendToCents (double semitones, double sign)
-    {
-        const auto clamped = std::isfinite (semitones) ? juce::jlimit (0.0, 12.0, semitones) : 0.0;
-        return (int) std::round (clamped * 100.0 * sign);
-    }
+double bendFromCents (int cents)
+{
+    return juce::jlimit (0.0, 12.0, std::abs ((double)cents) / 100.0);
+}
+
+int bendToCents (double semitones, double sign)
+{
+    const auto clamped = std::isfinite (semitones) ? juce::jlimit (0.0, 12.0, semitones) : 0.0;
+    return (int)std::round (clamped * 100.0 * sign);
+}
 } // namespace
 
 bool routesTargetAmpEnvelope (const GroupRuntimeSettings::Matrix& matrix)
@@ -207,8 +218,8 @@ bool routesTargetFilterEnvelope (const GroupRuntimeSettings::Matrix& matrix)
 bool routesTargetPortamentoTime (const GroupRuntimeSettings::Matrix& matrix)
 {
     for (const auto& route : matrix)
-        if (route.destination == mod::destPortamentoTime && route.source != mod::sourceNone
-            && std::abs (route.depth) > 0.0001)
+        if (route.destination == mod::destPortamentoTime && route.source != mod::sourceNone &&
+            std::abs (route.depth) > 0.0001)
             return true;
 
     return false;
@@ -221,21 +232,21 @@ bool pitchEnvelopeInUse (const GroupRuntimeSettings& settings)
 
     const auto& e = settings.pitchEnvelope;
     const GroupRuntimeSettings::Envelope d;
-    const std::pair<double, double> values[] = { { e.attack, d.attack },     { e.attackShape, d.attackShape },
-                                                 { e.hold, d.hold },         { e.decay1, d.decay1 },
-                                                 { e.decay1Shape, d.decay1Shape }, { e.sustain1, d.sustain1 },
-                                                 { e.decay2, d.decay2 },     { e.decay2Shape, d.decay2Shape },
-                                                 { e.sustain2, d.sustain2 }, { e.release, d.release },
-                                                 { e.releaseShape, d.releaseShape } };
+    const std::pair<double, double> values[] = {
+        { e.attack, d.attack },   { e.attackShape, d.attackShape },  { e.hold, d.hold },
+        { e.decay1, d.decay1 },   { e.decay1Shape, d.decay1Shape },  { e.sustain1, d.sustain1 },
+        { e.decay2, d.decay2 },   { e.decay2Shape, d.decay2Shape },  { e.sustain2, d.sustain2 },
+        { e.release, d.release }, { e.releaseShape, d.releaseShape }
+    };
 
     for (const auto& [value, defaultValue] : values)
-        if (! isEnvelopeValueDefault (value, defaultValue))
+        if (!isEnvelopeValueDefault (value, defaultValue))
             return true;
 
     using namespace mod;
-    return matrixHasDestination (settings.pitchMatrix, { destPitchEnvelopeDepth, destPitchAttack, destPitchHold,
-                                                         destPitchDecay1, destPitchSustain1, destPitchRelease,
-                                                         destPitchDecay2, destPitchSustain2 });
+    return matrixHasDestination (settings.pitchMatrix,
+                                 { destPitchEnvelopeDepth, destPitchAttack, destPitchHold, destPitchDecay1,
+                                   destPitchSustain1, destPitchRelease, destPitchDecay2, destPitchSustain2 });
 }
 
 void removeFilter (SfzSection& section, int index)
@@ -275,13 +286,13 @@ void writeEffectSends (SfzSection& section, const std::array<float, 4>& sends)
     for (int bus = 0; bus < 4; ++bus)
     {
         const auto name = "effect" + juce::String (bus + 1);
-        const auto value = sends[(size_t) bus];
+        const auto value = sends[(size_t)bus];
         const auto limited = juce::jmin (value, 1.0f);
 
-        if (! (value >= 0.0f) || limited <= 0.0001f)
+        if (!(value >= 0.0f) || limited <= 0.0001f)
             section.removeOpcode (name);
         else
-            section.setOpcode (name, formatNumber (100.0 * (double) limited, 3));
+            section.setOpcode (name, formatNumber (100.0 * (double)limited, 3));
     }
 }
 
@@ -311,7 +322,7 @@ void writeGroupRuntimeSettings (SfzSection& group, const GroupRuntimeSettings& s
     group.setOpcode ("pan", formatNumber (s.pan, 3));
 
     const auto tuneCents = std::isfinite (s.tuneCents) ? s.tuneCents : 0.0;
-    const auto semitones = (int) juce::jlimit (-127.0, 127.0, std::trunc (tuneCents / 100.0));
+    const auto semitones = (int)juce::jlimit (-127.0, 127.0, std::trunc (tuneCents / 100.0));
     group.setOpcode ("transpose", juce::String (semitones));
     group.setOpcode ("tune", formatNumber (tuneCents - 100.0 * semitones, 3));
 
@@ -324,17 +335,17 @@ void writeGroupRuntimeSettings (SfzSection& group, const GroupRuntimeSettings& s
     group.setOpcode ("kelvane_portamento_velocity",
                      s.portamentoVelocityMode == 1 ? "first" : (s.portamentoVelocityMode == 2 ? "note" : "latest"));
 
-    const auto portamentoInUse = s.portamentoMs > 0.0001 || std::abs (s.portamentoVelocityTimeDepth) > 0.0001
-                                 || routesTargetPortamentoTime (s.pitchMatrix);
+    const auto portamentoInUse = s.portamentoMs > 0.0001 || std::abs (s.portamentoVelocityTimeDepth) > 0.0001 ||
+                                 routesTargetPortamentoTime (s.pitchMatrix);
 
     if (portamentoInUse)
     {
         group.setOpcode ("kelvane_portamento_time",
-                         formatNumber ((double) juce::jlimit (0.0f, 500.0f, (float) s.portamentoMs), 3));
+                         formatNumber ((double)juce::jlimit (0.0f, 500.0f, toFloat (s.portamentoMs)), 3));
         group.setOpcode ("kelvane_portamento_type", s.portamentoType == 1 ? "rpi" : "rtr");
         group.setOpcode ("kelvane_portamento_mode", s.portamentoMode == 1 ? "scaled" : "fixed");
         group.setOpcode ("kelvane_portamento_curve",
-                         formatNumber ((double) juce::jlimit (-100.0f, 100.0f, s.portamentoCurve), 3));
+                         formatNumber ((double)juce::jlimit (-100.0f, 100.0f, s.portamentoCurve), 3));
         group.setOpcode ("kelvane_portamento_limit",
                          juce::String (s.portamentoLimit > 23 ? 127 : juce::jmax (1, s.portamentoLimit)));
     }
@@ -361,7 +372,8 @@ void writeGroupRuntimeSettings (SfzSection& group, const GroupRuntimeSettings& s
             group.setOpcode ("note_selfmask", "on");
             group.setOpcode ("off_mode", "normal");
             break;
-        default: break;
+        default:
+            break;
     }
 
     group.setOpcode ("polyphony", juce::String (juce::jlimit (1, 128, s.polyphony)));
@@ -382,14 +394,13 @@ void writeGroupRuntimeSettings (SfzSection& group, const GroupRuntimeSettings& s
     removeFilter (group, 1);
 
     const auto first = juce::jlimit (0, 1, s.selectedFilter);
-    writeFilter (group, s.filters[(size_t) first], first);
-    writeFilter (group, s.filters[(size_t) (1 - first)], 1 - first);
+    writeFilter (group, s.filters[(size_t)first], first);
+    writeFilter (group, s.filters[(size_t)(1 - first)], 1 - first);
 
     const auto clampDepthCents = [] (double cents) { return juce::jlimit (-12000.0, 12000.0, cents); };
-    const auto filterEnvelopesInUse = s.filterEnvelopeOverride || std::abs (s.filters[0].depth) > 0.0001
-                                      || std::abs (s.filters[1].depth) > 0.0001
-                                      || routesTargetFilterEnvelope (s.filter1Matrix)
-                                      || routesTargetFilterEnvelope (s.filter2Matrix);
+    const auto filterEnvelopesInUse =
+        s.filterEnvelopeOverride || std::abs (s.filters[0].depth) > 0.0001 || std::abs (s.filters[1].depth) > 0.0001 ||
+        routesTargetFilterEnvelope (s.filter1Matrix) || routesTargetFilterEnvelope (s.filter2Matrix);
 
     if (filterEnvelopesInUse)
     {
@@ -472,16 +483,17 @@ void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& 
         s.tuneCents = number (section, "transpose").value_or (0.0) * 100.0 + number (section, "tune").value_or (0.0);
 
     if (const auto value = number (section, "pitch_keytrack"))
-        s.pitchKeytrackCentsPerKey = (int) roundHalfAway (juce::jlimit (0.0, 200.0, *value));
+        s.pitchKeytrackCentsPerKey = (int)roundHalfAway (juce::jlimit (0.0, 200.0, *value));
 
-    if (const auto sustain = readSwitch (section.getOpcode ("sustain_sw")); sustain >= 0 && section.hasOpcode ("sustain_sw"))
+    if (const auto sustain = readSwitch (section.getOpcode ("sustain_sw"));
+        sustain >= 0 && section.hasOpcode ("sustain_sw"))
         s.sustainPedalEnabled = sustain == 1;
 
     for (int bus = 0; bus < 4; ++bus)
     {
         const auto name = "effect" + juce::String (bus + 1);
 
-        if (! section.hasOpcode (name))
+        if (!section.hasOpcode (name))
             continue;
 
         const auto text = unquoteOpcodeValue (section.getOpcode (name));
@@ -489,10 +501,10 @@ void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& 
         if (text.isEmpty())
             continue;
 
-        const auto level = (float) (text.getDoubleValue() / 100.0);
+        const auto level = text.getDoubleValue() / 100.0;
 
         if (std::isfinite (level))
-            s.sends[(size_t) bus] = juce::jlimit (0.0f, 1.0f, level);
+            s.sends[(size_t)bus] = (float)juce::jlimit (0.0, 1.0, level);
     }
 
     if (const auto value = integer (section, "bend_up"))
@@ -502,10 +514,11 @@ void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& 
         s.bendDown = bendFromCents (*value);
 
     if (const auto value = number (section, "kelvane_portamento_time"))
-        s.portamentoMs = (double) juce::jlimit (0.0f, 500.0f, (float) *value);
+        s.portamentoMs = (double)juce::jlimit (0.0f, 500.0f, toFloat (*value));
 
     if (section.hasOpcode ("kelvane_portamento_reference"))
-        s.portamentoReferenceManual = section.getOpcode ("kelvane_portamento_reference").trim().equalsIgnoreCase ("manual");
+        s.portamentoReferenceManual =
+            section.getOpcode ("kelvane_portamento_reference").trim().equalsIgnoreCase ("manual");
 
     if (const auto value = number (section, "kelvane_portamento_reference_ms"))
         s.portamentoReferenceMs = juce::jlimit (0.0, 60000.0, *value);
@@ -529,14 +542,14 @@ void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& 
         const auto word = lowerWord (section, "kelvane_portamento_mode");
         const auto isTypeWord = word == "rtr" || word == "rpi" || word == "retrigger" || word == "repitch";
 
-        if (! hasType && isTypeWord)
+        if (!hasType && isTypeWord)
             s.portamentoType = word == "rpi" || word == "repitch" ? 1 : 0;
         else if (word == "fixed" || word == "scaled")
             s.portamentoMode = word == "scaled" ? 1 : 0;
     }
 
     if (const auto value = number (section, "kelvane_portamento_curve"))
-        s.portamentoCurve = juce::jlimit (-100.0f, 100.0f, (float) *value);
+        s.portamentoCurve = juce::jlimit (-100.0f, 100.0f, toFloat (*value));
 
     if (const auto value = integer (section, "kelvane_portamento_limit"))
         s.portamentoLimit = *value > 23 ? 127 : juce::jmax (1, *value);
@@ -603,8 +616,8 @@ const SfzSection* findGroupSection (const SfzDocument& document, const juce::Str
         ++counter;
         const auto label = section.getOpcode ("group_label").trim();
 
-        if ((hiddenNumber > 0 && hiddenNumber == counter) || (label.isNotEmpty() && label.equalsIgnoreCase (trimmed))
-            || (label.isEmpty() && groupNumber == counter))
+        if ((hiddenNumber > 0 && hiddenNumber == counter) || (label.isNotEmpty() && label.equalsIgnoreCase (trimmed)) ||
+            (label.isEmpty() && groupNumber == counter))
             return &section;
     }
 

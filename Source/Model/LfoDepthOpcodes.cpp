@@ -8,147 +8,127 @@ namespace orvella::sfz
 {
 namespace
 {
-    constexpr double volumeLow = -96.0, volumeHigh = 6.0;
-    constexpr double panLow = -100.0, panHigh = 100.0;
-    constexpr double resonanceLow = 0.0, resonanceHigh = 40.0;
+constexpr double volumeLow = -96.0, volumeHigh = 6.0;
+constexpr double panLow = -100.0, panHigh = 100.0;
+constexpr double resonanceLow = 0.0, resonanceHigh = 40.0;
 
-    juce::String controllerOpcode (const juce::String& prefix, int controllerNumber)
-    {
-        return prefix + juce::String (controllerNumber);
-    }
-
-    /** One target an LFO 4 or LFO 5 can drive: its opcode word, matrix and destination. */
-    struct LfoTarget
-    {
-        const char* word;
-        int matrix; // 0 amp, 1 filter 1, 2 filter 2, 3 pitch
-        int destination;
-    };
-
-    constexpr LfoTarget lfoTargets[] = {
-        { "volume", 0, mod::destVolume },        { "pan", 0, mod::destPan },
-        { "cutoff", 1, mod::destCutoff1 },       { "cutoff2", 2, mod::destCutoff2 },
-        { "resonance", 1, mod::destResonance1 }, { "resonance2", 2, mod::destResonance2 },
-        { "pitch", 3, mod::destPitch },          { "freq_lfo01", 0, mod::destLfo1Rate },
-        { "freq_lfo02", 1, mod::destLfo2Rate },  { "freq_lfo03", 3, mod::destLfo3Rate },
-        { "freq_lfo04", 0, mod::destLfo4Rate },  { "freq_lfo05", 0, mod::destLfo5Rate },
-    };
-
-    ModulationMatrix& matrixByNumber (GroupRuntimeSettings& s, int number)
-    {
-        switch (number)
-        {
-            case 1: return s.filter1Matrix;
-            case 2: return s.filter2Matrix;
-            case 3: return s.pitchMatrix;
-            default: return s.ampMatrix;
-        }
-    }
-
-    int lfoIndexOfRateDestination (int destination)
-    {
-        for (int i = 0; i < 5; ++i)
-            if (mod::lfoRateDestination (i) == destination)
-                return i;
-
-        return -1;
-    }
-
-    /** The word and the amount of an LFO 4/5 slot's destination; empty word for no opcode. */
-    const char* lfoSlotWord (int destination)
-    {
-        for (const auto& target : lfoTargets)
-            if (target.destination == destination)
-                return target.word;
-
-        return nullptr;
-    }
-
-    double lfoSlotAmount (const ModulationRoute& slot, const GroupRuntimeSettings& s)
-    {
-        const auto rateLfo = lfoIndexOfRateDestination (slot.destination);
-
-        if (rateLfo >= 0)
-            return depthToRange (slot.depth, s.lfos[rateLfo].frequency, lfoRateLow, lfoRateHigh);
-
-        switch (slot.destination)
-        {
-            case mod::destVolume: return depthToRange (slot.depth, s.volumeDb, volumeLow, volumeHigh);
-            case mod::destPan: return depthToRange (slot.depth, s.pan, panLow, panHigh);
-            case mod::destCutoff1: return depthToCents (slot.depth, s.filters[0].cutoff);
-            case mod::destResonance1:
-                return depthToRange (slot.depth, s.filters[0].resonance, resonanceLow, resonanceHigh);
-            case mod::destCutoff2: return depthToCents (slot.depth, s.filters[1].cutoff);
-            case mod::destResonance2:
-                return depthToRange (slot.depth, s.filters[1].resonance, resonanceLow, resonanceHigh);
-            case mod::destPitch: return clampDepth (slot.depth) * 1200.0;
-            default: return 0.0;
-        }
-    }
-
-    double lfoTargetDepth (double value, int destination, const GroupRuntimeSettings& s)
-    {
-        const auto rateLfo = lfoIndexOfRateDestination (destination);
-
-        if (rateLfo >= 0)
-            return rangeToDepth (value, s.lfos[rateLfo].frequency, lfoRateLow, lfoRateHigh);
-
-        switch (destination)
-        {
-            case mod::destVolume: return rangeToDepth (value, s.volumeDb, volumeLow, volumeHigh);
-            case mod::destPan: return rangeToDepth (value, s.pan, panLow, panHigh);
-            case mod::destCutoff1: return centsToDepth (value, s.filters[0].cutoff);
-            case mod::destCutoff2: return centsToDepth (value, s.filters[1].cutoff);
-            case mod::destResonance1: return rangeToDepth (value, s.filters[0].resonance, resonanceLow, resonanceHigh);
-            case mod::destResonance2: return rangeToDepth (value, s.filters[1].resonance, resonanceLow, resonanceHigh);
-            case mod::destPitch: return clampDepth (value / 1200.0);
-            default: return 0.0;
-        }
-    }
-
-    std::optional<double> readNonEmpty (const SfzSection& section, const juce::String& name)
-    {
-        return readOpcodeNumber (section, name);
-    }
-} // namespace
-
-ControllerNumbers collectControllerNumbers (const SfzSection& section)
+juce::String controllerOpcode (const juce::String& prefix, int controllerNumber)
 {
-    bool marked[131] = {};
-
-    for (const auto& opcode : section.opcodes)
-    {
-        auto position = opcode.name.indexOf ("_oncc");
-        auto length = 5;
-
-        if (position < 0)
-        {
-            position = opcode.name.indexOf ("_cc");
-            length = 3;
-        }
-
-        if (position < 0)
-            continue;
-
-        const auto rest = opcode.name.substring (position + length);
-
-        if (rest.isEmpty() || ! rest.containsOnly ("0123456789") || rest.length() > 4)
-            continue;
-
-        const auto number = rest.getIntValue();
-
-        if (number >= 0 && number <= 130)
-            marked[number] = true;
-    }
-
-    ControllerNumbers numbers;
-
-    for (int n = 0; n <= 130; ++n)
-        if (marked[n])
-            numbers.push_back (n);
-
-    return numbers;
+    return prefix + juce::String (controllerNumber);
 }
+
+/** One target an LFO 4 or LFO 5 can drive: its opcode word, matrix and destination. */
+struct LfoTarget
+{
+    const char* word;
+    int matrix; // 0 amp, 1 filter 1, 2 filter 2, 3 pitch
+    int destination;
+};
+
+constexpr LfoTarget lfoTargets[] = {
+    { "volume", 0, mod::destVolume },        { "pan", 0, mod::destPan },
+    { "cutoff", 1, mod::destCutoff1 },       { "cutoff2", 2, mod::destCutoff2 },
+    { "resonance", 1, mod::destResonance1 }, { "resonance2", 2, mod::destResonance2 },
+    { "pitch", 3, mod::destPitch },          { "freq_lfo01", 0, mod::destLfo1Rate },
+    { "freq_lfo02", 1, mod::destLfo2Rate },  { "freq_lfo03", 3, mod::destLfo3Rate },
+    { "freq_lfo04", 0, mod::destLfo4Rate },  { "freq_lfo05", 0, mod::destLfo5Rate },
+};
+
+ModulationMatrix& matrixByNumber (GroupRuntimeSettings& s, int number)
+{
+    switch (number)
+    {
+        case 1:
+            return s.filter1Matrix;
+        case 2:
+            return s.filter2Matrix;
+        case 3:
+            return s.pitchMatrix;
+        default:
+            return s.ampMatrix;
+    }
+}
+
+int lfoIndexOfRateDestination (int destination)
+{
+    for (int i = 0; i < 5; ++i)
+        if (mod::lfoRateDestination (i) == destination)
+            return i;
+
+    return -1;
+}
+
+/** The word and the amount of an LFO 4/5 slot's destination; empty word for no opcode. */
+const char* lfoSlotWord (int destination)
+{
+    for (const auto& target : lfoTargets)
+        if (target.destination == destination)
+            return target.word;
+
+    return nullptr;
+}
+
+double lfoSlotAmount (const ModulationRoute& slot, const GroupRuntimeSettings& s)
+{
+    const auto rateLfo = lfoIndexOfRateDestination (slot.destination);
+
+    if (rateLfo >= 0)
+        return depthToRange (slot.depth, s.lfos[(size_t)rateLfo].frequency, lfoRateLow, lfoRateHigh);
+
+    switch (slot.destination)
+    {
+        case mod::destVolume:
+            return depthToRange (slot.depth, s.volumeDb, volumeLow, volumeHigh);
+        case mod::destPan:
+            return depthToRange (slot.depth, s.pan, panLow, panHigh);
+        case mod::destCutoff1:
+            return depthToCents (slot.depth, s.filters[0].cutoff);
+        case mod::destResonance1:
+            return depthToRange (slot.depth, s.filters[0].resonance, resonanceLow, resonanceHigh);
+        case mod::destCutoff2:
+            return depthToCents (slot.depth, s.filters[1].cutoff);
+        case mod::destResonance2:
+            return depthToRange (slot.depth, s.filters[1].resonance, resonanceLow, resonanceHigh);
+        case mod::destPitch:
+            return clampDepth (slot.depth) * 1200.0;
+        default:
+            return 0.0;
+    }
+}
+
+double lfoTargetDepth (double value, int destination, const GroupRuntimeSettings& s)
+{
+    const auto rateLfo = lfoIndexOfRateDestination (destination);
+
+    if (rateLfo >= 0)
+        return rangeToDepth (value, s.lfos[(size_t)rateLfo].frequency, lfoRateLow, lfoRateHigh);
+
+    switch (destination)
+    {
+        case mod::destVolume:
+            return rangeToDepth (value, s.volumeDb, volumeLow, volumeHigh);
+        case mod::destPan:
+            return rangeToDepth (value, s.pan, panLow, panHigh);
+        case mod::destCutoff1:
+            return centsToDepth (value, s.filters[0].cutoff);
+        case mod::destCutoff2:
+            return centsToDepth (value, s.filters[1].cutoff);
+        case mod::destResonance1:
+            return rangeToDepth (value, s.filters[0].resonance, resonanceLow, resonanceHigh);
+        case mod::destResonance2:
+            return rangeToDepth (value, s.filters[1].resonance, resonanceLow, resonanceHigh);
+        case mod::destPitch:
+            return clampDepth (value / 1200.0);
+        default:
+            return 0.0;
+    }
+}
+
+std::optional<double> readNonEmpty (const SfzSection& section, const juce::String& name)
+{
+    return readOpcodeNumber (section, name);
+}
+} // namespace
 
 double lfo1VolumeAmount (const ModulationMatrix& matrix, const GroupRuntimeSettings& s)
 {
@@ -187,7 +167,7 @@ double lfo2CutoffAmount (const ModulationMatrix& matrix, const GroupRuntimeSetti
         sum = clampDepth (sum);
     }
 
-    return depthToCents (sum, s.filters[f].cutoff);
+    return depthToCents (sum, s.filters[(size_t)f].cutoff);
 }
 
 void writeLfo2CutoffDepthControl (SfzSection& section, const ModulationMatrix& matrix, const GroupRuntimeSettings& s,
@@ -198,10 +178,11 @@ void writeLfo2CutoffDepthControl (SfzSection& section, const ModulationMatrix& m
     section.setOpcode (controllerOpcode (cutoffPrefix, controllerNumber),
                        formatNumber (lfo2CutoffAmount (matrix, s, f) * depth, 3));
 
-    if (! matrixHasLfo2Route (matrix))
+    if (!matrixHasLfo2Route (matrix))
     {
         const auto ownPrefix = f == 0 ? "kelvane_lfo02_cutoff_depth_oncc" : "kelvane_lfo02_cutoff2_depth_oncc";
-        section.setOpcode (controllerOpcode (ownPrefix, controllerNumber), formatNumber (clampDepth (depth) * 100.0, 3));
+        section.setOpcode (controllerOpcode (ownPrefix, controllerNumber),
+                           formatNumber (clampDepth (depth) * 100.0, 3));
     }
 }
 
@@ -215,7 +196,7 @@ void writeLfoDepthControl (SfzSection& section, int lfoIndex, int controllerNumb
     {
         for (const auto& slot : *matrix)
         {
-            if (slot.source != source || ! isRouteActive (slot))
+            if (slot.source != source || !isRouteActive (slot))
                 continue;
 
             const auto* word = lfoSlotWord (slot.destination);
@@ -300,7 +281,7 @@ void readLfo2CutoffDepthControl (const SfzSection& section, GroupRuntimeSettings
     if (std::abs (best) <= 0.0001)
         return;
 
-    const auto depth = centsToDepth (best, s.filters[f].cutoff);
+    const auto depth = centsToDepth (best, s.filters[(size_t)f].cutoff);
 
     if (std::abs (depth) > 0.0001)
         addRoute (matrix, mod::sourceLfo2, f == 0 ? mod::destCutoff1 : mod::destCutoff2, depth);
@@ -317,7 +298,7 @@ void readLfo2CutoffDepthControl (const SfzSection& section, GroupRuntimeSettings
 void readLfoDepthControl (const SfzSection& section, GroupRuntimeSettings& s, const ControllerNumbers& controllers,
                           int lfoIndex)
 {
-    if (controllers.empty())
+    if (controllers.count == 0)
         return;
 
     const auto prefix = lfoPrefix (lfoIndex);

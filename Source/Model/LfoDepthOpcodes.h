@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Model/CcModulationIndex.h"
 #include "Model/ModulationOpcodes.h"
 
 namespace orvella::sfz
 {
 /** The controller numbers of a section's "_oncc"/"_cc" opcodes, ascending. */
-using ControllerNumbers = std::vector<int>;
-ControllerNumbers collectControllerNumbers (const SfzSection& section);
+using ControllerNumbers = CcModulationIndex;
 
 /** LFO 1's summed volume amount in dB, and LFO 2's summed cutoff amount in cents for filter f. */
 double lfo1VolumeAmount (const ModulationMatrix& matrix, const GroupRuntimeSettings& settings);

@@ -15,8 +15,8 @@ juce::String lfoTriggerOpcode (int lfoIndex)
 static bool matrixUsesLfo (const ModulationMatrix& matrix, int lfoIndex)
 {
     for (const auto& slot : matrix)
-        if (slot.source == mod::lfoSource (lfoIndex) || slot.destination == mod::lfoRateDestination (lfoIndex)
-            || slot.destination == mod::lfoDepthDestination (lfoIndex))
+        if (slot.source == mod::lfoSource (lfoIndex) || slot.destination == mod::lfoRateDestination (lfoIndex) ||
+            slot.destination == mod::lfoDepthDestination (lfoIndex))
             return true;
 
     return false;
@@ -26,15 +26,18 @@ bool isLfoInUse (const GroupRuntimeSettings& settings, int lfoIndex)
 {
     switch (lfoIndex)
     {
-        case 0: return matrixUsesLfo (settings.ampMatrix, 0);
-        case 1: return matrixUsesLfo (settings.filter1Matrix, 1) || matrixUsesLfo (settings.filter2Matrix, 1);
-        case 2: return matrixUsesLfo (settings.pitchMatrix, 2);
+        case 0:
+            return matrixUsesLfo (settings.ampMatrix, 0);
+        case 1:
+            return matrixUsesLfo (settings.filter1Matrix, 1) || matrixUsesLfo (settings.filter2Matrix, 1);
+        case 2:
+            return matrixUsesLfo (settings.pitchMatrix, 2);
         case 3:
         case 4:
-            return matrixUsesLfo (settings.ampMatrix, lfoIndex) || matrixUsesLfo (settings.pitchMatrix, lfoIndex)
-                   || matrixUsesLfo (settings.filter1Matrix, lfoIndex)
-                   || matrixUsesLfo (settings.filter2Matrix, lfoIndex);
-        default: return false;
+            return matrixUsesLfo (settings.ampMatrix, lfoIndex) || matrixUsesLfo (settings.pitchMatrix, lfoIndex) ||
+                   matrixUsesLfo (settings.filter1Matrix, lfoIndex) || matrixUsesLfo (settings.filter2Matrix, lfoIndex);
+        default:
+            return false;
     }
 }
 
@@ -42,36 +45,54 @@ int lfoWaveNumberForWaveform (int waveform)
 {
     switch (waveform)
     {
-        case 0: return 1;
-        case 1: return 6;
-        case 2: return 3;
-        case 4: return 0;
-        case 5: return 2;
-        case 6: return 4;
-        case 7: return 5;
-        case 8: return 12;
-        default: return 1;
+        case 0:
+            return 1;
+        case 1:
+            return 6;
+        case 2:
+            return 3;
+        case 4:
+            return 0;
+        case 5:
+            return 2;
+        case 6:
+            return 4;
+        case 7:
+            return 5;
+        case 8:
+            return 12;
+        default:
+            return 1;
     }
 }
 
 int lfoWaveformForWaveNumber (double waveNumber)
 {
-    const auto rounded = (int) roundHalfAway (juce::jlimit (-1.0e6, 1.0e6, std::isfinite (waveNumber) ? waveNumber : 1.0));
+    const auto rounded =
+        (int)roundHalfAway (juce::jlimit (-1.0e6, 1.0e6, std::isfinite (waveNumber) ? waveNumber : 1.0));
 
     if (rounded == -1)
         return 8;
 
     switch (juce::jlimit (0, 13, rounded))
     {
-        case 0: return 4;
-        case 2: return 5;
-        case 3: return 2;
-        case 4: return 6;
-        case 5: return 7;
+        case 0:
+            return 4;
+        case 2:
+            return 5;
+        case 3:
+            return 2;
+        case 4:
+            return 6;
+        case 5:
+            return 7;
         case 6:
-        case 7: return 1;
-        case 12: return 8;
-        default: return 0;
+        case 7:
+            return 1;
+        case 12:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -105,7 +126,7 @@ void writeLfos (SfzSection& section, const GroupRuntimeSettings& settings)
 {
     for (int i = 0; i < 5; ++i)
     {
-        if (settings.lfos[i].freeRunning)
+        if (settings.lfos[(size_t)i].freeRunning)
             section.setOpcode (lfoTriggerOpcode (i), "free");
         else
             section.removeOpcode (lfoTriggerOpcode (i));
@@ -113,10 +134,10 @@ void writeLfos (SfzSection& section, const GroupRuntimeSettings& settings)
 
     for (int i = 0; i < 5; ++i)
     {
-        if (! isLfoInUse (settings, i))
+        if (!isLfoInUse (settings, i))
             continue;
 
-        const auto& lfo = settings.lfos[i];
+        const auto& lfo = settings.lfos[(size_t)i];
         const auto prefix = lfoPrefix (i);
         section.setOpcode (prefix + "_freq", formatNumber (lfo.frequency, 3));
         section.setOpcode (prefix + "_delay", formatNumber (lfo.delay, 6));
@@ -130,17 +151,17 @@ void readLfos (const SfzSection& section, GroupRuntimeSettings& settings)
 {
     for (int i = 0; i < 5; ++i)
     {
-        auto& lfo = settings.lfos[i];
+        auto& lfo = settings.lfos[(size_t)i];
         const auto prefix = lfoPrefix (i);
 
         if (const auto value = readOpcodeNumber (section, prefix + "_freq"); value && std::isfinite (*value))
-            lfo.frequency = (float) juce::jlimit (lfoRateLow, lfoRateHigh, *value);
+            lfo.frequency = (float)juce::jlimit (lfoRateLow, lfoRateHigh, *value);
 
         if (const auto value = readOpcodeNumber (section, prefix + "_delay"); value && std::isfinite (*value))
-            lfo.delay = (float) juce::jmax (0.0, *value);
+            lfo.delay = toFloat (juce::jmax (0.0, *value));
 
         if (const auto value = readOpcodeNumber (section, prefix + "_fade"); value && std::isfinite (*value))
-            lfo.attack = (float) juce::jmax (0.0, *value);
+            lfo.attack = toFloat (juce::jmax (0.0, *value));
 
         readLfoWave (section, i, lfo);
         readLfoPolarity (section, i, lfo);

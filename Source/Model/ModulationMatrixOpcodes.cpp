@@ -11,53 +11,53 @@ namespace orvella::sfz
 {
 namespace
 {
-    constexpr double volumeLow = -96.0, volumeHigh = 6.0;
-    constexpr double panLow = -100.0, panHigh = 100.0;
-    constexpr double resonanceLow = 0.0, resonanceHigh = 40.0;
-    constexpr double pitchLow = -1200.0, pitchHigh = 1200.0;
+constexpr double volumeLow = -96.0, volumeHigh = 6.0;
+constexpr double panLow = -100.0, panHigh = 100.0;
+constexpr double resonanceLow = 0.0, resonanceHigh = 40.0;
+constexpr double pitchLow = -1200.0, pitchHigh = 1200.0;
 
-    void setAmount (SfzSection& section, const juce::String& name, double amount)
-    {
-        section.setOpcode (name, formatNumber (amount, 3));
-    }
+void setAmount (SfzSection& section, const juce::String& name, double amount)
+{
+    section.setOpcode (name, formatNumber (amount, 3));
+}
 
-    double rateAmount (double depth, const GroupRuntimeSettings& s, int lfoIndex)
-    {
-        return depthToRange (depth, s.lfos[lfoIndex].frequency, lfoRateLow, lfoRateHigh);
-    }
+double rateAmount (double depth, const GroupRuntimeSettings& s, int lfoIndex)
+{
+    return depthToRange (depth, s.lfos[(size_t)lfoIndex].frequency, lfoRateLow, lfoRateHigh);
+}
 
-    double rateDepth (double value, const GroupRuntimeSettings& s, int lfoIndex)
-    {
-        return rangeToDepth (value, s.lfos[lfoIndex].frequency, lfoRateLow, lfoRateHigh);
-    }
+double rateDepth (double value, const GroupRuntimeSettings& s, int lfoIndex)
+{
+    return rangeToDepth (value, s.lfos[(size_t)lfoIndex].frequency, lfoRateLow, lfoRateHigh);
+}
 
-    bool matrixHasControllerRouteTo (const ModulationMatrix& matrix, int destination, bool activeOnly)
-    {
-        for (const auto& slot : matrix)
-            if (slot.destination == destination && mod::isControllerSource (slot.source)
-                && (! activeOnly || isRouteActive (slot)))
-                return true;
+bool matrixHasControllerRouteTo (const ModulationMatrix& matrix, int destination, bool activeOnly)
+{
+    for (const auto& slot : matrix)
+        if (slot.destination == destination && mod::isControllerSource (slot.source) &&
+            (!activeOnly || isRouteActive (slot)))
+            return true;
 
-        return false;
-    }
+    return false;
+}
 
-    bool anyMatrixHasActiveControllerRouteTo (const GroupRuntimeSettings& s, int destination)
-    {
-        return matrixHasControllerRouteTo (s.ampMatrix, destination, true)
-               || matrixHasControllerRouteTo (s.filter1Matrix, destination, true)
-               || matrixHasControllerRouteTo (s.filter2Matrix, destination, true)
-               || matrixHasControllerRouteTo (s.pitchMatrix, destination, true);
-    }
+bool anyMatrixHasActiveControllerRouteTo (const GroupRuntimeSettings& s, int destination)
+{
+    return matrixHasControllerRouteTo (s.ampMatrix, destination, true) ||
+           matrixHasControllerRouteTo (s.filter1Matrix, destination, true) ||
+           matrixHasControllerRouteTo (s.filter2Matrix, destination, true) ||
+           matrixHasControllerRouteTo (s.pitchMatrix, destination, true);
+}
 
-    /** 0-based LFO of a rate or depth destination, or -1. */
-    int lfoOfDestination (int destination, bool rate)
-    {
-        for (int i = 0; i < 5; ++i)
-            if ((rate ? mod::lfoRateDestination (i) : mod::lfoDepthDestination (i)) == destination)
-                return i;
+/** 0-based LFO of a rate or depth destination, or -1. */
+int lfoOfDestination (int destination, bool rate)
+{
+    for (int i = 0; i < 5; ++i)
+        if ((rate ? mod::lfoRateDestination (i) : mod::lfoDepthDestination (i)) == destination)
+            return i;
 
-        return -1;
-    }
+    return -1;
+}
 } // namespace
 
 void writeLfoSourceRoute (SfzSection& section, const ModulationRoute& route, const ModulationMatrix& matrix,
@@ -65,8 +65,8 @@ void writeLfoSourceRoute (SfzSection& section, const ModulationRoute& route, con
 {
     const auto lfo = mod::lfoIndexOfSource (route.source);
     const auto prefix = lfoPrefix (lfo);
-    const auto controlledLater = (lfo == 3 || lfo == 4)
-                                 && anyMatrixHasActiveControllerRouteTo (s, mod::lfoDepthDestination (lfo));
+    const auto controlledLater =
+        (lfo == 3 || lfo == 4) && anyMatrixHasActiveControllerRouteTo (s, mod::lfoDepthDestination (lfo));
 
     const auto set = [&] (const juce::String& suffix, double amount)
     { setAmount (section, prefix + suffix, controlledLater ? 0.0 : amount); };
@@ -93,7 +93,9 @@ void writeLfoSourceRoute (SfzSection& section, const ModulationRoute& route, con
             else
                 set ("_volume", depthToRange (route.depth, s.volumeDb, volumeLow, volumeHigh));
             break;
-        case mod::destPan: set ("_pan", depthToRange (route.depth, s.pan, panLow, panHigh)); break;
+        case mod::destPan:
+            set ("_pan", depthToRange (route.depth, s.pan, panLow, panHigh));
+            break;
         case mod::destCutoff1:
         case mod::destCutoff2:
         {
@@ -105,7 +107,7 @@ void writeLfoSourceRoute (SfzSection& section, const ModulationRoute& route, con
                                  ? 0.0
                                  : lfo2CutoffAmount (matrix, s, f));
             else
-                set (suffix, depthToCents (route.depth, s.filters[f].cutoff));
+                set (suffix, depthToCents (route.depth, s.filters[(size_t)f].cutoff));
             break;
         }
         case mod::destResonance1:
@@ -114,8 +116,11 @@ void writeLfoSourceRoute (SfzSection& section, const ModulationRoute& route, con
         case mod::destResonance2:
             set ("_resonance2", depthToRange (route.depth, s.filters[1].resonance, resonanceLow, resonanceHigh));
             break;
-        case mod::destPitch: set ("_pitch", clampDepth (route.depth) * 1200.0); break;
-        default: break;
+        case mod::destPitch:
+            set ("_pitch", clampDepth (route.depth) * 1200.0);
+            break;
+        default:
+            break;
     }
 }
 
@@ -141,9 +146,12 @@ void writeControllerRoute (SfzSection& section, const ModulationRoute& route, in
         case mod::destLfo1Depth:
             setAmount (section, "lfo01_volume_oncc" + number, lfo1VolumeAmount (matrix, s) * depth);
             break;
-        case mod::destLfo1Rate: setAmount (section, "lfo01_freq_oncc" + number, rateAmount (depth, s, 0)); break;
+        case mod::destLfo1Rate:
+            setAmount (section, "lfo01_freq_oncc" + number, rateAmount (depth, s, 0));
+            break;
         case mod::destCutoff1:
-            setAmount (section, (low ? "cutoff_cc" : "cutoff_oncc") + number, depthToCents (depth, s.filters[0].cutoff));
+            setAmount (section, (low ? "cutoff_cc" : "cutoff_oncc") + number,
+                       depthToCents (depth, s.filters[0].cutoff));
             break;
         case mod::destResonance1:
             setAmount (section, (low ? "resonance_cc" : "resonance_oncc") + number,
@@ -157,18 +165,35 @@ void writeControllerRoute (SfzSection& section, const ModulationRoute& route, in
             setAmount (section, (low ? "resonance2_cc" : "resonance2_oncc") + number,
                        depthToRange (depth, s.filters[1].resonance, resonanceLow, resonanceHigh));
             break;
-        case mod::destLfo2Depth: writeLfo2CutoffDepthControl (section, matrix, s, filterIndex, n, depth); break;
-        case mod::destLfo2Rate: setAmount (section, "lfo02_freq_oncc" + number, rateAmount (depth, s, 1)); break;
+        case mod::destLfo2Depth:
+            writeLfo2CutoffDepthControl (section, matrix, s, filterIndex, n, depth);
+            break;
+        case mod::destLfo2Rate:
+            setAmount (section, "lfo02_freq_oncc" + number, rateAmount (depth, s, 1));
+            break;
         case mod::destPitch:
             setAmount (section, "pitch_oncc" + number, depthToRange (depth, s.tuneCents, pitchLow, pitchHigh));
             break;
-        case mod::destLfo3Depth: setAmount (section, "lfo03_pitch_oncc" + number, clampDepth (depth) * 1200.0); break;
-        case mod::destLfo3Rate: setAmount (section, "lfo03_freq_oncc" + number, rateAmount (depth, s, 2)); break;
-        case mod::destLfo4Depth: writeLfoDepthControl (section, 3, n, depth, s); break;
-        case mod::destLfo4Rate: setAmount (section, "lfo04_freq_oncc" + number, rateAmount (depth, s, 3)); break;
-        case mod::destLfo5Depth: writeLfoDepthControl (section, 4, n, depth, s); break;
-        case mod::destLfo5Rate: setAmount (section, "lfo05_freq_oncc" + number, rateAmount (depth, s, 4)); break;
-        default: break;
+        case mod::destLfo3Depth:
+            setAmount (section, "lfo03_pitch_oncc" + number, clampDepth (depth) * 1200.0);
+            break;
+        case mod::destLfo3Rate:
+            setAmount (section, "lfo03_freq_oncc" + number, rateAmount (depth, s, 2));
+            break;
+        case mod::destLfo4Depth:
+            writeLfoDepthControl (section, 3, n, depth, s);
+            break;
+        case mod::destLfo4Rate:
+            setAmount (section, "lfo04_freq_oncc" + number, rateAmount (depth, s, 3));
+            break;
+        case mod::destLfo5Depth:
+            writeLfoDepthControl (section, 4, n, depth, s);
+            break;
+        case mod::destLfo5Rate:
+            setAmount (section, "lfo05_freq_oncc" + number, rateAmount (depth, s, 4));
+            break;
+        default:
+            break;
     }
 }
 
@@ -197,7 +222,7 @@ bool writeModulationMatrix (SfzSection& section, const ModulationMatrix& matrix,
 
     for (const auto& route : matrix)
     {
-        if (! isRouteActive (route))
+        if (!isRouteActive (route))
             continue;
 
         switch (route.source)
@@ -206,11 +231,17 @@ bool writeModulationMatrix (SfzSection& section, const ModulationMatrix& matrix,
             case mod::sourceLfo2:
             case mod::sourceLfo3:
             case mod::sourceLfo4:
-            case mod::sourceLfo5: writeLfoSourceRoute (section, route, matrix, s); break;
-            case mod::sourceVelocity: writeVelocityRoute (section, route, s, filterIndex); break;
+            case mod::sourceLfo5:
+                writeLfoSourceRoute (section, route, matrix, s);
+                break;
+            case mod::sourceVelocity:
+                writeVelocityRoute (section, route, s, filterIndex);
+                break;
             case mod::sourceKeyAmp:
             case mod::sourceKeyFilter:
-            case mod::sourceKeyPitch: writeKeyRoute (section, route, s); break;
+            case mod::sourceKeyPitch:
+                writeKeyRoute (section, route, s);
+                break;
             case mod::sourceChannelAftertouch:
                 if (writeEnvelopeRoute (section, route, 129, s, filterIndex))
                     break;
@@ -234,7 +265,7 @@ bool writeModulationMatrix (SfzSection& section, const ModulationMatrix& matrix,
 
 void readModulation (const SfzSection& section, GroupRuntimeSettings& s)
 {
-    const auto controllers = collectControllerNumbers (section);
+    const CcModulationIndex controllers (section);
     const auto read = [&] (const juce::String& name) { return readOpcodeNumber (section, name); };
 
     readKeyCentres (section, s);
@@ -242,7 +273,8 @@ void readModulation (const SfzSection& section, GroupRuntimeSettings& s)
     readAmpTracking (section, s);
 
     if (const auto value = read ("lfo01_volume"))
-        addRoute (s.ampMatrix, mod::sourceLfo1, mod::destVolume, rangeToDepth (*value, s.volumeDb, volumeLow, volumeHigh));
+        addRoute (s.ampMatrix, mod::sourceLfo1, mod::destVolume,
+                  rangeToDepth (*value, s.volumeDb, volumeLow, volumeHigh));
 
     if (const auto value = read ("lfo01_pan"))
         addRoute (s.ampMatrix, mod::sourceLfo1, mod::destPan, rangeToDepth (*value, s.pan, panLow, panHigh));

@@ -8,73 +8,90 @@ namespace orvella::sfz
 {
 namespace mod
 {
-    int lfoSource (int lfoIndex)
+int lfoSource (int lfoIndex)
+{
+    static constexpr int sources[] = { sourceLfo1, sourceLfo2, sourceLfo3, sourceLfo4, sourceLfo5 };
+    return sources[juce::jlimit (0, 4, lfoIndex)];
+}
+
+int lfoRateDestination (int lfoIndex)
+{
+    static constexpr int destinations[] = { destLfo1Rate, destLfo2Rate, destLfo3Rate, destLfo4Rate, destLfo5Rate };
+    return destinations[juce::jlimit (0, 4, lfoIndex)];
+}
+
+int lfoDepthDestination (int lfoIndex)
+{
+    static constexpr int destinations[] = { destLfo1Depth, destLfo2Depth, destLfo3Depth, destLfo4Depth, destLfo5Depth };
+    return destinations[juce::jlimit (0, 4, lfoIndex)];
+}
+
+int lfoIndexOfSource (int source)
+{
+    switch (source)
     {
-        static constexpr int sources[] = { sourceLfo1, sourceLfo2, sourceLfo3, sourceLfo4, sourceLfo5 };
-        return sources[juce::jlimit (0, 4, lfoIndex)];
+        case sourceLfo1:
+            return 0;
+        case sourceLfo2:
+            return 1;
+        case sourceLfo3:
+            return 2;
+        case sourceLfo4:
+            return 3;
+        case sourceLfo5:
+            return 4;
+        default:
+            return -1;
+    }
+}
+
+int controllerNumberOfSource (int source)
+{
+    switch (source)
+    {
+        case sourceModWheel:
+            return 1;
+        case sourceSustain:
+            return 64;
+        case sourcePitchBend:
+            return 128;
+        case sourceChannelAftertouch:
+            return 129;
+        case sourcePolyAftertouch:
+            return 130;
+        default:
+            break;
     }
 
-    int lfoRateDestination (int lfoIndex)
+    if (source >= sourceController0 && source <= sourceController0 + 127)
+        return source - sourceController0;
+
+    return -1;
+}
+
+bool isControllerSource (int source)
+{
+    return controllerNumberOfSource (source) >= 0;
+}
+
+int sourceOfControllerNumber (int number)
+{
+    switch (number)
     {
-        static constexpr int destinations[] = { destLfo1Rate, destLfo2Rate, destLfo3Rate, destLfo4Rate, destLfo5Rate };
-        return destinations[juce::jlimit (0, 4, lfoIndex)];
+        case 1:
+            return sourceModWheel;
+        case 64:
+            return sourceSustain;
+        case 128:
+            return sourcePitchBend;
+        case 129:
+            return sourceChannelAftertouch;
+        case 130:
+            return sourcePolyAftertouch;
+        default:
+            return sourceController0 + number;
     }
-
-    int lfoDepthDestination (int lfoIndex)
-    {
-        static constexpr int destinations[] = { destLfo1Depth, destLfo2Depth, destLfo3Depth, destLfo4Depth,
-                                                destLfo5Depth };
-        return destinations[juce::jlimit (0, 4, lfoIndex)];
-    }
-
-    int lfoIndexOfSource (int source)
-    {
-        switch (source)
-        {
-            case sourceLfo1: return 0;
-            case sourceLfo2: return 1;
-            case sourceLfo3: return 2;
-            case sourceLfo4: return 3;
-            case sourceLfo5: return 4;
-            default: return -1;
-        }
-    }
-
-    int controllerNumberOfSource (int source)
-    {
-        switch (source)
-        {
-            case sourceModWheel: return 1;
-            case sourceSustain: return 64;
-            case sourcePitchBend: return 128;
-            case sourceChannelAftertouch: return 129;
-            case sourcePolyAftertouch: return 130;
-            default: break;
-        }
-
-        if (source >= sourceController0 && source <= sourceController0 + 127)
-            return source - sourceController0;
-
-        return -1;
-    }
-
-    bool isControllerSource (int source)
-    {
-        return controllerNumberOfSource (source) >= 0;
-    }
-
-    int sourceOfControllerNumber (int number)
-    {
-        switch (number)
-        {
-            case 1: return sourceModWheel;
-            case 64: return sourceSustain;
-            case 128: return sourcePitchBend;
-            case 129: return sourceChannelAftertouch;
-            case 130: return sourcePolyAftertouch;
-            default: return sourceController0 + number;
-        }
-    }
+}
 } // namespace mod
 
 bool isRouteEmpty (const ModulationRoute& route)
@@ -87,8 +104,8 @@ bool isRouteActive (const ModulationRoute& route)
     if (isRouteEmpty (route))
         return false;
 
-    return std::abs (route.depth) > 0.0001 || route.destination == mod::destFilter1EnvelopeDepth
-           || route.destination == mod::destFilter2EnvelopeDepth;
+    return std::abs (route.depth) > 0.0001 || route.destination == mod::destFilter1EnvelopeDepth ||
+           route.destination == mod::destFilter2EnvelopeDepth;
 }
 
 void addRoute (ModulationMatrix& matrix, int source, int destination, double depth)
@@ -98,7 +115,7 @@ void addRoute (ModulationMatrix& matrix, int source, int destination, double dep
     route.destination = destination;
     route.depth = depth;
 
-    if (! isRouteActive (route))
+    if (!isRouteActive (route))
         return;
 
     for (auto& slot : matrix)
@@ -180,12 +197,12 @@ void collectNumberedOpcodes (const SfzSection& section, const juce::String& pref
 {
     for (const auto& opcode : section.opcodes)
     {
-        if (! opcode.name.startsWith (prefix))
+        if (!opcode.name.startsWith (prefix))
             continue;
 
         const auto rest = opcode.name.substring (prefix.length());
 
-        if (rest.isEmpty() || rest.length() > 3 || ! rest.containsOnly ("0123456789"))
+        if (rest.isEmpty() || rest.length() > 3 || !rest.containsOnly ("0123456789"))
             continue;
 
         const auto number = rest.getIntValue();
@@ -197,34 +214,135 @@ void collectNumberedOpcodes (const SfzSection& section, const juce::String& pref
     }
 }
 
-static const char* const fixedModulationNames[] = {
-    "amp_veltrack", "fil_veltrack", "fil2_veltrack", "pitch_veltrack", "amp_keytrack", "pan_keytrack",
-    "fil_keytrack", "fil2_keytrack", "pitch_keytrack", "amp_keycenter", "pan_keycenter", "fil_keycenter",
-    "fil2_keycenter", "amplfo_depth", "fillfo_depth", "fillfo_depth2", "pitchlfo_depth", "amplfo_freq",
-    "amplfo_delay", "amplfo_fade", "fillfo_freq", "fillfo_delay", "fillfo_fade", "pitchlfo_freq", "pitchlfo_delay",
-    "pitchlfo_fade", "lfo01_freq", "lfo01_delay", "lfo01_fade", "lfo01_volume", "lfo01_pan", "lfo02_freq",
-    "lfo02_delay", "lfo02_fade", "lfo02_cutoff", "lfo02_cutoff2", "lfo02_resonance", "lfo02_resonance2",
-    "lfo03_freq", "lfo03_delay", "lfo03_fade", "lfo03_pitch", "lfo04_freq", "lfo04_delay", "lfo04_fade",
-    "lfo04_volume", "lfo04_pan", "lfo04_cutoff", "lfo04_cutoff2", "lfo04_resonance", "lfo04_resonance2",
-    "lfo04_pitch", "lfo05_freq", "lfo05_delay", "lfo05_fade", "lfo05_volume", "lfo05_pan", "lfo05_cutoff",
-    "lfo05_cutoff2", "lfo05_resonance", "lfo05_resonance2", "lfo05_pitch", "lfo01_wave", "lfo02_wave",
-    "lfo03_wave", "lfo04_wave", "lfo05_wave", "amplfo_depthchanaft", "amplfo_freqchanaft", "cutoff_chanaft",
-    "cutoff2_chanaft", "fillfo_depthchanaft", "fillfo_freqchanaft", "pitchlfo_depthchanaft",
-    "pitchlfo_freqchanaft", "lfo01_volume_oncc129", "lfo01_freq_oncc129", "lfo02_cutoff_oncc129",
-    "lfo02_cutoff2_oncc129", "lfo02_freq_oncc129", "lfo03_pitch_oncc129", "lfo03_freq_oncc129"
-};
+static const char* const fixedModulationNames[] = { "amp_veltrack",
+                                                    "fil_veltrack",
+                                                    "fil2_veltrack",
+                                                    "pitch_veltrack",
+                                                    "amp_keytrack",
+                                                    "pan_keytrack",
+                                                    "fil_keytrack",
+                                                    "fil2_keytrack",
+                                                    "pitch_keytrack",
+                                                    "amp_keycenter",
+                                                    "pan_keycenter",
+                                                    "fil_keycenter",
+                                                    "fil2_keycenter",
+                                                    "amplfo_depth",
+                                                    "fillfo_depth",
+                                                    "fillfo_depth2",
+                                                    "pitchlfo_depth",
+                                                    "amplfo_freq",
+                                                    "amplfo_delay",
+                                                    "amplfo_fade",
+                                                    "fillfo_freq",
+                                                    "fillfo_delay",
+                                                    "fillfo_fade",
+                                                    "pitchlfo_freq",
+                                                    "pitchlfo_delay",
+                                                    "pitchlfo_fade",
+                                                    "lfo01_freq",
+                                                    "lfo01_delay",
+                                                    "lfo01_fade",
+                                                    "lfo01_volume",
+                                                    "lfo01_pan",
+                                                    "lfo02_freq",
+                                                    "lfo02_delay",
+                                                    "lfo02_fade",
+                                                    "lfo02_cutoff",
+                                                    "lfo02_cutoff2",
+                                                    "lfo02_resonance",
+                                                    "lfo02_resonance2",
+                                                    "lfo03_freq",
+                                                    "lfo03_delay",
+                                                    "lfo03_fade",
+                                                    "lfo03_pitch",
+                                                    "lfo04_freq",
+                                                    "lfo04_delay",
+                                                    "lfo04_fade",
+                                                    "lfo04_volume",
+                                                    "lfo04_pan",
+                                                    "lfo04_cutoff",
+                                                    "lfo04_cutoff2",
+                                                    "lfo04_resonance",
+                                                    "lfo04_resonance2",
+                                                    "lfo04_pitch",
+                                                    "lfo05_freq",
+                                                    "lfo05_delay",
+                                                    "lfo05_fade",
+                                                    "lfo05_volume",
+                                                    "lfo05_pan",
+                                                    "lfo05_cutoff",
+                                                    "lfo05_cutoff2",
+                                                    "lfo05_resonance",
+                                                    "lfo05_resonance2",
+                                                    "lfo05_pitch",
+                                                    "lfo01_wave",
+                                                    "lfo02_wave",
+                                                    "lfo03_wave",
+                                                    "lfo04_wave",
+                                                    "lfo05_wave",
+                                                    "amplfo_depthchanaft",
+                                                    "amplfo_freqchanaft",
+                                                    "cutoff_chanaft",
+                                                    "cutoff2_chanaft",
+                                                    "fillfo_depthchanaft",
+                                                    "fillfo_freqchanaft",
+                                                    "pitchlfo_depthchanaft",
+                                                    "pitchlfo_freqchanaft",
+                                                    "lfo01_volume_oncc129",
+                                                    "lfo01_freq_oncc129",
+                                                    "lfo02_cutoff_oncc129",
+                                                    "lfo02_cutoff2_oncc129",
+                                                    "lfo02_freq_oncc129",
+                                                    "lfo03_pitch_oncc129",
+                                                    "lfo03_freq_oncc129" };
 
-static const char* const numberedModulationPrefixes[] = {
-    "gain_cc", "pan_cc", "volume_oncc", "pan_oncc", "amplfo_depthcc", "amplfo_freqcc", "cutoff_cc", "resonance_cc",
-    "cutoff2_cc", "resonance2_cc", "cutoff_oncc", "resonance_oncc", "cutoff2_oncc", "resonance2_oncc",
-    "fillfo_depthcc", "fillfo_freqcc", "pitch_oncc", "pitchlfo_depthcc", "pitchlfo_freqcc", "pitchlfo_depth_oncc",
-    "pitchlfo_freq_oncc", "lfo01_volume_oncc", "lfo01_freq_oncc", "lfo02_cutoff_oncc", "lfo02_cutoff2_oncc",
-    "lfo02_freq_oncc", "kelvane_lfo02_cutoff_depth_oncc", "kelvane_lfo02_cutoff2_depth_oncc", "lfo03_pitch_oncc",
-    "lfo03_freq_oncc", "lfo04_volume_oncc", "lfo04_pan_oncc", "lfo04_cutoff_oncc", "lfo04_cutoff2_oncc",
-    "lfo04_resonance_oncc", "lfo04_resonance2_oncc", "lfo04_pitch_oncc", "lfo04_freq_oncc", "lfo05_volume_oncc",
-    "lfo05_pan_oncc", "lfo05_cutoff_oncc", "lfo05_cutoff2_oncc", "lfo05_resonance_oncc", "lfo05_resonance2_oncc",
-    "lfo05_pitch_oncc", "lfo05_freq_oncc"
-};
+static const char* const numberedModulationPrefixes[] = { "gain_cc",
+                                                          "pan_cc",
+                                                          "volume_oncc",
+                                                          "pan_oncc",
+                                                          "amplfo_depthcc",
+                                                          "amplfo_freqcc",
+                                                          "cutoff_cc",
+                                                          "resonance_cc",
+                                                          "cutoff2_cc",
+                                                          "resonance2_cc",
+                                                          "cutoff_oncc",
+                                                          "resonance_oncc",
+                                                          "cutoff2_oncc",
+                                                          "resonance2_oncc",
+                                                          "fillfo_depthcc",
+                                                          "fillfo_freqcc",
+                                                          "pitch_oncc",
+                                                          "pitchlfo_depthcc",
+                                                          "pitchlfo_freqcc",
+                                                          "pitchlfo_depth_oncc",
+                                                          "pitchlfo_freq_oncc",
+                                                          "lfo01_volume_oncc",
+                                                          "lfo01_freq_oncc",
+                                                          "lfo02_cutoff_oncc",
+                                                          "lfo02_cutoff2_oncc",
+                                                          "lfo02_freq_oncc",
+                                                          "kelvane_lfo02_cutoff_depth_oncc",
+                                                          "kelvane_lfo02_cutoff2_depth_oncc",
+                                                          "lfo03_pitch_oncc",
+                                                          "lfo03_freq_oncc",
+                                                          "lfo04_volume_oncc",
+                                                          "lfo04_pan_oncc",
+                                                          "lfo04_cutoff_oncc",
+                                                          "lfo04_cutoff2_oncc",
+                                                          "lfo04_resonance_oncc",
+                                                          "lfo04_resonance2_oncc",
+                                                          "lfo04_pitch_oncc",
+                                                          "lfo04_freq_oncc",
+                                                          "lfo05_volume_oncc",
+                                                          "lfo05_pan_oncc",
+                                                          "lfo05_cutoff_oncc",
+                                                          "lfo05_cutoff2_oncc",
+                                                          "lfo05_resonance_oncc",
+                                                          "lfo05_resonance2_oncc",
+                                                          "lfo05_pitch_oncc",
+                                                          "lfo05_freq_oncc" };
 
 void removeModulationOpcodes (SfzSection& section)
 {
@@ -261,12 +379,12 @@ void removeModulationOpcodes (SfzSection& section)
 
 std::optional<double> readOpcodeNumber (const SfzSection& section, const juce::String& name)
 {
-    if (! section.hasOpcode (name))
+    if (!section.hasOpcode (name))
         return std::nullopt;
 
     const auto value = parseDouble (section.getOpcode (name));
 
-    if (value && ! std::isfinite (*value))
+    if (value && !std::isfinite (*value))
         return std::nullopt;
 
     return value;

@@ -2,13 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace orvella::sfz
 {
 juce::String formatFixed (double value, int decimals)
 {
-    if (! std::isfinite (value))
+    if (!std::isfinite (value))
         value = 0.0;
 
     decimals = juce::jlimit (0, 17, decimals);
@@ -61,6 +62,12 @@ bool isSignedIntegerText (const juce::String& text)
 double roundHalfAway (double value)
 {
     return std::round (value);
+}
+
+float toFloat (double value)
+{
+    constexpr auto limit = (double)std::numeric_limits<float>::max();
+    return (float)juce::jlimit (-limit, limit, value);
 }
 
 juce::String twoDigits (int number)

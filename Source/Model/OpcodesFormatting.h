@@ -21,6 +21,9 @@ bool isSignedIntegerText (const juce::String& text);
 /** Rounds half away from zero. */
 double roundHalfAway (double value);
 
+/** A finite double as a float, limited to the float range (a plain cast of a larger value is undefined). */
+float toFloat (double value);
+
 /** "0" padded to two digits: 1 gives "01", 12 gives "12". */
 juce::String twoDigits (int number);
 } // namespace orvella::sfz

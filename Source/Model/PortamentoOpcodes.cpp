@@ -11,7 +11,7 @@ namespace orvella::sfz
 {
 namespace
 {
-    const juce::String portamentoTimeModulationPrefix (portamentoTimeOpcodePrefix);
+const juce::String portamentoTimeModulationPrefix (portamentoTimeOpcodePrefix);
 }
 
 juce::String formatModulationPercent (double depth)
@@ -32,12 +32,12 @@ void addPortamentoTimeRoute (const SfzSection& section, const juce::String& name
 
     const auto value = readOpcodeNumber (section, name);
 
-    if (! value)
+    if (!value)
         return;
 
     const auto depth = *value / 100.0;
 
-    if (! (std::abs (depth) > 0.0001))
+    if (!(std::abs (depth) > 0.0001))
         return;
 
     for (auto& slot : pitchMatrix)
@@ -58,7 +58,7 @@ void readPortamentoTimeRoutes (const SfzSection& section, ModulationMatrix& pitc
         addPortamentoTimeRoute (section, portamentoTimeModulationPrefix + lfoPrefix (lfo), pitchMatrix,
                                 mod::lfoSource (lfo));
 
-    for (auto n : collectControllerNumbers (section))
+    for (auto n : CcModulationIndex (section))
         if (n > 0)
             addPortamentoTimeRoute (section, portamentoTimeModulationPrefix + "oncc" + juce::String (n), pitchMatrix,
                                     mod::sourceOfControllerNumber (n));
@@ -68,8 +68,8 @@ void writePortamentoTimeRoutes (SfzSection& section, const ModulationMatrix& pit
 {
     for (const auto& route : pitchMatrix)
     {
-        if (route.destination != mod::destPortamentoTime || route.source == mod::sourceNone
-            || ! (std::abs (route.depth) > 0.0001))
+        if (route.destination != mod::destPortamentoTime || route.source == mod::sourceNone ||
+            !(std::abs (route.depth) > 0.0001))
             continue;
 
         const auto value = formatModulationPercent (route.depth);
@@ -91,7 +91,7 @@ void removePortamentoTimeModulationOpcodes (SfzSection& section)
         if (opcode.name.startsWithIgnoreCase (portamentoTimeModulationPrefix))
             names.addIfNotAlreadyThere (opcode.name);
 
-    if (! names.isEmpty())
+    if (!names.isEmpty())
         section.removeOpcodes (names);
 }
 

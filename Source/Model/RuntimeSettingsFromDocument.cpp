@@ -12,96 +12,95 @@ namespace orvella::sfz
 {
 namespace
 {
-    ModeDefaults modeDefaultsFor (InstrumentPlaybackMode mode)
-    {
-        return ModeDefaults ((int) mode);
-    }
+ModeDefaults modeDefaultsFor (InstrumentPlaybackMode mode)
+{
+    return ModeDefaults ((int)mode);
+}
 
-    GroupRuntimeSettings baseGroupSettings (const ModeDefaults& defaults, bool applyModeDefaults)
-    {
-        if (applyModeDefaults)
-            return defaults.groupSettings;
+GroupRuntimeSettings baseGroupSettings (const ModeDefaults& defaults, bool applyModeDefaults)
+{
+    if (applyModeDefaults)
+        return defaults.groupSettings;
 
-        const auto& from = defaults.groupSettings;
-        GroupRuntimeSettings base;
-        base.pitchEnvelope = from.pitchEnvelope;
-        base.ampEnvelope = from.ampEnvelope;
-        base.filterEnvelopes = from.filterEnvelopes;
-        base.ampEnvelopeOverride = from.ampEnvelopeOverride;
-        base.filterEnvelopeOverride = from.filterEnvelopeOverride;
-        return base;
-    }
+    const auto& from = defaults.groupSettings;
+    GroupRuntimeSettings base;
+    base.pitchEnvelope = from.pitchEnvelope;
+    base.ampEnvelope = from.ampEnvelope;
+    base.filterEnvelopes = from.filterEnvelopes;
+    base.ampEnvelopeOverride = from.ampEnvelopeOverride;
+    base.filterEnvelopeOverride = from.filterEnvelopeOverride;
+    return base;
+}
 
-    void applyDrumNoteSends (GroupRuntimeSettings& settings, const ModeDefaults& defaults, bool applyModeDefaults,
-                             int note)
-    {
-        if (! applyModeDefaults)
-            return;
+void applyDrumNoteSends (GroupRuntimeSettings& settings, const ModeDefaults& defaults, bool applyModeDefaults, int note)
+{
+    if (!applyModeDefaults)
+        return;
 
-        const auto found = defaults.drumNoteSends.find (juce::jlimit (0, 127, note));
+    const auto found = defaults.drumNoteSends.find (juce::jlimit (0, 127, note));
 
-        if (found != defaults.drumNoteSends.end())
-            settings.sends = found->second;
-    }
+    if (found != defaults.drumNoteSends.end())
+        settings.sends = found->second;
+}
 
-    void readGroupSettingsWithEnvelopeFlags (const SfzSection* section, GroupRuntimeSettings& settings)
-    {
-        if (section == nullptr)
-            return;
+void readGroupSettingsWithEnvelopeFlags (const SfzSection* section, GroupRuntimeSettings& settings)
+{
+    if (section == nullptr)
+        return;
 
-        const auto ampOverride = settings.ampEnvelopeOverride;
-        const auto filterOverride = settings.filterEnvelopeOverride;
-        readGroupRuntimeSettings (*section, settings);
-        settings.ampEnvelopeOverride = ampOverride || hasEnvelope (*section, envelope_numbers::amp);
-        settings.filterEnvelopeOverride = filterOverride || hasFilterEnvelopePoints (*section);
-    }
+    const auto ampOverride = settings.ampEnvelopeOverride;
+    const auto filterOverride = settings.filterEnvelopeOverride;
+    readGroupRuntimeSettings (*section, settings);
+    settings.ampEnvelopeOverride = ampOverride || hasEnvelope (*section, envelope_numbers::amp);
+    settings.filterEnvelopeOverride = filterOverride || hasFilterEnvelopePoints (*section);
+}
 
-    juce::String groupKeyForName (const engine::PlaybackInstrument& instrument, const juce::String& name)
-    {
-        const auto trimmed = name.trim();
+juce::String groupKeyForName (const engine::PlaybackInstrument& instrument, const juce::String& name)
+{
+    const auto trimmed = name.trim();
 
-        for (const auto& entry : instrument.structure.groups)
-            if (entry.name.equalsIgnoreCase (trimmed) && entry.label.isNotEmpty())
-                return entry.label;
+    for (const auto& entry : instrument.structure.groups)
+        if (entry.name.equalsIgnoreCase (trimmed) && entry.label.isNotEmpty())
+            return entry.label;
 
-        return trimmed;
-    }
+    return trimmed;
+}
 
-    void copyNoteRanges (GroupRuntimeSettings& settings, const InstrumentStructure::NoteEntry& entry)
-    {
-        settings.keyLow = entry.keyLow;
-        settings.keyHigh = entry.keyHigh;
-        settings.velocityLow = entry.velocityLow;
-        settings.velocityHigh = entry.velocityHigh;
-    }
+void copyNoteRanges (GroupRuntimeSettings& settings, const InstrumentStructure::NoteEntry& entry)
+{
+    settings.keyLow = entry.keyLow;
+    settings.keyHigh = entry.keyHigh;
+    settings.velocityLow = entry.velocityLow;
+    settings.velocityHigh = entry.velocityHigh;
+}
 
-    const InstrumentStructure::NoteEntry* findNoteEntry (const InstrumentStructure& structure, int note)
-    {
-        for (const auto& entry : structure.notes)
-            if (entry.note == note)
-                return &entry;
+const InstrumentStructure::NoteEntry* findNoteEntry (const InstrumentStructure& structure, int note)
+{
+    for (const auto& entry : structure.notes)
+        if (entry.note == note)
+            return &entry;
 
-        return nullptr;
-    }
+    return nullptr;
+}
 
-    juce::String noteName (int note)
-    {
-        return "Note " + juce::String (note);
-    }
+juce::String noteName (int note)
+{
+    return "Note " + juce::String (note);
+}
 
-    /** The number after "Group " read like atoi, or 0 when the name is not of that form. */
-    int groupFormNumber (const juce::String& trimmedName)
-    {
-        if (! trimmedName.startsWithIgnoreCase ("Group "))
-            return 0;
+/** The number after "Group " read like atoi, or 0 when the name is not of that form. */
+int groupFormNumber (const juce::String& trimmedName)
+{
+    if (!trimmedName.startsWithIgnoreCase ("Group "))
+        return 0;
 
-        return std::atoi (trimmedName.fromFirstOccurrenceOf (" ", false, false).toRawUTF8());
-    }
+    return std::atoi (trimmedName.fromFirstOccurrenceOf (" ", false, false).toRawUTF8());
+}
 
-    const SfzSection* findLinear (const SfzDocument& document, const juce::String& name)
-    {
-        return findGroupSection (document, name);
-    }
+const SfzSection* findLinear (const SfzDocument& document, const juce::String& name)
+{
+    return findGroupSection (document, name);
+}
 } // namespace
 
 juce::String firstRegionLabel (const engine::PlaybackInstrument& instrument,
@@ -109,10 +108,10 @@ juce::String firstRegionLabel (const engine::PlaybackInstrument& instrument,
 {
     const auto groupNameOf = [&] (int regionIndex) -> juce::String
     {
-        if (regionIndex < 0 || regionIndex >= (int) instrument.regions.size())
+        if (regionIndex < 0 || regionIndex >= (int)instrument.regions.size())
             return {};
 
-        return instrument.regions[(size_t) regionIndex].groupKey.trim();
+        return instrument.regions[(size_t)regionIndex].groupKey.trim();
     };
 
     for (auto index : noteEntry.regions)
@@ -149,10 +148,10 @@ GroupSectionIndex::GroupSectionIndex (const SfzDocument& document)
 
 const SfzSection* GroupSectionIndex::sectionAt (int number) const
 {
-    if (number < 1 || number > (int) groups.size())
+    if (number < 1 || number > (int)groups.size())
         return nullptr;
 
-    return groups[(size_t) number - 1];
+    return groups[(size_t)number - 1];
 }
 
 const SfzSection* GroupSectionIndex::find (const juce::String& name) const
@@ -187,10 +186,10 @@ GroupRuntimeSettings readGlobalSettings (const SfzDocument& document, Instrument
             continue;
 
         if (const auto value = parseInteger (section.getOpcode ("bend_up")); value && section.hasOpcode ("bend_up"))
-            settings.bendUp = juce::jlimit (0.0, 12.0, std::abs ((double) *value) / 100.0);
+            settings.bendUp = juce::jlimit (0.0, 12.0, std::abs ((double)*value) / 100.0);
 
         if (const auto value = parseInteger (section.getOpcode ("bend_down")); value && section.hasOpcode ("bend_down"))
-            settings.bendDown = juce::jlimit (0.0, 12.0, std::abs ((double) *value) / 100.0);
+            settings.bendDown = juce::jlimit (0.0, 12.0, std::abs ((double)*value) / 100.0);
 
         break;
     }
@@ -246,7 +245,7 @@ std::vector<GroupRuntimeSettings> readGroupSettingsList (const SfzDocument& docu
     const auto base = baseGroupSettings (defaults, applyModeDefaults);
     const GroupSectionIndex index (document);
     std::vector<GroupRuntimeSettings> result;
-    result.reserve ((size_t) groupNames.size());
+    result.reserve ((size_t)groupNames.size());
 
     for (const auto& name : groupNames)
     {

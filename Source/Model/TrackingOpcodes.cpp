@@ -9,14 +9,14 @@ namespace orvella::sfz
 {
 namespace
 {
-    constexpr double volumeLow = -96.0, volumeHigh = 6.0;
-    constexpr double panLow = -100.0, panHigh = 100.0;
-    constexpr double pitchLow = -1200.0, pitchHigh = 1200.0;
+constexpr double volumeLow = -96.0, volumeHigh = 6.0;
+constexpr double panLow = -100.0, panHigh = 100.0;
+constexpr double pitchLow = -1200.0, pitchHigh = 1200.0;
 
-    double keySpan (int root)
-    {
-        return (double) juce::jmax (127 - juce::jlimit (0, 127, root), 1);
-    }
+double keySpan (int root)
+{
+    return (double)juce::jmax (127 - juce::jlimit (0, 127, root), 1);
+}
 } // namespace
 
 void writeVelocityRoute (SfzSection& section, const ModulationRoute& route, const GroupRuntimeSettings& s,
@@ -29,13 +29,20 @@ void writeVelocityRoute (SfzSection& section, const ModulationRoute& route, cons
 
     switch (route.destination)
     {
-        case mod::destVolume: set ("amp_veltrack", clampDepth (route.depth) * 100.0); break;
-        case mod::destCutoff1: set ("fil_veltrack", depthToCents (route.depth, s.filters[0].cutoff, true)); break;
-        case mod::destCutoff2: set ("fil2_veltrack", depthToCents (route.depth, s.filters[1].cutoff, true)); break;
+        case mod::destVolume:
+            set ("amp_veltrack", clampDepth (route.depth) * 100.0);
+            break;
+        case mod::destCutoff1:
+            set ("fil_veltrack", depthToCents (route.depth, s.filters[0].cutoff, true));
+            break;
+        case mod::destCutoff2:
+            set ("fil2_veltrack", depthToCents (route.depth, s.filters[1].cutoff, true));
+            break;
         case mod::destPitch:
             set ("pitch_veltrack", depthToRange (route.depth, s.tuneCents, pitchLow, pitchHigh, true));
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -51,7 +58,7 @@ void writeKeyRoute (SfzSection& section, const ModulationRoute& route, const Gro
     else if (route.source == mod::sourceKeyPitch)
         rootIndex = 2;
 
-    const auto root = juce::jlimit (0, 127, s.keytrackRoots[rootIndex]);
+    const auto root = juce::jlimit (0, 127, s.keytrackRoots[(size_t)rootIndex]);
     const auto write = [&] (const char* track, const char* centre, double amount)
     {
         section.setOpcode (track, formatNumber (amount / keySpan (root), 3));
@@ -63,20 +70,23 @@ void writeKeyRoute (SfzSection& section, const ModulationRoute& route, const Gro
         case mod::destVolume:
             write ("amp_keytrack", "amp_keycenter", depthToRange (route.depth, s.volumeDb, volumeLow, volumeHigh));
             break;
-        case mod::destPan: write ("pan_keytrack", "pan_keycenter", depthToRange (route.depth, s.pan, panLow, panHigh)); break;
+        case mod::destPan:
+            write ("pan_keytrack", "pan_keycenter", depthToRange (route.depth, s.pan, panLow, panHigh));
+            break;
         case mod::destCutoff1:
             write ("fil_keytrack", "fil_keycenter", depthToCents (route.depth, s.filters[0].cutoff));
             break;
         case mod::destCutoff2:
             write ("fil2_keytrack", "fil2_keycenter", depthToCents (route.depth, s.filters[1].cutoff));
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void readKeyCentre (const SfzSection& section, const juce::String& name, int& root)
 {
-    if (! section.hasOpcode (name))
+    if (!section.hasOpcode (name))
         return;
 
     const auto text = section.getOpcode (name);

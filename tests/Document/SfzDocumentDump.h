@@ -2,6 +2,9 @@
 
 #include "Document/SfzDocument.h"
 
+#include <map>
+#include <string>
+
 namespace orvella::sfz::testing
 {
 /** One line per section and per opcode ("region@3", "  lokey=[60]@4"), so that a failing comparison shows
@@ -21,14 +24,21 @@ inline juce::String dumpSections (const SfzDocument& document)
     return out;
 }
 
-/** True when every section's index maps exactly its names to their last occurrence. */
+/** True when the section's index holds exactly its names, each at its last occurrence. */
 inline bool indexIsConsistent (const SfzSection& section)
 {
-    std::unordered_map<std::string, int> expected;
+    std::map<std::string, int> expected;
 
     for (size_t i = 0; i < section.opcodes.size(); ++i)
-        expected[section.opcodes[i].name.toStdString()] = (int) i;
+        expected[section.opcodes[i].name.toStdString()] = (int)i;
 
-    return expected == section.index;
+    if (section.index.size() != expected.size())
+        return false;
+
+    for (const auto& [name, position] : expected)
+        if (section.index.find (name, section.opcodes) != position)
+            return false;
+
+    return true;
 }
 } // namespace orvella::sfz::testing

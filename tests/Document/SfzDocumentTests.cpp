@@ -100,16 +100,20 @@ TEST (SfzSection, RandomEditsMatchASimpleModel)
 {
     // The model: a plain list; the last occurrence of a name is found by scanning it.
     std::mt19937 random (1234);
-    const char* names[] = { "a", "B", " c", "d ", "lokey" };
+
+    // Enough names to make the index grow and to collide; spelled in different cases and with blanks.
+    juce::StringArray names;
+    for (int i = 0; i < 40; ++i)
+        names.add ((i % 3 == 0 ? " N" : "n") + juce::String (i) + (i % 4 == 0 ? "\t" : ""));
 
     for (int round = 0; round < 20; ++round)
     {
         SfzSection section;
         std::vector<std::pair<juce::String, juce::String>> model;
 
-        for (int step = 0; step < 200; ++step)
+        for (int step = 0; step < 400; ++step)
         {
-            const juce::String name = names[random() % 5];
+            const auto name = names[(int)(random() % (unsigned)names.size())];
             const auto key = name.trim().toLowerCase();
             const juce::String value (step);
 
@@ -136,7 +140,7 @@ TEST (SfzSection, RandomEditsMatchASimpleModel)
                     break;
                 default:
                 {
-                    const juce::String other = names[random() % 5];
+                    const auto other = names[(int)(random() % (unsigned)names.size())];
                     const auto otherKey = other.trim().toLowerCase();
                     section.removeOpcodes ({ name, other });
                     model.erase (std::remove_if (model.begin(), model.end(),
@@ -172,9 +176,8 @@ TEST (SfzSectionType, NamesBothWays)
     for (const auto& [name, type] : fromName)
         EXPECT_EQ (sectionTypeFromName (name), type) << name;
 
-    const std::pair<int, const char*> toName[] = { { 0, "unknown" }, { 1, "control" }, { 2, "global" },
-                                                   { 3, "group" },   { 4, "region" },  { 9, "unknown" },
-                                                   { -1, "unknown" } };
+    const std::pair<int, const char*> toName[] = { { 0, "unknown" }, { 1, "control" }, { 2, "global" },  { 3, "group" },
+                                                   { 4, "region" },  { 9, "unknown" }, { -1, "unknown" } };
     for (const auto& [type, name] : toName)
         EXPECT_EQ (sectionTypeName (type), name) << type;
 }
@@ -215,7 +218,7 @@ TEST (SfzDocument, EnsureGroupBeforeRegions)
     {
         SfzDocument document;
         for (size_t i = 0; i < c.types.size(); ++i)
-            document.addSection (c.types[i], (int) i * 2 + 2);
+            document.addSection (c.types[i], (int)i * 2 + 2);
 
         document.ensureGroupBeforeRegions();
 
@@ -226,8 +229,8 @@ TEST (SfzDocument, EnsureGroupBeforeRegions)
 
         if (c.insertedAt >= 0)
         {
-            EXPECT_EQ (document.sections[(size_t) c.insertedAt].line, document.sections[(size_t) c.insertedAt + 1].line);
-            EXPECT_TRUE (document.sections[(size_t) c.insertedAt].opcodes.empty());
+            EXPECT_EQ (document.sections[(size_t)c.insertedAt].line, document.sections[(size_t)c.insertedAt + 1].line);
+            EXPECT_TRUE (document.sections[(size_t)c.insertedAt].opcodes.empty());
         }
     }
 }

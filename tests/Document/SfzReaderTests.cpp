@@ -30,8 +30,7 @@ const ReaderCase readerCases[] = {
     { "lone carriage returns", "<region>\rsample=a.wav\rlokey=1", "region@1\n  sample=[a.wav]@2\n  lokey=[1]@3\n" },
     { "CR LF followed by a lone CR counts two lines", "<group>\r\n\r<region>", "group@1\nregion@3\n" },
     { "header in capitals with blanks", "< REGION >\nlokey=1", "region@1\n  lokey=[1]@2\n" },
-    { "all four headers", "<control><global>\n<Group>\n<region>",
-      "control@1\nglobal@1\ngroup@2\nregion@3\n" },
+    { "all four headers", "<control><global>\n<Group>\n<region>", "control@1\nglobal@1\ngroup@2\nregion@3\n" },
     { "unknown header collects its opcodes", "<curve>\nv000=0 v127=1\n<>\nx=1",
       "unknown@1\n  v000=[0]@2\n  v127=[1]@2\nunknown@3\n  x=[1]@4\n" },
     { "two headers on one line, opcodes after them go to the second", "<group> <region> lokey=1",
@@ -46,18 +45,17 @@ const ReaderCase readerCases[] = {
       "region@1\n  sample=[My Kick.wav]@2\n  lokey=[1]@2\n" },
     { "quoted value without closing quote runs to the end", "<region>\nname=\"open value lokey=1",
       "region@1\n  name=[open value lokey=1]@2\n" },
-    { "semicolon inside quotes cuts the line", "<region>\nsample=\"a;b.wav\" lokey=1",
-      "region@1\n  sample=[a]@2\n" },
+    { "semicolon inside quotes cuts the line", "<region>\nsample=\"a;b.wav\" lokey=1", "region@1\n  sample=[a]@2\n" },
     { "comments cut lines anywhere", "<region> // lokey=1\nhikey=2 ; lovel=3\nhivel=4//x",
       "region@1\n  hikey=[2]@2\n  hivel=[4]@3\n" },
     { "empty value followed by another opcode", "<region>\nlokey= hikey=5", "region@1\n  lokey=[hikey=5]@2\n" },
-    { "empty value at the end of the line", "<region>\nlokey=\nhikey=\"\"",
-      "region@1\n  lokey=[]@2\n  hikey=[]@3\n" },
+    { "empty value at the end of the line", "<region>\nlokey=\nhikey=\"\"", "region@1\n  lokey=[]@2\n  hikey=[]@3\n" },
     { "opcodes without blank between them", "<region>\nlokey=60hikey=70", "region@1\n  lokey=[60hikey=70]@2\n" },
     { "stray words are ignored", "<region>\nstray lokey=1 word\nalone", "region@1\n  lokey=[1 word]@2\n" },
     { "other characters are skipped, preprocessor lines give nothing", "<region>\n=x $y=1\n.5=2\n#define $KEY 60",
       "region@1\n  y=[1]@2\n  5=[2]@3\n" },
-    { "names are lower-cased, values keep their case", "<region>\nSaMple=Kick.WAV", "region@1\n  sample=[Kick.WAV]@2\n" },
+    { "names are lower-cased, values keep their case", "<region>\nSaMple=Kick.WAV",
+      "region@1\n  sample=[Kick.WAV]@2\n" },
     { "repeated opcodes are all kept in order", "<region>\nsample=a.wav\nsample=b.wav lokey=1 sample=c.wav",
       "region@1\n  sample=[a.wav]@2\n  sample=[b.wav]@3\n  lokey=[1]@3\n  sample=[c.wav]@3\n" },
     { "non-ASCII text in values and names", "<region>\nsample=Flügel 01.wav lokey=36 größe=1",
@@ -125,13 +123,14 @@ TEST (SfzReaderFiles, ReadsFilesInEveryEncoding)
 {
     TempFolder temp;
     const std::string utf8 = "\xEF\xBB\xBF<region>\r\nsample=Fl\xC3\xBCgel.wav\r\n";
-    const unsigned char utf16le[] = { 0xFF, 0xFE, '<', 0, 'r', 0, 'e', 0, 'g', 0, 'i', 0, 'o', 0, 'n', 0, '>', 0,
-                                      's', 0, '=', 0, 0xFC, 0 };
-    const unsigned char utf16be[] = { 0xFE, 0xFF, 0, '<', 0, 'r', 0, 'e', 0, 'g', 0, 'i', 0, 'o', 0, 'n', 0, '>',
-                                      0, 's', 0, '=', 0, 0xFC };
+    const unsigned char utf16le[] = { 0xFF, 0xFE, '<', 0, 'r', 0, 'e', 0, 'g', 0, 'i',  0,
+                                      'o',  0,    'n', 0, '>', 0, 's', 0, '=', 0, 0xFC, 0 };
+    const unsigned char utf16be[] = { 0xFE, 0xFF, 0, '<', 0, 'r', 0, 'e', 0, 'g', 0, 'i',
+                                      0,    'o',  0, 'n', 0, '>', 0, 's', 0, '=', 0, 0xFC };
     const std::string windows1252 = "<region>s=\xFC";
 
-    const auto expectOne = [] (const juce::File& file, const juce::String& opcode, const juce::String& value) {
+    const auto expectOne = [] (const juce::File& file, const juce::String& opcode, const juce::String& value)
+    {
         const auto result = readSfzFile (file.getFullPathName());
         EXPECT_EQ (result.error, "") << file.getFileName();
         EXPECT_EQ (result.document.sourcePath, file.getFullPathName());
@@ -160,7 +159,7 @@ TEST (SfzReaderFiles, ReportsMissingEmptyAndHeaderlessFiles)
         { temp.folder.getChildFile ("missing.sfz").getFullPathName(), "SFZ file was not found." },
         { temp.folder.getChildFile ("folder.sfz").getFullPathName(), "SFZ file was not found." },
         { {}, "SFZ file was not found." },
-        { temp.folder.getChildFile ("Lib.sfzlib/Piano.sfz").getFullPathName(), "SFZ file was not found." },
+        { temp.folder.getChildFile ("Lib.sfzlib/Piano.sfz").getFullPathName(), "Could not read SFZ library." },
         { temp.folder.getChildFile ("empty.sfz").getFullPathName(), "SFZ file is empty or could not be read." },
         { temp.folder.getChildFile ("comments.txt").getFullPathName(), "No SFZ headers were found." },
     };
@@ -177,8 +176,9 @@ TEST (SfzReaderFiles, ReportsMissingEmptyAndHeaderlessFiles)
 TEST (SfzReader, ArbitraryTextNeverBreaksTheDocument)
 {
     // Fragments that stress every branch of the reader, joined at random.
-    const char* fragments[] = { "<", ">", "region", "GROUP", " ", "\t", "\n", "\r", "\r\n", "=", "\"", ";", "/",
-                                "//", "lokey", "a", "1", "-", "_", "$", "#", "\xC3\xA9", "\xE2\x80\x83", "\xF0\x9F\x8E\xB9" };
+    const char* fragments[] = { "<",    ">", "region", "GROUP", " ", "\t",       "\n",           "\r",
+                                "\r\n", "=", "\"",     ";",     "/", "//",       "lokey",        "a",
+                                "1",    "-", "_",      "$",     "#", "\xC3\xA9", "\xE2\x80\x83", "\xF0\x9F\x8E\xB9" };
     std::mt19937 random (99);
 
     for (int round = 0; round < 3000; ++round)
@@ -188,8 +188,8 @@ TEST (SfzReader, ArbitraryTextNeverBreaksTheDocument)
         for (size_t i = 0; i < length; ++i)
             text += fragments[random() % (sizeof (fragments) / sizeof (fragments[0]))];
 
-        const auto result = parseSfzText (juce::String::fromUTF8 (text.data(), (int) text.size()), {});
-        EXPECT_EQ (result.error.isEmpty(), ! result.document.sections.empty());
+        const auto result = parseSfzText (juce::String::fromUTF8 (text.data(), (int)text.size()), {});
+        EXPECT_EQ (result.error.isEmpty(), !result.document.sections.empty());
 
         for (const auto& section : result.document.sections)
         {

@@ -13,8 +13,10 @@ TEST (SfzSamplePaths, PathTexts)
     EXPECT_EQ (normaliseSampleFolder ("'\\Samples\\'"), "Samples");
 
     const std::tuple<const char*, const char*, const char*> joins[] = {
-        { "Samples/", "/kick.wav", "Samples/kick.wav" }, { "", "kick.wav", "kick.wav" },
-        { "Samples", "", "Samples" },                    { "", "", "" },
+        { "Samples/", "/kick.wav", "Samples/kick.wav" },
+        { "", "kick.wav", "kick.wav" },
+        { "Samples", "", "Samples" },
+        { "", "", "" },
         { "\\A\\B\\", "c\\d.wav", "A/B/c/d.wav" },
     };
     for (const auto& [folder, path, expected] : joins)
@@ -24,16 +26,16 @@ TEST (SfzSamplePaths, PathTexts)
     EXPECT_EQ (sampleFileName ("kick.wav"), "kick.wav");
 
     const std::tuple<const char*, const char*, bool> under[] = {
-        { "samples/kick.wav", "Samples/", true }, { "Samples", "samples", true },
+        { "samples/kick.wav", "Samples/", true },  { "Samples", "samples", true },
         { "SamplesX/kick.wav", "Samples", false }, { "kick.wav", "", false },
         { "/Samples/a.wav", "\\Samples", true },
     };
     for (const auto& [path, folder, expected] : under)
         EXPECT_EQ (isSamplePathUnderFolder (path, folder), expected) << path << " in " << folder;
 
-    const std::pair<const char*, bool> extensions[] = { { "/a/k.wav", true },   { "/a/k.WAVE", true },
-                                                        { "/a/k.Aif", true },   { "/a/k.aiff", true },
-                                                        { "/a/k.flac", true },  { "/a/k.ogg", false },
+    const std::pair<const char*, bool> extensions[] = { { "/a/k.wav", true },  { "/a/k.WAVE", true },
+                                                        { "/a/k.Aif", true },  { "/a/k.aiff", true },
+                                                        { "/a/k.flac", true }, { "/a/k.ogg", false },
                                                         { "/a/wav", false } };
     for (const auto& [path, expected] : extensions)
         EXPECT_EQ (hasSampleFileExtension (juce::File (path)), expected) << path;

@@ -122,7 +122,8 @@ TEST (SfzWriter, ReadWriteReadKeepsSectionsOrderAndDuplicates)
     EXPECT_EQ (second.warnings, "");
 
     // Lines change (one opcode per line now); everything else must match.
-    const auto withoutLines = [] (SfzDocument d) {
+    const auto withoutLines = [] (SfzDocument d)
+    {
         for (auto& s : d.sections)
         {
             s.line = 0;
@@ -168,7 +169,8 @@ protected:
     juce::StringArray filesInFolder() const
     {
         juce::StringArray names;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
             names.add (entry.getFile().getFileName());
         names.sort (false);
         return names;
@@ -189,7 +191,9 @@ protected:
 TEST_F (SfzFileStore, WritesTheSfzExtensionAndLeavesNoTemporaryFile)
 {
     const std::pair<const char*, const char*> targets[] = {
-        { "Piano.txt", "Piano.sfz" }, { "Piano 1.2", "Piano 1.sfz" }, { "Bare", "Bare.sfz" },
+        { "Piano.txt", "Piano.sfz" },
+        { "Piano 1.2", "Piano 1.sfz" },
+        { "Bare", "Bare.sfz" },
         { "Upper.SFZ", "Upper.SFZ" },
     };
 
@@ -214,7 +218,7 @@ TEST_F (SfzFileStore, DropsCarriageReturnsAndReplacesExistingFiles)
 
     juce::MemoryBlock bytes;
     target.loadFileAsData (bytes);
-    EXPECT_EQ (std::string ((const char*) bytes.getData(), bytes.getSize()), "<region>\nsample=\xc3\xa4.wav\n");
+    EXPECT_EQ (std::string ((const char*)bytes.getData(), bytes.getSize()), "<region>\nsample=\xc3\xa4.wav\n");
     EXPECT_EQ (filesInFolder(), juce::StringArray ({ "x.sfz" }));
 }
 
@@ -242,7 +246,8 @@ TEST (SfzWriter, AnyValuesKeepTheSectionsOnRereading)
 {
     const char* pieces[] = { "a", " ", "\n", "\r", "\r\n", "<region>", "<group>", "\"", "=", "x=1", "\t", "\xC3\xA9" };
     const char* names[] = { "sample", "region_label", "kelvane_rr_family", "lokey", "default_path" };
-    const auto randomText = [&pieces] (std::mt19937& random) {
+    const auto randomText = [&pieces] (std::mt19937& random)
+    {
         juce::String s;
         for (auto n = random() % 8; n > 0; --n)
             s += juce::String::fromUTF8 (pieces[random() % (sizeof (pieces) / sizeof (pieces[0]))]);
@@ -258,7 +263,7 @@ TEST (SfzWriter, AnyValuesKeepTheSectionsOnRereading)
 
         for (auto s = 1 + random() % 4; s > 0; --s)
         {
-            const auto type = (int) (random() % 5);
+            const auto type = (int)(random() % 5);
             types.push_back (type);
             auto& section = document.addSection (type, 0);
 

@@ -36,7 +36,7 @@ PlaybackInstrument drumInstrument (const std::vector<std::pair<int, int>>& notes
         entry.keyHigh = note + 1;
         entry.velocityLow = 10;
         entry.velocityHigh = 100;
-        entry.regions.push_back ((int) instrument.regions.size() - 1);
+        entry.regions.push_back ((int)instrument.regions.size() - 1);
         instrument.structure.notes.push_back (entry);
     }
 
@@ -110,8 +110,13 @@ TEST (DocumentSettingsOpcodes, ListAndSingleReadersFindSectionsTheirOwnWay)
     };
 
     const Case cases[] = {
-        { "Kick", -1.0, -1.0 },   { "kick", 0.0, -1.0 },  { " group 2 ", -2.0, -2.0 }, { "Group 4", -4.0, -4.0 },
-        { "Group 3", 0.0, 0.0 },  { "BASS", -1.0, -1.0 }, { "__orvella_group_3", -3.0, -3.0 },
+        { "Kick", -1.0, -1.0 },
+        { "kick", 0.0, -1.0 },
+        { " group 2 ", -2.0, -2.0 },
+        { "Group 4", -4.0, -4.0 },
+        { "Group 3", 0.0, 0.0 },
+        { "BASS", -1.0, -1.0 },
+        { "__orvella_group_3", -3.0, -3.0 },
         { "__orvella_group_9", 0.0, 0.0 },
     };
 
@@ -127,10 +132,10 @@ TEST (DocumentSettingsOpcodes, ListAndSingleReadersFindSectionsTheirOwnWay)
     {
         SCOPED_TRACE (cases[i].name);
         EXPECT_DOUBLE_EQ (list[i].volumeDb, cases[i].list);
-        EXPECT_DOUBLE_EQ (orvella::sfz::readGroupSettings (document, instrument, cases[i].name,
-                                                           InstrumentPlaybackMode::Tone, false)
-                              .volumeDb,
-                          cases[i].single);
+        EXPECT_DOUBLE_EQ (
+            orvella::sfz::readGroupSettings (document, instrument, cases[i].name, InstrumentPlaybackMode::Tone, false)
+                .volumeDb,
+            cases[i].single);
     }
 }
 
@@ -165,7 +170,8 @@ TEST (DocumentSettingsOpcodes, DrumNotesTakeSendsSectionsAndRanges)
         orvella::sfz::readNoteSettingsList (document, instrument, InstrumentPlaybackMode::Drums, false);
     EXPECT_FLOAT_EQ (withoutDefaults[1].sends[0], 0.0f);
 
-    const auto unknown = orvella::sfz::readNoteSettings (document, instrument, 200, InstrumentPlaybackMode::Drums, false);
+    const auto unknown =
+        orvella::sfz::readNoteSettings (document, instrument, 200, InstrumentPlaybackMode::Drums, false);
     EXPECT_DOUBLE_EQ (unknown.volumeDb, 0.0);
 }
 

@@ -24,9 +24,9 @@ void expectNear (double actual, double expected, const std::string& what, double
 void expectEnvelopeNear (const GroupRuntimeSettings::Envelope& a, const GroupRuntimeSettings::Envelope& e,
                          const std::string& what)
 {
-    const double actual[] = { a.delay,      a.attack, a.attackShape, a.hold,    a.decay1,  a.decay1Shape,
-                              a.sustain1,   a.decay2, a.decay2Shape, a.sustain2, a.release, a.releaseShape };
-    const double expected[] = { e.delay,    e.attack, e.attackShape, e.hold,    e.decay1,  e.decay1Shape,
+    const double actual[] = { a.delay,    a.attack, a.attackShape, a.hold,     a.decay1,  a.decay1Shape,
+                              a.sustain1, a.decay2, a.decay2Shape, a.sustain2, a.release, a.releaseShape };
+    const double expected[] = { e.delay,    e.attack, e.attackShape, e.hold,     e.decay1,  e.decay1Shape,
                                 e.sustain1, e.decay2, e.decay2Shape, e.sustain2, e.release, e.releaseShape };
 
     for (size_t i = 0; i < std::size (actual); ++i)
@@ -259,7 +259,11 @@ const FieldCase fieldCases[] = {
           s.portamentoCurve = 0.0f;
           s.portamentoLimit = 127;
       } },
-    { "sends", [] (GroupRuntimeSettings& s) { s.sends = { 0.5f, 0.0f, 0.25f, 1.0f }; }, nothing },
+    { "sends",
+      [] (GroupRuntimeSettings& s) {
+          s.sends = { 0.5f, 0.0f, 0.25f, 1.0f };
+      },
+      nothing },
     { "all four envelopes",
       [] (GroupRuntimeSettings& s)
       {
@@ -295,7 +299,9 @@ const FieldCase fieldCases[] = {
       },
       nothing },
     { "band-pass 2 poles as the only filter",
-      [] (GroupRuntimeSettings& s) { s.filters[1] = { 5, 2500.0, 1.0, 0.0 }; },
+      [] (GroupRuntimeSettings& s) {
+          s.filters[1] = { 5, 2500.0, 1.0, 0.0 };
+      },
       // The filter that comes first in the section is the one shown.
       [] (GroupRuntimeSettings& s) { s.selectedFilter = 1; } },
     { "five LFOs",
@@ -305,13 +311,13 @@ const FieldCase fieldCases[] = {
 
           for (int i = 0; i < 5; ++i)
           {
-              auto& lfo = s.lfos[(size_t) i];
+              auto& lfo = s.lfos[(size_t)i];
               lfo.waveform = waveforms[i];
               lfo.bipolar = i % 2 == 0;
               lfo.freeRunning = i % 2 == 1;
-              lfo.frequency = 0.5f + (float) i;
-              lfo.delay = 0.25f * (float) i;
-              lfo.attack = 0.125f * (float) (i + 1);
+              lfo.frequency = 0.5f + (float)i;
+              lfo.delay = 0.25f * (float)i;
+              lfo.attack = 0.125f * (float)(i + 1);
           }
 
           s.ampMatrix[0] = route (mod::sourceLfo1, mod::destVolume, 0.5);
@@ -471,6 +477,22 @@ TEST (GroupSettingsOpcodes, ReaderEdgeCases)
     }
 }
 
+TEST (GroupSettingsOpcodes, DefaultSettingsWriteTheirOpcodesInOrder)
+{
+    SfzSection group (SfzSectionType::Group, 1);
+    orvella::sfz::writeGroupRuntimeSettings (group, GroupRuntimeSettings());
+
+    juce::StringArray written;
+    for (const auto& opcode : group.opcodes)
+        written.add (opcode.name + "=" + opcode.value);
+
+    EXPECT_EQ (written.joinIntoString (" "),
+               "trigger=attack lokey=0 hikey=127 lovel=1 hivel=127 volume=0 pan=0 transpose=0 tune=0 "
+               "kelvane_portamento_reference=auto kelvane_portamento_reference_ms=0 "
+               "kelvane_portamento_velocity=latest kelvane_portamento_time=0 note_selfmask=off polyphony=32 "
+               "sustain_sw=on");
+}
+
 TEST (GroupSettingsOpcodes, WriterKeepsForeignOpcodesAndRemovesWhatIsOff)
 {
     auto group = sectionOf ("sample=a.wav loop_mode=oneshot volume=3 amp_veltrack=50 effect2=40 fil_type=lpf_2p "
@@ -519,11 +541,22 @@ TEST (GroupSettingsOpcodes, WriterFormatsAndClamps)
           "127" },
         { [] (GroupRuntimeSettings& s) { s.portamentoLimit = 0, s.portamentoMs = 10.0; }, "kelvane_portamento_limit",
           "1" },
-        { [] (GroupRuntimeSettings& s) { s.pitchMatrix[0] = { mod::sourceVelocity, mod::destPortamentoTime, 0.5 }; },
+        { [] (GroupRuntimeSettings& s) {
+             s.pitchMatrix[0] = { mod::sourceVelocity, mod::destPortamentoTime, 0.5 };
+         },
           "kelvane_portamento_type", "rtr" },
-        { [] (GroupRuntimeSettings& s) { s.filters[0] = { 6, 1000.0, 0.0, 0.0 }; }, "fil_type", "bpf_4p" },
-        { [] (GroupRuntimeSettings& s) { s.filters[0] = { 99, 1000.0, 0.0, 0.0 }; }, "fil_type", "lpf_2p" },
-        { [] (GroupRuntimeSettings& s) { s.filters[1] = { 1, 5.0, 50.0, 0.0 }; }, "cutoff2", "20" },
+        { [] (GroupRuntimeSettings& s) {
+             s.filters[0] = { 6, 1000.0, 0.0, 0.0 };
+         },
+          "fil_type", "bpf_4p" },
+        { [] (GroupRuntimeSettings& s) {
+             s.filters[0] = { 99, 1000.0, 0.0, 0.0 };
+         },
+          "fil_type", "lpf_2p" },
+        { [] (GroupRuntimeSettings& s) {
+             s.filters[1] = { 1, 5.0, 50.0, 0.0 };
+         },
+          "cutoff2", "20" },
         { [] (GroupRuntimeSettings& s) { s.volumeDb = std::nan (""); }, "volume", "0" },
     };
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
+#include <vector>
 #include <sys/resource.h>
 
 namespace orvella::settings
@@ -193,5 +195,36 @@ TEST_F (SettingsStoreTest, DefaultFileIsTheOneOfTheSettingsFolders)
     ASSERT_NE (loaded, nullptr);
     EXPECT_EQ (loaded->getStringAttribute ("value"), juce::String ("here"));
     EXPECT_TRUE (expected.existsAsFile());
+}
+TEST (SettingsStoreStress, ConcurrentSavesKeepEverySection)
+{
+    const auto folder = juce::File::createTempFile ("orvella-settings-stress");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("settings.xml");
+
+    // Each thread saves its own section over and over; a read-modify-write race would lose some.
+    constexpr int threads = 4, rounds = 25;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back ([file, t]
+                              {
+                                  for (int round = 0; round < rounds; ++round)
+                                  {
+                                      juce::XmlElement section ("Section" + juce::String (t));
+                                      section.setAttribute ("round", round);
+                                      saveSection (file, section);
+                                      loadSection (file, "Section" + juce::String ((t + 1) % threads));
+                                  }
+                              });
+    for (auto& w : workers)
+        w.join();
+
+    for (int t = 0; t < threads; ++t)
+    {
+        auto section = loadSection (file, "Section" + juce::String (t));
+        ASSERT_NE (section, nullptr) << t;
+        EXPECT_EQ (section->getIntAttribute ("round"), rounds - 1);
+    }
+    folder.deleteRecursively();
 }
 } // namespace orvella::settings
