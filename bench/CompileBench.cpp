@@ -59,7 +59,7 @@ void compileFolder (const juce::File& folder)
 
             if (mode == orvella::InstrumentPlaybackMode::Tone)
             {
-                regions += (int) compiled.regions.size();
+                regions += (int)compiled.regions.size();
                 for (auto c : compiled.warnings)
                     warnings += c == '\n' ? 1 : 0;
             }
@@ -80,11 +80,11 @@ ORVELLA_BENCH (compile)
 {
     const auto& args = orvella::bench::arguments();
 
-    if (! args.empty())
+    if (!args.empty())
     {
         const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (args.front()));
 
-        if (! folder.isDirectory())
+        if (!folder.isDirectory())
         {
             std::cerr << "compile: not a folder: " << args.front() << "\n";
             return;
@@ -112,6 +112,6 @@ ORVELLA_BENCH (compile)
         const auto name = mode == orvella::InstrumentPlaybackMode::Tone ? "compile_tone_20000_regions"
                                                                         : "compile_drums_20000_regions";
         orvella::bench::report (name, best * 1000.0, "ms");
-        orvella::bench::report (std::string (name) + "_count", (double) compiled, "regions");
+        orvella::bench::report (std::string (name) + "_count", (double)compiled, "regions");
     }
 }

@@ -41,7 +41,7 @@ FolderCache& folderCache()
 
 bool isExistingSample (const juce::File& file)
 {
-    return file != juce::File() && ! file.isDirectory() && library::libraryFileExists (file);
+    return file != juce::File() && !file.isDirectory() && library::libraryFileExists (file);
 }
 
 juce::String withoutExtension (const juce::String& name)
@@ -53,11 +53,13 @@ juce::String withoutExtension (const juce::String& name)
 juce::int64 lastWriteMillis (const juce::File& path)
 {
     // JUCE reports whole seconds here; a folder changed within a second must still count as changed.
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat (path.getFullPathName().toRawUTF8(), &info) != 0)
         return 0;
 
-    return (juce::int64) info.st_mtim.tv_sec * 1000 + (juce::int64) info.st_mtim.tv_nsec / 1000000;
+    return (juce::int64)info.st_mtim.tv_sec * 1000 + (juce::int64)info.st_mtim.tv_nsec / 1000000;
 }
 
 juce::String sampleFileName (const juce::String& sampleText)
@@ -85,7 +87,7 @@ bool SearchIndex::isCurrent() const
     for (const auto& folder : watchedFolders)
     {
         const juce::File file (folder.path);
-        if (! file.isDirectory() || lastWriteMillis (file) != folder.lastWriteMillis)
+        if (!file.isDirectory() || lastWriteMillis (file) != folder.lastWriteMillis)
             return false;
     }
 
@@ -94,7 +96,7 @@ bool SearchIndex::isCurrent() const
 
 std::shared_ptr<const SearchIndex> buildSearchIndex (const juce::File& folder)
 {
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         return {};
 
     auto index = std::make_shared<SearchIndex>();
@@ -102,7 +104,7 @@ std::shared_ptr<const SearchIndex> buildSearchIndex (const juce::File& folder)
 
     // Links are followed into folders not seen yet, so a link loop ends the walk instead of hanging it.
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
-                                                             juce::File::FollowSymlinks::noCycles))
+                                                            juce::File::FollowSymlinks::noCycles))
     {
         const auto& file = entry.getFile();
 
@@ -112,7 +114,7 @@ std::shared_ptr<const SearchIndex> buildSearchIndex (const juce::File& folder)
             continue;
         }
 
-        if (! sfz::hasSampleFileExtension (file))
+        if (!sfz::hasSampleFileExtension (file))
             continue;
 
         const auto name = file.getFileName();
@@ -125,7 +127,7 @@ std::shared_ptr<const SearchIndex> buildSearchIndex (const juce::File& folder)
 
 std::shared_ptr<const SearchIndex> getSearchIndex (const juce::File& folder)
 {
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         return {};
 
     std::shared_ptr<FolderBuildState> state;
@@ -142,7 +144,7 @@ std::shared_ptr<const SearchIndex> getSearchIndex (const juce::File& folder)
 
     {
         std::unique_lock<std::mutex> lock (state->mutex);
-        state->built.wait (lock, [&state] { return ! state->building; });
+        state->built.wait (lock, [&state] { return !state->building; });
 
         if (state->index != nullptr && state->index->isCurrent())
             return state->index;
@@ -194,10 +196,11 @@ std::optional<juce::File> findSampleCandidate (const juce::File& folder, const j
 
 void relinkMissingSamples (sfz::SfzDocument& document, const juce::File& folder)
 {
-    if (document.sections.empty() || ! folder.isDirectory())
+    if (document.sections.empty() || !folder.isDirectory())
         return;
 
-    const auto sfzFile = juce::File::isAbsolutePath (document.sourcePath) ? juce::File (document.sourcePath) : juce::File();
+    const auto sfzFile =
+        juce::File::isAbsolutePath (document.sourcePath) ? juce::File (document.sourcePath) : juce::File();
     juce::String defaultPath;
     std::shared_ptr<const SearchIndex> index;
 
@@ -210,7 +213,7 @@ void relinkMissingSamples (sfz::SfzDocument& document, const juce::File& folder)
             continue;
         }
 
-        if (section.type != sfz::SfzSectionType::Region || ! section.hasOpcode ("sample"))
+        if (section.type != sfz::SfzSectionType::Region || !section.hasOpcode ("sample"))
             continue;
 
         const auto sampleText = section.getOpcode ("sample");

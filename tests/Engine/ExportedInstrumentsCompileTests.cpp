@@ -23,17 +23,27 @@ juce::File findPolyphone()
 TEST (ExportedInstrumentsCompile, TimGm6mbExportedByPolyphone)
 {
     const auto polyphone = findPolyphone();
-    if (polyphone == juce::File() || ! soundFont.existsAsFile())
+    if (polyphone == juce::File() || !soundFont.existsAsFile())
         GTEST_SKIP() << "polyphone or the TimGM6mb sound font is not installed";
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvella-timgm", "");
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvella-timgm", "");
     ASSERT_TRUE (folder.createDirectory());
 
     juce::ChildProcess process;
     // The exporter needs no display: Qt's offscreen platform, set for the child only.
-    const juce::StringArray command { "/usr/bin/env", "QT_QPA_PLATFORM=offscreen", polyphone.getFullPathName(), "-3",
-                                      "-i", soundFont.getFullPathName(), "-d", folder.getFullPathName(), "-o", "timgm",
-                                      "-c", "100" };
+    const juce::StringArray command{ "/usr/bin/env",
+                                     "QT_QPA_PLATFORM=offscreen",
+                                     polyphone.getFullPathName(),
+                                     "-3",
+                                     "-i",
+                                     soundFont.getFullPathName(),
+                                     "-d",
+                                     folder.getFullPathName(),
+                                     "-o",
+                                     "timgm",
+                                     "-c",
+                                     "100" };
     ASSERT_TRUE (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     ASSERT_TRUE (process.waitForProcessToFinish (120000));
     EXPECT_EQ (process.getExitCode(), 0u) << process.readAllProcessOutput();

@@ -16,7 +16,8 @@ struct RelinkFolders
 {
     RelinkFolders()
     {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvella-relink", "");
+        root =
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvella-relink", "");
         instrument = root.getChildFile ("instrument");
         samples = root.getChildFile ("samples");
         instrument.createDirectory();
