@@ -447,4 +447,12 @@ bool setRegionSample (SfzDocument& document, int regionNumber, const juce::Strin
     region->setOpcode ("sample", value);
     return true;
 }
+bool setRegionSample (SfzDocument& document, int regionNumber, const juce::String& path,
+                      const std::vector<int>& regionSections)
+{
+    if (regionNumber < 0 || regionNumber >= (int)regionSections.size())
+        return false;
+
+    return setRegionSample (document, regionSections[(size_t)regionNumber], path);
+}
 } // namespace orvella::sfz

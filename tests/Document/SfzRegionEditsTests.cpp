@@ -267,4 +267,7 @@ TEST (RegionEdits, RefusalsAndCompiledIndices)
     EXPECT_FALSE (setRegionSample (document, 3, "x.wav"));
     EXPECT_FALSE (setRegionSample (document, -1, "x.wav"));
     EXPECT_FALSE (setRegionSample (document, 1, "   "));
+    EXPECT_TRUE (setRegionSample (document, 1, "c2.wav", regionSections));
+    EXPECT_EQ (regionText (document, 2), "sample=c2.wav");
+    EXPECT_FALSE (setRegionSample (document, 2, "x.wav", regionSections));
 }

@@ -266,3 +266,30 @@ TEST (SaveSfz, RefusesTemporarySamplesAndReportsWriteFailures)
     EXPECT_EQ (error, "Could not write SFZ file.");
     EXPECT_EQ (kept.sourcePath, "/old/Kept.sfz");
 }
+
+TEST (SaveSfz, FactoryDestinationsAndUnavailableSources)
+{
+    TempFolder temp;
+    engine::PlaybackInstrument instrument;
+    instrument.regions = { regionPlaying (writeWav (temp.folder.getChildFile ("s.wav"), 8), 60) };
+    auto document = documentOf ("<region> sample=s.wav", "/old/Lib.sfz");
+    const auto insidePackage = temp.folder.getChildFile ("Factory.sfzlib/Piano.sfz");
+    juce::String error;
+
+    EXPECT_FALSE (saveSfz (insidePackage, document, &instrument, nullptr, fx::FxState {}, &error, nullptr));
+    EXPECT_EQ (error, "Factory instruments are read-only. Use Save As to create your own SFZ file.");
+    EXPECT_FALSE (exportSfz (insidePackage, document, &instrument, nullptr, fx::FxState {}, &error, nullptr));
+    EXPECT_EQ (error, "Factory instruments are read-only. Choose a destination outside the .sfzlib archive.");
+    EXPECT_EQ (document.sourcePath, "/old/Lib.sfz");
+
+    // A streamed sample whose file has gone cannot be written from memory.
+    engine::PlaybackInstrument vanished;
+    vanished.regions = { regionPlaying (std::make_shared<const engine::SampleData> (
+                                            temp.folder.getChildFile ("gone.wav").getFullPathName(), 44100.0, 100, 1),
+                                        60) };
+    EXPECT_FALSE (exportSfz (temp.folder.getChildFile ("V.sfz"), document, &vanished, nullptr, fx::FxState {}, &error,
+                             nullptr));
+    EXPECT_EQ (error, SfzSampleExportMessages::sourceUnavailable);
+    EXPECT_FALSE (temp.folder.getChildFile ("V.sfz").exists());
+    EXPECT_EQ (document.sourcePath, "/old/Lib.sfz");
+}
