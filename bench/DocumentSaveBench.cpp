@@ -75,9 +75,8 @@ ORVELLA_BENCH (save_document)
     juce::String title;
     std::vector<int> regionOrder;
 
-    const auto buildMs = bestMilliseconds (5, [&] {
-        sfz::buildDocumentForSave ({}, &instrument, &state, {}, document, title, regionOrder, nullptr);
-    });
+    const auto buildMs = bestMilliseconds (
+        5, [&] { sfz::buildDocumentForSave ({}, &instrument, &state, {}, document, title, regionOrder, nullptr); });
     orvella::bench::report ("save_document_build_5000_regions", buildMs, "ms");
 
     std::vector<RegionEditState> edits;
@@ -91,15 +90,19 @@ ORVELLA_BENCH (save_document)
         edits.push_back (edit);
     }
 
-    const auto editMs = bestMilliseconds (5, [&] {
-        auto copy = document;
-        sfz::applyRegionEditStates (copy, edits);
-    });
+    const auto editMs = bestMilliseconds (5,
+                                          [&]
+                                          {
+                                              auto copy = document;
+                                              sfz::applyRegionEditStates (copy, edits);
+                                          });
     orvella::bench::report ("save_document_region_edits_5000", editMs, "ms");
 
-    const auto pathsMs = bestMilliseconds (5, [&] {
-        auto copy = document;
-        sfz::applyRegionSamplePaths (copy, &instrument, regionOrder);
-    });
+    const auto pathsMs = bestMilliseconds (5,
+                                           [&]
+                                           {
+                                               auto copy = document;
+                                               sfz::applyRegionSamplePaths (copy, &instrument, regionOrder);
+                                           });
     orvella::bench::report ("save_document_sample_paths_5000", pathsMs, "ms");
 }

@@ -61,6 +61,5 @@ std::optional<SfzGroupClipboardSnapshot> makeGroupImportSnapshot (const SfzDocum
     round-robin identity) when replaceTarget is set and the target exists, else at the end. Samples of a
     snapshot from another file are made absolute. False for an empty name. */
 bool insertSnapshotRegions (SfzDocument& document, const SfzGroupClipboardSnapshot& snapshot,
-                            const juce::String& newGroupName, const juce::String& targetSelector,
-                            bool replaceTarget);
+                            const juce::String& newGroupName, const juce::String& targetSelector, bool replaceTarget);
 } // namespace orvella::sfz

@@ -17,19 +17,19 @@ namespace RegionTrimRanges
 {
 const NumericOpcodeRange& volume()
 {
-    static const NumericOpcodeRange range { "volume", -96.0, 24.0 };
+    static const NumericOpcodeRange range{ "volume", -96.0, 24.0 };
     return range;
 }
 
 const NumericOpcodeRange& pan()
 {
-    static const NumericOpcodeRange range { "pan", -100.0, 100.0 };
+    static const NumericOpcodeRange range{ "pan", -100.0, 100.0 };
     return range;
 }
 
 const NumericOpcodeRange& tune()
 {
-    static const NumericOpcodeRange range { "tune", -1200.0, 1200.0 };
+    static const NumericOpcodeRange range{ "tune", -1200.0, 1200.0 };
     return range;
 }
 } // namespace RegionTrimRanges
@@ -76,7 +76,7 @@ bool findRegionCcCondition (const RegionOpcodeContext& context, int c, bool stri
     const auto lo = loccName (c), hi = hiccName (c);
     const bool regionHas = contextHasOpcode (context.regionOpcodes, lo) || contextHasOpcode (context.regionOpcodes, hi);
 
-    if (strict && ! regionHas)
+    if (strict && !regionHas)
         return false;
 
     const auto& g = context.globalOpcodes;
@@ -100,7 +100,7 @@ bool findRegionCcCondition (const RegionOpcodeContext& context, int c, bool stri
     const bool inheritedFull = inheritedLow == 0 && inheritedHigh == 127;
 
     // A region that opens up an inherited condition plays on every value of that controller.
-    if (regionHas && inherited && ! inheritedFull && low == 0 && high == 127)
+    if (regionHas && inherited && !inheritedFull && low == 0 && high == 127)
         return false;
 
     state.ccNumber = c;
@@ -119,7 +119,7 @@ void addNamedControllers (std::set<int>& controllers, const OpcodeMap& map)
         {
             const auto digits = it->first.substring (4);
 
-            if (digits.isEmpty() || digits.length() > 3 || ! digits.containsOnly ("0123456789"))
+            if (digits.isEmpty() || digits.length() > 3 || !digits.containsOnly ("0123456789"))
                 continue;
 
             const auto number = digits.getIntValue();
@@ -137,12 +137,12 @@ std::optional<int> lastRegionController (const SfzSection& region)
     {
         const auto& name = it->name;
 
-        if (! (name.startsWith ("locc") || name.startsWith ("hicc")))
+        if (!(name.startsWith ("locc") || name.startsWith ("hicc")))
             continue;
 
         const auto digits = name.substring (4);
 
-        if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 3)
+        if (digits.isEmpty() || !digits.containsOnly ("0123456789") || digits.length() > 3)
             continue;
 
         if (const auto number = digits.getIntValue(); number < 128)
@@ -161,10 +161,11 @@ void writeOrderedRange (SfzSection& region, int controller, int low, int high)
 
 bool crossfadeDiffers (const RegionEditState& a, const RegionEditState& b)
 {
-    return std::abs (a.ccCrossfadePercent - b.ccCrossfadePercent) > 1.0e-4f || a.ccCrossfadeCurve != b.ccCrossfadeCurve
-           || a.crossfadeInActive != b.crossfadeInActive || a.crossfadeInLow != b.crossfadeInLow
-           || a.crossfadeInHigh != b.crossfadeInHigh || a.crossfadeOutActive != b.crossfadeOutActive
-           || a.crossfadeOutLow != b.crossfadeOutLow || a.crossfadeOutHigh != b.crossfadeOutHigh;
+    return std::abs (a.ccCrossfadePercent - b.ccCrossfadePercent) > 1.0e-4f ||
+           a.ccCrossfadeCurve != b.ccCrossfadeCurve || a.crossfadeInActive != b.crossfadeInActive ||
+           a.crossfadeInLow != b.crossfadeInLow || a.crossfadeInHigh != b.crossfadeInHigh ||
+           a.crossfadeOutActive != b.crossfadeOutActive || a.crossfadeOutLow != b.crossfadeOutLow ||
+           a.crossfadeOutHigh != b.crossfadeOutHigh;
 }
 
 void writeControllerRange (RegionOpcodeContext& context, const RegionEditState& current, const RegionEditState& edited)
@@ -182,7 +183,7 @@ void writeControllerRange (RegionOpcodeContext& context, const RegionEditState& 
         if (low > high)
             std::swap (low, high);
 
-        if (! inherited || (low == 0 && high == 127) || edited.ccNumber == c)
+        if (!inherited || (low == 0 && high == 127) || edited.ccNumber == c)
         {
             region.removeOpcodes ({ lo, hi });
         }
@@ -207,7 +208,7 @@ void writeRegionCrossfade (SfzSection& region, const RegionEditState& current, c
     if (c < 0 || c >= 128)
         return;
 
-    if (! (edited.ccCrossfadePercent > 1.0e-4f))
+    if (!(edited.ccCrossfadePercent > 1.0e-4f))
     {
         writeOrderedRange (region, c, edited.ccLow, edited.ccHigh);
         return;
@@ -245,10 +246,10 @@ RegionEditState readRegionEditState (const RegionOpcodeContext& context)
     const auto centre = parseNoteNumber (effectiveOpcode (g, gr, r, "pitch_keycenter"));
     state.centerKey = centre.has_value() ? juce::jlimit (0, 127, *centre) : 60;
 
-    const bool centreDefined = contextHasOpcode (g, "pitch_keycenter") || contextHasOpcode (gr, "pitch_keycenter")
-                               || contextHasOpcode (r, "pitch_keycenter");
+    const bool centreDefined = contextHasOpcode (g, "pitch_keycenter") || contextHasOpcode (gr, "pitch_keycenter") ||
+                               contextHasOpcode (r, "pitch_keycenter");
 
-    if (! centreDefined && state.keyLow == state.keyHigh)
+    if (!centreDefined && state.keyLow == state.keyHigh)
         state.centerKey = state.keyLow;
 
     const auto lo = parseInteger (effectiveOpcode (g, gr, r, "lovel")).value_or (0);
@@ -284,10 +285,10 @@ RegionEditState readRegionEditState (const RegionOpcodeContext& context)
     addNamedControllers (any, gr);
     addNamedControllers (any, g);
 
-    for (auto it = own.begin(); it != own.end() && ! found; ++it)
+    for (auto it = own.begin(); it != own.end() && !found; ++it)
         found = findRegionCcCondition (context, *it, true, state);
 
-    for (auto it = any.begin(); it != any.end() && ! found; ++it)
+    for (auto it = any.begin(); it != any.end() && !found; ++it)
         found = findRegionCcCondition (context, *it, false, state);
 
     return state;
@@ -344,8 +345,8 @@ bool applyInContext (SfzDocument& document, const RegionEditState& state, Region
             region.setOpcode ("offset", juce::String (state.offset));
     }
 
-    if (state.roundRobinPosition != current.roundRobinPosition
-        && ! setGroupRoundRobinPosition (document, context.groupSection, state.roundRobinPosition))
+    if (state.roundRobinPosition != current.roundRobinPosition &&
+        !setGroupRoundRobinPosition (document, context.groupSection, state.roundRobinPosition))
     {
         if (state.roundRobinPosition < 1)
         {
@@ -358,8 +359,8 @@ bool applyInContext (SfzDocument& document, const RegionEditState& state, Region
         }
     }
 
-    const bool rangeChanged = state.ccNumber != current.ccNumber || state.ccLow != current.ccLow
-                              || state.ccHigh != current.ccHigh;
+    const bool rangeChanged =
+        state.ccNumber != current.ccNumber || state.ccLow != current.ccLow || state.ccHigh != current.ccHigh;
 
     if (rangeChanged)
         writeControllerRange (context, current, state);
@@ -384,7 +385,8 @@ std::optional<RegionEditState> translated (const RegionEditState& state, const s
     return copy;
 }
 
-bool applyAll (SfzDocument& document, const std::vector<RegionEditState>& states, const std::vector<int>* regionSections)
+bool applyAll (SfzDocument& document, const std::vector<RegionEditState>& states,
+               const std::vector<int>* regionSections)
 {
     if (states.empty())
         return true;
@@ -399,7 +401,8 @@ bool applyAll (SfzDocument& document, const std::vector<RegionEditState>& states
     {
         const auto record = translated (state, regionSections);
 
-        if (! record.has_value() || record->regionIndex < 0 || ! applyInContext (document, *record, index.build (record->regionIndex)))
+        if (!record.has_value() || record->regionIndex < 0 ||
+            !applyInContext (document, *record, index.build (record->regionIndex)))
             return false;
     }
 

@@ -170,8 +170,8 @@ int effectiveInteger (const OpcodeMap& global, const OpcodeMap& group, const Opc
     return parseInteger (effectiveOpcode (global, group, region, name)).value_or (fallback);
 }
 
-int effectiveNote (const OpcodeMap& global, const OpcodeMap& group, const OpcodeMap& region,
-                   const juce::String& name, int fallback)
+int effectiveNote (const OpcodeMap& global, const OpcodeMap& group, const OpcodeMap& region, const juce::String& name,
+                   int fallback)
 {
     const auto note = parseNoteNumber (effectiveOpcode (global, group, region, name));
     return note.has_value() ? juce::jlimit (0, 127, *note) : fallback;
@@ -204,7 +204,7 @@ void setClampedOpcode (SfzSection& section, const NumericOpcodeRange& range, dou
     const auto clamped = clampToRange (value, range);
 
     // A NaN is neither near zero nor worth writing as text; it goes like a zero.
-    if (! (std::abs (clamped) >= nearZero))
+    if (!(std::abs (clamped) >= nearZero))
         section.removeOpcode (range.name);
     else
         section.setOpcode (range.name, formatNumber (clamped, 3));

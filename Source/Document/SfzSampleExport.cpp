@@ -102,14 +102,14 @@ juce::String makeUniqueSampleFileName (const juce::String& sourcePath, const juc
 
 bool exportWav (const engine::SampleData& sample, const juce::File& target, juce::String* error)
 {
-    if (! sample.isFullyResident() || sample.audio.getNumChannels() < 1 || sample.audio.getNumSamples() < sample.frames
-        || sample.frames < 0)
+    if (!sample.isFullyResident() || sample.audio.getNumChannels() < 1 ||
+        sample.audio.getNumSamples() < sample.frames || sample.frames < 0)
     {
         setError (error, SfzSampleExportMessages::sourceUnavailable);
         return false;
     }
 
-    if (! target.getParentDirectory().createDirectory())
+    if (!target.getParentDirectory().createDirectory())
     {
         setError (error, SfzSampleExportMessages::couldNotCreateFolder);
         return false;
@@ -121,15 +121,15 @@ bool exportWav (const engine::SampleData& sample, const juce::File& target, juce
     {
         auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
 
-        if (! stream->openedOk() || ! stream->setPosition (0) || stream->truncate().failed())
+        if (!stream->openedOk() || !stream->setPosition (0) || stream->truncate().failed())
         {
             setError (error, SfzSampleExportMessages::couldNotCreateFile);
             return false;
         }
 
         juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (stream.get(), sample.sampleRate, (unsigned int)sample.audio.getNumChannels(), 24, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+            stream.get(), sample.sampleRate, (unsigned int)sample.audio.getNumChannels(), 24, {}, 0));
 
         if (writer == nullptr)
         {
@@ -139,14 +139,14 @@ bool exportWav (const engine::SampleData& sample, const juce::File& target, juce
 
         stream.release(); // the writer owns it now
 
-        if (! writer->writeFromAudioSampleBuffer (sample.audio, 0, sample.frames) || ! writer->flush())
+        if (!writer->writeFromAudioSampleBuffer (sample.audio, 0, sample.frames) || !writer->flush())
         {
             setError (error, SfzSampleExportMessages::couldNotWriteFile);
             return false;
         }
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (!temporary.overwriteTargetFileWithTemporary())
     {
         setError (error, SfzSampleExportMessages::couldNotWriteFile);
         return false;
@@ -167,7 +167,7 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
 
     const auto folder = samplesFolderFor (destination);
 
-    if (! folder.createDirectory())
+    if (!folder.createDirectory())
     {
         setError (error, SfzSampleExportMessages::couldNotCreateFolder);
         return false;
@@ -178,7 +178,7 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
     std::set<juce::String> sourceFiles;
 
     for (const auto& region : instrument->regions)
-        if (! heldOnlyInMemory (region) && sourcePathOf (region).isNotEmpty())
+        if (!heldOnlyInMemory (region) && sourcePathOf (region).isNotEmpty())
             sourceFiles.insert (juce::File (sourcePathOf (region)).getFullPathName());
 
     std::map<juce::String, juce::String> written;
@@ -189,20 +189,20 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
     {
         const auto i = regionOrder[k];
 
-        if (! validIndex (*instrument, i))
+        if (!validIndex (*instrument, i))
             continue;
 
         const auto& region = instrument->regions[(size_t)i];
         const auto path = sourcePathOf (region);
         const bool memory = heldOnlyInMemory (region);
-        const bool exists = ! memory && path.isNotEmpty() && library::libraryFileExists (juce::File (path));
+        const bool exists = !memory && path.isNotEmpty() && library::libraryFileExists (juce::File (path));
         const bool ksf = juce::File (path).hasFileExtension ("ksf");
 
-        if (! exists && region.sample == nullptr)
+        if (!exists && region.sample == nullptr)
             continue;
 
-        const auto key = memory ? "owned-pcm:" + juce::String::toHexString ((juce::pointer_sized_int)region.sample.get())
-                                : path;
+        const auto key =
+            memory ? "owned-pcm:" + juce::String::toHexString ((juce::pointer_sized_int)region.sample.get()) : path;
 
         if (const auto found = written.find (key); found != written.end())
         {
@@ -210,7 +210,7 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
             continue;
         }
 
-        const auto extension = (ksf || memory || ! exists) ? juce::String (".wav") : juce::String();
+        const auto extension = (ksf || memory || !exists) ? juce::String (".wav") : juce::String();
         const auto source = exists ? juce::File (path) : juce::File();
         auto name = makeUniqueSampleFileName (path, usedNames, i, extension);
         auto target = folder.getChildFile (name);
@@ -223,7 +223,7 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
             target = folder.getChildFile (name);
         }
 
-        if (! target.isAChildOf (folder))
+        if (!target.isAChildOf (folder))
         {
             setError (error, SfzSampleExportMessages::couldNotCopy);
             return false;
@@ -231,12 +231,12 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
 
         bool ok = false;
 
-        if (ksf || memory || ! exists)
+        if (ksf || memory || !exists)
             ok = region.sample != nullptr && exportWav (*region.sample, target, error);
         else
             ok = target == source || library::copyLibraryFile (source, target);
 
-        if (! ok)
+        if (!ok)
         {
             if (error != nullptr && error->isEmpty())
                 *error = SfzSampleExportMessages::couldNotCopy;
@@ -270,13 +270,14 @@ bool prepareDocumentForSave (SfzDocument& document, const PlaybackInstrument* in
 
     for (const auto i : regionOrder)
     {
-        if (! validIndex (*instrument, i))
+        if (!validIndex (*instrument, i))
             continue;
 
         const auto& region = instrument->regions[(size_t)i];
         const auto path = sourcePathOf (region);
-        const bool temporary = heldOnlyInMemory (region) || (region.sample != nullptr && region.sample->path.isEmpty())
-                               || (path.isNotEmpty() && juce::File (path).isAChildOf (temp));
+        const bool temporary = heldOnlyInMemory (region) ||
+                               (region.sample != nullptr && region.sample->path.isEmpty()) ||
+                               (path.isNotEmpty() && juce::File (path).isAChildOf (temp));
 
         if (temporary)
         {
@@ -316,7 +317,8 @@ void makeSamplePathsRelative (SfzDocument& document, const PlaybackInstrument& i
 
     for (size_t k = 0; k < regionOrder.size(); ++k)
         if (validIndex (instrument, regionOrder[k]))
-            setSample (regions, k, samplePathRelativeTo (sourcePathOf (instrument.regions[(size_t)regionOrder[k]]), destination));
+            setSample (regions, k,
+                       samplePathRelativeTo (sourcePathOf (instrument.regions[(size_t)regionOrder[k]]), destination));
 }
 
 juce::String samplePathRelativeTo (const juce::String& path, const juce::File& destination)
@@ -339,7 +341,7 @@ void clampLoopEnds (SfzDocument& document, const PlaybackInstrument& instrument,
         const auto i = k < regionOrder.size() ? regionOrder[k] : -1;
         ++k;
 
-        if (! validIndex (instrument, i) || ! section.hasOpcode ("loop_end"))
+        if (!validIndex (instrument, i) || !section.hasOpcode ("loop_end"))
             continue;
 
         const auto& sample = instrument.regions[(size_t)i].sample;
@@ -349,7 +351,7 @@ void clampLoopEnds (SfzDocument& document, const PlaybackInstrument& instrument,
 
         const auto value = parseInteger (section.getOpcode ("loop_end"));
 
-        if (! value.has_value())
+        if (!value.has_value())
             continue;
 
         const auto clamped = juce::jlimit (0, sample->frames - 1, *value);
