@@ -120,6 +120,33 @@ TEST (RegionCompiler, FiltersComeFromTheGroupOnly)
     EXPECT_DOUBLE_EQ (depth.filters[0].depth, 1200.0);
 }
 
+TEST (RegionCompiler, CrossfadesFromEveryScopeAndControllerRanges)
+{
+    const auto r = compile ("<global> xf_cccurve=gain xfin_locc1=0 xfin_hicc1=10\n"
+                            "<group> xfin_locc1=0 xfin_hicc1=40\n"
+                            "<region> sample=a.wav xfout_locc1=90 xfout_hicc1=127")
+                       .regions.at (0);
+    EXPECT_EQ (r.ccController, 1);
+    EXPECT_EQ (r.ccCrossfadeCurve, 0);
+    EXPECT_TRUE (r.crossfadeInEnabled);
+    EXPECT_EQ (r.crossfadeInHigh, 40); // the group's value replaces the global one
+    EXPECT_TRUE (r.crossfadeOutEnabled);
+    EXPECT_EQ (r.crossfadeOutLow, 90);
+    EXPECT_EQ (r.ccLow, 20); // no trigger range of its own: the middles of the fades
+    EXPECT_EQ (r.ccHigh, 109);
+
+    // Each group reads its own crossfades; the next group's regions do not keep the earlier ones.
+    const auto two = compile ("<group> xfin_locc7=0 xfin_hicc7=64\n<region> sample=a.wav\n"
+                              "<group> locc2=5 hicc2=50\n<region> sample=b.wav\n");
+    ASSERT_EQ (two.regions.size(), 2u);
+    EXPECT_EQ (two.regions[0].ccController, 7);
+    EXPECT_FALSE (two.regions[1].crossfadeInEnabled);
+    EXPECT_EQ (two.regions[1].ccController, 2);
+    EXPECT_EQ (two.regions[1].ccLow, 5);
+    EXPECT_EQ (two.regions[1].ccHigh, 50);
+    EXPECT_TRUE (two.regions[1].ccRanges.at (0).fromGroup);
+}
+
 TEST (RegionCompiler, LoopPointsAreOrderedAndEndExclusive)
 {
     const std::tuple<const char*, bool, std::int64_t, std::int64_t> cases[] = {
