@@ -1,0 +1,180 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace orvella::fx::dsp
+{
+/** A power-of-two circular delay line read with fractional delays. Sized off the audio thread by
+    prepare; write, read and clear are real-time safe. */
+class DelayLine
+{
+public:
+    void prepare (int maximumDelaySamples)
+    {
+        size_t size = 4;
+        while (size < (size_t) maximumDelaySamples + 4)
+            size <<= 1;
+        buffer.assign (size, 0.0f);
+        mask = size - 1;
+        writePosition = 0;
+    }
+
+    void clear() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
+
+    void push (float sample) noexcept
+    {
+        buffer[writePosition] = sample;
+        writePosition = (writePosition + 1) & mask;
+    }
+
+    /** The sample written `delay` pushes ago (1 = the last one). */
+    float readInteger (int delay) const noexcept { return buffer[(writePosition - (size_t) delay) & mask]; }
+
+    float readLinear (float delay) const noexcept
+    {
+        const auto whole = (int) delay;
+        const auto fraction = delay - (float) whole;
+        const auto a = readInteger (whole);
+        const auto b = readInteger (whole + 1);
+        return a + fraction * (b - a);
+    }
+
+    /** n linear reads whose delay moves from `delayStart` by `delayStep` per sample (delays
+        relative to now, without pushes in between). The position runs in 32.32 fixed point, which
+        spares a float-to-int conversion per sample. */
+    void readLinearRamp (float delayStart, float delayStep, float* out, int n) const noexcept
+    {
+        constexpr double unit = 4294967296.0;
+        const auto size = (double) (mask + 1);
+        auto position = (std::uint64_t) (((double) writePosition + size - (double) delayStart) * unit);
+        const auto step = (std::int64_t) std::llround (-(double) delayStep * unit);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto k = (size_t) (position >> 32) & mask;
+            const auto t = (float) (std::uint32_t) position * (1.0f / 4294967296.0f);
+            const auto a = buffer[k];
+            out[i] = a + t * (buffer[(k + 1) & mask] - a);
+            position += (std::uint64_t) step;
+        }
+    }
+
+    /** Cubic (Catmull-Rom) read for modulated delays where linear reads would dull the sound. */
+    float readCubic (float delay) const noexcept
+    {
+        const auto whole = (int) delay;
+        const auto t = delay - (float) whole;
+        const auto y0 = readInteger (whole - 1);
+        const auto y1 = readInteger (whole);
+        const auto y2 = readInteger (whole + 1);
+        const auto y3 = readInteger (whole + 2);
+        const auto c1 = 0.5f * (y2 - y0);
+        const auto c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+        const auto c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+        return ((c3 * t + c2) * t + c1) * t + y1;
+    }
+
+    int getCapacity() const noexcept { return (int) buffer.size() - 4; }
+
+
+private:
+    std::vector<float> buffer { 0.0f, 0.0f, 0.0f, 0.0f };
+    size_t mask = 3;
+    size_t writePosition = 0;
+};
+
+/** A sine oscillator by rotation: two multiplies per sample, renormalised once per block. */
+class QuadratureOscillator
+{
+public:
+    void setFrequency (double hz, double sampleRate) noexcept
+    {
+        const auto w = juce::MathConstants<double>::twoPi * hz / sampleRate;
+        cosStep = (float) std::cos (w);
+        sinStep = (float) std::sin (w);
+    }
+
+    void setPhase (double radians) noexcept
+    {
+        cosValue = (float) std::cos (radians);
+        sinValue = (float) std::sin (radians);
+    }
+
+    float getSin() const noexcept { return sinValue; }
+    float getCos() const noexcept { return cosValue; }
+
+    void advance() noexcept
+    {
+        const auto c = cosValue * cosStep - sinValue * sinStep;
+        sinValue = sinValue * cosStep + cosValue * sinStep;
+        cosValue = c;
+    }
+
+    void normalise() noexcept
+    {
+        const auto magnitude = std::sqrt (cosValue * cosValue + sinValue * sinValue);
+        if (magnitude > 0.0f)
+        {
+            cosValue /= magnitude;
+            sinValue /= magnitude;
+        }
+        else
+        {
+            cosValue = 1.0f;
+        }
+    }
+
+private:
+    float cosValue = 1.0f, sinValue = 0.0f, cosStep = 1.0f, sinStep = 0.0f;
+};
+
+/** A phase accumulator for LFOs whose rate changes smoothly; phase in 0..1. */
+class Phasor
+{
+public:
+    void reset (double startPhase = 0.0) noexcept { phase = startPhase - std::floor (startPhase); }
+
+    double advance (double increment) noexcept
+    {
+        phase += increment;
+        phase -= std::floor (phase);
+        return phase;
+    }
+
+    double getPhase() const noexcept { return phase; }
+
+private:
+    double phase = 0.0;
+};
+
+/** A high-frequency shelf built from a one-pole low-pass: unity at DC, `highGain` well above
+    `corner`. Used where "warmth" takes the edge off repeats. */
+class WarmthFilter
+{
+public:
+    void setup (double sampleRate, double corner, float highGainValue) noexcept
+    {
+        coefficient = (float) std::exp (-juce::MathConstants<double>::twoPi * corner / sampleRate);
+        highGain = highGainValue;
+    }
+
+    void reset() noexcept { state = 0.0f; }
+
+    float process (float x) noexcept
+    {
+        state = x + coefficient * (state - x);
+        return state + highGain * (x - state);
+    }
+
+private:
+    float coefficient = 0.0f, highGain = 1.0f, state = 0.0f;
+};
+
+/** Flushes values that would decay into denormals. */
+inline float flushDenormal (float x) noexcept { return std::abs (x) < 1.0e-20f ? 0.0f : x; }
+
+inline float decibelsToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
+} // namespace orvella::fx::dsp
