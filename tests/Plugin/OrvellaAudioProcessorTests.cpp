@@ -1,13 +1,325 @@
+#include "Plugin/OrvellaAudioProcessor.h"
+
+#include "FX/EffectParameters.h"
+#include "PluginTestFolder.h"
+#include "Samples/SampleData.h"
+
 #include <gtest/gtest.h>
 
-#include "Plugin/OrvellaAudioProcessor.h"
+#include <cmath>
+
+using namespace orvella;
+
+namespace
+{
+std::shared_ptr<const engine::SampleData> makeConstant (float value, int frames, double rate)
+{
+    juce::AudioBuffer<float> audio (1, frames);
+    juce::FloatVectorOperations::fill (audio.getWritePointer (0), value, frames);
+    return engine::makeImportedSampleData ("dc", audio, rate);
+}
+
+/** A prepared instrument of one region over the whole keyboard that plays a constant level. */
+OrvellaAudioProcessor::PreparedLoadPtr makeLoad (float level, double rate, const juce::String& path = "/music/Test.sfz")
+{
+    auto load = std::make_shared<engine::PreparedSfzLoad>();
+    auto instrument = std::make_shared<engine::PlaybackInstrument>();
+    engine::PlaybackRegion region;
+    region.sample = makeConstant (level, (int) rate * 4, rate);
+    region.groupKey = "__orvella_group_1";
+    instrument->regions.push_back (region);
+    instrument->groupNames.add ("__orvella_group_1");
+    instrument->sourcePath = path;
+    load->instrument = instrument;
+    load->groupState = std::make_shared<engine::GroupPlaybackState>();
+    return load;
+}
+
+struct ProcessorRig
+{
+    ProcessorRig (double rate = 48000.0, int block = 256) : blockSize (block)
+    {
+        processor.setNonRealtime (true);
+        processor.prepareToPlay (rate, block);
+    }
+
+    /** Renders n samples in blocks, with events at absolute sample times; channel 0 and 1. */
+    std::vector<std::array<float, 2>> render (int n, std::vector<std::pair<int, juce::MidiMessage>> events = {})
+    {
+        std::vector<std::array<float, 2>> out;
+        for (int done = 0; done < n; done += blockSize)
+        {
+            const auto count = std::min (blockSize, n - done);
+            juce::AudioBuffer<float> buffer (2, count);
+            juce::MidiBuffer midi;
+            for (const auto& [time, message] : events)
+                if (time >= done && time < done + count)
+                    midi.addEvent (message, time - done);
+            processor.processBlock (buffer, midi);
+            for (int i = 0; i < count; ++i)
+                out.push_back ({ buffer.getSample (0, i), buffer.getSample (1, i) });
+        }
+        return out;
+    }
+
+    test::PluginTestFolder folder; // first: the processor reads the settings file
+    OrvellaAudioProcessor processor;
+    int blockSize;
+};
+
+juce::MidiMessage on (int note) { return juce::MidiMessage::noteOn (1, note, (juce::uint8) 127); }
+juce::MidiMessage off (int note) { return juce::MidiMessage::noteOff (1, note); }
+} // namespace
 
 TEST (OrvellaAudioProcessor, HasOneStereoOutputAndNoInput)
 {
+    test::PluginTestFolder folder;
     OrvellaAudioProcessor processor;
     EXPECT_EQ (processor.getName(), juce::String ("Orvella"));
     EXPECT_EQ (processor.getBusCount (true), 0);
-    ASSERT_EQ (processor.getBusCount (false), 1);
-    EXPECT_EQ (processor.getBus (false, 0)->getName(), juce::String ("Output"));
+    ASSERT_EQ (processor.getBus (false, 0)->getName(), juce::String ("Output"));
     EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.hasEditor());
+    EXPECT_FLOAT_EQ (processor.getOutputLevelLeft(), -60.0f);
+    EXPECT_FLOAT_EQ (processor.getOutputLevelRight(), -60.0f);
+}
+
+TEST (OrvellaAudioProcessor, ConstructorAppliesTheStoredPreferences)
+{
+    test::PluginTestFolder folder;
+    UiSettings settings;
+    settings.sampleLoading = engine::slowDisk;
+    settings.libraryPreload = engine::LibraryPreloadMode::sampleStarts;
+    settings.sampleInterpolation = engine::SampleInterpolationMode::high;
+    ASSERT_TRUE (UiSettings::save (settings));
+
+    OrvellaAudioProcessor processor;
+    EXPECT_EQ (processor.getSampleLoadingMode(), engine::slowDisk);
+    EXPECT_EQ (processor.getSampleLoadingProfile().preloadFrames, 16384);
+    EXPECT_EQ (processor.getLibraryPreloadMode(), engine::LibraryPreloadMode::sampleStarts);
+    EXPECT_EQ (processor.getSampleInterpolationMode(), engine::SampleInterpolationMode::high);
+    EXPECT_EQ (processor.getVoicePool().getInterpolationMode(), 1);
+}
+
+TEST (OrvellaAudioProcessor, NotesPlayThroughTrimAndEveryBlockSizeAndRate)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const int block : { 1, 17, 256, 4096 })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, block " << block);
+            ProcessorRig rig (rate, block);
+            rig.processor.activatePreparedLoad (makeLoad (0.5f, rate));
+            rig.processor.setOutputTrim (-6.0206, 100.0);
+            rig.render (block); // the trim ramps in over one block
+
+            const auto length = (int) rate / 5;
+            const auto out = rig.render (length, { { 10, on (60) } });
+            ASSERT_EQ (out.size(), (size_t) length);
+            for (int i = 0; i < 10; ++i)
+                ASSERT_EQ (out[(size_t) i][0], 0.0f);
+            // Panned fully right: the left channel is silent, the right one at half level.
+            const auto& late = out[(size_t) length - 1];
+            EXPECT_EQ (late[0], 0.0f);
+            EXPECT_GT (late[1], 0.05f);
+            EXPECT_GT (rig.processor.getOutputLevelRight(), -40.0f);
+            EXPECT_FLOAT_EQ (rig.processor.getOutputLevelLeft(), -60.0f);
+        }
+}
+
+TEST (OrvellaAudioProcessor, OutputIsClampedAndSilencedByTheLowestTrim)
+{
+    ProcessorRig rig;
+    rig.processor.activatePreparedLoad (makeLoad (8.0f, 48000.0));
+    rig.processor.setOutputTrim (6.0, 0.0);
+    auto out = rig.render (9600, { { 0, on (60) } });
+    float peak = 0.0f;
+    for (const auto& frame : out)
+        peak = std::max ({ peak, std::abs (frame[0]), std::abs (frame[1]) });
+    EXPECT_FLOAT_EQ (peak, 2.0f);
+
+    rig.processor.setOutputTrim (-200.0, 0.0);
+    EXPECT_DOUBLE_EQ (rig.processor.getOutputTrimVolumeDb(), -96.0);
+    rig.render (512); // the trim ramps over one block
+    out = rig.render (512);
+    for (const auto& frame : out)
+        ASSERT_EQ (frame[0], 0.0f);
+}
+
+TEST (OrvellaAudioProcessor, MidiIsReportedToTheEditorRings)
+{
+    ProcessorRig rig;
+    rig.render (512, { { 3, on (64) },
+                       { 5, juce::MidiMessage::controllerEvent (1, 7, 100) },
+                       { 7, juce::MidiMessage::controllerEvent (1, 0, 2) },
+                       { 300, juce::MidiMessage::programChange (1, 9) },
+                       { 400, off (64) } });
+
+    EXPECT_TRUE (rig.processor.takeMidiActivity());
+    EXPECT_FALSE (rig.processor.takeMidiActivity());
+    const auto notes = rig.processor.takeNoteEvents();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_TRUE (notes[0].isNoteOn && notes[0].note == 64 && ! notes[1].isNoteOn);
+    const auto controllers = rig.processor.takeControllerEvents();
+    ASSERT_EQ (controllers.size(), 1u);
+    EXPECT_EQ (controllers[0].value, 100);
+    const auto programs = rig.processor.takeProgramChanges();
+    ASSERT_EQ (programs.size(), 1u);
+    EXPECT_EQ (programs[0], (ProgramChangeEvent { 2, 0, 9 }));
+}
+
+TEST (OrvellaAudioProcessor, DeferredSwitchWaitsForReleasedKeysAndFades)
+{
+    ProcessorRig rig;
+    rig.processor.activatePreparedLoad (makeLoad (0.25f, 48000.0, "/music/Old.sfz"));
+    const auto revisionBefore = rig.processor.getInstrumentRevision();
+
+    rig.render (256, { { 0, on (60) } });
+    rig.processor.setPendingLoad (makeLoad (0.5f, 48000.0, "/music/New.sfz"));
+    rig.render (2048);
+    EXPECT_FALSE (rig.processor.takeActivatedInstrument()); // a key is held
+    EXPECT_EQ (rig.processor.getSfzPath(), juce::String ("/music/Old.sfz"));
+
+    rig.render (256, { { 0, off (60) } });
+    rig.render (48000); // release tail and the fades
+    EXPECT_EQ (rig.processor.getSfzPath(), juce::String ("/music/New.sfz"));
+    EXPECT_NE (rig.processor.getInstrumentRevision(), revisionBefore);
+    EXPECT_TRUE (rig.processor.takeActivatedInstrument());
+    EXPECT_FALSE (rig.processor.takeActivatedInstrument());
+    EXPECT_FALSE (rig.processor.hasPendingLoad());
+
+    const auto out = rig.render (9600, { { 0, on (60) } });
+    EXPECT_NEAR (out.back()[0], 0.5f, 0.1f);
+}
+
+TEST (OrvellaAudioProcessor, StateRoundTripsTrimAndEffectsAndKeepsAnUnloadedInstrument)
+{
+    juce::MemoryBlock saved;
+    {
+        ProcessorRig rig;
+        rig.processor.setOutputTrim (-12.0, -40.0);
+        auto& slot = rig.processor.getFxRackHost().getRack (fx::RackType::master);
+        slot.setSlotEffectType (1, fx::EffectType::delay);
+        slot.setSlotAmount (1, 0.6f);
+
+        PluginStateData restored;
+        restored.valid = true;
+        restored.sfzPath = "/music/Piano.sfz";
+        restored.documentText = "<region> sample=a.wav\n";
+        restored.playbackMode = InstrumentPlaybackMode::Drums;
+        restored.rackStates = rig.processor.getFxRackHost().getRackStates();
+        restored.hasFxStates = true;
+        const auto block = writePluginState (restored);
+        rig.processor.setStateInformation (block.getData(), (int) block.getSize());
+        rig.processor.setOutputTrim (-12.0, -40.0);
+        rig.processor.getStateInformation (saved);
+    }
+
+    const auto state = readPluginState (saved.getData(), saved.getSize());
+    ASSERT_TRUE (state.valid);
+    EXPECT_EQ (state.sfzPath, juce::String ("/music/Piano.sfz"));
+    EXPECT_EQ (state.documentText, juce::String ("<region> sample=a.wav\n"));
+    EXPECT_EQ (state.playbackMode, InstrumentPlaybackMode::Drums);
+    EXPECT_FLOAT_EQ (state.outputTrimVolumeDb, -12.0f);
+    EXPECT_FLOAT_EQ (state.outputTrimPan, -40.0f);
+    EXPECT_EQ (state.rackStates.getSlot (fx::RackType::master, 1).effectType, fx::EffectType::delay);
+
+    ProcessorRig other;
+    other.processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (other.processor.wasStateRestored());
+    EXPECT_DOUBLE_EQ (other.processor.getOutputTrimVolumeDb(), -12.0);
+    EXPECT_DOUBLE_EQ (other.processor.getOutputTrimPan(), -40.0);
+    EXPECT_EQ (other.processor.getFxRackHost().getRackStates().getSlot (fx::RackType::master, 1).effectType,
+               fx::EffectType::delay);
+}
+
+TEST (OrvellaAudioProcessor, MalformedStatesLeaveAnEmptyInstrument)
+{
+    ProcessorRig rig;
+    rig.processor.activatePreparedLoad (makeLoad (0.5f, 48000.0));
+    juce::MemoryBlock good;
+    rig.processor.getStateInformation (good);
+
+    for (size_t size : { (size_t) 0, (size_t) 3, (size_t) 9, good.getSize() / 2, good.getSize() - 2 })
+    {
+        rig.processor.activatePreparedLoad (makeLoad (0.5f, 48000.0));
+        juce::MemoryBlock prefix (good.getData(), size);
+        rig.processor.setStateInformation (prefix.getData(), (int) prefix.getSize());
+        EXPECT_EQ (rig.processor.getCurrentInstrument(), nullptr) << size;
+        EXPECT_TRUE (rig.processor.getSfzPath().isEmpty());
+        rig.render (512, { { 0, on (60) } });
+    }
+}
+
+TEST (OrvellaAudioProcessor, StandaloneIgnoresHostState)
+{
+    test::PluginTestFolder folder;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    OrvellaAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    PluginStateData state;
+    state.outputTrimVolumeDb = -30.0f;
+    const auto block = writePluginState (state);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FALSE (processor.wasStateRestored());
+    EXPECT_DOUBLE_EQ (processor.getOutputTrimVolumeDb(), 0.0);
+}
+
+TEST (OrvellaAudioProcessor, NewInstrumentClearsTheInstrumentAndRacks)
+{
+    ProcessorRig rig;
+    rig.processor.activatePreparedLoad (makeLoad (0.5f, 48000.0));
+    rig.processor.getFxRackHost().getRack (fx::RackType::send).setSlotEffectType (0, fx::EffectType::reverb);
+    const auto revision = rig.processor.getInstrumentRevision();
+
+    rig.processor.newInstrument();
+    EXPECT_EQ (rig.processor.getCurrentInstrument(), nullptr);
+    EXPECT_NE (rig.processor.getInstrumentRevision(), revision);
+    EXPECT_EQ (rig.processor.getFxRackHost().getRackStates().getSlot (fx::RackType::send, 0).effectType,
+               fx::EffectType::none);
+    EXPECT_TRUE (rig.processor.getInstrumentStructure().groups.empty());
+}
+
+TEST (OrvellaAudioProcessor, GroupAndMasterRacksProcessTheVoices)
+{
+    // A short burst; a delay echoes it 500 ms later, once through the group's rack and once
+    // through the Master rack, so echoes appear at 500 ms and at 1000 ms.
+    for (const bool inGroupRack : { true, false })
+    {
+        SCOPED_TRACE (inGroupRack ? "group rack" : "master rack");
+        ProcessorRig rig;
+        auto load = makeLoad (0.5f, 48000.0);
+        auto instrument = std::make_shared<engine::PlaybackInstrument> (*load->instrument);
+        // The burst is followed by silence, so the voice (and with it its group) stays active.
+        juce::AudioBuffer<float> burst (1, 96000);
+        burst.clear();
+        juce::FloatVectorOperations::fill (burst.getWritePointer (0), 0.5f, 480);
+        instrument->regions[0].sample = engine::makeImportedSampleData ("burst", burst, 48000.0);
+        load->instrument = instrument;
+
+        fx::FxState racks;
+        racks.reset();
+        auto& slot = racks.getSlot (fx::RackType::group, 0);
+        slot.effectType = fx::EffectType::delay;
+        slot.parameters = fx::getDefaultEffectParameters (fx::EffectType::delay);
+        slot.amount = 1.0f;
+        if (inGroupRack)
+            load->groupFxStates["__orvella_group_1"] = racks;
+        else
+            load->fxState.getSlot (fx::RackType::master, 0) = slot;
+
+        rig.processor.setPendingLoad (load); // creates the group rack off the audio thread
+        rig.processor.activatePreparedLoad (load);
+        rig.processor.getFxRackHost().requestPreparationForAllSlots();
+
+        const auto out = rig.render (48000, { { 0, on (60) } });
+        float late = 0.0f;
+        for (int i = 23000; i < 26000; ++i) // about 500 ms in
+            late = std::max (late, std::abs (out[(size_t) i][0]));
+        float quiet = 0.0f;
+        for (int i = 6000; i < 20000; ++i)
+            quiet = std::max (quiet, std::abs (out[(size_t) i][0]));
+        EXPECT_GT (late, 0.05f);
+        EXPECT_LT (quiet, 0.01f);
+    }
 }

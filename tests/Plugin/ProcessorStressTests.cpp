@@ -1,27 +1,76 @@
-#include <gtest/gtest.h>
-
 #include "Plugin/OrvellaAudioProcessor.h"
+
+#include "PluginTestFolder.h"
+#include "Samples/SampleData.h"
+
+#include <gtest/gtest.h>
 
 #include <thread>
 
-// Blocks rendered on one thread while another prepares and queries the processor.
-TEST (ProcessorStress, RenderWhileMessageThreadQueries)
+using namespace orvella;
+
+namespace
 {
+OrvellaAudioProcessor::PreparedLoadPtr makeLoad (const juce::String& path)
+{
+    juce::AudioBuffer<float> audio (1, 4800);
+    juce::FloatVectorOperations::fill (audio.getWritePointer (0), 0.3f, 4800);
+    auto instrument = std::make_shared<engine::PlaybackInstrument>();
+    engine::PlaybackRegion region;
+    region.sample = engine::makeImportedSampleData ("dc", audio, 48000.0);
+    region.groupKey = "__orvella_group_1";
+    instrument->regions.push_back (region);
+    instrument->sourcePath = path;
+    auto load = std::make_shared<engine::PreparedSfzLoad>();
+    load->instrument = instrument;
+    load->groupState = std::make_shared<engine::GroupPlaybackState>();
+    return load;
+}
+} // namespace
+
+// Blocks rendered on one thread while the message thread parks instruments, takes switches,
+// moves the trim and drains the editor's reports.
+TEST (ProcessorStress, RenderWhileMessageThreadSwitchesAndPolls)
+{
+    test::PluginTestFolder folder;
     OrvellaAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
 
     std::atomic<bool> done { false };
     std::thread render ([&] {
         juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        for (int i = 0; i < 2000; ++i)
+        for (int i = 0; i < 3000; ++i)
+        {
+            juce::MidiBuffer midi;
+            if (i % 7 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60 + i % 12, (juce::uint8) 100), i % 256);
+            if (i % 7 == 3)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (i - 3) % 12), 0);
+            if (i % 5 == 0)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, i % 128), 10);
             processor.processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < 256; ++s)
+                    ASSERT_LE (std::abs (buffer.getSample (c, s)), 2.0f);
+        }
         done = true;
     });
 
+    int round = 0;
     while (! done)
-        juce::ignoreUnused (processor.getName(), processor.getTailLengthSeconds());
+    {
+        if (! processor.hasPendingLoad())
+            processor.setPendingLoad (makeLoad ("/music/" + juce::String (round) + ".sfz"));
+        processor.takeActivatedInstrument();
+        processor.setOutputTrim (-(round % 20), (round % 200) - 100);
+        processor.takeNoteEvents();
+        processor.takeControllerEvents();
+        processor.takeEngineEvents();
+        juce::ignoreUnused (processor.getSfzPath(), processor.getCpuLoad(), processor.getOutputLevelLeft());
+        ++round;
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
 
     render.join();
-    SUCCEED();
+    processor.takeActivatedInstrument();
 }
