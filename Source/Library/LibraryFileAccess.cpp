@@ -1,83 +1,209 @@
 #include "Library/LibraryFileAccess.h"
 
+#include "Library/LibraryLocations.h"
+
+#include <vector>
+
 namespace orvella::library
 {
 namespace
 {
 const juce::String packageMarker (".sfzlib/");
+const juce::String partialDownloadSuffix (".part.sfzlib");
 
-bool isValidEntryPath (const juce::String& entry)
+struct SplitPath
 {
-    if (entry.isEmpty() || entry.startsWithChar ('/') || entry.containsChar ('\\') || entry.containsChar (0))
+    juce::File package;
+    juce::String entry;
+};
+
+// The package part and entry part of a path, whether or not the entry part is valid.
+std::optional<SplitPath> findPackagePart (const juce::String& fullPath)
+{
+    const auto text = fullPath.replaceCharacter ('\\', '/');
+    const auto lower = text.toLowerCase();
+    std::optional<SplitPath> firstMissing;
+
+    for (auto at = lower.indexOf (packageMarker); at >= 0; at = lower.indexOf (at + 1, packageMarker))
+    {
+        const auto candidatePath = text.substring (0, at + packageMarker.length() - 1);
+
+        if (! juce::File::isAbsolutePath (candidatePath))
+            continue;
+
+        const juce::File candidate (candidatePath);
+        const auto entry = text.substring (at + packageMarker.length());
+
+        if (candidate.existsAsFile())
+            return SplitPath { candidate, entry };
+
+        if (candidate.isDirectory())
+            continue;
+
+        if (! firstMissing.has_value())
+            firstMissing = SplitPath { candidate, entry };
+    }
+
+    return firstMissing;
+}
+
+// A package entry path split into its archive (when the package opens) and entry path.
+struct OpenedEntry
+{
+    bool isEntryPath = false;
+    std::shared_ptr<const SfzLibraryArchive> archive;
+    juce::String entry;
+};
+
+OpenedEntry openEntry (const juce::File& file)
+{
+    OpenedEntry opened;
+    juce::File package;
+
+    if (! splitPackageEntryPath (file, package, opened.entry))
+        return opened;
+
+    opened.isEntryPath = true;
+    opened.archive = getCachedArchive (package);
+    return opened;
+}
+
+bool copyEntryThroughTemporary (const juce::File& source, const juce::File& destination)
+{
+    if (! destination.getParentDirectory().createDirectory())
         return false;
 
-    for (const auto& part : juce::StringArray::fromTokens (entry, "/", ""))
-        if (part.isEmpty() || part == "." || part == "..")
+    auto input = openLibraryFile (source);
+
+    if (input == nullptr || input->getTotalLength() < 0)
+        return false;
+
+    const auto length = input->getTotalLength();
+    juce::TemporaryFile temporary (destination);
+
+    {
+        juce::FileOutputStream output (temporary.getFile());
+
+        if (! output.openedOk() || ! output.setPosition (0) || output.truncate().failed())
             return false;
 
-    return true;
+        const auto written = output.writeFromInputStream (*input, -1);
+        output.flush();
+
+        if (written != length || output.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
 }
 } // namespace
 
+bool splitPackageEntryPath (const juce::File& path, juce::File& package, juce::String& entryPath)
+{
+    const auto split = findPackagePart (path.getFullPathName());
+
+    if (! split.has_value())
+        return false;
+
+    package = split->package;
+    entryPath = split->entry;
+    return isValidEntryPath (split->entry);
+}
+
 bool splitPackageEntryPath (const juce::String& path, juce::String& packagePath, juce::String& entryPath)
 {
-    const auto marker = path.indexOfIgnoreCase (packageMarker);
+    // The text itself, not a juce::File of it, which would already have folded "..", "//" and a trailing "/".
+    const auto split = findPackagePart (path);
 
-    if (marker < 0)
+    if (! split.has_value())
         return false;
 
-    const auto package = path.substring (0, marker + packageMarker.length() - 1);
-    const auto entry = path.substring (marker + packageMarker.length());
-
-    // A bare ".sfzlib" is a hidden file name, not a package.
-    if (package.fromLastOccurrenceOf ("/", false, false).length() <= packageMarker.length() - 1 ||
-        !isValidEntryPath (entry))
-        return false;
-
-    packagePath = package;
-    entryPath = entry;
-    return true;
+    packagePath = split->package.getFullPathName();
+    entryPath = split->entry;
+    return isValidEntryPath (split->entry);
 }
 
 bool isPackageEntryPath (const juce::File& file)
 {
-    juce::String package, entry;
-    return splitPackageEntryPath (file.getFullPathName(), package, entry);
+    juce::File package;
+    juce::String entry;
+    return splitPackageEntryPath (file, package, entry);
 }
 
-std::shared_ptr<SfzLibraryArchive> getCachedArchive (const juce::String&, juce::String* error)
+bool isPackageFile (const juce::File& file)
 {
-    // Packages cannot be opened yet; a missing package is simply not found.
-    if (error != nullptr)
-        *error = {};
+    const auto& path = file.getFullPathName();
+    return path.isNotEmpty() && path.endsWithIgnoreCase (".sfzlib") && file.existsAsFile();
+}
 
-    return {};
+bool isFactoryLibraryPath (const juce::File& file)
+{
+    const auto& path = file.getFullPathName();
+
+    if (path.endsWithIgnoreCase (".sfzlib") || isPackageEntryPath (file))
+        return true;
+
+    const auto factory = getFactoryLibraryFolder();
+
+    if (factory == juce::File())
+        return false;
+
+    if (path.equalsIgnoreCase (factory.getFullPathName()))
+        return true;
+
+    // The default factory folder is also the program's own data folder (settings, temporary samples,
+    // hand-over copies); only its packages are factory content there.
+    if (factory.getFullPathName().equalsIgnoreCase (getDefaultFactoryLibraryFolder().getFullPathName()))
+        return false;
+
+    return isStrictlyInsideFolder (file, factory);
+}
+
+bool isLibraryLocation (const juce::File& file)
+{
+    return file.isDirectory() || (isPackageFile (file) && getCachedArchive (file) != nullptr);
 }
 
 bool libraryFileExists (const juce::File& file)
 {
-    const auto& path = file.getFullPathName();
+    const auto opened = openEntry (file);
 
-    if (path.isEmpty())
-        return false;
+    if (opened.isEntryPath)
+        return opened.archive != nullptr && opened.archive->findEntry (opened.entry).has_value();
 
-    juce::String package, entry;
+    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+}
 
-    if (splitPackageEntryPath (path, package, entry))
-        return false; // the entry would have to be listed by its opened package
+juce::int64 getLibraryFileSize (const juce::File& file)
+{
+    const auto opened = openEntry (file);
 
-    return file.exists() && !file.isDirectory();
+    if (opened.isEntryPath)
+    {
+        if (opened.archive == nullptr)
+            return 0;
+
+        const auto entry = opened.archive->findEntry (opened.entry);
+        return entry.has_value() ? entry->size : 0;
+    }
+
+    return file.existsAsFile() ? file.getSize() : 0;
 }
 
 std::unique_ptr<juce::InputStream> openLibraryFile (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || isPackageEntryPath (file) || file.isDirectory())
-        return {};
+    const auto opened = openEntry (file);
+
+    if (opened.isEntryPath)
+        return opened.archive != nullptr ? opened.archive->createEntryStream (opened.entry) : nullptr;
+
+    if (file.getFullPathName().isEmpty() || file.isDirectory())
+        return nullptr;
 
     auto stream = std::make_unique<juce::FileInputStream> (file);
 
-    if (!stream->openedOk())
-        return {};
+    if (! stream->openedOk())
+        return nullptr;
 
     return stream;
 }
@@ -91,9 +217,101 @@ juce::String readLibraryFileAsString (const juce::File& file)
 
     const auto length = stream->getTotalLength();
 
-    if (length < 0 || (isPackageEntryPath (file) && length > maxPackageTextBytes))
+    if (length < 0 || (dynamic_cast<ArchiveEntryStream*> (stream.get()) != nullptr && length > maxPackageTextBytes))
         return {};
 
     return stream->readEntireStreamAsString();
+}
+
+bool copyLibraryFile (const juce::File& source, const juce::File& destination)
+{
+    if (destination == juce::File() || isFactoryLibraryPath (destination))
+        return false;
+
+    if (isPackageEntryPath (source))
+        return copyEntryThroughTemporary (source, destination);
+
+    return source.copyFileTo (destination);
+}
+
+juce::String makeFileCacheKey (const juce::File& file)
+{
+    juce::File package;
+    juce::String entry;
+    const auto& target = splitPackageEntryPath (file, package, entry) ? package : file;
+    const auto exists = target.existsAsFile();
+    const auto size = exists ? target.getSize() : (juce::int64) 0;
+    const auto time = exists ? target.getLastModificationTime().toMilliseconds() : (juce::int64) 0;
+    return juce::String (size) + ":" + juce::String (time);
+}
+
+juce::String makeRelativeLibraryPath (const juce::File& root, const juce::File& file)
+{
+    if (isPackageFile (root))
+    {
+        const auto prefix = root.getFullPathName() + juce::File::getSeparatorString();
+
+        if (file.getFullPathName().startsWithIgnoreCase (prefix))
+            return file.getFullPathName().substring (prefix.length()).replaceCharacter ('\\', '/');
+    }
+
+    return file.getRelativePathFrom (root).replaceCharacter ('\\', '/');
+}
+
+juce::StringArray listLibraryFiles (const juce::File& root, const juce::String& pattern,
+                                    juce::StringArray* unreadablePackages)
+{
+    juce::StringArray result;
+    juce::StringArray packages;
+
+    if (root.isDirectory())
+    {
+        // Sorted, so that listings and everything keyed by their order do not depend on the file system.
+        juce::StringArray walked;
+
+        for (const auto& found : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFiles,
+                                                                juce::File::FollowSymlinks::noCycles))
+            walked.add (found.getFile().getFullPathName());
+
+        walked.sort (true);
+
+        for (const auto& path : walked)
+        {
+            const auto name = juce::File (path).getFileName();
+
+            if (name.endsWithIgnoreCase (partialDownloadSuffix))
+                continue;
+
+            if (name.matchesWildcard (pattern, true))
+                result.add (path);
+
+            if (name.endsWithIgnoreCase (".sfzlib"))
+                packages.add (path);
+        }
+    }
+    else if (isPackageFile (root))
+    {
+        packages.add (root.getFullPathName());
+    }
+
+    for (const auto& packagePath : packages)
+    {
+        const juce::File package (packagePath);
+        const auto archive = getCachedArchive (package);
+
+        if (archive == nullptr)
+        {
+            if (unreadablePackages != nullptr)
+                unreadablePackages->add (packagePath);
+
+            continue;
+        }
+
+        for (const auto& entry : archive->getEntries())
+            if (entry.path.matchesWildcard (pattern, true))
+                result.add (package.getChildFile (entry.path).getFullPathName());
+    }
+
+    return result;
 }
 } // namespace orvella::library

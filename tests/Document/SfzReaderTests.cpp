@@ -159,7 +159,7 @@ TEST (SfzReaderFiles, ReportsMissingEmptyAndHeaderlessFiles)
         { temp.folder.getChildFile ("missing.sfz").getFullPathName(), "SFZ file was not found." },
         { temp.folder.getChildFile ("folder.sfz").getFullPathName(), "SFZ file was not found." },
         { {}, "SFZ file was not found." },
-        { temp.folder.getChildFile ("Lib.sfzlib/Piano.sfz").getFullPathName(), "SFZ file was not found." },
+        { temp.folder.getChildFile ("Lib.sfzlib/Piano.sfz").getFullPathName(), "Could not read SFZ library." },
         { temp.folder.getChildFile ("empty.sfz").getFullPathName(), "SFZ file is empty or could not be read." },
         { temp.folder.getChildFile ("comments.txt").getFullPathName(), "No SFZ headers were found." },
     };

@@ -22,8 +22,8 @@ TEST (LibraryFileAccess, SplitPackageEntryPath)
         { "/lib/Factory.sfzlib/a/../../escape.wav", false },
         { "/lib/Factory.sfzlib/a//b.wav", false },
         { "/lib/Factory.sfzlib/./b.wav", false },
-        { "/lib/Factory.sfzlib/a\\b.wav", false },
-        { "/lib/.sfzlib/x.wav", false },
+        { "/lib/Factory.sfzlib/a\\b.wav", true, "/lib/Factory.sfzlib", "a/b.wav" }, // "\\" separates folders too
+        { "/lib/.sfzlib/x.wav", true, "/lib/.sfzlib", "x.wav" },
         { "/lib/plain/x.wav", false },
         { "", false },
     };
@@ -74,16 +74,17 @@ protected:
 TEST_F (LibraryFiles, ExistenceOfPlainFilesFoldersAndPackageEntries)
 {
     const auto file = write ("a.sfz", juce::MemoryBlock ("x", 1));
-    // A real folder that merely looks like a package is still read as a package path.
+    // A real folder that merely looks like a package holds plain files.
     const auto lookalike = write ("Fake.sfzlib/b.sfz", juce::MemoryBlock ("x", 1));
 
     EXPECT_TRUE (libraryFileExists (file));
     EXPECT_FALSE (libraryFileExists (folder));
     EXPECT_FALSE (libraryFileExists (folder.getChildFile ("missing.sfz")));
     EXPECT_FALSE (libraryFileExists (juce::File()));
-    EXPECT_FALSE (libraryFileExists (lookalike));
-    EXPECT_EQ (openLibraryFile (lookalike), nullptr);
-    EXPECT_EQ (readLibraryFileAsString (lookalike), "");
+    EXPECT_FALSE (isPackageEntryPath (lookalike));
+    EXPECT_TRUE (libraryFileExists (lookalike));
+    EXPECT_NE (openLibraryFile (lookalike), nullptr);
+    EXPECT_EQ (readLibraryFileAsString (lookalike), "x");
 
     juce::String error = "stale";
     EXPECT_EQ (getCachedArchive (folder.getChildFile ("Fake.sfzlib").getFullPathName(), &error), nullptr);

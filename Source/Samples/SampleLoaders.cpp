@@ -1,0 +1,219 @@
+#include "Samples/SampleLoaders.h"
+
+#include "Samples/SampleFileAccess.h"
+#include "Samples/StreamingSampleData.h"
+
+namespace orvella::engine
+{
+namespace
+{
+/** An opened sample file: its reader, and the bytes of the file or package entry behind it. */
+struct OpenedSample
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    int channels = 0;
+    int frames = 0;
+};
+
+bool isPcmFormat (const juce::AudioFormatReader& reader)
+{
+    const auto name = reader.getFormatName();
+    return name.startsWithIgnoreCase ("WAV") || name.startsWithIgnoreCase ("AIFF");
+}
+
+/** A header's frame count must fit the bytes of the file before anything is allocated for it. */
+bool headerFitsSource (const juce::AudioFormatReader& reader, int64_t sourceBytes)
+{
+    if (sourceBytes <= 0 || reader.lengthInSamples < 0)
+        return false;
+
+    const auto length = (uint64_t)reader.lengthInSamples;
+    if (isPcmFormat (reader))
+    {
+        const auto bytesPerFrame =
+            (uint64_t)juce::jmax (1u, reader.numChannels) * juce::jmax (1u, reader.bitsPerSample / 8);
+        return length <= (uint64_t)sourceBytes / bytesPerFrame;
+    }
+
+    // Compressed audio: even digital silence takes a few bytes per block of frames.
+    constexpr uint64_t maxFramesPerByte = 4096;
+    return length / maxFramesPerByte <= (uint64_t)sourceBytes;
+}
+
+bool openSample (juce::AudioFormatManager& formats, const juce::File& file, OpenedSample& opened, juce::String& error)
+{
+    if (!sampleFileExists (file))
+    {
+        error = sample_load_errors::missingFile;
+        return false;
+    }
+
+    int64_t sourceBytes = 0;
+    if (isPackageSamplePath (file))
+    {
+        auto stream = openPackageSample (file);
+        if (stream != nullptr)
+        {
+            sourceBytes = stream->getTotalLength();
+            opened.reader.reset (formats.createReaderFor (std::move (stream)));
+        }
+    }
+    else
+    {
+        sourceBytes = file.getSize();
+        opened.reader.reset (formats.createReaderFor (file));
+    }
+
+    if (opened.reader == nullptr)
+    {
+        error = sample_load_errors::unsupported;
+        return false;
+    }
+
+    if (opened.reader->lengthInSamples <= 1)
+    {
+        error = sample_load_errors::tooShort;
+        return false;
+    }
+
+    if (!headerFitsSource (*opened.reader, sourceBytes))
+    {
+        error = sample_load_errors::sizeMismatch;
+        return false;
+    }
+
+    opened.channels = juce::jlimit (1, 2, (int)opened.reader->numChannels);
+    opened.frames = (int)juce::jmin ((int64_t)opened.reader->lengthInSamples, maxSampleFrames);
+    return true;
+}
+
+bool allocateCleared (juce::AudioBuffer<float>& buffer, int channels, int frames, juce::String& error)
+{
+    try
+    {
+        buffer.setSize (channels, frames);
+        buffer.clear();
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        error = sample_load_errors::outOfMemory;
+        return false;
+    }
+}
+
+bool readInto (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, int frames)
+{
+    return frames <= 0 || reader.read (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, frames);
+}
+
+/** A plain WAV or AIFF file of at most two channels, mapped whole; null when it cannot be. Its own
+    header parse stands in for the ordinary reader's, so a mapped load opens the file only once. */
+std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapWholeFile (juce::AudioFormatManager& formats,
+                                                                   const juce::File& file)
+{
+    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
+    if (format == nullptr)
+        return {};
+
+    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
+    if (mapped == nullptr || mapped->numChannels < 1 || mapped->numChannels > 2 || mapped->lengthInSamples <= 1 ||
+        !headerFitsSource (*mapped, file.getSize()))
+        return {};
+
+    const auto length = mapped->lengthInSamples;
+    const auto range = length < 1 ? juce::Range<juce::int64>() : juce::Range<juce::int64> (0, length);
+    if (!mapped->mapSectionOfFile (range) || mapped->getMappedSection() != range)
+        return {};
+    return mapped;
+}
+} // namespace
+
+//==============================================================================
+WholeSampleLoader::WholeSampleLoader()
+{
+    formatManager.registerBasicFormats();
+}
+
+std::shared_ptr<const SampleData> WholeSampleLoader::load (const juce::File& file, juce::String& error)
+{
+    OpenedSample opened;
+    if (!openSample (formatManager, file, opened, error))
+        return {};
+
+    juce::AudioBuffer<float> audio;
+    if (!allocateCleared (audio, opened.channels, opened.frames, error))
+        return {};
+
+    if (!readInto (*opened.reader, audio, opened.frames))
+    {
+        error = sample_load_errors::readFailed;
+        return {};
+    }
+
+    return std::make_shared<SampleData> (file.getFullPathName(), std::move (audio), opened.reader->sampleRate);
+}
+
+//==============================================================================
+StreamedSampleLoader::StreamedSampleLoader (std::shared_ptr<SampleStreamingManager> manager)
+    : streamingManager (std::move (manager))
+{
+    formatManager.registerBasicFormats();
+}
+
+std::shared_ptr<const SampleData> StreamedSampleLoader::load (const juce::File& file,
+                                                              const SampleLoadingProfile& profile, juce::String& error)
+{
+    if (streamingManager == nullptr)
+    {
+        error = sample_load_errors::noStreamingManager;
+        return {};
+    }
+
+    if (sampleFileExists (file) && !isPackageSamplePath (file))
+    {
+        if (auto mapped = mapWholeFile (formatManager, file))
+        {
+            try
+            {
+                return std::make_shared<MemoryMappedSampleData> (file.getFullPathName(), std::move (mapped),
+                                                                 profile.preloadFrames, streamingManager);
+            }
+            catch (const std::bad_alloc&)
+            {
+                error = sample_load_errors::outOfMemory;
+                return {};
+            }
+        }
+    }
+
+    // Everything else, and every failure, takes the ordinary reader.
+    OpenedSample opened;
+    if (!openSample (formatManager, file, opened, error))
+        return {};
+
+    const auto headFrames = juce::jlimit (0, opened.frames, profile.preloadFrames);
+    juce::AudioBuffer<float> head;
+    if (!allocateCleared (head, opened.channels, headFrames, error))
+        return {};
+
+    if (!readInto (*opened.reader, head, headFrames))
+    {
+        error = sample_load_errors::readFailed;
+        return {};
+    }
+
+    const auto rate = opened.reader->sampleRate;
+    try
+    {
+        return makeStreamingSampleData (file.getFullPathName(), std::move (opened.reader), std::move (head), rate,
+                                        opened.frames, opened.channels, streamingManager,
+                                        StreamingSampleData::defaultPageFrames);
+    }
+    catch (const std::bad_alloc&)
+    {
+        error = sample_load_errors::outOfMemory;
+        return {};
+    }
+}
+} // namespace orvella::engine

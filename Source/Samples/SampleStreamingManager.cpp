@@ -1,0 +1,315 @@
+#include "Samples/SampleStreamingManager.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace orvella::engine
+{
+//==============================================================================
+StreamingRequestRing::StreamingRequestRing()
+    : slots ((size_t)capacity)
+{
+}
+
+bool StreamingRequestRing::tryAcquireProducer() noexcept
+{
+    int expected = 0;
+    return producer.compare_exchange_strong (expected, 1, std::memory_order_acquire);
+}
+
+void StreamingRequestRing::releaseProducer() noexcept
+{
+    producer.store (0, std::memory_order_release);
+}
+
+bool StreamingRequestRing::push (WeakPageClient&& client, int page) noexcept
+{
+    if (page < 0 || !tryAcquireProducer())
+        return false;
+
+    int start1, size1, start2, size2;
+    fifo.prepareToWrite (1, start1, size1, start2, size2);
+    if (size1 + size2 == 0)
+    {
+        releaseProducer();
+        return false;
+    }
+
+    auto& slot = slots[(size_t)(size1 > 0 ? start1 : start2)];
+    slot.client = std::move (client); // the consumer left the slot empty: nothing is freed here
+    slot.page = page;
+    fifo.finishedWrite (1);
+    releaseProducer();
+    return true;
+}
+
+//==============================================================================
+void SamplePageCache::insert (WeakPageClient client, const void* owner, int page, uint64_t bytes, uint64_t stamp)
+{
+    if (owner == nullptr || page < 0 || bytes == 0)
+        return;
+
+    std::vector<std::shared_ptr<StreamingSamplePageClient>> touched;
+    {
+        const juce::ScopedLock sl (lock);
+        bool found = false;
+        for (auto& entry : entries)
+        {
+            if (entry.owner == owner && entry.page == page)
+            {
+                totalBytes -= juce::jmin (totalBytes, entry.bytes);
+                entry.client = std::move (client);
+                entry.bytes = bytes;
+                entry.stamp = stamp;
+                found = true;
+                break;
+            }
+        }
+
+        if (!found)
+            entries.push_back ({ std::move (client), owner, page, bytes, stamp });
+
+        totalBytes += bytes;
+        trim (touched);
+    }
+    // Dropping the last reference destroys a sample, whose destructor takes the lock again.
+    touched.clear();
+}
+
+void SamplePageCache::trim (std::vector<std::shared_ptr<StreamingSamplePageClient>>& touched)
+{
+    if (budgetBytes == 0)
+    {
+        for (auto i = entries.size(); i-- > 0;)
+        {
+            auto client = entries[i].client.lock();
+            const auto page = entries[i].page;
+            erase (i);
+            if (client != nullptr)
+            {
+                client->evictPage (page);
+                touched.push_back (std::move (client));
+            }
+        }
+        return;
+    }
+
+    while (totalBytes > budgetBytes && !entries.empty())
+    {
+        size_t victim = 0;
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            if (auto client = entries[i].client.lock())
+            {
+                entries[i].stamp = client->pageStamp (entries[i].page);
+                touched.push_back (std::move (client));
+            }
+            if (entries[i].stamp < entries[victim].stamp)
+                victim = i;
+        }
+
+        auto client = entries[victim].client.lock();
+        const auto page = entries[victim].page;
+        erase (victim);
+        if (client != nullptr)
+        {
+            client->evictPage (page);
+            touched.push_back (std::move (client));
+        }
+    }
+}
+
+void SamplePageCache::erase (size_t index)
+{
+    totalBytes -= juce::jmin (totalBytes, entries[index].bytes);
+    entries.erase (entries.begin() + (std::ptrdiff_t)index);
+}
+
+void SamplePageCache::removeByOwner (const void* owner)
+{
+    const juce::ScopedLock sl (lock);
+    for (auto i = entries.size(); i-- > 0;)
+        if (entries[i].owner == owner)
+            erase (i);
+}
+
+void SamplePageCache::setBudget (uint64_t bytes)
+{
+    std::vector<std::shared_ptr<StreamingSamplePageClient>> touched;
+    {
+        const juce::ScopedLock sl (lock);
+        budgetBytes = bytes;
+        trim (touched);
+    }
+    touched.clear();
+}
+
+uint64_t SamplePageCache::getTotalBytes() const
+{
+    const juce::ScopedLock sl (lock);
+    return totalBytes;
+}
+
+uint64_t SamplePageCache::getBudgetBytes() const
+{
+    const juce::ScopedLock sl (lock);
+    return budgetBytes;
+}
+
+size_t SamplePageCache::getNumEntries() const
+{
+    const juce::ScopedLock sl (lock);
+    return entries.size();
+}
+
+//==============================================================================
+SampleStreamingManager::SampleStreamingManager (bool startNow)
+    : juce::Thread ("Orvella sample streaming")
+{
+    sem_init (&wakeSemaphore, 0, 0);
+    if (startNow)
+        startThread (juce::Thread::Priority::normal);
+}
+
+SampleStreamingManager::~SampleStreamingManager()
+{
+    stop();
+    {
+        const std::lock_guard<std::mutex> sl (retiredLock);
+        retired.clear();
+    }
+    sem_destroy (&wakeSemaphore);
+}
+
+void SampleStreamingManager::stop()
+{
+    signalThreadShouldExit();
+    wake();
+    stopThread (1500);
+}
+
+void SampleStreamingManager::wake() noexcept
+{
+    // sem_post takes no lock, so the audio thread can wake the streaming thread.
+    if (!wakePending.exchange (true, std::memory_order_acq_rel))
+        sem_post (&wakeSemaphore);
+}
+
+bool SampleStreamingManager::enqueueRequest (StreamingRequestRing& ring, WeakPageClient&& client, int page) noexcept
+{
+    if (!ring.push (std::move (client), page))
+        return false;
+    wake();
+    return true;
+}
+
+bool SampleStreamingManager::enqueueDemand (WeakPageClient client, int page) noexcept
+{
+    return enqueueRequest (demandRing, std::move (client), page);
+}
+
+bool SampleStreamingManager::enqueueBackground (WeakPageClient client, int page) noexcept
+{
+    return enqueueRequest (backgroundRing, std::move (client), page);
+}
+
+void SampleStreamingManager::addCachedPage (WeakPageClient client, const void* owner, int page, uint64_t bytes,
+                                            uint64_t stamp)
+{
+    pageCache.insert (std::move (client), owner, page, bytes, stamp);
+}
+
+void SampleStreamingManager::removeClientEntries (const void* owner)
+{
+    pageCache.removeByOwner (owner);
+}
+
+void SampleStreamingManager::setPageCacheBudget (uint64_t bytes)
+{
+    pageCache.setBudget (bytes);
+}
+
+void SampleStreamingManager::retirePayload (std::shared_ptr<const PagePayload> payload, const void* owner,
+                                            const std::atomic<int>* readerCount)
+{
+    if (payload == nullptr)
+        return;
+    const std::lock_guard<std::mutex> sl (retiredLock);
+    retired.push_back ({ std::move (payload), owner, readerCount });
+}
+
+void SampleStreamingManager::forgetRetiredReaders (const void* owner)
+{
+    const std::lock_guard<std::mutex> sl (retiredLock);
+    for (auto& item : retired)
+        if (item.owner == owner)
+            item.readers = nullptr;
+}
+
+size_t SampleStreamingManager::getNumRetiredPayloads() const
+{
+    const std::lock_guard<std::mutex> sl (retiredLock);
+    return retired.size();
+}
+
+void SampleStreamingManager::releaseRetiredPayloads()
+{
+    std::vector<std::shared_ptr<const PagePayload>> toFree;
+    {
+        const std::lock_guard<std::mutex> sl (retiredLock);
+        for (auto i = retired.size(); i-- > 0;)
+        {
+            auto& item = retired[i];
+            const auto readersGone = item.readers == nullptr || item.readers->load (std::memory_order_seq_cst) == 0;
+            // use_count 1: only this queue holds it, and no new reference can be made from here.
+            if (readersGone && item.payload.use_count() == 1)
+            {
+                toFree.push_back (std::move (item.payload));
+                retired.erase (retired.begin() + (std::ptrdiff_t)i);
+            }
+        }
+    }
+}
+
+int SampleStreamingManager::drainRing (StreamingRequestRing& ring, int limit)
+{
+    return ring.drain (limit,
+                       [] (WeakPageClient& weak, int page)
+                       {
+                           if (auto client = weak.lock())
+                               client->loadPage (page);
+                       });
+}
+
+int SampleStreamingManager::runOnePass()
+{
+    auto handled = drainRing (demandRing, StreamingRequestRing::capacity);
+    if (handled == 0)
+        handled = drainRing (backgroundRing, 1);
+    releaseRetiredPayloads();
+    return handled;
+}
+
+void SampleStreamingManager::run()
+{
+    while (!threadShouldExit())
+    {
+        // Cleared before draining, so a request pushed during the pass posts a fresh wake-up.
+        wakePending.store (false, std::memory_order_release);
+        if (runOnePass() > 0)
+            continue;
+
+        timespec deadline{};
+        clock_gettime (CLOCK_REALTIME, &deadline);
+        deadline.tv_nsec += 10 * 1000 * 1000;
+        if (deadline.tv_nsec >= 1000000000L)
+        {
+            deadline.tv_sec += 1;
+            deadline.tv_nsec -= 1000000000L;
+        }
+        while (sem_timedwait (&wakeSemaphore, &deadline) != 0 && errno == EINTR)
+        {
+        }
+    }
+}
+} // namespace orvella::engine

@@ -1,0 +1,153 @@
+#include "Samples/StreamingSampleData.h"
+
+#include <sys/mman.h>
+
+namespace orvella::engine
+{
+namespace
+{
+constexpr int64_t maxFrames = 2147483639;
+
+int mappedChannels (const juce::AudioFormatReader* reader)
+{
+    return reader != nullptr ? juce::jlimit (1, 2, (int)reader->numChannels) : 1;
+}
+
+int mappedFrames (const juce::AudioFormatReader* reader)
+{
+    return reader != nullptr ? (int)juce::jlimit ((int64_t)0, maxFrames, (int64_t)reader->lengthInSamples) : 0;
+}
+
+double mappedRate (const juce::AudioFormatReader* reader)
+{
+    return reader != nullptr ? reader->sampleRate : 44100.0;
+}
+
+/** Reaches the file mapping that a mapped reader keeps to itself. */
+struct MappedFileOf : juce::MemoryMappedAudioFormatReader
+{
+    static const juce::MemoryMappedFile* get (const juce::MemoryMappedAudioFormatReader& reader)
+    {
+        return (reader.*(&MappedFileOf::map)).get();
+    }
+};
+
+/** Takes the mapped file's pages out of this process's resident set once a page is decoded: they
+    stay in the system's page cache, and the decoded payload is what the page cache budget counts. */
+void releaseMappedPages (const juce::MemoryMappedAudioFormatReader& reader)
+{
+    if (const auto* map = MappedFileOf::get (reader); map != nullptr && map->getData() != nullptr && map->getSize() > 0)
+        madvise (map->getData(), map->getSize(), MADV_DONTNEED);
+}
+} // namespace
+
+//==============================================================================
+StreamingSampleData::StreamingSampleData (juce::String p, std::unique_ptr<juce::AudioFormatReader> r,
+                                          juce::AudioBuffer<float>&& h, double rate, int frameCount, int channelCount,
+                                          std::shared_ptr<SampleStreamingManager> manager, int requestedPageFrames)
+    : PagedSampleData (std::move (p), rate, frameCount, channelCount, std::move (manager),
+                       requestedPageFrames > minimumPageFrames ? requestedPageFrames : minimumPageFrames, prefetchPages,
+                       true)
+    , reader (std::move (r))
+    , head (std::move (h))
+{
+    const auto headCount = head.getNumChannels() > 0 ? head.getNumSamples() : 0;
+    for (int i = 0; i < getNumPages(); ++i)
+    {
+        auto& page = pageAt (i);
+        if (headCount >= page.startFrame + pageFrames)
+            page.state.store (SamplePage::ready);
+    }
+}
+
+StreamingSampleData::~StreamingSampleData() = default;
+
+int64_t StreamingSampleData::getFixedBytes() const noexcept
+{
+    return (int64_t)head.getNumChannels() * head.getNumSamples() * 4 + (int64_t)sizeof (StreamingSampleData);
+}
+
+std::shared_ptr<PagePayload> StreamingSampleData::decodePage (int startFrame, int count)
+{
+    auto payload = makeEmptyPagePayload (channels, count);
+    if (payload == nullptr)
+        return {};
+    if (!reader->read (payload->audio.getArrayOfWritePointers(), channels, startFrame, count))
+        return {};
+    return payload;
+}
+
+void StreamingSampleData::loadPage (int page)
+{
+    loadRequestedPage (page, reader != nullptr);
+}
+
+std::shared_ptr<const SampleData>
+makeStreamingSampleData (juce::String path, std::unique_ptr<juce::AudioFormatReader> reader,
+                         juce::AudioBuffer<float>&& head, double sampleRate, int frames, int channels,
+                         std::shared_ptr<SampleStreamingManager> manager, int pageFrames)
+{
+    auto sample = std::make_shared<StreamingSampleData> (std::move (path), std::move (reader), std::move (head),
+                                                         sampleRate, frames, channels, std::move (manager), pageFrames);
+    sample->requestPage (0, true);
+    return sample;
+}
+
+//==============================================================================
+MemoryMappedSampleData::MemoryMappedSampleData (juce::String p, std::unique_ptr<juce::MemoryMappedAudioFormatReader> r,
+                                                int preloadFrames, std::shared_ptr<SampleStreamingManager> manager)
+    : PagedSampleData (std::move (p), mappedRate (r.get()), mappedFrames (r.get()), mappedChannels (r.get()),
+                       std::move (manager), pageSize, prefetchPages, false)
+    , reader (std::move (r))
+{
+    fileBytes = juce::jmax ((int64_t)0, (int64_t)juce::File (path).getSize());
+    preloadPages (preloadFrames);
+}
+
+MemoryMappedSampleData::~MemoryMappedSampleData() = default;
+
+void MemoryMappedSampleData::preloadPages (int preloadFrames)
+{
+    if (preloadFrames <= 0 || reader == nullptr || getNumPages() == 0)
+        return;
+
+    const auto last = juce::jmin ((preloadFrames - 1) / pageSize, getNumPages() - 1);
+    for (int i = 0; i <= last; ++i)
+    {
+        const auto start = i * pageSize;
+        auto payload = decodePage (start, juce::jmin (frames - start, pageSize));
+        if (payload == nullptr)
+            break;
+        // Decoded at construction: never entered into the page cache, so never evicted.
+        storePayload (i, std::move (payload), false);
+    }
+    releaseMappedPages (*reader);
+}
+
+int64_t MemoryMappedSampleData::getFixedBytes() const noexcept
+{
+    return fileBytes + (int64_t)sizeof (MemoryMappedSampleData);
+}
+
+std::shared_ptr<PagePayload> MemoryMappedSampleData::decodePage (int startFrame, int count)
+{
+    if (count <= 0 || reader == nullptr)
+        return {};
+
+    auto payload = makeEmptyPagePayload (channels, count);
+    if (payload == nullptr)
+        return {};
+
+    // At most two file channels, so the payload takes every channel the file has.
+    if (!reader->read (payload->audio.getArrayOfWritePointers(), channels, startFrame, count))
+        return {};
+    return payload;
+}
+
+void MemoryMappedSampleData::loadPage (int page)
+{
+    loadRequestedPage (page, reader != nullptr);
+    if (reader != nullptr)
+        releaseMappedPages (*reader);
+}
+} // namespace orvella::engine

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Samples/PagedSampleData.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace orvella::engine
+{
+/** A sample read in pages through an ordinary audio format reader (any format, plain files and
+    package entries). The head, the first frames, stays in memory for the sample's whole life;
+    the rest arrives page by page from the streaming thread, which alone uses the reader. */
+class StreamingSampleData : public PagedSampleData
+{
+public:
+    static constexpr int defaultPageFrames = 32768;
+    static constexpr int minimumPageFrames = 4096;
+    static constexpr int prefetchPages = 8;
+
+    StreamingSampleData (juce::String path, std::unique_ptr<juce::AudioFormatReader> reader,
+                         juce::AudioBuffer<float>&& head, double sampleRate, int frames, int channels,
+                         std::shared_ptr<SampleStreamingManager> manager, int pageFrames);
+    ~StreamingSampleData() override;
+
+    void loadPage (int page) override;
+
+protected:
+    const juce::AudioBuffer<float>* getHead() const noexcept override { return &head; }
+    int64_t getFixedBytes() const noexcept override;
+    std::shared_ptr<PagePayload> decodePage (int startFrame, int count) override;
+
+private:
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::AudioBuffer<float> head;
+};
+
+/** Builds a streamed sample and asks for its first page on the background ring. */
+std::shared_ptr<const SampleData> makeStreamingSampleData (juce::String path,
+                                                           std::unique_ptr<juce::AudioFormatReader> reader,
+                                                           juce::AudioBuffer<float>&& head, double sampleRate,
+                                                           int frames, int channels,
+                                                           std::shared_ptr<SampleStreamingManager> manager,
+                                                           int pageFrames = StreamingSampleData::defaultPageFrames);
+
+/** A sample decoded in 4096-frame pages straight from a memory-mapped WAV or AIFF file of at most
+    two channels. Its first pages are decoded at construction and never evicted. */
+class MemoryMappedSampleData : public PagedSampleData
+{
+public:
+    static constexpr int pageSize = 4096;
+    static constexpr int prefetchPages = 32;
+
+    MemoryMappedSampleData (juce::String path, std::unique_ptr<juce::MemoryMappedAudioFormatReader> reader,
+                            int preloadFrames, std::shared_ptr<SampleStreamingManager> manager);
+    ~MemoryMappedSampleData() override;
+
+    void loadPage (int page) override;
+
+protected:
+    int64_t getFixedBytes() const noexcept override;
+    std::shared_ptr<PagePayload> decodePage (int startFrame, int count) override;
+
+private:
+    void preloadPages (int preloadFrames);
+
+    std::unique_ptr<juce::MemoryMappedAudioFormatReader> reader;
+    int64_t fileBytes = 0;
+};
+} // namespace orvella::engine

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace orvella::test
+{
+/** A fresh folder in the system's temporary folder, deleted with the object. */
+struct LibraryTestFolder
+{
+    LibraryTestFolder()
+        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getNonexistentChildFile ("orvella-library-test", {}, false))
+    {
+        root.createDirectory();
+    }
+
+    ~LibraryTestFolder() { root.deleteRecursively(); }
+
+    juce::File file (const juce::String& relativePath) const { return root.getChildFile (relativePath); }
+
+    /** Writes text (UTF-8, no BOM) into a file below the folder, creating its folders. */
+    juce::File writeText (const juce::String& relativePath, const juce::String& text) const
+    {
+        auto target = file (relativePath);
+        target.getParentDirectory().createDirectory();
+        target.replaceWithText (text, false, false, "\n");
+        return target;
+    }
+
+    juce::File writeBytes (const juce::String& relativePath, const juce::MemoryBlock& bytes) const
+    {
+        auto target = file (relativePath);
+        target.getParentDirectory().createDirectory();
+        target.replaceWithData (bytes.getData(), bytes.getSize());
+        return target;
+    }
+
+    juce::File root;
+};
+} // namespace orvella::test

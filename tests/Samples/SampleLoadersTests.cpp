@@ -1,0 +1,152 @@
+#include "Samples/SampleLoaders.h"
+#include "Samples/StreamingSampleData.h"
+
+#include "SamplePageWaiting.h"
+#include "SampleTestFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvella::engine;
+using namespace orvella::test;
+
+namespace
+{
+void expectSignal (const SampleData& sample, int fileChannels, int frames)
+{
+    ASSERT_EQ (sample.frames, frames);
+    ASSERT_EQ (sample.channels, juce::jmin (2, fileChannels));
+    for (int ch = 0; ch < sample.channels; ++ch)
+        for (int f = 0; f < frames; ++f)
+            ASSERT_EQ (sample.getSample (ch, f), sampleValue (ch, f)) << "channel " << ch << " frame " << f;
+}
+
+/** Patches the size of a WAV file's data chunk. */
+void setWavDataSize (const juce::File& file, uint32_t size)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    auto* data = static_cast<char*> (bytes.getData());
+    for (size_t i = 12; i + 8 <= bytes.getSize(); ++i)
+    {
+        if (std::memcmp (data + i, "data", 4) == 0)
+        {
+            for (int b = 0; b < 4; ++b)
+                data[i + 4 + (size_t)b] = (char)((size >> (8 * b)) & 0xff);
+            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+            return;
+        }
+    }
+    FAIL() << "no data chunk";
+}
+
+struct FileCase
+{
+    const char* name;
+    TestFormat format;
+    int channels, bits;
+    bool mapped; // streamed loads of plain WAV/AIFF files of up to two channels are memory-mapped
+};
+
+const FileCase fileCases[] = {
+    { "s16-mono.wav", TestFormat::wav, 1, 16, true },      { "s16-stereo.wav", TestFormat::wav, 2, 16, true },
+    { "s24-stereo.wav", TestFormat::wav, 2, 24, true },    { "s24-mono.wav", TestFormat::wav, 1, 24, true },
+    { "f32-stereo.wav", TestFormat::wav, 2, 32, true },    { "f32-mono.wav", TestFormat::wav, 1, 32, true },
+    { "s16-stereo.aiff", TestFormat::aiff, 2, 16, true },  { "s24-mono.aif", TestFormat::aiff, 1, 24, true },
+    { "s16-stereo.flac", TestFormat::flac, 2, 16, false }, { "s24-mono.flac", TestFormat::flac, 1, 24, false },
+    { "s16-quad.wav", TestFormat::wav, 4, 16, false },
+};
+} // namespace
+
+TEST (SampleLoaders, EveryFormatLoadsWholeAndStreamedFrameForFrame)
+{
+    TempFolder temp;
+    const int frames = 70000; // past two 32768-frame pages and many 4096-frame pages
+    auto manager = std::make_shared<SampleStreamingManager>();
+    manager->setPageCacheBudget (1ull << 30);
+    WholeSampleLoader whole;
+    StreamedSampleLoader streamed (manager);
+
+    for (const auto& c : fileCases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = temp / c.name;
+        ASSERT_TRUE (writeSampleFile (file, c.format, c.channels, frames, c.bits));
+
+        juce::String error;
+        const auto loaded = whole.load (file, error);
+        ASSERT_NE (loaded, nullptr) << error;
+        EXPECT_TRUE (loaded->isFullyResident());
+        EXPECT_EQ (loaded->path, file.getFullPathName());
+        EXPECT_EQ (loaded->sampleRate, 44100.0);
+        expectSignal (*loaded, c.channels, frames);
+
+        const auto stream = streamed.load (file, profileForMode (fastDisk), error);
+        ASSERT_NE (stream, nullptr) << error;
+        EXPECT_EQ (dynamic_cast<const MemoryMappedSampleData*> (stream.get()) != nullptr, c.mapped);
+        EXPECT_EQ (dynamic_cast<const StreamingSampleData*> (stream.get()) != nullptr, !c.mapped);
+        const auto& paged = dynamic_cast<const PagedSampleData&> (*stream);
+        ASSERT_TRUE (waitForAllPages (paged));
+        expectSignal (*stream, c.channels, frames);
+    }
+}
+
+TEST (SampleLoaders, FailuresGiveTheirTexts)
+{
+    TempFolder temp;
+    ASSERT_TRUE (writeSampleFile (temp / "one.wav", TestFormat::wav, 1, 1));
+    ASSERT_TRUE (writeSampleFile (temp / "two.wav", TestFormat::wav, 1, 2));
+    (temp / "text.wav").replaceWithText ("not audio at all");
+    ASSERT_TRUE (writeSampleFile (temp / "lying.wav", TestFormat::wav, 2, 100));
+    setWavDataSize (temp / "lying.wav", 0xfffffff0u); // claims about 4 GiB of audio
+    (temp / "folder.wav").createDirectory();
+
+    struct Case
+    {
+        const char* name;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "one.wav", sample_load_errors::tooShort },        { "two.wav", {} },
+        { "missing.wav", sample_load_errors::missingFile }, { "folder.wav", sample_load_errors::missingFile },
+        { "text.wav", sample_load_errors::unsupported },    { "lying.wav", sample_load_errors::sizeMismatch },
+    };
+
+    auto manager = std::make_shared<SampleStreamingManager>();
+    WholeSampleLoader whole;
+    StreamedSampleLoader streamed (manager);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String wholeError, streamError;
+        const auto a = whole.load (temp / c.name, wholeError);
+        const auto b = streamed.load (temp / c.name, profileForMode (fastDisk), streamError);
+        EXPECT_EQ (wholeError, c.expected);
+        EXPECT_EQ (streamError, c.expected);
+        EXPECT_EQ (a != nullptr, c.expected.isEmpty());
+        EXPECT_EQ (b != nullptr, c.expected.isEmpty());
+    }
+
+    StreamedSampleLoader withoutManager (nullptr);
+    juce::String error;
+    EXPECT_EQ (withoutManager.load (temp / "two.wav", profileForMode (fastDisk), error), nullptr);
+    EXPECT_EQ (error, sample_load_errors::noStreamingManager);
+}
+
+TEST (SampleLoaders, StreamedHeadCoversThePreloadedFrames)
+{
+    TempFolder temp;
+    const auto file = temp / "short.flac";
+    ASSERT_TRUE (writeSampleFile (file, TestFormat::flac, 2, 5000));
+
+    auto manager = std::make_shared<SampleStreamingManager> (false); // nothing is served
+    StreamedSampleLoader streamed (manager);
+    juce::String error;
+    auto sample = streamed.load (file, { fastDisk, 100000, 1 << 20 }, error);
+    ASSERT_NE (sample, nullptr) << error;
+
+    // The whole file lies in the head: every read is answered at once, no page needed.
+    expectSignal (*sample, 2, 5000);
+    const auto& paged = dynamic_cast<const PagedSampleData&> (*sample);
+    // The only page is not covered to its full end, so the load still asked for it in the background.
+    EXPECT_EQ (paged.getPageState (0), SamplePage::requested);
+}
