@@ -2,12 +2,13 @@
 
 #include "Engine/GroupStateCopies.h"
 #include "Engine/InstrumentCompiler.h"
+#include "Document/SfzGroupSettingsWriter.h"
+#include "Document/SfzNewDocument.h"
 #include "Document/SfzReader.h"
 #include "FX/FxRackOpcodes.h"
 #include "Library/LibraryFileAccess.h"
 #include "Library/SettingsFolders.h"
 #include "Model/GroupKeys.h"
-#include "Model/GroupSettingsOpcodes.h"
 #include "Model/RuntimeSettingsFromDocument.h"
 #include "Plugin/LoadTimingLog.h"
 #include "Samples/SharedSamplePool.h"
@@ -724,14 +725,12 @@ bool SamplerEngine::setGlobalSettings (const GroupRuntimeSettings& settings, juc
 {
     const DocumentScope scope (*this);
 
-    if (!document.sections.empty())
+    if (!document.sections.empty() && !sfz::writeGlobalBendOpcodes (document, settings))
     {
-        auto& global = sfz::findOrAddGlobalSection (document);
-        sfz::writeGlobalSettings (global, settings);
+        if (errorMessage != nullptr)
+            *errorMessage = globalSettingsFailed;
+        return false;
     }
-
-    if (errorMessage != nullptr)
-        errorMessage->clear();
 
     publishGroupState (group_state::withGlobalSettings (groupState.load(), settings));
     return true;
@@ -789,6 +788,46 @@ bool SamplerEngine::setSampleLoadingMode (const SampleLoadingProfile& profile, j
     if (instrument.load() != nullptr && !document.sections.empty())
         return rebuildPlaybackInstrument (getPlaybackMode(), errorMessage, true, nullptr);
 
+    return true;
+}
+
+bool SamplerEngine::convertPlaybackMode (InstrumentPlaybackMode mode, juce::String* errorMessage)
+{
+    const DocumentScope scope (*this);
+
+    if (errorMessage != nullptr)
+        errorMessage->clear();
+
+    const auto current = instrument.load();
+    if (current == nullptr || current->regions.empty())
+    {
+        if (errorMessage != nullptr)
+            *errorMessage = convertNothingLoaded;
+        return false;
+    }
+
+    // Only what the playback regions hold is carried over; the document's own edits are not.
+    auto converted = sfz::makeDocumentFromRegions (*current, mode);
+    const auto compiled = sfz::compileInstrument (converted, mode, {}, false);
+    auto samples = sampleStore.loadInstrument (compiled, {}, current, false, {});
+
+    if (samples.error.isNotEmpty() || samples.instrument == nullptr)
+    {
+        if (errorMessage != nullptr)
+            *errorMessage = samples.error.isNotEmpty() ? samples.error : SampleStore::samplesNotFound;
+        return false;
+    }
+
+    auto load = std::make_shared<PreparedSfzLoad>();
+    load->groupState = buildGroupState (converted, *samples.instrument, mode, true);
+    load->document = std::move (converted);
+    load->instrument = std::move (samples.instrument);
+    load->useModeDefaults = true;
+
+    pendingLoad.store (nullptr);
+    activatedLoad.store (nullptr);
+    voicePool.resetVoices();
+    activatePreparedLoad (std::move (load), false);
     return true;
 }
 

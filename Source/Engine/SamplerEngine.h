@@ -2,7 +2,7 @@
 
 #include "Document/SfzDocument.h"
 #include "Engine/EngineReleaseQueue.h"
-#include "Engine/EngineVoicePool.h"
+#include "Engine/Voices/VoicePool.h"
 #include "Engine/GroupPlaybackState.h"
 #include "Engine/InstrumentEdit.h"
 #include "Engine/LoadProgress.h"
@@ -148,6 +148,10 @@ public:
     void setGroupRuntimeSettings (const juce::String& name, const GroupRuntimeSettings& settings);
     void setGroupEnabled (const juce::String& name, bool enabled);
     bool setSampleLoadingMode (const SampleLoadingProfile& profile, juce::String* errorMessage);
+
+    /** Rebuilds the instrument from its playback regions for the other mode; the processor calls
+        it under its callback lock and then resets its racks. */
+    bool convertPlaybackMode (InstrumentPlaybackMode mode, juce::String* errorMessage);
 
     /** Runs an edit of the document as a transaction whose apply step is rebuildPlaybackInstrument. */
     bool runDocumentEdit (juce::String* errorText, const juce::String& failureMessage, bool reusePrevious,

@@ -323,3 +323,30 @@ TEST (SamplerEngineEdit, SampleLoadingModeReloadsEverySample)
     ASSERT_EQ (after->regions.size(), before->regions.size());
     EXPECT_TRUE (after->regions[0].sample->isFullyResident());
 }
+
+TEST (SamplerEngineEdit, ConvertPlaybackModeRebuildsFromThePlaybackRegions)
+{
+    SamplerEngine empty;
+    juce::String error;
+    EXPECT_FALSE (empty.convertPlaybackMode (InstrumentPlaybackMode::Drums, &error));
+    EXPECT_EQ (error, SamplerEngine::convertNothingLoaded);
+
+    EngineFixture fixture;
+    SamplerEngine engine;
+    ASSERT_TRUE (engine.loadSfzFile (fixture.writeSfz ("conv.sfz", "// Orvella: Tone\n"
+                                                                   "<global> kelvane_send_fx1=reverb\n"
+                                                                   "<group> group_label=G\n"
+                                                                   "<region> sample=a.wav key=36\n"
+                                                                   "<region> sample=b.wav key=38\n"),
+                                     InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
+    ASSERT_FALSE (engine.getUseModeDefaults());
+
+    ASSERT_TRUE (engine.convertPlaybackMode (InstrumentPlaybackMode::Drums, &error)) << error;
+    EXPECT_EQ (engine.getPlaybackMode(), InstrumentPlaybackMode::Drums);
+    EXPECT_TRUE (engine.getUseModeDefaults());
+    fx::FxState defaults;
+    defaults.reset();
+    EXPECT_TRUE (engine.getFxState() == defaults);
+    EXPECT_EQ (engine.getPlaybackInstrument()->regions.size(), 2u);
+    EXPECT_EQ (engine.getDocument().sourcePath, engine.getPlaybackInstrument()->sourcePath);
+}
