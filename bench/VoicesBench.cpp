@@ -4,6 +4,7 @@
 #include "Samples/SampleData.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <random>
 
@@ -96,8 +97,11 @@ double nsPerVoiceSample (int voiceCount, int variant)
 ORVELLA_BENCH (voices)
 {
     const char* names[] = { "plain", "filter_env_lfos", "two_filters" };
+    const auto only = std::getenv ("ORVELLA_VOICES_VARIANT");
     for (int variant = 0; variant < 3; ++variant)
     {
+        if (only != nullptr && std::atoi (only) != variant)
+            continue;
         for (int voices : { 1, 32, 160 })
         {
             const auto ns = nsPerVoiceSample (voices, variant);

@@ -27,6 +27,13 @@ double& envelopeField (GroupRuntimeSettings::Envelope& e, int field) noexcept
     return *fields[std::clamp (field, 0, 11)];
 }
 
+/** out += in times a gain ramp; each gain is computed directly so the loop vectorises. */
+void accumulate (float* __restrict out, const float* __restrict in, float gain, float step, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] += in[i] * (gain + step * (float) (i + 1));
+}
+
 float catmullRom (float y0, float y1, float y2, float y3, float t) noexcept
 {
     const auto a = -0.5f * y0 + 1.5f * y1 - 1.5f * y2 + 0.5f * y3;
@@ -85,7 +92,15 @@ void SamplerVoice::copyFrom (const SamplerVoice& o) noexcept
     baseCutoff = o.baseCutoff;
     baseResonance = o.baseResonance;
     envelopeDepth = o.envelopeDepth;
-    keytrackCents = o.keytrackCents;
+    lastLevelDb = o.lastLevelDb;
+    lastLevel = o.lastLevel;
+    lastPan = o.lastPan;
+    lastPanLeft = o.lastPanLeft;
+    lastPanRight = o.lastPanRight;
+    lastSemitones = o.lastSemitones;
+    lastIncrement = o.lastIncrement;
+    lastCutoff = o.lastCutoff;
+    lastResonance = o.lastResonance;
     routes = o.routes;
     outputRate = o.outputRate;
     rateRatio = o.rateRatio;
@@ -280,6 +295,8 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
 
     periodLeft = 0;
     firstPeriod = true;
+    lastLevelDb = lastPan = lastSemitones = 1.0e9;
+    lastCutoff = lastResonance = { -1.0, -1.0 };
     increment = rateRatio;
     incrementStep = 0.0;
     gainLeft = gainRight = stepLeft = stepRight = 0.0f;
@@ -392,7 +409,12 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     auto semitones = basePitchSemitones + glideOffset + bend
                      + ((pitchEnvelopeDepth + pitchEnvCents) * pitchEnv + pitchCents + lfo3PitchCents) / 100.0;
     semitones = std::clamp (finiteOr (semitones, 0.0), -96.0, 72.0);
-    const auto target = std::min (64.0, std::exp2 (semitones / 12.0) * rateRatio);
+    if (semitones != lastSemitones)
+    {
+        lastSemitones = semitones;
+        lastIncrement = std::min (64.0, std::exp2 (semitones / 12.0) * rateRatio);
+    }
+    const auto target = lastIncrement;
     if (firstPeriod)
     {
         increment = target;
@@ -412,6 +434,14 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         const auto cents = (envelopeDepth[f] + filterEnvCents[f]) * env + cutoffCents[f];
         const auto cutoff = baseCutoff[f] * std::exp2 (std::clamp (finiteOr (cents, 0.0), -20000.0, 20000.0) / 1200.0);
         const auto resonance = baseResonance[f] + resonanceDb[f];
+        if (! firstPeriod && cutoff == lastCutoff[f] && resonance == lastResonance[f])
+        {
+            if (f == 0)
+                filter1.hold();
+            continue;
+        }
+        lastCutoff[f] = cutoff;
+        lastResonance[f] = resonance;
         if (f == 0)
             filter1.setTarget (filterModes[0], cutoff, resonance, outputRate, firstPeriod ? 0 : n);
         else
@@ -426,11 +456,23 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
                                         x.outEnabled, x.outLow, x.outHigh, x.curve);
     const auto startLevel = ampEnvelope.getValue();
     const auto endLevel = ampEnvelope.advance (n);
-    const auto level = dbToGain (finiteOr (baseGainDb + volumeDb, -144.0)) * velocityGain * crossfade;
+    const auto db = finiteOr (baseGainDb + volumeDb, -144.0);
+    if (db != lastLevelDb)
+    {
+        lastLevelDb = db;
+        lastLevel = dbToGain (db);
+    }
     const auto pan = std::clamp (finiteOr (basePan + panUnits, 0.0), -100.0, 100.0);
-    const auto angle = (pan + 100.0) / 200.0 * (pi * 0.5);
-    const auto left = (float) (level * std::cos (angle) * 1.41421356237);
-    const auto right = (float) (level * std::sin (angle) * 1.41421356237);
+    if (pan != lastPan)
+    {
+        lastPan = pan;
+        const auto angle = (pan + 100.0) / 200.0 * (pi * 0.5);
+        lastPanLeft = std::cos (angle) * 1.41421356237;
+        lastPanRight = std::sin (angle) * 1.41421356237;
+    }
+    const auto level = lastLevel * velocityGain * crossfade;
+    const auto left = (float) (level * lastPanLeft);
+    const auto right = (float) (level * lastPanRight);
     if (firstPeriod)
     {
         gainLeft = left * (float) startLevel;
@@ -460,7 +502,49 @@ int SamplerVoice::readDirect (float* l, float* r, int n) noexcept
     const auto L = directLeft;
     const auto R = directRight;
     const auto last = frames - 1;
-    for (int s = 0; s < n; ++s)
+    int s = 0;
+    if constexpr (! cubic)
+    {
+        // Samples whose two frames lie inside the data and before the loop end need no checks.
+        const auto limit = (double) (looping ? loopEnd - 1 : last) - 1.0;
+        const auto fastest = std::max (increment, increment + incrementStep * n);
+        auto safe = fastest > 0.0 ? (int) std::min ((double) n, std::floor ((limit - position) / fastest)) : n;
+        safe = std::max (0, safe);
+        if (incrementStep == 0.0)
+        {
+            // Steady pitch: a 32.32 fixed-point cursor keeps the loop free of float dependencies.
+            constexpr double scale = 4294967296.0;
+            const auto whole = (std::int64_t) position;
+            auto cursor = ((std::uint64_t) whole << 32) + (std::uint64_t) ((position - (double) whole) * scale);
+            const auto step = (std::uint64_t) (increment * scale);
+            for (; s < safe; ++s)
+            {
+                const auto i = (std::int64_t) (cursor >> 32);
+                const auto t = (float) (std::uint32_t) cursor * (float) (1.0 / scale);
+                l[s] = L[i] + (L[i + 1] - L[i]) * t;
+                r[s] = R[i] + (R[i + 1] - R[i]) * t;
+                cursor += step;
+            }
+            position = (double) (cursor >> 32) + (double) (std::uint32_t) cursor / scale;
+        }
+        else
+        {
+            auto pos = position, inc = increment;
+            const auto incStep = incrementStep;
+            for (; s < safe; ++s)
+            {
+                const auto i = (std::int64_t) pos;
+                const auto t = (float) (pos - (double) i);
+                l[s] = L[i] + (L[i + 1] - L[i]) * t;
+                r[s] = R[i] + (R[i + 1] - R[i]) * t;
+                pos += inc;
+                inc += incStep;
+            }
+            position = pos;
+            increment = inc;
+        }
+    }
+    for (; s < n; ++s)
     {
         if (! looping && position >= (double) frames)
             return s;
@@ -574,17 +658,10 @@ void SamplerVoice::render (float* outLeft, float* outRight, int n, const Perform
         filter1.process (left, right, chunk);
         filter2.process (left, right, chunk);
 
-        auto gl = gainLeft, gr = gainRight;
-        const auto sl = stepLeft, sr = stepRight;
-        for (int i = 0; i < chunk; ++i)
-        {
-            gl += sl;
-            gr += sr;
-            outLeft[i] += left[i] * gl;
-            outRight[i] += right[i] * gr;
-        }
-        gainLeft = gl;
-        gainRight = gr;
+        accumulate (outLeft, left, gainLeft, stepLeft, chunk);
+        accumulate (outRight, right, gainRight, stepRight, chunk);
+        gainLeft += stepLeft * (float) chunk;
+        gainRight += stepRight * (float) chunk;
         periodLeft -= chunk;
         outLeft += chunk;
         outRight += chunk;

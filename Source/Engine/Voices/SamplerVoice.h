@@ -135,7 +135,10 @@ private:
     voices::LadderFilter filter2;
     std::array<voices::FilterMode, 2> filterModes {};
     std::array<double, 2> baseCutoff { 20000.0, 20000.0 }, baseResonance {}, envelopeDepth {};
-    std::array<double, 2> keytrackCents {};
+    // Results of the last control update, reused while their inputs stay the same.
+    double lastLevelDb = 1.0e9, lastLevel = 0.0, lastPan = 1.0e9, lastPanLeft = 1.0, lastPanRight = 1.0;
+    double lastSemitones = 1.0e9, lastIncrement = 1.0;
+    std::array<double, 2> lastCutoff { -1.0, -1.0 }, lastResonance { -1.0, -1.0 };
     voices::VoiceRoutes routes;
 
     double outputRate = 44100.0, rateRatio = 1.0;

@@ -9,7 +9,7 @@
 namespace orvella::engine::voices
 {
 /** Samples between two modulation updates; values are ramped linearly inside one period. */
-constexpr int controlPeriod = 16;
+constexpr int controlPeriod = 32;
 constexpr double pi = 3.14159265358979323846;
 
 /** Replaces NaN and infinities by a fallback, so that a bad setting cannot poison the DSP. */
@@ -197,8 +197,13 @@ public:
     {
         mode = newMode;
         const auto g = std::tan (pi * clampCutoff (cutoffHz, sampleRate) / sampleRate);
-        const auto q = 0.70710678 * std::pow (10.0, std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0) / 40.0 * 1.7);
-        const auto k = 1.0 / q;
+        const auto db = std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0);
+        if (db != lastResonanceDb)
+        {
+            lastResonanceDb = db;
+            damping = 1.0 / (0.70710678 * std::pow (10.0, db / 40.0 * 1.7));
+        }
+        const auto k = damping;
         Coefficients target;
         computeCoefficients (target.outer, g, 1.41421356);
         computeCoefficients (target.inner, g, k);
@@ -219,29 +224,21 @@ public:
         step.k = (target.k - current.k) * inv;
     }
 
+    /** Keeps the current coefficients for the next period. */
+    void hold() noexcept { step = {}; step.k = 0.0f; }
+
     void process (float* left, float* right, int n) noexcept
     {
-        if (mode.response == FilterResponse::off)
-            return;
-        for (int i = 0; i < n; ++i)
+        switch (mode.response)
         {
-            for (int c = 0; c < 3; ++c)
-            {
-                current.outer[c] += step.outer[c];
-                current.inner[c] += step.inner[c];
-            }
-            current.k += step.k;
-            if (mode.fourPoles)
-            {
-                left[i] = tick (state[0], current.outer, 1.41421356f, left[i]);
-                right[i] = tick (state[1], current.outer, 1.41421356f, right[i]);
-            }
-            left[i] = tick (state[2], current.inner, current.k, left[i]);
-            right[i] = tick (state[3], current.inner, current.k, right[i]);
+            case FilterResponse::lowPass: mode.fourPoles ? run<FilterResponse::lowPass, true> (left, right, n) : run<FilterResponse::lowPass, false> (left, right, n); break;
+            case FilterResponse::highPass: mode.fourPoles ? run<FilterResponse::highPass, true> (left, right, n) : run<FilterResponse::highPass, false> (left, right, n); break;
+            case FilterResponse::bandPass: mode.fourPoles ? run<FilterResponse::bandPass, true> (left, right, n) : run<FilterResponse::bandPass, false> (left, right, n); break;
+            case FilterResponse::off: return;
         }
-        for (auto& s : state)
-            if (! std::isfinite (s.ic1) || ! std::isfinite (s.ic2) || std::abs (s.ic1) > 1.0e4f)
-                s = {};
+        for (auto& st : state)
+            if (! std::isfinite (st.ic1) || ! std::isfinite (st.ic2) || std::abs (st.ic1) > 1.0e4f)
+                st = {};
     }
 
 private:
@@ -264,24 +261,56 @@ private:
         a[2] = (float) (g * g * a1);
     }
 
-    float tick (State& s, const float* a, float k, float x) const noexcept
+    template <FilterResponse response>
+    static float tick (State& st, float a0, float a1, float a2, float k, float x) noexcept
     {
-        const auto v3 = x - s.ic2;
-        const auto v1 = a[0] * s.ic1 + a[1] * v3;
-        const auto v2 = s.ic2 + a[1] * s.ic1 + a[2] * v3;
-        s.ic1 = 2.0f * v1 - s.ic1;
-        s.ic2 = 2.0f * v2 - s.ic2;
-        switch (mode.response)
+        const auto v3 = x - st.ic2;
+        const auto v1 = a0 * st.ic1 + a1 * v3;
+        const auto v2 = st.ic2 + a1 * st.ic1 + a2 * v3;
+        st.ic1 = 2.0f * v1 - st.ic1;
+        st.ic2 = 2.0f * v2 - st.ic2;
+        if constexpr (response == FilterResponse::lowPass)
+            return v2;
+        else if constexpr (response == FilterResponse::highPass)
+            return x - k * v1 - v2;
+        else
+            return k * v1;
+    }
+
+    template <FilterResponse response, bool fourPoles>
+    void run (float* left, float* right, int n) noexcept
+    {
+        auto c = current;
+        const auto d = step;
+        auto s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3];
+        constexpr float outerK = 1.41421356f;
+        for (int i = 0; i < n; ++i)
         {
-            case FilterResponse::lowPass: return v2;
-            case FilterResponse::highPass: return x - k * v1 - v2;
-            case FilterResponse::bandPass: return k * v1;
-            case FilterResponse::off: break;
+            c.outer[0] += d.outer[0];
+            c.outer[1] += d.outer[1];
+            c.outer[2] += d.outer[2];
+            c.inner[0] += d.inner[0];
+            c.inner[1] += d.inner[1];
+            c.inner[2] += d.inner[2];
+            c.k += d.k;
+            auto l = left[i], r = right[i];
+            if constexpr (fourPoles)
+            {
+                l = tick<response> (s0, c.outer[0], c.outer[1], c.outer[2], outerK, l);
+                r = tick<response> (s1, c.outer[0], c.outer[1], c.outer[2], outerK, r);
+            }
+            left[i] = tick<response> (s2, c.inner[0], c.inner[1], c.inner[2], c.k, l);
+            right[i] = tick<response> (s3, c.inner[0], c.inner[1], c.inner[2], c.k, r);
         }
-        return x;
+        current = c;
+        state[0] = s0;
+        state[1] = s1;
+        state[2] = s2;
+        state[3] = s3;
     }
 
     FilterMode mode;
+    double lastResonanceDb = -1.0, damping = 1.41421356;
     Coefficients current, step;
     State state[4];
     bool primed = false;
@@ -295,39 +324,39 @@ class LadderFilter
 public:
     void reset() noexcept { *this = LadderFilter(); }
 
-    void setTarget (FilterMode newMode, double cutoffHz, double resonanceDb, double sampleRate, int n) noexcept
+    /** Coefficients hold for one control period; the stage outputs smooth the step. */
+    void setTarget (FilterMode newMode, double cutoffHz, double resonanceDb, double sampleRate, int) noexcept
     {
         mode = newMode;
         const auto g = std::tan (pi * clampCutoff (cutoffHz, sampleRate) / sampleRate);
-        const auto targetG = (float) (g / (1.0 + g));
-        const auto targetK = (float) (3.8 * std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0) / 40.0);
-        if (! primed || n <= 0)
-        {
-            G = targetG;
-            k = targetK;
-            dG = dk = 0.0f;
-            primed = true;
-            return;
-        }
-        dG = (targetG - G) / (float) n;
-        dk = (targetK - k) / (float) n;
+        G = (float) (g / (1.0 + g));
+        k = (float) (3.8 * std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0) / 40.0);
+        const auto a = 1.0f - G;
+        powers[0] = G;
+        powers[1] = G * G;
+        powers[2] = powers[1] * G;
+        powers[3] = powers[2] * G;
+        carry[0] = a;
+        carry[1] = G * a;
+        carry[2] = powers[1] * a;
+        carry[3] = powers[2] * a;
+        inputGain = 1.0f + 0.5f * k;
+        solve = 1.0f / (1.0f + k * powers[3]);
     }
 
     void process (float* left, float* right, int n) noexcept
     {
-        if (mode.response == FilterResponse::off)
-            return;
-        for (int i = 0; i < n; ++i)
+        switch (mode.response)
         {
-            G += dG;
-            k += dk;
-            left[i] = tick (state[0], left[i]);
-            right[i] = tick (state[1], right[i]);
+            case FilterResponse::lowPass: mode.fourPoles ? run<0> (left, right, n) : run<1> (left, right, n); break;
+            case FilterResponse::highPass: mode.fourPoles ? run<2> (left, right, n) : run<3> (left, right, n); break;
+            case FilterResponse::bandPass: mode.fourPoles ? run<4> (left, right, n) : run<5> (left, right, n); break;
+            case FilterResponse::off: return;
         }
-        for (auto& s : state)
-            for (auto& v : s.z)
+        for (auto& st : state)
+            for (auto& v : st.z)
                 if (! std::isfinite (v) || std::abs (v) > 1.0e4f)
-                    s = {};
+                    st = {};
     }
 
 private:
@@ -336,39 +365,56 @@ private:
         float z[4] {};
     };
 
-    float tick (State& s, float x) const noexcept
+    template <int kind>
+    float tick (State& st, float x) const noexcept
     {
-        // Solve the feedback loop for the input of the first stage.
-        const auto g1 = G, g2 = G * G, g3 = g2 * G, g4 = g3 * G;
-        const auto oneMinus = 1.0f - G;
-        const auto S = g3 * oneMinus * s.z[0] + g2 * oneMinus * s.z[1] + G * oneMinus * s.z[2] + oneMinus * s.z[3];
-        auto u = (x * (1.0f + 0.5f * k) - k * S) / (1.0f + k * g4);
-        u = u / (1.0f + std::abs (u) * 0.1f); // gentle bound on the loop
-        float y[4];
-        auto in = u;
-        for (int stage = 0; stage < 4; ++stage)
+        // Each stage output is linear in the loop input u, so the loop is solved once and the
+        // four stages are computed side by side instead of one after another.
+        const auto z0 = st.z[0], z1 = st.z[1], z2 = st.z[2], z3 = st.z[3];
+        const auto c0 = carry[0] * z0;
+        const auto c1 = carry[1] * z0 + carry[0] * z1;
+        const auto c2 = carry[2] * z0 + carry[1] * z1 + carry[0] * z2;
+        const auto c3 = carry[3] * z0 + carry[2] * z1 + (carry[1] * z2 + carry[0] * z3);
+        const auto u = std::clamp ((x * inputGain - k * c3) * solve, -8.0f, 8.0f);
+        const auto y0 = powers[0] * u + c0;
+        const auto y1 = powers[1] * u + c1;
+        const auto y2 = powers[2] * u + c2;
+        const auto y3 = powers[3] * u + c3;
+        st.z[0] = 2.0f * y0 - z0;
+        st.z[1] = 2.0f * y1 - z1;
+        st.z[2] = 2.0f * y2 - z2;
+        st.z[3] = 2.0f * y3 - z3;
+        if constexpr (kind == 0)
+            return y3;
+        else if constexpr (kind == 1)
+            return y1;
+        else if constexpr (kind == 2)
+            return u - 4.0f * y0 + 6.0f * y1 - 4.0f * y2 + y3;
+        else if constexpr (kind == 3)
+            return u - 2.0f * y0 + y1;
+        else if constexpr (kind == 4)
+            return 4.0f * (y1 - 2.0f * y2 + y3);
+        else
+            return 2.0f * (y0 - y1);
+    }
+
+    template <int kind>
+    void run (float* left, float* right, int n) noexcept
+    {
+        auto a = state[0], b = state[1];
+        for (int i = 0; i < n; ++i)
         {
-            const auto v = (in - s.z[stage]) * g1;
-            y[stage] = v + s.z[stage];
-            s.z[stage] = y[stage] + v;
-            in = y[stage];
+            left[i] = tick<kind> (a, left[i]);
+            right[i] = tick<kind> (b, right[i]);
         }
-        switch (mode.response)
-        {
-            case FilterResponse::lowPass: return mode.fourPoles ? y[3] : y[1];
-            case FilterResponse::highPass:
-                return mode.fourPoles ? u - 4.0f * y[0] + 6.0f * y[1] - 4.0f * y[2] + y[3] : u - 2.0f * y[0] + y[1];
-            case FilterResponse::bandPass:
-                return mode.fourPoles ? 4.0f * (y[1] - 2.0f * y[2] + y[3]) : 2.0f * (y[0] - y[1]);
-            case FilterResponse::off: break;
-        }
-        return x;
+        state[0] = a;
+        state[1] = b;
     }
 
     FilterMode mode;
-    float G = 0.0f, k = 0.0f, dG = 0.0f, dk = 0.0f;
+    float G = 0.0f, k = 0.0f, inputGain = 1.0f, solve = 1.0f;
+    float powers[4] {}, carry[4] {};
     State state[2];
-    bool primed = false;
 };
 
 /** One LFO evaluated at control rate. Waveforms: 0 sine, 1 saw, 2 and 3 square, 4 triangle,
@@ -440,7 +486,7 @@ private:
             case 6: return pulse (0.25f);
             case 7: return pulse (0.125f);
             case 8: return held;
-            default: return (float) std::sin (2.0 * pi * phase);
+            default: return std::sin (2.0f * (float) pi * x);
         }
     }
 

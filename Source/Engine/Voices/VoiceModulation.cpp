@@ -55,19 +55,6 @@ double envelopeFieldValue (const GroupRuntimeSettings::Envelope& e, int field) n
 }
 } // namespace
 
-int lfoOfSource (int s) noexcept
-{
-    switch (s)
-    {
-        case source::lfo1: return 0;
-        case source::lfo2: return 1;
-        case source::lfo3: return 2;
-        case source::lfo4: return 3;
-        case source::lfo5: return 4;
-        default: return -1;
-    }
-}
-
 int lfoOfDepthDestination (int d) noexcept
 {
     switch (d)

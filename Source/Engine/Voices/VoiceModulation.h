@@ -21,7 +21,18 @@ constexpr int resonance2 = 15, filter2EnvelopeDepth = 16, pitch = 24, pitchEnvel
 } // namespace destination
 
 /** The LFO (0..4) a source id names, or -1. */
-int lfoOfSource (int sourceId) noexcept;
+inline int lfoOfSource (int sourceId) noexcept
+{
+    switch (sourceId)
+    {
+        case source::lfo1: return 0;
+        case source::lfo2: return 1;
+        case source::lfo3: return 2;
+        case source::lfo4: return 3;
+        case source::lfo5: return 4;
+        default: return -1;
+    }
+}
 /** The LFO (0..4) whose depth or rate a destination id names, or -1. */
 int lfoOfDepthDestination (int destinationId) noexcept;
 int lfoOfRateDestination (int destinationId) noexcept;

@@ -25,6 +25,35 @@ bool triggerRangePasses (int controller, int low, int high, bool inEnabled, int 
 }
 } // namespace
 
+double VoicePool::portamentoTimeFactor (const GroupRuntimeSettings& settings, int velocity) const noexcept
+{
+    // Routes to the glide time scale it by their share at note-on; LFOs have not started yet.
+    auto share = 0.0;
+    for (const auto& route : settings.pitchMatrix)
+    {
+        if (route.destination != voices::destination::portamentoTime || route.source == voices::source::none
+            || ! (std::abs (route.depth) > 0.0001))
+            continue;
+        const auto depth = juce::jlimit (-1.0, 1.0, route.depth);
+        const auto id = route.source;
+        auto value = 0.0;
+        if (id == voices::source::velocity)
+            value = velocity / 127.0;
+        else if (id == voices::source::modWheel)
+            value = performance.controllers[1] / 127.0;
+        else if (id == voices::source::channelAftertouch)
+            value = performance.channelAftertouch / 127.0;
+        else if (id == voices::source::pitchBend)
+            value = performance.pitchBend;
+        else if (id == voices::source::sustain)
+            value = performance.controllers[64] / 127.0;
+        else if (id >= voices::source::controllerBase && id < voices::source::controllerBase + 128)
+            value = performance.controllers[(size_t) (id - voices::source::controllerBase)] / 127.0;
+        share += depth * value;
+    }
+    return juce::jmax (0.0, 1.0 + share);
+}
+
 VoicePool::VoicePool()
 {
     groupSlots.resize (numVoices + numTails);
@@ -335,6 +364,7 @@ void VoicePool::triggerNote (int regionIndex, int note, int velocity, const Grou
             auto timeMs = glideTimeForInterval ((float) settings.portamentoMs, (float) interval, settings.portamentoMode == 1);
             const auto depth = juce::jlimit (-1.0, 1.0, voices::finiteOr (settings.portamentoVelocityTimeDepth, 0.0));
             timeMs *= (float) std::exp2 (depth * (velocity / 63.5 - 1.0));
+            timeMs *= (float) portamentoTimeFactor (settings, velocity);
             glideMs = clampGlideTime (timeMs);
             glideFrom = -interval;
             if (settings.portamentoReferenceManual)

@@ -130,6 +130,7 @@ private:
     void finishChunk (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>* const* sendBuses, int start, int n,
                       const GroupEffectsCallback& groupEffects);
     double nextRandom() noexcept;
+    double portamentoTimeFactor (const GroupRuntimeSettings& settings, int velocity) const noexcept;
 
     std::array<SamplerVoice, numVoices> voices;
     std::array<SamplerVoice, numTails> tails; // stolen voices fading out

@@ -448,6 +448,241 @@ TEST (VoicePoolSound, HostileSettingsStayFinite)
         ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 100.0f);
 }
 
+int countActive (const VoicePool& pool, bool releasedOnly = false)
+{
+    int n = 0;
+    for (int i = 0; i < VoicePool::numVoices; ++i)
+        n += pool.getVoice (i).isActive() && (! releasedOnly || pool.getVoice (i).isReleased()) ? 1 : 0;
+    return n;
+}
+
+TEST (VoicePoolPerformance, SustainPedalHoldsOnlyGroupsThatFollowIt)
+{
+    GroupSettingsEntry follows { "__orvella_group_1", {}, false }, ignores { "__orvella_group_2", {}, false };
+    ignores.settings.sustainPedalEnabled = false;
+    auto a = makeRegion (makeConstant (0.5f, 48000 * 4), follows.name);
+    a.keyHigh = 64;
+    auto b = makeRegion (makeConstant (0.5f, 48000 * 4), ignores.name);
+    b.keyLow = 65;
+    a.ampEnvelope.release = b.ampEnvelope.release = 0.02;
+    Rig rig ({ a, b }, { follows, ignores });
+    rig.render (block, { { 0, on (60) }, { 0, on (72) }, { 10, juce::MidiMessage::controllerEvent (1, 64, 127) } });
+    rig.render (4800, { { 0, off (60) }, { 0, off (72) } });
+    EXPECT_EQ (countActive (rig.pool), 1);
+    EXPECT_TRUE (rig.pool.isSustainHoldingNotes());
+    EXPECT_EQ (rig.pool.getHeldKeyCount(), 0);
+    rig.render (4800, { { 0, juce::MidiMessage::controllerEvent (1, 64, 0) } });
+    EXPECT_EQ (countActive (rig.pool), 0);
+    EXPECT_FALSE (rig.pool.isSustainHoldingNotes());
+}
+
+TEST (VoicePoolPerformance, NoteOffsAllNotesOffAndResets)
+{
+    auto r = makeRegion (makeConstant (0.5f, 48000 * 4));
+    r.ampEnvelope.release = 1.0;
+    Rig rig ({ r });
+    rig.render (block, { { 0, on (60) }, { 0, on (62) }, { 0, on (64) } });
+    EXPECT_EQ (rig.pool.getHeldKeyCount(), 3);
+    rig.render (block, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0) }, { 1, off (61) } }); // velocity 0 is a note-off
+    EXPECT_EQ (rig.pool.getHeldKeyCount(), 2);
+    EXPECT_EQ (countActive (rig.pool, true), 1);
+    rig.render (block, { { 0, juce::MidiMessage::allNotesOff (1) } });
+    EXPECT_EQ (rig.pool.getHeldKeyCount(), 0);
+    EXPECT_EQ (countActive (rig.pool, true), countActive (rig.pool));
+
+    rig.render (block, { { 0, on (60) } });
+    rig.render (4800, { { 0, juce::MidiMessage::allSoundOff (1) } });
+    EXPECT_EQ (countActive (rig.pool), 0);
+
+    rig.render (block, { { 0, on (60) } });
+    EXPECT_FALSE (rig.takePlayed().empty());
+    rig.render (block, { { 0, on (62) } });
+    rig.pool.resetVoices(); // the value of the second note-on is discarded at once
+    EXPECT_TRUE (rig.takePlayed().empty());
+    rig.render (block);
+    EXPECT_EQ (countActive (rig.pool), 0);
+    EXPECT_EQ (rig.pool.getHeldKeyCount(), 0);
+}
+
+TEST (VoicePoolVoices, RepeatedKeyOverlapModes)
+{
+    struct Case
+    {
+        int repeat, active, released;
+    };
+    for (const auto& c : { Case { 0, 2, 0 }, Case { 1, 1, 0 }, Case { 2, 2, 1 } })
+    {
+        GroupSettingsEntry g { "__orvella_group_1", {}, false };
+        g.settings.repeat = c.repeat;
+        auto r = makeRegion (makeConstant (0.5f, 48000 * 4), g.name);
+        r.ampEnvelope.release = 1.0;
+        Rig rig ({ r }, { g });
+        rig.render (block, { { 0, on (60) } });
+        rig.render (1024, { { 0, on (60) } });
+        EXPECT_EQ (countActive (rig.pool), c.active) << c.repeat;
+        EXPECT_EQ (countActive (rig.pool, true), c.released) << c.repeat;
+    }
+}
+
+TEST (VoicePoolSelection, FirstLegatoAndCrossfadeGate)
+{
+    auto first = makeRegion (makeConstant (0.2f, 4800));
+    first.trigger = 2;
+    auto legato = makeRegion (makeConstant (0.2f, 4800));
+    legato.trigger = 3;
+    auto faded = makeRegion (makeConstant (0.2f, 4800), "__orvella_group_2");
+    faded.ccController = 1;
+    faded.crossfadeInEnabled = true;
+    faded.crossfadeInLow = 0;
+    faded.crossfadeInHigh = 64;
+    Rig rig ({ first, legato, faded });
+    rig.render (block, { { 0, on (60) } });
+    EXPECT_EQ (rig.takePlayed(), std::vector<int> { 0 }); // the faded region is at zero gain
+    rig.render (block, { { 0, juce::MidiMessage::controllerEvent (1, 1, 32) }, { 1, on (62) } });
+    EXPECT_EQ (rig.takePlayed(), (std::vector<int> { 1, 2 }));
+}
+
+TEST (VoicePoolPitch, PortamentoGlidesFromTheHeldKey)
+{
+    struct Case
+    {
+        int type; // 0 re-trigger, 1 re-pitch
+        int limit;
+        bool glides;
+        int holdingVoices; // voices not released just after the second key
+    };
+    const auto sample = makeWave (261.6255653, outputRate, 48000 * 2);
+    for (const auto& c : { Case { 0, 127, true, 2 }, Case { 1, 127, true, 1 }, Case { 0, 5, false, 2 } })
+    {
+        GroupSettingsEntry g { "__orvella_group_1", {}, false };
+        g.settings.portamentoMs = 100.0;
+        g.settings.portamentoType = c.type;
+        g.settings.portamentoLimit = c.limit;
+        Rig rig ({ makeRegion (sample, g.name) }, { g });
+        rig.render (4800, { { 0, on (60) } });
+        auto out = rig.render (block, { { 0, on (72) } });
+        EXPECT_EQ (countActive (rig.pool) - countActive (rig.pool, true), c.holdingVoices) << c.type;
+        const auto rest = rig.render (48000, { { 0, off (60) } });
+        out.insert (out.end(), rest.begin(), rest.end());
+        const auto early = measureFrequency (out, 0, 1200);
+        EXPECT_NEAR (measureFrequency (out, 12000, 40000), 523.2511, 523.2511 * 0.002) << c.type << " " << c.limit;
+        if (c.glides)
+            EXPECT_LT (early, 400.0) << c.type;
+        else
+            EXPECT_GT (early, 500.0) << c.limit;
+    }
+}
+
+TEST (VoicePoolRouting, GroupsPassTheirEffectsAndFeedTheSends)
+{
+    GroupSettingsEntry g1 { "__orvella_group_1", {}, false }, g2 { "__orvella_group_2", {}, false };
+    g1.settings.sends[1] = 0.5f;
+    auto a = makeRegion (makeConstant (0.25f, 48000), g1.name);
+    auto b = makeRegion (makeConstant (0.25f, 48000), g2.name);
+    Rig rig ({ a, b }, { g1, g2 });
+    std::array<juce::AudioBuffer<float>, 4> buses;
+    juce::AudioBuffer<float>* busPointers[4];
+    for (size_t i = 0; i < 4; ++i)
+    {
+        buses[i].setSize (2, block);
+        buses[i].clear();
+        busPointers[i] = &buses[i];
+    }
+    juce::StringArray keys;
+    const VoicePool::GroupEffectsCallback muteSecond = [&] (const juce::String& key, juce::AudioBuffer<float>& audio)
+    {
+        keys.addIfNotAlreadyThere (key);
+        if (key == "__orvella_group_2")
+            audio.clear();
+    };
+    juce::AudioBuffer<float> buffer (2, block);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (on (60), 0);
+    rig.pool.renderNextBlock (buffer, busPointers, midi, rig.instrument, rig.state, muteSecond);
+    EXPECT_EQ (keys, (juce::StringArray { "__orvella_group_1", "__orvella_group_2" }));
+    EXPECT_NEAR (buffer.getSample (0, 100), 0.25f, 1e-5f);
+    EXPECT_NEAR (buses[1].getSample (1, 100), 0.125f, 1e-5f);
+    EXPECT_EQ (buses[0].getMagnitude (0, block), 0.0f);
+
+    auto drums = std::make_shared<GroupPlaybackState>();
+    drums->mode = InstrumentPlaybackMode::Drums;
+    drums->notes.push_back ({ 38, {}, false });
+    drums->notes.back().settings.volumeDb = -6.0;
+    rig.state = drums;
+    rig.pool.resetVoices();
+    keys.clear();
+    buffer.clear();
+    midi.clear();
+    midi.addEvent (on (38), 0);
+    rig.pool.renderNextBlock (buffer, nullptr, midi, rig.instrument, rig.state, muteSecond);
+    EXPECT_EQ (keys, juce::StringArray { "note:38" });
+    EXPECT_NEAR (buffer.getSample (0, 100), 2 * 0.25f * std::pow (10.0f, -6.0f / 20.0f), 1e-4f);
+}
+
+TEST (VoicePoolVoices, PreviewAndGroupStops)
+{
+    auto a = makeRegion (makeConstant (0.5f, 48000 * 4), "__orvella_group_1");
+    a.groupLabel = "Piano";
+    auto b = makeRegion (makeConstant (0.5f, 48000 * 4), "__orvella_group_2");
+    b.keyLow = b.keyHigh = 10;
+    Rig rig ({ a, b });
+    rig.pool.previewRegion (rig.instrument, rig.state, 7, 60, 100); // out of range: nothing
+    rig.pool.previewRegion (rig.instrument, rig.state, 1, 60, 100);
+    rig.render (block, { { 0, off (60) } });
+    EXPECT_EQ (rig.takePlayed(), std::vector<int> { 1 });
+    EXPECT_EQ (countActive (rig.pool), 1);
+    rig.render (block, { { 0, on (60) } });
+    rig.pool.stopPreviewVoices();
+    rig.render (2400);
+    ASSERT_EQ (countActive (rig.pool), 1);
+    rig.pool.stopGroupVoices ("piano"); // by label, ignoring case
+    rig.render (2400);
+    EXPECT_EQ (countActive (rig.pool), 0);
+}
+
+namespace
+{
+/** A sample that claims to be streamed: the voices must use its frame reads and prefetch. */
+class PagedLikeSample : public ImportedSampleData
+{
+public:
+    using ImportedSampleData::ImportedSampleData;
+    bool isFullyResident() const noexcept override { return false; }
+    void prefetch (int) const noexcept override { ++prefetches; }
+    SampleFramePair readFramePair (const std::array<int, 2>& at) const noexcept override
+    {
+        ++reads;
+        return SampleData::readFramePair (at);
+    }
+    SampleFrameQuad readFrameQuad (const std::array<int, 4>& at) const noexcept override
+    {
+        ++reads;
+        return SampleData::readFrameQuad (at);
+    }
+    mutable std::atomic<int> prefetches { 0 }, reads { 0 };
+};
+} // namespace
+
+TEST (VoicePoolSound, StreamedSamplesPlayThroughTheirFrameReads)
+{
+    juce::AudioBuffer<float> audio (1, 48000 * 2);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 261.6255653 * i / 44100.0));
+    auto sample = std::make_shared<PagedLikeSample> ("paged", std::move (audio), 44100.0);
+    Rig rig ({ makeRegion (sample) });
+    for (auto mode : { 0, 1 })
+    {
+        rig.pool.setInterpolationMode (mode);
+        const auto out = rig.render (24000, { { 0, on (69) } });
+        EXPECT_NEAR (measureFrequency (out, 1000, 23000), 440.0, 0.44) << mode;
+        rig.render (block, { { 0, off (69) } });
+        rig.pool.resetVoices();
+    }
+    EXPECT_GT (sample->reads.load(), 20000);
+    EXPECT_GT (sample->prefetches.load(), 2);
+}
+
 TEST (VoicePoolStress, CommandsFromAnotherThreadWhileRendering)
 {
     auto r = makeRegion (makeWave (300.0, outputRate, 4800));
