@@ -64,6 +64,9 @@ public:
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                       const GroupEffectsCallback& groupEffects, bool useSendBuses);
 
+    /** Audio thread, after renderBlock: send bus 0..3 of the block, for the Send rack. */
+    juce::AudioBuffer<float>& getSendBus (int index) noexcept { return sendBuses[(size_t) juce::jlimit (0, 3, index)]; }
+
     /** Any thread. */
     InstrumentPtr getPlaybackInstrument() const { return instrument.load(); }
     StatePtr getGroupPlaybackState() const { return groupState.load(); }
@@ -121,6 +124,8 @@ public:
     void activatePreparedLoad (std::shared_ptr<PreparedSfzLoad> load, bool stopAllVoices);
 
     bool hasHeldOrSustainedNotes() const;
+    int getHeldKeyCount() const noexcept { return voicePool.getHeldKeyCount(); }
+    bool isSustainHoldingNotes() const noexcept { return voicePool.isSustainHoldingNotes(); }
     bool canTakePendingLoad() const;
 
     /** Audio thread, between notes: switches to the parked load. groupFxOut points into the load,

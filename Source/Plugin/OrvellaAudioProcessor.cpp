@@ -2,6 +2,10 @@
 
 #include "Library/LibraryLocations.h"
 #include "Library/LibrarySettings.h"
+#include "Document/SfzDocumentBuilder.h"
+#include "Document/SfzWriter.h"
+#include "FX/FxRackOpcodes.h"
+#include "Model/DefaultSettingsFile.h"
 #include "Plugin/SettingsStore.h"
 #include "Library/SettingsFolders.h"
 
@@ -9,22 +13,13 @@ using namespace orvella;
 
 namespace
 {
-template <typename T>
-std::shared_ptr<T> loadSlot (const std::shared_ptr<T>& slot)
+bool hasAnyEffect (const fx::FxState& state)
 {
-    return std::atomic_load (&slot);
-}
-
-template <typename T>
-void storeSlot (std::shared_ptr<T>& slot, std::shared_ptr<T> value)
-{
-    std::atomic_store (&slot, std::move (value));
-}
-
-template <typename T>
-std::shared_ptr<T> exchangeSlot (std::shared_ptr<T>& slot, std::shared_ptr<T> value)
-{
-    return std::atomic_exchange (&slot, std::move (value));
+    for (const auto& rack : state.racks)
+        for (const auto& slot : rack)
+            if (slot.effectType != fx::EffectType::none)
+                return true;
+    return false;
 }
 
 bool isStandaloneWrapper (juce::AudioProcessor::WrapperType type)
@@ -39,20 +34,20 @@ OrvellaAudioProcessor::OrvellaAudioProcessor()
     groupEffects = [this] (const juce::String& key, juce::AudioBuffer<float>& audio) {
         fxRackHost.processGroupRack (key, audio, 0, audio.getNumSamples());
     };
-    voices.setPlayedRegionQueue (&playedRegions);
 
-    const auto uiSettings = UiSettings::load();
     if (auto* pool = engine::SharedSamplePool::getInstance())
-    {
         pool->registerUser();
-        pool->setIdleCacheDefault (uiSettings.sampleCacheEnabled);
-    }
 
     if (library_settings::isRunningInVeldraHost())
         loadTimingLog = std::make_unique<kelvane::load_timing::LogWriter>();
 
+    const auto uiSettings = UiSettings::load();
+    if (auto* pool = engine::SharedSamplePool::getInstance())
+        pool->setIdleCacheDefault (uiSettings.sampleCacheEnabled);
+
     sampleLoadingMode = uiSettings.sampleLoading;
     libraryPreloadMode = uiSettings.libraryPreload;
+    engine.setSampleLoadingMode (getSampleLoadingProfile(), nullptr);
     applySampleLoadingSettings();
     setSampleInterpolationMode (uiSettings.sampleInterpolation);
 }
@@ -60,12 +55,7 @@ OrvellaAudioProcessor::OrvellaAudioProcessor()
 OrvellaAudioProcessor::~OrvellaAudioProcessor()
 {
     releaseResources();
-    voices.resetVoices();
-    storeSlot (pendingLoad, {});
-    storeSlot (activatedLoad, {});
-    publishInstrument ({}, {});
-    releaseRetired();
-    voices.releaseRetiredObjects();
+    engine.clear();
 
     if (auto* pool = engine::SharedSamplePool::getInstance())
         pool->unregisterUser();
@@ -73,19 +63,15 @@ OrvellaAudioProcessor::~OrvellaAudioProcessor()
 
 void OrvellaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    const auto channels = juce::jmax (1, getTotalNumOutputChannels());
     const auto maximumBlock = juce::jmax (1, samplesPerBlock);
+    const auto channels = juce::jlimit (1, 2, getTotalNumOutputChannels());
 
-    voices.prepare (sampleRate, maximumBlock, 2);
-    fxRackHost.prepare (sampleRate, maximumBlock, 2);
-    // Buses hold a generous block, since hosts sometimes exceed the size they announced.
-    for (auto& bus : sendBuses)
-        bus.setSize (2, juce::jmax (maximumBlock, 8192), false, true, false);
-
+    currentSampleRate = sampleRate;
+    engine.prepare (sampleRate, maximumBlock, channels);
+    fxRackHost.prepare (sampleRate, maximumBlock, channels);
     switchFade.prepare (sampleRate);
     loadMeasurer.reset (sampleRate, maximumBlock);
     lastTrim = output_stage::trimGains (outputTrimVolumeDb.load(), outputTrimPan.load());
-    juce::ignoreUnused (channels);
 }
 
 void OrvellaAudioProcessor::releaseResources() {}
@@ -114,125 +100,91 @@ void OrvellaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (keyPressed)
         midiActivity.store (true);
 
-    const auto instrument = loadSlot (currentInstrument);
-    const auto state = loadSlot (currentState);
-
-    const auto useSends = numSamples <= sendBuses[0].getNumSamples();
-    std::array<juce::AudioBuffer<float>*, numSendBuses> busPointers {};
-    std::array<juce::AudioBuffer<float>, numSendBuses> busViews;
-    if (useSends)
-        for (int i = 0; i < numSendBuses; ++i)
-        {
-            auto& bus = sendBuses[(size_t) i];
-            busViews[(size_t) i] = juce::AudioBuffer<float> (bus.getArrayOfWritePointers(), bus.getNumChannels(), numSamples);
-            busViews[(size_t) i].clear();
-            busPointers[(size_t) i] = &busViews[(size_t) i];
-        }
-
-    voices.renderNextBlock (buffer, useSends ? busPointers.data() : nullptr, midi, instrument, state, groupEffects);
+    engine.renderBlock (buffer, midi, groupEffects, true);
 
     fxRackHost.getRack (fx::RackType::master).process (buffer, 0, numSamples);
 
-    if (useSends)
-        for (int i = 0; i < numSendBuses; ++i)
-        {
-            auto& bus = busViews[(size_t) i];
-            fxRackHost.getRack (fx::RackType::send).processBus (i, bus, 0, numSamples);
-            for (int c = 0; c < buffer.getNumChannels(); ++c)
-                buffer.addFrom (c, 0, bus, juce::jmin (c, bus.getNumChannels() - 1), 0, numSamples);
-        }
+    auto& sendRack = fxRackHost.getRack (fx::RackType::send);
+    for (int i = 0; i < numSendBuses; ++i)
+    {
+        auto& bus = engine.getSendBus (i);
+        if (bus.getNumSamples() < numSamples || bus.getNumChannels() < 1)
+            continue;
+        sendRack.processBus (i, bus, 0, numSamples);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            buffer.addFrom (c, 0, bus, juce::jmin (c, bus.getNumChannels() - 1), 0, numSamples);
+    }
 
     const auto trim = output_stage::trimGains (outputTrimVolumeDb.load (std::memory_order_relaxed),
                                                outputTrimPan.load (std::memory_order_relaxed));
     output_stage::applyTrim (buffer, lastTrim, trim);
     lastTrim = trim;
 
-    // A switch waits while the retired slot still holds the previous swap's snapshots, so the
-    // audio thread never drops a last reference.
-    const auto switchWaiting = std::atomic_load (&pendingLoad) != nullptr
-                               && std::atomic_load (&retiredInstrument) == nullptr
-                               && std::atomic_load (&retiredState) == nullptr
-                               && std::atomic_load (&activatedLoad) == nullptr;
-    const auto notesHeld = voices.getHeldKeyCount() > 0 || voices.isSustainHoldingNotes();
-    switchFade.process (buffer, switchWaiting, notesHeld, keyPressed, [this] { swapInPendingLoad(); });
+    // The editor takes a finished switch over before the next one may start.
+    const auto notesHeld = engine.hasHeldOrSustainedNotes();
+    const auto switchWaiting = engine.canTakePendingLoad() && ! instrumentSwitched.load (std::memory_order_acquire);
+    switchFade.process (buffer, switchWaiting, notesHeld, keyPressed, [this] {
+        if (engine.takePendingLoad (&switchedRackStates, nullptr))
+        {
+            instrumentPublished();
+            instrumentSwitched.store (true, std::memory_order_release);
+        }
+    });
 
     output_stage::clampSamples (buffer);
 
-    const auto rate = getSampleRate();
+    const auto rate = currentSampleRate;
     const auto leftPeak = buffer.getMagnitude (0, 0, numSamples);
     const auto rightPeak = buffer.getMagnitude (juce::jmin (1, buffer.getNumChannels() - 1), 0, numSamples);
     outputLevelLeft.store (output_stage::meterLevel (outputLevelLeft.load(), leftPeak, numSamples, rate), std::memory_order_release);
     outputLevelRight.store (output_stage::meterLevel (outputLevelRight.load(), rightPeak, numSamples, rate), std::memory_order_release);
     cpuLoad.store ((float) loadMeasurer.getLoadAsProportion(), std::memory_order_release);
+    heldNoteCount.store (engine.getHeldKeyCount(), std::memory_order_release);
+    sustainHeld.store (engine.isSustainHoldingNotes() ? 1 : 0, std::memory_order_release);
 
     midi.clear();
 }
 
-void OrvellaAudioProcessor::swapInPendingLoad() noexcept
-{
-    auto load = exchangeSlot (pendingLoad, {});
-    if (load == nullptr)
-        return;
-
-    InstrumentPtr instrument = load->instrument;
-    StatePtr state = load->groupState;
-    storeSlot (retiredInstrument, exchangeSlot (currentInstrument, std::move (instrument)));
-    storeSlot (retiredState, exchangeSlot (currentState, std::move (state)));
-    voices.resetVoices();
-    storeSlot (activatedLoad, std::move (load)); // the message thread takes it, and frees it
-    instrumentRevision.fetch_add (1, std::memory_order_acq_rel);
-    instrumentSwitched.store (true, std::memory_order_release);
-}
-
 // ---- instruments ------------------------------------------------------------------------------
 
-void OrvellaAudioProcessor::publishInstrument (InstrumentPtr instrument, StatePtr state)
+void OrvellaAudioProcessor::applyEffectStates (const fx::FxState& racks, const fx::FxRackHost::GroupFxStates& groups)
 {
-    auto oldInstrument = exchangeSlot (currentInstrument, std::move (instrument));
-    auto oldState = exchangeSlot (currentState, std::move (state));
-    voices.resetVoices();
-    instrumentRevision.fetch_add (1, std::memory_order_acq_rel);
-    // The voices keep what they still play alive; the rest goes with oldInstrument here.
+    fxRackHost.applyRackStates (racks);
+    fxRackHost.setGroupFxStates (groups);
+    fxRackHost.requestPreparationForAllSlots();
 }
 
-void OrvellaAudioProcessor::releaseRetired()
-{
-    storeSlot (retiredInstrument, {});
-    storeSlot (retiredState, {});
-    voices.releaseRetiredObjects();
-}
-
-void OrvellaAudioProcessor::activatePreparedLoad (PreparedLoadPtr load)
-{
-    if (load == nullptr)
-        return;
-
-    storeSlot (pendingLoad, {});
-    restoredInstrument = {};
-    fxRackHost.applyRackStates (load->fxState);
-    fxRackHost.setGroupFxStates (load->groupFxStates);
-    if (load->groupState != nullptr)
-        activatedGlobalSettings = load->groupState->global;
-    publishInstrument (load->instrument, load->groupState);
-    releaseRetired();
-}
-
-void OrvellaAudioProcessor::setPendingLoad (PreparedLoadPtr load)
+bool OrvellaAudioProcessor::prepareSfzFileForDeferredActivation (const juce::File& sfzFile, InstrumentPlaybackMode mode,
+                                                                 juce::String* error, juce::String* warnings,
+                                                                 const engine::LoadProgressFunction& progress,
+                                                                 const juce::File& sampleFolder,
+                                                                 const juce::String& documentText)
 {
     instrumentSwitched.store (false);
-    if (load != nullptr)
-    {
-        juce::StringArray keys;
-        for (const auto& entry : load->groupFxStates)
-            keys.add (entry.first);
-        fxRackHost.syncGroupRacks (keys);
-    }
-    storeSlot (pendingLoad, std::move (load));
+    return engine.prepareSfzLoadDeferred (sfzFile, mode, error, warnings, progress, sampleFolder, documentText,
+                                          [this] (const engine::SamplerEngine::GroupFxStates* groups) {
+                                              auto copy = groups != nullptr ? *groups : fx::FxRackHost::GroupFxStates {};
+                                              juce::StringArray keys;
+                                              for (const auto& entry : copy)
+                                                  keys.add (entry.first);
+                                              fxRackHost.syncGroupRacks (keys);
+
+                                              const std::lock_guard<std::mutex> lock (preparedGroupFxLock);
+                                              preparedGroupFxStates = std::move (copy);
+                                          });
 }
 
-bool OrvellaAudioProcessor::hasPendingLoad() const
+bool OrvellaAudioProcessor::loadSfzFile (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* error,
+                                         juce::String* warnings)
 {
-    return loadSlot (pendingLoad) != nullptr;
+    if (! engine.loadSfzFile (sfzFile, mode, error, warnings, {}, {}))
+        return false;
+
+    restoredInstrument = {};
+    activatedGlobalSettings = engine.getGlobalRuntimeSettings();
+    applyEffectStates (getInitialFxState(), sfz::readGroupFxStates (engine.getDocument(), engine.getInstrumentStructure()));
+    instrumentPublished();
+    return true;
 }
 
 bool OrvellaAudioProcessor::takeActivatedInstrument()
@@ -240,79 +192,62 @@ bool OrvellaAudioProcessor::takeActivatedInstrument()
     if (! instrumentSwitched.exchange (false))
         return false;
 
-    if (auto load = exchangeSlot (activatedLoad, {}))
+    fx::FxRackHost::GroupFxStates groups;
     {
-        restoredInstrument = {};
-        fxRackHost.applyRackStates (load->fxState);
-        fxRackHost.setGroupFxStates (load->groupFxStates);
-        if (load->groupState != nullptr)
-            activatedGlobalSettings = load->groupState->global;
+        const std::lock_guard<std::mutex> lock (preparedGroupFxLock);
+        groups.swap (preparedGroupFxStates);
     }
 
-    releaseRetired();
+    engine.takeActivatedLoad();
+    restoredInstrument = {};
+    activatedGlobalSettings = engine.getGlobalRuntimeSettings();
+    applyEffectStates (switchedRackStates, groups);
     return true;
 }
 
 void OrvellaAudioProcessor::newInstrument()
 {
-    storeSlot (pendingLoad, {});
+    engine.clear();
     restoredInstrument = {};
-    publishInstrument ({}, {});
-    releaseRetired();
+    instrumentSwitched.store (false);
+    {
+        const std::lock_guard<std::mutex> lock (preparedGroupFxLock);
+        preparedGroupFxStates.clear();
+    }
 
     fx::FxState defaults;
     defaults.reset();
-    fxRackHost.applyRackStates (defaults);
-    fxRackHost.setGroupFxStates ({});
-    fxRackHost.requestPreparationForAllSlots();
+    applyEffectStates (defaults, {});
     activatedGlobalSettings = {};
+    instrumentPublished();
 }
 
-OrvellaAudioProcessor::InstrumentPtr OrvellaAudioProcessor::getCurrentInstrument() const
+fx::FxState OrvellaAudioProcessor::getInitialFxState()
 {
-    return loadSlot (currentInstrument);
+    const auto defaults = DefaultSettingsFile::load (engine.getPlaybackMode());
+    if (engine.getUseModeDefaults() && hasAnyEffect (defaults.fxState))
+        return defaults.fxState;
+
+    auto state = engine.getFxState();
+    for (int i = 0; i < fx::numSlotsPerRack; ++i)
+        if (state.getSlot (fx::RackType::send, i).effectType == fx::EffectType::none)
+            state.getSlot (fx::RackType::send, i) = defaults.fxState.getSlot (fx::RackType::send, i);
+    return state;
 }
 
-OrvellaAudioProcessor::StatePtr OrvellaAudioProcessor::getCurrentGroupState() const
+juce::String OrvellaAudioProcessor::getStateDocumentText()
 {
-    return loadSlot (currentState);
-}
+    const auto& document = engine.getDocument();
+    const auto instrument = engine.getPlaybackInstrument();
+    const auto state = engine.getGroupPlaybackState();
+    const auto groups = fxRackHost.getGroupFxStates();
 
-juce::String OrvellaAudioProcessor::getSfzPath() const
-{
-    if (const auto instrument = getCurrentInstrument())
-        return instrument->sourcePath;
-    return {};
-}
-
-InstrumentStructure OrvellaAudioProcessor::getInstrumentStructure() const
-{
-    if (const auto instrument = getCurrentInstrument())
-        return instrument->structure;
-    return {};
-}
-
-juce::StringArray OrvellaAudioProcessor::getGroupNames() const
-{
-    if (const auto instrument = getCurrentInstrument())
-        return instrument->groupNames;
-    return {};
-}
-
-InstrumentPlaybackMode OrvellaAudioProcessor::getPlaybackMode() const
-{
-    if (const auto state = getCurrentGroupState())
-        return state->mode;
-    return InstrumentPlaybackMode::Tone;
-}
-
-std::vector<int> OrvellaAudioProcessor::takeEngineEvents()
-{
-    std::vector<int> events;
-    int regionIndex = 0;
-    while ((int) events.size() < engine::PlayedRegionQueue::capacity && playedRegions.pop (regionIndex))
-        events.push_back (regionIndex);
-    return events;
+    sfz::SfzDocument target;
+    juce::String title;
+    std::vector<int> regionOrder;
+    sfz::buildDocumentForSave (document, instrument.get(), state.get(), fxRackHost.getRackStates(), target, title,
+                               regionOrder, &groups);
+    return sfz::serialiseSfz (target, title);
 }
 
 // ---- runtime settings -------------------------------------------------------------------------
@@ -358,7 +293,7 @@ void OrvellaAudioProcessor::setSampleCacheEnabled (bool enabled)
 void OrvellaAudioProcessor::setSampleInterpolationMode (engine::SampleInterpolationMode mode) noexcept
 {
     sampleInterpolationMode = mode;
-    voices.setInterpolationMode ((int) mode);
+    engine.setInterpolationMode ((int) mode);
 }
 
 // ---- state ------------------------------------------------------------------------------------
@@ -366,14 +301,20 @@ void OrvellaAudioProcessor::setSampleInterpolationMode (engine::SampleInterpolat
 void OrvellaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     PluginStateData state;
-    if (const auto instrument = getCurrentInstrument())
-        state.sfzPath = instrument->sourcePath;
-    else
-        state = restoredInstrument; // a restored instrument that could not be loaded stays in the project
-
-    state.playbackMode = getPlaybackMode();
-    if (getCurrentGroupState() == nullptr && restoredInstrument.valid)
+    if (engine.getPlaybackInstrument() != nullptr)
+    {
+        state.sfzPath = engine.getSfzPath();
+        state.documentText = getStateDocumentText();
+        state.playbackMode = engine.getPlaybackMode();
+    }
+    else if (restoredInstrument.valid)
+    {
+        // A restored instrument that could not be loaded stays in the project.
+        state.sfzPath = restoredInstrument.sfzPath;
+        state.documentText = restoredInstrument.documentText;
         state.playbackMode = restoredInstrument.playbackMode;
+    }
+
     state.outputTrimVolumeDb = outputTrimVolumeDb.load();
     state.outputTrimPan = outputTrimPan.load();
     state.hasFxStates = true;
@@ -388,20 +329,40 @@ void OrvellaAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (isStandaloneWrapper (wrapperType))
         return;
 
-    auto state = readPluginState (data, sizeInBytes > 0 ? (size_t) sizeInBytes : 0);
+    const auto state = readPluginState (data, sizeInBytes > 0 ? (size_t) sizeInBytes : 0);
     newInstrument();
     if (! state.valid)
         return;
 
     setOutputTrim (state.outputTrimVolumeDb, state.outputTrimPan);
-    if (state.hasFxStates)
+
+    // Only an absolute path names the instrument's file; the text alone is loaded otherwise.
+    const auto file = juce::File::isAbsolutePath (state.sfzPath) ? juce::File (state.sfzPath) : juce::File();
+    auto loaded = false;
+    juce::String error;
+    if (state.documentText.isNotEmpty())
+        loaded = engine.loadSfzText (state.documentText, file, state.playbackMode, &error);
+    else if (file.existsAsFile())
+        loaded = engine.loadSfzFile (file, state.playbackMode, &error, nullptr, {}, {});
+
+    if (loaded)
     {
-        fxRackHost.applyRackStates (state.rackStates);
-        fxRackHost.setGroupFxStates (state.groupFxStates);
-        fxRackHost.requestPreparationForAllSlots();
+        activatedGlobalSettings = engine.getGlobalRuntimeSettings();
+        instrumentPublished();
+    }
+    else
+    {
+        engine.clear();
+        restoredInstrument = state;
+        if (error.isNotEmpty())
+            juce::Logger::writeToLog ("Orvella: the stored instrument could not be restored: " + error);
     }
 
-    restoredInstrument = state;
+    if (state.hasFxStates)
+        applyEffectStates (state.rackStates, state.groupFxStates);
+    else if (loaded)
+        applyEffectStates (getInitialFxState(), {});
+
     stateRestored = true;
 }
 

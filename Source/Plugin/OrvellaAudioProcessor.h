@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Engine/PreparedSfzLoad.h"
-#include "Engine/Voices/VoicePool.h"
+#include "Engine/SamplerEngine.h"
 #include "FX/FxRackHost.h"
 #include "Plugin/LoadTimingLog.h"
 #include "Plugin/MidiEventRings.h"
@@ -16,25 +15,24 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 /** The plug-in's audio processor: one stereo output bus "Output", no input, MIDI in. It owns the
-    voices and the effect racks, renders MIDI into audio, reports the MIDI input, meters and CPU
+    engine (and through it the voices) and the effect racks, renders MIDI into audio, reports the MIDI input, meters and CPU
     load to the editor, switches instruments with short fades, and stores its state in the host.
 
     Threads: processBlock runs on the audio thread under the wrapper's callback lock and reads the
     instrument snapshots through atomic shared-pointer loads. Everything else runs on the message
-    thread, except prepareDeferredActivation (a load job). Retired snapshots are released on the
-    message thread, never by the audio thread. */
+    thread, except prepareSfzFileForDeferredActivation (a load job). The engine keeps every
+    snapshot the audio thread may hold and frees it on the message thread. */
 class OrvellaAudioProcessor : public juce::AudioProcessor
 {
 public:
     using InstrumentPtr = std::shared_ptr<const orvella::engine::PlaybackInstrument>;
     using StatePtr = std::shared_ptr<const orvella::engine::GroupPlaybackState>;
-    using PreparedLoadPtr = std::shared_ptr<orvella::engine::PreparedSfzLoad>;
 
     static constexpr int numSendBuses = 4;
-    static constexpr double switchFadeSeconds = 0.01;
 
     OrvellaAudioProcessor();
     ~OrvellaAudioProcessor() override;
@@ -68,26 +66,42 @@ public:
 
     // ---- instruments (message thread unless noted) ------------------------------------------
 
-    /** Installs a prepared instrument at once (state restore, synchronous loads): snapshots,
-        voices reset, effect states applied, revision raised. */
-    void activatePreparedLoad (PreparedLoadPtr load);
-    /** Any thread: parks a prepared instrument for the audio thread's faded switch; the group
-        racks of its effect states are created here, off the audio thread. */
-    void setPendingLoad (PreparedLoadPtr load);
-    bool hasPendingLoad() const;
+    /** Load job thread: prepares the instrument and parks it for the audio thread's faded switch;
+        the group racks of its effect states are created here, off the audio thread. */
+    bool prepareSfzFileForDeferredActivation (const juce::File& sfzFile, orvella::InstrumentPlaybackMode mode,
+                                              juce::String* error, juce::String* warnings,
+                                              const orvella::engine::LoadProgressFunction& progress,
+                                              const juce::File& sampleFolder, const juce::String& documentText);
+    /** Message thread: loads and activates at once, with the instrument's own effect states. */
+    bool loadSfzFile (const juce::File& sfzFile, orvella::InstrumentPlaybackMode mode, juce::String* error,
+                      juce::String* warnings);
     /** True once after the audio thread switched to a parked instrument; applies its effect
         states and keeps its global settings for the editor. */
     bool takeActivatedInstrument();
     /** No instrument; every rack back to the default state. */
     void newInstrument();
 
-    InstrumentPtr getCurrentInstrument() const;
-    StatePtr getCurrentGroupState() const;
-    juce::String getSfzPath() const;
-    orvella::InstrumentStructure getInstrumentStructure() const;
-    juce::StringArray getGroupNames() const;
-    orvella::InstrumentPlaybackMode getPlaybackMode() const;
+    InstrumentPtr getCurrentInstrument() const { return engine.getPlaybackInstrument(); }
+    StatePtr getCurrentGroupState() const { return engine.getGroupPlaybackState(); }
+    juce::String getSfzPath() const { return engine.getSfzPath(); }
+    orvella::InstrumentStructure getInstrumentStructure() const { return engine.getInstrumentStructure(); }
+    juce::StringArray getGroupNames() const { return engine.getGroupNames(); }
+    orvella::InstrumentPlaybackMode getPlaybackMode() const { return engine.getPlaybackMode(); }
+    orvella::GroupRuntimeSettings getGroupRuntimeSettings (const juce::String& name) { return engine.getGroupRuntimeSettings (name); }
+    orvella::GroupRuntimeSettings getNoteRuntimeSettings (int note) { return engine.getNoteRuntimeSettings (note); }
+    orvella::GroupRuntimeSettings getGlobalRuntimeSettings() { return engine.getGlobalRuntimeSettings(); }
+    void setGroupRuntimeSettings (const juce::String& name, const orvella::GroupRuntimeSettings& settings)
+    {
+        engine.setGroupRuntimeSettings (name, settings);
+    }
     const orvella::GroupRuntimeSettings& getActivatedGlobalSettings() const noexcept { return activatedGlobalSettings; }
+
+    /** The racks a newly activated instrument starts with: the user's mode defaults when the
+        instrument uses them and they hold effects, else the instrument's own racks with empty
+        Send slots taken from the defaults. */
+    orvella::fx::FxState getInitialFxState();
+    /** The current document as SFZ text, with the current racks and group racks. */
+    juce::String getStateDocumentText();
 
     /** Changes whenever a new instrument is published; read with an acquire load. */
     std::int64_t getInstrumentRevision() const noexcept { return instrumentRevision.load (std::memory_order_acquire); }
@@ -100,13 +114,13 @@ public:
     std::vector<orvella::ControllerEvent> takeControllerEvents() { return midiRings.controllers.drain(); }
     std::vector<orvella::ProgramChangeEvent> takeProgramChanges() { return midiRings.programChanges.drain(); }
     /** Up to 4096 indices of regions that notes started. */
-    std::vector<int> takeEngineEvents();
+    std::vector<int> takeEngineEvents() { return engine.takePlayedRegions(); }
 
     float getCpuLoad() const noexcept { return cpuLoad.load (std::memory_order_acquire); }
     float getOutputLevelLeft() const noexcept { return outputLevelLeft.load (std::memory_order_acquire); }
     float getOutputLevelRight() const noexcept { return outputLevelRight.load (std::memory_order_acquire); }
-    int getHeldNoteCount() const noexcept { return voices.getHeldKeyCount(); }
-    bool isSustainHeld() const noexcept { return voices.isSustainHoldingNotes(); }
+    int getHeldNoteCount() const noexcept { return heldNoteCount.load (std::memory_order_acquire); }
+    bool isSustainHeld() const noexcept { return sustainHeld.load (std::memory_order_acquire) != 0; }
 
     // ---- runtime settings ----------------------------------------------------------------------
 
@@ -133,7 +147,9 @@ public:
     void setSampleInterpolationMode (orvella::engine::SampleInterpolationMode mode) noexcept;
 
     orvella::fx::FxRackHost& getFxRackHost() noexcept { return fxRackHost; }
-    orvella::engine::VoicePool& getVoicePool() noexcept { return voices; }
+    orvella::engine::SamplerEngine& getEngine() noexcept { return engine; }
+    /** The callback lock the wrapper renders under; held around Tone group reordering. */
+    const juce::CriticalSection& getProcessorLock() const noexcept { return getCallbackLock(); }
     /** Set by setStateInformation when a state was read and applied. */
     bool wasStateRestored() const noexcept { return stateRestored; }
 
@@ -141,26 +157,17 @@ public:
     std::atomic<std::uint8_t> libraryOfferFlags { 0 };
 
 private:
-    void publishInstrument (InstrumentPtr instrument, StatePtr state);
-    void releaseRetired();
-    /** Audio thread: the faded switch to the parked instrument, once the fade-out reached silence. */
-    void swapInPendingLoad() noexcept;
-    void renderSendBuses (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void applyEffectStates (const orvella::fx::FxState& racks, const orvella::fx::FxRackHost::GroupFxStates& groups);
+    void instrumentPublished() noexcept { instrumentRevision.fetch_add (1, std::memory_order_acq_rel); }
 
-    orvella::engine::VoicePool voices;
+    orvella::engine::SamplerEngine engine;
     orvella::fx::FxRackHost fxRackHost;
     orvella::MidiEventRings midiRings;
-    orvella::engine::PlayedRegionQueue playedRegions;
 
-    // Snapshots the audio thread plays; swapped with atomic shared-pointer operations.
-    InstrumentPtr currentInstrument;
-    StatePtr currentState;
-    PreparedLoadPtr pendingLoad;   // parked for the faded switch
-    PreparedLoadPtr activatedLoad; // switched to by the audio thread, for takeActivatedInstrument
-    InstrumentPtr retiredInstrument; // released by the message thread
-    StatePtr retiredState;
     std::atomic<bool> instrumentSwitched { false };
     std::atomic<std::int64_t> instrumentRevision { 0 };
+    std::atomic<int> heldNoteCount { 0 };
+    std::atomic<std::uint8_t> sustainHeld { 0 };
 
     std::atomic<bool> midiActivity { false };
     std::atomic<float> cpuLoad { 0.0f };
@@ -171,17 +178,22 @@ private:
 
     // Audio-thread state.
     orvella::InstrumentSwitchFade switchFade;
+    double currentSampleRate = 44100.0;
     orvella::output_stage::TrimGains lastTrim;
     juce::AudioProcessLoadMeasurer loadMeasurer;
-    std::array<juce::AudioBuffer<float>, numSendBuses> sendBuses;
-    orvella::engine::VoicePool::GroupEffectsCallback groupEffects;
+    orvella::engine::SamplerEngine::GroupEffectsCallback groupEffects;
+    orvella::fx::FxState switchedRackStates {}; // written before instrumentSwitched is raised
+
+    // The group racks of the parked instrument, copied on the load job thread.
+    std::mutex preparedGroupFxLock;
+    orvella::fx::FxRackHost::GroupFxStates preparedGroupFxStates;
 
     // Message-thread state.
     orvella::engine::SampleLoadingMode sampleLoadingMode = orvella::engine::fastDisk;
     orvella::engine::LibraryPreloadMode libraryPreloadMode = orvella::engine::LibraryPreloadMode::off;
     orvella::engine::SampleInterpolationMode sampleInterpolationMode = orvella::engine::SampleInterpolationMode::normal;
     orvella::GroupRuntimeSettings activatedGlobalSettings;
-    orvella::PluginStateData restoredInstrument; // path and text of a state whose instrument is not loaded
+    orvella::PluginStateData restoredInstrument; // path and text of a restored state whose instrument did not load
     bool stateRestored = false;
     std::unique_ptr<kelvane::load_timing::LogWriter> loadTimingLog; // only inside the VELDRA host
 

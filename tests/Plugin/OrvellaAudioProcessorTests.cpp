@@ -12,34 +12,12 @@ using namespace orvella;
 
 namespace
 {
-std::shared_ptr<const engine::SampleData> makeConstant (float value, int frames, double rate)
-{
-    juce::AudioBuffer<float> audio (1, frames);
-    juce::FloatVectorOperations::fill (audio.getWritePointer (0), value, frames);
-    return engine::makeImportedSampleData ("dc", audio, rate);
-}
-
-/** A prepared instrument of one region over the whole keyboard that plays a constant level. */
-OrvellaAudioProcessor::PreparedLoadPtr makeLoad (float level, double rate, const juce::String& path = "/music/Test.sfz")
-{
-    auto load = std::make_shared<engine::PreparedSfzLoad>();
-    auto instrument = std::make_shared<engine::PlaybackInstrument>();
-    engine::PlaybackRegion region;
-    region.sample = makeConstant (level, (int) rate * 4, rate);
-    region.groupKey = "__orvella_group_1";
-    instrument->regions.push_back (region);
-    instrument->groupNames.add ("__orvella_group_1");
-    instrument->sourcePath = path;
-    load->instrument = instrument;
-    load->groupState = std::make_shared<engine::GroupPlaybackState>();
-    return load;
-}
-
 struct ProcessorRig
 {
     ProcessorRig (double rate = 48000.0, int block = 256) : blockSize (block)
     {
         processor.setNonRealtime (true);
+        processor.setRateAndBufferSizeDetails (rate, block);
         processor.prepareToPlay (rate, block);
     }
 
@@ -62,7 +40,33 @@ struct ProcessorRig
         return out;
     }
 
-    test::PluginTestFolder folder; // first: the processor reads the settings file
+    /** Loads an instrument of one constant-level region at once. */
+    void load (float level, const juce::String& name = "Test", int soundingFrames = -1)
+    {
+        juce::String error, warnings;
+        const auto file = test::writeLevelInstrument (folder.root.getChildFile ("Instruments"), name, level,
+                                                      processor.getSampleRate(), (int) processor.getSampleRate() * 4,
+                                                      soundingFrames);
+        ASSERT_TRUE (processor.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, &warnings)) << error;
+    }
+
+    juce::File instrumentFile (const juce::String& name) const
+    {
+        return folder.root.getChildFile ("Instruments").getChildFile (name + ".sfz");
+    }
+
+    /** Whole samples in memory, so that an offline render never waits for a streamed page. */
+    struct FullLoadFolder : test::PluginTestFolder
+    {
+        FullLoadFolder()
+        {
+            UiSettings settings;
+            settings.sampleLoading = engine::fullLoad;
+            UiSettings::save (settings);
+        }
+    };
+
+    FullLoadFolder folder; // first: the processor reads the settings file
     OrvellaAudioProcessor processor;
     int blockSize;
 };
@@ -98,7 +102,6 @@ TEST (OrvellaAudioProcessor, ConstructorAppliesTheStoredPreferences)
     EXPECT_EQ (processor.getSampleLoadingProfile().preloadFrames, 16384);
     EXPECT_EQ (processor.getLibraryPreloadMode(), engine::LibraryPreloadMode::sampleStarts);
     EXPECT_EQ (processor.getSampleInterpolationMode(), engine::SampleInterpolationMode::high);
-    EXPECT_EQ (processor.getVoicePool().getInterpolationMode(), 1);
 }
 
 TEST (OrvellaAudioProcessor, NotesPlayThroughTrimAndEveryBlockSizeAndRate)
@@ -108,7 +111,7 @@ TEST (OrvellaAudioProcessor, NotesPlayThroughTrimAndEveryBlockSizeAndRate)
         {
             SCOPED_TRACE (testing::Message() << rate << " Hz, block " << block);
             ProcessorRig rig (rate, block);
-            rig.processor.activatePreparedLoad (makeLoad (0.5f, rate));
+            rig.load (0.5f);
             rig.processor.setOutputTrim (-6.0206, 100.0);
             rig.render (block); // the trim ramps in over one block
 
@@ -129,9 +132,10 @@ TEST (OrvellaAudioProcessor, NotesPlayThroughTrimAndEveryBlockSizeAndRate)
 TEST (OrvellaAudioProcessor, OutputIsClampedAndSilencedByTheLowestTrim)
 {
     ProcessorRig rig;
-    rig.processor.activatePreparedLoad (makeLoad (8.0f, 48000.0));
+    rig.load (0.9f);
     rig.processor.setOutputTrim (6.0, 0.0);
-    auto out = rig.render (9600, { { 0, on (60) } });
+    // Three notes of 0.9 at +6 dB would pass 2.
+    auto out = rig.render (9600, { { 0, on (60) }, { 0, on (62) }, { 0, on (64) } });
     float peak = 0.0f;
     for (const auto& frame : out)
         peak = std::max ({ peak, std::abs (frame[0]), std::abs (frame[1]) });
@@ -170,25 +174,31 @@ TEST (OrvellaAudioProcessor, MidiIsReportedToTheEditorRings)
 TEST (OrvellaAudioProcessor, DeferredSwitchWaitsForReleasedKeysAndFades)
 {
     ProcessorRig rig;
-    rig.processor.activatePreparedLoad (makeLoad (0.25f, 48000.0, "/music/Old.sfz"));
+    rig.load (0.25f, "Old");
+    const auto newFile = test::writeLevelInstrument (rig.instrumentFile ("New").getParentDirectory(), "New", 0.5f,
+                                                     48000.0, 48000 * 4);
     const auto revisionBefore = rig.processor.getInstrumentRevision();
 
-    rig.render (256, { { 0, on (60) } });
-    rig.processor.setPendingLoad (makeLoad (0.5f, 48000.0, "/music/New.sfz"));
+    const auto oldLevel = rig.render (2400, { { 0, on (60) } }).back()[0];
+    ASSERT_GT (oldLevel, 0.01f);
+    juce::String error, warnings;
+    ASSERT_TRUE (rig.processor.prepareSfzFileForDeferredActivation (newFile, InstrumentPlaybackMode::Tone, &error,
+                                                                    &warnings, {}, {}, {}))
+        << error;
     rig.render (2048);
+    EXPECT_EQ (rig.processor.getHeldNoteCount(), 1);
     EXPECT_FALSE (rig.processor.takeActivatedInstrument()); // a key is held
-    EXPECT_EQ (rig.processor.getSfzPath(), juce::String ("/music/Old.sfz"));
+    EXPECT_TRUE (rig.processor.getSfzPath().endsWith ("Old.sfz"));
 
     rig.render (256, { { 0, off (60) } });
     rig.render (48000); // release tail and the fades
-    EXPECT_EQ (rig.processor.getSfzPath(), juce::String ("/music/New.sfz"));
+    EXPECT_TRUE (rig.processor.getSfzPath().endsWith ("New.sfz"));
     EXPECT_NE (rig.processor.getInstrumentRevision(), revisionBefore);
     EXPECT_TRUE (rig.processor.takeActivatedInstrument());
     EXPECT_FALSE (rig.processor.takeActivatedInstrument());
-    EXPECT_FALSE (rig.processor.hasPendingLoad());
 
     const auto out = rig.render (9600, { { 0, on (60) } });
-    EXPECT_NEAR (out.back()[0], 0.5f, 0.1f);
+    EXPECT_NEAR (out.back()[0], 2.0f * oldLevel, 0.01f); // the new instrument is twice as loud
 }
 
 TEST (OrvellaAudioProcessor, StateRoundTripsTrimAndEffectsAndKeepsAnUnloadedInstrument)
@@ -217,7 +227,7 @@ TEST (OrvellaAudioProcessor, StateRoundTripsTrimAndEffectsAndKeepsAnUnloadedInst
     const auto state = readPluginState (saved.getData(), saved.getSize());
     ASSERT_TRUE (state.valid);
     EXPECT_EQ (state.sfzPath, juce::String ("/music/Piano.sfz"));
-    EXPECT_EQ (state.documentText, juce::String ("<region> sample=a.wav\n"));
+    EXPECT_TRUE (state.documentText.contains ("sample=a.wav")) << state.documentText;
     EXPECT_EQ (state.playbackMode, InstrumentPlaybackMode::Drums);
     EXPECT_FLOAT_EQ (state.outputTrimVolumeDb, -12.0f);
     EXPECT_FLOAT_EQ (state.outputTrimPan, -40.0f);
@@ -235,13 +245,13 @@ TEST (OrvellaAudioProcessor, StateRoundTripsTrimAndEffectsAndKeepsAnUnloadedInst
 TEST (OrvellaAudioProcessor, MalformedStatesLeaveAnEmptyInstrument)
 {
     ProcessorRig rig;
-    rig.processor.activatePreparedLoad (makeLoad (0.5f, 48000.0));
+    rig.load (0.5f);
     juce::MemoryBlock good;
     rig.processor.getStateInformation (good);
 
     for (size_t size : { (size_t) 0, (size_t) 3, (size_t) 9, good.getSize() / 2, good.getSize() - 2 })
     {
-        rig.processor.activatePreparedLoad (makeLoad (0.5f, 48000.0));
+        rig.load (0.5f);
         juce::MemoryBlock prefix (good.getData(), size);
         rig.processor.setStateInformation (prefix.getData(), (int) prefix.getSize());
         EXPECT_EQ (rig.processor.getCurrentInstrument(), nullptr) << size;
@@ -268,7 +278,7 @@ TEST (OrvellaAudioProcessor, StandaloneIgnoresHostState)
 TEST (OrvellaAudioProcessor, NewInstrumentClearsTheInstrumentAndRacks)
 {
     ProcessorRig rig;
-    rig.processor.activatePreparedLoad (makeLoad (0.5f, 48000.0));
+    rig.load (0.5f);
     rig.processor.getFxRackHost().getRack (fx::RackType::send).setSlotEffectType (0, fx::EffectType::reverb);
     const auto revision = rig.processor.getInstrumentRevision();
 
@@ -282,20 +292,13 @@ TEST (OrvellaAudioProcessor, NewInstrumentClearsTheInstrumentAndRacks)
 
 TEST (OrvellaAudioProcessor, GroupAndMasterRacksProcessTheVoices)
 {
-    // A short burst; a delay echoes it 500 ms later, once through the group's rack and once
-    // through the Master rack, so echoes appear at 500 ms and at 1000 ms.
+    // A short burst followed by silence (so the voice, and with it its group, stays active); a
+    // delay in the group's rack or in the Master rack echoes it 500 ms later.
     for (const bool inGroupRack : { true, false })
     {
         SCOPED_TRACE (inGroupRack ? "group rack" : "master rack");
         ProcessorRig rig;
-        auto load = makeLoad (0.5f, 48000.0);
-        auto instrument = std::make_shared<engine::PlaybackInstrument> (*load->instrument);
-        // The burst is followed by silence, so the voice (and with it its group) stays active.
-        juce::AudioBuffer<float> burst (1, 96000);
-        burst.clear();
-        juce::FloatVectorOperations::fill (burst.getWritePointer (0), 0.5f, 480);
-        instrument->regions[0].sample = engine::makeImportedSampleData ("burst", burst, 48000.0);
-        load->instrument = instrument;
+        rig.load (0.5f, "Burst", 480);
 
         fx::FxState racks;
         racks.reset();
@@ -303,14 +306,14 @@ TEST (OrvellaAudioProcessor, GroupAndMasterRacksProcessTheVoices)
         slot.effectType = fx::EffectType::delay;
         slot.parameters = fx::getDefaultEffectParameters (fx::EffectType::delay);
         slot.amount = 1.0f;
+        auto& host = rig.processor.getFxRackHost();
+        const auto groups = rig.processor.getGroupNames();
+        ASSERT_EQ (groups.size(), 1);
         if (inGroupRack)
-            load->groupFxStates["__orvella_group_1"] = racks;
+            host.setGroupFxStates ({ { groups[0], racks } });
         else
-            load->fxState.getSlot (fx::RackType::master, 0) = slot;
-
-        rig.processor.setPendingLoad (load); // creates the group rack off the audio thread
-        rig.processor.activatePreparedLoad (load);
-        rig.processor.getFxRackHost().requestPreparationForAllSlots();
+            host.getRack (fx::RackType::master).applyRackState (racks.getRack (fx::RackType::group));
+        host.requestPreparationForAllSlots();
 
         const auto out = rig.render (48000, { { 0, on (60) } });
         float late = 0.0f;
@@ -321,5 +324,31 @@ TEST (OrvellaAudioProcessor, GroupAndMasterRacksProcessTheVoices)
             quiet = std::max (quiet, std::abs (out[(size_t) i][0]));
         EXPECT_GT (late, 0.05f);
         EXPECT_LT (quiet, 0.01f);
+    }
+}
+
+TEST (OrvellaAudioProcessor, StateRestoresTheInstrumentFromItsText)
+{
+    juce::MemoryBlock saved;
+    juce::String path;
+    {
+        ProcessorRig rig;
+        rig.load (0.5f, "Stored");
+        path = rig.processor.getSfzPath();
+        rig.processor.getStateInformation (saved);
+        const auto state = readPluginState (saved.getData(), saved.getSize());
+        ASSERT_TRUE (state.valid);
+        EXPECT_EQ (state.sfzPath, path);
+        EXPECT_TRUE (state.documentText.contains ("Stored.wav")) << state.documentText;
+        EXPECT_EQ (rig.processor.getStateDocumentText(), state.documentText);
+
+        ProcessorRig other;
+        other.processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (other.processor.getSfzPath(), path);
+        EXPECT_EQ (other.processor.getGroupNames(), rig.processor.getGroupNames());
+        const auto expected = rig.render (4800, { { 0, on (60) } }).back()[0];
+        const auto out = other.render (4800, { { 0, on (60) } });
+        EXPECT_GT (expected, 0.01f);
+        EXPECT_NEAR (out.back()[0], expected, 1e-4f);
     }
 }

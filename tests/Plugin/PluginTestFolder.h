@@ -37,3 +37,36 @@ struct PluginTestFolder
     juce::File root;
 };
 } // namespace orvella::test
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace orvella::test
+{
+/** A mono 24-bit WAV file: `level` for the first `soundingFrames` frames, silence after them. */
+inline juce::File writeLevelWav (const juce::File& file, float level, int frames, double rate, int soundingFrames = -1)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::AudioBuffer<float> audio (1, frames);
+    audio.clear();
+    juce::FloatVectorOperations::fill (audio.getWritePointer (0), level,
+                                      soundingFrames < 0 ? frames : juce::jmin (frames, soundingFrames));
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (new juce::FileOutputStream (file), rate, 1, 24, {}, 0));
+    if (writer != nullptr)
+        writer->writeFromAudioSampleBuffer (audio, 0, frames);
+    return file;
+}
+
+/** An instrument of one group with one region over the whole keyboard. */
+inline juce::File writeLevelInstrument (const juce::File& folder, const juce::String& name, float level, double rate,
+                                        int frames, int soundingFrames = -1)
+{
+    writeLevelWav (folder.getChildFile (name + ".wav"), level, frames, rate, soundingFrames);
+    const auto sfz = folder.getChildFile (name + ".sfz");
+    sfz.replaceWithText ("<group>\n<region> sample=" + name + ".wav lokey=0 hikey=127 pitch_keytrack=0\n");
+    return sfz;
+}
+} // namespace orvella::test

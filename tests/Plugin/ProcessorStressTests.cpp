@@ -1,32 +1,12 @@
 #include "Plugin/OrvellaAudioProcessor.h"
 
 #include "PluginTestFolder.h"
-#include "Samples/SampleData.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
 using namespace orvella;
-
-namespace
-{
-OrvellaAudioProcessor::PreparedLoadPtr makeLoad (const juce::String& path)
-{
-    juce::AudioBuffer<float> audio (1, 4800);
-    juce::FloatVectorOperations::fill (audio.getWritePointer (0), 0.3f, 4800);
-    auto instrument = std::make_shared<engine::PlaybackInstrument>();
-    engine::PlaybackRegion region;
-    region.sample = engine::makeImportedSampleData ("dc", audio, 48000.0);
-    region.groupKey = "__orvella_group_1";
-    instrument->regions.push_back (region);
-    instrument->sourcePath = path;
-    auto load = std::make_shared<engine::PreparedSfzLoad>();
-    load->instrument = instrument;
-    load->groupState = std::make_shared<engine::GroupPlaybackState>();
-    return load;
-}
-} // namespace
 
 // Blocks rendered on one thread while the message thread parks instruments, takes switches,
 // moves the trim and drains the editor's reports.
@@ -35,6 +15,9 @@ TEST (ProcessorStress, RenderWhileMessageThreadSwitchesAndPolls)
     test::PluginTestFolder folder;
     OrvellaAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
+    const auto folderOfInstruments = folder.root.getChildFile ("Instruments");
+    const juce::File files[] = { test::writeLevelInstrument (folderOfInstruments, "A", 0.3f, 48000.0, 4800),
+                                 test::writeLevelInstrument (folderOfInstruments, "B", 0.2f, 48000.0, 4800) };
 
     std::atomic<bool> done { false };
     std::thread render ([&] {
@@ -59,8 +42,9 @@ TEST (ProcessorStress, RenderWhileMessageThreadSwitchesAndPolls)
     int round = 0;
     while (! done)
     {
-        if (! processor.hasPendingLoad())
-            processor.setPendingLoad (makeLoad ("/music/" + juce::String (round) + ".sfz"));
+        if (round % 10 == 0)
+            processor.prepareSfzFileForDeferredActivation (files[round % 2], InstrumentPlaybackMode::Tone, nullptr,
+                                                           nullptr, {}, {}, {});
         processor.takeActivatedInstrument();
         processor.setOutputTrim (-(round % 20), (round % 200) - 100);
         processor.takeNoteEvents();
