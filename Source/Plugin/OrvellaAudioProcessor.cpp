@@ -3,6 +3,7 @@
 #include "Library/LibraryLocations.h"
 #include "Library/LibrarySettings.h"
 #include "Document/SfzDocumentBuilder.h"
+#include "Document/SfzSave.h"
 #include "Document/SfzWriter.h"
 #include "FX/FxRackOpcodes.h"
 #include "Model/DefaultSettingsFile.h"
@@ -248,6 +249,90 @@ juce::String OrvellaAudioProcessor::getStateDocumentText()
     sfz::buildDocumentForSave (document, instrument.get(), state.get(), fxRackHost.getRackStates(), target, title,
                                regionOrder, &groups);
     return sfz::serialiseSfz (target, title);
+}
+
+bool OrvellaAudioProcessor::writeInstrument (const juce::File& destination, juce::String& reason, bool exportSamples)
+{
+    reason.clear();
+    const auto instrument = engine.getPlaybackInstrument();
+    const auto state = engine.getGroupPlaybackState();
+    const auto racks = fxRackHost.getRackStates();
+    const auto groups = fxRackHost.getGroupFxStates();
+
+    // The write runs as a document edit: on success the engine plays the written document.
+    juce::String writeError, editError;
+    const auto written = engine.runDocumentEdit (&editError, sfz::SfzWriterMessages::couldNotWrite, true, false,
+                                                 [&] (sfz::SfzDocument& document) {
+                                                     return exportSamples
+                                                                ? sfz::exportSfz (destination, document, instrument.get(),
+                                                                                  state.get(), racks, &writeError, &groups)
+                                                                : sfz::saveSfz (destination, document, instrument.get(),
+                                                                                state.get(), racks, &writeError, &groups);
+                                                 });
+    if (! written)
+    {
+        reason = writeError.isNotEmpty() ? writeError : editError;
+        return false;
+    }
+
+    fxRackHost.setGroupFxStates (sfz::readGroupFxStates (engine.getDocument(), engine.getInstrumentStructure()));
+    instrumentPublished();
+    return true;
+}
+
+bool OrvellaAudioProcessor::saveSfz (const juce::File& destination, juce::String& reason)
+{
+    return writeInstrument (destination, reason, false);
+}
+
+bool OrvellaAudioProcessor::exportSfz (const juce::File& destination, juce::String& reason)
+{
+    return writeInstrument (destination, reason, true);
+}
+
+std::function<juce::Result()> OrvellaAudioProcessor::makeExportCopyTask (const juce::File& destination)
+{
+    auto document = std::make_shared<sfz::SfzDocument> (engine.getDocument());
+    return [destination, document, instrument = engine.getPlaybackInstrument(), state = engine.getGroupPlaybackState(),
+            racks = fxRackHost.getRackStates(), groups = fxRackHost.getGroupFxStates()]() {
+        juce::String error;
+        if (sfz::exportSfz (destination, *document, instrument.get(), state.get(), racks, &error, &groups))
+            return juce::Result::ok();
+        return juce::Result::fail (error.isNotEmpty() ? error : juce::String (sfz::SfzWriterMessages::couldNotWrite));
+    };
+}
+
+bool OrvellaAudioProcessor::pasteGroupFromClipboard (const sfz::SfzGroupClipboardSnapshot& snapshot,
+                                                     const juce::String& targetGroupName,
+                                                     const juce::String& targetGroupKey, bool replaceTarget,
+                                                     juce::String* error)
+{
+    const auto name = targetGroupName.trim();
+    if (name.isEmpty() || ! snapshot.groupSection.has_value())
+    {
+        if (error != nullptr)
+            *error = pasteGroupFailed;
+        return false;
+    }
+
+    // A hidden key names the n-th group section; any other text a group label.
+    const auto key = targetGroupKey.trim();
+    const auto hiddenPrefix = juce::String ("__orvella_group_");
+    const auto selector = key.isEmpty() ? name
+                          : key.startsWith (hiddenPrefix) ? key.fromFirstOccurrenceOf (hiddenPrefix, false, false)
+                                                          : key;
+
+    const auto previousInstrument = engine.getPlaybackInstrument();
+    const auto previousState = engine.getGroupPlaybackState();
+    const auto mode = engine.getPlaybackMode();
+    if (! engine.runDocumentEdit (error, pasteGroupFailed, true, false, [&] (sfz::SfzDocument& document) {
+            return sfz::insertSnapshotRegions (document, snapshot, name, selector, replaceTarget);
+        }))
+        return false;
+
+    engine.rebuildGroupPlaybackState (mode, previousState, previousInstrument);
+    instrumentPublished();
+    return true;
 }
 
 // ---- runtime settings -------------------------------------------------------------------------

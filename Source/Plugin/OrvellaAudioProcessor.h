@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Document/SfzGroupClipboard.h"
 #include "Engine/SamplerEngine.h"
 #include "FX/FxRackHost.h"
 #include "Plugin/LoadTimingLog.h"
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -103,6 +105,20 @@ public:
     /** The current document as SFZ text, with the current racks and group racks. */
     juce::String getStateDocumentText();
 
+    /** Save and Save As: writes the instrument with the current racks and group racks; on success
+        the written document is the instrument's and the group racks follow it. */
+    bool saveSfz (const juce::File& destination, juce::String& reason);
+    /** Export and Export As: the same with the samples copied beside the file. */
+    bool exportSfz (const juce::File& destination, juce::String& reason);
+    /** A copy of the instrument as it is now that may be written to the destination on any thread. */
+    std::function<juce::Result()> makeExportCopyTask (const juce::File& destination);
+
+    /** Pastes a copied group at the target group (by key, or by name when the key is blank). */
+    bool pasteGroupFromClipboard (const orvella::sfz::SfzGroupClipboardSnapshot& snapshot,
+                                  const juce::String& targetGroupName, const juce::String& targetGroupKey,
+                                  bool replaceTarget, juce::String* error);
+    static inline const juce::String pasteGroupFailed = "Could not paste group.";
+
     /** Changes whenever a new instrument is published; read with an acquire load. */
     std::int64_t getInstrumentRevision() const noexcept { return instrumentRevision.load (std::memory_order_acquire); }
 
@@ -157,6 +173,7 @@ public:
     std::atomic<std::uint8_t> libraryOfferFlags { 0 };
 
 private:
+    bool writeInstrument (const juce::File& destination, juce::String& reason, bool exportSamples);
     void applyEffectStates (const orvella::fx::FxState& racks, const orvella::fx::FxRackHost::GroupFxStates& groups);
     void instrumentPublished() noexcept { instrumentRevision.fetch_add (1, std::memory_order_acq_rel); }
 

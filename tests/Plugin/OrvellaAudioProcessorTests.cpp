@@ -1,5 +1,6 @@
 #include "Plugin/OrvellaAudioProcessor.h"
 
+#include "Document/SfzReader.h"
 #include "FX/EffectParameters.h"
 #include "PluginTestFolder.h"
 #include "Samples/SampleData.h"
@@ -351,4 +352,61 @@ TEST (OrvellaAudioProcessor, StateRestoresTheInstrumentFromItsText)
         EXPECT_GT (expected, 0.01f);
         EXPECT_NEAR (out.back()[0], expected, 1e-4f);
     }
+}
+
+TEST (OrvellaAudioProcessor, SaveExportAndExportCopyWriteTheInstrumentWithItsRacks)
+{
+    ProcessorRig rig;
+    rig.load (0.5f, "Source");
+    auto& master = rig.processor.getFxRackHost().getRack (fx::RackType::master);
+    master.setSlotEffectType (0, fx::EffectType::phaser);
+
+    const auto out = rig.folder.root.getChildFile ("Out");
+    for (auto sub : { "Exported", "Copy" })
+        out.getChildFile (sub).createDirectory();
+    juce::String reason;
+    ASSERT_TRUE (rig.processor.saveSfz (out.getChildFile ("Saved.sfz"), reason)) << reason;
+    EXPECT_TRUE (reason.isEmpty());
+    const auto saved = out.getChildFile ("Saved.sfz").loadFileAsString();
+    EXPECT_TRUE (saved.contains ("Source.wav")) << saved;
+    EXPECT_TRUE (saved.containsIgnoreCase ("phaser")) << saved;
+
+    ASSERT_TRUE (rig.processor.exportSfz (out.getChildFile ("Exported/Exported.sfz"), reason)) << reason;
+    EXPECT_TRUE (out.getChildFile ("Exported/Exported.sfz").existsAsFile());
+
+    const auto task = rig.processor.makeExportCopyTask (out.getChildFile ("Copy/Copy.sfz"));
+    master.setSlotEffectType (0, fx::EffectType::chorus); // the copy keeps the racks it was made with
+    const auto result = task();
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    const auto copy = out.getChildFile ("Copy/Copy.sfz").loadFileAsString();
+    EXPECT_TRUE (copy.containsIgnoreCase ("phaser")) << copy;
+
+    // A destination that cannot be written is reported, and the instrument stays as it was.
+    const auto blocker = rig.folder.writeText ("Blocked", "a file where a folder should be");
+    const auto pathBefore = rig.processor.getSfzPath();
+    EXPECT_FALSE (rig.processor.saveSfz (blocker.getChildFile ("x.sfz"), reason));
+    EXPECT_TRUE (reason.isNotEmpty());
+    EXPECT_EQ (rig.processor.getSfzPath(), pathBefore);
+    EXPECT_FALSE (rig.processor.makeExportCopyTask (blocker.getChildFile ("y.sfz"))().wasOk());
+}
+
+TEST (OrvellaAudioProcessor, PasteGroupAddsTheCopiedGroup)
+{
+    ProcessorRig rig;
+    rig.load (0.5f, "Target");
+    const auto before = rig.processor.getGroupNames().size();
+
+    const auto donorFile = test::writeLevelInstrument (rig.folder.root.getChildFile ("Donor"), "Donor", 0.3f, 48000.0, 4800);
+    donorFile.replaceWithText ("<group> group_label=Pad\n<region> sample=Donor.wav key=70\n");
+    const auto donor = sfz::readSfzFile (donorFile.getFullPathName());
+    const auto snapshot = sfz::makeGroupClipboardSnapshot (donor.document, "Pad");
+    ASSERT_TRUE (snapshot.has_value());
+
+    juce::String error;
+    EXPECT_FALSE (rig.processor.pasteGroupFromClipboard (*snapshot, "  ", {}, false, &error));
+    EXPECT_EQ (error, OrvellaAudioProcessor::pasteGroupFailed);
+
+    ASSERT_TRUE (rig.processor.pasteGroupFromClipboard (*snapshot, "Pad copy", {}, false, &error)) << error;
+    EXPECT_EQ (rig.processor.getGroupNames().size(), before + 1) << rig.processor.getGroupNames().joinIntoString (",");
+    EXPECT_TRUE (rig.processor.getStateDocumentText().contains ("Pad copy"));
 }
