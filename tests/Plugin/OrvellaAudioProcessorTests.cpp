@@ -410,3 +410,32 @@ TEST (OrvellaAudioProcessor, PasteGroupAddsTheCopiedGroup)
     EXPECT_EQ (rig.processor.getGroupNames().size(), before + 1) << rig.processor.getGroupNames().joinIntoString (",");
     EXPECT_TRUE (rig.processor.getStateDocumentText().contains ("Pad copy"));
 }
+
+TEST (OrvellaAudioProcessor, HostileStatesRestoreWithoutCrashing)
+{
+    ProcessorRig rig;
+    const auto folder = rig.folder.root.getFullPathName();
+    const juce::String texts[] = { {},
+                                   "<region>",
+                                   "<region> sample=missing.wav key=60",
+                                   "<group> group_label=\"unterminated\n<region> sample=../../../../etc/passwd",
+                                   juce::String::repeatedString ("<region> sample=x.wav lokey=999999 hikey=-5\n", 2000),
+                                   "<control> default_path=/nonexistent/\n<region> sample=\\\\server\\share\\a.wav" };
+    const juce::String paths[] = { {}, "relative.sfz", folder, folder + "/nothing.sfz", "veldra-factory://../x.sfz" };
+
+    for (const auto& text : texts)
+        for (const auto& path : paths)
+        {
+            PluginStateData state;
+            state.sfzPath = path;
+            state.documentText = text;
+            const auto block = writePluginState (state);
+            rig.processor.setStateInformation (block.getData(), (int) block.getSize());
+            rig.render (256, { { 0, on (60) } });
+            rig.render (256, { { 0, off (60) } });
+
+            juce::MemoryBlock again;
+            rig.processor.getStateInformation (again);
+            EXPECT_TRUE (readPluginState (again.getData(), again.getSize()).valid);
+        }
+}
