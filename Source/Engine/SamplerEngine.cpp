@@ -5,6 +5,9 @@
 #include "Document/SfzGroupSettingsWriter.h"
 #include "Document/SfzNewDocument.h"
 #include "Document/SfzReader.h"
+#include "Document/SfzSampleExport.h"
+#include "Document/SfzSave.h"
+#include "Document/SfzWriter.h"
 #include "FX/FxRackOpcodes.h"
 #include "Library/LibraryFileAccess.h"
 #include "Library/SettingsFolders.h"
@@ -843,5 +846,117 @@ bool SamplerEngine::runDocumentEdit (juce::String* errorText, const juce::String
         [&] { return edit (document); },
         [&] (InstrumentPlaybackMode mode, juce::String* error, bool reuse, InstrumentPtr previous)
         { return rebuildPlaybackInstrument (mode, error, resetVoicesOnApply || !reuse, std::move (previous)); });
+}
+//==================================================================================================
+bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const fx::FxState& racks,
+                                    juce::String* errorMessage, const GroupFxStates& groupRacks)
+{
+    const DocumentScope scope (*this);
+    const auto savedInstrument = instrument.load();
+    const auto savedState = groupState.load();
+
+    if (document.sections.empty() && savedInstrument == nullptr)
+    {
+        if (errorMessage != nullptr)
+            *errorMessage = sfz::SfzWriterMessages::noDocument;
+        return false;
+    }
+
+    if (!writer (file, document, savedInstrument.get(), savedState.get(), racks, errorMessage, &groupRacks, {}))
+        return false;
+
+    // The written file carries the mode comment and every setting.
+    useModeDefaults = false;
+
+    if (savedInstrument != nullptr && !savedInstrument->regions.empty())
+    {
+        const auto mode =
+            savedInstrument->structure.kind == 1 ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
+        if (!rebuildPlaybackInstrument (mode, errorMessage, false, savedInstrument))
+            return false;
+
+        rebuildGroupPlaybackState (mode, savedState, savedInstrument);
+    }
+
+    fxState = sfz::readGlobalFxState (document);
+    return true;
+}
+
+bool SamplerEngine::saveSfz (const juce::File& sfzFile, const fx::FxState& racks, juce::String* errorMessage,
+                             const GroupFxStates& groupRacks)
+{
+    return writeAndReopen (&sfz::saveSfz, sfzFile, racks, errorMessage, groupRacks);
+}
+
+bool SamplerEngine::saveSfzTo (const juce::File& destination, const fx::FxState& racks, juce::String* errorMessage,
+                               const GroupFxStates& groupRacks)
+{
+    return writeAndReopen (&sfz::exportSfz, destination, racks, errorMessage, groupRacks);
+}
+
+namespace
+{
+/** What an export task writes, captured when the task is made. */
+struct ExportCopyJob
+{
+    juce::File destination;
+    sfz::SfzDocument document;
+    std::shared_ptr<const PlaybackInstrument> instrument;
+    std::shared_ptr<const GroupPlaybackState> groupState;
+    fx::FxState fxState;
+    std::map<juce::String, fx::FxState> groupFxStates;
+};
+} // namespace
+
+std::function<juce::Result()> SamplerEngine::makeExportCopyTask (const juce::File& destination, fx::FxState racks,
+                                                                 GroupFxStates groupRacks)
+{
+    const DocumentScope scope (*this);
+    auto job = std::make_shared<ExportCopyJob>();
+    job->destination = destination;
+    job->document = document;
+    job->instrument = instrument.load();
+    job->groupState = groupState.load();
+    job->fxState = racks;
+    job->groupFxStates = std::move (groupRacks);
+
+    return [job]
+    {
+        juce::String error;
+        if (sfz::exportSfz (job->destination, job->document, job->instrument.get(), job->groupState.get(), job->fxState,
+                            &error, &job->groupFxStates))
+            return juce::Result::ok();
+        return juce::Result::fail (error);
+    };
+}
+
+juce::String SamplerEngine::getStateDocumentText (const fx::FxState& racks, const GroupFxStates& groupRacks)
+{
+    const DocumentScope scope (*this);
+    const auto current = instrument.load();
+    const auto state = groupState.load();
+
+    if (document.sections.empty())
+        return {};
+
+    sfz::SfzDocument target;
+    juce::String title;
+    std::vector<int> regionOrder;
+    if (!sfz::buildDocumentForSave (document, current.get(), state.get(), racks, target, title, regionOrder,
+                                    &groupRacks))
+        return {};
+
+    if (current != nullptr)
+        sfz::applyRegionSamplePaths (target, current.get(), regionOrder);
+
+    sfz::removeDefaultPath (target);
+    return sfz::serialiseSfz (target, title);
+}
+
+SamplerEngine::GroupFxStates SamplerEngine::getGroupFxStates()
+{
+    const DocumentScope scope (*this);
+    const auto current = instrument.load();
+    return sfz::readGroupFxStates (document, current != nullptr ? current->structure : InstrumentStructure());
 }
 } // namespace orvella::engine
