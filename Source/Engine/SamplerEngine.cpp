@@ -625,7 +625,10 @@ bool SamplerEngine::takePendingLoad (fx::FxState* fxOut, const GroupFxStates** g
 
 void SamplerEngine::takeActivatedLoad()
 {
-    const DocumentScope scope (*this);
+    {
+        const DocumentScope scope (*this);
+    }
+    releaseRetiredObjects();
 }
 
 void SamplerEngine::takeActivatedLoadNow()
@@ -716,11 +719,13 @@ void SamplerEngine::rebuildGroupPlaybackState (InstrumentPlaybackMode mode, cons
 
 void SamplerEngine::setGroupPlaybackState (std::shared_ptr<GroupPlaybackState> state)
 {
+    const DocumentScope scope (*this);
     publishGroupState (std::move (state));
 }
 
 void SamplerEngine::setPlaybackMode (InstrumentPlaybackMode mode)
 {
+    const DocumentScope scope (*this);
     publishGroupState (group_state::withMode (groupState.load(), mode));
 }
 
@@ -741,6 +746,7 @@ bool SamplerEngine::setGlobalSettings (const GroupRuntimeSettings& settings, juc
 
 void SamplerEngine::setDrumNoteSettings (int note, const GroupRuntimeSettings& settings)
 {
+    const DocumentScope scope (*this);
     publishGroupState (group_state::withNoteSettings (groupState.load(), juce::jlimit (0, 127, note), settings));
 }
 
@@ -750,6 +756,7 @@ void SamplerEngine::setGroupRuntimeSettings (const juce::String& nameIn, const G
     if (name.isEmpty())
         return;
 
+    const DocumentScope scope (*this);
     StatePtr state = groupState.load();
     for (const auto& key : findGroupsByName (name))
         state = group_state::withGroupSettings (state, key, settings);
@@ -763,6 +770,7 @@ void SamplerEngine::setGroupEnabled (const juce::String& nameIn, bool enabled)
     if (name.isEmpty())
         return;
 
+    const DocumentScope scope (*this);
     const auto keys = findGroupsByName (name);
     StatePtr state = groupState.load();
     for (const auto& key : keys)

@@ -38,6 +38,8 @@ namespace orvella::engine
       another instrument than the published one.
     - a load job thread: prepareSfzLoad / prepareSfzLoadDeferred (reads the instrument slot only).
     - the audio thread: renderBlock and takePendingLoad, through the snapshot slots only.
+    The setters of the runtime settings count as such operations too, so that a switch never
+    lands between reading the published state and publishing its changed copy.
     Voices are changed only by the audio thread: the keyboard, previews, stops and resets reach
     the voice pool through its command queue. Every published snapshot and parked load is also
     kept by the release queue, which frees it on the message thread once nobody uses it, so the
