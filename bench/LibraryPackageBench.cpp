@@ -18,7 +18,7 @@ double secondsSince (std::chrono::steady_clock::time_point start)
 ORVELLA_BENCH (library_package)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("orvella-bench-package", {}, false);
+                            .getChildFile ("orvella-bench-package-" + juce::Uuid().toString());
     folder.createDirectory();
     const auto package = folder.getChildFile ("Bench.sfzlib");
 
@@ -52,10 +52,11 @@ ORVELLA_BENCH (library_package)
     juce::int64 bytes = 0;
 
     for (int i = 0; i < 2000; ++i)
-        if (auto stream = orvella::library::openLibraryFile (package.getChildFile ("Samples/Group3/s" + juce::String (300 + i % 100) + ".wav")))
+        if (auto stream = orvella::library::openLibraryFile (
+                package.getChildFile ("Samples/Group3/s" + juce::String (300 + i % 100) + ".wav")))
         {
             juce::MemoryBlock block;
-            bytes += (juce::int64) stream->readIntoMemoryBlock (block);
+            bytes += (juce::int64)stream->readIntoMemoryBlock (block);
         }
 
     orvella::bench::report ("library_package_open_and_read_4k_entry", secondsSince (start) * 1.0e6 / 2000, "us");

@@ -69,7 +69,7 @@ std::optional<double> finiteDouble (const juce::String* text)
         return std::nullopt;
 
     const auto value = parseDouble (*text);
-    if (! value || std::isnan (*value))
+    if (!value || std::isnan (*value))
         return std::nullopt;
 
     if (std::isinf (*value))
@@ -104,8 +104,8 @@ double summed (std::initializer_list<const ScopeMap*> maps, const char* name)
 
 bool isCrossfadeOpcode (const juce::String& name)
 {
-    return name == "xf_cccurve" || name.startsWith ("xfin_locc") || name.startsWith ("xfin_hicc")
-           || name.startsWith ("xfout_locc") || name.startsWith ("xfout_hicc");
+    return name == "xf_cccurve" || name.startsWith ("xfin_locc") || name.startsWith ("xfin_hicc") ||
+           name.startsWith ("xfout_locc") || name.startsWith ("xfout_hicc");
 }
 
 SfzSection sectionFrom (const ScopeMap& map, int type)
@@ -129,7 +129,8 @@ std::vector<double> readCentsList (const juce::String& text, size_t count)
     juce::String piece;
     juce::juce_wchar quote = 0;
 
-    const auto flush = [&] {
+    const auto flush = [&]
+    {
         if (index < count)
         {
             auto t = piece.trim();
@@ -147,7 +148,7 @@ std::vector<double> readCentsList (const juce::String& text, size_t count)
         piece.clear();
     };
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
     {
         const auto c = *p;
         if (quote != 0)
@@ -181,7 +182,7 @@ MicrotuningScale readScale (const SfzDocument& document)
         const bool hasCents = section.hasOpcode ("kelvane_scale_cents");
         const bool hasNotes = section.hasOpcode ("kelvane_scale_note_cents");
 
-        if (! hasCents && ! hasNotes)
+        if (!hasCents && !hasNotes)
             return scale;
 
         if (hasCents)
@@ -234,7 +235,7 @@ RegionEditState makeEditRow (const CompiledRegion& region, const Scopes& scopes,
     if (const auto offset = integer (find (scopes.region, "offset")))
         row.offset = *offset < 1 ? 0 : *offset;
     else
-        row.offset = (int) juce::jlimit<std::int64_t> (0, std::numeric_limits<int>::max(), region.offset);
+        row.offset = (int)juce::jlimit<std::int64_t> (0, std::numeric_limits<int>::max(), region.offset);
 
     if (const auto position = integer (find (scopes.region, "seq_position")))
         row.roundRobinPosition = *position < 1 ? 0 : *position;
@@ -281,11 +282,10 @@ void readFilters (CompiledRegion& region, const ScopeMap& group)
 
     for (auto& filter : region.filters)
     {
-        if (! std::isfinite (filter.depth))
+        if (!std::isfinite (filter.depth))
             filter.depth = 0.0;
 
-        if (filter.type == 0
-            && (filter.cutoff < 19999.0 || filter.resonance > 0.0 || std::abs (filter.depth) > 0.0001))
+        if (filter.type == 0 && (filter.cutoff < 19999.0 || filter.resonance > 0.0 || std::abs (filter.depth) > 0.0001))
             filter.type = 1;
     }
 }
@@ -331,7 +331,7 @@ void readLoop (CompiledRegion& region, const Scopes& scopes)
     const auto start = integer (scopes.inherited ("loop_start"));
     const auto end = integer (scopes.inherited ("loop_end"));
 
-    if (! start || ! end)
+    if (!start || !end)
         return;
 
     region.loopEnabled = true;
@@ -353,9 +353,11 @@ bool compileRegion (const SfzDocument& document, const Scopes& scopes, int group
         region.groupLabel = label->trim();
 
     const auto* defaultPath = find (scopes.control, "default_path");
-    const auto sfzFile = juce::File::isAbsolutePath (document.sourcePath) ? juce::File (document.sourcePath) : juce::File();
-    region.filePath = resolveSampleFile (sfzFile, defaultPath != nullptr ? *defaultPath : juce::String(), region.sampleText)
-                          .getFullPathName();
+    const auto sfzFile =
+        juce::File::isAbsolutePath (document.sourcePath) ? juce::File (document.sourcePath) : juce::File();
+    region.filePath =
+        resolveSampleFile (sfzFile, defaultPath != nullptr ? *defaultPath : juce::String(), region.sampleText)
+            .getFullPathName();
 
     region.keyLow = noteOr (scopes.inherited ("lokey"), 0);
     region.keyHigh = noteOr (scopes.inherited ("hikey"), 127);
@@ -370,7 +372,7 @@ bool compileRegion (const SfzDocument& document, const Scopes& scopes, int group
         region.keyCenter = region.keyLow;
 
     if (const auto keytrack = finiteDouble (find (scopes.region, "pitch_keytrack")))
-        region.pitchKeytrack = (int) juce::jlimit (0.0, 200.0, std::round (*keytrack));
+        region.pitchKeytrack = (int)juce::jlimit (0.0, 200.0, std::round (*keytrack));
 
     if (region.velocityLow > region.velocityHigh)
         std::swap (region.velocityLow, region.velocityHigh);
@@ -394,9 +396,9 @@ bool compileRegion (const SfzDocument& document, const Scopes& scopes, int group
     region.randomLow = juce::jlimit (0.0, 1.0, numberOr (lorand, 0.0));
     region.randomHigh = juce::jlimit (0.0, 1.0, numberOr (hirand, 1.0));
 
-    if (regionOrdinal >= 0 && regionOrdinal < (int) ccTable.regions.size())
+    if (regionOrdinal >= 0 && regionOrdinal < (int)ccTable.regions.size())
     {
-        const auto& record = ccTable.regions[(size_t) regionOrdinal];
+        const auto& record = ccTable.regions[(size_t)regionOrdinal];
         region.ccRanges = record.ranges;
 
         if (const auto* range = primaryRange (record))
@@ -502,22 +504,22 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document)
                 fill (scopes.region, section);
 
                 CompiledRegion region;
-                if (! compileRegion (document, scopes, groupCounter, ccTable, ordinal, region))
+                if (!compileRegion (document, scopes, groupCounter, ccTable, ordinal, region))
                 {
-                    if (! std::exchange (warnedNoSample, true))
+                    if (!std::exchange (warnedNoSample, true))
                         result.warnings << regionsWithoutSampleWarning;
                     break;
                 }
 
                 region.scale = scale;
-                result.structure.regions.push_back (makeEditRow (region, scopes, (int) result.regions.size()));
+                result.structure.regions.push_back (makeEditRow (region, scopes, (int)result.regions.size()));
                 result.regions.push_back (std::move (region));
                 result.regionSections.push_back (ordinal);
                 break;
             }
 
             default:
-                if (! std::exchange (warnedUnsupported, true))
+                if (!std::exchange (warnedUnsupported, true))
                     result.warnings << unsupportedHeadersWarning;
                 break;
         }

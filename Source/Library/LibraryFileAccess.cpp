@@ -28,20 +28,20 @@ std::optional<SplitPath> findPackagePart (const juce::String& fullPath)
     {
         const auto candidatePath = text.substring (0, at + packageMarker.length() - 1);
 
-        if (! juce::File::isAbsolutePath (candidatePath))
+        if (!juce::File::isAbsolutePath (candidatePath))
             continue;
 
         const juce::File candidate (candidatePath);
         const auto entry = text.substring (at + packageMarker.length());
 
         if (candidate.existsAsFile())
-            return SplitPath { candidate, entry };
+            return SplitPath{ candidate, entry };
 
         if (candidate.isDirectory())
             continue;
 
-        if (! firstMissing.has_value())
-            firstMissing = SplitPath { candidate, entry };
+        if (!firstMissing.has_value())
+            firstMissing = SplitPath{ candidate, entry };
     }
 
     return firstMissing;
@@ -60,7 +60,7 @@ OpenedEntry openEntry (const juce::File& file)
     OpenedEntry opened;
     juce::File package;
 
-    if (! splitPackageEntryPath (file, package, opened.entry))
+    if (!splitPackageEntryPath (file, package, opened.entry))
         return opened;
 
     opened.isEntryPath = true;
@@ -70,7 +70,7 @@ OpenedEntry openEntry (const juce::File& file)
 
 bool copyEntryThroughTemporary (const juce::File& source, const juce::File& destination)
 {
-    if (! destination.getParentDirectory().createDirectory())
+    if (!destination.getParentDirectory().createDirectory())
         return false;
 
     auto input = openLibraryFile (source);
@@ -84,7 +84,7 @@ bool copyEntryThroughTemporary (const juce::File& source, const juce::File& dest
     {
         juce::FileOutputStream output (temporary.getFile());
 
-        if (! output.openedOk() || ! output.setPosition (0) || output.truncate().failed())
+        if (!output.openedOk() || !output.setPosition (0) || output.truncate().failed())
             return false;
 
         const auto written = output.writeFromInputStream (*input, -1);
@@ -102,7 +102,7 @@ bool splitPackageEntryPath (const juce::File& path, juce::File& package, juce::S
 {
     const auto split = findPackagePart (path.getFullPathName());
 
-    if (! split.has_value())
+    if (!split.has_value())
         return false;
 
     package = split->package;
@@ -115,7 +115,7 @@ bool splitPackageEntryPath (const juce::String& path, juce::String& packagePath,
     // The text itself, not a juce::File of it, which would already have folded "..", "//" and a trailing "/".
     const auto split = findPackagePart (path);
 
-    if (! split.has_value())
+    if (!split.has_value())
         return false;
 
     packagePath = split->package.getFullPathName();
@@ -202,7 +202,7 @@ std::unique_ptr<juce::InputStream> openLibraryFile (const juce::File& file)
 
     auto stream = std::make_unique<juce::FileInputStream> (file);
 
-    if (! stream->openedOk())
+    if (!stream->openedOk())
         return nullptr;
 
     return stream;
@@ -240,8 +240,8 @@ juce::String makeFileCacheKey (const juce::File& file)
     juce::String entry;
     const auto& target = splitPackageEntryPath (file, package, entry) ? package : file;
     const auto exists = target.existsAsFile();
-    const auto size = exists ? target.getSize() : (juce::int64) 0;
-    const auto time = exists ? target.getLastModificationTime().toMilliseconds() : (juce::int64) 0;
+    const auto size = exists ? target.getSize() : (juce::int64)0;
+    const auto time = exists ? target.getLastModificationTime().toMilliseconds() : (juce::int64)0;
     return juce::String (size) + ":" + juce::String (time);
 }
 

@@ -75,24 +75,24 @@ void visitRoot (const juce::File& root, bool factoryPass, const LibrarySettings&
     if (root.getFullPathName().isEmpty())
         return;
 
-    const bool hideFactoryCopies = ! factoryPass && settings.factoryPath != juce::File();
+    const bool hideFactoryCopies = !factoryPass && settings.factoryPath != juce::File();
 
     // A missing root is no file to list.
-    if (root.existsAsFile() && root.getFileName().matchesWildcard (pattern, true)
-        && ! (hideFactoryCopies && isFactoryPackageName (root.getFullPathName())))
+    if (root.existsAsFile() && root.getFileName().matchesWildcard (pattern, true) &&
+        !(hideFactoryCopies && isFactoryPackageName (root.getFullPathName())))
         collector.addFile (root.getFullPathName());
 
     juce::StringArray failed;
     const auto listed = library::listLibraryFiles (root, pattern, &failed);
-    const bool isDefaultFactoryFolder =
-        factoryPass && root.getFullPathName().equalsIgnoreCase (library::getDefaultFactoryLibraryFolder().getFullPathName());
+    const bool isDefaultFactoryFolder = factoryPass && root.getFullPathName().equalsIgnoreCase (
+                                                           library::getDefaultFactoryLibraryFolder().getFullPathName());
 
     for (const auto& path : listed)
     {
         const juce::File file (path);
 
         // The default factory folder is also the program's data folder: only packages count there.
-        if (isDefaultFactoryFolder && ! library::isPackageEntryPath (file) && ! path.endsWithIgnoreCase (".sfzlib"))
+        if (isDefaultFactoryFolder && !library::isPackageEntryPath (file) && !path.endsWithIgnoreCase (".sfzlib"))
             continue;
 
         if (hideFactoryCopies && (isFactoryPackageName (path) || isEntryOfFactoryPackage (file)))
@@ -102,7 +102,7 @@ void visitRoot (const juce::File& root, bool factoryPass, const LibrarySettings&
     }
 
     for (const auto& package : failed)
-        if (! (hideFactoryCopies && isFactoryPackageName (package)))
+        if (!(hideFactoryCopies && isFactoryPackageName (package)))
             collector.addFailedPackage (package);
 }
 
@@ -134,7 +134,7 @@ juce::String makeLibraryKey (const juce::File& libraryRoot, const juce::File& fi
     if (factoryRoot != juce::File() && library::isStrictlyInsideFolder (file, factoryRoot))
         return factoryPrefix + library::makeRelativeLibraryPath (factoryRoot, file);
 
-    if (file == juce::File() || ! library::isLibraryLocation (libraryRoot))
+    if (file == juce::File() || !library::isLibraryLocation (libraryRoot))
         return file.getFullPathName();
 
     return stripLeadingSlashes (stripLeadingDotSlashes (library::makeRelativeLibraryPath (libraryRoot, file)));
@@ -189,11 +189,11 @@ juce::File resolveLibraryKey (const juce::File& libraryRoot, const juce::String&
             return factoryRoot.getChildFile (unrooted);
     }
 
-    if (! trimmed.startsWithChar ('/') && ! trimmed.containsChar (':'))
+    if (!trimmed.startsWithChar ('/') && !trimmed.containsChar (':'))
         return libraryRoot.getChildFile (trimmed);
 
     // A drive-letter key from another system names nothing here.
-    return juce::File::isAbsolutePath (trimmed) && ! trimmed.containsChar (':') ? juce::File (trimmed) : juce::File();
+    return juce::File::isAbsolutePath (trimmed) && !trimmed.containsChar (':') ? juce::File (trimmed) : juce::File();
 }
 
 juce::StringArray findLibraryFiles (const LibrarySettings& settings, const juce::String& pattern,
@@ -208,7 +208,7 @@ juce::StringArray findLibraryFiles (const LibrarySettings& settings, const juce:
 
 juce::String computeLibraryFingerprint (const juce::File& libraryPath)
 {
-    if (! library::isLibraryLocation (libraryPath))
+    if (!library::isLibraryLocation (libraryPath))
         return {};
 
     struct Instrument
@@ -220,10 +220,12 @@ juce::String computeLibraryFingerprint (const juce::File& libraryPath)
     std::vector<Instrument> instruments;
 
     for (const auto& path : library::listLibraryFiles (libraryPath, "*.sfz"))
-        instruments.push_back ({ library::makeRelativeLibraryPath (libraryPath, juce::File (path)), juce::File (path) });
+        instruments.push_back (
+            { library::makeRelativeLibraryPath (libraryPath, juce::File (path)), juce::File (path) });
 
     std::stable_sort (instruments.begin(), instruments.end(),
-                      [] (const Instrument& a, const Instrument& b) { return lessIgnoringCase (a.relativePath, b.relativePath); });
+                      [] (const Instrument& a, const Instrument& b)
+                      { return lessIgnoringCase (a.relativePath, b.relativePath); });
 
     juce::String text;
 

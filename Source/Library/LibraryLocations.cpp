@@ -10,7 +10,7 @@ namespace orvella::library
 {
 namespace
 {
-std::atomic<int32_t> libraryLocationGeneration { 0 };
+std::atomic<int32_t> libraryLocationGeneration{ 0 };
 
 struct LibraryLocationCache
 {
@@ -40,7 +40,7 @@ bool parseLocationPath (const juce::String& text, juce::File& folder)
 {
     const auto path = text.trim().replaceCharacter ('\\', '/');
 
-    if (! path.startsWithChar ('/'))
+    if (!path.startsWithChar ('/'))
         return false;
 
     folder = juce::File (path);
@@ -60,8 +60,8 @@ juce::File readLibraryLocation (const juce::File& locationFile, bool factory, Li
     const auto size = locationFile.getSize();
     const auto generation = libraryLocationGeneration.load();
 
-    if (locationFile.getFullPathName().equalsIgnoreCase (cache.locationFile) && lastWriteMs == cache.lastWriteMs
-        && size == cache.size && generation == cache.generation)
+    if (locationFile.getFullPathName().equalsIgnoreCase (cache.locationFile) && lastWriteMs == cache.lastWriteMs &&
+        size == cache.size && generation == cache.generation)
         return cache.folder;
 
     cache.locationFile = locationFile.getFullPathName();
@@ -70,29 +70,29 @@ juce::File readLibraryLocation (const juce::File& locationFile, bool factory, Li
     cache.generation = generation;
     cache.folder = factory ? getDefaultFactoryLibraryFolder() : getDefaultUserLibraryFolder();
 
-    if (! locationFile.existsAsFile())
+    if (!locationFile.existsAsFile())
         return cache.folder;
 
     const auto xml = juce::parseXML (locationFile);
     const auto* rootTag = factory ? "KelvaneLibraryLocation" : "KelvaneUserLibraryLocation";
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootTag))
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (rootTag))
         return cache.folder;
 
     juce::File named;
 
-    if (! parseLocationPath (xml->getStringAttribute ("path"), named))
+    if (!parseLocationPath (xml->getStringAttribute ("path"), named))
         return cache.folder;
 
     cache.folder = named;
 
     // Older installers wrote the user's Documents library here by mistake; version 3 and later mean it.
-    if (factory && (! xml->hasAttribute ("version") || xml->getIntAttribute ("version") <= 2))
+    if (factory && (!xml->hasAttribute ("version") || xml->getIntAttribute ("version") <= 2))
     {
         const auto userDefault = getDefaultUserLibraryFolder();
 
-        if (samePath (named, userDefault) || samePath (named, userDefault.getSiblingFile ("Library"))
-            || samePath (named, userDefault.getChildFile ("Library")))
+        if (samePath (named, userDefault) || samePath (named, userDefault.getSiblingFile ("Library")) ||
+            samePath (named, userDefault.getChildFile ("Library")))
             cache.folder = getDefaultFactoryLibraryFolder();
     }
 
@@ -157,7 +157,7 @@ bool writeUserLocationFile (const juce::String& libraryPath, const juce::File& u
     if (libraryPath.isEmpty())
         return false;
 
-    if (! userLocationFile.getParentDirectory().createDirectory())
+    if (!userLocationFile.getParentDirectory().createDirectory())
         return false;
 
     juce::XmlElement root ("KelvaneUserLibraryLocation");
@@ -165,7 +165,7 @@ bool writeUserLocationFile (const juce::String& libraryPath, const juce::File& u
     root.setAttribute ("path", libraryPath);
 
     // writeTo goes through a temporary file beside the target and retries the final move.
-    if (! root.writeTo (userLocationFile))
+    if (!root.writeTo (userLocationFile))
         return false;
 
     noteUserLocationFileWritten();
@@ -211,7 +211,7 @@ juce::File resolveLinkedPath (const juce::File& file)
             std::free (real);
         }
 
-        if (! target.startsWithChar ('/'))
+        if (!target.startsWithChar ('/'))
             target = link;
 
         if (target.isEmpty() || target == link)
@@ -233,7 +233,7 @@ bool isStrictlyInsideFolder (const juce::File& file, const juce::File& folder)
 
     auto prefix = folder.getFullPathName();
 
-    if (! prefix.endsWithChar ('/'))
+    if (!prefix.endsWithChar ('/'))
         prefix += "/";
 
     const auto path = file.getFullPathName();
@@ -245,7 +245,7 @@ bool isInsideLinkedRoot (const juce::File& file, const juce::File& root, juce::S
     const auto resolvedFile = resolveLinkedPath (file);
     const auto resolvedRoot = resolveLinkedPath (root);
 
-    if (! isStrictlyInsideFolder (resolvedFile, resolvedRoot))
+    if (!isStrictlyInsideFolder (resolvedFile, resolvedRoot))
         return false;
 
     if (resolvedPath != nullptr)

@@ -32,7 +32,8 @@ juce::File getFactoryLibraryFolder (const juce::File& factoryLocationFile = getF
 juce::File getUserLibraryFolder (const juce::File& userLocationFile = getUserLocationFile());
 
 /** Writes the user location file through a temporary file; false leaves the old file in place. */
-bool writeUserLocationFile (const juce::String& libraryPath, const juce::File& userLocationFile = getUserLocationFile());
+bool writeUserLocationFile (const juce::String& libraryPath,
+                            const juce::File& userLocationFile = getUserLocationFile());
 
 /** Makes both location caches read their files again; for writers of the user location file
     other than writeUserLocationFile. */

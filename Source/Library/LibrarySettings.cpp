@@ -12,7 +12,7 @@ bool ProgramChangeAddress::isValid() const noexcept
 
 juce::String formatProgramChangeAddress (const ProgramChangeAddress& address)
 {
-    if (! address.isValid())
+    if (!address.isValid())
         return {};
 
     const auto part = [] (int value) { return juce::String (value).paddedLeft ('0', 3); };
@@ -24,8 +24,8 @@ bool LibrarySettings::containsFile (const juce::File& file) const
     if (factoryPath == juce::File() || file == juce::File())
         return false;
 
-    return file.getFullPathName().equalsIgnoreCase (factoryPath.getFullPathName())
-           || library::isStrictlyInsideFolder (file, factoryPath);
+    return file.getFullPathName().equalsIgnoreCase (factoryPath.getFullPathName()) ||
+           library::isStrictlyInsideFolder (file, factoryPath);
 }
 
 std::unique_ptr<juce::XmlElement> librarySettingsToXml (const LibrarySettings& settings)

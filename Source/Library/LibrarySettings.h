@@ -22,7 +22,7 @@ struct ProgramChangeAddress
         return bankMsb == other.bankMsb && bankLsb == other.bankLsb && program == other.program;
     }
 
-    bool operator!= (const ProgramChangeAddress& other) const noexcept { return ! operator== (other); }
+    bool operator!= (const ProgramChangeAddress& other) const noexcept { return !operator== (other); }
 };
 
 /** "000.000.005" for program 5 in bank 0/0; empty for an invalid address. */

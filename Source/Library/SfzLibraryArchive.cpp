@@ -114,8 +114,8 @@ std::unique_ptr<juce::InputStream> openPackageFileStream (const juce::File& pack
     auto stream = std::make_unique<juce::FileInputStream> (package);
     char probe[8];
 
-    if (! stream->openedOk() || stream->read (probe, (int) sizeof (probe)) != (int) sizeof (probe)
-        || ! stream->setPosition (0))
+    if (!stream->openedOk() || stream->read (probe, (int)sizeof (probe)) != (int)sizeof (probe) ||
+        !stream->setPosition (0))
     {
         if (error != nullptr)
             *error = packageReadError;
@@ -126,7 +126,10 @@ std::unique_ptr<juce::InputStream> openPackageFileStream (const juce::File& pack
     return stream;
 }
 
-SfzLibraryArchive::SfzLibraryArchive (juce::File file) : packageFile (std::move (file)) {}
+SfzLibraryArchive::SfzLibraryArchive (juce::File file)
+    : packageFile (std::move (file))
+{
+}
 
 bool SfzLibraryArchive::open (juce::String& error)
 {
@@ -141,9 +144,9 @@ bool SfzLibraryArchive::open (juce::String& error)
     if (stream == nullptr)
         return false;
 
-    const auto totalLength = (int64_t) stream->getTotalLength();
+    const auto totalLength = (int64_t)stream->getTotalLength();
 
-    if (! readManifest (*stream, totalLength))
+    if (!readManifest (*stream, totalLength))
     {
         libraryId.clear();
         entries.clear();
@@ -166,25 +169,25 @@ bool SfzLibraryArchive::readManifest (juce::InputStream& stream, int64_t totalLe
     if (stream.read (magic, 8) != 8 || std::memcmp (magic, packageMagic, 8) != 0)
         return false;
 
-    const auto manifestLength = (int64_t) stream.readInt64();
+    const auto manifestLength = (int64_t)stream.readInt64();
 
     if (manifestLength < 1 || manifestLength > maxManifestLength || manifestLength > totalLength - packageHeaderSize)
         return false;
 
     juce::MemoryBlock manifestBytes;
 
-    if (stream.readIntoMemoryBlock (manifestBytes, (ssize_t) manifestLength) != (size_t) manifestLength)
+    if (stream.readIntoMemoryBlock (manifestBytes, (ssize_t)manifestLength) != (size_t)manifestLength)
         return false;
 
     const auto* manifestText = static_cast<const char*> (manifestBytes.getData());
 
-    if (! juce::CharPointer_UTF8::isValidString (manifestText, (int) manifestLength)
-        || ! isNestingShallow (manifestText, (size_t) manifestLength))
+    if (!juce::CharPointer_UTF8::isValidString (manifestText, (int)manifestLength) ||
+        !isNestingShallow (manifestText, (size_t)manifestLength))
         return false;
 
     juce::var manifest;
 
-    if (juce::JSON::parse (juce::String::fromUTF8 (manifestText, (int) manifestLength), manifest).failed())
+    if (juce::JSON::parse (juce::String::fromUTF8 (manifestText, (int)manifestLength), manifest).failed())
         return false;
 
     manifestBytes.reset();
@@ -194,15 +197,14 @@ bool SfzLibraryArchive::readManifest (juce::InputStream& stream, int64_t totalLe
     if (root == nullptr || manifest.isArray())
         return false;
 
-    if ((int) root->getProperty ("version") != 1)
+    if ((int)root->getProperty ("version") != 1)
         return false;
 
     libraryId = root->getProperty ("libraryId").toString();
     const auto& entryList = root->getProperty ("entries");
     const auto& patchList = root->getProperty ("patches");
 
-    if (libraryId.isEmpty() || libraryId.length() > maxLibraryIdLength || ! entryList.isArray()
-        || ! patchList.isArray())
+    if (libraryId.isEmpty() || libraryId.length() > maxLibraryIdLength || !entryList.isArray() || !patchList.isArray())
         return false;
 
     const auto* entryArray = entryList.getArray();
@@ -215,7 +217,7 @@ bool SfzLibraryArchive::readManifest (juce::InputStream& stream, int64_t totalLe
     const int64_t dataLength = totalLength - dataStart;
     std::vector<std::pair<int64_t, int64_t>> ranges;
 
-    entries.reserve ((size_t) entryArray->size());
+    entries.reserve ((size_t)entryArray->size());
 
     for (const auto& element : *entryArray)
     {
@@ -228,22 +230,22 @@ bool SfzLibraryArchive::readManifest (juce::InputStream& stream, int64_t totalLe
         const auto& offsetValue = object->getProperty ("offset");
         const auto& sizeValue = object->getProperty ("size");
 
-        if (! isJsonInteger (offsetValue) || ! isJsonInteger (sizeValue))
+        if (!isJsonInteger (offsetValue) || !isJsonInteger (sizeValue))
             return false;
 
         const int64_t offset = static_cast<juce::int64> (offsetValue);
         const int64_t size = static_cast<juce::int64> (sizeValue);
 
-        if (! isValidEntryPath (path) || offset < 0 || size < 0 || dataLength < offset || dataLength - offset < size)
+        if (!isValidEntryPath (path) || offset < 0 || size < 0 || dataLength < offset || dataLength - offset < size)
             return false;
 
-        if (! pathIndex.emplace (lowerCaseKey (path), entries.size()).second)
+        if (!pathIndex.emplace (lowerCaseKey (path), entries.size()).second)
             return false;
 
         if (size > 0)
             ranges.emplace_back (offset, offset + size);
 
-        entries.push_back (ArchiveEntry { path, dataStart + offset, size });
+        entries.push_back (ArchiveEntry{ path, dataStart + offset, size });
     }
 
     std::sort (ranges.begin(), ranges.end());
@@ -253,7 +255,7 @@ bool SfzLibraryArchive::readManifest (juce::InputStream& stream, int64_t totalLe
             return false;
 
     std::set<std::string> seenPatches;
-    patches.reserve ((size_t) patchArray->size());
+    patches.reserve ((size_t)patchArray->size());
 
     for (const auto& element : *patchArray)
     {
@@ -265,19 +267,19 @@ bool SfzLibraryArchive::readManifest (juce::InputStream& stream, int64_t totalLe
         const auto path = object->getProperty ("path").toString();
         const auto entry = findEntry (path);
 
-        if (! entry.has_value() || ! path.endsWithIgnoreCase (".sfz") || entry->size > maxPatchEntrySize)
+        if (!entry.has_value() || !path.endsWithIgnoreCase (".sfz") || entry->size > maxPatchEntrySize)
             return false;
 
-        if (! seenPatches.insert (lowerCaseKey (path)).second)
+        if (!seenPatches.insert (lowerCaseKey (path)).second)
             return false;
 
         PatchInfo patch;
         patch.path = entry->path;
         patch.bank = object->getProperty ("bank").toString();
         patch.mode = object->getProperty ("mode").toString();
-        patch.regions = std::max (0, (int) object->getProperty ("regions"));
-        patch.samples = std::max (0, (int) object->getProperty ("samples"));
-        const auto sizeMb = (double) object->getProperty ("sizeMb");
+        patch.regions = std::max (0, (int)object->getProperty ("regions"));
+        patch.samples = std::max (0, (int)object->getProperty ("samples"));
+        const auto sizeMb = (double)object->getProperty ("sizeMb");
         patch.sizeMb = sizeMb > 0.0 ? sizeMb : 0.0;
         patches.push_back (std::move (patch));
     }
@@ -299,7 +301,7 @@ std::unique_ptr<juce::InputStream> SfzLibraryArchive::createEntryStream (const j
 {
     const auto entry = findEntry (entryPath);
 
-    if (! entry.has_value())
+    if (!entry.has_value())
         return nullptr;
 
     auto stream = openPackageFileStream (packageFile);
@@ -309,11 +311,11 @@ std::unique_ptr<juce::InputStream> SfzLibraryArchive::createEntryStream (const j
 
     // The offsets are only meaningful for the file that was read: a package replaced since then
     // would otherwise serve whatever bytes now lie there.
-    if ((int64_t) stream->getTotalLength() != fileSize || packageFile.getSize() != fileSize
-        || packageFile.getLastModificationTime().toMilliseconds() != modificationTime)
+    if ((int64_t)stream->getTotalLength() != fileSize || packageFile.getSize() != fileSize ||
+        packageFile.getLastModificationTime().toMilliseconds() != modificationTime)
         return nullptr;
 
-    if (! stream->setPosition (entry->offset))
+    if (!stream->setPosition (entry->offset))
         return nullptr;
 
     return std::make_unique<ArchiveEntryStream> (std::move (stream), entry->offset, entry->size);
@@ -333,7 +335,7 @@ std::shared_ptr<const SfzLibraryArchive> getCachedArchive (const juce::File& pac
 
     for (auto it = cache.queue.begin(); it != cache.queue.end();)
     {
-        if (! it->path.equalsIgnoreCase (fullPath))
+        if (!it->path.equalsIgnoreCase (fullPath))
         {
             ++it;
             continue;
@@ -348,7 +350,7 @@ std::shared_ptr<const SfzLibraryArchive> getCachedArchive (const juce::File& pac
     auto archive = std::make_shared<SfzLibraryArchive> (package);
     juce::String openError;
 
-    if (! archive->open (openError))
+    if (!archive->open (openError))
     {
         if (error != nullptr)
             *error = openError;
@@ -365,7 +367,9 @@ std::shared_ptr<const SfzLibraryArchive> getCachedArchive (const juce::File& pac
 
 ArchiveEntryStream::ArchiveEntryStream (std::unique_ptr<juce::InputStream> innerStream, int64_t startOffset,
                                         int64_t entryLength)
-    : inner (std::move (innerStream)), start (startOffset), length (entryLength)
+    : inner (std::move (innerStream))
+    , start (startOffset)
+    , length (entryLength)
 {
 }
 
@@ -386,7 +390,7 @@ int ArchiveEntryStream::read (void* destBuffer, int maxBytesToRead)
     if (maxBytesToRead <= 0 || position >= length)
         return 0;
 
-    const auto wanted = (int) std::min<int64_t> (length - position, maxBytesToRead);
+    const auto wanted = (int)std::min<int64_t> (length - position, maxBytesToRead);
     const auto got = std::max (0, inner->read (destBuffer, wanted));
     position += got;
     return got;
@@ -401,7 +405,7 @@ bool ArchiveEntryStream::setPosition (juce::int64 newPosition)
 {
     const auto clamped = std::clamp<int64_t> (newPosition, 0, length);
 
-    if (! inner->setPosition (start + clamped))
+    if (!inner->setPosition (start + clamped))
         return false;
 
     position = clamped;

@@ -68,6 +68,16 @@ int findValueEnd (const juce::String& line, int start)
     return length;
 }
 
+// Where a "//" comment begins: at the start of the line, after white space, or as a value's first characters.
+int findCommentStart (const juce::String& line)
+{
+    for (int at = line.indexOf ("//"); at >= 0; at = line.indexOf (at + 1, "//"))
+        if (at == 0 || isSpace (line[at - 1]) || line[at - 1] == '=')
+            return at;
+
+    return line.length();
+}
+
 juce::StringArray splitLines (const juce::String& text)
 {
     juce::StringArray lines;
@@ -144,7 +154,7 @@ juce::String resolveStoredSamplePath (const juce::String& storedPath, const juce
     const auto candidate = root->getChildFile (segments.joinIntoString ("/"));
     juce::String resolved;
 
-    if (! isStrictlyInsideFolder (candidate, *root) || ! isInsideLinkedRoot (candidate, *root, &resolved))
+    if (!isStrictlyInsideFolder (candidate, *root) || !isInsideLinkedRoot (candidate, *root, &resolved))
         return {};
 
     return resolved;
@@ -156,6 +166,7 @@ std::vector<SamplePathToken> findSamplePathTokens (const juce::String& line)
 
     std::vector<SamplePathToken> tokens;
     const auto lower = line.toLowerCase();
+    const auto commentStart = findCommentStart (line);
     int searchFrom = 0;
 
     for (;;)
@@ -168,6 +179,11 @@ std::vector<SamplePathToken> findSamplePathTokens (const juce::String& line)
 
         const bool isDefaultPath = sampleAt < 0 || (defaultPathAt >= 0 && defaultPathAt < sampleAt);
         const auto keywordAt = isDefaultPath ? defaultPathAt : sampleAt;
+
+        // A commented-out opcode is no sample path: rewriting it, or failing on it, would be wrong.
+        if (keywordAt >= commentStart)
+            break;
+
         const auto keywordEnd = keywordAt + (isDefaultPath ? defaultPathKeyword : sampleKeyword).length();
         auto position = skipSpace (line, keywordEnd);
 

@@ -22,8 +22,8 @@ juce::String resolveStoredSamplePath (const juce::String& storedPath, const juce
 /** Where one "sample" or "default_path" value stands in a line of SFZ text. */
 struct SamplePathToken
 {
-    int start = 0;  // first character of the value
-    int end = 0;    // one past its last character, trailing white space excluded
+    int start = 0; // first character of the value
+    int end = 0;   // one past its last character, trailing white space excluded
     bool isDefaultPath = false;
 };
 

@@ -26,29 +26,31 @@ TEST (ArchiveCacheStress, ConcurrentLookupsAndReadsDuringEviction)
         ASSERT_TRUE (writer.writeTo (packages.back()));
     }
 
-    std::atomic<int> wrong { 0 };
+    std::atomic<int> wrong{ 0 };
     std::vector<std::thread> threads;
 
     for (int t = 0; t < 6; ++t)
     {
-        threads.emplace_back ([&, t] {
-            for (int round = 0; round < 300; ++round)
+        threads.emplace_back (
+            [&, t]
             {
-                const auto index = (size_t) ((round * 7 + t * 5) % (int) packages.size());
-                const auto& package = packages[index];
+                for (int round = 0; round < 300; ++round)
+                {
+                    const auto index = (size_t)((round * 7 + t * 5) % (int)packages.size());
+                    const auto& package = packages[index];
 
-                if (readLibraryFileAsString (package.getChildFile ("Kit.sfz"))
-                    != "<region> sample=s" + juce::String ((int) index) + ".wav")
-                    ++wrong;
+                    if (readLibraryFileAsString (package.getChildFile ("Kit.sfz")) !=
+                        "<region> sample=s" + juce::String ((int)index) + ".wav")
+                        ++wrong;
 
-                if (getLibraryFileSize (package.getChildFile ("s.wav")) != 100 + (int) index)
-                    ++wrong;
+                    if (getLibraryFileSize (package.getChildFile ("s.wav")) != 100 + (int)index)
+                        ++wrong;
 
-                if (auto archive = getCachedArchive (package); archive == nullptr
-                                                                || archive->getLibraryId() != "lib-" + juce::String ((int) index))
-                    ++wrong;
-            }
-        });
+                    if (auto archive = getCachedArchive (package);
+                        archive == nullptr || archive->getLibraryId() != "lib-" + juce::String ((int)index))
+                        ++wrong;
+                }
+            });
     }
 
     for (auto& thread : threads)

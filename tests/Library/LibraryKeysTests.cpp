@@ -15,7 +15,8 @@ using orvella::test::SfzLibTestWriter;
 
 namespace
 {
-juce::File writePackage (const juce::File& file, const juce::StringArray& instruments, const juce::String& text = "<region>")
+juce::File writePackage (const juce::File& file, const juce::StringArray& instruments,
+                         const juce::String& text = "<region>")
 {
     SfzLibTestWriter writer;
 
@@ -159,8 +160,9 @@ TEST (LibraryKeys, FindsFactoryAndLibraryFiles)
     settings.path = lib;
     juce::StringArray failed;
 
-    EXPECT_EQ (findLibraryFiles (settings, "*.sfz", &failed),
-               pathsOf ({ facLoose, facPack.getChildFile ("Drums/Kit.sfz"), libLoose, other.getChildFile ("Lead.sfz") }));
+    EXPECT_EQ (
+        findLibraryFiles (settings, "*.sfz", &failed),
+        pathsOf ({ facLoose, facPack.getChildFile ("Drums/Kit.sfz"), libLoose, other.getChildFile ("Lead.sfz") }));
     EXPECT_EQ (failed, pathsOf ({ broken }));
 
     EXPECT_EQ (findLibraryFiles (settings, "*.sfzlib"), pathsOf ({ facPack, broken, other }));
@@ -174,8 +176,8 @@ TEST (LibraryKeys, FindsFactoryAndLibraryFiles)
     // A package as the library path, listed once even when both roots name it.
     settings.path = other;
     settings.factoryPath = other;
-    EXPECT_EQ (findLibraryFiles (settings, "*"), pathsOf ({ other, other.getChildFile ("Lead.sfz"),
-                                                            other.getChildFile ("Samples/s.wav") }));
+    EXPECT_EQ (findLibraryFiles (settings, "*"),
+               pathsOf ({ other, other.getChildFile ("Lead.sfz"), other.getChildFile ("Samples/s.wav") }));
 
     settings.path = folder.file ("Missing Library");
     settings.factoryPath = juce::File();
@@ -202,7 +204,8 @@ TEST (LibraryKeys, DefaultFactoryFolderOffersOnlyPackages)
 TEST (LibraryKeys, FingerprintFollowsContentNotPlace)
 {
     LibraryTestFolder folder;
-    const auto makeLibrary = [&] (const juce::String& name, const juce::StringArray& files) {
+    const auto makeLibrary = [&] (const juce::String& name, const juce::StringArray& files)
+    {
         for (const auto& file : files)
             folder.writeText (name + "/" + file, "<region> sample=" + file.fromLastOccurrenceOf ("/", false, false));
 
@@ -251,5 +254,6 @@ TEST (LibraryKeys, FingerprintText)
     folder.writeText ("Lib/A.sfz", "<region>");
     const auto contentHash = juce::SHA256 (juce::MemoryBlock ("<region>", 8)).toHexString();
     const auto text = "A.sfz\n" + contentHash + "\n";
-    EXPECT_EQ (computeLibraryFingerprint (library), juce::SHA256 (text.toRawUTF8(), text.getNumBytesAsUTF8()).toHexString());
+    EXPECT_EQ (computeLibraryFingerprint (library),
+               juce::SHA256 (text.toRawUTF8(), text.getNumBytesAsUTF8()).toHexString());
 }

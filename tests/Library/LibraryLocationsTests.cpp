@@ -36,9 +36,8 @@ TEST (LibraryLocations, ReadsTheFactoryLocationFile)
     LibraryTestFolder folder;
     const auto defaultFactory = getDefaultFactoryLibraryFolder();
     const auto documentsSibling = documentsLibrary().getSiblingFile ("Library");
-    const auto tag = [] (const juce::String& name, const juce::String& attributes) {
-        return "<?xml version=\"1.0\"?>\n<" + name + " " + attributes + "/>\n";
-    };
+    const auto tag = [] (const juce::String& name, const juce::String& attributes)
+    { return "<?xml version=\"1.0\"?>\n<" + name + " " + attributes + "/>\n"; };
 
     const struct
     {

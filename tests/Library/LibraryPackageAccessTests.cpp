@@ -105,7 +105,7 @@ TEST (LibraryPackageAccess, ReadsEntriesLikeFiles)
 
     EXPECT_TRUE (isPackageEntryPath (wav));
     EXPECT_TRUE (libraryFileExists (wav));
-    EXPECT_EQ (getLibraryFileSize (wav), (juce::int64) expected.getSize());
+    EXPECT_EQ (getLibraryFileSize (wav), (juce::int64)expected.getSize());
 
     auto stream = openLibraryFile (wav);
     ASSERT_NE (stream, nullptr);
@@ -157,10 +157,10 @@ TEST (LibraryPackageAccess, OversizedEntriesAreNotReadAsText)
         juce::FileOutputStream out (plain);
         const std::string chunk (1024 * 1024, 'x');
 
-        for (int i = 0; i <= maxPackageTextBytes / (int) chunk.size(); ++i)
+        for (int i = 0; i <= maxPackageTextBytes / (int)chunk.size(); ++i)
             out.write (chunk.data(), chunk.size());
     }
-    EXPECT_EQ ((juce::int64) readLibraryFileAsString (plain).length(), plain.getSize());
+    EXPECT_EQ ((juce::int64)readLibraryFileAsString (plain).length(), plain.getSize());
 }
 
 TEST (LibraryPackageAccess, ReadsAnInstrumentInsideAPackageLikeOnDisk)
@@ -204,7 +204,8 @@ TEST (LibraryPackageAccess, ReadsAnInstrumentInsideAPackageLikeOnDisk)
         }
     }
 
-    EXPECT_EQ (orvella::sfz::serialiseSfz (fromPackage.document, {}), orvella::sfz::serialiseSfz (fromDisk.document, {}));
+    EXPECT_EQ (orvella::sfz::serialiseSfz (fromPackage.document, {}),
+               orvella::sfz::serialiseSfz (fromDisk.document, {}));
 
     folder.writeText ("Broken.sfzlib", "SFZLIB01 but nothing valid");
     EXPECT_EQ (orvella::sfz::readSfzFile (folder.file ("Broken.sfzlib/Kit.sfz").getFullPathName()).error,
@@ -292,8 +293,8 @@ TEST (LibraryPackageAccess, CopiesEntriesAndKeysFiles)
     EXPECT_TRUE (copyLibraryFile (plain, plain));
     EXPECT_FALSE (copyLibraryFile (folder.file ("none.sfz"), folder.file ("Out/none.sfz")));
 
-    const auto packageKey = juce::String (pack.getSize()) + ":"
-                            + juce::String (pack.getLastModificationTime().toMilliseconds());
+    const auto packageKey =
+        juce::String (pack.getSize()) + ":" + juce::String (pack.getLastModificationTime().toMilliseconds());
     EXPECT_EQ (makeFileCacheKey (pack.getChildFile ("C.sfz")), packageKey);
     EXPECT_EQ (makeFileCacheKey (pack.getChildFile ("Samples/c.wav")), packageKey);
     EXPECT_EQ (makeFileCacheKey (plain), "8:" + juce::String (plain.getLastModificationTime().toMilliseconds()));
@@ -326,22 +327,22 @@ TEST (LibraryPackageAccess, ListsFilesAndPackageEntries)
     partial.addInstrument ("D.sfz", "<region>");
     ASSERT_TRUE (partial.writeTo (folder.file ("New.part.sfzlib")));
 
-    const juce::StringArray expected { folder.file ("A.sfz").getFullPathName(),
-                                       folder.file ("sub/B.SFZ").getFullPathName(),
-                                       pack.getChildFile ("C.sfz").getFullPathName() };
+    const juce::StringArray expected{ folder.file ("A.sfz").getFullPathName(),
+                                      folder.file ("sub/B.SFZ").getFullPathName(),
+                                      pack.getChildFile ("C.sfz").getFullPathName() };
     juce::StringArray unreadable;
     EXPECT_EQ (listLibraryFiles (folder.root, "*.sfz", &unreadable), expected);
     EXPECT_TRUE (unreadable.isEmpty());
 
     folder.writeText ("sub/Broken.sfzlib", "junk");
     folder.writeText (".hidden/E.sfz", "<region>");
-    const juce::StringArray withHidden { folder.file (".hidden/E.sfz").getFullPathName(), expected[0], expected[1],
-                                         expected[2] };
+    const juce::StringArray withHidden{ folder.file (".hidden/E.sfz").getFullPathName(), expected[0], expected[1],
+                                        expected[2] };
     EXPECT_EQ (listLibraryFiles (folder.root, "*.SFZ", &unreadable), withHidden);
     EXPECT_EQ (unreadable, juce::StringArray (folder.file ("sub/Broken.sfzlib").getFullPathName()));
 
-    const juce::StringArray packEntries { pack.getChildFile ("C.sfz").getFullPathName(),
-                                          pack.getChildFile ("Samples/c.wav").getFullPathName() };
+    const juce::StringArray packEntries{ pack.getChildFile ("C.sfz").getFullPathName(),
+                                         pack.getChildFile ("Samples/c.wav").getFullPathName() };
     EXPECT_EQ (listLibraryFiles (pack, "*"), packEntries);
     EXPECT_EQ (listLibraryFiles (pack, "samples/*"),
                juce::StringArray (pack.getChildFile ("Samples/c.wav").getFullPathName()));
@@ -376,6 +377,6 @@ TEST (LibraryPackageAccess, SamplesOfAPackagedInstrumentStayInsideItsPackage)
         EXPECT_EQ (resolved.getFullPathName(), c.expected.getFullPathName()) << c.sample;
 
         if (libraryFileExists (resolved))
-            EXPECT_EQ (getLibraryFileSize (resolved), (juce::int64) sampleBytes().getSize()) << c.sample;
+            EXPECT_EQ (getLibraryFileSize (resolved), (juce::int64)sampleBytes().getSize()) << c.sample;
     }
 }

@@ -26,8 +26,8 @@ TEST (LibrarySettings, ProgramChangeAddressText)
         EXPECT_EQ (c.address.isValid(), juce::String (c.text).isNotEmpty()) << c.text;
     }
 
-    EXPECT_EQ ((ProgramChangeAddress { 1, 2, 3 }), (ProgramChangeAddress { 1, 2, 3 }));
-    EXPECT_NE ((ProgramChangeAddress { 1, 2, 3 }), (ProgramChangeAddress { 1, 2, 4 }));
+    EXPECT_EQ ((ProgramChangeAddress{ 1, 2, 3 }), (ProgramChangeAddress{ 1, 2, 3 }));
+    EXPECT_NE ((ProgramChangeAddress{ 1, 2, 3 }), (ProgramChangeAddress{ 1, 2, 4 }));
 }
 
 TEST (LibrarySettings, SectionWritesAndReadsBack)
@@ -44,8 +44,8 @@ TEST (LibrarySettings, SectionWritesAndReadsBack)
     const auto xml = librarySettingsToXml (settings);
     EXPECT_EQ (xml->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()),
                "<LibrarySettings version=\"6\" path=\"/music/My Library\" factoryPath=\"/opt/Factory\" "
-               "libraryId=\"0123456789abcdef0123456789abcdef\" libraryFingerprint=\""
-                   + settings.libraryFingerprint + "\" singleClickLoad=\"1\" closeOnSelect=\"0\"/>");
+               "libraryId=\"0123456789abcdef0123456789abcdef\" libraryFingerprint=\"" +
+                   settings.libraryFingerprint + "\" singleClickLoad=\"1\" closeOnSelect=\"0\"/>");
 
     LibrarySettings back;
     readLibrarySettingsSection (*xml, back);
@@ -71,8 +71,8 @@ TEST (LibrarySettings, BooleanAttributes)
         const char* value;
         bool expected;
     } cases[] = {
-        { "1", true }, { " yes", true }, { "True", true }, { "t", true }, { "Y", true },
-        { "0", false }, { "no", false }, { "false", false }, { "", false }, { "  ", false }, { "on", false },
+        { "1", true },   { " yes", true },   { "True", true }, { "t", true },   { "Y", true },   { "0", false },
+        { "no", false }, { "false", false }, { "", false },    { "  ", false }, { "on", false },
     };
 
     for (const auto& c : cases)

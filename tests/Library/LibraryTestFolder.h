@@ -7,9 +7,10 @@ namespace orvella::test
 /** A fresh folder in the system's temporary folder, deleted with the object. */
 struct LibraryTestFolder
 {
+    // A unique name: tests run in parallel processes, which would otherwise share and delete one folder.
     LibraryTestFolder()
         : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("orvella-library-test", {}, false))
+                    .getChildFile ("orvella-library-test-" + juce::Uuid().toString()))
     {
         root.createDirectory();
     }

@@ -21,7 +21,10 @@ namespace orvella::test
 class SfzLibTestWriter
 {
 public:
-    explicit SfzLibTestWriter (juce::String libraryIdToUse = "test-library") : libraryId (std::move (libraryIdToUse)) {}
+    explicit SfzLibTestWriter (juce::String libraryIdToUse = "test-library")
+        : libraryId (std::move (libraryIdToUse))
+    {
+    }
 
     /** Adds an entry holding the given bytes. */
     SfzLibTestWriter& addEntry (const juce::String& path, const void* data, size_t size)
@@ -29,7 +32,7 @@ public:
         Entry entry;
         entry.path = path;
         entry.data.append (data, size);
-        entry.size = (int64_t) size;
+        entry.size = (int64_t)size;
         entries.push_back (std::move (entry));
         return *this;
     }
@@ -97,8 +100,8 @@ public:
             const auto& entry = entries[i];
             auto* object = new juce::DynamicObject();
             object->setProperty ("path", entry.path);
-            object->setProperty ("offset", (juce::int64) offsets[i]);
-            object->setProperty ("size", (juce::int64) entry.size);
+            object->setProperty ("offset", (juce::int64)offsets[i]);
+            object->setProperty ("size", (juce::int64)entry.size);
             entryList.add (juce::var (object));
         }
 
@@ -138,7 +141,7 @@ public:
             if (entry->zeroFilled)
             {
                 const auto oldSize = data.getSize();
-                data.setSize (oldSize + (size_t) entry->size, true);
+                data.setSize (oldSize + (size_t)entry->size, true);
             }
             else
             {
@@ -171,7 +174,7 @@ public:
 
         const auto bytes = assemble (juce::JSON::toString (buildManifest(), true), data);
 
-        if (! target.replaceWithData (bytes.getData(), bytes.getSize()))
+        if (!target.replaceWithData (bytes.getData(), bytes.getSize()))
             return false;
 
         if (sparseTail == 0)
@@ -179,15 +182,15 @@ public:
 
         std::error_code failure;
         std::filesystem::resize_file (target.getFullPathName().toStdString(),
-                                      (std::uintmax_t) ((int64_t) bytes.getSize() + sparseTail), failure);
-        return ! failure;
+                                      (std::uintmax_t) ((int64_t)bytes.getSize() + sparseTail), failure);
+        return !failure;
     }
 
     /** Header, manifest length, manifest text and data, exactly as given. */
     static juce::MemoryBlock assemble (const juce::String& manifestText, const juce::MemoryBlock& dataRegion)
     {
         const auto manifest = manifestText.toStdString();
-        return assembleRaw ("SFZLIB01", (int64_t) manifest.size(), manifest.data(), manifest.size(), dataRegion);
+        return assembleRaw ("SFZLIB01", (int64_t)manifest.size(), manifest.data(), manifest.size(), dataRegion);
     }
 
     /** For broken headers: any magic and any declared manifest length. */
@@ -223,7 +226,7 @@ private:
         std::vector<const Entry*> ordered;
 
         for (const auto& entry : entries)
-            if (! entry.zeroFilled)
+            if (!entry.zeroFilled)
                 ordered.push_back (&entry);
 
         for (const auto& entry : entries)
@@ -241,7 +244,7 @@ private:
 
         for (const auto* entry : orderedEntries())
         {
-            offsets[(size_t) (entry - entries.data())] = offset;
+            offsets[(size_t)(entry - entries.data())] = offset;
             offset += entry->size;
         }
 

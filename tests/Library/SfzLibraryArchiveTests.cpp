@@ -26,7 +26,7 @@ juce::MemoryBlock bytesOf (const juce::String& text)
 SfzLibTestWriter makeSmallPackage()
 {
     SfzLibTestWriter writer ("small-lib");
-    writer.addInstrument ("Keys/Piano.sfz", "<region>sample=a.wav");  // 20 bytes
+    writer.addInstrument ("Keys/Piano.sfz", "<region>sample=a.wav"); // 20 bytes
     writer.addTextEntry ("Keys/a.wav", "RIFFdata");
     writer.addInstrument ("Pads/Soft Pad.sfz", "<region>");
     return writer;
@@ -68,7 +68,8 @@ juce::var patchObject (const juce::String& path)
 // Replaces the manifest's entries and patches; the data region is 40 bytes.
 ManifestEdit withEntries (std::vector<juce::var> entries, std::vector<juce::String> patches = { "A.sfz" })
 {
-    return [entries, patches] (juce::DynamicObject& root) {
+    return [entries, patches] (juce::DynamicObject& root)
+    {
         juce::Array<juce::var> entryList, patchList;
 
         for (const auto& entry : entries)
@@ -105,7 +106,8 @@ int runWithMemoryHeadroom (size_t headroom, const std::function<bool()>& body)
     {
         const auto status = juce::File ("/proc/self/status").loadFileAsString();
         const auto dataKb = status.fromFirstOccurrenceOf ("VmData:", false, false).trim().getLargeIntValue();
-        const rlimit limit { (rlim_t) (dataKb * 1024 + (juce::int64) headroom), (rlim_t) (dataKb * 1024 + (juce::int64) headroom) };
+        const rlimit limit{ (rlim_t)(dataKb * 1024 + (juce::int64)headroom),
+                            (rlim_t)(dataKb * 1024 + (juce::int64)headroom) };
         setrlimit (RLIMIT_DATA, &limit);
 
         try
@@ -128,7 +130,7 @@ juce::MemoryBlock paddedManifestPackage (int64_t manifestLength)
     SfzLibTestWriter writer;
     writer.addInstrument ("A.sfz", "<region>");
     auto text = juce::JSON::toString (writer.buildManifest(), true).toStdString();
-    text.append ((size_t) manifestLength - text.size(), ' ');
+    text.append ((size_t)manifestLength - text.size(), ' ');
     return SfzLibTestWriter::assembleRaw ("SFZLIB01", manifestLength, text.data(), text.size(), bytesOf ("<region>"));
 }
 } // namespace
@@ -182,7 +184,7 @@ TEST (SfzLibraryArchive, OpensAValidPackage)
     const auto manifestLength = juce::JSON::toString (makeSmallPackage().buildManifest(), true).getNumBytesAsUTF8();
     const auto& wav = result.archive->getEntries()[1];
     EXPECT_EQ (wav.path, "Keys/a.wav");
-    EXPECT_EQ (wav.offset, (int64_t) (16 + manifestLength + 20));
+    EXPECT_EQ (wav.offset, (int64_t)(16 + manifestLength + 20));
     EXPECT_EQ (wav.size, 8);
 
     const auto found = result.archive->findEntry ("KEYS/A.WAV");
@@ -261,8 +263,8 @@ TEST (SfzLibraryArchive, ManifestRules)
           withEntries ({ entryObject ("b.wav", 20, 10), entryObject ("A.sfz", 0, 10), entryObject ("c.wav", 25, 1) }),
           false },
         { "contained range", withEntries ({ entryObject ("A.sfz", 0, 30), entryObject ("b.wav", 5, 5) }), false },
-        { "empty entry inside another",
-          withEntries ({ entryObject ("A.sfz", 0, 10), entryObject ("b.wav", 5, 0) }), true },
+        { "empty entry inside another", withEntries ({ entryObject ("A.sfz", 0, 10), entryObject ("b.wav", 5, 0) }),
+          true },
         { "entry reaching the end", withEntries ({ entryObject ("A.sfz", 0, 40) }), true },
         { "empty entry at the end", withEntries ({ entryObject ("A.sfz", 0, 8), entryObject ("b", 40, 0) }), true },
         { "entry past the end", withEntries ({ entryObject ("A.sfz", 0, 41) }), false },
@@ -270,7 +272,7 @@ TEST (SfzLibraryArchive, ManifestRules)
         { "negative offset", withEntries ({ entryObject ("A.sfz", -1, 8) }), false },
         { "negative size", withEntries ({ entryObject ("A.sfz", 0, -1) }), false },
         { "size beyond int64 sum",
-          withEntries ({ entryObject ("A.sfz", 0, 8), entryObject ("b", 39, (juce::int64) 0x7fffffffffffffffLL) }),
+          withEntries ({ entryObject ("A.sfz", 0, 8), entryObject ("b", 39, (juce::int64)0x7fffffffffffffffLL) }),
           false },
         { "fractional offset", withEntries ({ entryObject ("A.sfz", 0.5, 8) }), false },
         { "whole-number double offset", withEntries ({ entryObject ("A.sfz", 0.0, 8) }), false },
@@ -281,8 +283,8 @@ TEST (SfzLibraryArchive, ManifestRules)
         { "entry path climbing out", withEntries ({ entryObject ("A.sfz", 0, 8), entryObject ("../x.wav", 8, 8) }),
           false },
         { "entry path absolute", withEntries ({ entryObject ("A.sfz", 0, 8), entryObject ("/x.wav", 8, 8) }), false },
-        { "entry path with backslash",
-          withEntries ({ entryObject ("A.sfz", 0, 8), entryObject ("x\\y.wav", 8, 8) }), false },
+        { "entry path with backslash", withEntries ({ entryObject ("A.sfz", 0, 8), entryObject ("x\\y.wav", 8, 8) }),
+          false },
         { "entry path with colon", withEntries ({ entryObject ("A.sfz", 0, 8), entryObject ("c:x.wav", 8, 8) }),
           false },
         { "patch found ignoring case", withEntries ({ entryObject ("A.sfz", 0, 8) }, { "a.sfz" }), true },
@@ -321,7 +323,7 @@ TEST (SfzLibraryArchive, RejectsHostileManifestText)
 
     for (const auto& c : cases)
     {
-        const auto bytes = SfzLibTestWriter::assembleRaw ("SFZLIB01", (int64_t) c.manifest.size(), c.manifest.data(),
+        const auto bytes = SfzLibTestWriter::assembleRaw ("SFZLIB01", (int64_t)c.manifest.size(), c.manifest.data(),
                                                           c.manifest.size(), {});
         const auto result = openPackage (folder.writeBytes ("Hostile.sfzlib", bytes));
         EXPECT_FALSE (result.ok) << c.name;
@@ -440,7 +442,7 @@ TEST (ArchiveCache, KeepsTheLastEightPackagesFirstInFirstOut)
     for (int i = 1; i < 9; ++i)
     {
         EXPECT_EQ (getCachedArchive (packages[0]), first) << "a hit must not refresh the entry, step " << i;
-        ASSERT_NE (getCachedArchive (packages[(size_t) i]), nullptr);
+        ASSERT_NE (getCachedArchive (packages[(size_t)i]), nullptr);
     }
 
     const auto second = getCachedArchive (packages[0]);
@@ -487,11 +489,12 @@ TEST (SfzLibraryArchive, SurvivesTruncationAndManifestCorruption)
     const auto package = makeSmallPackage().build();
     const auto* bytes = static_cast<const unsigned char*> (package.getData());
     const auto file = folder.file ("Fuzz.sfzlib");
-    const auto manifestLength = (size_t) juce::ByteOrder::littleEndianInt64 (bytes + 8);
+    const auto manifestLength = (size_t)juce::ByteOrder::littleEndianInt64 (bytes + 8);
 
     // Every opened archive must describe bytes that lie inside the file it came from.
-    const auto checkConsistent = [] (const OpenResult& result, size_t fileSize, const char* what, size_t step) {
-        if (! result.ok)
+    const auto checkConsistent = [] (const OpenResult& result, size_t fileSize, const char* what, size_t step)
+    {
+        if (!result.ok)
         {
             EXPECT_TRUE (result.error == packageInvalidError || result.error == packageReadError) << what << step;
             return;
@@ -501,7 +504,7 @@ TEST (SfzLibraryArchive, SurvivesTruncationAndManifestCorruption)
         {
             EXPECT_TRUE (isValidEntryPath (entry.path)) << what << step;
             EXPECT_GE (entry.offset, 16) << what << step;
-            EXPECT_LE (entry.offset + entry.size, (int64_t) fileSize) << what << step;
+            EXPECT_LE (entry.offset + entry.size, (int64_t)fileSize) << what << step;
         }
 
         EXPECT_FALSE (result.archive->getPatches().empty()) << what << step;
@@ -525,9 +528,9 @@ TEST (SfzLibraryArchive, SurvivesTruncationAndManifestCorruption)
 
         for (int i = 0; i < flips; ++i)
         {
-            const auto at = 16 + (size_t) random.nextInt ((int) manifestLength);
-            data[at] = (unsigned char) (random.nextBool() ? data[at] ^ (1u << random.nextInt (8))
-                                                           : (unsigned char) random.nextInt (256));
+            const auto at = 16 + (size_t)random.nextInt ((int)manifestLength);
+            data[at] = (unsigned char)(random.nextBool() ? data[at] ^ (1u << random.nextInt (8))
+                                                         : (unsigned char)random.nextInt (256));
         }
 
         folder.writeBytes ("Fuzz.sfzlib", mutated);
@@ -545,38 +548,43 @@ TEST (SfzLibraryArchive, AllocatesNoMoreThanTheFileHolds)
     constexpr size_t headroom = 4 * 1024 * 1024;
 
     // The limit is real: a child that asks for more than the headroom fails.
-    ASSERT_EQ (runWithMemoryHeadroom (headroom, [] {
-                   std::vector<char> big (32 * 1024 * 1024, 1);
-                   return big.back() == 1;
-               }),
+    ASSERT_EQ (runWithMemoryHeadroom (headroom,
+                                      []
+                                      {
+                                          std::vector<char> big (32 * 1024 * 1024, 1);
+                                          return big.back() == 1;
+                                      }),
                3);
 
     // Small files that declare large manifests or entries, and damaged copies of a small package.
     const auto package = makeSmallPackage().build();
-    const auto exitCode = runWithMemoryHeadroom (headroom, [&] {
-        for (const auto declared : { maxManifestLength, maxManifestLength - 1, (int64_t) 1 << 40 })
+    const auto exitCode = runWithMemoryHeadroom (
+        headroom,
+        [&]
         {
-            const auto bytes = SfzLibTestWriter::assembleRaw ("SFZLIB01", declared, "{}", 2, {});
-            file.replaceWithData (bytes.getData(), bytes.getSize());
+            for (const auto declared : { maxManifestLength, maxManifestLength - 1, (int64_t)1 << 40 })
+            {
+                const auto bytes = SfzLibTestWriter::assembleRaw ("SFZLIB01", declared, "{}", 2, {});
+                file.replaceWithData (bytes.getData(), bytes.getSize());
 
-            if (openPackage (file).ok)
-                return false;
-        }
+                if (openPackage (file).ok)
+                    return false;
+            }
 
-        juce::Random random (99);
+            juce::Random random (99);
 
-        for (size_t step = 0; step < 500; ++step)
-        {
-            auto mutated = package;
-            auto* data = static_cast<unsigned char*> (mutated.getData());
-            data[random.nextInt ((int) mutated.getSize())] = (unsigned char) random.nextInt (256);
-            mutated.setSize ((size_t) random.nextInt ({ 1, (int) mutated.getSize() + 1 }));
-            file.replaceWithData (mutated.getData(), mutated.getSize());
-            openPackage (file);
-        }
+            for (size_t step = 0; step < 500; ++step)
+            {
+                auto mutated = package;
+                auto* data = static_cast<unsigned char*> (mutated.getData());
+                data[random.nextInt ((int)mutated.getSize())] = (unsigned char)random.nextInt (256);
+                mutated.setSize ((size_t)random.nextInt ({ 1, (int)mutated.getSize() + 1 }));
+                file.replaceWithData (mutated.getData(), mutated.getSize());
+                openPackage (file);
+            }
 
-        return true;
-    });
+            return true;
+        });
 
     EXPECT_EQ (exitCode, 0);
 }

@@ -111,6 +111,10 @@ TEST (StoredSamplePaths, FindsSampleAndDefaultPathValues)
         { "sample=a.wav\tkey=60 sample=b.wav", { { "a.wav", false }, { "b.wav", false } } },
         { "sample=", { { "", false } } },
         { "lokey=1", {} },
+        { "// sample=C:\\old\\kick.wav", {} },
+        { "sample=a.wav // sample=b.wav", { { "a.wav", false } } },
+        { "<region> key=60 //sample=y.wav", {} },
+        { "sample=//x sample=y.wav", { { "", false } } },
     };
 
     for (const auto& c : cases)
@@ -130,20 +134,22 @@ TEST (StoredSamplePaths, FindsSampleAndDefaultPathValues)
 TEST (StoredSamplePaths, RewritesTextsOrLeavesThemUnchanged)
 {
     Roots roots;
-    const auto path = [] (const juce::File& root, const char* child) { return root.getChildFile (child).getFullPathName(); };
+    const auto path = [] (const juce::File& root, const char* child)
+    { return root.getChildFile (child).getFullPathName(); };
 
     juce::String text = "<group> default_path=Samples/\r\n<region> sample=factory://a.wav lokey=1 sample=b.wav\r\n"
-                        "<region> sample=sfzuser://c.wav\r";
+                        "<region> sample=sfzuser://c.wav\r// sample=C:\\old.wav\n";
     juce::String error = "untouched";
     ASSERT_TRUE (resolveStoredSamplePaths (text, roots.defaultRoot, roots.factory, roots.library, &error, roots.user));
-    EXPECT_EQ (text, "<group> default_path=Samples/\n<region> sample=" + path (roots.factory, "a.wav")
-                         + " lokey=1 sample=" + path (roots.defaultRoot, "b.wav") + "\n<region> sample="
-                         + path (roots.user, "c.wav") + "\n");
+    EXPECT_EQ (text, "<group> default_path=Samples/\n<region> sample=" + path (roots.factory, "a.wav") +
+                         " lokey=1 sample=" + path (roots.defaultRoot, "b.wav") +
+                         "\n<region> sample=" + path (roots.user, "c.wav") + "\n// sample=C:\\old.wav\n");
     EXPECT_EQ (error, "untouched");
 
     const juce::String bad = "<region> sample=ok.wav\r\n<region> sample=factory://../evil.wav \n";
     auto badText = bad;
-    ASSERT_FALSE (resolveStoredSamplePaths (badText, roots.defaultRoot, roots.factory, roots.library, &error, roots.user));
+    ASSERT_FALSE (
+        resolveStoredSamplePaths (badText, roots.defaultRoot, roots.factory, roots.library, &error, roots.user));
     EXPECT_EQ (badText, bad);
     EXPECT_EQ (error, "Invalid stored SFZ sample path: factory://../evil.wav");
 }

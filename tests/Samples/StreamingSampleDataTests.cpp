@@ -224,3 +224,74 @@ TEST (StreamingSampleData, MemoryBytesCountHeadPagesAndPayloads)
     EXPECT_GE (sample->getMemoryBytes() - before, (int64_t)pageBytes);
     EXPECT_FALSE (sample->isFullyResident());
 }
+
+namespace
+{
+/** A reader of the known signal that fails for every read touching the frames in failFrom..failTo. */
+class SyntheticReader : public juce::AudioFormatReader
+{
+public:
+    SyntheticReader (int frames, int failFrom, int failTo)
+        : juce::AudioFormatReader (nullptr, "synthetic")
+        , failStart (failFrom)
+        , failEnd (failTo)
+    {
+        sampleRate = 44100.0;
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+        lengthInSamples = frames;
+        numChannels = 2;
+    }
+
+    bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int count) override
+    {
+        if (start < failEnd && start + count > failStart)
+            return false;
+        for (int ch = 0; ch < numDest; ++ch)
+            if (dest[ch] != nullptr)
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto value = sampleValue (ch, (int)start + i);
+                    std::memcpy (dest[ch] + offset + i, &value, sizeof (float));
+                }
+        return true;
+    }
+
+private:
+    int failStart, failEnd;
+};
+} // namespace
+
+TEST (StreamingSampleData, AFailedPageReadsSilenceForGoodAndEvictionReopensPrefetchWindows)
+{
+    const int frames = 32768 * 14;
+    auto manager = std::make_shared<SampleStreamingManager> (false);
+    manager->setPageCacheBudget (1 << 30);
+    auto sample = std::dynamic_pointer_cast<const StreamingSampleData> (
+        makeStreamingSampleData ("synthetic", std::make_unique<SyntheticReader> (frames, 32768 * 3, 32768 * 3 + 1),
+                                 juce::AudioBuffer<float> (2, 0), 44100.0, frames, 2, manager));
+    ASSERT_NE (sample, nullptr);
+
+    // Reading at the start of page 2 asks for pages 2 to 10.
+    EXPECT_EQ (sample->getSample (0, 32768 * 2), 0.0f);
+    sample->prefetch (32768 * 2);
+    while (manager->runOnePass() > 0)
+    {
+    }
+    EXPECT_EQ (sample->getPageState (3), SamplePage::failed);
+    for (int page : { 2, 4, 10 })
+        EXPECT_EQ (sample->getPageState (page), SamplePage::ready) << page;
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (sample->getSample (1, 32768 * 3 + 5), 0.0f);
+    EXPECT_EQ (manager->getNumWaitingDemand(), 0); // never asked for again
+
+    // Page 2's window covered page 10: evicting 10 lets a read at the start of page 2 ask again.
+    EXPECT_EQ (sample->getSample (0, 32768 * 2), sampleValue (0, 32768 * 2));
+    EXPECT_EQ (manager->getNumWaitingDemand(), 0);
+    const_cast<StreamingSampleData&> (*sample).evictPage (10);
+    EXPECT_EQ (sample->getSample (0, 32768 * 2), sampleValue (0, 32768 * 2));
+    EXPECT_EQ (manager->getNumWaitingDemand(), 1);
+    manager->runOnePass();
+    EXPECT_EQ (sample->getSample (1, 32768 * 10 + 7), sampleValue (1, 32768 * 10 + 7));
+}
