@@ -27,8 +27,8 @@ juce::String makeInstrument (int numRegions)
                 << " cutoff=800 fil_type=lpf_2p eg01_points=6 eg01_time1=0.01 locc1=0 hicc1=100\n";
 
         const int key = 21 + i % 88;
-        out << "<region>\nsample=Piano/Note " << key << " v" << (i / 88) % 16 << ".wav lokey=" << key
-            << " hikey=" << key << " pitch_keycenter=" << key << " lovel=1 hivel=" << 20 + i % 100
+        out << "<region>\nsample=Piano/Note " << key << ".wav lokey=" << key << " hikey=" << key
+            << " pitch_keycenter=" << key << " lovel=1 hivel=" << 20 + i % 100
             << " loop_mode=loop_continuous loop_start=100 loop_end=" << 4000 + i << "\n";
     }
 
@@ -95,23 +95,48 @@ ORVELLA_BENCH (compile)
     }
 
     constexpr int numRegions = 20000;
-    const auto document = orvella::sfz::parseSfzText (makeInstrument (numRegions), "/nowhere/bench/Piano.sfz").document;
 
-    for (auto mode : { orvella::InstrumentPlaybackMode::Tone, orvella::InstrumentPlaybackMode::Drums })
+    // Once with samples that exist (one file per key, shared by the velocity layers), once with
+    // every sample missing, which makes each region try every candidate place.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("orvella-compile-bench", "");
+    for (int key = 21; key < 21 + 88; ++key)
     {
-        double best = 1.0e9;
-        size_t compiled = 0;
-
-        for (int run = 0; run < 3; ++run)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            compiled = orvella::sfz::compileInstrument (document, mode, {}, true).regions.size();
-            best = std::min (best, secondsSince (start));
-        }
-
-        const auto name = mode == orvella::InstrumentPlaybackMode::Tone ? "compile_tone_20000_regions"
-                                                                        : "compile_drums_20000_regions";
-        orvella::bench::report (name, best * 1000.0, "ms");
-        orvella::bench::report (std::string (name) + "_count", (double)compiled, "regions");
+        const auto file = folder.getChildFile ("Samples/Piano/Note " + juce::String (key) + ".wav");
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("RIFF");
     }
+
+    const std::pair<const char*, juce::String> sources[] = {
+        { "present", folder.getChildFile ("Piano.sfz").getFullPathName() },
+        { "missing", "/nowhere/bench/Piano.sfz" },
+    };
+
+    for (const auto& [samples, sfzPath] : sources)
+    {
+        const auto document = orvella::sfz::parseSfzText (makeInstrument (numRegions), sfzPath).document;
+
+        for (auto mode : { orvella::InstrumentPlaybackMode::Tone, orvella::InstrumentPlaybackMode::Drums })
+        {
+            double best = 1.0e9;
+            size_t compiled = 0;
+
+            for (int run = 0; run < 3; ++run)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                compiled = orvella::sfz::compileInstrument (document, mode, {}, true).regions.size();
+                best = std::min (best, secondsSince (start));
+            }
+
+            const auto name = std::string ("compile_") +
+                              (mode == orvella::InstrumentPlaybackMode::Tone ? "tone" : "drums") +
+                              "_20000_regions_samples_" + samples;
+            orvella::bench::report (name, best * 1000.0, "ms");
+
+            if (compiled != (size_t)numRegions)
+                std::cerr << name << ": compiled " << compiled << " regions\n";
+        }
+    }
+
+    folder.deleteRecursively();
 }

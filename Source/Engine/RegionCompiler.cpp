@@ -6,6 +6,7 @@
 #include "Model/EnvelopeOpcodes.h"
 #include "Model/GroupKeys.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -258,7 +259,16 @@ RegionEditState makeEditRow (const CompiledRegion& region, const Scopes& scopes,
     return row;
 }
 
-void readFilters (CompiledRegion& region, const ScopeMap& group)
+/** What a region takes from its group section alone: read once per group, not once per region. */
+struct GroupSound
+{
+    std::array<GroupRuntimeSettings::Filter, 2> filters{};
+    GroupRuntimeSettings::Envelope ampEnvelope;
+    std::array<GroupRuntimeSettings::Envelope, 2> filterEnvelopes{};
+    ScopeMap crossfades; // the crossfade opcodes of the global and group scopes, group values winning
+};
+
+void readFilters (GroupSound& region, const ScopeMap& group)
 {
     static constexpr const char* names[2][3] = { { "fil_type", "cutoff", "resonance" },
                                                  { "fil2_type", "cutoff2", "resonance2" } };
@@ -290,18 +300,33 @@ void readFilters (CompiledRegion& region, const ScopeMap& group)
     }
 }
 
-void readCrossfades (CompiledRegion& region, const Scopes& scopes)
+GroupSound readGroupSound (const Scopes& scopes)
 {
+    GroupSound sound;
+    readFilters (sound, scopes.group);
+
+    for (const auto* map : { &scopes.global, &scopes.group })
+        for (const auto& [name, value] : *map)
+            if (isCrossfadeOpcode (name))
+                sound.crossfades[name] = value;
+
+    return sound;
+}
+
+void readCrossfades (CompiledRegion& region, const Scopes& scopes, const GroupSound& sound)
+{
+    auto crossfades = sound.crossfades;
+    for (const auto& [name, value] : scopes.region)
+        if (isCrossfadeOpcode (name))
+            crossfades[name] = value;
+
+    if (crossfades.empty())
+        return; // nothing to read: the fields keep their defaults and the region's CC range
+
     GroupRuntimeSettings settings;
     settings.ccNumber = region.ccController;
     settings.ccLow = region.ccLow;
     settings.ccHigh = region.ccHigh;
-
-    ScopeMap crossfades;
-    for (const auto* map : { &scopes.global, &scopes.group, &scopes.region })
-        for (const auto& [name, value] : *map)
-            if (isCrossfadeOpcode (name))
-                crossfades[name] = value;
 
     readCrossfade (sectionFrom (crossfades, SfzSectionType::Region), settings);
 
@@ -340,7 +365,7 @@ void readLoop (CompiledRegion& region, const Scopes& scopes)
 }
 
 /** Compiles one region section; false when it defines no sample. */
-bool compileRegion (const SfzDocument& document, const Scopes& scopes, int groupCounter,
+bool compileRegion (const SfzDocument& document, const Scopes& scopes, const GroupSound& sound, int groupCounter,
                     const RegionCcRangeTable& ccTable, int regionOrdinal, CompiledRegion& region)
 {
     const auto sample = scopes.inheritedText ("sample");
@@ -409,8 +434,10 @@ bool compileRegion (const SfzDocument& document, const Scopes& scopes, int group
         }
     }
 
-    readCrossfades (region, scopes);
-    readFilters (region, scopes.group);
+    readCrossfades (region, scopes, sound);
+    region.filters = sound.filters;
+    region.ampEnvelope = sound.ampEnvelope;
+    region.filterEnvelopes = sound.filterEnvelopes;
     readLoop (region, scopes);
     return true;
 }
@@ -474,6 +501,7 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document)
     const auto ccTable = collectRegionCcRanges (document);
 
     Scopes scopes;
+    std::optional<GroupSound> groupSound; // of the scopes in force; dropped when a header changes them
     int groupCounter = 0;
     int regionOrdinal = 0;
     bool warnedUnsupported = false;
@@ -489,12 +517,14 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document)
 
             case SfzSectionType::Global:
                 fill (scopes.global, section);
+                groupSound.reset();
                 break;
 
             case SfzSectionType::Group:
                 ++groupCounter;
                 scopes.group.clear();
                 fill (scopes.group, section);
+                groupSound.reset();
                 break;
 
             case SfzSectionType::Region:
@@ -503,8 +533,11 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document)
                 scopes.region.clear();
                 fill (scopes.region, section);
 
+                if (!groupSound)
+                    groupSound = readGroupSound (scopes);
+
                 CompiledRegion region;
-                if (!compileRegion (document, scopes, groupCounter, ccTable, ordinal, region))
+                if (!compileRegion (document, scopes, *groupSound, groupCounter, ccTable, ordinal, region))
                 {
                     if (!std::exchange (warnedNoSample, true))
                         result.warnings << regionsWithoutSampleWarning;
