@@ -12,7 +12,7 @@ using namespace voices;
 
 namespace
 {
-double dbToGain (double db) noexcept { return std::pow (10.0, std::clamp (db, -144.0, 24.0) / 20.0); }
+double dbToGain (double db) noexcept { return std::exp2 (std::clamp (db, -144.0, 24.0) * 0.16609640474436813); }
 
 EnvelopeGenerator::Parameters toParameters (const GroupRuntimeSettings::Envelope& e) noexcept
 {

@@ -196,7 +196,7 @@ public:
     void setTarget (FilterMode newMode, double cutoffHz, double resonanceDb, double sampleRate, int n) noexcept
     {
         mode = newMode;
-        const auto g = std::tan (pi * clampCutoff (cutoffHz, sampleRate) / sampleRate);
+        const auto g = (double) std::tan ((float) (pi * clampCutoff (cutoffHz, sampleRate) / sampleRate));
         const auto db = std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0);
         if (db != lastResonanceDb)
         {
@@ -328,7 +328,7 @@ public:
     void setTarget (FilterMode newMode, double cutoffHz, double resonanceDb, double sampleRate, int) noexcept
     {
         mode = newMode;
-        const auto g = std::tan (pi * clampCutoff (cutoffHz, sampleRate) / sampleRate);
+        const auto g = (double) std::tan ((float) (pi * clampCutoff (cutoffHz, sampleRate) / sampleRate));
         G = (float) (g / (1.0 + g));
         k = (float) (3.8 * std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0) / 40.0);
         const auto a = 1.0f - G;

@@ -683,6 +683,24 @@ TEST (VoicePoolSound, StreamedSamplesPlayThroughTheirFrameReads)
     EXPECT_GT (sample->prefetches.load(), 2);
 }
 
+TEST (VoicePoolVoices, ReplacedInstrumentsAreReleasedOffTheAudioThread)
+{
+    auto r = makeRegion (makeConstant (0.5f, 48000));
+    r.ampEnvelope.release = 0.01;
+    Rig rig ({ r });
+    std::weak_ptr<const PlaybackInstrument> old = rig.instrument;
+    rig.render (block, { { 0, on (60) } });
+    rig.instrument = std::make_shared<PlaybackInstrument> (*rig.instrument); // the engine publishes a copy
+    const auto out = rig.render (block);
+    EXPECT_FALSE (old.expired());
+    EXPECT_GT (out[100], 0.4f); // the sounding note goes on
+    rig.render (4800, { { 0, off (60) } });
+    EXPECT_EQ (countActive (rig.pool), 0);
+    EXPECT_FALSE (old.expired()); // waiting in the release queue, not freed while rendering
+    rig.pool.releaseRetiredObjects();
+    EXPECT_TRUE (old.expired());
+}
+
 TEST (VoicePoolStress, CommandsFromAnotherThreadWhileRendering)
 {
     auto r = makeRegion (makeWave (300.0, outputRate, 4800));
