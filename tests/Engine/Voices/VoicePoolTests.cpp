@@ -166,6 +166,15 @@ TEST (VoicePoolPitch, KeyCentreTuningAndBendShiftThePitch)
     }
 }
 
+TEST (VoicePoolPitch, UnsetSampleRatePlaysAt44100)
+{
+    Rig rig ({ makeRegion (makeWave (261.6255653, 44100.0, 44100)) });
+    rig.pool.prepare (0.0, block, 2);
+    const auto out = rig.render (44100, { { 0, on (72) } });
+    // Measured against 48 kHz output, a 44.1 kHz rendering of 523.25 Hz reads as 523.25 * 48 / 44.1.
+    EXPECT_NEAR (measureFrequency (out, 1000, 20000), 523.2511 * outputRate / 44100.0, 0.5);
+}
+
 TEST (VoicePoolTiming, NoteStartsAtItsEventSample)
 {
     Rig rig ({ makeRegion (makeConstant (0.5f, 48000)) });
