@@ -717,16 +717,18 @@ TEST (VoicePoolStress, CommandsFromAnotherThreadWhileRendering)
     r.loopEnd = 4800;
     Rig rig ({ r });
     std::atomic<bool> running { true };
+    const auto editorInstrument = rig.instrument; // the editor's own snapshot copy
+    const auto editorState = rig.state;
     std::thread editor ([&]
     {
         for (int i = 0; running.load(); ++i)
         {
-            rig.pool.previewRegion (rig.instrument, rig.state, 0, 40 + i % 40, 100);
-            rig.pool.noteOn (rig.instrument, rig.state, 50 + i % 20, 90);
+            rig.pool.previewRegion (editorInstrument, editorState, 0, 40 + i % 40, 100);
+            rig.pool.noteOn (editorInstrument, editorState, 50 + i % 20, 90);
             if (i % 3 == 0)
                 rig.pool.stopPreviewVoices();
             if (i % 7 == 0)
-                rig.pool.noteOff (rig.instrument, rig.state, 50 + i % 20, 127);
+                rig.pool.noteOff (editorInstrument, editorState, 50 + i % 20, 127);
             if (i % 11 == 0)
                 rig.pool.resetVoices();
             if (i % 13 == 0)
