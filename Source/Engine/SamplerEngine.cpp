@@ -2,6 +2,7 @@
 
 #include "Engine/GroupStateCopies.h"
 #include "Engine/InstrumentCompiler.h"
+#include "Engine/SamplePathResolver.h"
 #include "Document/SfzGroupSettingsWriter.h"
 #include "Document/SfzNewDocument.h"
 #include "Document/SfzReader.h"
@@ -420,8 +421,8 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
     const auto detail = fileNameOfPath (sfzFile.getFullPathName());
     kelvane::load_timing::ScopedPhase phase ("sfz.prepare_program", detail);
 
-    // The prepared-program cache of a host preload session is not consulted here yet: the pool
-    // keeps no prepared loads, so every load is prepared in full.
+    // The prepared-program cache of a host preload session is not consulted here yet (the pool
+    // keeps no prepared loads), so every load is prepared in full.
     phase.mark ("sfz.prepared_cache_miss", detail);
 
     report (0.03, "Parsing SFZ");
@@ -446,6 +447,10 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
 
     auto prepared = std::move (read.document);
     prepared.ensureGroupBeforeRegions();
+
+    // Missing samples the user located: regions whose own sample exists keep it.
+    if (extraSampleFolder.isDirectory() && !prepared.sections.empty())
+        relinkMissingSamples (prepared, extraSampleFolder);
 
     auto compiled = sfz::compileInstrument (prepared, mode, read.warnings, true);
     phase.mark ("sfz.compile", detail);
@@ -507,7 +512,6 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
         *warningMessage = compiled.warnings + samples.warnings;
 
     report (0.99, "Preparing interface");
-    juce::ignoreUnused (extraSampleFolder);
     return load;
 }
 

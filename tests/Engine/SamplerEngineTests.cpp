@@ -393,3 +393,27 @@ TEST (SamplerEngineStress, SwitchesRendersAndEditsOnThreeThreads)
     audio.join();
     EXPECT_GT (switches.load(), 0);
 }
+
+TEST (SamplerEngine, LocatedFolderFillsInMissingSamples)
+{
+    EngineFixture fixture;
+    const auto located = fixture.folder.folder.getChildFile ("moved");
+    located.createDirectory();
+    test::writeSampleFile (located.getChildFile ("gone.wav"), test::TestFormat::wav, 1, 500);
+    const auto file = fixture.writeSfz ("moved.sfz", "<group>\n<region> sample=old/gone.wav key=60\n"
+                                                     "<region> sample=a.wav key=61\n");
+
+    SamplerEngine engine;
+    juce::String warning;
+    ASSERT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, nullptr, &warning, {}, {}));
+    EXPECT_TRUE (warning.contains (SampleStore::skippedWarning)) << warning;
+    EXPECT_EQ (engine.getPlaybackInstrument()->regions[0].sample, nullptr);
+
+    ASSERT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, nullptr, &warning, {}, located));
+    EXPECT_FALSE (warning.contains (SampleStore::skippedWarning)) << warning;
+    const auto instrument = engine.getPlaybackInstrument();
+    ASSERT_EQ (instrument->regions.size(), 2u);
+    ASSERT_NE (instrument->regions[0].sample, nullptr);
+    EXPECT_EQ (instrument->regions[0].sample->path, located.getChildFile ("gone.wav").getFullPathName());
+    EXPECT_EQ (juce::File (instrument->regions[1].filePath), fixture.folder / "a.wav");
+}
