@@ -417,3 +417,40 @@ TEST (SamplerEngine, LocatedFolderFillsInMissingSamples)
     EXPECT_EQ (instrument->regions[0].sample->path, located.getChildFile ("gone.wav").getFullPathName());
     EXPECT_EQ (juce::File (instrument->regions[1].filePath), fixture.folder / "a.wav");
 }
+
+TEST (SamplerEngine, KeyboardNotesAreClampedAndReachTheVoicesThroughTheAudioThread)
+{
+    EngineFixture fixture;
+    SamplerEngine engine;
+    engine.prepare (44100.0, 64, 2);
+    const auto file =
+        fixture.writeSfz ("edges.sfz", "<group>\n<region> sample=a.wav lokey=127 hikey=127 lovel=1 hivel=1\n"
+                                       "<region> sample=b.wav lokey=0 hikey=0\n");
+    ASSERT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
+    const auto& voices = SamplerEngineTestAccess::voices (engine);
+    test::renderOnce (engine);
+    engine.takePlayedRegions();
+
+    // Queued: nothing sounds before the audio thread's next block.
+    engine.noteOn (200, 0);
+    EXPECT_EQ (voices.getActiveVoiceCount(), 0);
+    test::renderOnce (engine);
+    EXPECT_EQ (voices.getActiveVoiceCount(), 1);
+    EXPECT_EQ (engine.takePlayedRegions(), std::vector<int>{ 0 });
+
+    engine.noteOn (0, 100);
+    test::renderOnce (engine);
+    ASSERT_EQ (voices.getActiveVoiceCount(), 2);
+    EXPECT_EQ (engine.takePlayedRegions(), std::vector<int>{ 1 });
+
+    engine.noteOff (-5);
+    test::renderOnce (engine);
+    int released = 0;
+    for (int i = 0; i < VoicePool::numVoices; ++i)
+        released += voices.getVoice (i).isActive() && voices.getVoice (i).isReleased() ? 1 : 0;
+    EXPECT_EQ (released, 1);
+
+    engine.resetVoices();
+    test::renderOnce (engine);
+    EXPECT_EQ (voices.getActiveVoiceCount(), 0);
+}
