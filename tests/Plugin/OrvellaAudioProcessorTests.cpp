@@ -1,7 +1,10 @@
 #include "Plugin/OrvellaAudioProcessor.h"
 
 #include "Document/SfzReader.h"
+#include "Document/SfzWriter.h"
 #include "FX/EffectParameters.h"
+#include "FX/FxRackOpcodes.h"
+#include "Model/DefaultSettingsFile.h"
 #include "PluginTestFolder.h"
 #include "Samples/SampleData.h"
 
@@ -438,4 +441,59 @@ TEST (OrvellaAudioProcessor, HostileStatesRestoreWithoutCrashing)
             rig.processor.getStateInformation (again);
             EXPECT_TRUE (readPluginState (again.getData(), again.getSize()).valid);
         }
+}
+
+TEST (OrvellaAudioProcessor, ActivatedInstrumentsBringTheirRacksAndGroupRacks)
+{
+    ProcessorRig rig;
+    rig.load (0.2f, "Plain");
+
+    // An instrument whose document carries a Master delay and a chorus in its group's rack.
+    const auto folder = rig.instrumentFile ("Plain").getParentDirectory();
+    test::writeLevelWav (folder.getChildFile ("Racked.wav"), 0.3f, 4800, 48000.0);
+    auto read = sfz::parseSfzText ("<group> group_label=Lead\n<region> sample=Racked.wav\n",
+                                   folder.getChildFile ("Racked.sfz").getFullPathName());
+    fx::FxState racks;
+    racks.reset();
+    racks.getSlot (fx::RackType::master, 0).effectType = fx::EffectType::delay;
+    racks.getSlot (fx::RackType::master, 0).parameters = fx::getDefaultEffectParameters (fx::EffectType::delay);
+    sfz::writeGlobalFxOpcodes (read.document, racks);
+    fx::FxState groupRacks;
+    groupRacks.reset();
+    groupRacks.getSlot (fx::RackType::group, 1).effectType = fx::EffectType::chorus;
+    groupRacks.getSlot (fx::RackType::group, 1).parameters = fx::getDefaultEffectParameters (fx::EffectType::chorus);
+    for (auto& section : read.document.sections)
+        if (section.type == sfz::SfzSectionType::Group)
+            sfz::writeGroupFxOpcodes (section, groupRacks);
+    const auto file = folder.getChildFile ("Racked.sfz");
+    ASSERT_TRUE (file.replaceWithText (sfz::serialiseSfz (read.document, {})));
+
+    juce::String error, warnings;
+    ASSERT_TRUE (rig.processor.prepareSfzFileForDeferredActivation (file, InstrumentPlaybackMode::Tone, &error,
+                                                                    &warnings, {}, {}, {}))
+        << error;
+    EXPECT_FALSE (rig.processor.takeActivatedInstrument());
+    rig.render (4800);
+    ASSERT_TRUE (rig.processor.takeActivatedInstrument());
+
+    const auto& host = rig.processor.getFxRackHost();
+    EXPECT_EQ (host.getRackStates().getSlot (fx::RackType::master, 0).effectType, fx::EffectType::delay);
+    const auto groups = host.getGroupFxStates();
+    ASSERT_EQ (groups.size(), 1u);
+    EXPECT_EQ (groups.begin()->second.getSlot (fx::RackType::group, 1).effectType, fx::EffectType::chorus);
+}
+
+TEST (OrvellaAudioProcessor, InitialRacksFillEmptySendSlotsFromTheUserDefaults)
+{
+    ProcessorRig rig;
+    auto defaults = DefaultSettingsFile::load (InstrumentPlaybackMode::Tone);
+    defaults.fxState.reset();
+    defaults.fxState.setDefaultReverb (0.5f, 0.5f, 0.1f);
+    ASSERT_TRUE (DefaultSettingsFile::save (InstrumentPlaybackMode::Tone, defaults));
+
+    rig.load (0.2f, "NoRacks");
+    const auto initial = rig.processor.getInitialFxState();
+    EXPECT_EQ (initial.getSlot (fx::RackType::send, 0).effectType, fx::EffectType::reverb);
+    EXPECT_EQ (rig.processor.getFxRackHost().getRackStates().getSlot (fx::RackType::send, 0).effectType,
+               fx::EffectType::reverb);
 }
