@@ -28,12 +28,13 @@ void writeSine (const juce::File& file, double hz, int frames)
     for (int i = 0; i < frames; ++i)
     {
         const auto phase = 2.0 * juce::MathConstants<double>::pi * hz * i / rate;
-        audio.setSample (0, i, 0.2f * (float) std::sin (phase));
-        audio.setSample (1, i, 0.2f * (float) std::sin (phase * 1.01));
+        audio.setSample (0, i, 0.2f * (float)std::sin (phase));
+        audio.setSample (1, i, 0.2f * (float)std::sin (phase * 1.01));
     }
     juce::WavAudioFormat wav;
     file.deleteFile();
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
     if (writer != nullptr)
         writer->writeFromAudioSampleBuffer (audio, 0, frames);
 }
@@ -41,7 +42,7 @@ void writeSine (const juce::File& file, double hz, int frames)
 /** 125 keys x 4 velocity layers, in five groups that send to the reverb. */
 juce::File writeInstrument (const juce::File& folder)
 {
-    const auto frames = (int) rate * 3 / 2;
+    const auto frames = (int)rate * 3 / 2;
     for (int s = 0; s < numSampleFiles; ++s)
         writeSine (folder.getChildFile ("s" + juce::String (s) + ".wav"), 110.0 * std::pow (2.0, s / 12.0), frames);
 
@@ -84,7 +85,7 @@ ORVELLA_BENCH (render)
         processor.prepareToPlay (rate, block);
 
         juce::String error, warnings;
-        if (! processor.loadSfzFile (sfz, orvella::InstrumentPlaybackMode::Tone, &error, &warnings))
+        if (!processor.loadSfzFile (sfz, orvella::InstrumentPlaybackMode::Tone, &error, &warnings))
         {
             std::cerr << "render bench: " << error << "\n";
             return;
@@ -123,18 +124,18 @@ ORVELLA_BENCH (render)
 
         juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
-        const auto totalBlocks = (int) (renderSeconds * rate / block);
+        const auto totalBlocks = (int)(renderSeconds * rate / block);
         int next = 0;
         double held = 0.0;
-        std::chrono::nanoseconds busy { 0 };
+        std::chrono::nanoseconds busy{ 0 };
         for (int b = 0; b < totalBlocks; ++b)
         {
             midi.clear();
-            const auto blockEnd = (double) (b + 1) * block / rate;
+            const auto blockEnd = (double)(b + 1) * block / rate;
             for (; next < song.getNumEvents() && song.getEventPointer (next)->message.getTimeStamp() < blockEnd; ++next)
             {
                 const auto& message = song.getEventPointer (next)->message;
-                midi.addEvent (message, juce::jlimit (0, block - 1, (int) (message.getTimeStamp() * rate) - b * block));
+                midi.addEvent (message, juce::jlimit (0, block - 1, (int)(message.getTimeStamp() * rate) - b * block));
             }
 
             const auto start = std::chrono::steady_clock::now();

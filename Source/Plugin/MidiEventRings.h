@@ -30,8 +30,7 @@ using ProgramChangeEvent = library_settings::ProgramChangeAddress;
 /** A bounded single-producer, single-consumer hand-over from the audio thread to the editor.
     push never blocks or allocates and drops the event when the ring is full; drain hands the
     events over in the order they were pushed. One producer thread and one consumer thread. */
-template <typename Event, int capacity>
-class EventRing
+template <typename Event, int capacity> class EventRing
 {
 public:
     static_assert (capacity > 0 && (capacity & (capacity - 1)) == 0, "wrapping counts need a power of two");
@@ -40,10 +39,10 @@ public:
     bool push (const Event& event) noexcept
     {
         const auto write = writeCount.load (std::memory_order_relaxed);
-        if (write - readCount.load (std::memory_order_acquire) >= (uint32_t) capacity)
+        if (write - readCount.load (std::memory_order_acquire) >= (uint32_t)capacity)
             return false;
 
-        cells[write % (uint32_t) capacity] = event;
+        cells[write % (uint32_t)capacity] = event;
         writeCount.store (write + 1, std::memory_order_release);
         return true;
     }
@@ -57,17 +56,17 @@ public:
         events.reserve (write - read);
 
         for (; read != write; ++read)
-            events.push_back (cells[read % (uint32_t) capacity]);
+            events.push_back (cells[read % (uint32_t)capacity]);
 
         readCount.store (read, std::memory_order_release);
         return events;
     }
 
 private:
-    std::array<Event, (size_t) capacity> cells {};
+    std::array<Event, (size_t)capacity> cells{};
     // Running counts (wrapping): their difference is the number of waiting events.
-    std::atomic<uint32_t> writeCount { 0 };
-    std::atomic<uint32_t> readCount { 0 };
+    std::atomic<uint32_t> writeCount{ 0 };
+    std::atomic<uint32_t> readCount{ 0 };
 };
 
 /** What the editor learns of the MIDI input: notes, volume and pan, and program changes with
@@ -103,16 +102,16 @@ public:
                 const auto number = message.getControllerNumber();
                 const auto value = message.getControllerValue();
                 if (number == 0)
-                    bankMsb[(size_t) channel] = value;
+                    bankMsb[(size_t)channel] = value;
                 else if (number == 32)
-                    bankLsb[(size_t) channel] = value;
+                    bankLsb[(size_t)channel] = value;
                 else if (number == 7 || number == 10)
                     controllers.push ({ number, value });
             }
             else if (message.isProgramChange())
             {
-                programChanges.push ({ bankMsb[(size_t) channel], bankLsb[(size_t) channel],
-                                       message.getProgramChangeNumber() });
+                programChanges.push (
+                    { bankMsb[(size_t)channel], bankLsb[(size_t)channel], message.getProgramChangeNumber() });
             }
         }
         return sawNoteOn;
@@ -123,7 +122,7 @@ public:
     EventRing<ProgramChangeEvent, programChangeCapacity> programChanges;
 
 private:
-    std::array<int, 16> bankMsb {};
-    std::array<int, 16> bankLsb {};
+    std::array<int, 16> bankMsb{};
+    std::array<int, 16> bankLsb{};
 };
 } // namespace orvella

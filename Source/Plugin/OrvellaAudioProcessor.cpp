@@ -32,9 +32,8 @@ bool isStandaloneWrapper (juce::AudioProcessor::WrapperType type)
 OrvellaAudioProcessor::OrvellaAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    groupEffects = [this] (const juce::String& key, juce::AudioBuffer<float>& audio) {
-        fxRackHost.processGroupRack (key, audio, 0, audio.getNumSamples());
-    };
+    groupEffects = [this] (const juce::String& key, juce::AudioBuffer<float>& audio)
+    { fxRackHost.processGroupRack (key, audio, 0, audio.getNumSamples()); };
 
     if (auto* pool = engine::SharedSamplePool::getInstance())
         pool->registerUser();
@@ -79,7 +78,7 @@ void OrvellaAudioProcessor::releaseResources() {}
 
 bool OrvellaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    if (! layouts.inputBuses.isEmpty() && ! layouts.getMainInputChannelSet().isDisabled())
+    if (!layouts.inputBuses.isEmpty() && !layouts.getMainInputChannelSet().isDisabled())
         return false;
 
     const auto out = layouts.getMainOutputChannelSet();
@@ -91,7 +90,7 @@ void OrvellaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     juce::ScopedNoDenormals noDenormals;
     const juce::AudioProcessLoadMeasurer::ScopedTimer timer (loadMeasurer, buffer.getNumSamples());
 
-    if (isNonRealtime() && ! fxRackHost.areAllSlotsPrepared())
+    if (isNonRealtime() && !fxRackHost.areAllSlotsPrepared())
         fxRackHost.waitUntilPrepared (fx::FxRackHost::nonRealtimePreparationTimeoutMs);
 
     const auto numSamples = buffer.getNumSamples();
@@ -123,23 +122,27 @@ void OrvellaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // The editor takes a finished switch over before the next one may start.
     const auto notesHeld = engine.hasHeldOrSustainedNotes();
-    const auto switchWaiting = engine.canTakePendingLoad() && ! instrumentSwitched.load (std::memory_order_acquire);
-    switchFade.process (buffer, switchWaiting, notesHeld, keyPressed, [this] {
-        if (engine.takePendingLoad (&switchedRackStates, nullptr))
-        {
-            instrumentPublished();
-            instrumentSwitched.store (true, std::memory_order_release);
-        }
-    });
+    const auto switchWaiting = engine.canTakePendingLoad() && !instrumentSwitched.load (std::memory_order_acquire);
+    switchFade.process (buffer, switchWaiting, notesHeld, keyPressed,
+                        [this]
+                        {
+                            if (engine.takePendingLoad (&switchedRackStates, nullptr))
+                            {
+                                instrumentPublished();
+                                instrumentSwitched.store (true, std::memory_order_release);
+                            }
+                        });
 
     output_stage::clampSamples (buffer);
 
     const auto rate = currentSampleRate;
     const auto leftPeak = buffer.getMagnitude (0, 0, numSamples);
     const auto rightPeak = buffer.getMagnitude (juce::jmin (1, buffer.getNumChannels() - 1), 0, numSamples);
-    outputLevelLeft.store (output_stage::meterLevel (outputLevelLeft.load(), leftPeak, numSamples, rate), std::memory_order_release);
-    outputLevelRight.store (output_stage::meterLevel (outputLevelRight.load(), rightPeak, numSamples, rate), std::memory_order_release);
-    cpuLoad.store ((float) loadMeasurer.getLoadAsProportion(), std::memory_order_release);
+    outputLevelLeft.store (output_stage::meterLevel (outputLevelLeft.load(), leftPeak, numSamples, rate),
+                           std::memory_order_release);
+    outputLevelRight.store (output_stage::meterLevel (outputLevelRight.load(), rightPeak, numSamples, rate),
+                            std::memory_order_release);
+    cpuLoad.store ((float)loadMeasurer.getLoadAsProportion(), std::memory_order_release);
     heldNoteCount.store (engine.getHeldKeyCount(), std::memory_order_release);
     sustainHeld.store (engine.isSustainHoldingNotes() ? 1 : 0, std::memory_order_release);
 
@@ -163,8 +166,9 @@ bool OrvellaAudioProcessor::prepareSfzFileForDeferredActivation (const juce::Fil
 {
     instrumentSwitched.store (false);
     return engine.prepareSfzLoadDeferred (sfzFile, mode, error, warnings, progress, sampleFolder, documentText,
-                                          [this] (const engine::SamplerEngine::GroupFxStates* groups) {
-                                              auto copy = groups != nullptr ? *groups : fx::FxRackHost::GroupFxStates {};
+                                          [this] (const engine::SamplerEngine::GroupFxStates* groups)
+                                          {
+                                              auto copy = groups != nullptr ? *groups : fx::FxRackHost::GroupFxStates{};
                                               juce::StringArray keys;
                                               for (const auto& entry : copy)
                                                   keys.add (entry.first);
@@ -178,19 +182,20 @@ bool OrvellaAudioProcessor::prepareSfzFileForDeferredActivation (const juce::Fil
 bool OrvellaAudioProcessor::loadSfzFile (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* error,
                                          juce::String* warnings)
 {
-    if (! engine.loadSfzFile (sfzFile, mode, error, warnings, {}, {}))
+    if (!engine.loadSfzFile (sfzFile, mode, error, warnings, {}, {}))
         return false;
 
     restoredInstrument = {};
     activatedGlobalSettings = engine.getGlobalRuntimeSettings();
-    applyEffectStates (getInitialFxState(), sfz::readGroupFxStates (engine.getDocument(), engine.getInstrumentStructure()));
+    applyEffectStates (getInitialFxState(),
+                       sfz::readGroupFxStates (engine.getDocument(), engine.getInstrumentStructure()));
     instrumentPublished();
     return true;
 }
 
 bool OrvellaAudioProcessor::takeActivatedInstrument()
 {
-    if (! instrumentSwitched.exchange (false))
+    if (!instrumentSwitched.exchange (false))
         return false;
 
     fx::FxRackHost::GroupFxStates groups;
@@ -261,15 +266,16 @@ bool OrvellaAudioProcessor::writeInstrument (const juce::File& destination, juce
 
     // The write runs as a document edit: on success the engine plays the written document.
     juce::String writeError, editError;
-    const auto written = engine.runDocumentEdit (&editError, sfz::SfzWriterMessages::couldNotWrite, true, false,
-                                                 [&] (sfz::SfzDocument& document) {
-                                                     return exportSamples
-                                                                ? sfz::exportSfz (destination, document, instrument.get(),
-                                                                                  state.get(), racks, &writeError, &groups)
-                                                                : sfz::saveSfz (destination, document, instrument.get(),
-                                                                                state.get(), racks, &writeError, &groups);
-                                                 });
-    if (! written)
+    const auto written =
+        engine.runDocumentEdit (&editError, sfz::SfzWriterMessages::couldNotWrite, true, false,
+                                [&] (sfz::SfzDocument& document)
+                                {
+                                    return exportSamples ? sfz::exportSfz (destination, document, instrument.get(),
+                                                                           state.get(), racks, &writeError, &groups)
+                                                         : sfz::saveSfz (destination, document, instrument.get(),
+                                                                         state.get(), racks, &writeError, &groups);
+                                });
+    if (!written)
     {
         reason = writeError.isNotEmpty() ? writeError : editError;
         return false;
@@ -294,7 +300,8 @@ std::function<juce::Result()> OrvellaAudioProcessor::makeExportCopyTask (const j
 {
     auto document = std::make_shared<sfz::SfzDocument> (engine.getDocument());
     return [destination, document, instrument = engine.getPlaybackInstrument(), state = engine.getGroupPlaybackState(),
-            racks = fxRackHost.getRackStates(), groups = fxRackHost.getGroupFxStates()]() {
+            racks = fxRackHost.getRackStates(), groups = fxRackHost.getGroupFxStates()]()
+    {
         juce::String error;
         if (sfz::exportSfz (destination, *document, instrument.get(), state.get(), racks, &error, &groups))
             return juce::Result::ok();
@@ -308,7 +315,7 @@ bool OrvellaAudioProcessor::pasteGroupFromClipboard (const sfz::SfzGroupClipboar
                                                      juce::String* error)
 {
     const auto name = targetGroupName.trim();
-    if (name.isEmpty() || ! snapshot.groupSection.has_value())
+    if (name.isEmpty() || !snapshot.groupSection.has_value())
     {
         if (error != nullptr)
             *error = pasteGroupFailed;
@@ -318,16 +325,18 @@ bool OrvellaAudioProcessor::pasteGroupFromClipboard (const sfz::SfzGroupClipboar
     // A hidden key names the n-th group section; any other text a group label.
     const auto key = targetGroupKey.trim();
     const auto hiddenPrefix = juce::String ("__orvella_group_");
-    const auto selector = key.isEmpty() ? name
+    const auto selector = key.isEmpty()                   ? name
                           : key.startsWith (hiddenPrefix) ? key.fromFirstOccurrenceOf (hiddenPrefix, false, false)
                                                           : key;
 
     const auto previousInstrument = engine.getPlaybackInstrument();
     const auto previousState = engine.getGroupPlaybackState();
     const auto mode = engine.getPlaybackMode();
-    if (! engine.runDocumentEdit (error, pasteGroupFailed, true, false, [&] (sfz::SfzDocument& document) {
-            return sfz::insertSnapshotRegions (document, snapshot, name, selector, replaceTarget);
-        }))
+    if (!engine.runDocumentEdit (error, pasteGroupFailed, true, false,
+                                 [&] (sfz::SfzDocument& document) {
+                                     return sfz::insertSnapshotRegions (document, snapshot, name, selector,
+                                                                        replaceTarget);
+                                 }))
         return false;
 
     engine.rebuildGroupPlaybackState (mode, previousState, previousInstrument);
@@ -340,10 +349,10 @@ bool OrvellaAudioProcessor::pasteGroupFromClipboard (const sfz::SfzGroupClipboar
 void OrvellaAudioProcessor::setOutputTrim (double volumeDb, double pan) noexcept
 {
     const auto finiteOr = [] (double value) { return std::isfinite (value) ? value : 0.0; };
-    outputTrimVolumeDb.store ((float) juce::jlimit ((double) output_stage::minimumVolumeDb,
-                                                    (double) output_stage::maximumVolumeDb, finiteOr (volumeDb)));
-    outputTrimPan.store ((float) juce::jlimit (-(double) output_stage::maximumPan,
-                                               (double) output_stage::maximumPan, finiteOr (pan)));
+    outputTrimVolumeDb.store ((float)juce::jlimit ((double)output_stage::minimumVolumeDb,
+                                                   (double)output_stage::maximumVolumeDb, finiteOr (volumeDb)));
+    outputTrimPan.store (
+        (float)juce::jlimit (-(double)output_stage::maximumPan, (double)output_stage::maximumPan, finiteOr (pan)));
 }
 
 void OrvellaAudioProcessor::applySampleLoadingSettings()
@@ -355,7 +364,8 @@ void OrvellaAudioProcessor::applySampleLoadingSettings()
     const auto profile = getSampleLoadingProfile();
     if (library_settings::isRunningInVeldraHost())
     {
-        const auto manifest = library_settings::getSettingsFile().getParentDirectory().getChildFile ("SFZPreloadManifest.json");
+        const auto manifest =
+            library_settings::getSettingsFile().getParentDirectory().getChildFile ("SFZPreloadManifest.json");
         pool->setPreloadConfig (manifest.getFullPathName(), profile);
         return;
     }
@@ -378,7 +388,7 @@ void OrvellaAudioProcessor::setSampleCacheEnabled (bool enabled)
 void OrvellaAudioProcessor::setSampleInterpolationMode (engine::SampleInterpolationMode mode) noexcept
 {
     sampleInterpolationMode = mode;
-    engine.setInterpolationMode ((int) mode);
+    engine.setInterpolationMode ((int)mode);
 }
 
 // ---- state ------------------------------------------------------------------------------------
@@ -414,9 +424,9 @@ void OrvellaAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (isStandaloneWrapper (wrapperType))
         return;
 
-    const auto state = readPluginState (data, sizeInBytes > 0 ? (size_t) sizeInBytes : 0);
+    const auto state = readPluginState (data, sizeInBytes > 0 ? (size_t)sizeInBytes : 0);
     newInstrument();
-    if (! state.valid)
+    if (!state.valid)
         return;
 
     setOutputTrim (state.outputTrimVolumeDb, state.outputTrimPan);

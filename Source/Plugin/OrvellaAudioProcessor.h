@@ -21,8 +21,8 @@
 #include <vector>
 
 /** The plug-in's audio processor: one stereo output bus "Output", no input, MIDI in. It owns the
-    engine (and through it the voices) and the effect racks, renders MIDI into audio, reports the MIDI input, meters and CPU
-    load to the editor, switches instruments with short fades, and stores its state in the host.
+    engine (and through it the voices) and the effect racks, renders MIDI into audio, reports the MIDI input, meters and
+   CPU load to the editor, switches instruments with short fades, and stores its state in the host.
 
     Threads: processBlock runs on the audio thread under the wrapper's callback lock and reads the
     instrument snapshots through atomic shared-pointer loads. Everything else runs on the message
@@ -89,7 +89,10 @@ public:
     orvella::InstrumentStructure getInstrumentStructure() const { return engine.getInstrumentStructure(); }
     juce::StringArray getGroupNames() const { return engine.getGroupNames(); }
     orvella::InstrumentPlaybackMode getPlaybackMode() const { return engine.getPlaybackMode(); }
-    orvella::GroupRuntimeSettings getGroupRuntimeSettings (const juce::String& name) { return engine.getGroupRuntimeSettings (name); }
+    orvella::GroupRuntimeSettings getGroupRuntimeSettings (const juce::String& name)
+    {
+        return engine.getGroupRuntimeSettings (name);
+    }
     orvella::GroupRuntimeSettings getNoteRuntimeSettings (int note) { return engine.getNoteRuntimeSettings (note); }
     orvella::GroupRuntimeSettings getGlobalRuntimeSettings() { return engine.getGlobalRuntimeSettings(); }
     void setGroupRuntimeSettings (const juce::String& name, const orvella::GroupRuntimeSettings& settings)
@@ -149,7 +152,10 @@ public:
     void setSampleLoadingMode (orvella::engine::SampleLoadingMode mode) noexcept { sampleLoadingMode = mode; }
     orvella::engine::LibraryPreloadMode getLibraryPreloadMode() const noexcept { return libraryPreloadMode; }
     void setLibraryPreloadMode (orvella::engine::LibraryPreloadMode mode) noexcept { libraryPreloadMode = mode; }
-    orvella::engine::SampleInterpolationMode getSampleInterpolationMode() const noexcept { return sampleInterpolationMode; }
+    orvella::engine::SampleInterpolationMode getSampleInterpolationMode() const noexcept
+    {
+        return sampleInterpolationMode;
+    }
     orvella::engine::SampleLoadingProfile getSampleLoadingProfile() const noexcept
     {
         return orvella::engine::profileForMode (sampleLoadingMode);
@@ -170,7 +176,7 @@ public:
     bool wasStateRestored() const noexcept { return stateRestored; }
 
     /** Set once per package kind by the editor's library offer (atomic OR). */
-    std::atomic<std::uint8_t> libraryOfferFlags { 0 };
+    std::atomic<std::uint8_t> libraryOfferFlags{ 0 };
 
 private:
     bool writeInstrument (const juce::File& destination, juce::String& reason, bool exportSamples);
@@ -181,17 +187,17 @@ private:
     orvella::fx::FxRackHost fxRackHost;
     orvella::MidiEventRings midiRings;
 
-    std::atomic<bool> instrumentSwitched { false };
-    std::atomic<std::int64_t> instrumentRevision { 0 };
-    std::atomic<int> heldNoteCount { 0 };
-    std::atomic<std::uint8_t> sustainHeld { 0 };
+    std::atomic<bool> instrumentSwitched{ false };
+    std::atomic<std::int64_t> instrumentRevision{ 0 };
+    std::atomic<int> heldNoteCount{ 0 };
+    std::atomic<std::uint8_t> sustainHeld{ 0 };
 
-    std::atomic<bool> midiActivity { false };
-    std::atomic<float> cpuLoad { 0.0f };
-    std::atomic<float> outputLevelLeft { orvella::output_stage::meterFloorDb };
-    std::atomic<float> outputLevelRight { orvella::output_stage::meterFloorDb };
-    std::atomic<float> outputTrimVolumeDb { 0.0f };
-    std::atomic<float> outputTrimPan { 0.0f };
+    std::atomic<bool> midiActivity{ false };
+    std::atomic<float> cpuLoad{ 0.0f };
+    std::atomic<float> outputLevelLeft{ orvella::output_stage::meterFloorDb };
+    std::atomic<float> outputLevelRight{ orvella::output_stage::meterFloorDb };
+    std::atomic<float> outputTrimVolumeDb{ 0.0f };
+    std::atomic<float> outputTrimPan{ 0.0f };
 
     // Audio-thread state.
     orvella::InstrumentSwitchFade switchFade;
@@ -199,7 +205,7 @@ private:
     orvella::output_stage::TrimGains lastTrim;
     juce::AudioProcessLoadMeasurer loadMeasurer;
     orvella::engine::SamplerEngine::GroupEffectsCallback groupEffects;
-    orvella::fx::FxState switchedRackStates {}; // written before instrumentSwitched is raised
+    orvella::fx::FxState switchedRackStates{}; // written before instrumentSwitched is raised
 
     // The group racks of the parked instrument, copied on the load job thread.
     std::mutex preparedGroupFxLock;

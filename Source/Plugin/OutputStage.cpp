@@ -54,11 +54,11 @@ void clampSamples (juce::AudioBuffer<float>& buffer) noexcept
 float meterLevel (float previousDb, float blockPeak, int numSamples, double sampleRate) noexcept
 {
     const auto peakDb = juce::Decibels::gainToDecibels (std::abs (blockPeak), meterFloorDb);
-    const auto seconds = sampleRate > 0.0 ? (float) (numSamples / sampleRate) : 0.0f;
+    const auto seconds = sampleRate > 0.0 ? (float)(numSamples / sampleRate) : 0.0f;
     const auto fallen = (std::isfinite (previousDb) ? previousDb : meterFloorDb) - meterFallDbPerSecond * seconds;
     return juce::jmax (meterFloorDb, peakDb, fallen);
 }
-} // namespace output_stage
+} // namespace orvella::output_stage
 
 namespace orvella
 {

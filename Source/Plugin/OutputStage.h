@@ -52,9 +52,10 @@ public:
         called once, at silence, and the rest of the block after it is silent. Returns whether
         it swapped. */
     template <typename SwapFunction>
-    bool process (juce::AudioBuffer<float>& buffer, bool switchWaiting, bool notesHeld, bool keyPressed, SwapFunction&& swap)
+    bool process (juce::AudioBuffer<float>& buffer, bool switchWaiting, bool notesHeld, bool keyPressed,
+                  SwapFunction&& swap)
     {
-        if (phase == Phase::idle && switchWaiting && ! notesHeld && ! keyPressed)
+        if (phase == Phase::idle && switchWaiting && !notesHeld && !keyPressed)
         {
             phase = Phase::fadingOut;
             position = 0;
@@ -80,7 +81,7 @@ public:
                 }
                 else
                 {
-                    gain = 1.0f - (float) position / (float) fadeLength;
+                    gain = 1.0f - (float)position / (float)fadeLength;
                     ++position;
                 }
             }
@@ -89,7 +90,7 @@ public:
                 gain = 0.0f;
             else if (phase == Phase::fadingIn)
             {
-                gain = (float) position / (float) fadeLength;
+                gain = (float)position / (float)fadeLength;
                 if (++position >= fadeLength)
                     phase = Phase::idle;
             }

@@ -27,9 +27,9 @@ constexpr const char* keyAttribute = "key";
 float readClamped (const juce::XmlElement& element, const char* name, float low, float high)
 {
     const auto value = element.getDoubleAttribute (name, 0.0);
-    if (! std::isfinite (value))
+    if (!std::isfinite (value))
         return 0.0f;
-    return (float) juce::jlimit ((double) low, (double) high, value);
+    return (float)juce::jlimit ((double)low, (double)high, value);
 }
 
 void resolveStoredDocumentPaths (PluginStateData& state)
@@ -49,10 +49,10 @@ void resolveStoredDocumentPaths (PluginStateData& state)
 
 juce::String resolveVeldraFactoryPath (const juce::String& storedPath, const juce::File& folder)
 {
-    if (! storedPath.startsWithIgnoreCase (PluginStateData::veldraFactoryScheme))
+    if (!storedPath.startsWithIgnoreCase (PluginStateData::veldraFactoryScheme))
         return storedPath;
 
-    const auto relative = storedPath.substring ((int) std::strlen (PluginStateData::veldraFactoryScheme));
+    const auto relative = storedPath.substring ((int)std::strlen (PluginStateData::veldraFactoryScheme));
     return library::resolveStoredSamplePath (relative, folder, {}, {}, {});
 }
 
@@ -62,9 +62,9 @@ std::unique_ptr<juce::XmlElement> pluginStateToXml (const PluginStateData& state
     root->setAttribute (sfzPathAttribute, state.sfzPath);
     if (state.veldraSamplePaths)
         root->setAttribute (veldraSamplePathsAttribute, true);
-    root->setAttribute (playbackModeAttribute, (int) state.playbackMode);
-    root->setAttribute (volumeAttribute, (double) state.outputTrimVolumeDb);
-    root->setAttribute (panAttribute, (double) state.outputTrimPan);
+    root->setAttribute (playbackModeAttribute, (int)state.playbackMode);
+    root->setAttribute (volumeAttribute, (double)state.outputTrimVolumeDb);
+    root->setAttribute (panAttribute, (double)state.outputTrimPan);
 
     root->createNewChildElement (PluginStateData::documentTag)->addTextElement (state.documentText);
 
@@ -94,7 +94,7 @@ PluginStateData pluginStateFromXml (const juce::XmlElement& root)
                                               library_settings::getSettingsFile().getParentDirectory());
     state.veldraSamplePaths = root.getBoolAttribute (veldraSamplePathsAttribute, false);
     state.playbackMode = root.getIntAttribute (playbackModeAttribute, 0) == 1 ? InstrumentPlaybackMode::Drums
-                                                                             : InstrumentPlaybackMode::Tone;
+                                                                              : InstrumentPlaybackMode::Tone;
     state.outputTrimVolumeDb = readClamped (root, volumeAttribute, -96.0f, 6.0f);
     state.outputTrimPan = readClamped (root, panAttribute, -100.0f, 100.0f);
 
@@ -129,14 +129,14 @@ PluginStateData readPluginState (const void* data, size_t sizeInBytes)
 {
     // Checked here rather than left to getXmlFromBinary: a host may hand us any bytes, and the
     // text must be whole, valid UTF-8 before the XML parser sees it.
-    if (data == nullptr || sizeInBytes <= 8 || sizeInBytes > (size_t) std::numeric_limits<int>::max())
+    if (data == nullptr || sizeInBytes <= 8 || sizeInBytes > (size_t)std::numeric_limits<int>::max())
         return {};
 
     const auto* bytes = static_cast<const char*> (data);
     if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
         return {};
 
-    const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto length = (size_t)juce::ByteOrder::littleEndianInt (bytes + 4);
     if (length == 0 || length > sizeInBytes - 8)
         return {};
 
@@ -145,10 +145,10 @@ PluginStateData readPluginState (const void* data, size_t sizeInBytes)
     while (textLength < length && bytes[8 + textLength] != 0)
         ++textLength;
 
-    if (! juce::CharPointer_UTF8::isValidString (bytes + 8, (int) textLength))
+    if (!juce::CharPointer_UTF8::isValidString (bytes + 8, (int)textLength))
         return {};
 
-    juce::XmlDocument document (juce::String::fromUTF8 (bytes + 8, (int) textLength));
+    juce::XmlDocument document (juce::String::fromUTF8 (bytes + 8, (int)textLength));
     const auto root = document.getDocumentElement();
     if (root == nullptr)
         return {};

@@ -25,7 +25,7 @@ struct PluginStateData
     float outputTrimVolumeDb = 0.0f; // -96..6
     float outputTrimPan = 0.0f;      // -100..100
     bool hasFxStates = false;        // states written before racks were stored carry none
-    fx::FxState rackStates {};
+    fx::FxState rackStates{};
     std::map<juce::String, fx::FxState> groupFxStates;
 };
 

@@ -10,10 +10,13 @@ const char* loadingModeName (engine::SampleLoadingMode mode)
 {
     switch (mode)
     {
-        case engine::slowDisk: return "slowDisk";
-        case engine::fullLoad: return "fullLoad";
+        case engine::slowDisk:
+            return "slowDisk";
+        case engine::fullLoad:
+            return "fullLoad";
         case engine::fastDisk:
-        default: return "fastDisk";
+        default:
+            return "fastDisk";
     }
 }
 
@@ -21,10 +24,13 @@ const char* preloadModeName (engine::LibraryPreloadMode mode)
 {
     switch (mode)
     {
-        case engine::LibraryPreloadMode::sampleStarts: return "sampleStarts";
-        case engine::LibraryPreloadMode::fullLibrary: return "fullLibrary";
+        case engine::LibraryPreloadMode::sampleStarts:
+            return "sampleStarts";
+        case engine::LibraryPreloadMode::fullLibrary:
+            return "fullLibrary";
         case engine::LibraryPreloadMode::off:
-        default: return "off";
+        default:
+            return "off";
     }
 }
 
@@ -61,7 +67,8 @@ UiSettings UiSettings::fromXml (const juce::XmlElement* element)
         return settings;
 
     if (element->hasAttribute ("interfaceSizePercent"))
-        settings.interfaceSizePercent = clampPercent (element->getStringAttribute ("interfaceSizePercent").getIntValue());
+        settings.interfaceSizePercent =
+            clampPercent (element->getStringAttribute ("interfaceSizePercent").getIntValue());
 
     settings.interfaceSizePreferenceSet = element->getBoolAttribute ("interfaceSizePreferenceSet", false);
 

@@ -15,7 +15,7 @@ TEST (MidiEventRings, FullRingDropsNewEventsAndDrainsInOrder)
     const auto events = ring.drain();
     ASSERT_EQ (events.size(), 256u);
     for (int i = 0; i < 256; ++i)
-        EXPECT_EQ (events[(size_t) i].value, i);
+        EXPECT_EQ (events[(size_t)i].value, i);
 
     EXPECT_TRUE (ring.drain().empty());
     EXPECT_TRUE (ring.push ({ 10, 5 }));
@@ -28,13 +28,13 @@ TEST (MidiEventRings, BlockIsSortedIntoNotesControllersAndProgramChanges)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (2, 0, 3), 0);  // bank MSB, channel 2
     midi.addEvent (juce::MidiMessage::controllerEvent (2, 32, 9), 1); // bank LSB, channel 2
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 2);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 2);
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 90), 3);
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 4); // modulation: not reported
     midi.addEvent (juce::MidiMessage::programChange (2, 5), 5);
     midi.addEvent (juce::MidiMessage::programChange (1, 6), 6); // channel 1 has no bank select
     midi.addEvent (juce::MidiMessage::noteOff (1, 60), 7);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 0), 8); // velocity 0 is a note-off
+    midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8)0), 8); // velocity 0 is a note-off
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 10, 20), 9);
 
     EXPECT_TRUE (rings.readBlock (midi));
@@ -42,8 +42,8 @@ TEST (MidiEventRings, BlockIsSortedIntoNotesControllersAndProgramChanges)
     const auto notes = rings.notes.drain();
     ASSERT_EQ (notes.size(), 3u);
     EXPECT_TRUE (notes[0].note == 60 && notes[0].isNoteOn);
-    EXPECT_TRUE (notes[1].note == 60 && ! notes[1].isNoteOn);
-    EXPECT_TRUE (notes[2].note == 61 && ! notes[2].isNoteOn);
+    EXPECT_TRUE (notes[1].note == 60 && !notes[1].isNoteOn);
+    EXPECT_TRUE (notes[2].note == 61 && !notes[2].isNoteOn);
 
     const auto controllers = rings.controllers.drain();
     ASSERT_EQ (controllers.size(), 2u);
@@ -52,8 +52,8 @@ TEST (MidiEventRings, BlockIsSortedIntoNotesControllersAndProgramChanges)
 
     const auto programs = rings.programChanges.drain();
     ASSERT_EQ (programs.size(), 2u);
-    EXPECT_EQ (programs[0], (ProgramChangeEvent { 3, 9, 5 }));
-    EXPECT_EQ (programs[1], (ProgramChangeEvent { 0, 0, 6 }));
+    EXPECT_EQ (programs[0], (ProgramChangeEvent{ 3, 9, 5 }));
+    EXPECT_EQ (programs[1], (ProgramChangeEvent{ 0, 0, 6 }));
 
     // The bank select of a channel stays in force for later blocks.
     juce::MidiBuffer later;
@@ -61,18 +61,20 @@ TEST (MidiEventRings, BlockIsSortedIntoNotesControllersAndProgramChanges)
     EXPECT_FALSE (rings.readBlock (later));
     const auto laterPrograms = rings.programChanges.drain();
     ASSERT_EQ (laterPrograms.size(), 1u);
-    EXPECT_EQ (laterPrograms[0], (ProgramChangeEvent { 3, 9, 7 }));
+    EXPECT_EQ (laterPrograms[0], (ProgramChangeEvent{ 3, 9, 7 }));
 }
 
 TEST (MidiEventRingsStress, ProducerAndConsumerKeepOrderWithoutLoss)
 {
     EventRing<NoteEvent, 64> ring;
     constexpr int total = 200000;
-    std::thread producer ([&] {
-        for (int i = 0; i < total;)
-            if (ring.push ({ i, (i & 1) != 0 }))
-                ++i;
-    });
+    std::thread producer (
+        [&]
+        {
+            for (int i = 0; i < total;)
+                if (ring.push ({ i, (i & 1) != 0 }))
+                    ++i;
+        });
 
     int expected = 0;
     while (expected < total)

@@ -18,7 +18,8 @@ namespace
 {
 struct ProcessorRig
 {
-    ProcessorRig (double rate = 48000.0, int block = 256) : blockSize (block)
+    ProcessorRig (double rate = 48000.0, int block = 256)
+        : blockSize (block)
     {
         processor.setNonRealtime (true);
         processor.setRateAndBufferSizeDetails (rate, block);
@@ -48,9 +49,9 @@ struct ProcessorRig
     void load (float level, const juce::String& name = "Test", int soundingFrames = -1)
     {
         juce::String error, warnings;
-        const auto file = test::writeLevelInstrument (folder.root.getChildFile ("Instruments"), name, level,
-                                                      processor.getSampleRate(), (int) processor.getSampleRate() * 4,
-                                                      soundingFrames);
+        const auto file =
+            test::writeLevelInstrument (folder.root.getChildFile ("Instruments"), name, level,
+                                        processor.getSampleRate(), (int)processor.getSampleRate() * 4, soundingFrames);
         ASSERT_TRUE (processor.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, &warnings)) << error;
     }
 
@@ -75,8 +76,14 @@ struct ProcessorRig
     int blockSize;
 };
 
-juce::MidiMessage on (int note) { return juce::MidiMessage::noteOn (1, note, (juce::uint8) 127); }
-juce::MidiMessage off (int note) { return juce::MidiMessage::noteOff (1, note); }
+juce::MidiMessage on (int note)
+{
+    return juce::MidiMessage::noteOn (1, note, (juce::uint8)127);
+}
+juce::MidiMessage off (int note)
+{
+    return juce::MidiMessage::noteOff (1, note);
+}
 } // namespace
 
 TEST (OrvellaAudioProcessor, HasOneStereoOutputAndNoInput)
@@ -119,13 +126,13 @@ TEST (OrvellaAudioProcessor, NotesPlayThroughTrimAndEveryBlockSizeAndRate)
             rig.processor.setOutputTrim (-6.0206, 100.0);
             rig.render (block); // the trim ramps in over one block
 
-            const auto length = (int) rate / 5;
+            const auto length = (int)rate / 5;
             const auto out = rig.render (length, { { 10, on (60) } });
-            ASSERT_EQ (out.size(), (size_t) length);
+            ASSERT_EQ (out.size(), (size_t)length);
             for (int i = 0; i < 10; ++i)
-                ASSERT_EQ (out[(size_t) i][0], 0.0f);
+                ASSERT_EQ (out[(size_t)i][0], 0.0f);
             // Panned fully right: the left channel is silent, the right one at half level.
-            const auto& late = out[(size_t) length - 1];
+            const auto& late = out[(size_t)length - 1];
             EXPECT_EQ (late[0], 0.0f);
             EXPECT_GT (late[1], 0.05f);
             EXPECT_GT (rig.processor.getOutputLevelRight(), -40.0f);
@@ -166,21 +173,21 @@ TEST (OrvellaAudioProcessor, MidiIsReportedToTheEditorRings)
     EXPECT_FALSE (rig.processor.takeMidiActivity());
     const auto notes = rig.processor.takeNoteEvents();
     ASSERT_EQ (notes.size(), 2u);
-    EXPECT_TRUE (notes[0].isNoteOn && notes[0].note == 64 && ! notes[1].isNoteOn);
+    EXPECT_TRUE (notes[0].isNoteOn && notes[0].note == 64 && !notes[1].isNoteOn);
     const auto controllers = rig.processor.takeControllerEvents();
     ASSERT_EQ (controllers.size(), 1u);
     EXPECT_EQ (controllers[0].value, 100);
     const auto programs = rig.processor.takeProgramChanges();
     ASSERT_EQ (programs.size(), 1u);
-    EXPECT_EQ (programs[0], (ProgramChangeEvent { 2, 0, 9 }));
+    EXPECT_EQ (programs[0], (ProgramChangeEvent{ 2, 0, 9 }));
 }
 
 TEST (OrvellaAudioProcessor, DeferredSwitchWaitsForReleasedKeysAndFades)
 {
     ProcessorRig rig;
     rig.load (0.25f, "Old");
-    const auto newFile = test::writeLevelInstrument (rig.instrumentFile ("New").getParentDirectory(), "New", 0.5f,
-                                                     48000.0, 48000 * 4);
+    const auto newFile =
+        test::writeLevelInstrument (rig.instrumentFile ("New").getParentDirectory(), "New", 0.5f, 48000.0, 48000 * 4);
     const auto revisionBefore = rig.processor.getInstrumentRevision();
 
     const auto oldLevel = rig.render (2400, { { 0, on (60) } }).back()[0];
@@ -223,7 +230,7 @@ TEST (OrvellaAudioProcessor, StateRoundTripsTrimAndEffectsAndKeepsAnUnloadedInst
         restored.rackStates = rig.processor.getFxRackHost().getRackStates();
         restored.hasFxStates = true;
         const auto block = writePluginState (restored);
-        rig.processor.setStateInformation (block.getData(), (int) block.getSize());
+        rig.processor.setStateInformation (block.getData(), (int)block.getSize());
         rig.processor.setOutputTrim (-12.0, -40.0);
         rig.processor.getStateInformation (saved);
     }
@@ -238,7 +245,7 @@ TEST (OrvellaAudioProcessor, StateRoundTripsTrimAndEffectsAndKeepsAnUnloadedInst
     EXPECT_EQ (state.rackStates.getSlot (fx::RackType::master, 1).effectType, fx::EffectType::delay);
 
     ProcessorRig other;
-    other.processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    other.processor.setStateInformation (saved.getData(), (int)saved.getSize());
     EXPECT_TRUE (other.processor.wasStateRestored());
     EXPECT_DOUBLE_EQ (other.processor.getOutputTrimVolumeDb(), -12.0);
     EXPECT_DOUBLE_EQ (other.processor.getOutputTrimPan(), -40.0);
@@ -253,11 +260,11 @@ TEST (OrvellaAudioProcessor, MalformedStatesLeaveAnEmptyInstrument)
     juce::MemoryBlock good;
     rig.processor.getStateInformation (good);
 
-    for (size_t size : { (size_t) 0, (size_t) 3, (size_t) 9, good.getSize() / 2, good.getSize() - 2 })
+    for (size_t size : { (size_t)0, (size_t)3, (size_t)9, good.getSize() / 2, good.getSize() - 2 })
     {
         rig.load (0.5f);
         juce::MemoryBlock prefix (good.getData(), size);
-        rig.processor.setStateInformation (prefix.getData(), (int) prefix.getSize());
+        rig.processor.setStateInformation (prefix.getData(), (int)prefix.getSize());
         EXPECT_EQ (rig.processor.getCurrentInstrument(), nullptr) << size;
         EXPECT_TRUE (rig.processor.getSfzPath().isEmpty());
         rig.render (512, { { 0, on (60) } });
@@ -274,7 +281,7 @@ TEST (OrvellaAudioProcessor, StandaloneIgnoresHostState)
     PluginStateData state;
     state.outputTrimVolumeDb = -30.0f;
     const auto block = writePluginState (state);
-    processor.setStateInformation (block.getData(), (int) block.getSize());
+    processor.setStateInformation (block.getData(), (int)block.getSize());
     EXPECT_FALSE (processor.wasStateRestored());
     EXPECT_DOUBLE_EQ (processor.getOutputTrimVolumeDb(), 0.0);
 }
@@ -322,10 +329,10 @@ TEST (OrvellaAudioProcessor, GroupAndMasterRacksProcessTheVoices)
         const auto out = rig.render (48000, { { 0, on (60) } });
         float late = 0.0f;
         for (int i = 23000; i < 26000; ++i) // about 500 ms in
-            late = std::max (late, std::abs (out[(size_t) i][0]));
+            late = std::max (late, std::abs (out[(size_t)i][0]));
         float quiet = 0.0f;
         for (int i = 6000; i < 20000; ++i)
-            quiet = std::max (quiet, std::abs (out[(size_t) i][0]));
+            quiet = std::max (quiet, std::abs (out[(size_t)i][0]));
         EXPECT_GT (late, 0.05f);
         EXPECT_LT (quiet, 0.01f);
     }
@@ -347,7 +354,7 @@ TEST (OrvellaAudioProcessor, StateRestoresTheInstrumentFromItsText)
         EXPECT_EQ (rig.processor.getStateDocumentText(), state.documentText);
 
         ProcessorRig other;
-        other.processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        other.processor.setStateInformation (saved.getData(), (int)saved.getSize());
         EXPECT_EQ (other.processor.getSfzPath(), path);
         EXPECT_EQ (other.processor.getGroupNames(), rig.processor.getGroupNames());
         const auto expected = rig.render (4800, { { 0, on (60) } }).back()[0];
@@ -399,7 +406,8 @@ TEST (OrvellaAudioProcessor, PasteGroupAddsTheCopiedGroup)
     rig.load (0.5f, "Target");
     const auto before = rig.processor.getGroupNames().size();
 
-    const auto donorFile = test::writeLevelInstrument (rig.folder.root.getChildFile ("Donor"), "Donor", 0.3f, 48000.0, 4800);
+    const auto donorFile =
+        test::writeLevelInstrument (rig.folder.root.getChildFile ("Donor"), "Donor", 0.3f, 48000.0, 4800);
     donorFile.replaceWithText ("<group> group_label=Pad\n<region> sample=Donor.wav key=70\n");
     const auto donor = sfz::readSfzFile (donorFile.getFullPathName());
     const auto snapshot = sfz::makeGroupClipboardSnapshot (donor.document, "Pad");
@@ -433,7 +441,7 @@ TEST (OrvellaAudioProcessor, HostileStatesRestoreWithoutCrashing)
             state.sfzPath = path;
             state.documentText = text;
             const auto block = writePluginState (state);
-            rig.processor.setStateInformation (block.getData(), (int) block.getSize());
+            rig.processor.setStateInformation (block.getData(), (int)block.getSize());
             rig.render (256, { { 0, on (60) } });
             rig.render (256, { { 0, off (60) } });
 

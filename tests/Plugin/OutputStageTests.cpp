@@ -53,7 +53,7 @@ TEST (OutputStage, ClampKeepsEverySampleFiniteAndWithinTwo)
     const float inf = std::numeric_limits<float>::infinity();
     const float input[] = { 0.5f, -1.5f, 2.0f, 2.5f, -7.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), 1e30f };
     const float expected[] = { 0.5f, -1.5f, 2.0f, 2.0f, -2.0f, 0.0f, 0.0f, 0.0f, 2.0f };
-    constexpr int n = (int) std::size (input);
+    constexpr int n = (int)std::size (input);
 
     juce::AudioBuffer<float> buffer (2, n);
     for (int c = 0; c < 2; ++c)
@@ -93,17 +93,15 @@ FadeRun runFade (double rate, int blockSize, int cancelAtBlock = -1)
     int blocksAfterFade = 0;
     for (int block = 0; block < 20000 && blocksAfterFade < 2; ++block)
     {
-        if (block > 1 && ! fade.isFading() && (! waiting || block > cancelAtBlock + 1))
+        if (block > 1 && !fade.isFading() && (!waiting || block > cancelAtBlock + 1))
             ++blocksAfterFade;
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, blockSize);
 
-        const auto start = (int) run.gains.size();
-        const auto swapped = fade.process (buffer, waiting, false, block == cancelAtBlock, [&] {
-            waiting = false;
-        });
+        const auto start = (int)run.gains.size();
+        const auto swapped = fade.process (buffer, waiting, false, block == cancelAtBlock, [&] { waiting = false; });
         for (int i = 0; i < blockSize; ++i)
         {
             run.gains.push_back (buffer.getSample (0, i));
@@ -127,22 +125,22 @@ TEST (OutputStage, SwitchFadesOutToSilenceSwapsAndFadesBackInAtEveryRateAndBlock
         for (const int blockSize : { 1, 7, 64, 256, 441, 1000, 4096 })
         {
             SCOPED_TRACE (testing::Message() << rate << " Hz, block " << blockSize);
-            const auto fadeLength = (int) std::lround (rate * 0.01);
+            const auto fadeLength = (int)std::lround (rate * 0.01);
             const auto run = runFade (rate, blockSize);
 
             ASSERT_EQ (run.swapAt, fadeLength);
             for (int i = 1; i < fadeLength; ++i)
-                ASSERT_LE (run.gains[(size_t) i], run.gains[(size_t) i - 1]);
+                ASSERT_LE (run.gains[(size_t)i], run.gains[(size_t)i - 1]);
             EXPECT_FLOAT_EQ (run.gains[0], 1.0f);
 
             // Silent from the swap to the end of its block, then a rise of fadeLength samples.
             const auto riseStart = ((fadeLength / blockSize) + 1) * blockSize;
             for (int i = fadeLength; i < riseStart; ++i)
-                ASSERT_EQ (run.gains[(size_t) i], 0.0f) << i;
+                ASSERT_EQ (run.gains[(size_t)i], 0.0f) << i;
             for (int i = riseStart + 1; i < riseStart + fadeLength; ++i)
-                ASSERT_GE (run.gains[(size_t) i], run.gains[(size_t) i - 1]);
-            ASSERT_GE (run.gains.size(), (size_t) (riseStart + fadeLength + 1));
-            EXPECT_FLOAT_EQ (run.gains[(size_t) (riseStart + fadeLength)], 1.0f);
+                ASSERT_GE (run.gains[(size_t)i], run.gains[(size_t)i - 1]);
+            ASSERT_GE (run.gains.size(), (size_t)(riseStart + fadeLength + 1));
+            EXPECT_FLOAT_EQ (run.gains[(size_t)(riseStart + fadeLength)], 1.0f);
         }
 }
 

@@ -75,7 +75,7 @@ TEST (PluginState, WrittenFormIsBinaryXmlWithTheDocumentChild)
 {
     test::PluginTestFolder folder;
     const auto block = writePluginState (sampleState());
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
 
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), juce::String ("OrvellaPluginState"));
@@ -140,9 +140,9 @@ TEST (PluginState, FuzzedStatesNeverCrash)
     {
         juce::MemoryBlock block (good);
         auto* bytes = static_cast<unsigned char*> (block.getData());
-        const int flips = 1 + (int) (random() % 8);
+        const int flips = 1 + (int)(random() % 8);
         for (int i = 0; i < flips; ++i)
-            bytes[random() % block.getSize()] = (unsigned char) random();
+            bytes[random() % block.getSize()] = (unsigned char)random();
 
         const auto state = read (block);
         if (state.valid)
@@ -165,9 +165,12 @@ TEST (PluginState, ValuesAreClampedAndOlderStatesReadWithDefaults)
         InstrumentPlaybackMode mode;
     } cases[] = {
         { "<OrvellaPluginState sfzPath=\"/a.sfz\"/>", 0.0f, 0.0f, InstrumentPlaybackMode::Tone },
-        { "<OrvellaPluginState outputTrimVolumeDb=\"40\" outputTrimPan=\"-400\" playbackMode=\"1\"/>", 6.0f, -100.0f, InstrumentPlaybackMode::Drums },
-        { "<OrvellaPluginState outputTrimVolumeDb=\"-1000\" outputTrimPan=\"400\" playbackMode=\"7\"/>", -96.0f, 100.0f, InstrumentPlaybackMode::Tone },
-        { "<OrvellaPluginState outputTrimVolumeDb=\"nan\" outputTrimPan=\"inf\"/>", 0.0f, 0.0f, InstrumentPlaybackMode::Tone },
+        { "<OrvellaPluginState outputTrimVolumeDb=\"40\" outputTrimPan=\"-400\" playbackMode=\"1\"/>", 6.0f, -100.0f,
+          InstrumentPlaybackMode::Drums },
+        { "<OrvellaPluginState outputTrimVolumeDb=\"-1000\" outputTrimPan=\"400\" playbackMode=\"7\"/>", -96.0f, 100.0f,
+          InstrumentPlaybackMode::Tone },
+        { "<OrvellaPluginState outputTrimVolumeDb=\"nan\" outputTrimPan=\"inf\"/>", 0.0f, 0.0f,
+          InstrumentPlaybackMode::Tone },
     };
 
     for (const auto& c : cases)

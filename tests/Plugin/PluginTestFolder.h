@@ -50,7 +50,7 @@ inline juce::File writeLevelWav (const juce::File& file, float level, int frames
     juce::AudioBuffer<float> audio (1, frames);
     audio.clear();
     juce::FloatVectorOperations::fill (audio.getWritePointer (0), level,
-                                      soundingFrames < 0 ? frames : juce::jmin (frames, soundingFrames));
+                                       soundingFrames < 0 ? frames : juce::jmin (frames, soundingFrames));
 
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatWriter> writer (

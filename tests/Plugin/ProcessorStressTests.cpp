@@ -19,28 +19,30 @@ TEST (ProcessorStress, RenderWhileMessageThreadSwitchesAndPolls)
     const juce::File files[] = { test::writeLevelInstrument (folderOfInstruments, "A", 0.3f, 48000.0, 4800),
                                  test::writeLevelInstrument (folderOfInstruments, "B", 0.2f, 48000.0, 4800) };
 
-    std::atomic<bool> done { false };
-    std::thread render ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        for (int i = 0; i < 3000; ++i)
+    std::atomic<bool> done{ false };
+    std::thread render (
+        [&]
         {
-            juce::MidiBuffer midi;
-            if (i % 7 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 60 + i % 12, (juce::uint8) 100), i % 256);
-            if (i % 7 == 3)
-                midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (i - 3) % 12), 0);
-            if (i % 5 == 0)
-                midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, i % 128), 10);
-            processor.processBlock (buffer, midi);
-            for (int c = 0; c < 2; ++c)
-                for (int s = 0; s < 256; ++s)
-                    ASSERT_LE (std::abs (buffer.getSample (c, s)), 2.0f);
-        }
-        done = true;
-    });
+            juce::AudioBuffer<float> buffer (2, 256);
+            for (int i = 0; i < 3000; ++i)
+            {
+                juce::MidiBuffer midi;
+                if (i % 7 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 60 + i % 12, (juce::uint8)100), i % 256);
+                if (i % 7 == 3)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (i - 3) % 12), 0);
+                if (i % 5 == 0)
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, i % 128), 10);
+                processor.processBlock (buffer, midi);
+                for (int c = 0; c < 2; ++c)
+                    for (int s = 0; s < 256; ++s)
+                        ASSERT_LE (std::abs (buffer.getSample (c, s)), 2.0f);
+            }
+            done = true;
+        });
 
     int round = 0;
-    while (! done)
+    while (!done)
     {
         if (round % 10 == 0)
             processor.prepareSfzFileForDeferredActivation (files[round % 2], InstrumentPlaybackMode::Tone, nullptr,

@@ -37,13 +37,16 @@ TEST (UiSettings, InterfaceSizeIsClampedAndAnOldMinimumCountsAsNoChoice)
         int percent;
         bool set;
     } cases[] = {
-        { "interfaceSizePercent=\"250\" interfaceSizePreferenceSet=\"1\" interfaceSizePersistenceVersion=\"2\"", 160, true },
+        { "interfaceSizePercent=\"250\" interfaceSizePreferenceSet=\"1\" interfaceSizePersistenceVersion=\"2\"", 160,
+          true },
         { "interfaceSizePercent=\"12\" interfaceSizePreferenceSet=\"1\"", 67, false },
         { "interfaceSizePercent=\"big\"", 67, false },
         { "interfaceSizePercent=\"120px\" interfaceSizePreferenceSet=\"1\"", 120, true },
         { "interfaceSizePercent=\"67\" interfaceSizePreferenceSet=\"1\"", 67, false },
-        { "interfaceSizePercent=\"67\" interfaceSizePreferenceSet=\"1\" interfaceSizePersistenceVersion=\"1\"", 67, false },
-        { "interfaceSizePercent=\"67\" interfaceSizePreferenceSet=\"1\" interfaceSizePersistenceVersion=\"2\"", 67, true },
+        { "interfaceSizePercent=\"67\" interfaceSizePreferenceSet=\"1\" interfaceSizePersistenceVersion=\"1\"", 67,
+          false },
+        { "interfaceSizePercent=\"67\" interfaceSizePreferenceSet=\"1\" interfaceSizePersistenceVersion=\"2\"", 67,
+          true },
         { "interfaceSizePreferenceSet=\"1\"", 100, true },
     };
 
@@ -104,9 +107,9 @@ TEST (UiSettings, UnsetSizeWritesNoSizeAttributesAndOutOfRangeEnumsWriteTheFirst
 {
     UiSettings settings;
     settings.interfaceSizePercent = 150;
-    settings.sampleLoading = (engine::SampleLoadingMode) 9;
-    settings.libraryPreload = (engine::LibraryPreloadMode) -3;
-    settings.sampleInterpolation = (engine::SampleInterpolationMode) 5;
+    settings.sampleLoading = (engine::SampleLoadingMode)9;
+    settings.libraryPreload = (engine::LibraryPreloadMode)-3;
+    settings.sampleInterpolation = (engine::SampleInterpolationMode)5;
     const auto xml = settings.toXml();
 
     EXPECT_FALSE (xml->hasAttribute ("interfaceSizePercent"));

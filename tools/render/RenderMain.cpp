@@ -31,7 +31,7 @@ std::optional<Options> parseArguments (const juce::StringArray& args)
         if ((arg == "--rate" || arg == "--block") && i + 1 < args.size())
         {
             const auto value = args[++i];
-            if (! value.containsOnly ("0123456789"))
+            if (!value.containsOnly ("0123456789"))
                 return std::nullopt;
             if (arg == "--rate")
                 options.rate = value.getDoubleValue();
@@ -44,7 +44,8 @@ std::optional<Options> parseArguments (const juce::StringArray& args)
             files.add (arg);
     }
 
-    if (files.size() != 3 || options.rate < 8000.0 || options.rate > 384000.0 || options.block < 1 || options.block > 65536)
+    if (files.size() != 3 || options.rate < 8000.0 || options.rate > 384000.0 || options.block < 1 ||
+        options.block > 65536)
         return std::nullopt;
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
@@ -68,7 +69,7 @@ bool readSong (const juce::File& file, juce::MidiMessageSequence& events, juce::
 {
     juce::FileInputStream stream (file);
     juce::MidiFile midi;
-    if (! stream.openedOk() || ! midi.readFrom (stream))
+    if (!stream.openedOk() || !midi.readFrom (stream))
     {
         error = "Could not read MIDI file " + file.getFullPathName();
         return false;
@@ -86,9 +87,11 @@ struct RenderSettingsFolder
 {
     RenderSettingsFolder()
     {
-        if (juce::SystemStats::getEnvironmentVariable (orvella::library_settings::dataFolderEnvironmentVariable, {}).isNotEmpty())
+        if (juce::SystemStats::getEnvironmentVariable (orvella::library_settings::dataFolderEnvironmentVariable, {})
+                .isNotEmpty())
             return;
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvella-render-" + juce::Uuid().toString());
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getChildFile ("orvella-render-" + juce::Uuid().toString());
         folder.createDirectory();
         orvella::library_settings::setApplicationDataFolderOverride (folder);
         orvella::UiSettings settings;
@@ -112,7 +115,7 @@ int render (const Options& options)
 {
     juce::MidiMessageSequence song;
     juce::String error;
-    if (! readSong (options.song, song, error))
+    if (!readSong (options.song, song, error))
     {
         std::cerr << error << "\n";
         return 2;
@@ -125,7 +128,7 @@ int render (const Options& options)
     processor->prepareToPlay (options.rate, options.block);
 
     juce::String warnings;
-    if (! processor->loadSfzFile (options.instrument, modeOf (options.instrument), &error, &warnings))
+    if (!processor->loadSfzFile (options.instrument, modeOf (options.instrument), &error, &warnings))
     {
         std::cerr << "Could not load " << options.instrument.getFullPathName() << ": " << error << "\n";
         return 2;
@@ -134,7 +137,7 @@ int render (const Options& options)
         std::cerr << warnings << "\n";
 
     const auto lastTime = song.getNumEvents() > 0 ? song.getEndTime() : 0.0;
-    const auto totalSamples = (juce::int64) std::ceil ((lastTime + tailSeconds) * options.rate);
+    const auto totalSamples = (juce::int64)std::ceil ((lastTime + tailSeconds) * options.rate);
 
     juce::WavAudioFormat wav;
     options.output.deleteFile();
@@ -151,10 +154,10 @@ int render (const Options& options)
     int next = 0;
     for (juce::int64 start = 0; start < totalSamples; start += options.block)
     {
-        const auto count = (int) juce::jmin ((juce::int64) options.block, totalSamples - start);
+        const auto count = (int)juce::jmin ((juce::int64)options.block, totalSamples - start);
         buffer.setSize (2, count, false, false, true);
         midi.clear();
-        const auto blockEnd = (double) (start + count) / options.rate;
+        const auto blockEnd = (double)(start + count) / options.rate;
         for (; next < song.getNumEvents(); ++next)
         {
             const auto& message = song.getEventPointer (next)->message;
@@ -162,8 +165,9 @@ int render (const Options& options)
                 break;
             if (message.isMetaEvent())
                 continue;
-            const auto position = (int) juce::jlimit ((juce::int64) 0, (juce::int64) count - 1,
-                                                      (juce::int64) std::llround (message.getTimeStamp() * options.rate) - start);
+            const auto position =
+                (int)juce::jlimit ((juce::int64)0, (juce::int64)count - 1,
+                                   (juce::int64)std::llround (message.getTimeStamp() * options.rate) - start);
             midi.addEvent (message, position);
         }
 
@@ -187,7 +191,7 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
 
     const auto options = parseArguments (args);
-    if (! options)
+    if (!options)
     {
         std::cerr << usage;
         return 1;
