@@ -1,20 +1,84 @@
 #include "Plugin/OrvellaAudioProcessor.h"
-#include "UI/Editor/OrvellaAudioProcessorEditor.h"
+
+#include "Library/LibraryLocations.h"
+#include "Library/LibrarySettings.h"
+#include "Document/SfzDocumentBuilder.h"
+#include "Document/SfzSave.h"
+#include "Document/SfzWriter.h"
+#include "FX/FxRackOpcodes.h"
+#include "Model/DefaultSettingsFile.h"
+#include "Plugin/SettingsStore.h"
+#include "Library/SettingsFolders.h"
+
+using namespace orvella;
+
+namespace
+{
+bool hasAnyEffect (const fx::FxState& state)
+{
+    for (const auto& rack : state.racks)
+        for (const auto& slot : rack)
+            if (slot.effectType != fx::EffectType::none)
+                return true;
+    return false;
+}
+
+bool isStandaloneWrapper (juce::AudioProcessor::WrapperType type)
+{
+    return type == juce::AudioProcessor::wrapperType_Standalone;
+}
+} // namespace
 
 OrvellaAudioProcessor::OrvellaAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    groupEffects = [this] (const juce::String& key, juce::AudioBuffer<float>& audio)
+    { fxRackHost.processGroupRack (key, audio, 0, audio.getNumSamples()); };
+
+    if (auto* pool = engine::SharedSamplePool::getInstance())
+        pool->registerUser();
+
+    if (library_settings::isRunningInVeldraHost())
+        loadTimingLog = std::make_unique<kelvane::load_timing::LogWriter>();
+
+    const auto uiSettings = UiSettings::load();
+    if (auto* pool = engine::SharedSamplePool::getInstance())
+        pool->setIdleCacheDefault (uiSettings.sampleCacheEnabled);
+
+    sampleLoadingMode = uiSettings.sampleLoading;
+    libraryPreloadMode = uiSettings.libraryPreload;
+    engine.setSampleLoadingMode (getSampleLoadingProfile(), nullptr);
+    applySampleLoadingSettings();
+    setSampleInterpolationMode (uiSettings.sampleInterpolation);
 }
 
-OrvellaAudioProcessor::~OrvellaAudioProcessor() = default;
+OrvellaAudioProcessor::~OrvellaAudioProcessor()
+{
+    releaseResources();
+    engine.clear();
 
-void OrvellaAudioProcessor::prepareToPlay (double, int) {}
+    if (auto* pool = engine::SharedSamplePool::getInstance())
+        pool->unregisterUser();
+}
+
+void OrvellaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const auto maximumBlock = juce::jmax (1, samplesPerBlock);
+    const auto channels = juce::jlimit (1, 2, getTotalNumOutputChannels());
+
+    currentSampleRate = sampleRate;
+    engine.prepare (sampleRate, maximumBlock, channels);
+    fxRackHost.prepare (sampleRate, maximumBlock, channels);
+    switchFade.prepare (sampleRate);
+    loadMeasurer.reset (sampleRate, maximumBlock);
+    lastTrim = output_stage::trimGains (outputTrimVolumeDb.load(), outputTrimPan.load());
+}
 
 void OrvellaAudioProcessor::releaseResources() {}
 
 bool OrvellaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    if (! layouts.inputBuses.isEmpty() && ! layouts.getMainInputChannelSet().isDisabled())
+    if (!layouts.inputBuses.isEmpty() && !layouts.getMainInputChannelSet().isDisabled())
         return false;
 
     const auto out = layouts.getMainOutputChannelSet();
@@ -24,18 +88,378 @@ bool OrvellaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 void OrvellaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    const juce::AudioProcessLoadMeasurer::ScopedTimer timer (loadMeasurer, buffer.getNumSamples());
+
+    if (isNonRealtime() && !fxRackHost.areAllSlotsPrepared())
+        fxRackHost.waitUntilPrepared (fx::FxRackHost::nonRealtimePreparationTimeoutMs);
+
+    const auto numSamples = buffer.getNumSamples();
     buffer.clear();
+
+    const auto keyPressed = midiRings.readBlock (midi);
+    if (keyPressed)
+        midiActivity.store (true);
+
+    engine.renderBlock (buffer, midi, groupEffects, true);
+
+    fxRackHost.getRack (fx::RackType::master).process (buffer, 0, numSamples);
+
+    auto& sendRack = fxRackHost.getRack (fx::RackType::send);
+    for (int i = 0; i < numSendBuses; ++i)
+    {
+        auto& bus = engine.getSendBus (i);
+        if (bus.getNumSamples() < numSamples || bus.getNumChannels() < 1)
+            continue;
+        sendRack.processBus (i, bus, 0, numSamples);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            buffer.addFrom (c, 0, bus, juce::jmin (c, bus.getNumChannels() - 1), 0, numSamples);
+    }
+
+    const auto trim = output_stage::trimGains (outputTrimVolumeDb.load (std::memory_order_relaxed),
+                                               outputTrimPan.load (std::memory_order_relaxed));
+    output_stage::applyTrim (buffer, lastTrim, trim);
+    lastTrim = trim;
+
+    // The editor takes a finished switch over before the next one may start.
+    const auto notesHeld = engine.hasHeldOrSustainedNotes();
+    const auto switchWaiting = engine.canTakePendingLoad() && !instrumentSwitched.load (std::memory_order_acquire);
+    switchFade.process (buffer, switchWaiting, notesHeld, keyPressed,
+                        [this]
+                        {
+                            if (engine.takePendingLoad (&switchedRackStates, nullptr))
+                            {
+                                instrumentPublished();
+                                instrumentSwitched.store (true, std::memory_order_release);
+                            }
+                        });
+
+    output_stage::clampSamples (buffer);
+
+    const auto rate = currentSampleRate;
+    const auto leftPeak = buffer.getMagnitude (0, 0, numSamples);
+    const auto rightPeak = buffer.getMagnitude (juce::jmin (1, buffer.getNumChannels() - 1), 0, numSamples);
+    outputLevelLeft.store (output_stage::meterLevel (outputLevelLeft.load(), leftPeak, numSamples, rate),
+                           std::memory_order_release);
+    outputLevelRight.store (output_stage::meterLevel (outputLevelRight.load(), rightPeak, numSamples, rate),
+                            std::memory_order_release);
+    cpuLoad.store ((float)loadMeasurer.getLoadAsProportion(), std::memory_order_release);
+    heldNoteCount.store (engine.getHeldKeyCount(), std::memory_order_release);
+    sustainHeld.store (engine.isSustainHoldingNotes() ? 1 : 0, std::memory_order_release);
+
     midi.clear();
 }
 
-juce::AudioProcessorEditor* OrvellaAudioProcessor::createEditor()
+// ---- instruments ------------------------------------------------------------------------------
+
+void OrvellaAudioProcessor::applyEffectStates (const fx::FxState& racks, const fx::FxRackHost::GroupFxStates& groups)
 {
-    return new OrvellaAudioProcessorEditor (*this);
+    fxRackHost.applyRackStates (racks);
+    fxRackHost.setGroupFxStates (groups);
+    fxRackHost.requestPreparationForAllSlots();
 }
 
-void OrvellaAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+bool OrvellaAudioProcessor::prepareSfzFileForDeferredActivation (const juce::File& sfzFile, InstrumentPlaybackMode mode,
+                                                                 juce::String* error, juce::String* warnings,
+                                                                 const engine::LoadProgressFunction& progress,
+                                                                 const juce::File& sampleFolder,
+                                                                 const juce::String& documentText)
+{
+    instrumentSwitched.store (false);
+    return engine.prepareSfzLoadDeferred (sfzFile, mode, error, warnings, progress, sampleFolder, documentText,
+                                          [this] (const engine::SamplerEngine::GroupFxStates* groups)
+                                          {
+                                              auto copy = groups != nullptr ? *groups : fx::FxRackHost::GroupFxStates{};
+                                              juce::StringArray keys;
+                                              for (const auto& entry : copy)
+                                                  keys.add (entry.first);
+                                              fxRackHost.syncGroupRacks (keys);
 
-void OrvellaAudioProcessor::setStateInformation (const void*, int) {}
+                                              const std::lock_guard<std::mutex> lock (preparedGroupFxLock);
+                                              preparedGroupFxStates = std::move (copy);
+                                          });
+}
+
+bool OrvellaAudioProcessor::loadSfzFile (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* error,
+                                         juce::String* warnings)
+{
+    if (!engine.loadSfzFile (sfzFile, mode, error, warnings, {}, {}))
+        return false;
+
+    restoredInstrument = {};
+    activatedGlobalSettings = engine.getGlobalRuntimeSettings();
+    applyEffectStates (getInitialFxState(),
+                       sfz::readGroupFxStates (engine.getDocument(), engine.getInstrumentStructure()));
+    instrumentPublished();
+    return true;
+}
+
+bool OrvellaAudioProcessor::takeActivatedInstrument()
+{
+    if (!instrumentSwitched.exchange (false))
+        return false;
+
+    fx::FxRackHost::GroupFxStates groups;
+    {
+        const std::lock_guard<std::mutex> lock (preparedGroupFxLock);
+        groups.swap (preparedGroupFxStates);
+    }
+
+    engine.takeActivatedLoad();
+    restoredInstrument = {};
+    activatedGlobalSettings = engine.getGlobalRuntimeSettings();
+    applyEffectStates (switchedRackStates, groups);
+    return true;
+}
+
+void OrvellaAudioProcessor::newInstrument()
+{
+    engine.clear();
+    restoredInstrument = {};
+    instrumentSwitched.store (false);
+    {
+        const std::lock_guard<std::mutex> lock (preparedGroupFxLock);
+        preparedGroupFxStates.clear();
+    }
+
+    fx::FxState defaults;
+    defaults.reset();
+    applyEffectStates (defaults, {});
+    activatedGlobalSettings = {};
+    instrumentPublished();
+}
+
+fx::FxState OrvellaAudioProcessor::getInitialFxState()
+{
+    const auto defaults = DefaultSettingsFile::load (engine.getPlaybackMode());
+    if (engine.getUseModeDefaults() && hasAnyEffect (defaults.fxState))
+        return defaults.fxState;
+
+    auto state = engine.getFxState();
+    for (int i = 0; i < fx::numSlotsPerRack; ++i)
+        if (state.getSlot (fx::RackType::send, i).effectType == fx::EffectType::none)
+            state.getSlot (fx::RackType::send, i) = defaults.fxState.getSlot (fx::RackType::send, i);
+    return state;
+}
+
+juce::String OrvellaAudioProcessor::getStateDocumentText()
+{
+    const auto& document = engine.getDocument();
+    const auto instrument = engine.getPlaybackInstrument();
+    const auto state = engine.getGroupPlaybackState();
+    const auto groups = fxRackHost.getGroupFxStates();
+
+    sfz::SfzDocument target;
+    juce::String title;
+    std::vector<int> regionOrder;
+    sfz::buildDocumentForSave (document, instrument.get(), state.get(), fxRackHost.getRackStates(), target, title,
+                               regionOrder, &groups);
+    return sfz::serialiseSfz (target, title);
+}
+
+bool OrvellaAudioProcessor::writeInstrument (const juce::File& destination, juce::String& reason, bool exportSamples)
+{
+    reason.clear();
+    const auto instrument = engine.getPlaybackInstrument();
+    const auto state = engine.getGroupPlaybackState();
+    const auto racks = fxRackHost.getRackStates();
+    const auto groups = fxRackHost.getGroupFxStates();
+
+    // The write runs as a document edit: on success the engine plays the written document.
+    juce::String writeError, editError;
+    const auto written =
+        engine.runDocumentEdit (&editError, sfz::SfzWriterMessages::couldNotWrite, true, false,
+                                [&] (sfz::SfzDocument& document)
+                                {
+                                    return exportSamples ? sfz::exportSfz (destination, document, instrument.get(),
+                                                                           state.get(), racks, &writeError, &groups)
+                                                         : sfz::saveSfz (destination, document, instrument.get(),
+                                                                         state.get(), racks, &writeError, &groups);
+                                });
+    if (!written)
+    {
+        reason = writeError.isNotEmpty() ? writeError : editError;
+        return false;
+    }
+
+    fxRackHost.setGroupFxStates (sfz::readGroupFxStates (engine.getDocument(), engine.getInstrumentStructure()));
+    instrumentPublished();
+    return true;
+}
+
+bool OrvellaAudioProcessor::saveSfz (const juce::File& destination, juce::String& reason)
+{
+    return writeInstrument (destination, reason, false);
+}
+
+bool OrvellaAudioProcessor::exportSfz (const juce::File& destination, juce::String& reason)
+{
+    return writeInstrument (destination, reason, true);
+}
+
+std::function<juce::Result()> OrvellaAudioProcessor::makeExportCopyTask (const juce::File& destination)
+{
+    auto document = std::make_shared<sfz::SfzDocument> (engine.getDocument());
+    return [destination, document, instrument = engine.getPlaybackInstrument(), state = engine.getGroupPlaybackState(),
+            racks = fxRackHost.getRackStates(), groups = fxRackHost.getGroupFxStates()]()
+    {
+        juce::String error;
+        if (sfz::exportSfz (destination, *document, instrument.get(), state.get(), racks, &error, &groups))
+            return juce::Result::ok();
+        return juce::Result::fail (error.isNotEmpty() ? error : juce::String (sfz::SfzWriterMessages::couldNotWrite));
+    };
+}
+
+bool OrvellaAudioProcessor::pasteGroupFromClipboard (const sfz::SfzGroupClipboardSnapshot& snapshot,
+                                                     const juce::String& targetGroupName,
+                                                     const juce::String& targetGroupKey, bool replaceTarget,
+                                                     juce::String* error)
+{
+    const auto name = targetGroupName.trim();
+    if (name.isEmpty() || !snapshot.groupSection.has_value())
+    {
+        if (error != nullptr)
+            *error = pasteGroupFailed;
+        return false;
+    }
+
+    // A hidden key names the n-th group section; any other text a group label.
+    const auto key = targetGroupKey.trim();
+    const auto hiddenPrefix = juce::String ("__orvella_group_");
+    const auto selector = key.isEmpty()                   ? name
+                          : key.startsWith (hiddenPrefix) ? key.fromFirstOccurrenceOf (hiddenPrefix, false, false)
+                                                          : key;
+
+    const auto previousInstrument = engine.getPlaybackInstrument();
+    const auto previousState = engine.getGroupPlaybackState();
+    const auto mode = engine.getPlaybackMode();
+    if (!engine.runDocumentEdit (error, pasteGroupFailed, true, false,
+                                 [&] (sfz::SfzDocument& document) {
+                                     return sfz::insertSnapshotRegions (document, snapshot, name, selector,
+                                                                        replaceTarget);
+                                 }))
+        return false;
+
+    engine.rebuildGroupPlaybackState (mode, previousState, previousInstrument);
+    instrumentPublished();
+    return true;
+}
+
+// ---- runtime settings -------------------------------------------------------------------------
+
+void OrvellaAudioProcessor::setOutputTrim (double volumeDb, double pan) noexcept
+{
+    const auto finiteOr = [] (double value) { return std::isfinite (value) ? value : 0.0; };
+    outputTrimVolumeDb.store ((float)juce::jlimit ((double)output_stage::minimumVolumeDb,
+                                                   (double)output_stage::maximumVolumeDb, finiteOr (volumeDb)));
+    outputTrimPan.store (
+        (float)juce::jlimit (-(double)output_stage::maximumPan, (double)output_stage::maximumPan, finiteOr (pan)));
+}
+
+void OrvellaAudioProcessor::applySampleLoadingSettings()
+{
+    auto* pool = engine::SharedSamplePool::getInstance();
+    if (pool == nullptr)
+        return;
+
+    const auto profile = getSampleLoadingProfile();
+    if (library_settings::isRunningInVeldraHost())
+    {
+        const auto manifest =
+            library_settings::getSettingsFile().getParentDirectory().getChildFile ("SFZPreloadManifest.json");
+        pool->setPreloadConfig (manifest.getFullPathName(), profile);
+        return;
+    }
+
+    library_settings::LibrarySettings library;
+    if (const auto section = settings::loadSection (library_settings::librarySettingsSectionName))
+        library_settings::readLibrarySettingsSection (*section, library);
+    library.factoryPath = library::getFactoryLibraryFolder();
+    pool->setLibraryPreload (libraryPreloadMode, library.path.getFullPathName(), profile,
+                             library.factoryPath.getFullPathName());
+    pool->setPreloadConfig ({}, profile);
+}
+
+void OrvellaAudioProcessor::setSampleCacheEnabled (bool enabled)
+{
+    if (auto* pool = engine::SharedSamplePool::getInstance())
+        pool->setIdleCacheEnabled (enabled);
+}
+
+void OrvellaAudioProcessor::setSampleInterpolationMode (engine::SampleInterpolationMode mode) noexcept
+{
+    sampleInterpolationMode = mode;
+    engine.setInterpolationMode ((int)mode);
+}
+
+// ---- state ------------------------------------------------------------------------------------
+
+void OrvellaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    PluginStateData state;
+    if (engine.getPlaybackInstrument() != nullptr)
+    {
+        state.sfzPath = engine.getSfzPath();
+        state.documentText = getStateDocumentText();
+        state.playbackMode = engine.getPlaybackMode();
+    }
+    else if (restoredInstrument.valid)
+    {
+        // A restored instrument that could not be loaded stays in the project.
+        state.sfzPath = restoredInstrument.sfzPath;
+        state.documentText = restoredInstrument.documentText;
+        state.playbackMode = restoredInstrument.playbackMode;
+    }
+
+    state.outputTrimVolumeDb = outputTrimVolumeDb.load();
+    state.outputTrimPan = outputTrimPan.load();
+    state.hasFxStates = true;
+    state.rackStates = fxRackHost.getRackStates();
+    state.groupFxStates = fxRackHost.getGroupFxStates();
+    destData = writePluginState (state);
+}
+
+void OrvellaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // The standalone program keeps its set-up in the settings file; its holder's state is not restored.
+    if (isStandaloneWrapper (wrapperType))
+        return;
+
+    const auto state = readPluginState (data, sizeInBytes > 0 ? (size_t)sizeInBytes : 0);
+    newInstrument();
+    if (!state.valid)
+        return;
+
+    setOutputTrim (state.outputTrimVolumeDb, state.outputTrimPan);
+
+    // Only an absolute path names the instrument's file; the text alone is loaded otherwise.
+    const auto file = juce::File::isAbsolutePath (state.sfzPath) ? juce::File (state.sfzPath) : juce::File();
+    auto loaded = false;
+    juce::String error;
+    if (state.documentText.isNotEmpty())
+        loaded = engine.loadSfzText (state.documentText, file, state.playbackMode, &error);
+    else if (file.existsAsFile())
+        loaded = engine.loadSfzFile (file, state.playbackMode, &error, nullptr, {}, {});
+
+    if (loaded)
+    {
+        activatedGlobalSettings = engine.getGlobalRuntimeSettings();
+        instrumentPublished();
+    }
+    else
+    {
+        engine.clear();
+        restoredInstrument = state;
+        if (error.isNotEmpty())
+            juce::Logger::writeToLog ("Orvella: the stored instrument could not be restored: " + error);
+    }
+
+    if (state.hasFxStates)
+        applyEffectStates (state.rackStates, state.groupFxStates);
+    else if (loaded)
+        applyEffectStates (getInitialFxState(), {});
+
+    stateRestored = true;
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -1,12 +1,41 @@
 #pragma once
 
+#include "Document/SfzGroupClipboard.h"
+#include "Engine/SamplerEngine.h"
+#include "FX/FxRackHost.h"
+#include "Plugin/LoadTimingLog.h"
+#include "Plugin/MidiEventRings.h"
+#include "Plugin/OutputStage.h"
+#include "Plugin/PluginState.h"
+#include "Plugin/UiSettings.h"
+#include "Samples/SampleLoadingProfile.h"
+#include "Samples/SharedSamplePool.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The plug-in's audio processor: one stereo output bus "Output", no input, MIDI in.
-    Owned by the host (or the standalone holder); processBlock runs on the audio thread. */
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+/** The plug-in's audio processor: one stereo output bus "Output", no input, MIDI in. It owns the
+    engine (and through it the voices) and the effect racks, renders MIDI into audio, reports the MIDI input, meters and
+   CPU load to the editor, switches instruments with short fades, and stores its state in the host.
+
+    Threads: processBlock runs on the audio thread under the wrapper's callback lock and reads the
+    instrument snapshots through atomic shared-pointer loads. Everything else runs on the message
+    thread, except prepareSfzFileForDeferredActivation (a load job). The engine keeps every
+    snapshot the audio thread may hold and frees it on the message thread. */
 class OrvellaAudioProcessor : public juce::AudioProcessor
 {
 public:
+    using InstrumentPtr = std::shared_ptr<const orvella::engine::PlaybackInstrument>;
+    using StatePtr = std::shared_ptr<const orvella::engine::GroupPlaybackState>;
+
+    static constexpr int numSendBuses = 4;
+
     OrvellaAudioProcessor();
     ~OrvellaAudioProcessor() override;
 
@@ -19,8 +48,8 @@ public:
     /** Audio thread. */
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
 
     const juce::String getName() const override { return "Orvella"; }
     bool acceptsMidi() const override { return true; }
@@ -37,6 +66,159 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // ---- instruments (message thread unless noted) ------------------------------------------
+
+    /** Load job thread: prepares the instrument and parks it for the audio thread's faded switch;
+        the group racks of its effect states are created here, off the audio thread. */
+    bool prepareSfzFileForDeferredActivation (const juce::File& sfzFile, orvella::InstrumentPlaybackMode mode,
+                                              juce::String* error, juce::String* warnings,
+                                              const orvella::engine::LoadProgressFunction& progress,
+                                              const juce::File& sampleFolder, const juce::String& documentText);
+    /** Message thread: loads and activates at once, with the instrument's own effect states. */
+    bool loadSfzFile (const juce::File& sfzFile, orvella::InstrumentPlaybackMode mode, juce::String* error,
+                      juce::String* warnings);
+    /** True once after the audio thread switched to a parked instrument; applies its effect
+        states and keeps its global settings for the editor. */
+    bool takeActivatedInstrument();
+    /** No instrument; every rack back to the default state. */
+    void newInstrument();
+
+    InstrumentPtr getCurrentInstrument() const { return engine.getPlaybackInstrument(); }
+    StatePtr getCurrentGroupState() const { return engine.getGroupPlaybackState(); }
+    juce::String getSfzPath() const { return engine.getSfzPath(); }
+    orvella::InstrumentStructure getInstrumentStructure() const { return engine.getInstrumentStructure(); }
+    juce::StringArray getGroupNames() const { return engine.getGroupNames(); }
+    orvella::InstrumentPlaybackMode getPlaybackMode() const { return engine.getPlaybackMode(); }
+    orvella::GroupRuntimeSettings getGroupRuntimeSettings (const juce::String& name)
+    {
+        return engine.getGroupRuntimeSettings (name);
+    }
+    orvella::GroupRuntimeSettings getNoteRuntimeSettings (int note) { return engine.getNoteRuntimeSettings (note); }
+    orvella::GroupRuntimeSettings getGlobalRuntimeSettings() { return engine.getGlobalRuntimeSettings(); }
+    void setGroupRuntimeSettings (const juce::String& name, const orvella::GroupRuntimeSettings& settings)
+    {
+        engine.setGroupRuntimeSettings (name, settings);
+    }
+    const orvella::GroupRuntimeSettings& getActivatedGlobalSettings() const noexcept { return activatedGlobalSettings; }
+
+    /** The racks a newly activated instrument starts with: the user's mode defaults when the
+        instrument uses them and they hold effects, else the instrument's own racks with empty
+        Send slots taken from the defaults. */
+    orvella::fx::FxState getInitialFxState();
+    /** The current document as SFZ text, with the current racks and group racks. */
+    juce::String getStateDocumentText();
+
+    /** Save and Save As: writes the instrument with the current racks and group racks; on success
+        the written document is the instrument's and the group racks follow it. */
+    bool saveSfz (const juce::File& destination, juce::String& reason);
+    /** Export and Export As: the same with the samples copied beside the file. */
+    bool exportSfz (const juce::File& destination, juce::String& reason);
+    /** A copy of the instrument as it is now that may be written to the destination on any thread. */
+    std::function<juce::Result()> makeExportCopyTask (const juce::File& destination);
+
+    /** Pastes a copied group at the target group (by key, or by name when the key is blank). */
+    bool pasteGroupFromClipboard (const orvella::sfz::SfzGroupClipboardSnapshot& snapshot,
+                                  const juce::String& targetGroupName, const juce::String& targetGroupKey,
+                                  bool replaceTarget, juce::String* error);
+    static inline const juce::String pasteGroupFailed = "Could not paste group.";
+
+    /** Changes whenever a new instrument is published; read with an acquire load. */
+    std::int64_t getInstrumentRevision() const noexcept { return instrumentRevision.load (std::memory_order_acquire); }
+
+    // ---- what the editor polls ---------------------------------------------------------------
+
+    bool takeMidiActivity() noexcept { return midiActivity.exchange (false); }
+    void noteMidiActivity() noexcept { midiActivity.store (true); }
+    std::vector<orvella::NoteEvent> takeNoteEvents() { return midiRings.notes.drain(); }
+    std::vector<orvella::ControllerEvent> takeControllerEvents() { return midiRings.controllers.drain(); }
+    std::vector<orvella::ProgramChangeEvent> takeProgramChanges() { return midiRings.programChanges.drain(); }
+    /** Up to 4096 indices of regions that notes started. */
+    std::vector<int> takeEngineEvents() { return engine.takePlayedRegions(); }
+
+    float getCpuLoad() const noexcept { return cpuLoad.load (std::memory_order_acquire); }
+    float getOutputLevelLeft() const noexcept { return outputLevelLeft.load (std::memory_order_acquire); }
+    float getOutputLevelRight() const noexcept { return outputLevelRight.load (std::memory_order_acquire); }
+    int getHeldNoteCount() const noexcept { return heldNoteCount.load (std::memory_order_acquire); }
+    bool isSustainHeld() const noexcept { return sustainHeld.load (std::memory_order_acquire) != 0; }
+
+    // ---- runtime settings ----------------------------------------------------------------------
+
+    double getOutputTrimVolumeDb() const noexcept { return outputTrimVolumeDb.load(); }
+    double getOutputTrimPan() const noexcept { return outputTrimPan.load(); }
+    /** Clamped to -96..6 dB and -100..100. */
+    void setOutputTrim (double volumeDb, double pan) noexcept;
+
+    orvella::engine::SampleLoadingMode getSampleLoadingMode() const noexcept { return sampleLoadingMode; }
+    void setSampleLoadingMode (orvella::engine::SampleLoadingMode mode) noexcept { sampleLoadingMode = mode; }
+    orvella::engine::LibraryPreloadMode getLibraryPreloadMode() const noexcept { return libraryPreloadMode; }
+    void setLibraryPreloadMode (orvella::engine::LibraryPreloadMode mode) noexcept { libraryPreloadMode = mode; }
+    orvella::engine::SampleInterpolationMode getSampleInterpolationMode() const noexcept
+    {
+        return sampleInterpolationMode;
+    }
+    orvella::engine::SampleLoadingProfile getSampleLoadingProfile() const noexcept
+    {
+        return orvella::engine::profileForMode (sampleLoadingMode);
+    }
+
+    /** Pushes the loading profile and the library preload to the shared sample pool (the host's
+        preload manifest inside the VELDRA host). */
+    void applySampleLoadingSettings();
+    /** Process-wide: the shared sample pool's idle cache on or off. */
+    static void setSampleCacheEnabled (bool enabled);
+    void setSampleInterpolationMode (orvella::engine::SampleInterpolationMode mode) noexcept;
+
+    orvella::fx::FxRackHost& getFxRackHost() noexcept { return fxRackHost; }
+    orvella::engine::SamplerEngine& getEngine() noexcept { return engine; }
+    /** The callback lock the wrapper renders under; held around Tone group reordering. */
+    const juce::CriticalSection& getProcessorLock() const noexcept { return getCallbackLock(); }
+    /** Set by setStateInformation when a state was read and applied. */
+    bool wasStateRestored() const noexcept { return stateRestored; }
+
+    /** Set once per package kind by the editor's library offer (atomic OR). */
+    std::atomic<std::uint8_t> libraryOfferFlags{ 0 };
+
 private:
+    bool writeInstrument (const juce::File& destination, juce::String& reason, bool exportSamples);
+    void applyEffectStates (const orvella::fx::FxState& racks, const orvella::fx::FxRackHost::GroupFxStates& groups);
+    void instrumentPublished() noexcept { instrumentRevision.fetch_add (1, std::memory_order_acq_rel); }
+
+    orvella::engine::SamplerEngine engine;
+    orvella::fx::FxRackHost fxRackHost;
+    orvella::MidiEventRings midiRings;
+
+    std::atomic<bool> instrumentSwitched{ false };
+    std::atomic<std::int64_t> instrumentRevision{ 0 };
+    std::atomic<int> heldNoteCount{ 0 };
+    std::atomic<std::uint8_t> sustainHeld{ 0 };
+
+    std::atomic<bool> midiActivity{ false };
+    std::atomic<float> cpuLoad{ 0.0f };
+    std::atomic<float> outputLevelLeft{ orvella::output_stage::meterFloorDb };
+    std::atomic<float> outputLevelRight{ orvella::output_stage::meterFloorDb };
+    std::atomic<float> outputTrimVolumeDb{ 0.0f };
+    std::atomic<float> outputTrimPan{ 0.0f };
+
+    // Audio-thread state.
+    orvella::InstrumentSwitchFade switchFade;
+    double currentSampleRate = 44100.0;
+    orvella::output_stage::TrimGains lastTrim;
+    juce::AudioProcessLoadMeasurer loadMeasurer;
+    orvella::engine::SamplerEngine::GroupEffectsCallback groupEffects;
+    orvella::fx::FxState switchedRackStates{}; // written before instrumentSwitched is raised
+
+    // The group racks of the parked instrument, copied on the load job thread.
+    std::mutex preparedGroupFxLock;
+    orvella::fx::FxRackHost::GroupFxStates preparedGroupFxStates;
+
+    // Message-thread state.
+    orvella::engine::SampleLoadingMode sampleLoadingMode = orvella::engine::fastDisk;
+    orvella::engine::LibraryPreloadMode libraryPreloadMode = orvella::engine::LibraryPreloadMode::off;
+    orvella::engine::SampleInterpolationMode sampleInterpolationMode = orvella::engine::SampleInterpolationMode::normal;
+    orvella::GroupRuntimeSettings activatedGlobalSettings;
+    orvella::PluginStateData restoredInstrument; // path and text of a restored state whose instrument did not load
+    bool stateRestored = false;
+    std::unique_ptr<kelvane::load_timing::LogWriter> loadTimingLog; // only inside the VELDRA host
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvellaAudioProcessor)
 };

@@ -1,13 +1,507 @@
+#include "Plugin/OrvellaAudioProcessor.h"
+
+#include "Document/SfzReader.h"
+#include "Document/SfzWriter.h"
+#include "FX/EffectParameters.h"
+#include "FX/FxRackOpcodes.h"
+#include "Model/DefaultSettingsFile.h"
+#include "PluginTestFolder.h"
+#include "Samples/SampleData.h"
+
 #include <gtest/gtest.h>
 
-#include "Plugin/OrvellaAudioProcessor.h"
+#include <cmath>
+
+using namespace orvella;
+
+namespace
+{
+struct ProcessorRig
+{
+    ProcessorRig (double rate = 48000.0, int block = 256)
+        : blockSize (block)
+    {
+        processor.setNonRealtime (true);
+        processor.setRateAndBufferSizeDetails (rate, block);
+        processor.prepareToPlay (rate, block);
+    }
+
+    /** Renders n samples in blocks, with events at absolute sample times; channel 0 and 1. */
+    std::vector<std::array<float, 2>> render (int n, std::vector<std::pair<int, juce::MidiMessage>> events = {})
+    {
+        std::vector<std::array<float, 2>> out;
+        for (int done = 0; done < n; done += blockSize)
+        {
+            const auto count = std::min (blockSize, n - done);
+            juce::AudioBuffer<float> buffer (2, count);
+            juce::MidiBuffer midi;
+            for (const auto& [time, message] : events)
+                if (time >= done && time < done + count)
+                    midi.addEvent (message, time - done);
+            processor.processBlock (buffer, midi);
+            for (int i = 0; i < count; ++i)
+                out.push_back ({ buffer.getSample (0, i), buffer.getSample (1, i) });
+        }
+        return out;
+    }
+
+    /** Loads an instrument of one constant-level region at once. */
+    void load (float level, const juce::String& name = "Test", int soundingFrames = -1)
+    {
+        juce::String error, warnings;
+        const auto file =
+            test::writeLevelInstrument (folder.root.getChildFile ("Instruments"), name, level,
+                                        processor.getSampleRate(), (int)processor.getSampleRate() * 4, soundingFrames);
+        ASSERT_TRUE (processor.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, &warnings)) << error;
+    }
+
+    juce::File instrumentFile (const juce::String& name) const
+    {
+        return folder.root.getChildFile ("Instruments").getChildFile (name + ".sfz");
+    }
+
+    /** Whole samples in memory, so that an offline render never waits for a streamed page. */
+    struct FullLoadFolder : test::PluginTestFolder
+    {
+        FullLoadFolder()
+        {
+            UiSettings settings;
+            settings.sampleLoading = engine::fullLoad;
+            UiSettings::save (settings);
+        }
+    };
+
+    FullLoadFolder folder; // first: the processor reads the settings file
+    OrvellaAudioProcessor processor;
+    int blockSize;
+};
+
+juce::MidiMessage on (int note)
+{
+    return juce::MidiMessage::noteOn (1, note, (juce::uint8)127);
+}
+juce::MidiMessage off (int note)
+{
+    return juce::MidiMessage::noteOff (1, note);
+}
+} // namespace
 
 TEST (OrvellaAudioProcessor, HasOneStereoOutputAndNoInput)
 {
+    test::PluginTestFolder folder;
     OrvellaAudioProcessor processor;
     EXPECT_EQ (processor.getName(), juce::String ("Orvella"));
     EXPECT_EQ (processor.getBusCount (true), 0);
-    ASSERT_EQ (processor.getBusCount (false), 1);
-    EXPECT_EQ (processor.getBus (false, 0)->getName(), juce::String ("Output"));
+    ASSERT_EQ (processor.getBus (false, 0)->getName(), juce::String ("Output"));
     EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.hasEditor());
+    EXPECT_FLOAT_EQ (processor.getOutputLevelLeft(), -60.0f);
+    EXPECT_FLOAT_EQ (processor.getOutputLevelRight(), -60.0f);
+}
+
+TEST (OrvellaAudioProcessor, ConstructorAppliesTheStoredPreferences)
+{
+    test::PluginTestFolder folder;
+    UiSettings settings;
+    settings.sampleLoading = engine::slowDisk;
+    settings.libraryPreload = engine::LibraryPreloadMode::sampleStarts;
+    settings.sampleInterpolation = engine::SampleInterpolationMode::high;
+    ASSERT_TRUE (UiSettings::save (settings));
+
+    OrvellaAudioProcessor processor;
+    EXPECT_EQ (processor.getSampleLoadingMode(), engine::slowDisk);
+    EXPECT_EQ (processor.getSampleLoadingProfile().preloadFrames, 16384);
+    EXPECT_EQ (processor.getLibraryPreloadMode(), engine::LibraryPreloadMode::sampleStarts);
+    EXPECT_EQ (processor.getSampleInterpolationMode(), engine::SampleInterpolationMode::high);
+}
+
+TEST (OrvellaAudioProcessor, NotesPlayThroughTrimAndEveryBlockSizeAndRate)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const int block : { 1, 17, 256, 4096 })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, block " << block);
+            ProcessorRig rig (rate, block);
+            rig.load (0.5f);
+            rig.processor.setOutputTrim (-6.0206, 100.0);
+            rig.render (block); // the trim ramps in over one block
+
+            const auto length = (int)rate / 5;
+            const auto out = rig.render (length, { { 10, on (60) } });
+            ASSERT_EQ (out.size(), (size_t)length);
+            for (int i = 0; i < 10; ++i)
+                ASSERT_EQ (out[(size_t)i][0], 0.0f);
+            // Panned fully right: the left channel is silent, the right one at half level.
+            const auto& late = out[(size_t)length - 1];
+            EXPECT_EQ (late[0], 0.0f);
+            EXPECT_GT (late[1], 0.05f);
+            EXPECT_GT (rig.processor.getOutputLevelRight(), -40.0f);
+            EXPECT_FLOAT_EQ (rig.processor.getOutputLevelLeft(), -60.0f);
+        }
+}
+
+TEST (OrvellaAudioProcessor, OutputIsClampedAndSilencedByTheLowestTrim)
+{
+    ProcessorRig rig;
+    rig.load (0.9f);
+    rig.processor.setOutputTrim (6.0, 0.0);
+    // Three notes of 0.9 at +6 dB would pass 2.
+    auto out = rig.render (9600, { { 0, on (60) }, { 0, on (62) }, { 0, on (64) } });
+    float peak = 0.0f;
+    for (const auto& frame : out)
+        peak = std::max ({ peak, std::abs (frame[0]), std::abs (frame[1]) });
+    EXPECT_FLOAT_EQ (peak, 2.0f);
+
+    rig.processor.setOutputTrim (-200.0, 0.0);
+    EXPECT_DOUBLE_EQ (rig.processor.getOutputTrimVolumeDb(), -96.0);
+    rig.render (512); // the trim ramps over one block
+    out = rig.render (512);
+    for (const auto& frame : out)
+        ASSERT_EQ (frame[0], 0.0f);
+}
+
+TEST (OrvellaAudioProcessor, MidiIsReportedToTheEditorRings)
+{
+    ProcessorRig rig;
+    rig.render (512, { { 3, on (64) },
+                       { 5, juce::MidiMessage::controllerEvent (1, 7, 100) },
+                       { 7, juce::MidiMessage::controllerEvent (1, 0, 2) },
+                       { 300, juce::MidiMessage::programChange (1, 9) },
+                       { 400, off (64) } });
+
+    EXPECT_TRUE (rig.processor.takeMidiActivity());
+    EXPECT_FALSE (rig.processor.takeMidiActivity());
+    const auto notes = rig.processor.takeNoteEvents();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_TRUE (notes[0].isNoteOn && notes[0].note == 64 && !notes[1].isNoteOn);
+    const auto controllers = rig.processor.takeControllerEvents();
+    ASSERT_EQ (controllers.size(), 1u);
+    EXPECT_EQ (controllers[0].value, 100);
+    const auto programs = rig.processor.takeProgramChanges();
+    ASSERT_EQ (programs.size(), 1u);
+    EXPECT_EQ (programs[0], (ProgramChangeEvent{ 2, 0, 9 }));
+}
+
+TEST (OrvellaAudioProcessor, DeferredSwitchWaitsForReleasedKeysAndFades)
+{
+    ProcessorRig rig;
+    rig.load (0.25f, "Old");
+    const auto newFile =
+        test::writeLevelInstrument (rig.instrumentFile ("New").getParentDirectory(), "New", 0.5f, 48000.0, 48000 * 4);
+    const auto revisionBefore = rig.processor.getInstrumentRevision();
+
+    const auto oldLevel = rig.render (2400, { { 0, on (60) } }).back()[0];
+    ASSERT_GT (oldLevel, 0.01f);
+    juce::String error, warnings;
+    ASSERT_TRUE (rig.processor.prepareSfzFileForDeferredActivation (newFile, InstrumentPlaybackMode::Tone, &error,
+                                                                    &warnings, {}, {}, {}))
+        << error;
+    rig.render (2048);
+    EXPECT_EQ (rig.processor.getHeldNoteCount(), 1);
+    EXPECT_FALSE (rig.processor.takeActivatedInstrument()); // a key is held
+    EXPECT_TRUE (rig.processor.getSfzPath().endsWith ("Old.sfz"));
+
+    rig.render (256, { { 0, off (60) } });
+    rig.render (48000); // release tail and the fades
+    EXPECT_TRUE (rig.processor.getSfzPath().endsWith ("New.sfz"));
+    EXPECT_NE (rig.processor.getInstrumentRevision(), revisionBefore);
+    EXPECT_TRUE (rig.processor.takeActivatedInstrument());
+    EXPECT_FALSE (rig.processor.takeActivatedInstrument());
+
+    const auto out = rig.render (9600, { { 0, on (60) } });
+    EXPECT_NEAR (out.back()[0], 2.0f * oldLevel, 0.01f); // the new instrument is twice as loud
+}
+
+TEST (OrvellaAudioProcessor, StateRoundTripsTrimAndEffectsAndKeepsAnUnloadedInstrument)
+{
+    juce::MemoryBlock saved;
+    {
+        ProcessorRig rig;
+        rig.processor.setOutputTrim (-12.0, -40.0);
+        auto& slot = rig.processor.getFxRackHost().getRack (fx::RackType::master);
+        slot.setSlotEffectType (1, fx::EffectType::delay);
+        slot.setSlotAmount (1, 0.6f);
+
+        PluginStateData restored;
+        restored.valid = true;
+        restored.sfzPath = "/music/Piano.sfz";
+        restored.documentText = "<region> sample=a.wav\n";
+        restored.playbackMode = InstrumentPlaybackMode::Drums;
+        restored.rackStates = rig.processor.getFxRackHost().getRackStates();
+        restored.hasFxStates = true;
+        const auto block = writePluginState (restored);
+        rig.processor.setStateInformation (block.getData(), (int)block.getSize());
+        rig.processor.setOutputTrim (-12.0, -40.0);
+        rig.processor.getStateInformation (saved);
+    }
+
+    const auto state = readPluginState (saved.getData(), saved.getSize());
+    ASSERT_TRUE (state.valid);
+    EXPECT_EQ (state.sfzPath, juce::String ("/music/Piano.sfz"));
+    EXPECT_TRUE (state.documentText.contains ("sample=a.wav")) << state.documentText;
+    EXPECT_EQ (state.playbackMode, InstrumentPlaybackMode::Drums);
+    EXPECT_FLOAT_EQ (state.outputTrimVolumeDb, -12.0f);
+    EXPECT_FLOAT_EQ (state.outputTrimPan, -40.0f);
+    EXPECT_EQ (state.rackStates.getSlot (fx::RackType::master, 1).effectType, fx::EffectType::delay);
+
+    ProcessorRig other;
+    other.processor.setStateInformation (saved.getData(), (int)saved.getSize());
+    EXPECT_TRUE (other.processor.wasStateRestored());
+    EXPECT_DOUBLE_EQ (other.processor.getOutputTrimVolumeDb(), -12.0);
+    EXPECT_DOUBLE_EQ (other.processor.getOutputTrimPan(), -40.0);
+    EXPECT_EQ (other.processor.getFxRackHost().getRackStates().getSlot (fx::RackType::master, 1).effectType,
+               fx::EffectType::delay);
+}
+
+TEST (OrvellaAudioProcessor, MalformedStatesLeaveAnEmptyInstrument)
+{
+    ProcessorRig rig;
+    rig.load (0.5f);
+    juce::MemoryBlock good;
+    rig.processor.getStateInformation (good);
+
+    for (size_t size : { (size_t)0, (size_t)3, (size_t)9, good.getSize() / 2, good.getSize() - 2 })
+    {
+        rig.load (0.5f);
+        juce::MemoryBlock prefix (good.getData(), size);
+        rig.processor.setStateInformation (prefix.getData(), (int)prefix.getSize());
+        EXPECT_EQ (rig.processor.getCurrentInstrument(), nullptr) << size;
+        EXPECT_TRUE (rig.processor.getSfzPath().isEmpty());
+        rig.render (512, { { 0, on (60) } });
+    }
+}
+
+TEST (OrvellaAudioProcessor, StandaloneIgnoresHostState)
+{
+    test::PluginTestFolder folder;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    OrvellaAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    PluginStateData state;
+    state.outputTrimVolumeDb = -30.0f;
+    const auto block = writePluginState (state);
+    processor.setStateInformation (block.getData(), (int)block.getSize());
+    EXPECT_FALSE (processor.wasStateRestored());
+    EXPECT_DOUBLE_EQ (processor.getOutputTrimVolumeDb(), 0.0);
+}
+
+TEST (OrvellaAudioProcessor, NewInstrumentClearsTheInstrumentAndRacks)
+{
+    ProcessorRig rig;
+    rig.load (0.5f);
+    rig.processor.getFxRackHost().getRack (fx::RackType::send).setSlotEffectType (0, fx::EffectType::reverb);
+    const auto revision = rig.processor.getInstrumentRevision();
+
+    rig.processor.newInstrument();
+    EXPECT_EQ (rig.processor.getCurrentInstrument(), nullptr);
+    EXPECT_NE (rig.processor.getInstrumentRevision(), revision);
+    EXPECT_EQ (rig.processor.getFxRackHost().getRackStates().getSlot (fx::RackType::send, 0).effectType,
+               fx::EffectType::none);
+    EXPECT_TRUE (rig.processor.getInstrumentStructure().groups.empty());
+}
+
+TEST (OrvellaAudioProcessor, GroupAndMasterRacksProcessTheVoices)
+{
+    // A short burst followed by silence (so the voice, and with it its group, stays active); a
+    // delay in the group's rack or in the Master rack echoes it 500 ms later.
+    for (const bool inGroupRack : { true, false })
+    {
+        SCOPED_TRACE (inGroupRack ? "group rack" : "master rack");
+        ProcessorRig rig;
+        rig.load (0.5f, "Burst", 480);
+
+        fx::FxState racks;
+        racks.reset();
+        auto& slot = racks.getSlot (fx::RackType::group, 0);
+        slot.effectType = fx::EffectType::delay;
+        slot.parameters = fx::getDefaultEffectParameters (fx::EffectType::delay);
+        slot.amount = 1.0f;
+        auto& host = rig.processor.getFxRackHost();
+        const auto groups = rig.processor.getGroupNames();
+        ASSERT_EQ (groups.size(), 1);
+        if (inGroupRack)
+            host.setGroupFxStates ({ { groups[0], racks } });
+        else
+            host.getRack (fx::RackType::master).applyRackState (racks.getRack (fx::RackType::group));
+        host.requestPreparationForAllSlots();
+
+        const auto out = rig.render (48000, { { 0, on (60) } });
+        float late = 0.0f;
+        for (int i = 23000; i < 26000; ++i) // about 500 ms in
+            late = std::max (late, std::abs (out[(size_t)i][0]));
+        float quiet = 0.0f;
+        for (int i = 6000; i < 20000; ++i)
+            quiet = std::max (quiet, std::abs (out[(size_t)i][0]));
+        EXPECT_GT (late, 0.05f);
+        EXPECT_LT (quiet, 0.01f);
+    }
+}
+
+TEST (OrvellaAudioProcessor, StateRestoresTheInstrumentFromItsText)
+{
+    juce::MemoryBlock saved;
+    juce::String path;
+    {
+        ProcessorRig rig;
+        rig.load (0.5f, "Stored");
+        path = rig.processor.getSfzPath();
+        rig.processor.getStateInformation (saved);
+        const auto state = readPluginState (saved.getData(), saved.getSize());
+        ASSERT_TRUE (state.valid);
+        EXPECT_EQ (state.sfzPath, path);
+        EXPECT_TRUE (state.documentText.contains ("Stored.wav")) << state.documentText;
+        EXPECT_EQ (rig.processor.getStateDocumentText(), state.documentText);
+
+        ProcessorRig other;
+        other.processor.setStateInformation (saved.getData(), (int)saved.getSize());
+        EXPECT_EQ (other.processor.getSfzPath(), path);
+        EXPECT_EQ (other.processor.getGroupNames(), rig.processor.getGroupNames());
+        const auto expected = rig.render (4800, { { 0, on (60) } }).back()[0];
+        const auto out = other.render (4800, { { 0, on (60) } });
+        EXPECT_GT (expected, 0.01f);
+        EXPECT_NEAR (out.back()[0], expected, 1e-4f);
+    }
+}
+
+TEST (OrvellaAudioProcessor, SaveExportAndExportCopyWriteTheInstrumentWithItsRacks)
+{
+    ProcessorRig rig;
+    rig.load (0.5f, "Source");
+    auto& master = rig.processor.getFxRackHost().getRack (fx::RackType::master);
+    master.setSlotEffectType (0, fx::EffectType::phaser);
+
+    const auto out = rig.folder.root.getChildFile ("Out");
+    for (auto sub : { "Exported", "Copy" })
+        out.getChildFile (sub).createDirectory();
+    juce::String reason;
+    ASSERT_TRUE (rig.processor.saveSfz (out.getChildFile ("Saved.sfz"), reason)) << reason;
+    EXPECT_TRUE (reason.isEmpty());
+    const auto saved = out.getChildFile ("Saved.sfz").loadFileAsString();
+    EXPECT_TRUE (saved.contains ("Source.wav")) << saved;
+    EXPECT_TRUE (saved.containsIgnoreCase ("phaser")) << saved;
+
+    ASSERT_TRUE (rig.processor.exportSfz (out.getChildFile ("Exported/Exported.sfz"), reason)) << reason;
+    EXPECT_TRUE (out.getChildFile ("Exported/Exported.sfz").existsAsFile());
+
+    const auto task = rig.processor.makeExportCopyTask (out.getChildFile ("Copy/Copy.sfz"));
+    master.setSlotEffectType (0, fx::EffectType::chorus); // the copy keeps the racks it was made with
+    const auto result = task();
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    const auto copy = out.getChildFile ("Copy/Copy.sfz").loadFileAsString();
+    EXPECT_TRUE (copy.containsIgnoreCase ("phaser")) << copy;
+
+    // A destination that cannot be written is reported, and the instrument stays as it was.
+    const auto blocker = rig.folder.writeText ("Blocked", "a file where a folder should be");
+    const auto pathBefore = rig.processor.getSfzPath();
+    EXPECT_FALSE (rig.processor.saveSfz (blocker.getChildFile ("x.sfz"), reason));
+    EXPECT_TRUE (reason.isNotEmpty());
+    EXPECT_EQ (rig.processor.getSfzPath(), pathBefore);
+    EXPECT_FALSE (rig.processor.makeExportCopyTask (blocker.getChildFile ("y.sfz"))().wasOk());
+}
+
+TEST (OrvellaAudioProcessor, PasteGroupAddsTheCopiedGroup)
+{
+    ProcessorRig rig;
+    rig.load (0.5f, "Target");
+    const auto before = rig.processor.getGroupNames().size();
+
+    const auto donorFile =
+        test::writeLevelInstrument (rig.folder.root.getChildFile ("Donor"), "Donor", 0.3f, 48000.0, 4800);
+    donorFile.replaceWithText ("<group> group_label=Pad\n<region> sample=Donor.wav key=70\n");
+    const auto donor = sfz::readSfzFile (donorFile.getFullPathName());
+    const auto snapshot = sfz::makeGroupClipboardSnapshot (donor.document, "Pad");
+    ASSERT_TRUE (snapshot.has_value());
+
+    juce::String error;
+    EXPECT_FALSE (rig.processor.pasteGroupFromClipboard (*snapshot, "  ", {}, false, &error));
+    EXPECT_EQ (error, OrvellaAudioProcessor::pasteGroupFailed);
+
+    ASSERT_TRUE (rig.processor.pasteGroupFromClipboard (*snapshot, "Pad copy", {}, false, &error)) << error;
+    EXPECT_EQ (rig.processor.getGroupNames().size(), before + 1) << rig.processor.getGroupNames().joinIntoString (",");
+    EXPECT_TRUE (rig.processor.getStateDocumentText().contains ("Pad copy"));
+}
+
+TEST (OrvellaAudioProcessor, HostileStatesRestoreWithoutCrashing)
+{
+    ProcessorRig rig;
+    const auto folder = rig.folder.root.getFullPathName();
+    const juce::String texts[] = { {},
+                                   "<region>",
+                                   "<region> sample=missing.wav key=60",
+                                   "<group> group_label=\"unterminated\n<region> sample=../../../../etc/passwd",
+                                   juce::String::repeatedString ("<region> sample=x.wav lokey=999999 hikey=-5\n", 2000),
+                                   "<control> default_path=/nonexistent/\n<region> sample=\\\\server\\share\\a.wav" };
+    const juce::String paths[] = { {}, "relative.sfz", folder, folder + "/nothing.sfz", "veldra-factory://../x.sfz" };
+
+    for (const auto& text : texts)
+        for (const auto& path : paths)
+        {
+            PluginStateData state;
+            state.sfzPath = path;
+            state.documentText = text;
+            const auto block = writePluginState (state);
+            rig.processor.setStateInformation (block.getData(), (int)block.getSize());
+            rig.render (256, { { 0, on (60) } });
+            rig.render (256, { { 0, off (60) } });
+
+            juce::MemoryBlock again;
+            rig.processor.getStateInformation (again);
+            EXPECT_TRUE (readPluginState (again.getData(), again.getSize()).valid);
+        }
+}
+
+TEST (OrvellaAudioProcessor, ActivatedInstrumentsBringTheirRacksAndGroupRacks)
+{
+    ProcessorRig rig;
+    rig.load (0.2f, "Plain");
+
+    // An instrument whose document carries a Master delay and a chorus in its group's rack.
+    const auto folder = rig.instrumentFile ("Plain").getParentDirectory();
+    test::writeLevelWav (folder.getChildFile ("Racked.wav"), 0.3f, 4800, 48000.0);
+    auto read = sfz::parseSfzText ("<group> group_label=Lead\n<region> sample=Racked.wav\n",
+                                   folder.getChildFile ("Racked.sfz").getFullPathName());
+    fx::FxState racks;
+    racks.reset();
+    racks.getSlot (fx::RackType::master, 0).effectType = fx::EffectType::delay;
+    racks.getSlot (fx::RackType::master, 0).parameters = fx::getDefaultEffectParameters (fx::EffectType::delay);
+    sfz::writeGlobalFxOpcodes (read.document, racks);
+    fx::FxState groupRacks;
+    groupRacks.reset();
+    groupRacks.getSlot (fx::RackType::group, 1).effectType = fx::EffectType::chorus;
+    groupRacks.getSlot (fx::RackType::group, 1).parameters = fx::getDefaultEffectParameters (fx::EffectType::chorus);
+    for (auto& section : read.document.sections)
+        if (section.type == sfz::SfzSectionType::Group)
+            sfz::writeGroupFxOpcodes (section, groupRacks);
+    const auto file = folder.getChildFile ("Racked.sfz");
+    ASSERT_TRUE (file.replaceWithText (sfz::serialiseSfz (read.document, {})));
+
+    juce::String error, warnings;
+    ASSERT_TRUE (rig.processor.prepareSfzFileForDeferredActivation (file, InstrumentPlaybackMode::Tone, &error,
+                                                                    &warnings, {}, {}, {}))
+        << error;
+    EXPECT_FALSE (rig.processor.takeActivatedInstrument());
+    rig.render (4800);
+    ASSERT_TRUE (rig.processor.takeActivatedInstrument());
+
+    const auto& host = rig.processor.getFxRackHost();
+    EXPECT_EQ (host.getRackStates().getSlot (fx::RackType::master, 0).effectType, fx::EffectType::delay);
+    const auto groups = host.getGroupFxStates();
+    ASSERT_EQ (groups.size(), 1u);
+    EXPECT_EQ (groups.begin()->second.getSlot (fx::RackType::group, 1).effectType, fx::EffectType::chorus);
+}
+
+TEST (OrvellaAudioProcessor, InitialRacksFillEmptySendSlotsFromTheUserDefaults)
+{
+    ProcessorRig rig;
+    auto defaults = DefaultSettingsFile::load (InstrumentPlaybackMode::Tone);
+    defaults.fxState.reset();
+    defaults.fxState.setDefaultReverb (0.5f, 0.5f, 0.1f);
+    ASSERT_TRUE (DefaultSettingsFile::save (InstrumentPlaybackMode::Tone, defaults));
+
+    rig.load (0.2f, "NoRacks");
+    const auto initial = rig.processor.getInitialFxState();
+    EXPECT_EQ (initial.getSlot (fx::RackType::send, 0).effectType, fx::EffectType::reverb);
+    EXPECT_EQ (rig.processor.getFxRackHost().getRackStates().getSlot (fx::RackType::send, 0).effectType,
+               fx::EffectType::reverb);
 }

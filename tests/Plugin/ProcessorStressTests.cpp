@@ -1,27 +1,62 @@
-#include <gtest/gtest.h>
-
 #include "Plugin/OrvellaAudioProcessor.h"
+
+#include "PluginTestFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <thread>
 
-// Blocks rendered on one thread while another prepares and queries the processor.
-TEST (ProcessorStress, RenderWhileMessageThreadQueries)
+using namespace orvella;
+
+// Blocks rendered on one thread while the message thread parks instruments, takes switches,
+// moves the trim and drains the editor's reports.
+TEST (ProcessorStress, RenderWhileMessageThreadSwitchesAndPolls)
 {
+    test::PluginTestFolder folder;
     OrvellaAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
+    const auto folderOfInstruments = folder.root.getChildFile ("Instruments");
+    const juce::File files[] = { test::writeLevelInstrument (folderOfInstruments, "A", 0.3f, 48000.0, 4800),
+                                 test::writeLevelInstrument (folderOfInstruments, "B", 0.2f, 48000.0, 4800) };
 
-    std::atomic<bool> done { false };
-    std::thread render ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        for (int i = 0; i < 2000; ++i)
-            processor.processBlock (buffer, midi);
-        done = true;
-    });
+    std::atomic<bool> done{ false };
+    std::thread render (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            for (int i = 0; i < 3000; ++i)
+            {
+                juce::MidiBuffer midi;
+                if (i % 7 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 60 + i % 12, (juce::uint8)100), i % 256);
+                if (i % 7 == 3)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (i - 3) % 12), 0);
+                if (i % 5 == 0)
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, i % 128), 10);
+                processor.processBlock (buffer, midi);
+                for (int c = 0; c < 2; ++c)
+                    for (int s = 0; s < 256; ++s)
+                        ASSERT_LE (std::abs (buffer.getSample (c, s)), 2.0f);
+            }
+            done = true;
+        });
 
-    while (! done)
-        juce::ignoreUnused (processor.getName(), processor.getTailLengthSeconds());
+    int round = 0;
+    while (!done)
+    {
+        if (round % 10 == 0)
+            processor.prepareSfzFileForDeferredActivation (files[round % 2], InstrumentPlaybackMode::Tone, nullptr,
+                                                           nullptr, {}, {}, {});
+        processor.takeActivatedInstrument();
+        processor.setOutputTrim (-(round % 20), (round % 200) - 100);
+        processor.takeNoteEvents();
+        processor.takeControllerEvents();
+        processor.takeEngineEvents();
+        juce::ignoreUnused (processor.getSfzPath(), processor.getCpuLoad(), processor.getOutputLevelLeft());
+        ++round;
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
 
     render.join();
-    SUCCEED();
+    processor.takeActivatedInstrument();
 }

@@ -1,11 +1,201 @@
+#include "Library/SettingsFolders.h"
+#include "Plugin/OrvellaAudioProcessor.h"
+#include "Plugin/UiSettings.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
+
 #include <iostream>
 
 // Offline renderer: plays an instrument from a MIDI file into a WAV file without a window.
+//   orvella-render INSTRUMENT.sfz SONG.mid OUT.wav [--rate 48000] [--block 256]
+namespace
+{
+constexpr const char* usage = "usage: orvella-render INSTRUMENT.sfz SONG.mid OUT.wav [--rate 48000] [--block 256]\n";
+constexpr double tailSeconds = 3.0;
+
+struct Options
+{
+    juce::File instrument, song, output;
+    double rate = 48000.0;
+    int block = 256;
+};
+
+std::optional<Options> parseArguments (const juce::StringArray& args)
+{
+    Options options;
+    juce::StringArray files;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        if ((arg == "--rate" || arg == "--block") && i + 1 < args.size())
+        {
+            const auto value = args[++i];
+            if (!value.containsOnly ("0123456789"))
+                return std::nullopt;
+            if (arg == "--rate")
+                options.rate = value.getDoubleValue();
+            else
+                options.block = value.getIntValue();
+        }
+        else if (arg.startsWith ("--"))
+            return std::nullopt;
+        else
+            files.add (arg);
+    }
+
+    if (files.size() != 3 || options.rate < 8000.0 || options.rate > 384000.0 || options.block < 1 ||
+        options.block > 65536)
+        return std::nullopt;
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    options.instrument = cwd.getChildFile (files[0]);
+    options.song = cwd.getChildFile (files[1]);
+    options.output = cwd.getChildFile (files[2]);
+    return options;
+}
+
+orvella::InstrumentPlaybackMode modeOf (const juce::File& sfz)
+{
+    juce::StringArray lines;
+    sfz.readLines (lines);
+    for (int i = 0; i < juce::jmin (lines.size(), 8); ++i)
+        if (lines[i].trim().startsWith ("//") && lines[i].containsIgnoreCase ("Orvella: Drums"))
+            return orvella::InstrumentPlaybackMode::Drums;
+    return orvella::InstrumentPlaybackMode::Tone;
+}
+
+bool readSong (const juce::File& file, juce::MidiMessageSequence& events, juce::String& error)
+{
+    juce::FileInputStream stream (file);
+    juce::MidiFile midi;
+    if (!stream.openedOk() || !midi.readFrom (stream))
+    {
+        error = "Could not read MIDI file " + file.getFullPathName();
+        return false;
+    }
+
+    midi.convertTimestampTicksToSeconds();
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        events.addSequence (*midi.getTrack (t), 0.0);
+    events.updateMatchedPairs();
+    return true;
+}
+
+/** Settings of its own, so a render never depends on (or writes into) the user's settings. */
+struct RenderSettingsFolder
+{
+    RenderSettingsFolder()
+    {
+        if (juce::SystemStats::getEnvironmentVariable (orvella::library_settings::dataFolderEnvironmentVariable, {})
+                .isNotEmpty())
+            return;
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getChildFile ("orvella-render-" + juce::Uuid().toString());
+        folder.createDirectory();
+        orvella::library_settings::setApplicationDataFolderOverride (folder);
+        orvella::UiSettings settings;
+        settings.sampleLoading = orvella::engine::fullLoad; // never wait on a streamed page offline
+        orvella::UiSettings::save (settings);
+    }
+
+    ~RenderSettingsFolder()
+    {
+        if (folder != juce::File())
+        {
+            orvella::library_settings::setApplicationDataFolderOverride ({});
+            folder.deleteRecursively();
+        }
+    }
+
+    juce::File folder;
+};
+
+int render (const Options& options)
+{
+    juce::MidiMessageSequence song;
+    juce::String error;
+    if (!readSong (options.song, song, error))
+    {
+        std::cerr << error << "\n";
+        return 2;
+    }
+
+    const RenderSettingsFolder settingsFolder;
+    auto processor = std::make_unique<OrvellaAudioProcessor>();
+    processor->setNonRealtime (true);
+    processor->setRateAndBufferSizeDetails (options.rate, options.block);
+    processor->prepareToPlay (options.rate, options.block);
+
+    juce::String warnings;
+    if (!processor->loadSfzFile (options.instrument, modeOf (options.instrument), &error, &warnings))
+    {
+        std::cerr << "Could not load " << options.instrument.getFullPathName() << ": " << error << "\n";
+        return 2;
+    }
+    if (warnings.isNotEmpty())
+        std::cerr << warnings << "\n";
+
+    const auto lastTime = song.getNumEvents() > 0 ? song.getEndTime() : 0.0;
+    const auto totalSamples = (juce::int64)std::ceil ((lastTime + tailSeconds) * options.rate);
+
+    juce::WavAudioFormat wav;
+    options.output.deleteFile();
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (options.output), options.rate, 2, 24, {}, 0));
+    if (writer == nullptr)
+    {
+        std::cerr << "Could not write " << options.output.getFullPathName() << "\n";
+        return 2;
+    }
+
+    juce::AudioBuffer<float> buffer (2, options.block);
+    juce::MidiBuffer midi;
+    int next = 0;
+    for (juce::int64 start = 0; start < totalSamples; start += options.block)
+    {
+        const auto count = (int)juce::jmin ((juce::int64)options.block, totalSamples - start);
+        buffer.setSize (2, count, false, false, true);
+        midi.clear();
+        const auto blockEnd = (double)(start + count) / options.rate;
+        for (; next < song.getNumEvents(); ++next)
+        {
+            const auto& message = song.getEventPointer (next)->message;
+            if (message.getTimeStamp() >= blockEnd)
+                break;
+            if (message.isMetaEvent())
+                continue;
+            const auto position =
+                (int)juce::jlimit ((juce::int64)0, (juce::int64)count - 1,
+                                   (juce::int64)std::llround (message.getTimeStamp() * options.rate) - start);
+            midi.addEvent (message, position);
+        }
+
+        processor->processBlock (buffer, midi);
+        writer->writeFromAudioSampleBuffer (buffer, 0, count);
+    }
+
+    writer.reset();
+    processor->releaseResources();
+    processor.reset();
+    return 0;
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::ignoreUnused (argc, argv);
-    std::cerr << "orvella-render: no instrument engine in this build yet\n";
-    return 2;
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto options = parseArguments (args);
+    if (!options)
+    {
+        std::cerr << usage;
+        return 1;
+    }
+
+    return render (*options);
 }
