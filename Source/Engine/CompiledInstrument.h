@@ -75,6 +75,10 @@ struct CompiledInstrument
 {
     juce::String sourcePath;
     std::vector<CompiledRegion> regions;
+    // For each compiled region, the position of its <region> section among all region sections:
+    // regions without a sample are skipped, so the two counts differ. Edits going back to the
+    // document and records kept per region section are found through it.
+    std::vector<int> regionSections;
     InstrumentStructure structure;
     juce::String warnings; // each line ends in "\n"
 };

@@ -1,0 +1,166 @@
+#include "Document/SfzRegionOpcodeContext.h"
+
+#include "Document/SfzValueParsers.h"
+#include "Model/OpcodesFormatting.h"
+
+#include <cmath>
+
+namespace orvella::sfz
+{
+namespace
+{
+constexpr double nearZero = 1.0e-4;
+}
+
+void RegionOpcodeContext::replaceClampedRegionOpcode (const NumericOpcodeRange& range, double value)
+{
+    if (regionSection == nullptr)
+        return;
+
+    regionSection->removeOpcode (range.name);
+    setClampedOpcode (*regionSection, range, value);
+    regionOpcodes.erase (normaliseOpcodeName (range.name));
+
+    if (regionSection->hasOpcode (range.name))
+        regionOpcodes[normaliseOpcodeName (range.name)] = regionSection->getOpcode (range.name);
+}
+
+RegionOpcodeContext buildRegionOpcodeContext (std::vector<SfzSection>& sections, int regionIndex)
+{
+    RegionOpcodeContext context;
+
+    if (sections.empty() || regionIndex < 0)
+        return context;
+
+    OpcodeMap global, group;
+    int regionsSeen = 0;
+    int groupPosition = -1;
+
+    for (size_t i = 0; i < sections.size(); ++i)
+    {
+        auto& section = sections[i];
+
+        if (section.type == SfzSectionType::Global)
+        {
+            collectSectionOpcodes (global, section);
+        }
+        else if (section.type == SfzSectionType::Group)
+        {
+            group.clear();
+            collectSectionOpcodes (group, section);
+            groupPosition = (int)i;
+        }
+        else if (section.type == SfzSectionType::Region)
+        {
+            if (regionsSeen++ != regionIndex)
+                continue;
+
+            context.globalOpcodes = std::move (global);
+            context.groupOpcodes = std::move (group);
+            collectSectionOpcodes (context.regionOpcodes, section);
+            context.groupSection = groupPosition >= 0 ? &sections[(size_t)groupPosition] : nullptr;
+            context.regionSection = &section;
+
+            for (auto j = (size_t)(groupPosition + 1); j < sections.size(); ++j)
+            {
+                if (sections[j].type == SfzSectionType::Group)
+                    break;
+
+                if (sections[j].type == SfzSectionType::Region)
+                    context.groupRegions.push_back (&sections[j]);
+            }
+
+            return context;
+        }
+    }
+
+    return context;
+}
+
+void collectSectionOpcodes (OpcodeMap& map, const SfzSection& section)
+{
+    for (const auto& opcode : section.opcodes)
+    {
+        map[opcode.name] = opcode.value;
+
+        if (opcode.name == "key")
+        {
+            map["lokey"] = opcode.value;
+            map["hikey"] = opcode.value;
+            map["pitch_keycenter"] = opcode.value;
+        }
+    }
+}
+
+juce::String contextOpcode (const OpcodeMap& map, const juce::String& name)
+{
+    const auto found = map.find (normaliseOpcodeName (name));
+    return found != map.end() ? found->second : juce::String();
+}
+
+bool contextHasOpcode (const OpcodeMap& map, const juce::String& name)
+{
+    return map.count (normaliseOpcodeName (name)) > 0;
+}
+
+juce::String effectiveOpcode (const OpcodeMap& global, const OpcodeMap& group, const OpcodeMap& region,
+                              const juce::String& name)
+{
+    for (const auto* map : { &region, &group, &global })
+        if (contextHasOpcode (*map, name))
+            return contextOpcode (*map, name);
+
+    return {};
+}
+
+int effectiveInteger (const OpcodeMap& global, const OpcodeMap& group, const OpcodeMap& region,
+                      const juce::String& name, int fallback)
+{
+    return parseInteger (effectiveOpcode (global, group, region, name)).value_or (fallback);
+}
+
+int effectiveNote (const OpcodeMap& global, const OpcodeMap& group, const OpcodeMap& region,
+                   const juce::String& name, int fallback)
+{
+    const auto note = parseNoteNumber (effectiveOpcode (global, group, region, name));
+    return note.has_value() ? juce::jlimit (0, 127, *note) : fallback;
+}
+
+double summedOpcodeValue (const OpcodeMap& a, const OpcodeMap& b, const OpcodeMap& c, const juce::String& name)
+{
+    double sum = 0.0;
+
+    for (const auto* map : { &a, &b, &c })
+        if (contextHasOpcode (*map, name))
+            sum += parseDouble (contextOpcode (*map, name)).value_or (0.0);
+
+    return sum;
+}
+
+double clampToRange (double value, const NumericOpcodeRange& range)
+{
+    if (value < range.minimum)
+        return range.minimum;
+
+    if (value > range.maximum)
+        return range.maximum;
+
+    return value;
+}
+
+void setClampedOpcode (SfzSection& section, const NumericOpcodeRange& range, double value)
+{
+    const auto clamped = clampToRange (value, range);
+
+    // A NaN is neither near zero nor worth writing as text; it goes like a zero.
+    if (! (std::abs (clamped) >= nearZero))
+        section.removeOpcode (range.name);
+    else
+        section.setOpcode (range.name, formatNumber (clamped, 3));
+}
+
+bool numbersDiffer (double a, double b)
+{
+    return std::abs (a - b) > nearZero;
+}
+} // namespace orvella::sfz

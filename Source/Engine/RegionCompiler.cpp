@@ -1,0 +1,529 @@
+#include "Engine/RegionCompiler.h"
+
+#include "Document/SfzSamplePaths.h"
+#include "Document/SfzValueParsers.h"
+#include "Model/CrossfadeOpcodes.h"
+#include "Model/EnvelopeOpcodes.h"
+#include "Model/GroupKeys.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+#include <utility>
+
+namespace orvella::sfz
+{
+namespace
+{
+using engine::CompiledInstrument;
+using engine::CompiledRegion;
+
+/** Opcode name -> text of one header scope; later occurrences replace earlier ones. */
+using ScopeMap = std::map<juce::String, juce::String>;
+
+void fill (ScopeMap& map, const SfzSection& section)
+{
+    for (const auto& op : section.opcodes)
+    {
+        map[op.name] = op.value;
+
+        // "key" sets all three at its place, so a later "lokey" of the same section still wins.
+        if (op.name == "key")
+            map["lokey"] = map["hikey"] = map["pitch_keycenter"] = op.value;
+    }
+}
+
+const juce::String* find (const ScopeMap& map, const char* name)
+{
+    const auto it = map.find (name);
+    return it != map.end() ? &it->second : nullptr;
+}
+
+struct Scopes
+{
+    ScopeMap control, global, group, region;
+
+    /** Region, else group, else global: the first scope holding the name decides, even when its text
+        does not parse. */
+    const juce::String* inherited (const char* name) const
+    {
+        for (const auto* map : { &region, &group, &global })
+            if (const auto* text = find (*map, name))
+                return text;
+
+        return nullptr;
+    }
+
+    juce::String inheritedText (const char* name) const
+    {
+        const auto* text = inherited (name);
+        return text != nullptr ? *text : juce::String();
+    }
+};
+
+/** A parsed number that is finite; NaN and infinities from the file are not let through. */
+std::optional<double> finiteDouble (const juce::String* text)
+{
+    if (text == nullptr)
+        return std::nullopt;
+
+    const auto value = parseDouble (*text);
+    if (! value || std::isnan (*value))
+        return std::nullopt;
+
+    if (std::isinf (*value))
+        return *value > 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
+
+    return value;
+}
+
+double numberOr (const juce::String* text, double fallback)
+{
+    return finiteDouble (text).value_or (fallback);
+}
+
+int noteOr (const juce::String* text, int fallback)
+{
+    return text != nullptr ? parseNoteNumber (*text).value_or (fallback) : fallback;
+}
+
+std::optional<int> integer (const juce::String* text)
+{
+    return text != nullptr ? parseInteger (*text) : std::nullopt;
+}
+
+/** The sum over the scopes that hold the name; a scope without it adds 0. */
+double summed (std::initializer_list<const ScopeMap*> maps, const char* name)
+{
+    double total = 0.0;
+    for (const auto* map : maps)
+        total += numberOr (find (*map, name), 0.0);
+    return total;
+}
+
+bool isCrossfadeOpcode (const juce::String& name)
+{
+    return name == "xf_cccurve" || name.startsWith ("xfin_locc") || name.startsWith ("xfin_hicc")
+           || name.startsWith ("xfout_locc") || name.startsWith ("xfout_hicc");
+}
+
+SfzSection sectionFrom (const ScopeMap& map, int type)
+{
+    SfzSection section (type);
+    for (const auto& [name, value] : map)
+        section.appendOpcode (name, value, 0);
+    return section;
+}
+
+juce::String lowerTrimmed (const juce::String* text)
+{
+    return text != nullptr ? text->trim().toLowerCase() : juce::String();
+}
+
+// The scale lives in the first global section as three own opcodes.
+std::vector<double> readCentsList (const juce::String& text, size_t count)
+{
+    std::vector<double> values (count, 0.0);
+    size_t index = 0;
+    juce::String piece;
+    juce::juce_wchar quote = 0;
+
+    const auto flush = [&] {
+        if (index < count)
+        {
+            auto t = piece.trim();
+            if (t.length() >= 1 && (t[0] == '"' || t[0] == '\''))
+            {
+                const auto q = t[0];
+                t = t.substring (1);
+                if (t.endsWithChar (q))
+                    t = t.dropLastCharacters (1);
+            }
+            const auto v = t.trim().getDoubleValue();
+            values[index] = std::isfinite (v) ? v : 0.0;
+        }
+        ++index;
+        piece.clear();
+    };
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == ',')
+        {
+            flush();
+            continue;
+        }
+        piece += juce::String::charToString (c);
+    }
+
+    flush();
+    return values;
+}
+
+MicrotuningScale readScale (const SfzDocument& document)
+{
+    MicrotuningScale scale;
+
+    for (const auto& section : document.sections)
+    {
+        if (section.type != SfzSectionType::Global)
+            continue;
+
+        const bool hasCents = section.hasOpcode ("kelvane_scale_cents");
+        const bool hasNotes = section.hasOpcode ("kelvane_scale_note_cents");
+
+        if (! hasCents && ! hasNotes)
+            return scale;
+
+        if (hasCents)
+        {
+            const auto cents = readCentsList (section.getOpcode ("kelvane_scale_cents"), 12);
+            for (size_t i = 0; i < 12; ++i)
+                scale.pitchClassCents[i] = juce::jlimit (-100.0, 100.0, cents[i]);
+        }
+
+        if (hasNotes)
+        {
+            const auto cents = readCentsList (section.getOpcode ("kelvane_scale_note_cents"), 128);
+            std::copy (cents.begin(), cents.end(), scale.noteCents.begin());
+            scale.perNote = true;
+        }
+
+        scale.enabled = scale.isActive();
+
+        if (const auto key = parseNoteNumber (section.getOpcode ("kelvane_scale_key")))
+            scale.key = juce::jlimit (0, 127, *key);
+
+        return scale;
+    }
+
+    return scale;
+}
+
+RegionEditState makeEditRow (const CompiledRegion& region, const Scopes& scopes, int regionIndex)
+{
+    RegionEditState row;
+    row.regionIndex = regionIndex;
+    row.centerKey = region.keyCenter;
+
+    if (const auto* label = find (scopes.region, "region_label"))
+        row.name = label->trim();
+    else
+        row.name = juce::File (region.filePath).getFileNameWithoutExtension();
+
+    if (row.name.isEmpty())
+        row.name = region.sampleText;
+
+    row.keyLow = region.keyLow;
+    row.keyHigh = region.keyHigh;
+    row.velocityLow = juce::jlimit (1, 127, region.velocityLow);
+    row.velocityHigh = juce::jlimit (1, 127, region.velocityHigh);
+    row.volume = juce::jlimit (-96.0, 24.0, region.volume);
+    row.pan = juce::jlimit (-100.0, 100.0, region.pan);
+    row.tune = juce::jlimit (-1200.0, 1200.0, numberOr (find (scopes.region, "tune"), 0.0));
+
+    if (const auto offset = integer (find (scopes.region, "offset")))
+        row.offset = *offset < 1 ? 0 : *offset;
+    else
+        row.offset = (int) juce::jlimit<std::int64_t> (0, std::numeric_limits<int>::max(), region.offset);
+
+    if (const auto position = integer (find (scopes.region, "seq_position")))
+        row.roundRobinPosition = *position < 1 ? 0 : *position;
+    else
+        row.roundRobinPosition = region.seqPosition;
+
+    row.ccNumber = region.ccController;
+    row.ccLow = region.ccLow;
+    row.ccHigh = region.ccHigh;
+    row.ccCrossfadePercent = region.ccCrossfadePercent;
+    row.ccCrossfadeCurve = region.ccCrossfadeCurve;
+    row.crossfadeInActive = region.crossfadeInEnabled;
+    row.crossfadeInLow = region.crossfadeInLow;
+    row.crossfadeInHigh = region.crossfadeInHigh;
+    row.crossfadeOutActive = region.crossfadeOutEnabled;
+    row.crossfadeOutLow = region.crossfadeOutLow;
+    row.crossfadeOutHigh = region.crossfadeOutHigh;
+    row.samplePath = region.filePath;
+    row.sampleMissing = false;
+    return row;
+}
+
+void readFilters (CompiledRegion& region, const ScopeMap& group)
+{
+    static constexpr const char* names[2][3] = { { "fil_type", "cutoff", "resonance" },
+                                                 { "fil2_type", "cutoff2", "resonance2" } };
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        auto& filter = region.filters[i];
+        const auto* type = find (group, names[i][0]);
+        filter.type = filterTypeCode (type != nullptr ? *type : juce::String());
+        filter.cutoff = normaliseCutoff (numberOr (find (group, names[i][1]), 20000.0));
+        filter.resonance = juce::jlimit (0.0, 40.0, numberOr (find (group, names[i][2]), 0.0));
+        filter.depth = 0.0;
+    }
+
+    const auto groupSection = sectionFrom (group, SfzSectionType::Group);
+    readEnvelope (groupSection, { envelope_numbers::amp, 0, 100.0 }, region.ampEnvelope);
+    readEnvelope (groupSection, { envelope_numbers::filter1, 1, 0.0 }, region.filterEnvelopes[0],
+                  &region.filters[0].depth);
+    readEnvelope (groupSection, { envelope_numbers::filter2, 2, 0.0 }, region.filterEnvelopes[1],
+                  &region.filters[1].depth);
+
+    for (auto& filter : region.filters)
+    {
+        if (! std::isfinite (filter.depth))
+            filter.depth = 0.0;
+
+        if (filter.type == 0
+            && (filter.cutoff < 19999.0 || filter.resonance > 0.0 || std::abs (filter.depth) > 0.0001))
+            filter.type = 1;
+    }
+}
+
+void readCrossfades (CompiledRegion& region, const Scopes& scopes)
+{
+    GroupRuntimeSettings settings;
+    settings.ccNumber = region.ccController;
+    settings.ccLow = region.ccLow;
+    settings.ccHigh = region.ccHigh;
+
+    ScopeMap crossfades;
+    for (const auto* map : { &scopes.global, &scopes.group, &scopes.region })
+        for (const auto& [name, value] : *map)
+            if (isCrossfadeOpcode (name))
+                crossfades[name] = value;
+
+    readCrossfade (sectionFrom (crossfades, SfzSectionType::Region), settings);
+
+    region.ccController = settings.ccNumber;
+    region.ccLow = settings.ccLow;
+    region.ccHigh = settings.ccHigh;
+    region.ccCrossfadePercent = settings.ccCrossfadePercent;
+    region.ccCrossfadeCurve = settings.ccCrossfadeCurve;
+    region.crossfadeInEnabled = settings.crossfadeInActive;
+    region.crossfadeInLow = settings.crossfadeInLow;
+    region.crossfadeInHigh = settings.crossfadeInHigh;
+    region.crossfadeOutEnabled = settings.crossfadeOutActive;
+    region.crossfadeOutLow = settings.crossfadeOutLow;
+    region.crossfadeOutHigh = settings.crossfadeOutHigh;
+}
+
+void readLoop (CompiledRegion& region, const Scopes& scopes)
+{
+    const auto mode = lowerTrimmed (scopes.inherited ("loop_mode"));
+
+    if (mode == "one_shot" || mode == "oneshot")
+        region.trigger = 4;
+
+    if (mode != "loop_continuous" && mode != "loop_sustain" && mode != "loop")
+        return;
+
+    const auto start = integer (scopes.inherited ("loop_start"));
+    const auto end = integer (scopes.inherited ("loop_end"));
+
+    if (! start || ! end)
+        return;
+
+    region.loopEnabled = true;
+    region.loopStart = std::max<std::int64_t> (0, *start);
+    region.loopEnd = std::max<std::int64_t> (region.loopStart, *end) + 1; // loop_end names the last frame
+}
+
+/** Compiles one region section; false when it defines no sample. */
+bool compileRegion (const SfzDocument& document, const Scopes& scopes, int groupCounter,
+                    const RegionCcRangeTable& ccTable, int regionOrdinal, CompiledRegion& region)
+{
+    const auto sample = scopes.inheritedText ("sample");
+    if (sample.trim().isEmpty())
+        return false;
+
+    region.sampleText = normaliseSamplePath (sample);
+    region.groupKey = groupCounter == 0 ? juce::String ("Group 1") : makeGroupKey (groupCounter);
+    if (const auto* label = find (scopes.group, "group_label"))
+        region.groupLabel = label->trim();
+
+    const auto* defaultPath = find (scopes.control, "default_path");
+    const auto sfzFile = juce::File::isAbsolutePath (document.sourcePath) ? juce::File (document.sourcePath) : juce::File();
+    region.filePath = resolveSampleFile (sfzFile, defaultPath != nullptr ? *defaultPath : juce::String(), region.sampleText)
+                          .getFullPathName();
+
+    region.keyLow = noteOr (scopes.inherited ("lokey"), 0);
+    region.keyHigh = noteOr (scopes.inherited ("hikey"), 127);
+    region.velocityLow = juce::jlimit (0, 127, integer (scopes.inherited ("lovel")).value_or (0));
+    region.velocityHigh = juce::jlimit (0, 127, integer (scopes.inherited ("hivel")).value_or (127));
+
+    if (region.keyLow > region.keyHigh)
+        std::swap (region.keyLow, region.keyHigh);
+
+    region.keyCenter = noteOr (scopes.inherited ("pitch_keycenter"), 60);
+    if (scopes.inherited ("pitch_keycenter") == nullptr && region.keyLow == region.keyHigh)
+        region.keyCenter = region.keyLow;
+
+    if (const auto keytrack = finiteDouble (find (scopes.region, "pitch_keytrack")))
+        region.pitchKeytrack = (int) juce::jlimit (0.0, 200.0, std::round (*keytrack));
+
+    if (region.velocityLow > region.velocityHigh)
+        std::swap (region.velocityLow, region.velocityHigh);
+
+    // The group's transpose and tune reach playback through its runtime settings instead.
+    region.transpose = summed ({ &scopes.global, &scopes.region }, "transpose");
+    region.tune = summed ({ &scopes.global, &scopes.region }, "tune");
+
+    region.volume = summed ({ &scopes.region }, "volume");
+    region.pan = juce::jlimit (-100.0, 100.0, numberOr (find (scopes.region, "pan"), 0.0));
+
+    region.offset = std::max (0, integer (scopes.inherited ("offset")).value_or (0));
+    region.trigger = triggerCode (scopes.inheritedText ("trigger"));
+    region.seqPosition = std::max (0, integer (scopes.inherited ("seq_position")).value_or (0));
+    region.seqLength = std::max (0, integer (scopes.inherited ("seq_length")).value_or (0));
+    region.roundRobinEnabled = region.seqPosition > 0 || region.seqLength > 0;
+
+    const auto* lorand = scopes.inherited ("lorand");
+    const auto* hirand = scopes.inherited ("hirand");
+    region.randomEnabled = (lorand != nullptr && lorand->isNotEmpty()) || (hirand != nullptr && hirand->isNotEmpty());
+    region.randomLow = juce::jlimit (0.0, 1.0, numberOr (lorand, 0.0));
+    region.randomHigh = juce::jlimit (0.0, 1.0, numberOr (hirand, 1.0));
+
+    if (regionOrdinal >= 0 && regionOrdinal < (int) ccTable.regions.size())
+    {
+        const auto& record = ccTable.regions[(size_t) regionOrdinal];
+        region.ccRanges = record.ranges;
+
+        if (const auto* range = primaryRange (record))
+        {
+            region.ccController = range->cc;
+            region.ccLow = range->lo;
+            region.ccHigh = range->hi;
+        }
+    }
+
+    readCrossfades (region, scopes);
+    readFilters (region, scopes.group);
+    readLoop (region, scopes);
+    return true;
+}
+} // namespace
+
+int triggerCode (const juce::String& text)
+{
+    const auto t = text.trim().toLowerCase();
+
+    if (t == "release")
+        return 1;
+    if (t == "first")
+        return 2;
+    if (t == "legato")
+        return 3;
+    if (t == "one_shot" || t == "oneshot")
+        return 4;
+
+    return 0;
+}
+
+int filterTypeCode (const juce::String& text)
+{
+    const auto t = text.trim().toLowerCase();
+
+    if (t == "lpf_1p" || t == "lpf_2p" || t == "lp_2p")
+        return 1;
+    if (t == "lpf_4p" || t == "lp_4p")
+        return 2;
+    if (t == "hpf_1p" || t == "hpf_2p" || t == "hp_2p")
+        return 3;
+    if (t == "hpf_4p" || t == "hp_4p")
+        return 4;
+    if (t == "bpf_1p" || t == "bpf_2p" || t == "bp_2p")
+        return 5;
+    if (t == "bpf_4p" || t == "bp_4p")
+        return 6;
+
+    return 0;
+}
+
+const engine::CcRange* primaryRange (const RegionCcRanges& record)
+{
+    if (record.ranges.empty())
+        return nullptr;
+
+    if (record.lastController >= 0)
+        for (const auto& range : record.ranges)
+            if (range.cc == record.lastController)
+                return &range;
+
+    return &record.ranges.front();
+}
+
+engine::CompiledInstrument compileRegions (const SfzDocument& document)
+{
+    CompiledInstrument result;
+    result.sourcePath = document.sourcePath;
+
+    const auto scale = readScale (document);
+    const auto ccTable = collectRegionCcRanges (document);
+
+    Scopes scopes;
+    int groupCounter = 0;
+    int regionOrdinal = 0;
+    bool warnedUnsupported = false;
+    bool warnedNoSample = false;
+
+    for (const auto& section : document.sections)
+    {
+        switch (section.type)
+        {
+            case SfzSectionType::Control:
+                fill (scopes.control, section);
+                break;
+
+            case SfzSectionType::Global:
+                fill (scopes.global, section);
+                break;
+
+            case SfzSectionType::Group:
+                ++groupCounter;
+                scopes.group.clear();
+                fill (scopes.group, section);
+                break;
+
+            case SfzSectionType::Region:
+            {
+                const auto ordinal = regionOrdinal++;
+                scopes.region.clear();
+                fill (scopes.region, section);
+
+                CompiledRegion region;
+                if (! compileRegion (document, scopes, groupCounter, ccTable, ordinal, region))
+                {
+                    if (! std::exchange (warnedNoSample, true))
+                        result.warnings << regionsWithoutSampleWarning;
+                    break;
+                }
+
+                region.scale = scale;
+                result.structure.regions.push_back (makeEditRow (region, scopes, (int) result.regions.size()));
+                result.regions.push_back (std::move (region));
+                result.regionSections.push_back (ordinal);
+                break;
+            }
+
+            default:
+                if (! std::exchange (warnedUnsupported, true))
+                    result.warnings << unsupportedHeadersWarning;
+                break;
+        }
+    }
+
+    result.structure.scale = scale;
+    return result;
+}
+} // namespace orvella::sfz

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Document/SfzDocument.h"
+#include "Engine/CompiledInstrument.h"
+#include "Model/CcRangeOpcodes.h"
+
+namespace orvella::sfz
+{
+constexpr const char* unsupportedHeadersWarning = "Unsupported SFZ headers were ignored during import.\n";
+constexpr const char* regionsWithoutSampleWarning = "Some regions were skipped because they do not define a sample.\n";
+
+/** Turns a document into flat region records: every opcode the engine plays is looked up through the
+    headers in force, parsed, defaulted and clamped. One edit row per region, the instrument's scale and
+    the warnings come beside them; the structure's kind and entries are left to compileInstrument.
+    Pure: reads the document, asks the file system which samples exist; callable from any thread. */
+engine::CompiledInstrument compileRegions (const SfzDocument& document);
+
+/** The range of the region's own last controller, else the first one; nullptr when there are none. */
+const engine::CcRange* primaryRange (const RegionCcRanges& record);
+
+/** Trigger code of a "trigger" text: 0 attack, 1 release, 2 first, 3 legato, 4 one shot. */
+int triggerCode (const juce::String& text);
+
+/** Filter type code of a "fil_type" text: 0 none, 1..6 low-, high- and band-pass of 2 and 4 poles. */
+int filterTypeCode (const juce::String& text);
+} // namespace orvella::sfz

@@ -1,0 +1,847 @@
+#include "Engine/SamplerEngine.h"
+
+#include "Engine/GroupStateCopies.h"
+#include "Engine/InstrumentCompiler.h"
+#include "Document/SfzGroupSettingsWriter.h"
+#include "Document/SfzNewDocument.h"
+#include "Document/SfzReader.h"
+#include "FX/FxRackOpcodes.h"
+#include "Library/LibraryFileAccess.h"
+#include "Library/SettingsFolders.h"
+#include "Model/GroupKeys.h"
+#include "Model/RuntimeSettingsFromDocument.h"
+#include "Plugin/LoadTimingLog.h"
+#include "Samples/SharedSamplePool.h"
+
+#include <thread>
+
+namespace orvella::engine
+{
+namespace
+{
+constexpr int releaseIntervalMs = 250;
+
+InstrumentPlaybackMode modeOf (const std::shared_ptr<const GroupPlaybackState>& state)
+{
+    return state != nullptr && state->mode == InstrumentPlaybackMode::Drums ? InstrumentPlaybackMode::Drums
+                                                                            : InstrumentPlaybackMode::Tone;
+}
+
+juce::String fileNameOfPath (const juce::String& path)
+{
+    // Stored paths may come from either platform.
+    const auto slash = juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\'));
+    return path.substring (slash + 1);
+}
+
+/** The group keys an entry stands for: its members, else the hidden key of its id. */
+juce::StringArray groupKeysOf (const InstrumentStructure::GroupEntry& entry)
+{
+    if (!entry.memberNames.isEmpty())
+        return entry.memberNames;
+
+    if (entry.groupId >= 1)
+        return { makeGroupKey (entry.groupId) };
+
+    return {};
+}
+
+bool namesMatch (const InstrumentStructure::GroupEntry& a, const InstrumentStructure::GroupEntry& b)
+{
+    return (a.name.isNotEmpty() && a.name.equalsIgnoreCase (b.name)) ||
+           (a.label.isNotEmpty() && a.label.equalsIgnoreCase (b.label));
+}
+
+bool sharesKey (const juce::StringArray& a, const juce::StringArray& b)
+{
+    for (const auto& key : a)
+        if (b.contains (key, true))
+            return true;
+    return false;
+}
+
+bool anyListed (const juce::StringArray& keys, const juce::StringArray& list)
+{
+    for (const auto& key : keys)
+        if (list.contains (key, true))
+            return true;
+    return false;
+}
+
+bool scanForModeComment (juce::InputStream& stream)
+{
+    for (int lineCount = 0; lineCount < 8 && !stream.isExhausted(); ++lineCount)
+    {
+        const auto line = stream.readNextLine().trim();
+
+        if (line.containsIgnoreCase ("Orvella: Drums") || line.containsIgnoreCase ("Orvella: Tone"))
+            return true;
+
+        if (line.isNotEmpty() && !line.startsWith ("//") && !line.startsWith (";"))
+            return false;
+    }
+
+    return false;
+}
+
+std::shared_ptr<GroupPlaybackState> buildGroupState (const sfz::SfzDocument& document,
+                                                     const PlaybackInstrument& instrument, InstrumentPlaybackMode mode,
+                                                     bool applyModeDefaults)
+{
+    auto state = std::make_shared<GroupPlaybackState>();
+    state->mode = mode;
+    state->global = sfz::readGlobalSettings (document, mode, applyModeDefaults);
+
+    if (mode == InstrumentPlaybackMode::Drums)
+    {
+        const auto settings = sfz::readNoteSettingsList (document, instrument, mode, applyModeDefaults);
+        const auto& notes = instrument.structure.notes;
+
+        for (size_t i = 0; i < notes.size() && i < settings.size(); ++i)
+            state->notes.push_back ({ notes[i].note, settings[i], false });
+    }
+    else
+    {
+        const auto names = SampleStore::cleanGroupKeyList (instrument);
+        const auto settings = sfz::readGroupSettingsList (document, instrument, names, mode, applyModeDefaults);
+
+        for (int i = 0; i < names.size() && i < (int)settings.size(); ++i)
+            state->groups.push_back ({ names[i], settings[(size_t)i], false });
+    }
+
+    return state;
+}
+} // namespace
+
+//==================================================================================================
+SamplerEngine::DocumentScope::DocumentScope (SamplerEngine& engine)
+    : owner (engine)
+{
+    if (owner.documentDepth.fetch_add (1) == 0)
+    {
+        // A swap that began before we raised the depth finishes first; none begins after it.
+        while (owner.swapping.load())
+            std::this_thread::yield();
+
+        owner.takeActivatedLoadNow();
+    }
+}
+
+SamplerEngine::DocumentScope::~DocumentScope()
+{
+    owner.documentDepth.fetch_sub (1);
+}
+
+//==================================================================================================
+SamplerEngine::SamplerEngine()
+    : temporarySamples (
+          TemporarySampleSession::forBaseFolder (library_settings::getProductDataFolder().getChildFile ("Temp")))
+{
+    fxState.reset();
+    voicePool.setPlayedRegionQueue (&playedRegions);
+    startTimer (releaseIntervalMs);
+}
+
+SamplerEngine::~SamplerEngine()
+{
+    stopTimer();
+    activatedLoad.store (nullptr);
+    pendingLoad.store (nullptr);
+    groupState.store (nullptr);
+    instrument.store (nullptr);
+    for (auto& bus : sendBuses)
+        bus.setSize (0, 0);
+    document.clear();
+    voicePool.releaseRetiredObjects();
+    releaseQueue.releaseUnused();
+}
+
+void SamplerEngine::timerCallback()
+{
+    releaseRetiredObjects();
+}
+
+void SamplerEngine::releaseRetiredObjects()
+{
+    voicePool.releaseRetiredObjects();
+    releaseQueue.releaseUnused();
+}
+
+//==================================================================================================
+void SamplerEngine::prepare (double sampleRate, int blockSize, int numChannels)
+{
+    voicePool.prepare (sampleRate, blockSize, numChannels);
+    prepareBuses (numChannels, blockSize);
+}
+
+void SamplerEngine::prepareBuses (int numChannels, int numSamples)
+{
+    busChannels = juce::jmax (numChannels, 1);
+    busSamples = juce::jmax (numSamples, 1);
+
+    for (size_t i = 0; i < sendBuses.size(); ++i)
+    {
+        auto& bus = sendBuses[i];
+        if (bus.getNumChannels() != busChannels || bus.getNumSamples() != busSamples)
+            bus.setSize (busChannels, busSamples, false, false, true);
+        if (!bus.hasBeenCleared())
+            bus.clear();
+        sendBusPointers[i] = &bus;
+    }
+}
+
+void SamplerEngine::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                 const GroupEffectsCallback& groupEffects, bool useSendBuses)
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    if (buffer.getNumChannels() != busChannels || numSamples > busSamples)
+        prepareBuses (buffer.getNumChannels(), numSamples);
+
+    if (useSendBuses)
+        for (auto& bus : sendBuses)
+            bus.clear (0, juce::jmin (numSamples, bus.getNumSamples()));
+
+    // Held for the whole block; the release queue keeps the last reference off this thread.
+    const auto currentInstrument = instrument.load();
+    const auto currentState = groupState.load();
+
+    voicePool.renderNextBlock (buffer, useSendBuses ? sendBusPointers.data() : nullptr, midi, currentInstrument,
+                               currentState, groupEffects);
+}
+
+//==================================================================================================
+InstrumentPlaybackMode SamplerEngine::getPlaybackMode() const
+{
+    return modeOf (groupState.load());
+}
+
+juce::String SamplerEngine::getSfzPath() const
+{
+    const auto current = instrument.load();
+    return current != nullptr ? current->sourcePath : juce::String();
+}
+
+juce::String SamplerEngine::getLoadedFileName() const
+{
+    return fileNameOfPath (getSfzPath());
+}
+
+juce::StringArray SamplerEngine::getGroupNames() const
+{
+    const auto current = instrument.load();
+    return current != nullptr ? current->groupNames : juce::StringArray();
+}
+
+InstrumentStructure SamplerEngine::getInstrumentStructure() const
+{
+    const auto current = instrument.load();
+    return current != nullptr ? current->structure : InstrumentStructure();
+}
+
+bool SamplerEngine::isFromLibraryPackage() const
+{
+    const auto current = instrument.load();
+    return current != nullptr && current->fromPackage;
+}
+
+fx::FxState SamplerEngine::getFxState()
+{
+    const DocumentScope scope (*this);
+    return fxState;
+}
+
+bool SamplerEngine::getUseModeDefaults()
+{
+    const DocumentScope scope (*this);
+    return useModeDefaults;
+}
+
+const sfz::SfzDocument& SamplerEngine::getDocument()
+{
+    const DocumentScope scope (*this);
+    return document;
+}
+
+GroupRuntimeSettings SamplerEngine::getGlobalRuntimeSettings()
+{
+    const DocumentScope scope (*this);
+    return sfz::readGlobalSettings (document, getPlaybackMode(), useModeDefaults);
+}
+
+GroupRuntimeSettings SamplerEngine::getGroupRuntimeSettings (const juce::String& name)
+{
+    const DocumentScope scope (*this);
+    const auto current = instrument.load();
+    if (current == nullptr)
+        return {};
+    return sfz::readGroupSettings (document, *current, name, getPlaybackMode(), useModeDefaults);
+}
+
+GroupRuntimeSettings SamplerEngine::getNoteRuntimeSettings (int note)
+{
+    const DocumentScope scope (*this);
+    const auto current = instrument.load();
+    if (current == nullptr)
+        return {};
+    return sfz::readNoteSettings (document, *current, juce::jlimit (0, 127, note), getPlaybackMode(), useModeDefaults);
+}
+
+juce::StringArray SamplerEngine::findGroupsByName (const juce::String& textIn) const
+{
+    const auto text = textIn.trim();
+    if (text.isEmpty())
+        return {};
+
+    const auto current = instrument.load();
+    if (parseGroupKey (text) >= 1 || current == nullptr)
+        return { text };
+
+    juce::StringArray result;
+    for (const auto& entry : current->structure.groups)
+    {
+        if (entry.name.equalsIgnoreCase (text) || entry.label.equalsIgnoreCase (text))
+        {
+            result = groupKeysOf (entry);
+            break;
+        }
+    }
+
+    if (result.isEmpty())
+        result.add (text);
+    return result;
+}
+
+std::vector<int> SamplerEngine::takePlayedRegions()
+{
+    std::vector<int> values;
+    int value = 0;
+    while ((int)values.size() < PlayedRegionQueue::capacity && playedRegions.pop (value))
+        values.push_back (value);
+    return values;
+}
+
+//==================================================================================================
+void SamplerEngine::noteOn (int note, int velocity)
+{
+    voicePool.noteOn (instrument.load(), groupState.load(), juce::jlimit (0, 127, note),
+                      juce::jlimit (1, 127, velocity));
+}
+
+void SamplerEngine::noteOff (int note)
+{
+    voicePool.noteOff (instrument.load(), groupState.load(), juce::jlimit (0, 127, note), 127);
+}
+
+void SamplerEngine::previewRegion (int regionIndex, int note)
+{
+    voicePool.previewRegion (instrument.load(), groupState.load(), regionIndex, juce::jlimit (0, 127, note), 100);
+}
+
+void SamplerEngine::stopPreview()
+{
+    voicePool.stopPreviewVoices();
+}
+
+void SamplerEngine::resetVoices()
+{
+    voicePool.resetVoices();
+}
+
+void SamplerEngine::setInterpolationMode (int mode)
+{
+    voicePool.setInterpolationMode (mode);
+}
+
+void SamplerEngine::clear()
+{
+    const DocumentScope scope (*this);
+    pendingLoad.store (nullptr);
+    activatedLoad.store (nullptr);
+    instrument.store (nullptr);
+    groupState.store (nullptr);
+    document.clear();
+    useModeDefaults = true;
+    fxState.reset();
+    voicePool.resetVoices();
+    releaseRetiredObjects();
+}
+
+//==================================================================================================
+void SamplerEngine::publishInstrument (std::shared_ptr<const PlaybackInstrument> next)
+{
+    releaseQueue.retain (next);
+    instrument.store (std::move (next));
+}
+
+void SamplerEngine::publishGroupState (std::shared_ptr<const GroupPlaybackState> next)
+{
+    releaseQueue.retain (next);
+    groupState.store (std::move (next));
+}
+
+void SamplerEngine::parkPendingLoad (std::shared_ptr<PreparedSfzLoad> load)
+{
+    // The audio thread publishes these itself, so they are retained before it can see them.
+    releaseQueue.retain (load);
+    releaseQueue.retain (load->instrument);
+    releaseQueue.retain (load->groupState);
+    pendingLoad.store (std::move (load));
+}
+
+bool SamplerEngine::hasModeComment (const juce::File& sfzFile)
+{
+    if (!library::libraryFileExists (sfzFile))
+        return false;
+
+    auto stream = library::openLibraryFile (sfzFile);
+    return stream != nullptr && scanForModeComment (*stream);
+}
+
+std::shared_ptr<PreparedSfzLoad>
+SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* errorMessage,
+                               juce::String* warningMessage, const LoadProgressFunction& progress,
+                               const juce::File& extraSampleFolder, const juce::String& sfzText)
+{
+    if (errorMessage != nullptr)
+        errorMessage->clear();
+    if (warningMessage != nullptr)
+        warningMessage->clear();
+
+    const auto report = [&progress] (double fraction, const juce::String& stage)
+    {
+        if (progress)
+            progress (LoadProgress{ fraction, stage });
+    };
+
+    const auto detail = fileNameOfPath (sfzFile.getFullPathName());
+    kelvane::load_timing::ScopedPhase phase ("sfz.prepare_program", detail);
+
+    // The prepared-program cache of a host preload session is not consulted here yet: the pool
+    // keeps no prepared loads, so every load is prepared in full.
+    phase.mark ("sfz.prepared_cache_miss", detail);
+
+    report (0.03, "Parsing SFZ");
+    auto read = sfzText.isNotEmpty() ? sfz::parseSfzText (sfzText, sfzFile.getFullPathName())
+                                     : sfz::readSfzFile (sfzFile.getFullPathName());
+    phase.mark ("sfz.parse", detail);
+
+    if (read.error.isNotEmpty())
+    {
+        if (errorMessage != nullptr)
+            *errorMessage = read.error;
+        return {};
+    }
+
+    report (0.12, "Compiling regions");
+
+    bool applyModeDefaults = true;
+    if (sfzText.isNotEmpty())
+        applyModeDefaults = false;
+    else
+        applyModeDefaults = !hasModeComment (sfzFile);
+
+    auto prepared = std::move (read.document);
+    prepared.ensureGroupBeforeRegions();
+
+    auto compiled = sfz::compileInstrument (prepared, mode, read.warnings, true);
+    phase.mark ("sfz.compile", detail);
+
+    report (0.2, "Preparing samples");
+
+    std::shared_ptr<const PlaybackInstrument> previous;
+    if (auto* pool = SharedSamplePool::getInstance();
+        pool == nullptr || pool->getActivePreloadMode() != LibraryPreloadMode::fullLibrary)
+        previous = instrument.load();
+
+    SampleLoadingProfile profile;
+    {
+        const std::lock_guard<std::mutex> lock (profileMutex);
+        profile = loadProfile;
+    }
+
+    // A store of the job's own, so that a load never shares a store with the message thread.
+    SampleStore jobStore;
+    jobStore.setLoadingProfile (profile);
+
+    const LoadProgressFunction sampleProgress = [&progress] (const LoadProgress& p)
+    {
+        if (progress)
+            progress (LoadProgress{ 0.2 + 0.76 * p.fraction, p.stage });
+    };
+
+    auto samples =
+        jobStore.loadInstrument (compiled, progress ? sampleProgress : LoadProgressFunction(), previous, true, {});
+    previous.reset();
+    phase.mark ("sfz.samples", detail);
+
+    if (samples.error.isNotEmpty() || samples.instrument == nullptr)
+    {
+        if (errorMessage != nullptr)
+            *errorMessage = samples.error.isNotEmpty() ? samples.error : SampleStore::samplesNotFound;
+        if (warningMessage != nullptr)
+            *warningMessage = compiled.warnings + samples.warnings;
+        return {};
+    }
+
+    const auto& built = *samples.instrument;
+    if (mode == InstrumentPlaybackMode::Drums)
+        report (0.97, "Preparing settings for " + juce::String ((int)built.structure.notes.size()) + " sample notes");
+    else
+        report (0.97,
+                "Preparing settings for " + juce::String (SampleStore::cleanGroupKeyList (built).size()) + " groups");
+
+    auto load = std::make_shared<PreparedSfzLoad>();
+    load->document = std::move (prepared);
+    load->instrument = samples.instrument;
+    load->useModeDefaults = applyModeDefaults;
+    load->fxState = sfz::readGlobalFxState (load->document);
+    load->groupFxStates = sfz::readGroupFxStates (load->document, built.structure);
+    load->groupState = buildGroupState (load->document, built, mode, applyModeDefaults);
+    phase.mark ("sfz.runtime_metadata", detail);
+
+    if (warningMessage != nullptr)
+        *warningMessage = compiled.warnings + samples.warnings;
+
+    report (0.99, "Preparing interface");
+    juce::ignoreUnused (extraSampleFolder);
+    return load;
+}
+
+bool SamplerEngine::prepareSfzLoadDeferred (const juce::File& sfzFile, InstrumentPlaybackMode mode,
+                                            juce::String* errorMessage, juce::String* warningMessage,
+                                            const LoadProgressFunction& progress, const juce::File& extraSampleFolder,
+                                            const juce::String& sfzText,
+                                            const std::function<void (const GroupFxStates*)>& groupEffects)
+{
+    auto load = prepareSfzLoad (sfzFile, mode, errorMessage, warningMessage, progress, extraSampleFolder, sfzText);
+    if (load == nullptr)
+        return false;
+
+    if (groupEffects)
+        groupEffects (&load->groupFxStates);
+
+    parkPendingLoad (std::move (load));
+    return true;
+}
+
+bool SamplerEngine::loadSfzFile (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* errorMessage,
+                                 juce::String* warningMessage, const LoadProgressFunction& progress,
+                                 const juce::File& extraSampleFolder)
+{
+    pendingLoad.store (nullptr);
+
+    auto load = prepareSfzLoad (sfzFile, mode, errorMessage, warningMessage, progress, extraSampleFolder, {});
+    if (load == nullptr)
+        return false;
+
+    activatePreparedLoad (std::move (load), true);
+    return true;
+}
+
+bool SamplerEngine::loadSfzText (const juce::String& sfzText, const juce::File& sfzFile, InstrumentPlaybackMode mode,
+                                 juce::String* errorMessage)
+{
+    auto load = prepareSfzLoad (sfzFile, mode, errorMessage, nullptr, {}, {}, sfzText);
+    if (load == nullptr)
+        return false;
+
+    pendingLoad.store (nullptr);
+    activatePreparedLoad (std::move (load), true);
+    return true;
+}
+
+void SamplerEngine::activatePreparedLoad (std::shared_ptr<PreparedSfzLoad> load, bool stopAllVoices)
+{
+    if (load == nullptr)
+        return;
+
+    const DocumentScope scope (*this);
+    document = std::move (load->document);
+    useModeDefaults = load->useModeDefaults;
+    fxState = load->fxState;
+    publishInstrument (std::move (load->instrument));
+    publishGroupState (std::move (load->groupState));
+
+    if (stopAllVoices)
+        voicePool.stopAllQuickly();
+    else
+        voicePool.clearRoundRobin();
+
+    load.reset();
+    releaseRetiredObjects();
+}
+
+bool SamplerEngine::hasHeldOrSustainedNotes() const
+{
+    return voicePool.getHeldKeyCount() > 0 || voicePool.isSustainHoldingNotes();
+}
+
+bool SamplerEngine::canTakePendingLoad() const
+{
+    return !pendingLoad.isEmpty() && !hasHeldOrSustainedNotes();
+}
+
+bool SamplerEngine::takePendingLoad (fx::FxState* fxOut, const GroupFxStates** groupFxOut)
+{
+    if (hasHeldOrSustainedNotes())
+        return false;
+
+    swapping.store (true);
+
+    // A document operation on the message thread is in progress: switch at a later block.
+    if (documentDepth.load() > 0)
+    {
+        swapping.store (false);
+        return false;
+    }
+
+    auto load = pendingLoad.exchange (nullptr);
+    if (load == nullptr)
+    {
+        swapping.store (false);
+        return false;
+    }
+
+    const auto racks = load->fxState;
+    if (groupFxOut != nullptr)
+        *groupFxOut = &load->groupFxStates;
+
+    // Both were retained when the load was parked; what they replace is kept by the release queue.
+    instrument.store (load->instrument);
+    groupState.store (load->groupState);
+    voicePool.resetVoices();
+    activatedLoad.store (std::move (load));
+
+    if (fxOut != nullptr)
+        *fxOut = racks;
+
+    swapping.store (false);
+    return true;
+}
+
+void SamplerEngine::takeActivatedLoad()
+{
+    const DocumentScope scope (*this);
+}
+
+void SamplerEngine::takeActivatedLoadNow()
+{
+    auto load = activatedLoad.exchange (nullptr);
+    if (load == nullptr)
+        return;
+
+    document = std::move (load->document);
+    useModeDefaults = load->useModeDefaults;
+    fxState = load->fxState;
+}
+
+//==================================================================================================
+bool SamplerEngine::rebuildPlaybackInstrument (InstrumentPlaybackMode mode, juce::String* errorMessage,
+                                               bool resetVoicesAfter, InstrumentPtr previous)
+{
+    const DocumentScope scope (*this);
+
+    if (errorMessage != nullptr)
+        errorMessage->clear();
+
+    const auto compiled = sfz::compileInstrument (document, mode, {}, false);
+    auto result = sampleStore.loadInstrument (compiled, {}, previous, true, {});
+    previous.reset();
+
+    if (result.error.isEmpty() && result.instrument != nullptr)
+    {
+        publishInstrument (std::move (result.instrument));
+
+        if (resetVoicesAfter)
+            voicePool.resetVoices();
+        else
+            voicePool.clearRoundRobin();
+
+        return true;
+    }
+
+    if (errorMessage != nullptr)
+        *errorMessage = result.error.isNotEmpty() ? result.error : SampleStore::samplesNotFound;
+    return false;
+}
+
+void SamplerEngine::rebuildGroupPlaybackState (InstrumentPlaybackMode mode, const StatePtr& previousState,
+                                               const InstrumentPtr& previousInstrument)
+{
+    const DocumentScope scope (*this);
+
+    const auto current = instrument.load();
+    if (current == nullptr)
+        return;
+
+    auto state = buildGroupState (document, *current, mode, false);
+
+    if (mode == InstrumentPlaybackMode::Tone && previousState != nullptr && previousInstrument != nullptr)
+    {
+        const auto& previousGroups = previousInstrument->structure.groups;
+        std::vector<bool> matched (previousGroups.size(), false);
+
+        for (const auto& entry : current->structure.groups)
+        {
+            const auto keys = groupKeysOf (entry);
+            int match = -1;
+
+            for (size_t i = 0; i < previousGroups.size() && match < 0; ++i)
+                if (!matched[i] && sharesKey (keys, groupKeysOf (previousGroups[i])) &&
+                    namesMatch (entry, previousGroups[i]))
+                    match = (int)i;
+
+            for (size_t i = 0; i < previousGroups.size() && match < 0; ++i)
+                if (!matched[i] && namesMatch (entry, previousGroups[i]))
+                    match = (int)i;
+
+            if (match < 0)
+                continue;
+
+            matched[(size_t)match] = true;
+
+            if (anyListed (groupKeysOf (previousGroups[(size_t)match]), previousState->disabledGroups))
+                for (const auto& member : entry.memberNames)
+                    if (!state->disabledGroups.contains (member))
+                        state->disabledGroups.add (member);
+        }
+    }
+
+    publishGroupState (std::move (state));
+}
+
+void SamplerEngine::setGroupPlaybackState (std::shared_ptr<GroupPlaybackState> state)
+{
+    publishGroupState (std::move (state));
+}
+
+void SamplerEngine::setPlaybackMode (InstrumentPlaybackMode mode)
+{
+    publishGroupState (group_state::withMode (groupState.load(), mode));
+}
+
+bool SamplerEngine::setGlobalSettings (const GroupRuntimeSettings& settings, juce::String* errorMessage)
+{
+    const DocumentScope scope (*this);
+
+    if (!document.sections.empty() && !sfz::writeGlobalBendOpcodes (document, settings))
+    {
+        if (errorMessage != nullptr)
+            *errorMessage = globalSettingsFailed;
+        return false;
+    }
+
+    publishGroupState (group_state::withGlobalSettings (groupState.load(), settings));
+    return true;
+}
+
+void SamplerEngine::setDrumNoteSettings (int note, const GroupRuntimeSettings& settings)
+{
+    publishGroupState (group_state::withNoteSettings (groupState.load(), juce::jlimit (0, 127, note), settings));
+}
+
+void SamplerEngine::setGroupRuntimeSettings (const juce::String& nameIn, const GroupRuntimeSettings& settings)
+{
+    const auto name = nameIn.trim();
+    if (name.isEmpty())
+        return;
+
+    StatePtr state = groupState.load();
+    for (const auto& key : findGroupsByName (name))
+        state = group_state::withGroupSettings (state, key, settings);
+
+    publishGroupState (std::move (state));
+}
+
+void SamplerEngine::setGroupEnabled (const juce::String& nameIn, bool enabled)
+{
+    const auto name = nameIn.trim();
+    if (name.isEmpty())
+        return;
+
+    const auto keys = findGroupsByName (name);
+    StatePtr state = groupState.load();
+    for (const auto& key : keys)
+        state = group_state::withGroupEnabled (state, key, enabled);
+
+    publishGroupState (std::move (state));
+
+    if (!enabled)
+        for (const auto& key : keys)
+            voicePool.stopGroupVoices (key);
+}
+
+bool SamplerEngine::setSampleLoadingMode (const SampleLoadingProfile& profile, juce::String* errorMessage)
+{
+    const DocumentScope scope (*this);
+
+    if (errorMessage != nullptr)
+        errorMessage->clear();
+
+    sampleStore.setLoadingProfile (profile);
+    {
+        const std::lock_guard<std::mutex> lock (profileMutex);
+        loadProfile = profile;
+    }
+
+    if (instrument.load() != nullptr && !document.sections.empty())
+        return rebuildPlaybackInstrument (getPlaybackMode(), errorMessage, true, nullptr);
+
+    return true;
+}
+
+bool SamplerEngine::convertPlaybackMode (InstrumentPlaybackMode mode, juce::String* errorMessage)
+{
+    const DocumentScope scope (*this);
+
+    if (errorMessage != nullptr)
+        errorMessage->clear();
+
+    const auto current = instrument.load();
+    if (current == nullptr || current->regions.empty())
+    {
+        if (errorMessage != nullptr)
+            *errorMessage = convertNothingLoaded;
+        return false;
+    }
+
+    // Only what the playback regions hold is carried over; the document's own edits are not.
+    auto converted = sfz::makeDocumentFromRegions (*current, mode);
+    const auto compiled = sfz::compileInstrument (converted, mode, {}, false);
+    auto samples = sampleStore.loadInstrument (compiled, {}, current, false, {});
+
+    if (samples.error.isNotEmpty() || samples.instrument == nullptr)
+    {
+        if (errorMessage != nullptr)
+            *errorMessage = samples.error.isNotEmpty() ? samples.error : SampleStore::samplesNotFound;
+        return false;
+    }
+
+    auto load = std::make_shared<PreparedSfzLoad>();
+    load->groupState = buildGroupState (converted, *samples.instrument, mode, true);
+    load->document = std::move (converted);
+    load->instrument = std::move (samples.instrument);
+    load->useModeDefaults = true;
+
+    pendingLoad.store (nullptr);
+    activatedLoad.store (nullptr);
+    voicePool.resetVoices();
+    activatePreparedLoad (std::move (load), false);
+    return true;
+}
+
+bool SamplerEngine::runDocumentEdit (juce::String* errorText, const juce::String& failureMessage, bool reusePrevious,
+                                     bool resetVoicesOnApply, const std::function<bool (sfz::SfzDocument&)>& edit)
+{
+    const DocumentScope scope (*this);
+    const auto currentInstrument = instrument.load();
+    const auto currentState = groupState.load();
+
+    return runInstrumentEdit (
+        document, currentState, currentInstrument, errorText, failureMessage, reusePrevious,
+        [&] { return edit (document); },
+        [&] (InstrumentPlaybackMode mode, juce::String* error, bool reuse, InstrumentPtr previous)
+        { return rebuildPlaybackInstrument (mode, error, resetVoicesOnApply || !reuse, std::move (previous)); });
+}
+} // namespace orvella::engine

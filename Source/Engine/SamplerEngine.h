@@ -1,0 +1,226 @@
+#pragma once
+
+#include "Document/SfzDocument.h"
+#include "Engine/EngineReleaseQueue.h"
+#include "Engine/Voices/VoicePool.h"
+#include "Engine/GroupPlaybackState.h"
+#include "Engine/InstrumentEdit.h"
+#include "Engine/LoadProgress.h"
+#include "Engine/PlaybackInstrument.h"
+#include "Engine/PreparedSfzLoad.h"
+#include "Engine/SnapshotSlot.h"
+#include "FX/FxState.h"
+#include "Samples/SampleLoadingProfile.h"
+#include "Samples/SampleStore.h"
+#include "Samples/TemporarySampleSession.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace orvella::engine
+{
+/** The one object through which instruments are loaded, edited, saved and played.
+
+    Threads:
+    - message thread: the document, fxState and useModeDefaults, every query, the keyboard, the
+      setters, the edits, saving and the synchronous activations. Every operation that reads or
+      changes the document first takes over a load the audio thread has switched to, and the
+      audio thread does not switch while such an operation runs, so the document never describes
+      another instrument than the published one.
+    - a load job thread: prepareSfzLoad / prepareSfzLoadDeferred (reads the instrument slot only).
+    - the audio thread: renderBlock and takePendingLoad, through the snapshot slots only.
+    Voices are changed only by the audio thread: the keyboard, previews, stops and resets reach
+    the voice pool through its command queue. Every published snapshot and parked load is also
+    kept by the release queue, which frees it on the message thread once nobody uses it, so the
+    audio thread never drops the last reference of one. */
+class SamplerEngine : private juce::Timer
+{
+public:
+    using GroupFxStates = std::map<juce::String, fx::FxState>;
+    using GroupEffectsCallback = VoicePool::GroupEffectsCallback;
+    using InstrumentPtr = std::shared_ptr<const PlaybackInstrument>;
+    using StatePtr = std::shared_ptr<const GroupPlaybackState>;
+
+    static inline const juce::String convertNothingLoaded = "Load an instrument before converting it.";
+    static inline const juce::String globalSettingsFailed = "Could not update SFZ global settings.";
+
+    SamplerEngine();
+    ~SamplerEngine() override;
+
+    //==============================================================================================
+    // Block processing
+    void prepare (double sampleRate, int blockSize, int numChannels);
+    void prepareBuses (int numChannels, int numSamples);
+
+    /** Audio thread. Allocates only when the block outgrows the prepared buses. */
+    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                      const GroupEffectsCallback& groupEffects, bool useSendBuses);
+
+    /** Any thread. */
+    InstrumentPtr getPlaybackInstrument() const { return instrument.load(); }
+    StatePtr getGroupPlaybackState() const { return groupState.load(); }
+
+    //==============================================================================================
+    // Queries, message thread
+    InstrumentPlaybackMode getPlaybackMode() const;
+    juce::String getSfzPath() const;
+    juce::String getLoadedFileName() const;
+    juce::StringArray getGroupNames() const;
+    InstrumentStructure getInstrumentStructure() const;
+    bool isFromLibraryPackage() const;
+    fx::FxState getFxState();
+    bool getUseModeDefaults();
+    GroupRuntimeSettings getGlobalRuntimeSettings();
+    GroupRuntimeSettings getGroupRuntimeSettings (const juce::String& name);
+    GroupRuntimeSettings getNoteRuntimeSettings (int note);
+    /** The group names (routing keys) that one row of the editor's group list stands for. */
+    juce::StringArray findGroupsByName (const juce::String& text) const;
+    /** Up to 4096 region indices that started sounding, oldest first. */
+    std::vector<int> takePlayedRegions();
+    /** The editable document, after taking over a switched load. */
+    const sfz::SfzDocument& getDocument();
+
+    //==============================================================================================
+    // Editor keyboard and voices, message thread (queued for the audio thread)
+    void noteOn (int note, int velocity);
+    void noteOff (int note);
+    void previewRegion (int regionIndex, int note);
+    void stopPreview();
+    void resetVoices();
+    void setInterpolationMode (int mode);
+
+    /** "New Tone", "New Drums" and shutdown: no instrument, no state, an empty document. */
+    void clear();
+
+    //==============================================================================================
+    // Loading and activation
+    /** Load job thread: prepares the load and parks it for the audio thread. */
+    bool prepareSfzLoadDeferred (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* errorMessage,
+                                 juce::String* warningMessage, const LoadProgressFunction& progress,
+                                 const juce::File& extraSampleFolder, const juce::String& sfzText,
+                                 const std::function<void (const GroupFxStates*)>& groupEffects);
+
+    /** Message thread: loads and activates at once. */
+    bool loadSfzFile (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* errorMessage,
+                      juce::String* warningMessage, const LoadProgressFunction& progress,
+                      const juce::File& extraSampleFolder);
+
+    /** Message thread: a restored plug-in state. */
+    bool loadSfzText (const juce::String& sfzText, const juce::File& sfzFile, InstrumentPlaybackMode mode,
+                      juce::String* errorMessage);
+
+    /** Message thread. Moves the load's document and snapshots into the engine. */
+    void activatePreparedLoad (std::shared_ptr<PreparedSfzLoad> load, bool stopAllVoices);
+
+    bool hasHeldOrSustainedNotes() const;
+    bool canTakePendingLoad() const;
+
+    /** Audio thread, between notes: switches to the parked load. groupFxOut points into the load,
+        valid until the message thread takes it over; apply it within the same callback. */
+    bool takePendingLoad (fx::FxState* fxOut, const GroupFxStates** groupFxOut);
+
+    /** Message thread: takes the document and rack settings of a load the audio thread switched to. */
+    void takeActivatedLoad();
+
+    /** True when the file's leading comment lines carry the playback-mode comment. */
+    static bool hasModeComment (const juce::File& sfzFile);
+
+    //==============================================================================================
+    // Rebuilding and settings, message thread
+    /** Recompiles the document and publishes the new instrument; the apply step of the edits. */
+    bool rebuildPlaybackInstrument (InstrumentPlaybackMode mode, juce::String* errorMessage, bool resetVoices,
+                                    InstrumentPtr previous);
+    void rebuildGroupPlaybackState (InstrumentPlaybackMode mode, const StatePtr& previousState,
+                                    const InstrumentPtr& previousInstrument);
+
+    void setGroupPlaybackState (std::shared_ptr<GroupPlaybackState> state);
+    void setPlaybackMode (InstrumentPlaybackMode mode);
+    bool setGlobalSettings (const GroupRuntimeSettings& settings, juce::String* errorMessage);
+    void setDrumNoteSettings (int note, const GroupRuntimeSettings& settings);
+    void setGroupRuntimeSettings (const juce::String& name, const GroupRuntimeSettings& settings);
+    void setGroupEnabled (const juce::String& name, bool enabled);
+    bool setSampleLoadingMode (const SampleLoadingProfile& profile, juce::String* errorMessage);
+
+    /** Rebuilds the instrument from its playback regions for the other mode; the processor calls
+        it under its callback lock and then resets its racks. */
+    bool convertPlaybackMode (InstrumentPlaybackMode mode, juce::String* errorMessage);
+
+    /** Runs an edit of the document as a transaction whose apply step is rebuildPlaybackInstrument. */
+    bool runDocumentEdit (juce::String* errorText, const juce::String& failureMessage, bool reusePrevious,
+                          bool resetVoicesOnApply, const std::function<bool (sfz::SfzDocument&)>& edit);
+
+    //==============================================================================================
+    /** Message thread: frees retired snapshots and loads the audio thread no longer uses. Also
+        runs on the engine's own timer. */
+    void releaseRetiredObjects();
+    size_t getRetainedObjectCount() const { return releaseQueue.size(); }
+
+    const SampleStore& getSampleStore() const { return sampleStore; }
+
+private:
+    friend struct SamplerEngineTestAccess;
+
+    /** Marks a document operation on the message thread; the audio thread does not switch loads
+        while one runs, and a switched load is taken over when the outermost one begins. */
+    class DocumentScope
+    {
+    public:
+        explicit DocumentScope (SamplerEngine& engine);
+        ~DocumentScope();
+
+    private:
+        SamplerEngine& owner;
+        JUCE_DECLARE_NON_COPYABLE (DocumentScope)
+    };
+
+    std::shared_ptr<PreparedSfzLoad> prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode mode,
+                                                     juce::String* errorMessage, juce::String* warningMessage,
+                                                     const LoadProgressFunction& progress,
+                                                     const juce::File& extraSampleFolder, const juce::String& sfzText);
+
+    void publishInstrument (std::shared_ptr<const PlaybackInstrument> next);
+    void publishGroupState (std::shared_ptr<const GroupPlaybackState> next);
+    void parkPendingLoad (std::shared_ptr<PreparedSfzLoad> load);
+    void takeActivatedLoadNow();
+    void timerCallback() override;
+
+    std::shared_ptr<TemporarySampleSession> temporarySamples;
+    SampleStore sampleStore;
+    VoicePool voicePool;
+    EngineReleaseQueue releaseQueue;
+
+    sfz::SfzDocument document;
+    fx::FxState fxState;
+    bool useModeDefaults = true;
+
+    std::array<juce::AudioBuffer<float>, 4> sendBuses;
+    std::array<juce::AudioBuffer<float>*, 4> sendBusPointers{};
+    int busChannels = 0, busSamples = 0;
+
+    SnapshotSlot<const PlaybackInstrument> instrument;
+    SnapshotSlot<const GroupPlaybackState> groupState;
+    SnapshotSlot<PreparedSfzLoad> pendingLoad;
+    SnapshotSlot<PreparedSfzLoad> activatedLoad;
+
+    // The switch handshake: the message thread raises documentDepth and waits out a running swap;
+    // the audio thread raises swapping and backs off while a document operation runs.
+    std::atomic<int> documentDepth{ 0 };
+    std::atomic<bool> swapping{ false };
+
+    // The loading profile as load job threads see it; they load with a store of their own.
+    mutable std::mutex profileMutex;
+    SampleLoadingProfile loadProfile = profileForMode (fastDisk);
+
+    PlayedRegionQueue playedRegions;
+
+    JUCE_DECLARE_NON_COPYABLE (SamplerEngine)
+};
+} // namespace orvella::engine

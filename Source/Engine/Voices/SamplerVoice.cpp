@@ -1,0 +1,674 @@
+#include "Engine/Voices/SamplerVoice.h"
+
+#include "Model/PortamentoCurve.h"
+#include "Samples/SampleData.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace orvella::engine
+{
+using namespace voices;
+
+namespace
+{
+double dbToGain (double db) noexcept { return std::pow (10.0, std::clamp (db, -144.0, 24.0) / 20.0); }
+
+EnvelopeGenerator::Parameters toParameters (const GroupRuntimeSettings::Envelope& e) noexcept
+{
+    return { e.delay, e.attack, e.attackShape, e.hold, e.decay1, e.decay1Shape, e.sustain1,
+             e.decay2, e.decay2Shape, e.sustain2, e.release, e.releaseShape };
+}
+
+double& envelopeField (GroupRuntimeSettings::Envelope& e, int field) noexcept
+{
+    double* fields[] = { &e.delay, &e.attack, &e.attackShape, &e.hold, &e.decay1, &e.decay1Shape,
+                         &e.sustain1, &e.decay2, &e.decay2Shape, &e.sustain2, &e.release, &e.releaseShape };
+    return *fields[std::clamp (field, 0, 11)];
+}
+
+/** out += in times a gain ramp; each gain is computed directly so the loop vectorises. */
+void accumulate (float* __restrict out, const float* __restrict in, float gain, float step, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] += in[i] * (gain + step * (float) (i + 1));
+}
+
+float catmullRom (float y0, float y1, float y2, float y3, float t) noexcept
+{
+    const auto a = -0.5f * y0 + 1.5f * y1 - 1.5f * y2 + 0.5f * y3;
+    const auto b = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+    const auto c = 0.5f * (y2 - y0);
+    return ((a * t + b) * t + c) * t + y1;
+}
+} // namespace
+
+void SamplerVoice::copyFrom (const SamplerVoice& o) noexcept
+{
+    region = o.region;
+    routingKey = o.routingKey;
+    instrumentSlot = o.instrumentSlot;
+    regionIndex = o.regionIndex;
+    note = o.note;
+    velocity = o.velocity;
+    order = o.order;
+    preview = o.preview;
+    ignoresNoteOff = o.ignoresNoteOff;
+    sustained = o.sustained;
+    sustainPedalEnabled = o.sustainPedalEnabled;
+    exclusiveGroup = o.exclusiveGroup;
+    polyphony = o.polyphony;
+    sends = o.sends;
+    active.store (o.active.load (std::memory_order_relaxed), std::memory_order_relaxed);
+    groupName = o.groupName;
+    released = o.released;
+    stopping = o.stopping;
+    sample = o.sample;
+    directLeft = o.directLeft;
+    directRight = o.directRight;
+    position = o.position;
+    increment = o.increment;
+    incrementStep = o.incrementStep;
+    frames = o.frames;
+    loopStart = o.loopStart;
+    loopEnd = o.loopEnd;
+    looping = o.looping;
+    wrapped = o.wrapped;
+    lastPrefetchBlock = o.lastPrefetchBlock;
+    keyRoots = o.keyRoots;
+    depthScales = o.depthScales;
+    ampEnvelopeSeconds = o.ampEnvelopeSeconds;
+    pitchEnvelopeSeconds = o.pitchEnvelopeSeconds;
+    filterEnvelopeSeconds = o.filterEnvelopeSeconds;
+    ampEnvelope = o.ampEnvelope;
+    pitchEnvelope = o.pitchEnvelope;
+    filterEnvelopes = o.filterEnvelopes;
+    lfos = o.lfos;
+    lfoFrequency = o.lfoFrequency;
+    lfoValue = o.lfoValue;
+    filter1 = o.filter1;
+    filter2 = o.filter2;
+    filterModes = o.filterModes;
+    baseCutoff = o.baseCutoff;
+    baseResonance = o.baseResonance;
+    envelopeDepth = o.envelopeDepth;
+    lastLevelDb = o.lastLevelDb;
+    lastLevel = o.lastLevel;
+    lastPan = o.lastPan;
+    lastPanLeft = o.lastPanLeft;
+    lastPanRight = o.lastPanRight;
+    lastSemitones = o.lastSemitones;
+    lastIncrement = o.lastIncrement;
+    lastCutoff = o.lastCutoff;
+    lastResonance = o.lastResonance;
+    routes = o.routes;
+    outputRate = o.outputRate;
+    rateRatio = o.rateRatio;
+    basePitchSemitones = o.basePitchSemitones;
+    bendUp = o.bendUp;
+    bendDown = o.bendDown;
+    pitchEnvelopeDepth = o.pitchEnvelopeDepth;
+    keyCenter = o.keyCenter;
+    pitchKeytrack = o.pitchKeytrack;
+    regionShiftSemitones = o.regionShiftSemitones;
+    glideOffset = o.glideOffset;
+    glideStart = o.glideStart;
+    glideLength = o.glideLength;
+    glideElapsed = o.glideElapsed;
+    glideCurve = o.glideCurve;
+    baseGainDb = o.baseGainDb;
+    velocityGain = o.velocityGain;
+    basePan = o.basePan;
+    gainLeft = o.gainLeft;
+    gainRight = o.gainRight;
+    stepLeft = o.stepLeft;
+    stepRight = o.stepRight;
+    periodLeft = o.periodLeft;
+    firstPeriod = o.firstPeriod;
+    crossfades = o.crossfades;
+}
+
+bool SamplerVoice::belongsToGroup (juce::StringRef name) const noexcept
+{
+    return region != nullptr
+           && (region->groupKey.equalsIgnoreCase (name) || (region->groupLabel.isNotEmpty() && region->groupLabel.equalsIgnoreCase (name)));
+}
+
+double SamplerVoice::sourceValue (int id, const PerformanceState& perf) const noexcept
+{
+    const auto lfo = lfoOfSource (id);
+    if (lfo >= 0)
+        return lfoValue[(size_t) lfo];
+    switch (id)
+    {
+        case source::velocity: return velocity / 127.0;
+        case source::modWheel: return perf.controllers[1] / 127.0;
+        case source::keyAmp:
+        case source::keyFilter:
+        case source::keyPitch: return (double) (note - keyRoots[(size_t) (id - source::keyAmp)]);
+        case source::channelAftertouch: return perf.channelAftertouch / 127.0;
+        case source::pitchBend: return perf.pitchBend;
+        case source::sustain: return perf.controllers[64] / 127.0;
+        case source::polyAftertouch: return perf.polyAftertouch[(size_t) juce::jlimit (0, 127, note)] / 127.0;
+        default: break;
+    }
+    if (id >= source::controllerBase && id <= source::controllerBase + 127)
+        return perf.controllers[(size_t) (id - source::controllerBase)] / 127.0;
+    return 0.0;
+}
+
+void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState& perf) noexcept
+{
+    active.store (false, std::memory_order_relaxed);
+    if (p.region == nullptr || p.settings == nullptr || p.region->sample == nullptr)
+        return;
+
+    const auto& r = *p.region;
+    const auto& s = *p.settings;
+    const auto& g = p.global != nullptr ? *p.global : s;
+    sample = r.sample.get();
+    frames = sample->frames;
+    if (frames <= 0)
+        return;
+
+    region = p.region;
+    routingKey = p.routingKey;
+    regionIndex = p.regionIndex;
+    instrumentSlot = p.instrumentSlot;
+    note = juce::jlimit (0, 127, p.note);
+    velocity = juce::jlimit (0, 127, p.velocity);
+    order = p.order;
+    preview = p.preview;
+    ignoresNoteOff = p.ignoresNoteOff;
+    sustained = false;
+    released = false;
+    stopping = false;
+    sustainPedalEnabled = s.sustainPedalEnabled;
+    exclusiveGroup = s.exclusiveGroup;
+    polyphony = juce::jlimit (1, 128, s.polyphony);
+    for (size_t i = 0; i < sends.size(); ++i)
+        sends[i] = juce::jlimit (0.0f, 1.0f, finiteOr (s.sends[i], 0.0f));
+    keyRoots = s.keytrackRoots;
+
+    const auto name = r.groupKey.toRawUTF8();
+    std::strncpy (groupName.data(), name, groupName.size() - 1);
+    groupName.back() = 0;
+
+    outputRate = p.outputRate > 0.0 ? p.outputRate : 44100.0;
+    rateRatio = sample->sampleRate / outputRate;
+
+    // Envelopes and filters: the group's own when it overrides its regions.
+    ampEnvelopeSeconds = s.ampEnvelopeOverride ? s.ampEnvelope : r.ampEnvelope;
+    std::array<GroupRuntimeSettings::Filter, 2> filters = p.settingsFromEntry ? s.filters : r.filters;
+    filterEnvelopeSeconds = (p.settingsFromEntry && s.filterEnvelopeOverride) ? s.filterEnvelopes : r.filterEnvelopes;
+    pitchEnvelopeSeconds = s.pitchEnvelope;
+    routes.build (s, filters);
+
+    for (int i = 0; i < routes.envelopeCount; ++i)
+    {
+        const auto& er = routes.envelopeRoutes[(size_t) i];
+        auto& e = er.envelope == 0 ? ampEnvelopeSeconds : er.envelope == 3 ? pitchEnvelopeSeconds
+                                                                           : filterEnvelopeSeconds[(size_t) er.envelope - 1];
+        auto& field = envelopeField (e, er.field);
+        const auto isLevel = er.field == 6 || er.field == 9;
+        field = std::clamp (field + er.amount * sourceValue (er.source, perf), 0.0, isLevel ? 1.0 : 30.0);
+    }
+
+    ampEnvelope.start (toParameters (ampEnvelopeSeconds), outputRate);
+    pitchEnvelopeDepth = finiteOr (s.pitchEnvelopeDepthCents, 0.0);
+    pitchEnvelope.start (toParameters (pitchEnvelopeSeconds), outputRate);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        filterModes[i] = FilterMode::fromType (filters[i].type);
+        baseCutoff[i] = finiteOr (filters[i].cutoff, 20000.0);
+        baseResonance[i] = finiteOr (filters[i].resonance, 0.0);
+        envelopeDepth[i] = std::clamp (finiteOr (filters[i].depth, 0.0), -12000.0, 12000.0);
+        filterEnvelopes[i].start (toParameters (filterEnvelopeSeconds[i]), outputRate);
+    }
+    filter1.reset();
+    filter2.reset();
+
+    for (size_t i = 0; i < lfos.size(); ++i)
+    {
+        const auto& l = s.lfos[i];
+        lfoFrequency[i] = finiteOr (l.frequency, 5.0f);
+        lfoValue[i] = 0.0f;
+        const auto phase = l.freeRunning ? std::fmod ((double) perf.sampleClock * lfoFrequency[i] / outputRate, 1.0) : 0.0;
+        lfos[i].start (l.waveform, l.bipolar, phase, l.delay, l.attack, outputRate, p.seed + (std::uint32_t) i * 7919u);
+    }
+
+    // Pitch.
+    keyCenter = r.keyCenter;
+    pitchKeytrack = r.pitchKeytrack >= 0 ? r.pitchKeytrack : s.pitchKeytrackCentsPerKey;
+    auto transpose = r.transpose + s.transpose;
+    auto tuneCents = r.tune + s.tuneCents;
+    auto volumeDb = r.volume + s.volumeDb;
+    auto pan = r.pan + s.pan;
+    if (p.settingsFromEntry && p.global != nullptr)
+    {
+        transpose += g.transpose;
+        tuneCents += g.tuneCents;
+        volumeDb += g.volumeDb;
+        pan += g.pan;
+    }
+    regionShiftSemitones = finiteOr (transpose + (tuneCents + r.scale.getNoteOffset (note)) / 100.0, 0.0);
+    basePitchSemitones = (note - keyCenter) * pitchKeytrack / 100.0 + regionShiftSemitones;
+    bendUp = std::clamp (finiteOr (g.bendUp, 2.0), 0.0, 12.0);
+    bendDown = std::clamp (finiteOr (g.bendDown, 2.0), 0.0, 12.0);
+    glideStart = glideOffset = finiteOr (p.glideFromSemitones, 0.0);
+    glideLength = std::max (0.0, finiteOr (p.glideMs, 0.0)) * 0.001 * outputRate;
+    glideElapsed = 0.0;
+    glideCurve = p.glideCurve;
+    if (glideLength <= 0.0)
+        glideOffset = 0.0;
+
+    // Level.
+    baseGainDb = finiteOr (volumeDb, 0.0);
+    basePan = std::clamp (finiteOr (pan, 0.0), -100.0, 100.0);
+    velocityGain = routes.hasVelocityTrack ? velocityTrackGain (routes.velocityTrackPercent, velocity) : 1.0;
+    crossfades[0] = { r.ccController, r.crossfadeInEnabled, r.crossfadeOutEnabled, r.crossfadeInLow,
+                      r.crossfadeInHigh, r.crossfadeOutLow, r.crossfadeOutHigh, r.ccCrossfadeCurve };
+    crossfades[1] = { s.ccNumber, s.crossfadeInActive, s.crossfadeOutActive, s.crossfadeInLow,
+                      s.crossfadeInHigh, s.crossfadeOutLow, s.crossfadeOutHigh, s.ccCrossfadeCurve };
+
+    // Reader.
+    auto offset = std::max<std::int64_t> (0, r.offset);
+    if (p.startOffsetMs >= 0.0)
+        offset = (std::int64_t) (p.startOffsetMs * 0.001 * sample->sampleRate);
+    position = (double) std::min<std::int64_t> (offset, frames - 1);
+    loopStart = std::clamp<std::int64_t> (r.loopStart, 0, frames);
+    loopEnd = std::clamp<std::int64_t> (r.loopEnd, 0, frames);
+    looping = r.loopEnabled && loopEnd - loopStart >= 2;
+    wrapped = false;
+    lastPrefetchBlock = -1;
+    depthScales = { 1.0, 1.0, 1.0, 1.0, 1.0 };
+    directLeft = directRight = nullptr;
+    if (sample->isFullyResident() && sample->audio.getNumChannels() > 0 && sample->audio.getNumSamples() >= frames)
+    {
+        directLeft = sample->audio.getReadPointer (0);
+        directRight = sample->audio.getReadPointer (sample->audio.getNumChannels() > 1 ? 1 : 0);
+    }
+    else
+    {
+        sample->prefetch ((int) position);
+    }
+
+    periodLeft = 0;
+    firstPeriod = true;
+    lastLevelDb = lastPan = lastSemitones = 1.0e9;
+    lastCutoff = lastResonance = { -1.0, -1.0 };
+    increment = rateRatio;
+    incrementStep = 0.0;
+    gainLeft = gainRight = stepLeft = stepRight = 0.0f;
+    active.store (true, std::memory_order_relaxed);
+}
+
+void SamplerVoice::release() noexcept
+{
+    if (! isActive() || released)
+        return;
+    released = true;
+    sustained = false;
+    ampEnvelope.release();
+    pitchEnvelope.release();
+    for (auto& e : filterEnvelopes)
+        e.release();
+}
+
+void SamplerVoice::stopQuickly (double seconds) noexcept
+{
+    if (! isActive())
+        return;
+    stopping = true;
+    released = true;
+    sustained = false;
+    ampEnvelope.release (seconds, true);
+    pitchEnvelope.release (seconds, true);
+    for (auto& e : filterEnvelopes)
+        e.release (seconds, true);
+}
+
+void SamplerVoice::kill() noexcept { finish(); }
+
+void SamplerVoice::finish() noexcept
+{
+    active.store (false, std::memory_order_relaxed);
+    released = stopping = sustained = false;
+}
+
+void SamplerVoice::glideTo (int newNote, int newVelocity, double glideMs, float curve, bool takeVelocity) noexcept
+{
+    const auto currentOffset = glideOffset;
+    note = juce::jlimit (0, 127, newNote);
+    const auto oldBase = basePitchSemitones;
+    basePitchSemitones = (note - keyCenter) * pitchKeytrack / 100.0 + regionShiftSemitones;
+    glideStart = glideOffset = oldBase + currentOffset - basePitchSemitones;
+    glideLength = std::max (0.0, glideMs) * 0.001 * outputRate;
+    glideElapsed = 0.0;
+    glideCurve = curve;
+    if (glideLength <= 0.0)
+        glideOffset = 0.0;
+    if (takeVelocity)
+    {
+        velocity = juce::jlimit (0, 127, newVelocity);
+        velocityGain = routes.hasVelocityTrack ? velocityTrackGain (routes.velocityTrackPercent, velocity) : 1.0;
+    }
+}
+
+void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
+{
+    constexpr int n = controlPeriod;
+
+    // Sums of the routes, in their destinations' units.
+    double volumeDb = 0.0, panUnits = 0.0, pitchCents = 0.0, pitchEnvCents = 0.0, lfo3PitchCents = 0.0;
+    std::array<double, 2> cutoffCents {}, resonanceDb {}, filterEnvCents {};
+    std::array<double, 5> rateHz {}, depthController {}, depthLfo {};
+
+    for (int i = 0; i < routes.count; ++i)
+    {
+        const auto& route = routes.routes[(size_t) i];
+        auto value = sourceValue (route.source, perf);
+        const auto lfo = lfoOfSource (route.source);
+        const auto x = value * route.amount;
+        switch (route.target)
+        {
+            case Target::volumeDb: volumeDb += x * (lfo == 0 || lfo >= 3 ? depthScale (lfo) : 1.0); break;
+            case Target::pan: panUnits += x * (lfo >= 3 ? depthScale (lfo) : 1.0); break;
+            case Target::pitchCents: pitchCents += x * (lfo >= 3 ? depthScale (lfo) : 1.0); break;
+            case Target::cutoffCents: cutoffCents[(size_t) route.index] += x * (lfo == 1 || lfo >= 3 ? depthScale (lfo) : 1.0); break;
+            case Target::resonanceDb: resonanceDb[(size_t) route.index] += x * (lfo >= 3 ? depthScale (lfo) : 1.0); break;
+            case Target::filterEnvelopeCents: filterEnvCents[(size_t) route.index] += x; break;
+            case Target::pitchEnvelopeCents: pitchEnvCents += x; break;
+            case Target::lfoRateHz: rateHz[(size_t) route.index] += x * (lfo >= 3 ? depthScale (lfo) : 1.0); break;
+            case Target::lfoDepthFromController: depthController[(size_t) route.index] += x; break;
+            case Target::lfoDepthFromLfo: depthLfo[(size_t) route.index] += x; break;
+            case Target::lfo3PitchFromController: lfo3PitchCents += x * lfoValue[2]; break;
+            case Target::portamentoTimeShare: break;
+        }
+    }
+
+    for (size_t i = 0; i < lfos.size(); ++i)
+    {
+        depthScales[i] = (routes.lfoDepthByController[i] ? depthController[i] : 1.0) + depthLfo[i];
+        if (routes.lfoInUse[i])
+            lfoValue[i] = lfos[i].advance (lfoFrequency[i] + rateHz[i], n);
+    }
+
+    // Pitch.
+    if (glideLength > 0.0 && glideElapsed < glideLength)
+    {
+        glideElapsed = std::min (glideLength, glideElapsed + n);
+        glideOffset = glideStart * (1.0 - orvella::shapeCurve ((float) (glideElapsed / glideLength), glideCurve));
+    }
+    else
+    {
+        glideOffset = 0.0;
+    }
+    const auto pitchEnv = pitchEnvelope.advance (n);
+    const auto bend = perf.pitchBend >= 0.0 ? perf.pitchBend * bendUp : perf.pitchBend * bendDown;
+    auto semitones = basePitchSemitones + glideOffset + bend
+                     + ((pitchEnvelopeDepth + pitchEnvCents) * pitchEnv + pitchCents + lfo3PitchCents) / 100.0;
+    semitones = std::clamp (finiteOr (semitones, 0.0), -96.0, 72.0);
+    if (semitones != lastSemitones)
+    {
+        lastSemitones = semitones;
+        lastIncrement = std::min (64.0, std::exp2 (semitones / 12.0) * rateRatio);
+    }
+    const auto target = lastIncrement;
+    if (firstPeriod)
+    {
+        increment = target;
+        incrementStep = 0.0;
+    }
+    else
+    {
+        incrementStep = (target - increment) / n;
+    }
+
+    // Filters.
+    for (size_t f = 0; f < 2; ++f)
+    {
+        if (filterModes[f].response == FilterResponse::off)
+            continue;
+        const auto env = filterEnvelopes[f].advance (n);
+        const auto cents = (envelopeDepth[f] + filterEnvCents[f]) * env + cutoffCents[f];
+        const auto cutoff = baseCutoff[f] * std::exp2 (std::clamp (finiteOr (cents, 0.0), -20000.0, 20000.0) / 1200.0);
+        const auto resonance = baseResonance[f] + resonanceDb[f];
+        if (! firstPeriod && cutoff == lastCutoff[f] && resonance == lastResonance[f])
+        {
+            if (f == 0)
+                filter1.hold();
+            continue;
+        }
+        lastCutoff[f] = cutoff;
+        lastResonance[f] = resonance;
+        if (f == 0)
+            filter1.setTarget (filterModes[0], cutoff, resonance, outputRate, firstPeriod ? 0 : n);
+        else
+            filter2.setTarget (filterModes[1], cutoff, resonance, outputRate, firstPeriod ? 0 : n);
+    }
+
+    // Level.
+    auto crossfade = 1.0f;
+    for (const auto& x : crossfades)
+        if (x.controller >= 0 && x.controller < 128 && (x.inEnabled || x.outEnabled))
+            crossfade *= crossfadeGain (perf.controllers[(size_t) x.controller], x.inEnabled, x.inLow, x.inHigh,
+                                        x.outEnabled, x.outLow, x.outHigh, x.curve);
+    const auto startLevel = ampEnvelope.getValue();
+    const auto endLevel = ampEnvelope.advance (n);
+    const auto db = finiteOr (baseGainDb + volumeDb, -144.0);
+    if (db != lastLevelDb)
+    {
+        lastLevelDb = db;
+        lastLevel = dbToGain (db);
+    }
+    const auto pan = std::clamp (finiteOr (basePan + panUnits, 0.0), -100.0, 100.0);
+    if (pan != lastPan)
+    {
+        lastPan = pan;
+        const auto angle = (pan + 100.0) / 200.0 * (pi * 0.5);
+        lastPanLeft = std::cos (angle) * 1.41421356237;
+        lastPanRight = std::sin (angle) * 1.41421356237;
+    }
+    const auto level = lastLevel * velocityGain * crossfade;
+    const auto left = (float) (level * lastPanLeft);
+    const auto right = (float) (level * lastPanRight);
+    if (firstPeriod)
+    {
+        gainLeft = left * (float) startLevel;
+        gainRight = right * (float) startLevel;
+    }
+    stepLeft = (left * (float) endLevel - gainLeft) / n;
+    stepRight = (right * (float) endLevel - gainRight) / n;
+
+    if (directLeft == nullptr)
+    {
+        const auto ahead = (std::int64_t) (position + increment * n * 8);
+        if (ahead / 1024 != lastPrefetchBlock)
+        {
+            lastPrefetchBlock = ahead / 1024;
+            sample->prefetch ((int) std::min<std::int64_t> (ahead, frames - 1));
+        }
+    }
+
+    firstPeriod = false;
+    periodLeft = n;
+}
+
+template <bool cubic>
+int SamplerVoice::readDirect (float* l, float* r, int n) noexcept
+{
+    const auto length = (double) (loopEnd - loopStart);
+    const auto L = directLeft;
+    const auto R = directRight;
+    const auto last = frames - 1;
+    int s = 0;
+    if constexpr (! cubic)
+    {
+        // Samples whose two frames lie inside the data and before the loop end need no checks.
+        const auto limit = (double) (looping ? loopEnd - 1 : last) - 1.0;
+        const auto fastest = std::max (increment, increment + incrementStep * n);
+        auto safe = fastest > 0.0 ? (int) std::min ((double) n, std::floor ((limit - position) / fastest)) : n;
+        safe = std::max (0, safe);
+        if (incrementStep == 0.0)
+        {
+            // Steady pitch: a 32.32 fixed-point cursor keeps the loop free of float dependencies.
+            constexpr double scale = 4294967296.0;
+            const auto whole = (std::int64_t) position;
+            auto cursor = ((std::uint64_t) whole << 32) + (std::uint64_t) ((position - (double) whole) * scale);
+            const auto step = (std::uint64_t) (increment * scale);
+            for (; s < safe; ++s)
+            {
+                const auto i = (std::int64_t) (cursor >> 32);
+                const auto t = (float) (std::uint32_t) cursor * (float) (1.0 / scale);
+                l[s] = L[i] + (L[i + 1] - L[i]) * t;
+                r[s] = R[i] + (R[i + 1] - R[i]) * t;
+                cursor += step;
+            }
+            position = (double) (cursor >> 32) + (double) (std::uint32_t) cursor / scale;
+        }
+        else
+        {
+            auto pos = position, inc = increment;
+            const auto incStep = incrementStep;
+            for (; s < safe; ++s)
+            {
+                const auto i = (std::int64_t) pos;
+                const auto t = (float) (pos - (double) i);
+                l[s] = L[i] + (L[i + 1] - L[i]) * t;
+                r[s] = R[i] + (R[i + 1] - R[i]) * t;
+                pos += inc;
+                inc += incStep;
+            }
+            position = pos;
+            increment = inc;
+        }
+    }
+    for (; s < n; ++s)
+    {
+        if (! looping && position >= (double) frames)
+            return s;
+        const auto i = (std::int64_t) position;
+        const auto t = (float) (position - (double) i);
+        if constexpr (! cubic)
+        {
+            auto j = i + 1;
+            if (looping && j >= loopEnd)
+                j -= (loopEnd - loopStart);
+            const auto a0 = L[i], b0 = R[i];
+            const auto a1 = j <= last ? L[j] : 0.0f;
+            const auto b1 = j <= last ? R[j] : 0.0f;
+            l[s] = a0 + (a1 - a0) * t;
+            r[s] = b0 + (b1 - b0) * t;
+        }
+        else
+        {
+            std::int64_t idx[4] = { i - 1, i, i + 1, i + 2 };
+            float a[4], b[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                auto j = idx[k];
+                if (looping)
+                {
+                    if (j >= loopEnd)
+                        j -= (loopEnd - loopStart);
+                    else if (j < loopStart && wrapped)
+                        j += (loopEnd - loopStart);
+                }
+                const auto ok = j >= 0 && j <= last;
+                a[k] = ok ? L[j] : 0.0f;
+                b[k] = ok ? R[j] : 0.0f;
+            }
+            l[s] = catmullRom (a[0], a[1], a[2], a[3], t);
+            r[s] = catmullRom (b[0], b[1], b[2], b[3], t);
+        }
+        position += increment;
+        increment += incrementStep;
+        if (looping && position >= (double) loopEnd)
+        {
+            position -= length * std::floor ((position - (double) loopStart) / length);
+            wrapped = true;
+        }
+    }
+    return n;
+}
+
+template <bool cubic>
+int SamplerVoice::readPaged (float* l, float* r, int n) noexcept
+{
+    const auto length = (double) (loopEnd - loopStart);
+    const auto last = frames - 1;
+    const auto wrap = [this, last] (std::int64_t j) -> int
+    {
+        if (looping)
+        {
+            if (j >= loopEnd)
+                j -= (loopEnd - loopStart);
+            else if (j < loopStart && wrapped)
+                j += (loopEnd - loopStart);
+        }
+        return (int) std::clamp<std::int64_t> (j, -1, last + 1);
+    };
+    for (int s = 0; s < n; ++s)
+    {
+        if (! looping && position >= (double) frames)
+            return s;
+        const auto i = (std::int64_t) position;
+        const auto t = (float) (position - (double) i);
+        if constexpr (! cubic)
+        {
+            const std::array<int, 2> at { wrap (i), wrap (i + 1) };
+            const auto pair = sample->readFramePair (at);
+            l[s] = pair.left[0] + (pair.left[1] - pair.left[0]) * t;
+            r[s] = pair.right[0] + (pair.right[1] - pair.right[0]) * t;
+        }
+        else
+        {
+            const std::array<int, 4> at { wrap (i - 1), wrap (i), wrap (i + 1), wrap (i + 2) };
+            const auto quad = sample->readFrameQuad (at);
+            l[s] = catmullRom (quad.left[0], quad.left[1], quad.left[2], quad.left[3], t);
+            r[s] = catmullRom (quad.right[0], quad.right[1], quad.right[2], quad.right[3], t);
+        }
+        position += increment;
+        increment += incrementStep;
+        if (looping && position >= (double) loopEnd)
+        {
+            position -= length * std::floor ((position - (double) loopStart) / length);
+            wrapped = true;
+        }
+    }
+    return n;
+}
+
+void SamplerVoice::render (float* outLeft, float* outRight, int n, const PerformanceState& perf, int interpolationMode) noexcept
+{
+    float left[controlPeriod], right[controlPeriod];
+    while (n > 0 && isActive())
+    {
+        if (periodLeft <= 0)
+            updateControl (perf);
+
+        const auto chunk = std::min (n, periodLeft);
+        const auto cubic = interpolationMode == 1;
+        const auto produced = directLeft != nullptr ? (cubic ? readDirect<true> (left, right, chunk) : readDirect<false> (left, right, chunk))
+                                                    : (cubic ? readPaged<true> (left, right, chunk) : readPaged<false> (left, right, chunk));
+        for (int i = produced; i < chunk; ++i)
+            left[i] = right[i] = 0.0f;
+
+        filter1.process (left, right, chunk);
+        filter2.process (left, right, chunk);
+
+        accumulate (outLeft, left, gainLeft, stepLeft, chunk);
+        accumulate (outRight, right, gainRight, stepRight, chunk);
+        gainLeft += stepLeft * (float) chunk;
+        gainRight += stepRight * (float) chunk;
+        periodLeft -= chunk;
+        outLeft += chunk;
+        outRight += chunk;
+        n -= chunk;
+
+        if (produced < chunk || (ampEnvelope.isDone() && periodLeft <= 0))
+            finish();
+    }
+}
+} // namespace orvella::engine

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "Engine/PlaybackInstrument.h"
+#include "Engine/Voices/VoiceDsp.h"
+#include "Engine/Voices/VoiceModulation.h"
+#include "Model/GroupRuntimeSettings.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace orvella::engine
+{
+class SampleData;
+
+/** The MIDI state the voices read their controller sources from. Audio thread. */
+struct PerformanceState
+{
+    std::array<int, 128> controllers {};
+    std::array<int, 128> polyAftertouch {};
+    int channelAftertouch = 0;
+    double pitchBend = 0.0; // -1..1
+    std::uint64_t sampleClock = 0;
+};
+
+/** What a voice needs to start one region of one note. */
+struct VoiceStartParameters
+{
+    const PlaybackRegion* region = nullptr;
+    int regionIndex = -1;
+    int instrumentSlot = -1;
+    const GroupRuntimeSettings* settings = nullptr; // the group's or note's record, else the global one
+    const GroupRuntimeSettings* global = nullptr;
+    bool settingsFromEntry = false;
+    const juce::String* routingKey = nullptr;
+    int note = 60;
+    int velocity = 100;
+    double outputRate = 44100.0;
+    bool preview = false;
+    bool ignoresNoteOff = false;
+    std::uint64_t order = 0;
+    double glideFromSemitones = 0.0;
+    double glideMs = 0.0;
+    float glideCurve = 0.0f;
+    double startOffsetMs = -1.0;
+    std::uint32_t seed = 1;
+};
+
+/** One playing region: sample reader, envelopes, LFOs, two filters and the modulation routes.
+    Rendered by the VoicePool on the audio thread; the editor may read isActive() and
+    getGroupName() from other threads. */
+class SamplerVoice
+{
+public:
+    SamplerVoice() = default;
+    SamplerVoice (const SamplerVoice& other) noexcept { copyFrom (other); }
+    SamplerVoice& operator= (const SamplerVoice& other) noexcept
+    {
+        copyFrom (other);
+        return *this;
+    }
+
+    // Audio thread.
+    void start (const VoiceStartParameters& parameters, const PerformanceState& performance) noexcept;
+    /** Releases the voice through its release stage (a note-off). */
+    void release() noexcept;
+    /** Does nothing when the voice is not playing; otherwise marks it as stopping and releases
+        every envelope over 10 ms. */
+    void stopQuickly (double seconds = 0.01) noexcept;
+    /** Silences the voice at once (voice reset). */
+    void kill() noexcept;
+    /** Adds n samples to the two channel pointers, which point at the first sample to write. */
+    void render (float* left, float* right, int n, const PerformanceState& performance, int interpolationMode) noexcept;
+    /** Moves the voice to another key of the same region, gliding there. */
+    void glideTo (int newNote, int newVelocity, double glideMs, float curve, bool takeVelocity) noexcept;
+
+    bool isActive() const noexcept { return active.load (std::memory_order_relaxed); }
+    /** The group key of the region playing; read on the message thread under the callback lock. */
+    juce::String getGroupName() const { return juce::String (groupName.data()); }
+
+    // Read by the pool on the audio thread.
+    bool isReleased() const noexcept { return released; }
+    bool isStopping() const noexcept { return stopping; }
+    bool belongsToGroup (juce::StringRef name) const noexcept;
+
+    const PlaybackRegion* region = nullptr;
+    const juce::String* routingKey = nullptr;
+    int instrumentSlot = -1;
+    int regionIndex = -1;
+    int note = 60;
+    int velocity = 100;
+    std::uint64_t order = 0;
+    bool preview = false;
+    bool ignoresNoteOff = false;
+    bool sustained = false;
+    bool sustainPedalEnabled = true;
+    int exclusiveGroup = 0;
+    int polyphony = 32;
+    std::array<float, 4> sends {};
+
+private:
+    void copyFrom (const SamplerVoice& other) noexcept;
+    void updateControl (const PerformanceState& performance) noexcept;
+    double sourceValue (int sourceId, const PerformanceState& performance) const noexcept;
+    template <bool cubic>
+    int readDirect (float* l, float* r, int n) noexcept;
+    template <bool cubic>
+    int readPaged (float* l, float* r, int n) noexcept;
+    void finish() noexcept;
+    double depthScale (int lfo) const noexcept { return lfo >= 0 ? depthScales[(size_t) lfo] : 1.0; }
+
+    std::atomic<bool> active { false };
+    std::array<char, 96> groupName {};
+    bool released = false, stopping = false;
+
+    const SampleData* sample = nullptr;
+    const float* directLeft = nullptr;
+    const float* directRight = nullptr;
+    double position = 0.0, increment = 1.0, incrementStep = 0.0;
+    std::int64_t frames = 0, loopStart = 0, loopEnd = 0;
+    bool looping = false;
+    bool wrapped = false;
+    std::int64_t lastPrefetchBlock = -1;
+    std::array<int, 3> keyRoots { 64, 64, 64 };
+    std::array<double, 5> depthScales { 1.0, 1.0, 1.0, 1.0, 1.0 };
+
+    GroupRuntimeSettings::Envelope ampEnvelopeSeconds, pitchEnvelopeSeconds;
+    std::array<GroupRuntimeSettings::Envelope, 2> filterEnvelopeSeconds {};
+    voices::EnvelopeGenerator ampEnvelope, pitchEnvelope;
+    std::array<voices::EnvelopeGenerator, 2> filterEnvelopes;
+    std::array<voices::Lfo, 5> lfos;
+    std::array<float, 5> lfoFrequency {};
+    std::array<float, 5> lfoValue {};
+    voices::SvfFilter filter1;
+    voices::LadderFilter filter2;
+    std::array<voices::FilterMode, 2> filterModes {};
+    std::array<double, 2> baseCutoff { 20000.0, 20000.0 }, baseResonance {}, envelopeDepth {};
+    // Results of the last control update, reused while their inputs stay the same.
+    double lastLevelDb = 1.0e9, lastLevel = 0.0, lastPan = 1.0e9, lastPanLeft = 1.0, lastPanRight = 1.0;
+    double lastSemitones = 1.0e9, lastIncrement = 1.0;
+    std::array<double, 2> lastCutoff { -1.0, -1.0 }, lastResonance { -1.0, -1.0 };
+    voices::VoiceRoutes routes;
+
+    double outputRate = 44100.0, rateRatio = 1.0;
+    double basePitchSemitones = 0.0, bendUp = 2.0, bendDown = 2.0, pitchEnvelopeDepth = 0.0;
+    int keyCenter = 60, pitchKeytrack = 100;
+    double regionShiftSemitones = 0.0;
+    double glideOffset = 0.0, glideStart = 0.0, glideLength = 0.0, glideElapsed = 0.0;
+    float glideCurve = 0.0f;
+
+    double baseGainDb = 0.0, velocityGain = 1.0, basePan = 0.0;
+    float gainLeft = 0.0f, gainRight = 0.0f, stepLeft = 0.0f, stepRight = 0.0f;
+    int periodLeft = 0;
+    bool firstPeriod = true;
+
+    // CC crossfades of the region and of its group, followed live.
+    struct Crossfade
+    {
+        int controller = -1;
+        bool inEnabled = false, outEnabled = false;
+        int inLow = 0, inHigh = 0, outLow = 127, outHigh = 127, curve = 1;
+    };
+    std::array<Crossfade, 2> crossfades {};
+};
+} // namespace orvella::engine

@@ -1,0 +1,115 @@
+#include "BenchRegistry.h"
+
+#include "Engine/Voices/VoicePool.h"
+#include "Samples/SampleData.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cmath>
+#include <random>
+
+namespace
+{
+using namespace orvella::engine;
+
+double nsPerVoiceSample (int voiceCount, int variant)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    constexpr int frames = 48000 * 2;
+    juce::AudioBuffer<float> audio (2, frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        audio.setSample (0, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
+        audio.setSample (1, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * i / rate));
+    }
+    PlaybackRegion region;
+    region.sample = makeImportedSampleData ("bench", audio, rate);
+    region.groupKey = "__orvella_group_1";
+    region.loopEnabled = true;
+    region.loopStart = 1000;
+    region.loopEnd = frames - 1000;
+    auto instrument = std::make_shared<PlaybackInstrument>();
+    instrument->regions.push_back (region);
+
+    GroupSettingsEntry group { region.groupKey, {}, false };
+    auto& s = group.settings;
+    s.polyphony = 128;
+    if (variant >= 1)
+    {
+        s.ampEnvelopeOverride = s.filterEnvelopeOverride = true;
+        s.ampEnvelope.attack = 0.01;
+        s.ampEnvelope.decay1 = 0.5;
+        s.ampEnvelope.sustain1 = 0.7;
+        s.filters[0] = { 1, 2000.0, 6.0, 2400.0 };
+        s.filterEnvelopes[0].decay1 = 1.0;
+        s.filterEnvelopes[0].sustain1 = 0.3;
+        s.ampMatrix[0] = { 2, 1, 0.2 };
+        s.filter1Matrix[0] = { 3, 11, 0.3 };
+        s.pitchMatrix[0] = { 4, 24, 0.01 };
+    }
+    if (variant >= 2)
+    {
+        s.filters[1] = { 2, 5000.0, 10.0, 0.0 };
+        s.filterEnvelopes[1] = s.filterEnvelopes[0];
+    }
+    // Two groups so that 160 voices fit inside group polyphony.
+    auto second = group;
+    second.name = "__orvella_group_2";
+    auto region2 = region;
+    region2.groupKey = second.name;
+    instrument->regions.push_back (region2);
+    instrument->regions[0].keyHigh = 63;
+    instrument->regions[1].keyLow = 64;
+
+    auto state = std::make_shared<GroupPlaybackState>();
+    state->groups = { group, second };
+    VoicePool::InstrumentPtr inst = instrument;
+    VoicePool::StatePtr st = state;
+
+    auto pool = std::make_unique<VoicePool>();
+    pool->prepare (rate, block, 2);
+    std::mt19937 random (7);
+    juce::MidiBuffer midi;
+    for (int v = 0; v < voiceCount; ++v)
+        midi.addEvent (juce::MidiMessage::noteOn (1, (int) (random() % 96) + 16, (juce::uint8) 100), v % block);
+
+    juce::AudioBuffer<float> buffer (2, block);
+    buffer.clear();
+    pool->renderNextBlock (buffer, nullptr, midi, inst, st, {});
+    const juce::MidiBuffer none;
+    for (int i = 0; i < 20; ++i)
+        pool->renderNextBlock (buffer, nullptr, none, inst, st, {});
+
+    const int blocks = juce::jmax (200, 40000 / voiceCount);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < blocks; ++i)
+    {
+        buffer.clear();
+        pool->renderNextBlock (buffer, nullptr, none, inst, st, {});
+    }
+    const auto ns = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+    const auto active = juce::jmax (1, pool->getActiveVoiceCount());
+    return ns / ((double) blocks * block * active);
+}
+} // namespace
+
+ORVELLA_BENCH (voices)
+{
+    const char* names[] = { "plain", "filter_env_lfos", "two_filters" };
+    const auto only = std::getenv ("ORVELLA_VOICES_VARIANT");
+    for (int variant = 0; variant < 3; ++variant)
+    {
+        if (only != nullptr && std::atoi (only) != variant)
+            continue;
+        for (int voices : { 1, 32, 160 })
+        {
+            const auto ns = nsPerVoiceSample (voices, variant);
+            orvella::bench::report (std::string ("voices_") + names[variant] + "_" + std::to_string (voices) + "_ns_per_voice_sample",
+                                    ns, "ns");
+            if (voices == 160)
+                orvella::bench::report (std::string ("voices_") + names[variant] + "_160_core_share",
+                                        ns * 160.0 * 48000.0 * 1.0e-9 * 100.0, "%");
+        }
+    }
+}

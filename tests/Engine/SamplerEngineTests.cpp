@@ -1,0 +1,395 @@
+#include "SamplerEngineTestSupport.h"
+
+#include "Engine/GroupStateCopies.h"
+#include "Model/GroupKeys.h"
+
+#include <thread>
+
+using namespace orvella;
+using namespace orvella::engine;
+using orvella::test::EngineFixture;
+
+namespace
+{
+struct ProgressLog
+{
+    LoadProgressFunction function()
+    {
+        return [this] (const LoadProgress& p) { reports.push_back (p); };
+    }
+    std::vector<LoadProgress> reports;
+};
+} // namespace
+
+TEST (SamplerEngine, NothingLoaded)
+{
+    SamplerEngine engine;
+    EXPECT_EQ (engine.getSfzPath(), "");
+    EXPECT_EQ (engine.getLoadedFileName(), "");
+    EXPECT_EQ (engine.getPlaybackMode(), InstrumentPlaybackMode::Tone);
+    EXPECT_TRUE (engine.getGroupNames().isEmpty());
+    EXPECT_TRUE (engine.getInstrumentStructure().groups.empty());
+    EXPECT_EQ (engine.getInstrumentStructure().kind, 0);
+    EXPECT_EQ (engine.getGroupRuntimeSettings ("Piano").polyphony, GroupRuntimeSettings().polyphony);
+    EXPECT_EQ (engine.getNoteRuntimeSettings (36).volumeDb, GroupRuntimeSettings().volumeDb);
+    EXPECT_FALSE (engine.isFromLibraryPackage());
+    EXPECT_TRUE (engine.getUseModeDefaults());
+    fx::FxState defaults;
+    defaults.reset();
+    EXPECT_TRUE (engine.getFxState() == defaults);
+    EXPECT_FALSE (engine.canTakePendingLoad());
+    EXPECT_FALSE (engine.takePendingLoad (nullptr, nullptr));
+}
+
+TEST (SamplerEngine, LoadReportsProgressInOrderAndPublishesBothSnapshots)
+{
+    EngineFixture fixture;
+    SamplerEngine engine;
+    ProgressLog log;
+    juce::String error, warning;
+
+    const auto file = fixture.twoGroups();
+    ASSERT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, &warning, log.function(), {}));
+    EXPECT_EQ (error, "");
+
+    const auto& r = log.reports;
+    ASSERT_GE (r.size(), 6u);
+    const std::vector<std::pair<double, juce::String>> head{ { 0.03, "Parsing SFZ" },
+                                                             { 0.12, "Compiling regions" },
+                                                             { 0.2, "Preparing samples" } };
+    for (size_t i = 0; i < head.size(); ++i)
+    {
+        EXPECT_DOUBLE_EQ (r[i].fraction, head[i].first);
+        EXPECT_EQ (r[i].stage, head[i].second);
+    }
+    EXPECT_EQ (r[r.size() - 2].stage, "Preparing settings for 2 groups");
+    EXPECT_DOUBLE_EQ (r[r.size() - 2].fraction, 0.97);
+    EXPECT_EQ (r.back().stage, "Preparing interface");
+    EXPECT_DOUBLE_EQ (r.back().fraction, 0.99);
+
+    // The sample store's own reports sit between, scaled into 0.2..0.96.
+    for (size_t i = 3; i + 2 < r.size(); ++i)
+    {
+        EXPECT_GT (r[i].fraction, 0.2);
+        EXPECT_LE (r[i].fraction, 0.96 + 1e-9);
+        EXPECT_GE (r[i].fraction, r[i - 1].fraction);
+        EXPECT_TRUE (r[i].stage.startsWith ("Loading samples: ")) << r[i].stage;
+    }
+
+    const auto instrument = engine.getPlaybackInstrument();
+    ASSERT_NE (instrument, nullptr);
+    EXPECT_EQ (instrument->regions.size(), 4u);
+    EXPECT_EQ (engine.getSfzPath(), file.getFullPathName());
+    EXPECT_EQ (engine.getLoadedFileName(), "two.sfz");
+    const auto state = engine.getGroupPlaybackState();
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->groups.size(), 2u);
+    EXPECT_EQ (engine.getDocument().sourcePath, file.getFullPathName());
+}
+
+TEST (SamplerEngine, DrumsProgressCountsSampleNotes)
+{
+    EngineFixture fixture;
+    SamplerEngine engine;
+    ProgressLog log;
+    ASSERT_TRUE (
+        engine.loadSfzFile (fixture.twoGroups(), InstrumentPlaybackMode::Drums, nullptr, nullptr, log.function(), {}));
+    const auto notes = engine.getInstrumentStructure().notes.size();
+    ASSERT_GE (log.reports.size(), 2u);
+    EXPECT_EQ (log.reports[log.reports.size() - 2].stage,
+               "Preparing settings for " + juce::String ((int)notes) + " sample notes");
+    EXPECT_EQ (engine.getPlaybackMode(), InstrumentPlaybackMode::Drums);
+}
+
+TEST (SamplerEngine, FailedLoadKeepsThePreviousInstrumentAndDocument)
+{
+    EngineFixture fixture;
+    SamplerEngine engine;
+    ASSERT_TRUE (engine.loadSfzFile (fixture.twoGroups(), InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
+    const auto before = engine.getPlaybackInstrument();
+    const auto documentBefore = test::dump (engine.getDocument());
+
+    // A deferred load waiting for the audio thread is discarded even though the load then fails.
+    ASSERT_TRUE (engine.prepareSfzLoadDeferred (fixture.oneRegion(), InstrumentPlaybackMode::Tone, nullptr, nullptr, {},
+                                                {}, {}, {}));
+
+    const std::vector<juce::File> bad{ fixture.folder / "missing.sfz", fixture.writeSfz ("empty.sfz", "") };
+    for (const auto& file : bad)
+    {
+        juce::String error = "stale", warning = "stale";
+        EXPECT_FALSE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, &warning, {}, {}));
+        EXPECT_TRUE (error == "SFZ file was not found." || error == "SFZ file is empty or could not be read.") << error;
+        EXPECT_EQ (warning, "");
+    }
+
+    EXPECT_EQ (engine.getPlaybackInstrument(), before);
+    EXPECT_EQ (test::dump (engine.getDocument()), documentBefore);
+    EXPECT_FALSE (engine.canTakePendingLoad());
+}
+
+TEST (SamplerEngine, ModeCommentDecidesWhetherModeDefaultsApply)
+{
+    EngineFixture fixture;
+    const juce::String body = "<group>\n<region> sample=a.wav\n";
+    const juce::String eightBlanks = "\n\n// one\n;two\n\n\n\n\n";
+    const std::vector<std::pair<juce::String, bool>> cases{
+        { "// Orvella: Tone\n\n" + body, false },
+        { "// orvella: drums\n" + body, false },
+        { eightBlanks + "// Orvella: Tone\n" + body, true },
+        { "<control>\n// Orvella: Tone\n" + body, true },
+        { body, true },
+    };
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto file = fixture.writeSfz ("mode" + juce::String ((int)i) + ".sfz", cases[i].first);
+        EXPECT_EQ (SamplerEngine::hasModeComment (file), !cases[i].second) << i;
+
+        SamplerEngine engine;
+        ASSERT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
+        EXPECT_EQ (engine.getUseModeDefaults(), cases[i].second) << i;
+    }
+
+    EXPECT_FALSE (SamplerEngine::hasModeComment (fixture.folder / "none.sfz"));
+
+    SamplerEngine restored;
+    ASSERT_TRUE (restored.loadSfzText (body, fixture.folder / "state.sfz", InstrumentPlaybackMode::Tone, nullptr));
+    EXPECT_FALSE (restored.getUseModeDefaults());
+}
+
+TEST (SamplerEngine, RegionBeforeEveryGroupGetsAnEmptyGroupSection)
+{
+    EngineFixture fixture;
+    SamplerEngine engine;
+    const auto file = fixture.writeSfz ("lead.sfz", "<control> default_path=./\n<region> sample=a.wav\n"
+                                                    "<group> group_label=Later\n<region> sample=b.wav\n");
+    ASSERT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
+    const auto& sections = engine.getDocument().sections;
+    ASSERT_EQ (sections.size(), 5u);
+    EXPECT_EQ (sections[1].type, sfz::SfzSectionType::Group);
+    EXPECT_TRUE (sections[1].opcodes.empty());
+    EXPECT_EQ (sections[1].line, sections[2].line);
+    EXPECT_EQ (sections[2].type, sfz::SfzSectionType::Region);
+}
+
+TEST (SamplerEngine, PendingLoadWaitsForHeldAndSustainedNotes)
+{
+    EngineFixture fixture;
+    SamplerEngine engine;
+    engine.prepare (44100.0, 64, 2);
+    ASSERT_TRUE (engine.loadSfzFile (fixture.twoGroups(), InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
+    const auto first = engine.getPlaybackInstrument();
+
+    ASSERT_TRUE (engine.prepareSfzLoadDeferred (fixture.oneRegion(), InstrumentPlaybackMode::Tone, nullptr, nullptr, {},
+                                                {}, {}, {}));
+
+    // A held key keeps the load waiting.
+    test::renderOnce (engine, test::midiOf ({ juce::MidiMessage::noteOn (1, 60, 0.8f) }));
+    EXPECT_TRUE (engine.hasHeldOrSustainedNotes());
+    EXPECT_FALSE (engine.canTakePendingLoad());
+    EXPECT_FALSE (engine.takePendingLoad (nullptr, nullptr));
+
+    // Released under the sustain pedal: still waiting.
+    test::renderOnce (
+        engine, test::midiOf ({ juce::MidiMessage::controllerEvent (1, 64, 127), juce::MidiMessage::noteOff (1, 60) }));
+    EXPECT_FALSE (engine.takePendingLoad (nullptr, nullptr));
+    EXPECT_EQ (engine.getPlaybackInstrument(), first);
+
+    test::renderOnce (engine, test::midiOf ({ juce::MidiMessage::controllerEvent (1, 64, 0) }));
+    EXPECT_TRUE (engine.canTakePendingLoad());
+
+    fx::FxState racks;
+    const SamplerEngine::GroupFxStates* groupRacks = nullptr;
+    ASSERT_TRUE (engine.takePendingLoad (&racks, &groupRacks));
+    EXPECT_NE (groupRacks, nullptr);
+    EXPECT_NE (engine.getPlaybackInstrument(), first);
+    EXPECT_EQ (engine.getPlaybackInstrument()->regions.size(), 1u);
+    EXPECT_FALSE (engine.takePendingLoad (nullptr, nullptr));
+}
+
+TEST (SamplerEngine, DocumentOperationsTakeOverASwitchedLoadFirst)
+{
+    EngineFixture fixture;
+    SamplerEngine engine;
+    ASSERT_TRUE (engine.loadSfzFile (fixture.twoGroups(), InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
+    const auto newFile = fixture.oneRegion();
+    ASSERT_TRUE (
+        engine.prepareSfzLoadDeferred (newFile, InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}, {}, {}));
+    ASSERT_TRUE (engine.takePendingLoad (nullptr, nullptr));
+
+    // No explicit takeActivatedLoad: the edit itself must work on the new instrument's document.
+    juce::String error;
+    ASSERT_TRUE (engine.runDocumentEdit (&error, "Could not edit.", true, false,
+                                         [] (sfz::SfzDocument& d)
+                                         {
+                                             d.sections.back().setOpcode ("volume", "-6");
+                                             return true;
+                                         }));
+    EXPECT_EQ (engine.getDocument().sourcePath, newFile.getFullPathName());
+    const auto instrument = engine.getPlaybackInstrument();
+    ASSERT_EQ (instrument->regions.size(), 1u);
+    EXPECT_DOUBLE_EQ (instrument->regions[0].volume, -6.0);
+    EXPECT_EQ (instrument->sourcePath, newFile.getFullPathName());
+}
+
+TEST (SamplerEngine, NoSwitchWhileADocumentOperationRuns)
+{
+    EngineFixture fixture;
+    SamplerEngine engine;
+    ASSERT_TRUE (engine.loadSfzFile (fixture.twoGroups(), InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
+    ASSERT_TRUE (engine.prepareSfzLoadDeferred (fixture.oneRegion(), InstrumentPlaybackMode::Tone, nullptr, nullptr, {},
+                                                {}, {}, {}));
+
+    bool tookDuringEdit = true;
+    ASSERT_TRUE (engine.runDocumentEdit (nullptr, "x", true, false,
+                                         [&] (sfz::SfzDocument&)
+                                         {
+                                             tookDuringEdit = engine.takePendingLoad (nullptr, nullptr);
+                                             return true;
+                                         }));
+    EXPECT_FALSE (tookDuringEdit);
+    EXPECT_EQ (engine.getPlaybackInstrument()->regions.size(), 4u);
+    EXPECT_TRUE (engine.takePendingLoad (nullptr, nullptr));
+    EXPECT_EQ (engine.getPlaybackInstrument()->regions.size(), 1u);
+}
+
+TEST (SamplerEngine, RetiredSnapshotsAreFreedOnlyByTheReleaseQueue)
+{
+    EngineFixture fixture;
+    SamplerEngine engine;
+    ASSERT_TRUE (engine.loadSfzFile (fixture.twoGroups(), InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
+    std::weak_ptr<const PlaybackInstrument> oldInstrument = engine.getPlaybackInstrument();
+    std::weak_ptr<const GroupPlaybackState> oldState = engine.getGroupPlaybackState();
+
+    ASSERT_TRUE (engine.prepareSfzLoadDeferred (fixture.oneRegion(), InstrumentPlaybackMode::Tone, nullptr, nullptr, {},
+                                                {}, {}, {}));
+    {
+        // What the audio thread does: hold the snapshots for a block, switch, let go.
+        auto heldInstrument = engine.getPlaybackInstrument();
+        auto heldState = engine.getGroupPlaybackState();
+        ASSERT_TRUE (engine.takePendingLoad (nullptr, nullptr));
+    }
+    EXPECT_FALSE (oldInstrument.expired());
+    EXPECT_FALSE (oldState.expired());
+
+    engine.releaseRetiredObjects();
+    EXPECT_TRUE (oldInstrument.expired());
+    EXPECT_TRUE (oldState.expired());
+
+    // The published snapshots stay.
+    EXPECT_NE (engine.getPlaybackInstrument(), nullptr);
+    engine.clear();
+    EXPECT_EQ (engine.getRetainedObjectCount(), 0u);
+}
+
+TEST (SamplerEngine, FindGroupsByName)
+{
+    EngineFixture fixture;
+    SamplerEngine engine;
+    EXPECT_TRUE (engine.findGroupsByName ("   ").isEmpty());
+    EXPECT_EQ (engine.findGroupsByName (" Piano "), juce::StringArray ("Piano"));
+
+    ASSERT_TRUE (engine.loadSfzFile (fixture.twoGroups(), InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
+    EXPECT_EQ (engine.findGroupsByName (makeGroupKey (3)), juce::StringArray (makeGroupKey (3)));
+    EXPECT_EQ (engine.findGroupsByName ("Unknown"), juce::StringArray ("Unknown"));
+
+    const auto structure = engine.getInstrumentStructure();
+    ASSERT_EQ (structure.groups.size(), 2u);
+    const auto& strings = structure.groups[1];
+    const auto expected =
+        strings.memberNames.isEmpty() ? juce::StringArray (makeGroupKey (strings.groupId)) : strings.memberNames;
+    EXPECT_EQ (engine.findGroupsByName ("strings"), expected);
+}
+
+TEST (SamplerEngine, PlayedRegionsArriveInOrderAndOverflowIsDropped)
+{
+    SamplerEngine engine;
+    auto& queue = SamplerEngineTestAccess::playedRegions (engine);
+    for (int i = 0; i < PlayedRegionQueue::capacity + 100; ++i)
+        queue.push (i);
+
+    const auto values = engine.takePlayedRegions();
+    ASSERT_EQ ((int)values.size(), PlayedRegionQueue::capacity);
+    for (int i = 0; i < (int)values.size(); ++i)
+        ASSERT_EQ (values[(size_t)i], i);
+    EXPECT_TRUE (engine.takePlayedRegions().empty());
+
+    queue.push (7);
+    engine.resetVoices();
+    EXPECT_TRUE (engine.takePlayedRegions().empty());
+}
+
+TEST (SamplerEngine, ClearLeavesNoInstrumentAndAFreshSetterPublishesADefaultState)
+{
+    EngineFixture fixture;
+    SamplerEngine engine;
+    ASSERT_TRUE (engine.loadSfzFile (fixture.twoGroups(), InstrumentPlaybackMode::Drums, nullptr, nullptr, {}, {}));
+    engine.clear();
+    EXPECT_EQ (engine.getPlaybackInstrument(), nullptr);
+    EXPECT_EQ (engine.getGroupPlaybackState(), nullptr);
+    EXPECT_EQ (engine.getPlaybackMode(), InstrumentPlaybackMode::Tone);
+    EXPECT_TRUE (engine.getDocument().sections.empty());
+    EXPECT_TRUE (engine.getUseModeDefaults());
+
+    GroupRuntimeSettings settings;
+    settings.volumeDb = -4.0;
+    engine.setDrumNoteSettings (300, settings);
+    const auto state = engine.getGroupPlaybackState();
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->mode, InstrumentPlaybackMode::Drums);
+    ASSERT_EQ (state->notes.size(), 1u);
+    EXPECT_EQ (state->notes[0].note, 127);
+    EXPECT_TRUE (state->notes[0].setByEditor);
+}
+
+TEST (SamplerEngineStress, SwitchesRendersAndEditsOnThreeThreads)
+{
+    EngineFixture fixture;
+    SamplerEngine engine;
+    engine.prepare (44100.0, 64, 2);
+    const auto a = fixture.twoGroups();
+    const auto b = fixture.oneRegion();
+    ASSERT_TRUE (engine.loadSfzFile (a, InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
+
+    std::atomic<bool> running{ true };
+    std::atomic<int> switches{ 0 };
+
+    std::thread audio (
+        [&]
+        {
+            while (running.load())
+            {
+                test::renderOnce (engine);
+                if (engine.takePendingLoad (nullptr, nullptr))
+                    ++switches;
+            }
+        });
+
+    std::thread job (
+        [&]
+        {
+            for (int i = 0; i < 40; ++i)
+                engine.prepareSfzLoadDeferred (i % 2 == 0 ? b : a, InstrumentPlaybackMode::Tone, nullptr, nullptr, {},
+                                               {}, {}, {});
+        });
+
+    for (int i = 0; i < 200; ++i)
+    {
+        bool sameInstrument = false;
+        engine.runDocumentEdit (nullptr, "x", true, false,
+                                [&] (sfz::SfzDocument& d)
+                                {
+                                    // Within an edit the published instrument is the document's.
+                                    sameInstrument = engine.getPlaybackInstrument()->sourcePath == d.sourcePath;
+                                    d.sections.back().setOpcode ("volume", "-1");
+                                    return true;
+                                });
+        EXPECT_TRUE (sameInstrument);
+        engine.releaseRetiredObjects();
+    }
+
+    job.join();
+    running.store (false);
+    audio.join();
+    EXPECT_GT (switches.load(), 0);
+}
