@@ -80,14 +80,22 @@ std::optional<Layout> splitSections (const SfzDocument& document)
 
 /** Every region index with the region sections written for it: its own section and the sections
     without a sample that stand next to it in its group, so that they stay with it. */
-std::vector<std::vector<int>> regionSectionsByIndex (const SfzDocument& document)
+std::vector<std::vector<int>> regionSectionsByIndex (const SfzDocument& document, const std::vector<int>* compiled)
 {
     std::vector<std::vector<int>> result;
+    if (compiled == nullptr)
+    {
+        int count = 0;
+        for (const auto& section : document.sections)
+            if (section.type == SfzSectionType::Region)
+                result.push_back ({ count++ });
+        return result;
+    }
+
     std::vector<int> pending;
     int block = 0;
     int lastBlockWithRegion = -1;
     int ordinal = 0;
-    const auto compiled = compiledRegionSectionOrdinals (document);
     size_t next = 0;
 
     for (const auto& section : document.sections)
@@ -102,7 +110,7 @@ std::vector<std::vector<int>> regionSectionsByIndex (const SfzDocument& document
             continue;
 
         const auto here = ordinal++;
-        if (next < compiled.size() && compiled[next] == here)
+        if (next < compiled->size() && (*compiled)[next] == here)
         {
             ++next;
             std::vector<int> sections (pending);
@@ -126,9 +134,9 @@ std::vector<std::vector<int>> regionSectionsByIndex (const SfzDocument& document
 class Rewriter
 {
 public:
-    Rewriter (const SfzDocument& document, const Layout& layoutIn)
+    Rewriter (const SfzDocument& document, const Layout& layoutIn, const std::vector<int>* compiled)
         : layout (layoutIn)
-        , sectionsOfIndex (regionSectionsByIndex (document))
+        , sectionsOfIndex (regionSectionsByIndex (document, compiled))
     {
     }
 
@@ -356,34 +364,9 @@ bool hasRoundRobinCopies (const InstrumentStructure& structure)
     return false;
 }
 
-std::vector<int> compiledRegionSectionOrdinals (const SfzDocument& document)
+namespace
 {
-    // The compiler's rule: the nearest of region, group and global that holds "sample" decides.
-    std::vector<int> result;
-    std::optional<juce::String> globalSample, groupSample;
-    int ordinal = 0;
-
-    for (const auto& section : document.sections)
-    {
-        if (section.type == SfzSectionType::Global && section.hasOpcode ("sample"))
-            globalSample = section.getOpcode ("sample");
-        else if (section.type == SfzSectionType::Group)
-            groupSample = section.hasOpcode ("sample") ? std::optional<juce::String> (section.getOpcode ("sample"))
-                                                       : std::nullopt;
-        else if (section.type == SfzSectionType::Region)
-        {
-            const auto here = ordinal++;
-            const auto sample = section.hasOpcode ("sample") ? section.getOpcode ("sample")
-                                : groupSample                ? *groupSample
-                                                             : globalSample.value_or (juce::String());
-            if (sample.trim().isNotEmpty())
-                result.push_back (here);
-        }
-    }
-    return result;
-}
-
-bool applyInstrumentStructure (SfzDocument& document, const InstrumentStructure& structure, bool force)
+bool rewrite (SfzDocument& document, const InstrumentStructure& structure, bool force, const std::vector<int>* compiled)
 {
     if (document.sections.empty())
         return true;
@@ -394,7 +377,7 @@ bool applyInstrumentStructure (SfzDocument& document, const InstrumentStructure&
     if (!layout)
         return false;
 
-    Rewriter writer (document, *layout);
+    Rewriter writer (document, *layout, compiled);
 
     if (structure.kind == 1)
     {
@@ -411,5 +394,17 @@ bool applyInstrumentStructure (SfzDocument& document, const InstrumentStructure&
 
     document.setSections (writer.finish());
     return true;
+}
+} // namespace
+
+bool applyInstrumentStructure (SfzDocument& document, const InstrumentStructure& structure, bool force)
+{
+    return rewrite (document, structure, force, nullptr);
+}
+
+bool applyInstrumentStructure (SfzDocument& document, const InstrumentStructure& structure, bool force,
+                               const std::vector<int>& regionSections)
+{
+    return rewrite (document, structure, force, &regionSections);
 }
 } // namespace orvella::sfz

@@ -20,14 +20,18 @@ juce::String formatRandomBound (double value);
 /** True when a group entry or a layer of a note holds a round-robin copy. */
 bool hasRoundRobinCopies (const InstrumentStructure& structure);
 
-/** For each region index (position among the regions that define a sample, as the compiler counts
-    them), the position of its region section among all region sections of the document. */
-std::vector<int> compiledRegionSectionOrdinals (const SfzDocument& document);
-
 /** Rewrites the group and region sections so that they follow the structure: which regions stand under
-    which group, labels, round-robin family keys and selection opcodes. Regions no entry lists are
-    dropped, and so are group sections no entry names. Without force, a structure without round-robin
-    copies leaves the document alone. False, with the document untouched, when an other section stands
-    between a group and its regions or the structure orders groups across other sections. */
+    which group, labels, round-robin family keys and selection opcodes. The structure's region indices
+    are positions among the document's region sections. Regions no entry lists are dropped, and so are
+    group sections no entry names. Without force, a structure without round-robin copies leaves the
+    document alone. False, with the document untouched, when an other section stands between a group and
+    its regions or the structure orders groups across other sections. */
 bool applyInstrumentStructure (SfzDocument& document, const InstrumentStructure& structure, bool force);
+
+/** The same for a structure indexed by compiled region: entry i of regionSections is the region section
+    of compiled region i. A region section that defines no sample stays with the compiled region before
+    it in its group (or, leading its group, with the one after it), so an edit never loses or moves it
+    apart from its neighbour. */
+bool applyInstrumentStructure (SfzDocument& document, const InstrumentStructure& structure, bool force,
+                               const std::vector<int>& regionSections);
 } // namespace orvella::sfz

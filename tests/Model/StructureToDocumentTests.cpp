@@ -1,5 +1,6 @@
 #include "GroupSectionTestText.h"
 
+#include "Model/RoundRobinLanes.h"
 #include "Model/StructureToDocument.h"
 
 using namespace orvella::sfz;
@@ -203,7 +204,8 @@ TEST (StructureToDocument, RegionIndicesSkipRegionsWithoutSample)
     const char* const text = "<global> sample=\n<group> group_label=G\n<region> sample=a\n<region> lokey=5\n"
                              "<region> sample=b\n<group> group_label=H sample=h.wav\n<region> lokey=1\n";
 
-    EXPECT_EQ (compiledRegionSectionOrdinals (documentOf (text)), (std::vector<int>{ 0, 2, 3 }));
+    const auto sections = sampledRegionSections (documentOf (text));
+    EXPECT_EQ (sections, (std::vector<int>{ 0, 2, 3 }));
 
     const struct
     {
@@ -214,10 +216,15 @@ TEST (StructureToDocument, RegionIndicesSkipRegionsWithoutSample)
         { { 0 }, "global(sample=)\ngroup(group_label=G)\nregion(sample=a)\nregion(lokey=5)\n" },
     };
 
+    // Read literally, index 1 is the region without a sample.
+    auto literal = documentOf (text);
+    ASSERT_TRUE (applyInstrumentStructure (literal, tone ({ makeEntry ("G", 1, { 1 }) }), true));
+    EXPECT_EQ (shapeOf (literal), "global(sample=)\ngroup(group_label=G)\nregion(lokey=5)\n");
+
     for (const auto& c : cases)
     {
         auto document = documentOf (text);
-        ASSERT_TRUE (applyInstrumentStructure (document, tone ({ makeEntry ("G", 1, c.kept) }), true));
+        ASSERT_TRUE (applyInstrumentStructure (document, tone ({ makeEntry ("G", 1, c.kept) }), true, sections));
         EXPECT_EQ (shapeOf (document), c.expected);
     }
 }
