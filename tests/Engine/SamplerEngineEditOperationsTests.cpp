@@ -1,0 +1,312 @@
+#include "SamplerEngineTestSupport.h"
+
+#include "Document/SfzReader.h"
+#include "Document/SfzGroupTransforms.h"
+#include "Document/SfzSave.h"
+#include "Engine/InstrumentCompiler.h"
+#include "Model/StructureToDocument.h"
+#include "Samples/SampleData.h"
+
+using namespace orvella;
+using namespace orvella::engine;
+using orvella::test::EngineFixture;
+
+namespace
+{
+/** Groups with their labels, region keys and round-robin copies, one line per group; the regions'
+    keys and file names after them. Two equal texts are two equal structures. */
+juce::String describe (const InstrumentStructure& s)
+{
+    const auto list = [] (const std::vector<int>& v)
+    {
+        juce::StringArray parts;
+        for (auto i : v)
+            parts.add (juce::String (i));
+        return "[" + parts.joinIntoString (",") + "]";
+    };
+
+    juce::String out;
+    for (const auto& g : s.groups)
+    {
+        out << g.label << " #" << g.groupId << list (g.regions);
+        for (const auto& c : g.roundRobinCopies)
+            out << " rr" << c.mode << ":" << c.position << "/" << c.count << list (c.regions);
+        out << (g.familyName.isNotEmpty() ? " family" : "") << "\n";
+    }
+    for (const auto& r : s.regions)
+        out << r.regionIndex << ":" << r.keyLow << "-" << r.keyHigh << " " << juce::File (r.samplePath).getFileName()
+            << "\n";
+    return out;
+}
+
+InstrumentStructure compiledStructure (const sfz::SfzDocument& document)
+{
+    return sfz::compileInstrument (document, InstrumentPlaybackMode::Tone, {}, false).structure;
+}
+
+GroupRuntimeSettings withVolume (double db)
+{
+    GroupRuntimeSettings s;
+    s.volumeDb = db;
+    return s;
+}
+
+double volumeOf (const SamplerEngine& engine, int group)
+{
+    return engine.getGroupPlaybackState()->getGroupSettings (makeGroupKey (group)).volumeDb;
+}
+
+juce::String numberedGroups (int count)
+{
+    juce::String text;
+    for (int i = 0; i < count; ++i)
+        text << "<group>\n<region> sample=" << juce::String::charToString ((juce::juce_wchar) ('a' + i % 3))
+             << ".wav key=" << (40 + i) << "\n";
+    return text;
+}
+
+struct LoadedEngine
+{
+    explicit LoadedEngine (const juce::String& text, InstrumentPlaybackMode mode = InstrumentPlaybackMode::Tone)
+    {
+        juce::String error;
+        EXPECT_TRUE (engine.loadSfzFile (fixture.writeSfz ("edit.sfz", text), mode, &error, nullptr, {}, {})) << error;
+    }
+
+    sfz::SfzDocument& document() { return SamplerEngineTestAccess::document (engine); }
+
+    EngineFixture fixture;
+    SamplerEngine engine;
+};
+} // namespace
+
+TEST (SamplerEngineGroupEdits, RemovingAGroupMovesTheSettingsOfTheGroupsAfterIt)
+{
+    LoadedEngine loaded (numberedGroups (4));
+    auto& engine = loaded.engine;
+    engine.setGroupRuntimeSettings (makeGroupKey (2), withVolume (-2.0));
+    engine.setGroupRuntimeSettings (makeGroupKey (3), withVolume (-3.0));
+    engine.setGroupRuntimeSettings (makeGroupKey (4), withVolume (-4.0));
+    engine.setGroupEnabled (makeGroupKey (4), false);
+
+    juce::String error = "untouched";
+    EXPECT_FALSE (engine.removeGroups ({ " ", "" }, &error));
+    EXPECT_EQ (error, "untouched");
+
+    ASSERT_TRUE (engine.removeGroups ({ makeGroupKey (2), " ", makeGroupKey (2).toUpperCase() }, &error)) << error;
+    EXPECT_EQ (volumeOf (engine, 2), -3.0);
+    EXPECT_EQ (volumeOf (engine, 3), -4.0);
+    EXPECT_EQ (volumeOf (engine, 4), 0.0);
+    const auto state = engine.getGroupPlaybackState();
+    EXPECT_TRUE (state->disabledGroups.contains (makeGroupKey (3)));
+    EXPECT_FALSE (state->disabledGroups.contains (makeGroupKey (4)));
+    EXPECT_EQ (engine.getInstrumentStructure().groups.size(), 3u);
+
+    EXPECT_FALSE (engine.removeGroups ({ "Nothing" }, &error));
+    EXPECT_EQ (error, EditMessages::removeGroupFailed);
+}
+
+TEST (SamplerEngineGroupEdits, ToneGroupOrder)
+{
+    LoadedEngine loaded (numberedGroups (5));
+    auto& engine = loaded.engine;
+    engine.setGroupRuntimeSettings (makeGroupKey (1), withVolume (-1.0));
+    engine.setGroupRuntimeSettings (makeGroupKey (3), withVolume (-3.0));
+
+    juce::String error;
+    for (const auto& refused : { std::vector<int>{ 2, 2 }, std::vector<int>{ 0, 1 } })
+    {
+        EXPECT_FALSE (engine.setToneGroupOrder (refused, &error));
+        EXPECT_EQ (error, EditMessages::toneOrderRefused);
+    }
+
+    const auto before = test::dump (loaded.document());
+    EXPECT_TRUE (engine.setToneGroupOrder ({}, &error));
+    EXPECT_EQ (test::dump (loaded.document()), before);
+
+    ASSERT_TRUE (engine.setToneGroupOrder ({ 3, 1 }, &error)) << error;
+    juce::StringArray keys;
+    for (const auto& section : loaded.document().sections)
+        if (section.type == sfz::SfzSectionType::Region)
+            keys.add (section.getOpcode ("key"));
+    EXPECT_EQ (keys.joinIntoString (" "), "42 41 40 43 44");
+    EXPECT_EQ (volumeOf (engine, 1), -3.0);
+    EXPECT_EQ (volumeOf (engine, 3), -1.0);
+    EXPECT_EQ (describe (engine.getInstrumentStructure()), describe (compiledStructure (loaded.document())));
+
+    LoadedEngine drums (numberedGroups (2), InstrumentPlaybackMode::Drums);
+    EXPECT_FALSE (drums.engine.setToneGroupOrder ({ 2, 1 }, &error));
+    EXPECT_EQ (error, EditMessages::toneOrderRefused);
+}
+
+TEST (SamplerEngineGroupEdits, MergeMovesTheSettingsOfTheGroupsAfterTheMergedOnes)
+{
+    LoadedEngine loaded ("<group> group_label=A\n<region> sample=a.wav key=40\n<group> group_label=B\n"
+                         "<region> sample=b.wav key=41\n<group> group_label=C\n<region> sample=c.wav key=42\n"
+                         "<group> group_label=D\n<region> sample=a.wav key=43\n");
+    auto& engine = loaded.engine;
+    engine.setGroupRuntimeSettings (makeGroupKey (4), withVolume (-4.0));
+    engine.setGroupEnabled (makeGroupKey (3), false);
+
+    juce::String error;
+    const auto before = test::dump (loaded.document());
+    EXPECT_FALSE (engine.mergeGroups ({ "A", " " }, "M", false, &error));
+    EXPECT_EQ (error, EditMessages::mergeFailed);
+    EXPECT_EQ (test::dump (loaded.document()), before);
+
+    ASSERT_TRUE (engine.mergeGroups ({ "A", "B" }, "M", true, &error)) << error;
+    EXPECT_EQ (volumeOf (engine, 2), -4.0); // D is now the second group section
+    EXPECT_TRUE (engine.getGroupPlaybackState()->disabledGroups.contains (makeGroupKey (1)));
+    EXPECT_FALSE (engine.getGroupPlaybackState()->disabledGroups.contains (makeGroupKey (3)));
+    EXPECT_EQ (describe (engine.getInstrumentStructure()), describe (compiledStructure (loaded.document())));
+}
+
+TEST (SamplerEngineGroupEdits, RenameOfALabelledGroupReachesTheDocument)
+{
+    LoadedEngine loaded ("<group> group_label=Piano\n<region> sample=a.wav key=40\n<group> group_label=Keys\n"
+                         "<region> sample=b.wav key=41\n");
+    auto& engine = loaded.engine;
+
+    juce::String error;
+    EXPECT_TRUE (engine.renameGroup ("Piano", "PIANO", &error));
+    EXPECT_EQ (loaded.document().sections[0].getOpcode ("group_label"), "Piano");
+
+    ASSERT_TRUE (engine.renameGroup (" Piano ", "Grand", &error));
+    EXPECT_EQ (loaded.document().sections[0].getOpcode ("group_label"), "Grand");
+
+    // A later transaction recompiles from the document: the new label stays.
+    MicrotuningScale scale;
+    ASSERT_TRUE (engine.setMicrotuningScale (scale, &error)) << error;
+    EXPECT_EQ (engine.getInstrumentStructure().groups[0].label, "Grand");
+
+    EXPECT_FALSE (engine.renameGroup (makeGroupKey (7), "Seven", &error));
+    EXPECT_TRUE (error.isEmpty());
+    EXPECT_FALSE (engine.renameGroup ("Keys", " ", &error));
+    EXPECT_EQ (error, EditMessages::renameFailed);
+}
+
+TEST (SamplerEngineGroupEdits, PasteAsRoundRobinCopyKeepsTheSettingsOfLaterGroups)
+{
+    LoadedEngine loaded ("<group> group_label=A\n<region> sample=a.wav key=40\n<group> group_label=B\n"
+                         "<region> sample=b.wav key=41\n<group> group_label=C\n<region> sample=c.wav key=42\n");
+    auto& engine = loaded.engine;
+    engine.setGroupRuntimeSettings (makeGroupKey (3), withVolume (-7.0));
+    ASSERT_TRUE (engine.duplicateGroupRegions ("A", "A copy", nullptr)); // gives A a family
+
+    const auto snapshot = engine.copyGroupToClipboard ("A", {});
+    ASSERT_TRUE (snapshot.has_value());
+
+    juce::String error;
+    ASSERT_TRUE (engine.pasteGroupFromClipboard (*snapshot, "A2", "A", true, &error)) << error;
+
+    const auto& sections = loaded.document().sections;
+    ASSERT_GE (sections.size(), 4u);
+    EXPECT_EQ (sections[2].getOpcode ("group_label"), "A2");
+    EXPECT_EQ (sections[2].getOpcode ("kelvane_rr_family"), sections[0].getOpcode ("kelvane_rr_family"));
+    EXPECT_EQ (volumeOf (engine, 4), -7.0); // C moved from 3 to 4
+    EXPECT_EQ (describe (engine.getInstrumentStructure()), describe (compiledStructure (loaded.document())));
+
+    EXPECT_FALSE (engine.pasteGroupFromClipboard (*snapshot, " ", {}, false, &error));
+    EXPECT_EQ (error, EditMessages::pasteGroupFailed);
+}
+
+TEST (SamplerEngineGroupEdits, GroupCopyWritesEachInMemorySampleOnce)
+{
+    LoadedEngine loaded ("<group> group_label=Kit\n<region> sample=a.wav key=30\n");
+    auto& engine = loaded.engine;
+    const auto memoryFolder = loaded.fixture.folder.folder.getChildFile ("mem");
+
+    sfz::SfzGroupClipboardSnapshot imported;
+    imported.name = "Imported";
+    imported.sourcePath = loaded.document().sourcePath;
+    int key = 36;
+    for (const auto* name : { "kick", "snare", "kick", "hat" })
+    {
+        sfz::SfzSection region (sfz::SfzSectionType::Region, 0);
+        region.setOpcode ("sample", juce::String ("mem/") + name + ".wav");
+        region.setOpcode ("key", juce::String (key++));
+        imported.regions.push_back ({ region, {} });
+    }
+    for (const auto* name : { "kick", "snare", "hat" })
+    {
+        juce::AudioBuffer<float> audio (1, 100);
+        audio.clear();
+        imported.samples.push_back (makeImportedSampleData (
+            memoryFolder.getChildFile (juce::String (name) + ".wav").getFullPathName(), audio, 44100.0));
+    }
+
+    juce::String error;
+    ASSERT_TRUE (engine.pasteGroupFromClipboard (imported, "Imported", {}, false, &error)) << error;
+
+    const auto copy = engine.copyGroupToClipboard ("Imported", {});
+    ASSERT_TRUE (copy.has_value());
+    ASSERT_EQ (copy->samples.size(), 3u);
+
+    juce::StringArray written;
+    for (const auto& sample : copy->samples)
+    {
+        const juce::File file (sample->path);
+        EXPECT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        EXPECT_EQ (file.getParentDirectory().getFileName().length(), 32);
+        EXPECT_EQ (file.getParentDirectory(), juce::File (copy->samples[0]->path).getParentDirectory());
+        written.add (file.getFileName());
+    }
+    EXPECT_EQ (written.joinIntoString (" "), "0_kick.wav 1_snare.wav 2_hat.wav");
+    EXPECT_EQ (copy->regions[0].section.getOpcode ("sample"), copy->regions[2].section.getOpcode ("sample"));
+    EXPECT_EQ (copy->regions[3].section.getOpcode ("sample"), copy->samples[2]->path);
+
+    // A plain group names its files on disk and writes nothing.
+    const auto plain = engine.copyGroupToClipboard ("Kit", {});
+    ASSERT_TRUE (plain.has_value());
+    EXPECT_TRUE (plain->samples.empty());
+    EXPECT_EQ (plain->regions[0].section.getOpcode ("sample"), "a.wav");
+    EXPECT_FALSE (engine.copyGroupToClipboard ("Missing", {}).has_value());
+}
+
+TEST (SamplerEngineRegionEdits, RegionIndicesSkipRegionsWithoutSample)
+{
+    // The second region section defines no sample: region index 1 is the third section.
+    LoadedEngine loaded ("<group> group_label=G\n<region> sample=a.wav key=40\n<region> key=41\n"
+                         "<region> sample=b.wav key=42\n<region> sample=c.wav key=43\n");
+    auto& engine = loaded.engine;
+
+    auto state = engine.getInstrumentStructure().regions.at (1);
+    state.volume = -6.0;
+    juce::String error;
+    ASSERT_TRUE (engine.setRegionEditState (state, &error)) << error;
+    EXPECT_EQ (sfz::regionSectionAt (loaded.document(), 2)->getOpcode ("volume"), "-6");
+    EXPECT_FALSE (sfz::regionSectionAt (loaded.document(), 1)->hasOpcode ("volume"));
+
+    auto structure = engine.getInstrumentStructure();
+    structure.groups[0].regions = { 0, 2 }; // region index 1 (b.wav) goes
+    ASSERT_TRUE (engine.removeRegions (structure, { 1 }, false, &error)) << error;
+
+    juce::StringArray left;
+    for (const auto& section : loaded.document().sections)
+        if (section.type == sfz::SfzSectionType::Region)
+            left.add (section.getOpcode ("key"));
+    EXPECT_EQ (left.joinIntoString (" "), "40 41 43");
+
+    auto missing = state;
+    missing.regionIndex = 9;
+    const auto before = test::dump (loaded.document());
+    EXPECT_FALSE (engine.setRegionEditStates ({ state, missing }, &error));
+    EXPECT_EQ (error, EditMessages::regionsUpdateFailed);
+    EXPECT_EQ (test::dump (loaded.document()), before);
+}
+
+TEST (SamplerEngineRegionEdits, ScaleAndLayerOrderRefusals)
+{
+    SamplerEngine empty;
+    juce::String error;
+    EXPECT_FALSE (empty.setMicrotuningScale ({}, &error));
+    EXPECT_EQ (error, EditMessages::scaleNothingLoaded);
+    EXPECT_FALSE (empty.setMicrotuningScale ({}, nullptr));
+
+    LoadedEngine loaded (numberedGroups (2), InstrumentPlaybackMode::Drums);
+    EXPECT_TRUE (loaded.engine.setDrumLayerOrders ({}, &error));
+    const auto before = test::dump (loaded.document());
+    EXPECT_FALSE (loaded.engine.setDrumLayerOrders ({ { 5, 40, 0 } }, &error));
+    EXPECT_EQ (error, EditMessages::drumLayerOrderFailed);
+    EXPECT_EQ (test::dump (loaded.document()), before);
+}
