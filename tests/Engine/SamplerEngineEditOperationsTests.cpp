@@ -13,9 +13,10 @@ using orvella::test::EngineFixture;
 
 namespace
 {
-/** Groups with their labels, region keys and round-robin copies, one line per group; the regions'
-    keys and file names after them. Two equal texts are two equal structures. */
-juce::String describe (const InstrumentStructure& s)
+/** Groups with their labels, numbers, regions and round-robin copies, one line per group; the regions'
+    keys and file names after them. Two equal texts are two equal structures. Saving may renumber the
+    group sections (it writes each group entry as one section), so a saved file is compared without. */
+juce::String describe (const InstrumentStructure& s, bool withGroupNumbers = true)
 {
     const auto list = [] (const std::vector<int>& v)
     {
@@ -28,7 +29,10 @@ juce::String describe (const InstrumentStructure& s)
     juce::String out;
     for (const auto& g : s.groups)
     {
-        out << g.label << " #" << g.groupId << list (g.regions);
+        out << g.label;
+        if (withGroupNumbers)
+            out << " #" << g.groupId;
+        out << list (g.regions);
         for (const auto& c : g.roundRobinCopies)
             out << " rr" << c.mode << ":" << c.position << "/" << c.count << list (c.regions);
         out << (g.familyName.isNotEmpty() ? " family" : "") << "\n";
@@ -309,4 +313,123 @@ TEST (SamplerEngineRegionEdits, ScaleAndLayerOrderRefusals)
     EXPECT_FALSE (loaded.engine.setDrumLayerOrders ({ { 5, 40, 0 } }, &error));
     EXPECT_EQ (error, EditMessages::drumLayerOrderFailed);
     EXPECT_EQ (test::dump (loaded.document()), before);
+}
+
+TEST (SamplerEngineEditSequence, EveryEditLeavesADocumentThatCompilesToTheReportedStructure)
+{
+    juce::String text;
+    juce::Random random (20261226);
+    for (int g = 0; g < 6; ++g)
+    {
+        text << "<group> group_label=G" << g << (g % 2 == 0 ? " volume=-1" : "") << "\n";
+        for (int r = 0, count = 1 + random.nextInt (3); r < count; ++r)
+            text << "<region> sample=" << juce::String::charToString ((juce::juce_wchar) ('a' + random.nextInt (3)))
+                 << ".wav lokey=" << (20 + 10 * g + r) << " hikey=" << (20 + 10 * g + r) << "\n";
+    }
+
+    LoadedEngine loaded (text);
+    auto& engine = loaded.engine;
+    const auto saved = loaded.fixture.folder.folder.getChildFile ("saved.sfz");
+    const auto labels = [&]
+    {
+        juce::StringArray result;
+        for (const auto& group : engine.getInstrumentStructure().groups)
+            result.add (group.label);
+        return result;
+    };
+    const auto pick = [&] (const juce::StringArray& list) { return list[random.nextInt (list.size())]; };
+
+    int succeeded = 0;
+    for (int step = 0; step < 200; ++step)
+    {
+        const auto names = labels();
+        const auto structure = engine.getInstrumentStructure();
+        const auto tag = juce::String (step);
+        juce::String error, operation;
+        bool ok = false;
+
+        switch (random.nextInt (8))
+        {
+            case 0:
+                operation = "merge";
+                if (names.size() > 2)
+                    ok = engine.mergeGroups ({ pick (names), pick (names) }, "M" + tag, random.nextBool(), &error);
+                break;
+            case 1:
+                operation = "duplicate";
+                if (names.size() < 10)
+                    ok = engine.duplicateGroupRegions (pick (names), "D" + tag, &error);
+                break;
+            case 2:
+            {
+                operation = "paste";
+                const auto source = pick (names);
+                if (const auto snapshot = engine.copyGroupToClipboard (source, {}); snapshot && names.size() < 10)
+                    ok = engine.pasteGroupFromClipboard (*snapshot, "P" + tag, source, random.nextBool(), &error);
+                break;
+            }
+            case 3:
+                operation = "remove";
+                if (names.size() > 2)
+                    ok = engine.removeGroups ({ pick (names) }, &error);
+                break;
+            case 4:
+                operation = "rename";
+                ok = engine.renameGroup (pick (names), "R" + tag, &error);
+                break;
+            case 5:
+            {
+                operation = "reorder";
+                const auto count = (int)structure.groups.size();
+                const auto a = 1 + random.nextInt (count), b = 1 + random.nextInt (count);
+                ok = a != b && engine.setToneGroupOrder ({ a, b }, &error);
+                break;
+            }
+            case 6:
+            {
+                operation = "region edit";
+                if (structure.regions.empty())
+                    break;
+                auto state = structure.regions[(size_t)random.nextInt ((int)structure.regions.size())];
+                state.volume = -random.nextInt (12);
+                state.keyLow = state.keyHigh = random.nextInt (128);
+                ok = engine.setRegionEditState (state, &error);
+                break;
+            }
+            default:
+            {
+                operation = "region removal";
+                auto changed = structure;
+                for (auto& group : changed.groups)
+                    if (group.regions.size() > 1)
+                    {
+                        const auto index = group.regions.back();
+                        group.regions.pop_back();
+                        ok = engine.removeRegions (changed, { index }, false, &error);
+                        break;
+                    }
+                break;
+            }
+        }
+
+        succeeded += ok ? 1 : 0;
+        const auto& document = loaded.document();
+        const auto reported = describe (engine.getInstrumentStructure());
+        ASSERT_EQ (reported, describe (compiledStructure (document))) << "step " << step << " " << operation;
+
+        auto copy = document;
+        const auto instrument = engine.getPlaybackInstrument();
+        const auto state = engine.getGroupPlaybackState();
+        ASSERT_TRUE (sfz::saveSfz (saved, copy, instrument.get(), state.get(), engine.getFxState(), &error, nullptr,
+                                   [] (sfz::SfzDocument& d, const InstrumentStructure& s, bool force)
+                                   { return sfz::applyInstrumentStructure (d, s, force); }))
+            << error;
+        const auto reopened = sfz::readSfzFile (saved.getFullPathName());
+        ASSERT_TRUE (reopened.error.isEmpty()) << reopened.error;
+        ASSERT_EQ (describe (compiledStructure (reopened.document), false),
+                   describe (engine.getInstrumentStructure(), false))
+            << "step " << step << " " << operation;
+    }
+
+    EXPECT_GT (succeeded, 100);
 }
