@@ -175,7 +175,14 @@ public:
     /** Writes the group's in-memory samples as WAV files into a new folder (the temporary sample
         folder when targetFolder is empty); empty when the group is missing or a file fails. */
     std::optional<sfz::SfzGroupClipboardSnapshot> copyGroupToClipboard (const juce::String& groupKey,
-                                                                       const juce::File& targetFolder);
+                                                                        const juce::File& targetFolder);
+    /** Drums: every layer group of the chosen notes, with in-memory samples written as WAV files
+        first; empty when nothing can be copied. */
+    std::vector<sfz::SfzDrumNoteClipboardSnapshot> copyDrumNotesToClipboard (std::vector<int> notes,
+                                                                             const GroupFxStates* groupFxStates);
+    /** Drums: puts copied notes at targetKey and up, replacing what those keys held. */
+    bool pasteDrumNotesFromClipboard (const std::vector<sfz::SfzDrumNoteClipboardSnapshot>& notes, int targetKey,
+                                      juce::String* errorText);
     bool setMicrotuningScale (const MicrotuningScale& scale, juce::String* errorText);
     bool setRegionEditStates (const std::vector<RegionEditState>& states, juce::String* errorText);
     bool setRegionEditState (const RegionEditState& state, juce::String* errorText);

@@ -1,10 +1,12 @@
 // The instrument edits of the engine: group structure, copy and paste, regions, layers and scale.
 #include "Engine/SamplerEngine.h"
 
+#include "Document/SfzDocumentBuilder.h"
 #include "Document/SfzGroupTransforms.h"
 #include "Document/SfzRegionEdits.h"
 #include "Document/SfzSampleExport.h"
 #include "Document/SfzSamplePaths.h"
+#include "Document/SfzValueParsers.h"
 #include "Engine/GroupStateCopies.h"
 #include "Engine/InstrumentCompiler.h"
 #include "Model/GroupSectionMerge.h"
@@ -625,6 +627,243 @@ std::optional<sfz::SfzGroupClipboardSnapshot> SamplerEngine::copyGroupToClipboar
 }
 
 //==================================================================================================
+namespace
+{
+const sfz::InstrumentStructureWriter structureWriter =
+    [] (sfz::SfzDocument& d, const InstrumentStructure& s, bool force)
+{ return sfz::applyInstrumentStructure (d, s, force); };
+
+/** The note of each layer, counting the layers of all notes in order: the k-th group section of a
+    document built for saving stands for the k-th layer. */
+std::vector<int> layerNotes (const InstrumentStructure& structure)
+{
+    std::vector<int> notes;
+    for (const auto& note : structure.notes)
+        for (size_t i = 0; i < note.layers.size(); ++i)
+            notes.push_back (note.note);
+    return notes;
+}
+} // namespace
+
+std::vector<sfz::SfzDrumNoteClipboardSnapshot>
+SamplerEngine::copyDrumNotesToClipboard (std::vector<int> notes, const GroupFxStates* groupFxStates)
+{
+    const DocumentScope scope (*this);
+    const auto current = instrument.load();
+    const auto state = groupState.load();
+    if (current == nullptr || current->structure.kind != 1)
+        return {};
+
+    std::sort (notes.begin(), notes.end());
+    notes.erase (std::unique (notes.begin(), notes.end()), notes.end());
+    if (notes.empty() || notes.front() < 0 || notes.back() > 127)
+        return {};
+
+    const auto chosen = [&] (int note) { return std::binary_search (notes.begin(), notes.end(), note); };
+
+    sfz::SfzDocument built;
+    juce::String title;
+    std::vector<int> regionOrder;
+    if (!sfz::buildDocumentForSave (document, current.get(), state.get(), fxState, built, title, regionOrder,
+                                    groupFxStates, structureWriter))
+        return {};
+    built.sourcePath = document.sourcePath;
+    sfz::applyRegionSamplePaths (built, current.get(), regionOrder);
+
+    std::map<const SampleData*, std::shared_ptr<const SampleData>> exported;
+    std::vector<std::shared_ptr<const SampleData>> exportedInOrder;
+    juce::File folder;
+    size_t regionCount = 0;
+
+    for (auto& section : built.sections)
+    {
+        if (section.type != sfz::SfzSectionType::Region)
+            continue;
+        if (regionCount >= regionOrder.size())
+            break;
+
+        const auto playbackIndex = regionOrder[regionCount++];
+        const auto note = sfz::parseNoteNumber (section.getOpcode ("lokey"));
+        if (!note || !chosen (*note) || playbackIndex < 0 || playbackIndex >= (int)current->regions.size())
+            continue;
+
+        const auto& sample = current->regions[(size_t)playbackIndex].sample;
+        const auto* imported = dynamic_cast<const ImportedSampleData*> (sample.get());
+        if (imported == nullptr)
+            continue;
+
+        auto& copy = exported[imported];
+        if (copy == nullptr)
+        {
+            if (folder == juce::File())
+                folder = temporarySamples->folder.getChildFile (juce::Uuid().toString().toLowerCase());
+
+            const auto file = folder.getChildFile (juce::String ((int)exported.size()) + "_drum.wav");
+            copy = makeImportedSampleData (file.getFullPathName(), imported->audio, imported->sampleRate);
+            if (!folder.createDirectory() || !sfz::exportWav (*copy, file))
+            {
+                folder.deleteRecursively();
+                return {};
+            }
+            exportedInOrder.push_back (copy);
+        }
+        section.setOpcode ("sample", copy->path);
+    }
+
+    std::vector<sfz::SfzDrumNoteClipboardSnapshot> result;
+    int layerCount = 0;
+    for (const auto& noteEntry : current->structure.notes)
+    {
+        std::vector<sfz::SfzGroupClipboardSnapshot> layers;
+        for (size_t i = 0; i < noteEntry.layers.size(); ++i)
+        {
+            ++layerCount;
+            if (!chosen (noteEntry.note))
+                continue;
+
+            auto snapshot = sfz::makeGroupClipboardSnapshot (built, juce::String (layerCount));
+            if (!snapshot || snapshot->regions.empty())
+                continue;
+            if (snapshot->groupSection)
+                snapshot->name = snapshot->groupSection->getOpcode ("group_label").trim();
+
+            for (const auto& copy : exportedInOrder)
+                for (const auto& region : snapshot->regions)
+                    if (region.section.getOpcode ("sample") == copy->path)
+                    {
+                        snapshot->samples.push_back (copy);
+                        break;
+                    }
+            layers.push_back (std::move (*snapshot));
+        }
+        if (!layers.empty())
+            result.push_back ({ noteEntry.note, std::move (layers) });
+    }
+
+    for (const auto note : notes)
+        if (std::none_of (result.begin(), result.end(), [&] (const auto& r) { return r.note == note; }))
+            result.push_back ({ note, {} });
+
+    std::sort (result.begin(), result.end(), [] (const auto& a, const auto& b) { return a.note < b.note; });
+    return result;
+}
+
+bool SamplerEngine::pasteDrumNotesFromClipboard (const std::vector<sfz::SfzDrumNoteClipboardSnapshot>& records,
+                                                 int targetKey, juce::String* errorText)
+{
+    const DocumentScope scope (*this);
+    const auto current = instrument.load();
+    const auto state = groupState.load();
+
+    const auto base = records.empty() ? 0 : records.front().note;
+    std::vector<int> targets;
+    bool fits = !records.empty() && targetKey >= 0 && targetKey <= 127;
+    for (const auto& record : records)
+    {
+        const auto target = record.note - base + targetKey;
+        fits = fits && record.note >= 0 && record.note <= 127 && record.note >= base && target >= 0 && target <= 127 &&
+               std::find (targets.begin(), targets.end(), target) == targets.end();
+        targets.push_back (target);
+    }
+
+    if (!fits || current == nullptr || current->structure.kind != 1)
+    {
+        if (errorText != nullptr)
+            *errorText = EditMessages::drumNotesDoNotFit;
+        return false;
+    }
+
+    std::vector<std::shared_ptr<const SampleData>> carried;
+    for (const auto& record : records)
+        for (const auto& layer : record.layers)
+            carried.insert (carried.end(), layer.samples.begin(), layer.samples.end());
+
+    const auto ok = runInstrumentEdit (
+        document, state, current, errorText, EditMessages::pasteDrumNotesFailed, true,
+        [&]
+        {
+            sfz::SfzDocument built;
+            juce::String title;
+            std::vector<int> regionOrder;
+            if (!sfz::buildDocumentForSave (document, current.get(), state.get(), fxState, built, title, regionOrder,
+                                            nullptr, structureWriter))
+                return false;
+            built.sourcePath = document.sourcePath;
+            sfz::applyRegionSamplePaths (built, current.get(), regionOrder);
+
+            const auto notesOfLayers = layerNotes (current->structure);
+            std::vector<sfz::SfzSection> kept;
+            size_t groupCount = 0;
+            bool dropping = false;
+            for (auto& section : built.sections)
+            {
+                if (section.type == sfz::SfzSectionType::Group)
+                {
+                    const auto k = groupCount++;
+                    dropping = k < notesOfLayers.size() &&
+                               std::find (targets.begin(), targets.end(), notesOfLayers[k]) != targets.end();
+                }
+                if (!dropping)
+                    kept.push_back (std::move (section));
+            }
+            built.setSections (std::move (kept));
+
+            for (size_t i = 0; i < records.size(); ++i)
+            {
+                const auto target = targets[i];
+                const auto shift = target - records[i].note;
+
+                for (const auto& layer : records[i].layers)
+                {
+                    auto copy = layer;
+                    const auto moveToKey = [&] (sfz::SfzSection& section)
+                    {
+                        section.setOpcode ("lokey", juce::String (target));
+                        section.setOpcode ("hikey", juce::String (target));
+                        if (const auto centre = sfz::parseNoteNumber (section.getOpcode ("pitch_keycenter")))
+                        {
+                            const auto wanted = *centre + shift;
+                            const auto clamped = std::clamp (wanted, 0, 127);
+                            section.setOpcode ("pitch_keycenter", juce::String (clamped));
+                            if (clamped != wanted)
+                            {
+                                const auto tune = sfz::parseDouble (section.getOpcode ("tune")).value_or (0.0);
+                                const auto keytrack =
+                                    section.hasOpcode ("pitch_keytrack")
+                                        ? sfz::parseDouble (section.getOpcode ("pitch_keytrack")).value_or (100.0)
+                                        : 100.0;
+                                section.setOpcode ("tune", juce::String (tune + (clamped - wanted) * keytrack, 6));
+                            }
+                        }
+                    };
+
+                    if (copy.groupSection)
+                        moveToKey (*copy.groupSection);
+                    for (auto& region : copy.regions)
+                        moveToKey (region.section);
+
+                    // A layer without a name pastes as "Layer" rather than failing the whole paste.
+                    const auto name = copy.name.trim().isNotEmpty() ? copy.name.trim() : juce::String ("Layer");
+                    copy.name = name;
+                    if (!sfz::insertSnapshotRegions (built, copy, name, {}, false))
+                        return false;
+                }
+            }
+
+            document = std::move (built);
+            return true;
+        },
+        [&] (InstrumentPlaybackMode mode, juce::String* error, bool, InstrumentPtr previous)
+        { return rebuildPlaybackInstrument (mode, error, true, widenWithSamples (previous, carried)); });
+
+    if (ok)
+    {
+        useModeDefaults = false;
+        rebuildGroupPlaybackState (InstrumentPlaybackMode::Drums, state, current);
+    }
+    return ok;
+}
+
 bool SamplerEngine::setMicrotuningScale (const MicrotuningScale& scale, juce::String* errorText)
 {
     const DocumentScope scope (*this);

@@ -433,3 +433,59 @@ TEST (SamplerEngineEditSequence, EveryEditLeavesADocumentThatCompilesToTheReport
 
     EXPECT_GT (succeeded, 100);
 }
+
+TEST (SamplerEngineDrumNotes, CopyAndPasteAtAnotherKey)
+{
+    LoadedEngine loaded ("<group> group_label=Kick\n<region> sample=a.wav key=36\n<group> group_label=Snare\n"
+                         "<region> sample=b.wav lokey=40 hikey=40 pitch_keycenter=60\n",
+                         InstrumentPlaybackMode::Drums);
+    auto& engine = loaded.engine;
+
+    EXPECT_TRUE (engine.copyDrumNotesToClipboard ({ 128 }, nullptr).empty());
+    EXPECT_TRUE (engine.copyDrumNotesToClipboard ({ -1, 36 }, nullptr).empty());
+
+    const auto copied = engine.copyDrumNotesToClipboard ({ 40, 36, 40, 50 }, nullptr);
+    ASSERT_EQ (copied.size(), 3u);
+    EXPECT_EQ (copied[0].note, 36);
+    EXPECT_EQ (copied[1].note, 40);
+    EXPECT_EQ (copied[2].note, 50);
+    ASSERT_EQ (copied[1].layers.size(), 1u);
+    EXPECT_EQ (copied[1].layers[0].name, "Snare");
+    EXPECT_TRUE (copied[2].layers.empty());
+
+    const std::vector<sfz::SfzDrumNoteClipboardSnapshot> pair (copied.begin(), copied.begin() + 2);
+    juce::String error;
+    const auto before = test::dump (loaded.document());
+    EXPECT_FALSE (engine.pasteDrumNotesFromClipboard (pair, 126, &error));
+    EXPECT_EQ (error, EditMessages::drumNotesDoNotFit);
+    EXPECT_EQ (test::dump (loaded.document()), before);
+
+    const std::vector<sfz::SfzDrumNoteClipboardSnapshot> reversed{ copied[1], copied[0] };
+    EXPECT_FALSE (engine.pasteDrumNotesFromClipboard (reversed, 10, &error));
+    EXPECT_EQ (error, EditMessages::drumNotesDoNotFit);
+
+    ASSERT_TRUE (engine.pasteDrumNotesFromClipboard (pair, 120, &error)) << error;
+    std::vector<int> notes;
+    for (const auto& note : engine.getInstrumentStructure().notes)
+        notes.push_back (note.note);
+    EXPECT_EQ (notes, (std::vector<int>{ 36, 40, 120, 124 }));
+
+    const sfz::SfzSection* moved = nullptr;
+    for (const auto& section : loaded.document().sections)
+        if (section.type == sfz::SfzSectionType::Region && section.getOpcode ("lokey") == "124")
+            moved = &section;
+    ASSERT_NE (moved, nullptr);
+    EXPECT_EQ (moved->getOpcode ("pitch_keycenter"), "127");
+    EXPECT_EQ (moved->getOpcode ("tune"), "-1700.000000"); // 17 keys above the top, 100 cents each
+
+    // Records of notes without layers empty their target keys.
+    ASSERT_TRUE (engine.pasteDrumNotesFromClipboard ({ copied[2] }, 36, &error)) << error;
+    notes.clear();
+    for (const auto& note : engine.getInstrumentStructure().notes)
+        notes.push_back (note.note);
+    EXPECT_EQ (notes, (std::vector<int>{ 40, 120, 124 }));
+
+    LoadedEngine tone (numberedGroups (2));
+    EXPECT_FALSE (tone.engine.pasteDrumNotesFromClipboard (pair, 60, &error));
+    EXPECT_EQ (error, EditMessages::drumNotesDoNotFit);
+}
