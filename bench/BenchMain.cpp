@@ -17,6 +17,7 @@ int main (int argc, char** argv)
     }
 
     const std::string wanted = argv[1];
+    orvella::bench::arguments().assign (argv + 2, argv + argc);
     int run = 0;
     for (auto& [name, fn] : benches)
     {

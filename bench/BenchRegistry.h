@@ -4,6 +4,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace orvella::bench
 {
@@ -13,6 +14,13 @@ inline std::map<std::string, BenchFunction>& registry()
 {
     static std::map<std::string, BenchFunction> benches;
     return benches;
+}
+
+/** The command-line arguments after the benchmark's name, for benchmarks that take some. */
+inline std::vector<std::string>& arguments()
+{
+    static std::vector<std::string> args;
+    return args;
 }
 
 struct Registration

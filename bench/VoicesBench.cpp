@@ -81,16 +81,22 @@ double nsPerVoiceSample (int voiceCount, int variant)
     for (int i = 0; i < 20; ++i)
         pool->renderNextBlock (buffer, nullptr, none, inst, st, {});
 
-    const int blocks = juce::jmax (200, 40000 / voiceCount);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < blocks; ++i)
+    // The fastest of several runs: the figure of the code, not of the other loads on the machine.
+    const int blocks = juce::jmax (100, 20000 / voiceCount);
+    auto best = 1.0e30;
+    for (int run = 0; run < 7; ++run)
     {
-        buffer.clear();
-        pool->renderNextBlock (buffer, nullptr, none, inst, st, {});
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < blocks; ++i)
+        {
+            buffer.clear();
+            pool->renderNextBlock (buffer, nullptr, none, inst, st, {});
+        }
+        const auto ns = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+        best = std::min (best, ns);
     }
-    const auto ns = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
     const auto active = juce::jmax (1, pool->getActiveVoiceCount());
-    return ns / ((double) blocks * block * active);
+    return best / ((double) blocks * block * active);
 }
 } // namespace
 

@@ -28,7 +28,7 @@ void writeNoteRecords (SfzDocument& target, const engine::GroupPlaybackState& st
 
     for (const auto& record : state.notes)
     {
-        if (! drums && ! record.setByEditor)
+        if (!drums && !record.setByEditor)
             continue;
 
         int k = 0;
@@ -53,7 +53,7 @@ void writeNoteRecords (SfzDocument& target, const engine::GroupPlaybackState& st
                 {
                     const auto shared = commonLayerControllerConditions (*instrument, layer);
 
-                    if (! shared.empty())
+                    if (!shared.empty())
                     {
                         const auto& [controller, range] = *shared.rbegin();
                         settings.ccNumber = controller;
@@ -74,7 +74,7 @@ void writeNoteRecords (SfzDocument& target, const engine::GroupPlaybackState& st
 void writeStructureOf (SfzDocument& target, const InstrumentStructure& structure, const std::vector<int>& regionOrder,
                        const InstrumentStructureWriter& writeStructure)
 {
-    if (! writeStructure)
+    if (!writeStructure)
         return;
 
     auto copy = structure;
@@ -83,7 +83,8 @@ void writeStructureOf (SfzDocument& target, const InstrumentStructure& structure
     for (size_t k = 0; k < regionOrder.size(); ++k)
         positions.emplace (regionOrder[k], (int)k);
 
-    const auto mapRegions = [&positions] (std::vector<int>& regions) {
+    const auto mapRegions = [&positions] (std::vector<int>& regions)
+    {
         for (auto& index : regions)
         {
             const auto found = positions.find (index);
@@ -95,7 +96,7 @@ void writeStructureOf (SfzDocument& target, const InstrumentStructure& structure
 
     for (auto& entry : copy.groups)
     {
-        if (! isNamed (entry))
+        if (!isNamed (entry))
             continue;
 
         entry.groupId = ++p;
@@ -138,10 +139,10 @@ void writeGroupRacks (SfzDocument& target, const InstrumentStructure& structure,
 
     for (const auto& entry : structure.groups)
     {
-        if (! isNamed (entry))
+        if (!isNamed (entry))
             continue;
 
-        juce::StringArray keys { makeGroupKey (std::max (entry.groupId, 1)) };
+        juce::StringArray keys{ makeGroupKey (std::max (entry.groupId, 1)) };
         keys.addArray (entry.memberNames);
         keys.add (entry.label.isNotEmpty() ? entry.label : entry.name);
 
@@ -169,7 +170,8 @@ void carryReleaseEnvelopeVersion (SfzDocument& target, const SfzDocument& source
         if (section.type == SfzSectionType::Group)
             versionTwo.push_back (section.getOpcode ("kelvane_release_envelope_version") == "2");
 
-    const auto cameFromVersionTwo = [&] (int k) {
+    const auto cameFromVersionTwo = [&] (int k)
+    {
         if (k >= (int)regionOrder.size())
             return false;
 
@@ -180,12 +182,12 @@ void carryReleaseEnvelopeVersion (SfzDocument& target, const SfzDocument& source
 
         const auto& key = instrument.regions[(size_t)index].groupKey;
 
-        if (! key.startsWith (groupKeyPrefix))
+        if (!key.startsWith (groupKeyPrefix))
             return false;
 
         const auto digits = key.substring (juce::String (groupKeyPrefix).length());
 
-        if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 9)
+        if (digits.isEmpty() || !digits.containsOnly ("0123456789") || digits.length() > 9)
             return false;
 
         const auto number = digits.getIntValue();
@@ -196,7 +198,8 @@ void carryReleaseEnvelopeVersion (SfzDocument& target, const SfzDocument& source
     bool good = true, hasRegion = false;
     int k = 0;
 
-    const auto close = [&] {
+    const auto close = [&]
+    {
         if (group != nullptr && hasRegion && good)
             group->setOpcode ("kelvane_release_envelope_version", "2");
     };
@@ -238,7 +241,7 @@ juce::String groupKeyForSave (const InstrumentStructure& structure, const juce::
 
     for (const auto& entry : structure.groups)
     {
-        if (! isNamed (entry))
+        if (!isNamed (entry))
             continue;
 
         ++p;
@@ -261,9 +264,9 @@ bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInst
     title = toneTitle;
     regionOrder.clear();
 
-    const auto structure = instrument != nullptr ? instrument->structure : InstrumentStructure {};
+    const auto structure = instrument != nullptr ? instrument->structure : InstrumentStructure{};
 
-    if (instrument != nullptr && ! instrument->regions.empty())
+    if (instrument != nullptr && !instrument->regions.empty())
     {
         rebuildDocumentFromInstrument (target, source, *instrument, state, regionOrder);
     }
@@ -276,7 +279,7 @@ bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInst
         {
             writeGlobalBendOpcodes (target, state->global);
 
-            if (state->mode == InstrumentPlaybackMode::Drums && ! state->notes.empty())
+            if (state->mode == InstrumentPlaybackMode::Drums && !state->notes.empty())
             {
                 for (const auto& record : state->notes)
                     writeGroupSettings (target, "Note " + juce::String (juce::jlimit (0, 127, (int)record.note)),
@@ -291,7 +294,7 @@ bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInst
         }
         else
         {
-            writeGlobalBendOpcodes (target, GroupRuntimeSettings {});
+            writeGlobalBendOpcodes (target, GroupRuntimeSettings{});
         }
     }
 
@@ -324,7 +327,8 @@ bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInst
         writeStructureOf (target, structure, regionOrder, writeStructure);
 
     writeGlobalFxOpcodes (target, fxState);
-    writeGroupRacks (target, structure, groupFxStates != nullptr ? *groupFxStates : readGroupFxStates (source, structure));
+    writeGroupRacks (target, structure,
+                     groupFxStates != nullptr ? *groupFxStates : readGroupFxStates (source, structure));
     normaliseOneShotTrigger (target);
 
     if (instrument != nullptr)

@@ -5,6 +5,7 @@
 #include "Model/ScaleOpcodes.h"
 
 #include <map>
+#include <unordered_set>
 
 namespace orvella::sfz
 {
@@ -22,10 +23,12 @@ bool validIndex (const PlaybackInstrument& instrument, int index)
 std::vector<int> collectLayerRegions (const Layer& layer)
 {
     std::vector<int> out;
+    std::unordered_set<int> seen;
 
-    const auto add = [&out] (const std::vector<int>& list) {
+    const auto add = [&out, &seen] (const std::vector<int>& list)
+    {
         for (const auto index : list)
-            if (index >= 0 && std::find (out.begin(), out.end(), index) == out.end())
+            if (index >= 0 && seen.insert (index).second)
                 out.push_back (index);
     };
 
@@ -45,7 +48,7 @@ ControllerConditionMap commonConditions (const PlaybackInstrument& instrument, c
 
     for (const auto index : collectLayerRegions (layer))
     {
-        if (! validIndex (instrument, index))
+        if (!validIndex (instrument, index))
             continue;
 
         const auto conditions = regionControllerConditions (instrument.regions[(size_t)index], edits.find (index));
@@ -99,7 +102,7 @@ public:
     {
     }
 
-    bool canWrite (int index) const { return validIndex (instrument, index) && ! emitted[(size_t)index]; }
+    bool canWrite (int index) const { return validIndex (instrument, index) && !emitted[(size_t)index]; }
 
     SfzSection& write (int index, bool allConditions, const ControllerConditionMap* shared, int position, int length,
                        bool crossfade)
@@ -115,7 +118,7 @@ public:
     void writeRemaining (bool allConditions, bool crossfade)
     {
         for (int i = 0; i < (int)instrument.regions.size(); ++i)
-            if (! emitted[(size_t)i])
+            if (!emitted[(size_t)i])
                 write (i, allConditions, nullptr, -1, -1, crossfade);
     }
 
@@ -171,16 +174,16 @@ void writeToneGroups (SfzDocument& target, const SfzDocument& source, const Play
 
         for (const auto index : regions)
         {
-            if (! validIndex (instrument, index))
+            if (!validIndex (instrument, index))
                 continue;
 
             for (const auto& condition : instrument.regions[(size_t)index].ccRanges)
             {
-                if (! condition.fromGroup || condition.cc < 0 || condition.cc >= 128)
+                if (!condition.fromGroup || condition.cc < 0 || condition.cc >= 128)
                     continue;
 
                 const auto a = juce::jlimit (0, 127, condition.lo), b = juce::jlimit (0, 127, condition.hi);
-                groupRanges.emplace (condition.cc, std::pair<int, int> { std::min (a, b), std::max (a, b) });
+                groupRanges.emplace (condition.cc, std::pair<int, int>{ std::min (a, b), std::max (a, b) });
             }
         }
 
@@ -194,7 +197,7 @@ void writeToneGroups (SfzDocument& target, const SfzDocument& source, const Play
 
         for (const auto index : regions)
         {
-            if (! writer.canWrite (index))
+            if (!writer.canWrite (index))
                 continue;
 
             auto& region = writer.write (index, false, nullptr, -1, -1, false);
@@ -218,7 +221,7 @@ void writeDrumNotes (SfzDocument& target, const PlaybackInstrument& instrument, 
         {
             for (const auto index : collectLayerRegions (layer))
             {
-                if (! validIndex (instrument, index))
+                if (!validIndex (instrument, index))
                     continue;
 
                 const auto& region = instrument.regions[(size_t)index];
@@ -254,10 +257,10 @@ void writeDrumNotes (SfzDocument& target, const PlaybackInstrument& instrument, 
             for (size_t i = 0; i < layerRegions.size(); ++i)
             {
                 const auto* edit = validIndex (instrument, layerRegions[i]) ? edits.find (layerRegions[i]) : nullptr;
-                const bool crossfaded = edit != nullptr && edit->ccNumber >= 0 && edit->ccNumber <= 127
-                                        && edit->ccCrossfadePercent > 1.0e-4f;
+                const bool crossfaded = edit != nullptr && edit->ccNumber >= 0 && edit->ccNumber <= 127 &&
+                                        edit->ccCrossfadePercent > 1.0e-4f;
 
-                if (! crossfaded || (i > 0 && edit->ccNumber != crossfadeController))
+                if (!crossfaded || (i > 0 && edit->ccNumber != crossfadeController))
                 {
                     crossfadeController = -1;
                     break;
@@ -277,7 +280,7 @@ void writeDrumNotes (SfzDocument& target, const PlaybackInstrument& instrument, 
 
             for (const auto index : layerRegions)
             {
-                if (! writer.canWrite (index))
+                if (!writer.canWrite (index))
                     continue;
 
                 const auto& region = instrument.regions[(size_t)index];
@@ -298,7 +301,8 @@ RegionEditStateIndex::RegionEditStateIndex (const InstrumentStructure& structure
     : states (regionCount, nullptr)
 {
     for (const auto& state : structure.regions)
-        if (state.regionIndex >= 0 && (size_t)state.regionIndex < regionCount && states[(size_t)state.regionIndex] == nullptr)
+        if (state.regionIndex >= 0 && (size_t)state.regionIndex < regionCount &&
+            states[(size_t)state.regionIndex] == nullptr)
             states[(size_t)state.regionIndex] = &state;
 }
 
@@ -320,16 +324,16 @@ void rebuildDocumentFromInstrument (SfzDocument& target, const SfzDocument& sour
     regionOrder.clear();
     target.addSection (SfzSectionType::Global, 0);
 
-    writeGlobalBendOpcodes (target, state != nullptr ? state->global : GroupRuntimeSettings {});
+    writeGlobalBendOpcodes (target, state != nullptr ? state->global : GroupRuntimeSettings{});
     writeScaleOpcodes (target, instrument.structure.scale);
 
     const auto& structure = instrument.structure;
     const RegionEditStateIndex edits (structure, instrument.regions.size());
     RegionWriter writer (target, instrument, edits, regionOrder);
 
-    if (structure.kind == 0 && ! structure.groups.empty())
+    if (structure.kind == 0 && !structure.groups.empty())
         writeToneGroups (target, source, instrument, writer);
-    else if (structure.kind == 1 && ! structure.notes.empty())
+    else if (structure.kind == 1 && !structure.notes.empty())
         writeDrumNotes (target, instrument, edits, writer);
     else
         writer.writeRemaining (structure.kind == 1, structure.kind == 1);

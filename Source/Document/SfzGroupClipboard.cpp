@@ -21,7 +21,7 @@ int groupNumberOf (const juce::String& selector)
 
 const juce::StringArray& roundRobinSelectionOpcodes()
 {
-    static const juce::StringArray names { "kelvane_rr_group", "seq_position", "seq_length", "lorand", "hirand" };
+    static const juce::StringArray names{ "kelvane_rr_group", "seq_position", "seq_length", "lorand", "hirand" };
     return names;
 }
 } // namespace
@@ -36,8 +36,7 @@ void setGroupLabel (SfzSection& section, const juce::String& label)
     section.setOpcode ("group_label", label);
 }
 
-bool sectionBelongsToGroup (const SfzSection& section, const juce::String& currentGroupLabel,
-                            const juce::String& label)
+bool sectionBelongsToGroup (const SfzSection& section, const juce::String& currentGroupLabel, const juce::String& label)
 {
     if (section.type == SfzSectionType::Group)
         return groupLabelOf (section).equalsIgnoreCase (label);
@@ -103,15 +102,14 @@ std::optional<SfzGroupClipboardSnapshot> makeGroupClipboardSnapshot (const SfzDo
 
             case SfzSectionType::Region:
             {
-                const bool taken = number > 0 ? inChosenGroup
-                                              : sectionBelongsToGroup (section, groupLabel, selector);
+                const bool taken = number > 0 ? inChosenGroup : sectionBelongsToGroup (section, groupLabel, selector);
 
-                if (! taken)
+                if (!taken)
                     break;
 
                 auto region = section;
 
-                if (! region.hasOpcode ("sample"))
+                if (!region.hasOpcode ("sample"))
                 {
                     if (groupSample.has_value())
                         region.setOpcode ("sample", *groupSample);
@@ -178,8 +176,8 @@ bool insertSnapshotRegions (SfzDocument& document, const SfzGroupClipboardSnapsh
     prepared.push_back (snapshot.groupSection.value_or (SfzSection (SfzSectionType::Group, 0)));
     setGroupLabel (prepared.front(), newName);
 
-    const bool fromOtherFile = snapshot.sourcePath.isNotEmpty()
-                               && (document.sourcePath.isEmpty() || document.sourcePath != snapshot.sourcePath);
+    const bool fromOtherFile = snapshot.sourcePath.isNotEmpty() &&
+                               (document.sourcePath.isEmpty() || document.sourcePath != snapshot.sourcePath);
 
     for (const auto& entry : snapshot.regions)
     {
@@ -188,8 +186,8 @@ bool insertSnapshotRegions (SfzDocument& document, const SfzGroupClipboardSnapsh
 
         if (fromOtherFile && region.hasOpcode ("sample"))
         {
-            const auto resolved = resolveSampleFile (juce::File (snapshot.sourcePath), entry.defaultPath,
-                                                     region.getOpcode ("sample"));
+            const auto resolved =
+                resolveSampleFile (juce::File (snapshot.sourcePath), entry.defaultPath, region.getOpcode ("sample"));
 
             if (resolved.getFullPathName().isNotEmpty())
                 region.setOpcode ("sample", resolved.getFullPathName());
@@ -198,8 +196,8 @@ bool insertSnapshotRegions (SfzDocument& document, const SfzGroupClipboardSnapsh
         prepared.push_back (std::move (region));
     }
 
-    const bool snapshotIsLane = snapshot.groupSection.has_value()
-                                && snapshot.groupSection->hasOpcode ("kelvane_rr_group");
+    const bool snapshotIsLane =
+        snapshot.groupSection.has_value() && snapshot.groupSection->hasOpcode ("kelvane_rr_group");
 
     for (auto& section : prepared)
     {
@@ -212,7 +210,7 @@ bool insertSnapshotRegions (SfzDocument& document, const SfzGroupClipboardSnapsh
     const auto target = text::trimmed (targetSelector).isNotEmpty() ? text::trimmed (targetSelector) : newName;
     const auto number = groupNumberOf (target);
 
-    if (! replaceTarget && ! asRoundRobinCopy)
+    if (!replaceTarget && !asRoundRobinCopy)
     {
         for (auto& section : prepared)
             document.sections.push_back (std::move (section));
@@ -238,8 +236,8 @@ bool insertSnapshotRegions (SfzDocument& document, const SfzGroupClipboardSnapsh
             inNumberedGroup = number > 0 && groupsSeen == number;
         }
 
-        belongs[i] = number > 0 ? (inNumberedGroup
-                                   && (section.type == SfzSectionType::Group || section.type == SfzSectionType::Region))
+        belongs[i] = number > 0 ? (inNumberedGroup &&
+                                   (section.type == SfzSectionType::Group || section.type == SfzSectionType::Region))
                                 : sectionBelongsToGroup (section, currentLabel, target);
 
         if (belongs[i] && section.type == SfzSectionType::Group && matchedGroup == nullptr)
@@ -290,13 +288,13 @@ bool insertSnapshotRegions (SfzDocument& document, const SfzGroupClipboardSnapsh
 
     for (size_t i = 0; i < document.sections.size(); ++i)
     {
-        if (! belongs[i])
+        if (!belongs[i])
         {
             rebuilt.push_back (std::move (document.sections[i]));
             continue;
         }
 
-        if (! inserted)
+        if (!inserted)
         {
             for (auto& section : prepared)
                 rebuilt.push_back (std::move (section));
@@ -305,7 +303,7 @@ bool insertSnapshotRegions (SfzDocument& document, const SfzGroupClipboardSnapsh
         }
     }
 
-    if (! inserted)
+    if (!inserted)
         for (auto& section : prepared)
             rebuilt.push_back (std::move (section));
 

@@ -13,6 +13,12 @@ class SampleData;
 
 namespace orvella::sfz
 {
+/** What the import command shows when a file gives no import snapshot. */
+namespace SfzGroupClipboardMessages
+{
+inline constexpr const char* noRegionsToImport = "This SFZ has no regions to import.";
+}
+
 /** One group taken out of a document, to be pasted or imported into another: its group section, its
     regions with the default_path in force where they stood, and the in-memory samples they need (filled
     by the editor's copy command, so that those samples stay alive on the clipboard). A plain value. */

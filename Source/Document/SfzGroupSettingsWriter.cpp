@@ -36,7 +36,7 @@ void readRanges (Ranges& ranges, const SfzSection& section)
         {
             const auto note = parseNoteNumber (opcode.value);
 
-            if (! note.has_value())
+            if (!note.has_value())
                 continue;
 
             const auto value = juce::jlimit (0, 127, *note);
@@ -51,7 +51,7 @@ void readRanges (Ranges& ranges, const SfzSection& section)
         {
             const auto number = parseInteger (opcode.value);
 
-            if (! number.has_value())
+            if (!number.has_value())
                 continue;
 
             auto& range = ranges.velocities;
@@ -82,7 +82,8 @@ public:
         if (section.type == SfzSectionType::Group)
         {
             ++groupsSeen;
-            inSelectedGroup = number >= 1 ? groupsSeen == number : text::trimmed (section.getOpcode ("group_label")) == name;
+            inSelectedGroup =
+                number >= 1 ? groupsSeen == number : text::trimmed (section.getOpcode ("group_label")) == name;
             return false;
         }
 
@@ -124,7 +125,7 @@ SfzSection* findGroupTarget (SfzDocument& document, const juce::String& name)
 /** lovel or hivel as the cleaning step reads them: the default when missing, -1 when not an integer. */
 int velocityOpcode (const SfzSection& region, const char* name, int missing)
 {
-    if (! region.hasOpcode (name))
+    if (!region.hasOpcode (name))
         return missing;
 
     return parseInteger (region.getOpcode (name)).value_or (-1);
@@ -182,7 +183,7 @@ bool writeGroupSettings (SfzDocument& document, const juce::String& groupName, c
 
     for (auto& region : document.sections)
     {
-        if (! scope.visit (region))
+        if (!scope.visit (region))
             continue;
 
         if (settings.ampEnvelopeOverride)
@@ -264,9 +265,9 @@ void shiftGroupKeysForTranspose (SfzDocument& document, const juce::String& grou
             const auto keyHigh = ranges.keys.hasHigh ? ranges.keys.high : 127;
             const auto index = recorded.size() - 1;
 
-            auto layer = std::find_if (layers.begin(), layers.end(), [&] (const Layer& l) {
-                return l.velocityLow == velocityLow && l.velocityHigh == velocityHigh;
-            });
+            auto layer = std::find_if (layers.begin(), layers.end(),
+                                       [&] (const Layer& l)
+                                       { return l.velocityLow == velocityLow && l.velocityHigh == velocityHigh; });
 
             if (layer == layers.end())
             {
@@ -290,7 +291,7 @@ void shiftGroupKeysForTranspose (SfzDocument& document, const juce::String& grou
     {
         for (const auto* opcode : { "key", "lokey", "hikey", "pitch_keycenter" })
         {
-            if (! entry.region->hasOpcode (opcode))
+            if (!entry.region->hasOpcode (opcode))
                 continue;
 
             if (const auto note = parseNoteNumber (entry.region->getOpcode (opcode)); note.has_value())
@@ -298,7 +299,8 @@ void shiftGroupKeysForTranspose (SfzDocument& document, const juce::String& grou
         }
     }
 
-    const auto currentKeys = [&recorded] (size_t index) {
+    const auto currentKeys = [&recorded] (size_t index)
+    {
         auto ranges = recorded[index].inherited;
         readRanges (ranges, *recorded[index].region);
         return ranges.keys;
@@ -333,7 +335,7 @@ void normaliseOneShotTrigger (SfzDocument& document)
         const auto trigger = text::trimmed (section.getOpcode ("trigger")).toLowerCase();
         const auto loopMode = text::trimmed (section.getOpcode ("loop_mode")).toLowerCase();
 
-        if (! isOneShot (trigger) && ! isOneShot (loopMode))
+        if (!isOneShot (trigger) && !isOneShot (loopMode))
             continue;
 
         section.setOpcode ("trigger", "one_shot");

@@ -150,8 +150,8 @@ bool renameGroupInDocument (SfzDocument& document, const juce::String& oldName, 
 
     for (auto& section : document.sections)
     {
-        if ((section.type == SfzSectionType::Group || section.type == SfzSectionType::Region)
-            && trimmedLabel (section) == from)
+        if ((section.type == SfzSectionType::Group || section.type == SfzSectionType::Region) &&
+            trimmedLabel (section) == from)
         {
             section.setOpcode ("group_label", to);
             changed = true;
@@ -181,7 +181,7 @@ bool mergeGroupSections (SfzDocument& document, const juce::StringArray& names, 
         {
             currentLabel = trimmedLabel (section);
 
-            if (! labels.contains (currentLabel))
+            if (!labels.contains (currentLabel))
                 rebuilt.push_back (section);
         }
         else if (section.type == SfzSectionType::Region)
@@ -214,7 +214,7 @@ bool mergeGroupSections (SfzDocument& document, const juce::StringArray& names, 
         }
     }
 
-    if (! anyTaken)
+    if (!anyTaken)
         return false;
 
     rebuilt.emplace_back (SfzSectionType::Group, 0);

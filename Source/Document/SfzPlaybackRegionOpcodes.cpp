@@ -18,9 +18,9 @@ constexpr double nearZero = 1.0e-4;
 bool envelopeDiffers (const GroupRuntimeSettings::Envelope& e)
 {
     const GroupRuntimeSettings::Envelope d;
-    const double values[] = { e.delay - d.delay, e.attack - d.attack, e.attackShape - d.attackShape,
-                              e.hold - d.hold, e.decay1 - d.decay1, e.decay1Shape - d.decay1Shape,
-                              e.sustain1 - d.sustain1, e.decay2 - d.decay2, e.decay2Shape - d.decay2Shape,
+    const double values[] = { e.delay - d.delay,       e.attack - d.attack,   e.attackShape - d.attackShape,
+                              e.hold - d.hold,         e.decay1 - d.decay1,   e.decay1Shape - d.decay1Shape,
+                              e.sustain1 - d.sustain1, e.decay2 - d.decay2,   e.decay2Shape - d.decay2Shape,
                               e.sustain2 - d.sustain2, e.release - d.release, e.releaseShape - d.releaseShape };
 
     for (const auto v : values)
@@ -32,8 +32,8 @@ bool envelopeDiffers (const GroupRuntimeSettings::Envelope& e)
 
 bool filterInUse (const GroupRuntimeSettings::Filter& filter)
 {
-    return filter.type != 0 || std::abs (filter.cutoff - 20000.0) > nearZero || std::abs (filter.resonance) > nearZero
-           || std::abs (filter.depth) > nearZero;
+    return filter.type != 0 || std::abs (filter.cutoff - 20000.0) > nearZero ||
+           std::abs (filter.resonance) > nearZero || std::abs (filter.depth) > nearZero;
 }
 
 bool crossfadeCarried (const RegionEditState* edit)
@@ -70,9 +70,9 @@ ControllerConditionMap regionControllerConditions (const engine::PlaybackRegion&
     return conditions;
 }
 
-void writePlaybackRegionOpcodes (SfzSection& section, const engine::PlaybackRegion& region,
-                                 const RegionEditState* edit, bool allConditions,
-                                 const ControllerConditionMap* shared, int position, int length, bool crossfade)
+void writePlaybackRegionOpcodes (SfzSection& section, const engine::PlaybackRegion& region, const RegionEditState* edit,
+                                 bool allConditions, const ControllerConditionMap* shared, int position, int length,
+                                 bool crossfade)
 {
     auto sample = text::trimmed (region.sampleText);
 
@@ -98,8 +98,10 @@ void writePlaybackRegionOpcodes (SfzSection& section, const engine::PlaybackRegi
     section.setOpcode ("lovel", juce::String (juce::jlimit (0, 127, region.velocityLow)));
     section.setOpcode ("hivel", juce::String (juce::jlimit (0, 127, region.velocityHigh)));
 
-    for (const auto& [name, value] : { std::pair<const char*, double> { "transpose", region.transpose },
-                                       { "tune", region.tune }, { "volume", region.volume }, { "pan", region.pan } })
+    for (const auto& [name, value] : { std::pair<const char*, double>{ "transpose", region.transpose },
+                                       { "tune", region.tune },
+                                       { "volume", region.volume },
+                                       { "pan", region.pan } })
         if (std::abs (value) > nearZero)
             section.setOpcode (name, formatNumber (value, 3));
 
@@ -138,7 +140,7 @@ void writePlaybackRegionOpcodes (SfzSection& section, const engine::PlaybackRegi
         if (writesCrossfade && edit->ccNumber == controller)
             continue;
 
-        if (! allConditions)
+        if (!allConditions)
         {
             const auto first = std::find_if (region.ccRanges.begin(), region.ccRanges.end(),
                                              [c = controller] (const auto& condition) { return condition.cc == c; });
@@ -166,12 +168,14 @@ void writePlaybackRegionOpcodes (SfzSection& section, const engine::PlaybackRegi
         if (edit->crossfadeInActive)
             writeCrossfadeIn (section, edit->ccNumber, edit->crossfadeInLow, edit->crossfadeInHigh);
         else if (p > 0)
-            writeCrossfadeIn (section, edit->ccNumber, (int)std::roundf ((float)p - r), (int)std::roundf ((float)p + r));
+            writeCrossfadeIn (section, edit->ccNumber, (int)std::roundf ((float)p - r),
+                              (int)std::roundf ((float)p + r));
 
         if (edit->crossfadeOutActive)
             writeCrossfadeOut (section, edit->ccNumber, edit->crossfadeOutLow, edit->crossfadeOutHigh);
         else if (q < 127)
-            writeCrossfadeOut (section, edit->ccNumber, (int)std::roundf ((float)q - r), (int)std::roundf ((float)q + r));
+            writeCrossfadeOut (section, edit->ccNumber, (int)std::roundf ((float)q - r),
+                               (int)std::roundf ((float)q + r));
     }
 
     if (envelopeDiffers (region.ampEnvelope))
@@ -182,8 +186,9 @@ void writePlaybackRegionOpcodes (SfzSection& section, const engine::PlaybackRegi
         const auto& filter = region.filters[(size_t)i];
 
         if (envelopeDiffers (region.filterEnvelopes[(size_t)i]) || std::abs (filter.depth) > nearZero)
-            writeEnvelope (section, { i == 0 ? envelope_numbers::filter1 : envelope_numbers::filter2, i + 1,
-                                      juce::jlimit (-12000.0, 12000.0, filter.depth) },
+            writeEnvelope (section,
+                           { i == 0 ? envelope_numbers::filter1 : envelope_numbers::filter2, i + 1,
+                             juce::jlimit (-12000.0, 12000.0, filter.depth) },
                            region.filterEnvelopes[(size_t)i]);
     }
 

@@ -21,7 +21,7 @@ ControllerConditionMap regionControllerConditions (const engine::PlaybackRegion&
     allConditions: write the conditions taken from the group too. shared: conditions its group section
     already carries. position and length: the round robin to write, negative for the region's own.
     crossfade: write the edit state's crossfade. */
-void writePlaybackRegionOpcodes (SfzSection& section, const engine::PlaybackRegion& region,
-                                 const RegionEditState* edit, bool allConditions,
-                                 const ControllerConditionMap* shared, int position, int length, bool crossfade);
+void writePlaybackRegionOpcodes (SfzSection& section, const engine::PlaybackRegion& region, const RegionEditState* edit,
+                                 bool allConditions, const ControllerConditionMap* shared, int position, int length,
+                                 bool crossfade);
 } // namespace orvella::sfz

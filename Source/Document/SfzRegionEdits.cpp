@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 
 namespace orvella::sfz
 {
@@ -16,19 +17,19 @@ namespace RegionTrimRanges
 {
 const NumericOpcodeRange& volume()
 {
-    static const NumericOpcodeRange range { "volume", -96.0, 24.0 };
+    static const NumericOpcodeRange range{ "volume", -96.0, 24.0 };
     return range;
 }
 
 const NumericOpcodeRange& pan()
 {
-    static const NumericOpcodeRange range { "pan", -100.0, 100.0 };
+    static const NumericOpcodeRange range{ "pan", -100.0, 100.0 };
     return range;
 }
 
 const NumericOpcodeRange& tune()
 {
-    static const NumericOpcodeRange range { "tune", -1200.0, 1200.0 };
+    static const NumericOpcodeRange range{ "tune", -1200.0, 1200.0 };
     return range;
 }
 } // namespace RegionTrimRanges
@@ -75,7 +76,7 @@ bool findRegionCcCondition (const RegionOpcodeContext& context, int c, bool stri
     const auto lo = loccName (c), hi = hiccName (c);
     const bool regionHas = contextHasOpcode (context.regionOpcodes, lo) || contextHasOpcode (context.regionOpcodes, hi);
 
-    if (strict && ! regionHas)
+    if (strict && !regionHas)
         return false;
 
     const auto& g = context.globalOpcodes;
@@ -99,13 +100,34 @@ bool findRegionCcCondition (const RegionOpcodeContext& context, int c, bool stri
     const bool inheritedFull = inheritedLow == 0 && inheritedHigh == 127;
 
     // A region that opens up an inherited condition plays on every value of that controller.
-    if (regionHas && inherited && ! inheritedFull && low == 0 && high == 127)
+    if (regionHas && inherited && !inheritedFull && low == 0 && high == 127)
         return false;
 
     state.ccNumber = c;
     state.ccLow = low;
     state.ccHigh = high;
     return true;
+}
+
+/** The controllers that "locc"/"hicc" opcodes of the map name in their plain spelling ("locc64", not
+    "locc064"): the only ones a condition can be found for. */
+void addNamedControllers (std::set<int>& controllers, const OpcodeMap& map)
+{
+    for (const auto* prefix : { "hicc", "locc" })
+    {
+        for (auto it = map.lower_bound (prefix); it != map.end() && it->first.startsWith (prefix); ++it)
+        {
+            const auto digits = it->first.substring (4);
+
+            if (digits.isEmpty() || digits.length() > 3 || !digits.containsOnly ("0123456789"))
+                continue;
+
+            const auto number = digits.getIntValue();
+
+            if (number < 128 && juce::String (number) == digits)
+                controllers.insert (number);
+        }
+    }
 }
 
 /** The controller of the region's last "locc"/"hicc" opcode, when it names one below 128. */
@@ -115,12 +137,12 @@ std::optional<int> lastRegionController (const SfzSection& region)
     {
         const auto& name = it->name;
 
-        if (! (name.startsWith ("locc") || name.startsWith ("hicc")))
+        if (!(name.startsWith ("locc") || name.startsWith ("hicc")))
             continue;
 
         const auto digits = name.substring (4);
 
-        if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 3)
+        if (digits.isEmpty() || !digits.containsOnly ("0123456789") || digits.length() > 3)
             continue;
 
         if (const auto number = digits.getIntValue(); number < 128)
@@ -139,10 +161,11 @@ void writeOrderedRange (SfzSection& region, int controller, int low, int high)
 
 bool crossfadeDiffers (const RegionEditState& a, const RegionEditState& b)
 {
-    return std::abs (a.ccCrossfadePercent - b.ccCrossfadePercent) > 1.0e-4f || a.ccCrossfadeCurve != b.ccCrossfadeCurve
-           || a.crossfadeInActive != b.crossfadeInActive || a.crossfadeInLow != b.crossfadeInLow
-           || a.crossfadeInHigh != b.crossfadeInHigh || a.crossfadeOutActive != b.crossfadeOutActive
-           || a.crossfadeOutLow != b.crossfadeOutLow || a.crossfadeOutHigh != b.crossfadeOutHigh;
+    return std::abs (a.ccCrossfadePercent - b.ccCrossfadePercent) > 1.0e-4f ||
+           a.ccCrossfadeCurve != b.ccCrossfadeCurve || a.crossfadeInActive != b.crossfadeInActive ||
+           a.crossfadeInLow != b.crossfadeInLow || a.crossfadeInHigh != b.crossfadeInHigh ||
+           a.crossfadeOutActive != b.crossfadeOutActive || a.crossfadeOutLow != b.crossfadeOutLow ||
+           a.crossfadeOutHigh != b.crossfadeOutHigh;
 }
 
 void writeControllerRange (RegionOpcodeContext& context, const RegionEditState& current, const RegionEditState& edited)
@@ -160,7 +183,7 @@ void writeControllerRange (RegionOpcodeContext& context, const RegionEditState& 
         if (low > high)
             std::swap (low, high);
 
-        if (! inherited || (low == 0 && high == 127) || edited.ccNumber == c)
+        if (!inherited || (low == 0 && high == 127) || edited.ccNumber == c)
         {
             region.removeOpcodes ({ lo, hi });
         }
@@ -185,7 +208,7 @@ void writeRegionCrossfade (SfzSection& region, const RegionEditState& current, c
     if (c < 0 || c >= 128)
         return;
 
-    if (! (edited.ccCrossfadePercent > 1.0e-4f))
+    if (!(edited.ccCrossfadePercent > 1.0e-4f))
     {
         writeOrderedRange (region, c, edited.ccLow, edited.ccHigh);
         return;
@@ -223,10 +246,10 @@ RegionEditState readRegionEditState (const RegionOpcodeContext& context)
     const auto centre = parseNoteNumber (effectiveOpcode (g, gr, r, "pitch_keycenter"));
     state.centerKey = centre.has_value() ? juce::jlimit (0, 127, *centre) : 60;
 
-    const bool centreDefined = contextHasOpcode (g, "pitch_keycenter") || contextHasOpcode (gr, "pitch_keycenter")
-                               || contextHasOpcode (r, "pitch_keycenter");
+    const bool centreDefined = contextHasOpcode (g, "pitch_keycenter") || contextHasOpcode (gr, "pitch_keycenter") ||
+                               contextHasOpcode (r, "pitch_keycenter");
 
-    if (! centreDefined && state.keyLow == state.keyHigh)
+    if (!centreDefined && state.keyLow == state.keyHigh)
         state.centerKey = state.keyLow;
 
     const auto lo = parseInteger (effectiveOpcode (g, gr, r, "lovel")).value_or (0);
@@ -255,22 +278,26 @@ RegionEditState readRegionEditState (const RegionOpcodeContext& context)
         if (const auto last = lastRegionController (*context.regionSection); last.has_value())
             found = findRegionCcCondition (context, *last, true, state);
 
-    for (int c = 0; c < 128 && ! found; ++c)
-        found = findRegionCcCondition (context, c, true, state);
+    // Ascending, as a scan of 0..127 would try them; controllers no level names cannot match.
+    std::set<int> own, any;
+    addNamedControllers (own, r);
+    any = own;
+    addNamedControllers (any, gr);
+    addNamedControllers (any, g);
 
-    for (int c = 0; c < 128 && ! found; ++c)
-        found = findRegionCcCondition (context, c, false, state);
+    for (auto it = own.begin(); it != own.end() && !found; ++it)
+        found = findRegionCcCondition (context, *it, true, state);
+
+    for (auto it = any.begin(); it != any.end() && !found; ++it)
+        found = findRegionCcCondition (context, *it, false, state);
 
     return state;
 }
 
-bool applyRegionEditState (SfzDocument& document, const RegionEditState& state)
+namespace
 {
-    if (document.sections.empty() || state.regionIndex < 0)
-        return false;
-
-    auto context = buildRegionOpcodeContext (document.sections, state.regionIndex);
-
+bool applyInContext (SfzDocument& document, const RegionEditState& state, RegionOpcodeContext context)
+{
     if (context.regionSection == nullptr)
         return false;
 
@@ -318,8 +345,8 @@ bool applyRegionEditState (SfzDocument& document, const RegionEditState& state)
             region.setOpcode ("offset", juce::String (state.offset));
     }
 
-    if (state.roundRobinPosition != current.roundRobinPosition
-        && ! setGroupRoundRobinPosition (document, context.groupSection, state.roundRobinPosition))
+    if (state.roundRobinPosition != current.roundRobinPosition &&
+        !setGroupRoundRobinPosition (document, context.groupSection, state.roundRobinPosition))
     {
         if (state.roundRobinPosition < 1)
         {
@@ -332,8 +359,8 @@ bool applyRegionEditState (SfzDocument& document, const RegionEditState& state)
         }
     }
 
-    const bool rangeChanged = state.ccNumber != current.ccNumber || state.ccLow != current.ccLow
-                              || state.ccHigh != current.ccHigh;
+    const bool rangeChanged =
+        state.ccNumber != current.ccNumber || state.ccLow != current.ccLow || state.ccHigh != current.ccHigh;
 
     if (rangeChanged)
         writeControllerRange (context, current, state);
@@ -344,33 +371,68 @@ bool applyRegionEditState (SfzDocument& document, const RegionEditState& state)
     return true;
 }
 
-bool applyRegionEditState (SfzDocument& document, const RegionEditState& state, const std::vector<int>& regionSections)
+/** The record with its index translated through the map; none when the map does not hold it. */
+std::optional<RegionEditState> translated (const RegionEditState& state, const std::vector<int>* regionSections)
 {
-    if (state.regionIndex < 0 || state.regionIndex >= (int)regionSections.size())
+    if (regionSections == nullptr)
+        return state;
+
+    if (state.regionIndex < 0 || state.regionIndex >= (int)regionSections->size())
+        return std::nullopt;
+
+    auto copy = state;
+    copy.regionIndex = (*regionSections)[(size_t)state.regionIndex];
+    return copy;
+}
+
+bool applyAll (SfzDocument& document, const std::vector<RegionEditState>& states,
+               const std::vector<int>* regionSections)
+{
+    if (states.empty())
+        return true;
+
+    if (document.sections.empty())
         return false;
 
-    auto translated = state;
-    translated.regionIndex = regionSections[(size_t)state.regionIndex];
-    return applyRegionEditState (document, translated);
+    // Region edits change opcodes only, so one index serves every record.
+    const RegionOpcodeContextIndex index (document.sections);
+
+    for (const auto& state : states)
+    {
+        const auto record = translated (state, regionSections);
+
+        if (!record.has_value() || record->regionIndex < 0 ||
+            !applyInContext (document, *record, index.build (record->regionIndex)))
+            return false;
+    }
+
+    return true;
+}
+} // namespace
+
+bool applyRegionEditState (SfzDocument& document, const RegionEditState& state)
+{
+    if (document.sections.empty() || state.regionIndex < 0)
+        return false;
+
+    return applyInContext (document, state, buildRegionOpcodeContext (document.sections, state.regionIndex));
+}
+
+bool applyRegionEditState (SfzDocument& document, const RegionEditState& state, const std::vector<int>& regionSections)
+{
+    const auto record = translated (state, &regionSections);
+    return record.has_value() && applyRegionEditState (document, *record);
 }
 
 bool applyRegionEditStates (SfzDocument& document, const std::vector<RegionEditState>& states)
 {
-    for (const auto& state : states)
-        if (! applyRegionEditState (document, state))
-            return false;
-
-    return true;
+    return applyAll (document, states, nullptr);
 }
 
 bool applyRegionEditStates (SfzDocument& document, const std::vector<RegionEditState>& states,
                             const std::vector<int>& regionSections)
 {
-    for (const auto& state : states)
-        if (! applyRegionEditState (document, state, regionSections))
-            return false;
-
-    return true;
+    return applyAll (document, states, &regionSections);
 }
 
 bool setRegionSample (SfzDocument& document, int regionNumber, const juce::String& path)
@@ -387,5 +449,13 @@ bool setRegionSample (SfzDocument& document, int regionNumber, const juce::Strin
 
     region->setOpcode ("sample", value);
     return true;
+}
+bool setRegionSample (SfzDocument& document, int regionNumber, const juce::String& path,
+                      const std::vector<int>& regionSections)
+{
+    if (regionNumber < 0 || regionNumber >= (int)regionSections.size())
+        return false;
+
+    return setRegionSample (document, regionSections[(size_t)regionNumber], path);
 }
 } // namespace orvella::sfz

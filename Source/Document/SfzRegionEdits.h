@@ -38,4 +38,8 @@ bool applyRegionEditStates (SfzDocument& document, const std::vector<RegionEditS
 
 /** Sets the trimmed path as the sample of the region section with that number. */
 bool setRegionSample (SfzDocument& document, int regionNumber, const juce::String& path);
+
+/** The same for a compiled region number, translated through the compiled-index-to-section map. */
+bool setRegionSample (SfzDocument& document, int regionNumber, const juce::String& path,
+                      const std::vector<int>& regionSections);
 } // namespace orvella::sfz

@@ -77,6 +77,57 @@ RegionOpcodeContext buildRegionOpcodeContext (std::vector<SfzSection>& sections,
     return context;
 }
 
+RegionOpcodeContextIndex::RegionOpcodeContextIndex (std::vector<SfzSection>& sectionsIn)
+    : sections (sectionsIn)
+{
+    int group = -1;
+    segments.emplace_back();
+
+    for (size_t i = 0; i < sections.size(); ++i)
+    {
+        const auto type = sections[i].type;
+
+        if (type == SfzSectionType::Global)
+        {
+            globals.push_back ((int)i);
+        }
+        else if (type == SfzSectionType::Group)
+        {
+            group = (int)i;
+            segments.emplace_back();
+        }
+        else if (type == SfzSectionType::Region)
+        {
+            regions.push_back ({ (int)i, group, (int)globals.size(), (int)segments.size() - 1 });
+            segments.back().push_back (&sections[i]);
+        }
+    }
+}
+
+RegionOpcodeContext RegionOpcodeContextIndex::build (int regionIndex) const
+{
+    RegionOpcodeContext context;
+
+    if (regionIndex < 0 || regionIndex >= (int)regions.size())
+        return context;
+
+    const auto& entry = regions[(size_t)regionIndex];
+
+    for (int g = 0; g < entry.globalsBefore; ++g)
+        collectSectionOpcodes (context.globalOpcodes, sections[(size_t)globals[(size_t)g]]);
+
+    if (entry.group >= 0)
+    {
+        context.groupSection = &sections[(size_t)entry.group];
+        collectSectionOpcodes (context.groupOpcodes, *context.groupSection);
+    }
+
+    context.regionSection = &sections[(size_t)entry.section];
+    collectSectionOpcodes (context.regionOpcodes, *context.regionSection);
+    context.groupRegions = segments[(size_t)entry.segment];
+    return context;
+}
+
 void collectSectionOpcodes (OpcodeMap& map, const SfzSection& section)
 {
     for (const auto& opcode : section.opcodes)
@@ -119,8 +170,8 @@ int effectiveInteger (const OpcodeMap& global, const OpcodeMap& group, const Opc
     return parseInteger (effectiveOpcode (global, group, region, name)).value_or (fallback);
 }
 
-int effectiveNote (const OpcodeMap& global, const OpcodeMap& group, const OpcodeMap& region,
-                   const juce::String& name, int fallback)
+int effectiveNote (const OpcodeMap& global, const OpcodeMap& group, const OpcodeMap& region, const juce::String& name,
+                   int fallback)
 {
     const auto note = parseNoteNumber (effectiveOpcode (global, group, region, name));
     return note.has_value() ? juce::jlimit (0, 127, *note) : fallback;
@@ -153,7 +204,7 @@ void setClampedOpcode (SfzSection& section, const NumericOpcodeRange& range, dou
     const auto clamped = clampToRange (value, range);
 
     // A NaN is neither near zero nor worth writing as text; it goes like a zero.
-    if (! (std::abs (clamped) >= nearZero))
+    if (!(std::abs (clamped) >= nearZero))
         section.removeOpcode (range.name);
     else
         section.setOpcode (range.name, formatNumber (clamped, 3));

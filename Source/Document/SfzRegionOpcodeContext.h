@@ -25,8 +25,8 @@ struct RegionOpcodeContext
     RegionOpcodeContext (RegionOpcodeContext&&) noexcept = default;
     RegionOpcodeContext& operator= (RegionOpcodeContext&&) noexcept = default;
 
-    SfzSection* groupSection = nullptr;  // none when the region comes before any group
-    SfzSection* regionSection = nullptr; // none when the region was not found
+    SfzSection* groupSection = nullptr;    // none when the region comes before any group
+    SfzSection* regionSection = nullptr;   // none when the region was not found
     std::vector<SfzSection*> groupRegions; // the regions under the same group, this one included
     OpcodeMap globalOpcodes;
     OpcodeMap groupOpcodes;
@@ -39,6 +39,31 @@ struct RegionOpcodeContext
 
 /** The context of the region with that index among all region sections; empty when there is none. */
 RegionOpcodeContext buildRegionOpcodeContext (std::vector<SfzSection>& sections, int regionIndex);
+
+/** Finds every region's group and globals in one walk, so that contexts of many regions of one document cost
+    no walk each. Valid while the section list keeps its sections; opcode changes are seen by later contexts. */
+class RegionOpcodeContextIndex
+{
+public:
+    explicit RegionOpcodeContextIndex (std::vector<SfzSection>& sections);
+
+    /** The same context buildRegionOpcodeContext gives. */
+    RegionOpcodeContext build (int regionIndex) const;
+
+private:
+    struct RegionEntry
+    {
+        int section = 0;
+        int group = -1;        // section position of the group in force, -1 before any group
+        int globalsBefore = 0; // how many of the global sections come before the region
+        int segment = 0;       // which run of regions between two group sections
+    };
+
+    std::vector<SfzSection>& sections;
+    std::vector<int> globals;
+    std::vector<RegionEntry> regions;
+    std::vector<std::vector<SfzSection*>> segments;
+};
 
 /** Stores the section's opcodes into the map, later ones winning; "key" also stands for lokey, hikey and
     pitch_keycenter. */
@@ -55,8 +80,8 @@ int effectiveInteger (const OpcodeMap& global, const OpcodeMap& group, const Opc
                       const juce::String& name, int fallback);
 
 /** The effective value read as a note (number or name) and clamped to 0..127, or the fallback. */
-int effectiveNote (const OpcodeMap& global, const OpcodeMap& group, const OpcodeMap& region,
-                   const juce::String& name, int fallback);
+int effectiveNote (const OpcodeMap& global, const OpcodeMap& group, const OpcodeMap& region, const juce::String& name,
+                   int fallback);
 
 /** The sum of the name's values over the maps that hold it; 0 when none does. */
 double summedOpcodeValue (const OpcodeMap& a, const OpcodeMap& b, const OpcodeMap& c, const juce::String& name);

@@ -1,7 +1,6 @@
 #include "Document/SfzSampleExport.h"
 
 #include "Document/SfzGroupTransforms.h"
-#include "Document/SfzRegionEdits.h"
 #include "Document/SfzText.h"
 #include "Document/SfzValueParsers.h"
 #include "FX/FxRackOpcodes.h"
@@ -47,6 +46,24 @@ juce::String fileNameOf (const juce::String& path)
     return path.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false);
 }
 
+/** The region sections in order, found once: an instrument of thousands of regions sets each one's sample. */
+std::vector<SfzSection*> regionSectionsOf (SfzDocument& document)
+{
+    std::vector<SfzSection*> regions;
+
+    for (auto& section : document.sections)
+        if (section.type == SfzSectionType::Region)
+            regions.push_back (&section);
+
+    return regions;
+}
+
+void setSample (const std::vector<SfzSection*>& regions, size_t k, const juce::String& path)
+{
+    if (k < regions.size() && text::trimmed (path).isNotEmpty())
+        regions[k]->setOpcode ("sample", text::trimmed (path));
+}
+
 void setError (juce::String* error, const juce::String& message)
 {
     if (error != nullptr)
@@ -85,14 +102,14 @@ juce::String makeUniqueSampleFileName (const juce::String& sourcePath, const juc
 
 bool exportWav (const engine::SampleData& sample, const juce::File& target, juce::String* error)
 {
-    if (! sample.isFullyResident() || sample.audio.getNumChannels() < 1 || sample.audio.getNumSamples() < sample.frames
-        || sample.frames < 0)
+    if (!sample.isFullyResident() || sample.audio.getNumChannels() < 1 ||
+        sample.audio.getNumSamples() < sample.frames || sample.frames < 0)
     {
         setError (error, SfzSampleExportMessages::sourceUnavailable);
         return false;
     }
 
-    if (! target.getParentDirectory().createDirectory())
+    if (!target.getParentDirectory().createDirectory())
     {
         setError (error, SfzSampleExportMessages::couldNotCreateFolder);
         return false;
@@ -104,15 +121,15 @@ bool exportWav (const engine::SampleData& sample, const juce::File& target, juce
     {
         auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
 
-        if (! stream->openedOk() || ! stream->setPosition (0) || stream->truncate().failed())
+        if (!stream->openedOk() || !stream->setPosition (0) || stream->truncate().failed())
         {
             setError (error, SfzSampleExportMessages::couldNotCreateFile);
             return false;
         }
 
         juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (stream.get(), sample.sampleRate, (unsigned int)sample.audio.getNumChannels(), 24, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+            stream.get(), sample.sampleRate, (unsigned int)sample.audio.getNumChannels(), 24, {}, 0));
 
         if (writer == nullptr)
         {
@@ -122,14 +139,14 @@ bool exportWav (const engine::SampleData& sample, const juce::File& target, juce
 
         stream.release(); // the writer owns it now
 
-        if (! writer->writeFromAudioSampleBuffer (sample.audio, 0, sample.frames) || ! writer->flush())
+        if (!writer->writeFromAudioSampleBuffer (sample.audio, 0, sample.frames) || !writer->flush())
         {
             setError (error, SfzSampleExportMessages::couldNotWriteFile);
             return false;
         }
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (!temporary.overwriteTargetFileWithTemporary())
     {
         setError (error, SfzSampleExportMessages::couldNotWriteFile);
         return false;
@@ -150,7 +167,7 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
 
     const auto folder = samplesFolderFor (destination);
 
-    if (! folder.createDirectory())
+    if (!folder.createDirectory())
     {
         setError (error, SfzSampleExportMessages::couldNotCreateFolder);
         return false;
@@ -161,38 +178,39 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
     std::set<juce::String> sourceFiles;
 
     for (const auto& region : instrument->regions)
-        if (! heldOnlyInMemory (region) && sourcePathOf (region).isNotEmpty())
+        if (!heldOnlyInMemory (region) && sourcePathOf (region).isNotEmpty())
             sourceFiles.insert (juce::File (sourcePathOf (region)).getFullPathName());
 
     std::map<juce::String, juce::String> written;
     juce::StringArray usedNames;
+    const auto regions = regionSectionsOf (document);
 
     for (size_t k = 0; k < regionOrder.size(); ++k)
     {
         const auto i = regionOrder[k];
 
-        if (! validIndex (*instrument, i))
+        if (!validIndex (*instrument, i))
             continue;
 
         const auto& region = instrument->regions[(size_t)i];
         const auto path = sourcePathOf (region);
         const bool memory = heldOnlyInMemory (region);
-        const bool exists = ! memory && path.isNotEmpty() && library::libraryFileExists (juce::File (path));
+        const bool exists = !memory && path.isNotEmpty() && library::libraryFileExists (juce::File (path));
         const bool ksf = juce::File (path).hasFileExtension ("ksf");
 
-        if (! exists && region.sample == nullptr)
+        if (!exists && region.sample == nullptr)
             continue;
 
-        const auto key = memory ? "owned-pcm:" + juce::String::toHexString ((juce::pointer_sized_int)region.sample.get())
-                                : path;
+        const auto key =
+            memory ? "owned-pcm:" + juce::String::toHexString ((juce::pointer_sized_int)region.sample.get()) : path;
 
         if (const auto found = written.find (key); found != written.end())
         {
-            setRegionSample (document, (int)k, found->second);
+            setSample (regions, k, found->second);
             continue;
         }
 
-        const auto extension = (ksf || memory || ! exists) ? juce::String (".wav") : juce::String();
+        const auto extension = (ksf || memory || !exists) ? juce::String (".wav") : juce::String();
         const auto source = exists ? juce::File (path) : juce::File();
         auto name = makeUniqueSampleFileName (path, usedNames, i, extension);
         auto target = folder.getChildFile (name);
@@ -205,7 +223,7 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
             target = folder.getChildFile (name);
         }
 
-        if (! target.isAChildOf (folder))
+        if (!target.isAChildOf (folder))
         {
             setError (error, SfzSampleExportMessages::couldNotCopy);
             return false;
@@ -213,12 +231,12 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
 
         bool ok = false;
 
-        if (ksf || memory || ! exists)
+        if (ksf || memory || !exists)
             ok = region.sample != nullptr && exportWav (*region.sample, target, error);
         else
             ok = target == source || library::copyLibraryFile (source, target);
 
-        if (! ok)
+        if (!ok)
         {
             if (error != nullptr && error->isEmpty())
                 *error = SfzSampleExportMessages::couldNotCopy;
@@ -229,7 +247,7 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
         usedNames.add (name);
         const auto relative = folder.getFileName() + "/" + name;
         written[key] = relative;
-        setRegionSample (document, (int)k, relative);
+        setSample (regions, k, relative);
     }
 
     clampLoopEnds (document, *instrument, regionOrder);
@@ -252,13 +270,14 @@ bool prepareDocumentForSave (SfzDocument& document, const PlaybackInstrument* in
 
     for (const auto i : regionOrder)
     {
-        if (! validIndex (*instrument, i))
+        if (!validIndex (*instrument, i))
             continue;
 
         const auto& region = instrument->regions[(size_t)i];
         const auto path = sourcePathOf (region);
-        const bool temporary = heldOnlyInMemory (region) || (region.sample != nullptr && region.sample->path.isEmpty())
-                               || (path.isNotEmpty() && juce::File (path).isAChildOf (temp));
+        const bool temporary = heldOnlyInMemory (region) ||
+                               (region.sample != nullptr && region.sample->path.isEmpty()) ||
+                               (path.isNotEmpty() && juce::File (path).isAChildOf (temp));
 
         if (temporary)
         {
@@ -279,10 +298,11 @@ void applyRegionSamplePaths (SfzDocument& document, const PlaybackInstrument* in
 {
     if (instrument != nullptr)
     {
+        const auto regions = regionSectionsOf (document);
+
         for (size_t k = 0; k < regionOrder.size(); ++k)
             if (validIndex (*instrument, regionOrder[k]))
-                if (const auto path = sourcePathOf (instrument->regions[(size_t)regionOrder[k]]); path.isNotEmpty())
-                    setRegionSample (document, (int)k, path);
+                setSample (regions, k, sourcePathOf (instrument->regions[(size_t)regionOrder[k]]));
 
         clampLoopEnds (document, *instrument, regionOrder);
     }
@@ -293,16 +313,12 @@ void applyRegionSamplePaths (SfzDocument& document, const PlaybackInstrument* in
 void makeSamplePathsRelative (SfzDocument& document, const PlaybackInstrument& instrument,
                               const std::vector<int>& regionOrder, const juce::File& destination)
 {
+    const auto regions = regionSectionsOf (document);
+
     for (size_t k = 0; k < regionOrder.size(); ++k)
-    {
-        if (! validIndex (instrument, regionOrder[k]))
-            continue;
-
-        const auto relative = samplePathRelativeTo (sourcePathOf (instrument.regions[(size_t)regionOrder[k]]), destination);
-
-        if (relative.isNotEmpty())
-            setRegionSample (document, (int)k, relative);
-    }
+        if (validIndex (instrument, regionOrder[k]))
+            setSample (regions, k,
+                       samplePathRelativeTo (sourcePathOf (instrument.regions[(size_t)regionOrder[k]]), destination));
 }
 
 juce::String samplePathRelativeTo (const juce::String& path, const juce::File& destination)
@@ -325,7 +341,7 @@ void clampLoopEnds (SfzDocument& document, const PlaybackInstrument& instrument,
         const auto i = k < regionOrder.size() ? regionOrder[k] : -1;
         ++k;
 
-        if (! validIndex (instrument, i) || ! section.hasOpcode ("loop_end"))
+        if (!validIndex (instrument, i) || !section.hasOpcode ("loop_end"))
             continue;
 
         const auto& sample = instrument.regions[(size_t)i].sample;
@@ -335,7 +351,7 @@ void clampLoopEnds (SfzDocument& document, const PlaybackInstrument& instrument,
 
         const auto value = parseInteger (section.getOpcode ("loop_end"));
 
-        if (! value.has_value())
+        if (!value.has_value())
             continue;
 
         const auto clamped = juce::jlimit (0, sample->frames - 1, *value);

@@ -30,7 +30,7 @@ bool store (SfzDocument& built, const juce::String& title, const juce::File& tar
         return false;
     }
 
-    if (! storeSfzText (serialiseSfz (built, title), target))
+    if (!storeSfzText (serialiseSfz (built, title), target))
     {
         setError (error, SfzWriterMessages::couldNotWrite);
         return false;
@@ -52,7 +52,8 @@ bool exportSfz (const juce::File& destination, SfzDocument& document, const engi
     SfzDocument built;
     juce::String title;
     std::vector<int> regionOrder;
-    buildDocumentForSave (document, instrument, state, fxState, built, title, regionOrder, groupFxStates, writeStructure);
+    buildDocumentForSave (document, instrument, state, fxState, built, title, regionOrder, groupFxStates,
+                          writeStructure);
 
     const auto target = withSfzExtension (destination);
 
@@ -62,7 +63,7 @@ bool exportSfz (const juce::File& destination, SfzDocument& document, const engi
         return false;
     }
 
-    if (! exportSamplesForDocument (built, instrument, regionOrder, target, error))
+    if (!exportSamplesForDocument (built, instrument, regionOrder, target, error))
         return false;
 
     return store (built, title, target, document, error);
@@ -70,15 +71,15 @@ bool exportSfz (const juce::File& destination, SfzDocument& document, const engi
 
 bool saveSfz (const juce::File& targetFile, SfzDocument& document, const engine::PlaybackInstrument* instrument,
               const engine::GroupPlaybackState* state, const fx::FxState& fxState, juce::String* error,
-              const std::map<juce::String, fx::FxState>* groupFxStates,
-              const InstrumentStructureWriter& writeStructure)
+              const std::map<juce::String, fx::FxState>* groupFxStates, const InstrumentStructureWriter& writeStructure)
 {
     setError (error, {});
 
     SfzDocument built;
     juce::String title;
     std::vector<int> regionOrder;
-    buildDocumentForSave (document, instrument, state, fxState, built, title, regionOrder, groupFxStates, writeStructure);
+    buildDocumentForSave (document, instrument, state, fxState, built, title, regionOrder, groupFxStates,
+                          writeStructure);
 
     const auto target = withSfzExtension (targetFile);
 
@@ -88,7 +89,7 @@ bool saveSfz (const juce::File& targetFile, SfzDocument& document, const engine:
         return false;
     }
 
-    if (! prepareDocumentForSave (built, instrument, regionOrder, target, error))
+    if (!prepareDocumentForSave (built, instrument, regionOrder, target, error))
         return false;
 
     return store (built, title, target, document, error);

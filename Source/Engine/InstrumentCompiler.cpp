@@ -13,7 +13,7 @@ juce::String roundRobinKeyOf (const InstrumentStructure::GroupEntry& entry)
     if (entry.familyName.isNotEmpty())
         return "kelvane_rr_" + entry.familyName;
 
-    if (! entry.memberNames.isEmpty())
+    if (!entry.memberNames.isEmpty())
         return entry.memberNames[0];
 
     return entry.name.isNotEmpty() ? entry.name : entry.label;
@@ -22,9 +22,8 @@ juce::String roundRobinKeyOf (const InstrumentStructure::GroupEntry& entry)
 /** Tone: the families' lanes become the regions' round-robin values, whatever opcodes gave them. */
 void writeFamiliesIntoRegions (engine::CompiledInstrument& result)
 {
-    const auto regionAt = [&result] (int index) -> engine::CompiledRegion* {
-        return index >= 0 && index < (int) result.regions.size() ? &result.regions[(size_t) index] : nullptr;
-    };
+    const auto regionAt = [&result] (int index) -> engine::CompiledRegion*
+    { return index >= 0 && index < (int)result.regions.size() ? &result.regions[(size_t)index] : nullptr; };
 
     for (const auto& entry : result.structure.groups)
     {
@@ -60,8 +59,8 @@ void writeFamiliesIntoRegions (engine::CompiledInstrument& result)
                 region->randomLow = copy.lorand;
                 region->randomHigh = copy.hirand;
 
-                if (index < (int) result.structure.regions.size())
-                    result.structure.regions[(size_t) index].roundRobinPosition = copy.position;
+                if (index < (int)result.structure.regions.size())
+                    result.structure.regions[(size_t)index].roundRobinPosition = copy.position;
             }
     }
 }
@@ -81,8 +80,8 @@ engine::CompiledInstrument compileInstrument (const SfzDocument& document, Instr
     std::vector<RegionRoundRobinRecord> records;
     records.reserve (result.regions.size());
     for (auto section : result.regionSections)
-        if (section >= 0 && section < (int) scan.records.size())
-            records.push_back (scan.records[(size_t) section]);
+        if (section >= 0 && section < (int)scan.records.size())
+            records.push_back (scan.records[(size_t)section]);
         else
             break;
 

@@ -6,6 +6,7 @@
 #include "Model/EnvelopeOpcodes.h"
 #include "Model/GroupKeys.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -69,7 +70,7 @@ std::optional<double> finiteDouble (const juce::String* text)
         return std::nullopt;
 
     const auto value = parseDouble (*text);
-    if (! value || std::isnan (*value))
+    if (!value || std::isnan (*value))
         return std::nullopt;
 
     if (std::isinf (*value))
@@ -104,8 +105,8 @@ double summed (std::initializer_list<const ScopeMap*> maps, const char* name)
 
 bool isCrossfadeOpcode (const juce::String& name)
 {
-    return name == "xf_cccurve" || name.startsWith ("xfin_locc") || name.startsWith ("xfin_hicc")
-           || name.startsWith ("xfout_locc") || name.startsWith ("xfout_hicc");
+    return name == "xf_cccurve" || name.startsWith ("xfin_locc") || name.startsWith ("xfin_hicc") ||
+           name.startsWith ("xfout_locc") || name.startsWith ("xfout_hicc");
 }
 
 SfzSection sectionFrom (const ScopeMap& map, int type)
@@ -129,7 +130,8 @@ std::vector<double> readCentsList (const juce::String& text, size_t count)
     juce::String piece;
     juce::juce_wchar quote = 0;
 
-    const auto flush = [&] {
+    const auto flush = [&]
+    {
         if (index < count)
         {
             auto t = piece.trim();
@@ -147,7 +149,7 @@ std::vector<double> readCentsList (const juce::String& text, size_t count)
         piece.clear();
     };
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
     {
         const auto c = *p;
         if (quote != 0)
@@ -181,7 +183,7 @@ MicrotuningScale readScale (const SfzDocument& document)
         const bool hasCents = section.hasOpcode ("kelvane_scale_cents");
         const bool hasNotes = section.hasOpcode ("kelvane_scale_note_cents");
 
-        if (! hasCents && ! hasNotes)
+        if (!hasCents && !hasNotes)
             return scale;
 
         if (hasCents)
@@ -234,7 +236,7 @@ RegionEditState makeEditRow (const CompiledRegion& region, const Scopes& scopes,
     if (const auto offset = integer (find (scopes.region, "offset")))
         row.offset = *offset < 1 ? 0 : *offset;
     else
-        row.offset = (int) juce::jlimit<std::int64_t> (0, std::numeric_limits<int>::max(), region.offset);
+        row.offset = (int)juce::jlimit<std::int64_t> (0, std::numeric_limits<int>::max(), region.offset);
 
     if (const auto position = integer (find (scopes.region, "seq_position")))
         row.roundRobinPosition = *position < 1 ? 0 : *position;
@@ -257,7 +259,16 @@ RegionEditState makeEditRow (const CompiledRegion& region, const Scopes& scopes,
     return row;
 }
 
-void readFilters (CompiledRegion& region, const ScopeMap& group)
+/** What a region takes from its group section alone: read once per group, not once per region. */
+struct GroupSound
+{
+    std::array<GroupRuntimeSettings::Filter, 2> filters{};
+    GroupRuntimeSettings::Envelope ampEnvelope;
+    std::array<GroupRuntimeSettings::Envelope, 2> filterEnvelopes{};
+    ScopeMap crossfades; // the crossfade opcodes of the global and group scopes, group values winning
+};
+
+void readFilters (GroupSound& region, const ScopeMap& group)
 {
     static constexpr const char* names[2][3] = { { "fil_type", "cutoff", "resonance" },
                                                  { "fil2_type", "cutoff2", "resonance2" } };
@@ -281,27 +292,41 @@ void readFilters (CompiledRegion& region, const ScopeMap& group)
 
     for (auto& filter : region.filters)
     {
-        if (! std::isfinite (filter.depth))
+        if (!std::isfinite (filter.depth))
             filter.depth = 0.0;
 
-        if (filter.type == 0
-            && (filter.cutoff < 19999.0 || filter.resonance > 0.0 || std::abs (filter.depth) > 0.0001))
+        if (filter.type == 0 && (filter.cutoff < 19999.0 || filter.resonance > 0.0 || std::abs (filter.depth) > 0.0001))
             filter.type = 1;
     }
 }
 
-void readCrossfades (CompiledRegion& region, const Scopes& scopes)
+GroupSound readGroupSound (const Scopes& scopes)
 {
+    GroupSound sound;
+    readFilters (sound, scopes.group);
+
+    for (const auto* map : { &scopes.global, &scopes.group })
+        for (const auto& [name, value] : *map)
+            if (isCrossfadeOpcode (name))
+                sound.crossfades[name] = value;
+
+    return sound;
+}
+
+void readCrossfades (CompiledRegion& region, const Scopes& scopes, const GroupSound& sound)
+{
+    auto crossfades = sound.crossfades;
+    for (const auto& [name, value] : scopes.region)
+        if (isCrossfadeOpcode (name))
+            crossfades[name] = value;
+
+    if (crossfades.empty())
+        return; // nothing to read: the fields keep their defaults and the region's CC range
+
     GroupRuntimeSettings settings;
     settings.ccNumber = region.ccController;
     settings.ccLow = region.ccLow;
     settings.ccHigh = region.ccHigh;
-
-    ScopeMap crossfades;
-    for (const auto* map : { &scopes.global, &scopes.group, &scopes.region })
-        for (const auto& [name, value] : *map)
-            if (isCrossfadeOpcode (name))
-                crossfades[name] = value;
 
     readCrossfade (sectionFrom (crossfades, SfzSectionType::Region), settings);
 
@@ -331,7 +356,7 @@ void readLoop (CompiledRegion& region, const Scopes& scopes)
     const auto start = integer (scopes.inherited ("loop_start"));
     const auto end = integer (scopes.inherited ("loop_end"));
 
-    if (! start || ! end)
+    if (!start || !end)
         return;
 
     region.loopEnabled = true;
@@ -340,7 +365,7 @@ void readLoop (CompiledRegion& region, const Scopes& scopes)
 }
 
 /** Compiles one region section; false when it defines no sample. */
-bool compileRegion (const SfzDocument& document, const Scopes& scopes, int groupCounter,
+bool compileRegion (const SfzDocument& document, const Scopes& scopes, const GroupSound& sound, int groupCounter,
                     const RegionCcRangeTable& ccTable, int regionOrdinal, CompiledRegion& region)
 {
     const auto sample = scopes.inheritedText ("sample");
@@ -353,9 +378,11 @@ bool compileRegion (const SfzDocument& document, const Scopes& scopes, int group
         region.groupLabel = label->trim();
 
     const auto* defaultPath = find (scopes.control, "default_path");
-    const auto sfzFile = juce::File::isAbsolutePath (document.sourcePath) ? juce::File (document.sourcePath) : juce::File();
-    region.filePath = resolveSampleFile (sfzFile, defaultPath != nullptr ? *defaultPath : juce::String(), region.sampleText)
-                          .getFullPathName();
+    const auto sfzFile =
+        juce::File::isAbsolutePath (document.sourcePath) ? juce::File (document.sourcePath) : juce::File();
+    region.filePath =
+        resolveSampleFile (sfzFile, defaultPath != nullptr ? *defaultPath : juce::String(), region.sampleText)
+            .getFullPathName();
 
     region.keyLow = noteOr (scopes.inherited ("lokey"), 0);
     region.keyHigh = noteOr (scopes.inherited ("hikey"), 127);
@@ -370,7 +397,7 @@ bool compileRegion (const SfzDocument& document, const Scopes& scopes, int group
         region.keyCenter = region.keyLow;
 
     if (const auto keytrack = finiteDouble (find (scopes.region, "pitch_keytrack")))
-        region.pitchKeytrack = (int) juce::jlimit (0.0, 200.0, std::round (*keytrack));
+        region.pitchKeytrack = (int)juce::jlimit (0.0, 200.0, std::round (*keytrack));
 
     if (region.velocityLow > region.velocityHigh)
         std::swap (region.velocityLow, region.velocityHigh);
@@ -394,9 +421,9 @@ bool compileRegion (const SfzDocument& document, const Scopes& scopes, int group
     region.randomLow = juce::jlimit (0.0, 1.0, numberOr (lorand, 0.0));
     region.randomHigh = juce::jlimit (0.0, 1.0, numberOr (hirand, 1.0));
 
-    if (regionOrdinal >= 0 && regionOrdinal < (int) ccTable.regions.size())
+    if (regionOrdinal >= 0 && regionOrdinal < (int)ccTable.regions.size())
     {
-        const auto& record = ccTable.regions[(size_t) regionOrdinal];
+        const auto& record = ccTable.regions[(size_t)regionOrdinal];
         region.ccRanges = record.ranges;
 
         if (const auto* range = primaryRange (record))
@@ -407,8 +434,10 @@ bool compileRegion (const SfzDocument& document, const Scopes& scopes, int group
         }
     }
 
-    readCrossfades (region, scopes);
-    readFilters (region, scopes.group);
+    readCrossfades (region, scopes, sound);
+    region.filters = sound.filters;
+    region.ampEnvelope = sound.ampEnvelope;
+    region.filterEnvelopes = sound.filterEnvelopes;
     readLoop (region, scopes);
     return true;
 }
@@ -472,6 +501,7 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document)
     const auto ccTable = collectRegionCcRanges (document);
 
     Scopes scopes;
+    std::optional<GroupSound> groupSound; // of the scopes in force; dropped when a header changes them
     int groupCounter = 0;
     int regionOrdinal = 0;
     bool warnedUnsupported = false;
@@ -487,12 +517,14 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document)
 
             case SfzSectionType::Global:
                 fill (scopes.global, section);
+                groupSound.reset();
                 break;
 
             case SfzSectionType::Group:
                 ++groupCounter;
                 scopes.group.clear();
                 fill (scopes.group, section);
+                groupSound.reset();
                 break;
 
             case SfzSectionType::Region:
@@ -501,23 +533,26 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document)
                 scopes.region.clear();
                 fill (scopes.region, section);
 
+                if (!groupSound)
+                    groupSound = readGroupSound (scopes);
+
                 CompiledRegion region;
-                if (! compileRegion (document, scopes, groupCounter, ccTable, ordinal, region))
+                if (!compileRegion (document, scopes, *groupSound, groupCounter, ccTable, ordinal, region))
                 {
-                    if (! std::exchange (warnedNoSample, true))
+                    if (!std::exchange (warnedNoSample, true))
                         result.warnings << regionsWithoutSampleWarning;
                     break;
                 }
 
                 region.scale = scale;
-                result.structure.regions.push_back (makeEditRow (region, scopes, (int) result.regions.size()));
+                result.structure.regions.push_back (makeEditRow (region, scopes, (int)result.regions.size()));
                 result.regions.push_back (std::move (region));
                 result.regionSections.push_back (ordinal);
                 break;
             }
 
             default:
-                if (! std::exchange (warnedUnsupported, true))
+                if (!std::exchange (warnedUnsupported, true))
                     result.warnings << unsupportedHeadersWarning;
                 break;
         }

@@ -2,9 +2,13 @@
 
 #include "Engine/GroupStateCopies.h"
 #include "Engine/InstrumentCompiler.h"
+#include "Engine/SamplePathResolver.h"
 #include "Document/SfzGroupSettingsWriter.h"
 #include "Document/SfzNewDocument.h"
 #include "Document/SfzReader.h"
+#include "Document/SfzSampleExport.h"
+#include "Document/SfzSave.h"
+#include "Document/SfzWriter.h"
 #include "FX/FxRackOpcodes.h"
 #include "Library/LibraryFileAccess.h"
 #include "Library/SettingsFolders.h"
@@ -417,8 +421,8 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
     const auto detail = fileNameOfPath (sfzFile.getFullPathName());
     kelvane::load_timing::ScopedPhase phase ("sfz.prepare_program", detail);
 
-    // The prepared-program cache of a host preload session is not consulted here yet: the pool
-    // keeps no prepared loads, so every load is prepared in full.
+    // The prepared-program cache of a host preload session is not consulted here yet (the pool
+    // keeps no prepared loads), so every load is prepared in full.
     phase.mark ("sfz.prepared_cache_miss", detail);
 
     report (0.03, "Parsing SFZ");
@@ -443,6 +447,10 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
 
     auto prepared = std::move (read.document);
     prepared.ensureGroupBeforeRegions();
+
+    // Missing samples the user located: regions whose own sample exists keep it.
+    if (extraSampleFolder.isDirectory() && !prepared.sections.empty())
+        relinkMissingSamples (prepared, extraSampleFolder);
 
     auto compiled = sfz::compileInstrument (prepared, mode, read.warnings, true);
     phase.mark ("sfz.compile", detail);
@@ -504,7 +512,6 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
         *warningMessage = compiled.warnings + samples.warnings;
 
     report (0.99, "Preparing interface");
-    juce::ignoreUnused (extraSampleFolder);
     return load;
 }
 
@@ -622,7 +629,10 @@ bool SamplerEngine::takePendingLoad (fx::FxState* fxOut, const GroupFxStates** g
 
 void SamplerEngine::takeActivatedLoad()
 {
-    const DocumentScope scope (*this);
+    {
+        const DocumentScope scope (*this);
+    }
+    releaseRetiredObjects();
 }
 
 void SamplerEngine::takeActivatedLoadNow()
@@ -713,11 +723,13 @@ void SamplerEngine::rebuildGroupPlaybackState (InstrumentPlaybackMode mode, cons
 
 void SamplerEngine::setGroupPlaybackState (std::shared_ptr<GroupPlaybackState> state)
 {
+    const DocumentScope scope (*this);
     publishGroupState (std::move (state));
 }
 
 void SamplerEngine::setPlaybackMode (InstrumentPlaybackMode mode)
 {
+    const DocumentScope scope (*this);
     publishGroupState (group_state::withMode (groupState.load(), mode));
 }
 
@@ -738,6 +750,7 @@ bool SamplerEngine::setGlobalSettings (const GroupRuntimeSettings& settings, juc
 
 void SamplerEngine::setDrumNoteSettings (int note, const GroupRuntimeSettings& settings)
 {
+    const DocumentScope scope (*this);
     publishGroupState (group_state::withNoteSettings (groupState.load(), juce::jlimit (0, 127, note), settings));
 }
 
@@ -747,6 +760,7 @@ void SamplerEngine::setGroupRuntimeSettings (const juce::String& nameIn, const G
     if (name.isEmpty())
         return;
 
+    const DocumentScope scope (*this);
     StatePtr state = groupState.load();
     for (const auto& key : findGroupsByName (name))
         state = group_state::withGroupSettings (state, key, settings);
@@ -760,6 +774,7 @@ void SamplerEngine::setGroupEnabled (const juce::String& nameIn, bool enabled)
     if (name.isEmpty())
         return;
 
+    const DocumentScope scope (*this);
     const auto keys = findGroupsByName (name);
     StatePtr state = groupState.load();
     for (const auto& key : keys)
@@ -843,5 +858,117 @@ bool SamplerEngine::runDocumentEdit (juce::String* errorText, const juce::String
         [&] { return edit (document); },
         [&] (InstrumentPlaybackMode mode, juce::String* error, bool reuse, InstrumentPtr previous)
         { return rebuildPlaybackInstrument (mode, error, resetVoicesOnApply || !reuse, std::move (previous)); });
+}
+//==================================================================================================
+bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const fx::FxState& racks,
+                                    juce::String* errorMessage, const GroupFxStates& groupRacks)
+{
+    const DocumentScope scope (*this);
+    const auto savedInstrument = instrument.load();
+    const auto savedState = groupState.load();
+
+    if (document.sections.empty() && savedInstrument == nullptr)
+    {
+        if (errorMessage != nullptr)
+            *errorMessage = sfz::SfzWriterMessages::noDocument;
+        return false;
+    }
+
+    if (!writer (file, document, savedInstrument.get(), savedState.get(), racks, errorMessage, &groupRacks, {}))
+        return false;
+
+    // The written file carries the mode comment and every setting.
+    useModeDefaults = false;
+
+    if (savedInstrument != nullptr && !savedInstrument->regions.empty())
+    {
+        const auto mode =
+            savedInstrument->structure.kind == 1 ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
+        if (!rebuildPlaybackInstrument (mode, errorMessage, false, savedInstrument))
+            return false;
+
+        rebuildGroupPlaybackState (mode, savedState, savedInstrument);
+    }
+
+    fxState = sfz::readGlobalFxState (document);
+    return true;
+}
+
+bool SamplerEngine::saveSfz (const juce::File& sfzFile, const fx::FxState& racks, juce::String* errorMessage,
+                             const GroupFxStates& groupRacks)
+{
+    return writeAndReopen (&sfz::saveSfz, sfzFile, racks, errorMessage, groupRacks);
+}
+
+bool SamplerEngine::saveSfzTo (const juce::File& destination, const fx::FxState& racks, juce::String* errorMessage,
+                               const GroupFxStates& groupRacks)
+{
+    return writeAndReopen (&sfz::exportSfz, destination, racks, errorMessage, groupRacks);
+}
+
+namespace
+{
+/** What an export task writes, captured when the task is made. */
+struct ExportCopyJob
+{
+    juce::File destination;
+    sfz::SfzDocument document;
+    std::shared_ptr<const PlaybackInstrument> instrument;
+    std::shared_ptr<const GroupPlaybackState> groupState;
+    fx::FxState fxState;
+    std::map<juce::String, fx::FxState> groupFxStates;
+};
+} // namespace
+
+std::function<juce::Result()> SamplerEngine::makeExportCopyTask (const juce::File& destination, fx::FxState racks,
+                                                                 GroupFxStates groupRacks)
+{
+    const DocumentScope scope (*this);
+    auto job = std::make_shared<ExportCopyJob>();
+    job->destination = destination;
+    job->document = document;
+    job->instrument = instrument.load();
+    job->groupState = groupState.load();
+    job->fxState = racks;
+    job->groupFxStates = std::move (groupRacks);
+
+    return [job]
+    {
+        juce::String error;
+        if (sfz::exportSfz (job->destination, job->document, job->instrument.get(), job->groupState.get(), job->fxState,
+                            &error, &job->groupFxStates))
+            return juce::Result::ok();
+        return juce::Result::fail (error);
+    };
+}
+
+juce::String SamplerEngine::getStateDocumentText (const fx::FxState& racks, const GroupFxStates& groupRacks)
+{
+    const DocumentScope scope (*this);
+    const auto current = instrument.load();
+    const auto state = groupState.load();
+
+    if (document.sections.empty())
+        return {};
+
+    sfz::SfzDocument target;
+    juce::String title;
+    std::vector<int> regionOrder;
+    if (!sfz::buildDocumentForSave (document, current.get(), state.get(), racks, target, title, regionOrder,
+                                    &groupRacks))
+        return {};
+
+    if (current != nullptr)
+        sfz::applyRegionSamplePaths (target, current.get(), regionOrder);
+
+    sfz::removeDefaultPath (target);
+    return sfz::serialiseSfz (target, title);
+}
+
+SamplerEngine::GroupFxStates SamplerEngine::getGroupFxStates()
+{
+    const DocumentScope scope (*this);
+    const auto current = instrument.load();
+    return sfz::readGroupFxStates (document, current != nullptr ? current->structure : InstrumentStructure());
 }
 } // namespace orvella::engine

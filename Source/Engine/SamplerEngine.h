@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Document/SfzDocument.h"
+#include "Document/SfzDocumentBuilder.h"
 #include "Engine/EngineReleaseQueue.h"
 #include "Engine/Voices/VoicePool.h"
 #include "Engine/GroupPlaybackState.h"
@@ -39,6 +40,8 @@ namespace orvella::engine
       another instrument than the published one.
     - a load job thread: prepareSfzLoad / prepareSfzLoadDeferred (reads the instrument slot only).
     - the audio thread: renderBlock and takePendingLoad, through the snapshot slots only.
+    The setters of the runtime settings count as such operations too, so that a switch never
+    lands between reading the published state and publishing its changed copy.
     Voices are changed only by the audio thread: the keyboard, previews, stops and resets reach
     the voice pool through its command queue. Every published snapshot and parked load is also
     kept by the release queue, which frees it on the message thread once nobody uses it, so the
@@ -191,6 +194,28 @@ public:
     bool setDrumLayerOrders (const std::vector<DrumLayerGroupOrder>& orders, juce::String* errorText);
 
     //==============================================================================================
+    // Saving, message thread
+    /** "Save": writes the instrument over its file; on success the written file is the instrument. */
+    bool saveSfz (const juce::File& sfzFile, const fx::FxState& racks, juce::String* errorMessage,
+                  const GroupFxStates& groupRacks);
+
+    /** "Save As" and "Export": writes a copy with its samples; on success the copy is the instrument. */
+    bool saveSfzTo (const juce::File& destination, const fx::FxState& racks, juce::String* errorMessage,
+                    const GroupFxStates& groupRacks);
+
+    /** A task that writes the instrument as it is now to destination, later and on any thread,
+        without touching the engine. */
+    std::function<juce::Result()> makeExportCopyTask (const juce::File& destination, fx::FxState racks,
+                                                      GroupFxStates groupRacks);
+
+    /** The SFZ text the plug-in state stores: absolute paths of the samples actually loaded and no
+        default_path; "" when no document can be built. */
+    juce::String getStateDocumentText (const fx::FxState& racks, const GroupFxStates& groupRacks);
+
+    /** The per-group racks the document holds, by group label, hidden key or "note:" key. */
+    GroupFxStates getGroupFxStates();
+
+    //==============================================================================================
     /** Message thread: frees retired snapshots and loads the audio thread no longer uses. Also
         runs on the engine's own timer. */
     void releaseRetiredObjects();
@@ -224,6 +249,12 @@ private:
     void parkPendingLoad (std::shared_ptr<PreparedSfzLoad> load);
     void takeActivatedLoadNow();
     void timerCallback() override;
+
+    using Writer = bool (*) (const juce::File&, sfz::SfzDocument&, const PlaybackInstrument*, const GroupPlaybackState*,
+                             const fx::FxState&, juce::String*, const GroupFxStates*,
+                             const sfz::InstrumentStructureWriter&);
+    bool writeAndReopen (Writer writer, const juce::File& file, const fx::FxState& racks, juce::String* errorMessage,
+                         const GroupFxStates& groupRacks);
 
     std::shared_ptr<TemporarySampleSession> temporarySamples;
     SampleStore sampleStore;

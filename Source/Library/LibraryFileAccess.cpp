@@ -202,7 +202,7 @@ std::unique_ptr<juce::InputStream> openLibraryFile (const juce::File& file)
 
     auto stream = std::make_unique<juce::FileInputStream> (file);
 
-    if (! stream->openedOk())
+    if (!stream->openedOk())
         return nullptr;
 
     return stream;

@@ -47,7 +47,8 @@ InstrumentStructure::LayerEntry& findOrAddLayer (InstrumentStructure::NoteEntry&
         if (layer.label != key)
             continue;
 
-        if (groupNumber > 0 && std::find (layer.groupIds.begin(), layer.groupIds.end(), groupNumber) == layer.groupIds.end())
+        if (groupNumber > 0 &&
+            std::find (layer.groupIds.begin(), layer.groupIds.end(), groupNumber) == layer.groupIds.end())
             layer.groupIds.push_back (groupNumber);
 
         return layer;
@@ -55,7 +56,7 @@ InstrumentStructure::LayerEntry& findOrAddLayer (InstrumentStructure::NoteEntry&
 
     InstrumentStructure::LayerEntry layer;
     const auto trimmed = label.trim();
-    layer.name = trimmed.isNotEmpty() ? trimmed : "Layer " + juce::String ((int) note.layers.size() + 1);
+    layer.name = trimmed.isNotEmpty() ? trimmed : "Layer " + juce::String ((int)note.layers.size() + 1);
     layer.label = key;
     layer.groupName = groupKey;
     layer.groupId = groupNumber > 0 ? groupNumber : parseGroupKey (groupKey);
@@ -81,16 +82,16 @@ InstrumentStructure buildDrumStructure (const std::vector<engine::CompiledRegion
     for (size_t r = 0; r < regions.size(); ++r)
     {
         const auto& region = regions[r];
-        const auto i = (int) r;
+        const auto i = (int)r;
         const auto n = drumNoteOf (region);
         auto& entry = findOrAddNote (structure, n);
         entry.centerNote = n;
 
         // The union keeps the regions' own values; only the note choice is clamped.
-        entry.keyLow = std::min (entry.keyLow, (int) region.keyLow);
-        entry.keyHigh = std::max (entry.keyHigh, (int) region.keyHigh);
-        entry.velocityLow = std::min (entry.velocityLow, (int) region.velocityLow);
-        entry.velocityHigh = std::max (entry.velocityHigh, (int) region.velocityHigh);
+        entry.keyLow = std::min (entry.keyLow, (int)region.keyLow);
+        entry.keyHigh = std::max (entry.keyHigh, (int)region.keyHigh);
+        entry.velocityLow = std::min (entry.velocityLow, (int)region.velocityLow);
+        entry.velocityHigh = std::max (entry.velocityHigh, (int)region.velocityHigh);
 
         const auto label = isDefaultNoteLabel (region.groupLabel, n) ? juce::String() : region.groupLabel.trim();
         const auto groupNumber = parseGroupKey (region.groupKey.trim());

@@ -24,8 +24,7 @@ void removeAll (std::vector<int>& list, int value)
     list.erase (std::remove (list.begin(), list.end(), value), list.end());
 }
 
-template <typename Entry>
-bool holds (const Entry& entry, int regionIndex)
+template <typename Entry> bool holds (const Entry& entry, int regionIndex)
 {
     if (contains (entry.regions, regionIndex))
         return true;
@@ -34,8 +33,7 @@ bool holds (const Entry& entry, int regionIndex)
                         [regionIndex] (const RoundRobinCopy& c) { return contains (c.regions, regionIndex); });
 }
 
-template <typename Entry>
-void forEachRegion (const Entry& entry, const std::function<void (int)>& visit)
+template <typename Entry> void forEachRegion (const Entry& entry, const std::function<void (int)>& visit)
 {
     for (auto index : entry.regions)
         visit (index);
@@ -47,7 +45,7 @@ void forEachRegion (const Entry& entry, const std::function<void (int)>& visit)
 
 const RegionEditState* rowOf (const InstrumentStructure& structure, int index)
 {
-    return index >= 0 && index < (int) structure.regions.size() ? &structure.regions[(size_t) index] : nullptr;
+    return index >= 0 && index < (int)structure.regions.size() ? &structure.regions[(size_t)index] : nullptr;
 }
 
 int lanePosition (const RoundRobinCopy& copy)
@@ -67,15 +65,17 @@ std::vector<const RoundRobinCopy*> orderedLanes (const GroupEntry& entry)
     for (const auto& copy : entry.roundRobinCopies)
         lanes.push_back (&copy);
 
-    std::stable_sort (lanes.begin(), lanes.end(), [] (const RoundRobinCopy* a, const RoundRobinCopy* b) {
-        if (isSequential (*a) != isSequential (*b))
-            return isSequential (*a);
+    std::stable_sort (lanes.begin(), lanes.end(),
+                      [] (const RoundRobinCopy* a, const RoundRobinCopy* b)
+                      {
+                          if (isSequential (*a) != isSequential (*b))
+                              return isSequential (*a);
 
-        if (isSequential (*a))
-            return lanePosition (*a) < lanePosition (*b);
+                          if (isSequential (*a))
+                              return lanePosition (*a) < lanePosition (*b);
 
-        return a->lorand < b->lorand;
-    });
+                          return a->lorand < b->lorand;
+                      });
 
     return lanes;
 }
@@ -128,7 +128,7 @@ juce::StringArray layerNamesForNote (const InstrumentStructure& structure, int n
     if (const auto* entry = findNoteEntry (structure, note))
         for (size_t i = 0; i < entry->layers.size(); ++i)
             names.add (entry->layers[i].name.isNotEmpty() ? entry->layers[i].name
-                                                          : "Layer " + juce::String ((int) i + 1));
+                                                          : "Layer " + juce::String ((int)i + 1));
 
     return names;
 }
@@ -136,19 +136,19 @@ juce::StringArray layerNamesForNote (const InstrumentStructure& structure, int n
 std::optional<RoundRobinSlot> roundRobinInfoForLayer (const InstrumentStructure& structure, int note, int layer)
 {
     const auto* entry = findNoteEntry (structure, note);
-    if (entry == nullptr || layer < 0 || layer >= (int) entry->layers.size())
+    if (entry == nullptr || layer < 0 || layer >= (int)entry->layers.size())
         return std::nullopt;
 
-    const auto& l = entry->layers[(size_t) layer];
+    const auto& l = entry->layers[(size_t)layer];
 
-    if (! l.roundRobinCopies.empty())
-        return RoundRobinSlot { l.roundRobinCopies.front().mode, lanePosition (l.roundRobinCopies.front()) };
+    if (!l.roundRobinCopies.empty())
+        return RoundRobinSlot{ l.roundRobinCopies.front().mode, lanePosition (l.roundRobinCopies.front()) };
 
     if (l.regions.empty())
         return std::nullopt;
 
     const auto* row = rowOf (structure, l.regions.front());
-    return RoundRobinSlot { 1, row != nullptr ? std::max (row->roundRobinPosition, 1) : 1 };
+    return RoundRobinSlot{ 1, row != nullptr ? std::max (row->roundRobinPosition, 1) : 1 };
 }
 
 std::vector<int> layersWithMatchingRegion (const InstrumentStructure& structure, int note, int regionIndex)
@@ -160,10 +160,12 @@ std::vector<int> layersWithMatchingRegion (const InstrumentStructure& structure,
     if (given == nullptr || entry == nullptr)
         return result;
 
-    const auto matches = [&] (int index) {
+    const auto matches = [&] (int index)
+    {
         const auto* row = rowOf (structure, index);
-        return row != nullptr && row->ccNumber == given->ccNumber && row->roundRobinPosition == given->roundRobinPosition
-               && (given->ccNumber < 0 || (row->ccLow == given->ccLow && row->ccHigh == given->ccHigh));
+        return row != nullptr && row->ccNumber == given->ccNumber &&
+               row->roundRobinPosition == given->roundRobinPosition &&
+               (given->ccNumber < 0 || (row->ccLow == given->ccLow && row->ccHigh == given->ccHigh));
     };
 
     for (size_t i = 0; i < entry->layers.size(); ++i)
@@ -172,7 +174,7 @@ std::vector<int> layersWithMatchingRegion (const InstrumentStructure& structure,
         forEachRegion (entry->layers[i], [&] (int index) { found = found || matches (index); });
 
         if (found)
-            result.push_back ((int) i);
+            result.push_back ((int)i);
     }
 
     return result;
@@ -187,7 +189,7 @@ RegionLocation locateRegion (const InstrumentStructure& structure, bool drums, i
         for (const auto& entry : structure.notes)
             for (size_t i = 0; i < entry.layers.size(); ++i)
                 if (holds (entry.layers[i], regionIndex))
-                    return { true, true, entry.note, (int) i, {} };
+                    return { true, true, entry.note, (int)i, {} };
 
         return location;
     }
@@ -206,11 +208,12 @@ std::vector<RegionEditState> collectRegionEditStates (const InstrumentStructure&
     std::vector<RegionEditState> states;
     std::vector<bool> taken (structure.regions.size(), false);
 
-    const auto take = [&] (int index) {
-        if (index >= 0 && index < (int) structure.regions.size() && ! taken[(size_t) index])
+    const auto take = [&] (int index)
+    {
+        if (index >= 0 && index < (int)structure.regions.size() && !taken[(size_t)index])
         {
-            taken[(size_t) index] = true;
-            states.push_back (structure.regions[(size_t) index]);
+            taken[(size_t)index] = true;
+            states.push_back (structure.regions[(size_t)index]);
         }
     };
 
@@ -218,7 +221,7 @@ std::vector<RegionEditState> collectRegionEditStates (const InstrumentStructure&
     {
         for (const auto& entry : structure.notes)
         {
-            if (! contains (notes, entry.note))
+            if (!contains (notes, entry.note))
                 continue;
 
             if (layers.empty())
@@ -226,8 +229,8 @@ std::vector<RegionEditState> collectRegionEditStates (const InstrumentStructure&
                     forEachRegion (layer, take);
             else
                 for (auto index : layers)
-                    if (index >= 0 && index < (int) entry.layers.size())
-                        forEachRegion (entry.layers[(size_t) index], take);
+                    if (index >= 0 && index < (int)entry.layers.size())
+                        forEachRegion (entry.layers[(size_t)index], take);
         }
 
         return states;
@@ -238,27 +241,27 @@ std::vector<RegionEditState> collectRegionEditStates (const InstrumentStructure&
 
     if (const auto* entry = findScopeEntry (structure, groupScope))
     {
-        if (! groupScope.roundRobinOnly)
+        if (!groupScope.roundRobinOnly)
         {
             forEachRegion (*entry, take);
         }
-        else if (groupScope.roundRobinMode == RoundRobinMode::Sequential && groupScope.roundRobinPosition == 1
-                 && ! entry->regions.empty())
+        else if (groupScope.roundRobinMode == RoundRobinMode::Sequential && groupScope.roundRobinPosition == 1 &&
+                 !entry->regions.empty())
         {
             for (auto index : entry->regions)
                 take (index);
         }
         else
         {
-            const bool shifted = ! entry->regions.empty() && ! entry->roundRobinCopies.empty();
+            const bool shifted = !entry->regions.empty() && !entry->roundRobinCopies.empty();
             int i = 0;
 
             for (const auto* copy : orderedLanes (*entry))
             {
                 const auto effective = copy->position > 0 ? copy->position : (shifted ? i + 2 : i + 1);
 
-                if (copy->mode == groupScope.roundRobinMode
-                    && (groupScope.roundRobinPosition < 1 || effective == groupScope.roundRobinPosition))
+                if (copy->mode == groupScope.roundRobinMode &&
+                    (groupScope.roundRobinPosition < 1 || effective == groupScope.roundRobinPosition))
                 {
                     for (auto index : copy->regions)
                         take (index);
@@ -299,10 +302,12 @@ const InstrumentStructure::GroupEntry* findGroupEntryHoldingRegion (const Instru
 std::vector<int> layerRegionIndices (const InstrumentStructure::LayerEntry& layer)
 {
     std::vector<int> indices;
-    forEachRegion (layer, [&indices] (int index) {
-        if (index >= 0)
-            indices.push_back (index);
-    });
+    forEachRegion (layer,
+                   [&indices] (int index)
+                   {
+                       if (index >= 0)
+                           indices.push_back (index);
+                   });
 
     std::sort (indices.begin(), indices.end());
     indices.erase (std::unique (indices.begin(), indices.end()), indices.end());
@@ -323,17 +328,18 @@ void removeRegionFromGroups (InstrumentStructure& structure, int regionIndex)
 void dropEmptyRoundRobinCopies (InstrumentStructure::GroupEntry& entry)
 {
     auto& copies = entry.roundRobinCopies;
-    copies.erase (std::remove_if (copies.begin(), copies.end(), [] (const RoundRobinCopy& c) { return c.regions.empty(); }),
-                  copies.end());
+    copies.erase (
+        std::remove_if (copies.begin(), copies.end(), [] (const RoundRobinCopy& c) { return c.regions.empty(); }),
+        copies.end());
 }
 
 void collapseSingleFirstCopy (InstrumentStructure::GroupEntry& entry)
 {
-    if (! entry.regions.empty() || entry.roundRobinCopies.size() != 1)
+    if (!entry.regions.empty() || entry.roundRobinCopies.size() != 1)
         return;
 
     const auto& copy = entry.roundRobinCopies.front();
-    if (! isSequential (copy) || copy.position > 1)
+    if (!isSequential (copy) || copy.position > 1)
         return;
 
     entry.regions = copy.regions;
@@ -391,7 +397,7 @@ InstrumentStructure::RoundRobinCopy& findOrAddSequentialCopy (InstrumentStructur
 
     const auto at = std::find_if (copies.begin(), copies.end(),
                                   [p] (const RoundRobinCopy& c) { return isSequential (c) && lanePosition (c) > p; });
-    const auto index = (size_t) std::distance (copies.begin(), at);
+    const auto index = (size_t)std::distance (copies.begin(), at);
     copies.insert (at, std::move (copy));
     syncSequentialCopyCounts (entry);
     return copies[index];
@@ -472,12 +478,13 @@ bool setLayerRegionRoundRobinPosition (InstrumentStructure& structure, const Reg
         removeAll (copy.regions, region);
 
     auto& copies = layer->roundRobinCopies;
-    copies.erase (std::remove_if (copies.begin(), copies.end(), [] (const RoundRobinCopy& c) { return c.regions.empty(); }),
-                  copies.end());
+    copies.erase (
+        std::remove_if (copies.begin(), copies.end(), [] (const RoundRobinCopy& c) { return c.regions.empty(); }),
+        copies.end());
 
     const auto p = std::max (state.roundRobinPosition, 1);
 
-    if (state.roundRobinPosition > 1 || ! copies.empty())
+    if (state.roundRobinPosition > 1 || !copies.empty())
     {
         auto lane = std::find_if (copies.begin(), copies.end(),
                                   [p] (const RoundRobinCopy& c) { return isSequential (c) && lanePosition (c) == p; });
@@ -525,8 +532,8 @@ bool applyRegionEditStates (InstrumentStructure& structure, const std::vector<Re
 
         if (row != nullptr)
         {
-            structure.regions[(size_t) i] = edit;
-            structure.regions[(size_t) i].regionIndex = i;
+            structure.regions[(size_t)i] = edit;
+            structure.regions[(size_t)i].regionIndex = i;
         }
 
         if (std::max (oldPosition, 1) != std::max (edit.roundRobinPosition, 1))

@@ -27,12 +27,11 @@ bool containsName (const juce::StringArray& names, const juce::String& name)
 
 bool isPlainGroup (const GroupEntry& entry)
 {
-    return ! entry.regions.empty() && entry.roundRobinCopies.empty();
+    return !entry.regions.empty() && entry.roundRobinCopies.empty();
 }
 
 /** A stable insertion sort: tolerant of orderings that mix two keys, as family sorting does. */
-template <typename Less>
-void stableInsertionSort (std::vector<GroupEntry*>& items, Less less)
+template <typename Less> void stableInsertionSort (std::vector<GroupEntry*>& items, Less less)
 {
     for (size_t i = 1; i < items.size(); ++i)
     {
@@ -52,7 +51,8 @@ void stableInsertionSort (std::vector<GroupEntry*>& items, Less less)
 
 bool isFinishedFamilyMember (const GroupEntry& entry)
 {
-    return entry.regions.empty() && entry.roundRobinCopies.size() == 1 && ! entry.roundRobinCopies.front().regions.empty();
+    return entry.regions.empty() && entry.roundRobinCopies.size() == 1 &&
+           !entry.roundRobinCopies.front().regions.empty();
 }
 
 void setRoundRobinLane (InstrumentStructure& structure, GroupEntry& entry, int position, int count, int mode)
@@ -64,13 +64,13 @@ void setRoundRobinLane (InstrumentStructure& structure, GroupEntry& entry, int p
     copy.mode = mode;
     copy.position = position;
     copy.count = count;
-    copy.lorand = count != 0 ? (double) (position - 1) / (double) count : 0.0;
-    copy.hirand = count != 0 ? (double) position / (double) count : 1.0;
+    copy.lorand = count != 0 ? (double)(position - 1) / (double)count : 0.0;
+    copy.hirand = count != 0 ? (double)position / (double)count : 1.0;
     copy.name = "RR" + juce::String (position);
 
     for (auto index : copy.regions)
-        if (index >= 0 && index < (int) structure.regions.size())
-            structure.regions[(size_t) index].roundRobinPosition = position;
+        if (index >= 0 && index < (int)structure.regions.size())
+            structure.regions[(size_t)index].roundRobinPosition = position;
 }
 
 bool setRoundRobinMode (InstrumentStructure& structure, const std::vector<int>& selection, int mode)
@@ -82,7 +82,7 @@ bool setRoundRobinMode (InstrumentStructure& structure, const std::vector<int>& 
 
     juce::StringArray collected;
     for (const auto& entry : structure.groups)
-        if (isSelected (entry) && entry.familyName.isNotEmpty() && ! containsName (collected, entry.familyName))
+        if (isSelected (entry) && entry.familyName.isNotEmpty() && !containsName (collected, entry.familyName))
             collected.add (entry.familyName);
 
     std::vector<GroupEntry*> members;
@@ -91,7 +91,7 @@ bool setRoundRobinMode (InstrumentStructure& structure, const std::vector<int>& 
             members.push_back (&entry);
 
     for (const auto* member : members)
-        if (! isPlainGroup (*member) && ! isFinishedFamilyMember (*member))
+        if (!isPlainGroup (*member) && !isFinishedFamilyMember (*member))
             return false;
 
     if (members.empty() || (members.size() == 1 && collected.isEmpty()))
@@ -106,20 +106,19 @@ bool setRoundRobinMode (InstrumentStructure& structure, const std::vector<int>& 
         const bool allCarryIt = std::all_of (members.begin(), members.end(),
                                              [&] (const GroupEntry* m) { return m->familyName == familyName; });
         if (allCarryIt)
-            stableInsertionSort (members, [] (const GroupEntry& a, const GroupEntry& b) {
-                return a.roundRobinCopies.front().position < b.roundRobinCopies.front().position;
-            });
+            stableInsertionSort (members, [] (const GroupEntry& a, const GroupEntry& b)
+                                 { return a.roundRobinCopies.front().position < b.roundRobinCopies.front().position; });
     }
     else
     {
         familyName = juce::Uuid().toString().toLowerCase();
     }
 
-    const auto n = (int) members.size();
+    const auto n = (int)members.size();
 
     for (int i = 0; i < n; ++i)
     {
-        auto& member = *members[(size_t) i];
+        auto& member = *members[(size_t)i];
 
         if (member.roundRobinCopies.empty())
         {
@@ -142,8 +141,8 @@ bool clearRoundRobin (InstrumentStructure& structure, const std::vector<int>& se
 {
     juce::StringArray families;
     for (const auto& entry : structure.groups)
-        if (contains (selection, entry.groupId) && entry.familyName.isNotEmpty()
-            && ! containsName (families, entry.familyName))
+        if (contains (selection, entry.groupId) && entry.familyName.isNotEmpty() &&
+            !containsName (families, entry.familyName))
             families.add (entry.familyName);
 
     if (families.isEmpty())
@@ -151,7 +150,7 @@ bool clearRoundRobin (InstrumentStructure& structure, const std::vector<int>& se
 
     for (auto& entry : structure.groups)
     {
-        if (entry.familyName.isEmpty() || ! containsName (families, entry.familyName))
+        if (entry.familyName.isEmpty() || !containsName (families, entry.familyName))
             continue;
 
         for (const auto& copy : entry.roundRobinCopies)
@@ -161,8 +160,8 @@ bool clearRoundRobin (InstrumentStructure& structure, const std::vector<int>& se
         entry.familyName = {};
 
         for (auto index : entry.regions)
-            if (index >= 0 && index < (int) structure.regions.size())
-                structure.regions[(size_t) index].roundRobinPosition = 0;
+            if (index >= 0 && index < (int)structure.regions.size())
+                structure.regions[(size_t)index].roundRobinPosition = 0;
     }
 
     return true;
@@ -171,12 +170,12 @@ bool clearRoundRobin (InstrumentStructure& structure, const std::vector<int>& se
 void normaliseRoundRobinFamilies (InstrumentStructure& structure)
 {
     for (auto& entry : structure.groups)
-        if (entry.familyName.isNotEmpty() && ! isFinishedFamilyMember (entry))
+        if (entry.familyName.isNotEmpty() && !isFinishedFamilyMember (entry))
             entry.familyName = {};
 
     juce::StringArray families;
     for (const auto& entry : structure.groups)
-        if (entry.familyName.isNotEmpty() && ! containsName (families, entry.familyName))
+        if (entry.familyName.isNotEmpty() && !containsName (families, entry.familyName))
             families.add (entry.familyName);
 
     for (const auto& family : families)
@@ -186,21 +185,23 @@ void normaliseRoundRobinFamilies (InstrumentStructure& structure)
             if (entry.familyName == family)
                 members.push_back (&entry);
 
-        stableInsertionSort (members, [] (const GroupEntry& a, const GroupEntry& b) {
-            const auto& ca = a.roundRobinCopies.front();
-            const auto& cb = b.roundRobinCopies.front();
+        stableInsertionSort (members,
+                             [] (const GroupEntry& a, const GroupEntry& b)
+                             {
+                                 const auto& ca = a.roundRobinCopies.front();
+                                 const auto& cb = b.roundRobinCopies.front();
 
-            if (ca.mode == RoundRobinMode::Random && cb.mode == RoundRobinMode::Random)
-                return ca.lorand < cb.lorand;
+                                 if (ca.mode == RoundRobinMode::Random && cb.mode == RoundRobinMode::Random)
+                                     return ca.lorand < cb.lorand;
 
-            return ca.position < cb.position;
-        });
+                                 return ca.position < cb.position;
+                             });
 
         const auto mode = members.front()->roundRobinCopies.front().mode;
-        const auto n = (int) members.size();
+        const auto n = (int)members.size();
 
         for (int k = 0; k < n; ++k)
-            setRoundRobinLane (structure, *members[(size_t) k], k + 1, n, mode);
+            setRoundRobinLane (structure, *members[(size_t)k], k + 1, n, mode);
     }
 }
 
@@ -209,8 +210,8 @@ bool setRegionFamilyPosition (InstrumentStructure& structure, int regionIndex, i
     GroupEntry* found = nullptr;
 
     for (auto& entry : structure.groups)
-        if (entry.familyName.isNotEmpty() && isFinishedFamilyMember (entry)
-            && contains (entry.roundRobinCopies.front().regions, regionIndex))
+        if (entry.familyName.isNotEmpty() && isFinishedFamilyMember (entry) &&
+            contains (entry.roundRobinCopies.front().regions, regionIndex))
         {
             found = &entry;
             break;

@@ -36,8 +36,8 @@ InstrumentStructure::GroupEntry& findOrAddGroupEntry (InstrumentStructure& struc
 }
 
 InstrumentStructure::RoundRobinCopy& findOrAddRoundRobinCopy (InstrumentStructure::GroupEntry& entry,
-                                                               const sfz::RegionRoundRobinRecord& record,
-                                                               int groupNumber)
+                                                              const sfz::RegionRoundRobinRecord& record,
+                                                              int groupNumber)
 {
     const auto laneName = record.copyLabel.isNotEmpty()
                               ? record.copyLabel
@@ -58,7 +58,7 @@ InstrumentStructure::RoundRobinCopy& findOrAddRoundRobinCopy (InstrumentStructur
     copy.hirand = record.hiRand;
 
     if (copy.mode == RoundRobinMode::Random && copy.position < 1)
-        copy.position = (int) entry.roundRobinCopies.size() + 1;
+        copy.position = (int)entry.roundRobinCopies.size() + 1;
 
     auto& copies = entry.roundRobinCopies;
     auto insertAt = copies.end();
@@ -66,9 +66,9 @@ InstrumentStructure::RoundRobinCopy& findOrAddRoundRobinCopy (InstrumentStructur
     if (copy.mode == RoundRobinMode::Sequential)
     {
         const auto lane = std::max (copy.position, 1);
-        insertAt = std::find_if (copies.begin(), copies.end(), [lane] (const auto& c) {
-            return c.mode == RoundRobinMode::Sequential && std::max (c.position, 1) > lane;
-        });
+        insertAt = std::find_if (copies.begin(), copies.end(),
+                                 [lane] (const auto& c)
+                                 { return c.mode == RoundRobinMode::Sequential && std::max (c.position, 1) > lane; });
     }
 
     return *copies.insert (insertAt, std::move (copy));
@@ -98,7 +98,7 @@ juce::int64 leadingNumber (const juce::String& text)
 
     juce::int64 value = 0;
     for (; juce::CharacterFunctions::isDigit (text[i]); ++i)
-        value = std::min<juce::int64> (value * 10 + (text[i] - '0'), (juce::int64) 1 << 40);
+        value = std::min<juce::int64> (value * 10 + (text[i] - '0'), (juce::int64)1 << 40);
 
     return negative ? -value : value;
 }
@@ -111,8 +111,7 @@ void mergeInto (SfzSection& target, const SfzSection& source)
 }
 
 /** Walks the region sections with the global (merged) and group sections in force. */
-template <typename Visit>
-void walkRegions (const SfzDocument& document, Visit visit)
+template <typename Visit> void walkRegions (const SfzDocument& document, Visit visit)
 {
     SfzSection global (SfzSectionType::Global);
     const SfzSection* group = nullptr;
@@ -137,8 +136,8 @@ void walkRegions (const SfzDocument& document, Visit visit)
 void translateIndices (std::vector<int>& indices, const std::vector<int>& map)
 {
     for (auto& index : indices)
-        if (index >= 0 && index < (int) map.size())
-            index = map[(size_t) index];
+        if (index >= 0 && index < (int)map.size())
+            index = map[(size_t)index];
 }
 } // namespace
 
@@ -190,11 +189,13 @@ bool isRoundRobinNameForPosition (const juce::String& text, int position)
 std::vector<int> sampledRegionSections (const SfzDocument& document)
 {
     std::vector<int> sections;
-    walkRegions (document, [&] (const SfzSection& region, const SfzSection& global, const SfzSection* group, int,
-                                int regionCounter) {
-        if (hasSampleInScope (&global, group, region))
-            sections.push_back (regionCounter);
-    });
+    walkRegions (
+        document,
+        [&] (const SfzSection& region, const SfzSection& global, const SfzSection* group, int, int regionCounter)
+        {
+            if (hasSampleInScope (&global, group, region))
+                sections.push_back (regionCounter);
+        });
     return sections;
 }
 
@@ -205,9 +206,9 @@ StructureResult buildToneStructure (const SfzDocument& document)
     const auto ccTable = collectRegionCcRanges (document);
 
     std::map<juce::String, int> familyGroups; // family + ":" + copy -> group id
-    int openSequential = 0;       // L
-    int openSequentialLength = 0; // l
-    int openRandom = 0;           // h
+    int openSequential = 0;                   // L
+    int openSequentialLength = 0;             // l
+    int openRandom = 0;                       // h
     int regionIndex = 0;
 
     SfzSection global (SfzSectionType::Global);
@@ -238,10 +239,10 @@ StructureResult buildToneStructure (const SfzDocument& document)
         if (section.type != SfzSectionType::Region)
             continue;
 
-        const auto* record = regionCounter < (int) scan.records.size() ? &scan.records[(size_t) regionCounter] : nullptr;
+        const auto* record = regionCounter < (int)scan.records.size() ? &scan.records[(size_t)regionCounter] : nullptr;
         const SfzSection* groupInForce = groupCounter > 0 ? &group : nullptr;
 
-        if (! hasSampleInScope (&global, groupInForce, section))
+        if (!hasSampleInScope (&global, groupInForce, section))
         {
             ++regionCounter;
             continue;
@@ -287,10 +288,11 @@ StructureResult buildToneStructure (const SfzDocument& document)
             {
                 openSequential = groupId;
                 openRandom = 0;
-                openSequentialLength = record != nullptr && record->mode == RoundRobinMode::Sequential ? record->count : 0;
+                openSequentialLength =
+                    record != nullptr && record->mode == RoundRobinMode::Sequential ? record->count : 0;
             }
         }
-        else if (record == nullptr || ! record->hasRoundRobin || record->familyName.isEmpty())
+        else if (record == nullptr || !record->hasRoundRobin || record->familyName.isEmpty())
         {
             openSequential = groupCounter;
             openSequentialLength = openRandom = 0;
@@ -299,9 +301,10 @@ StructureResult buildToneStructure (const SfzDocument& document)
         {
             const auto lane = std::max (record->position, 1);
             const auto length = std::max (record->count, 1);
-            const bool lengthsAgree = ! (openSequentialLength > 1 && length > 1 && length != openSequentialLength);
+            const bool lengthsAgree = !(openSequentialLength > 1 && length > 1 && length != openSequentialLength);
 
-            if (openSequential >= 1 && lane >= 2 && lengthsAgree && isRoundRobinNameForPosition (record->groupLabel, lane))
+            if (openSequential >= 1 && lane >= 2 && lengthsAgree &&
+                isRoundRobinNameForPosition (record->groupLabel, lane))
             {
                 groupId = openSequential;
                 openRandom = 0;
@@ -396,7 +399,8 @@ std::optional<InstrumentStructure> formRoundRobinFamilies (const SfzDocument& do
     auto structure = buildToneStructure (document).structure;
     bool formed = false;
 
-    const auto findEntry = [&structure] (int groupId) -> InstrumentStructure::GroupEntry* {
+    const auto findEntry = [&structure] (int groupId) -> InstrumentStructure::GroupEntry*
+    {
         for (auto& entry : structure.groups)
             if (entry.groupId == groupId)
                 return &entry;
@@ -421,7 +425,7 @@ std::optional<InstrumentStructure> formRoundRobinFamilies (const SfzDocument& do
                 break;
             }
 
-            const bool ownRegions = ! entry->regions.empty();
+            const bool ownRegions = !entry->regions.empty();
             const bool oneCopy = entry->roundRobinCopies.size() == 1;
 
             if (ownRegions == oneCopy) // both, or neither
@@ -448,27 +452,27 @@ std::optional<InstrumentStructure> formRoundRobinFamilies (const SfzDocument& do
             }
         }
 
-        if (! usable)
+        if (!usable)
             continue;
 
         auto sorted = positions;
         std::sort (sorted.begin(), sorted.end());
         bool exact = true;
         for (size_t i = 0; i < sorted.size(); ++i)
-            exact = exact && sorted[i] == (int) i + 1;
+            exact = exact && sorted[i] == (int)i + 1;
 
-        if (! exact || ! setRoundRobinMode (structure, members, RoundRobinMode::Sequential))
+        if (!exact || !setRoundRobinMode (structure, members, RoundRobinMode::Sequential))
             continue;
 
         for (size_t i = 0; i < members.size(); ++i)
-            if (const auto* entry = findEntry (members[i]); entry != nullptr && ! entry->roundRobinCopies.empty()
-                                                           && ! entry->roundRobinCopies.front().regions.empty())
+            if (const auto* entry = findEntry (members[i]); entry != nullptr && !entry->roundRobinCopies.empty() &&
+                                                            !entry->roundRobinCopies.front().regions.empty())
                 setRegionFamilyPosition (structure, entry->roundRobinCopies.front().regions.front(), positions[i]);
 
         formed = true;
     }
 
-    if (! formed)
+    if (!formed)
         return std::nullopt;
 
     // The structure counts compiled regions; the document writer counts every region section.
@@ -530,24 +534,28 @@ bool setGroupRoundRobinPosition (SfzDocument& document, const SfzSection* group,
 
     const bool random = group->hasOpcode ("lorand") || group->hasOpcode ("hirand");
 
-    std::stable_sort (members.begin(), members.end(), [random] (const Member& a, const Member& b) {
-        if (random)
-            return parseDouble (a.group->getOpcode ("lorand")).value_or (0.0)
-                   < parseDouble (b.group->getOpcode ("lorand")).value_or (0.0);
+    std::stable_sort (members.begin(), members.end(),
+                      [random] (const Member& a, const Member& b)
+                      {
+                          if (random)
+                              return parseDouble (a.group->getOpcode ("lorand")).value_or (0.0) <
+                                     parseDouble (b.group->getOpcode ("lorand")).value_or (0.0);
 
-        return parseInteger (a.group->getOpcode ("seq_position")).value_or (0)
-               < parseInteger (b.group->getOpcode ("seq_position")).value_or (0);
-    });
+                          return parseInteger (a.group->getOpcode ("seq_position")).value_or (0) <
+                                 parseInteger (b.group->getOpcode ("seq_position")).value_or (0);
+                      });
 
-    const auto it = std::find_if (members.begin(), members.end(), [group] (const Member& m) { return m.group == group; });
+    const auto it =
+        std::find_if (members.begin(), members.end(), [group] (const Member& m) { return m.group == group; });
     if (it == members.end())
         return false;
 
-    const auto n = (int) members.size();
+    const auto n = (int)members.size();
     const auto target = juce::jlimit (1, n, position) - 1;
     std::iter_swap (it, members.begin() + target);
 
-    const auto nineDecimals = [] (double value) {
+    const auto nineDecimals = [] (double value)
+    {
         char buffer[40];
         std::snprintf (buffer, sizeof (buffer), "%.9f", value);
         return juce::String (buffer);
@@ -555,12 +563,12 @@ bool setGroupRoundRobinPosition (SfzDocument& document, const SfzSection* group,
 
     for (int k = 0; k < n; ++k)
     {
-        auto& member = members[(size_t) k];
+        auto& member = members[(size_t)k];
 
         if (random)
         {
-            member.group->setOpcode ("lorand", nineDecimals ((double) k / n));
-            member.group->setOpcode ("hirand", nineDecimals ((double) (k + 1) / n));
+            member.group->setOpcode ("lorand", nineDecimals ((double)k / n));
+            member.group->setOpcode ("hirand", nineDecimals ((double)(k + 1) / n));
         }
         else
         {

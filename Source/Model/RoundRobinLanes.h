@@ -28,8 +28,8 @@ InstrumentStructure::GroupEntry& findOrAddGroupEntry (InstrumentStructure& struc
 
 /** The entry's lane for a scan record, inserted in position order when new. */
 InstrumentStructure::RoundRobinCopy& findOrAddRoundRobinCopy (InstrumentStructure::GroupEntry& entry,
-                                                               const sfz::RegionRoundRobinRecord& record,
-                                                               int groupNumber);
+                                                              const sfz::RegionRoundRobinRecord& record,
+                                                              int groupNumber);
 } // namespace orvella
 
 namespace orvella::sfz

@@ -41,7 +41,7 @@ bool splitTrailingDigits (const juce::String& text, juce::String& before, juce::
     value = 0;
 
     for (auto i = start; i < end; ++i)
-        value = std::min<juce::int64> (value * 10 + (text[i] - '0'), (juce::int64) 1 << 40);
+        value = std::min<juce::int64> (value * 10 + (text[i] - '0'), (juce::int64)1 << 40);
 
     return true;
 }
@@ -115,7 +115,7 @@ bool isRoundRobinName (const juce::String& text)
     juce::String before;
     juce::int64 value = 0;
 
-    if (trimmed.isEmpty() || ! splitTrailingDigits (trimmed, before, value) || value < 1)
+    if (trimmed.isEmpty() || !splitTrailingDigits (trimmed, before, value) || value < 1)
         return false;
 
     const auto word = withoutSeparators (before);
@@ -128,7 +128,7 @@ juce::String stripRoundRobinSuffix (const juce::String& label, int position)
     juce::String before;
     juce::int64 value = 0;
 
-    if (trimmed.isEmpty() || ! splitTrailingDigits (trimmed, before, value))
+    if (trimmed.isEmpty() || !splitTrailingDigits (trimmed, before, value))
         return label;
 
     if (position >= 1 && value != position)
@@ -220,7 +220,7 @@ RegionRoundRobinRecord buildRegionRecord (int regionIndex, const RoundRobinConte
     if (sequential && random)
         list.mixedModes = true;
 
-    record.definedByGroup = context.groupDefinesRoundRobin && ! hasPosition && ! hasRandom;
+    record.definedByGroup = context.groupDefinesRoundRobin && !hasPosition && !hasRandom;
 
     if (record.hasRoundRobin)
     {

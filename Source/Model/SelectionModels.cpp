@@ -20,16 +20,16 @@ void RegionSelectionModel::selectLayers (const InstrumentStructure::NoteEntry& n
     selectedRegions.clear();
 
     for (auto index : layers)
-        if (index >= 0 && index < (int) note.layers.size())
+        if (index >= 0 && index < (int)note.layers.size())
         {
-            const auto regions = layerRegionIndices (note.layers[(size_t) index]);
+            const auto regions = layerRegionIndices (note.layers[(size_t)index]);
             selectedRegions.insert (selectedRegions.end(), regions.begin(), regions.end());
         }
 
     currentRegion = -1;
 
-    if (currentLayer >= 0 && currentLayer < (int) note.layers.size())
-        if (const auto regions = layerRegionIndices (note.layers[(size_t) currentLayer]); ! regions.empty())
+    if (currentLayer >= 0 && currentLayer < (int)note.layers.size())
+        if (const auto regions = layerRegionIndices (note.layers[(size_t)currentLayer]); !regions.empty())
             currentRegion = regions.front();
 }
 
@@ -47,10 +47,10 @@ void RegionSelectionModel::layersHoldingSelection (const InstrumentStructure::No
         const auto regions = layerRegionIndices (note.layers[i]);
 
         if (std::any_of (regions.begin(), regions.end(), [this] (int r) { return contains (selectedRegions, r); }))
-            listed.push_back ((int) i);
+            listed.push_back ((int)i);
 
         if (contains (regions, currentRegion))
-            current = (int) i;
+            current = (int)i;
     }
 
     if (listed.empty())
@@ -97,10 +97,11 @@ void RegionSelectionModel::restoreLayerOrder (InstrumentStructure& structure) co
         const auto& order = it->second;
         std::unordered_map<int, int> firstPosition;
         for (size_t i = 0; i < order.size(); ++i)
-            firstPosition.emplace (order[i], (int) i);
+            firstPosition.emplace (order[i], (int)i);
 
-        const auto keyOf = [&] (const InstrumentStructure::LayerEntry& layer) {
-            auto key = (int) order.size();
+        const auto keyOf = [&] (const InstrumentStructure::LayerEntry& layer)
+        {
+            auto key = (int)order.size();
             for (auto r : layerRegionIndices (layer))
                 if (const auto p = firstPosition.find (r); p != firstPosition.end())
                     key = std::min (key, p->second);
@@ -154,7 +155,7 @@ NoteToggleResult NoteSelection::toggleNote (int note, bool on, const std::vector
 {
     const auto n = juce::jlimit (0, 127, note);
 
-    if (! on)
+    if (!on)
     {
         notes.erase (std::remove (notes.begin(), notes.end(), n), notes.end());
 
@@ -166,13 +167,13 @@ NoteToggleResult NoteSelection::toggleNote (int note, bool on, const std::vector
 
     const bool wasActive = active;
 
-    if (! active)
+    if (!active)
     {
         active = true;
         notes.clear();
     }
 
-    if (! contains (notes, n))
+    if (!contains (notes, n))
         notes.push_back (n);
 
     NoteToggleResult result;
@@ -182,7 +183,7 @@ NoteToggleResult NoteSelection::toggleNote (int note, bool on, const std::vector
     if (wasActive)
         result.notes = currentList;
 
-    if (! contains (result.notes, n))
+    if (!contains (result.notes, n))
         result.notes.push_back (n);
 
     return result;

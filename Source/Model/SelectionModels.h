@@ -14,7 +14,7 @@ namespace orvella::ui
 struct RegionSelectionModel
 {
     std::unordered_map<int, std::vector<int>> noteRegionOrder; // note -> region indices, layer by layer
-    std::unordered_map<int, RegionEditState> rememberedStates;  // region index -> last state without a CC
+    std::unordered_map<int, RegionEditState> rememberedStates; // region index -> last state without a CC
     std::vector<int> selectedRegions;
     int currentRegion = -1;
 

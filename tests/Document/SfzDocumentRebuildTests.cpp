@@ -69,38 +69,85 @@ TEST (PlaybackRegionOpcodes, WritesWhatTheRegionPlays)
         const char* expected;
     };
 
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         { "defaults", [] (auto&, auto&) {}, false, -1, -1,
           "sample=a.wav pitch_keycenter=60 lokey=0 hikey=127 lovel=0 hivel=127" },
         { "sample from the resolved file, then from the sample data",
-          [] (auto& r, auto&) { r.sampleText = " "; r.filePath = "/s/a.wav"; }, false, -1, -1,
-          "sample=/s/a.wav pitch_keycenter=60 lokey=0 hikey=127 lovel=0 hivel=127" },
+          [] (auto& r, auto&)
+          {
+              r.sampleText = " ";
+              r.filePath = "/s/a.wav";
+          },
+          false, -1, -1, "sample=/s/a.wav pitch_keycenter=60 lokey=0 hikey=127 lovel=0 hivel=127" },
         { "no sample at all", [] (auto& r, auto&) { r.sampleText = ""; }, false, -1, -1,
           "pitch_keycenter=60 lokey=0 hikey=127 lovel=0 hivel=127" },
         { "trims, keytrack and offset",
-          [] (auto& r, auto&) { r.pitchKeytrack = 300; r.transpose = 2; r.tune = -0.00001; r.volume = -3.25; r.offset = 9; r.trigger = 1; },
+          [] (auto& r, auto&)
+          {
+              r.pitchKeytrack = 300;
+              r.transpose = 2;
+              r.tune = -0.00001;
+              r.volume = -3.25;
+              r.offset = 9;
+              r.trigger = 1;
+          },
           false, -1, -1,
           "sample=a.wav pitch_keycenter=60 pitch_keytrack=200 lokey=0 hikey=127 lovel=0 hivel=127 transpose=2 "
           "volume=-3.25 offset=9 trigger=release" },
-        { "loop", [] (auto& r, auto&) { r.loopEnabled = true; r.loopStart = 0; r.loopEnd = 44100; }, false, -1, -1,
+        { "loop",
+          [] (auto& r, auto&)
+          {
+              r.loopEnabled = true;
+              r.loopStart = 0;
+              r.loopEnd = 44100;
+          },
+          false, -1, -1,
           "sample=a.wav pitch_keycenter=60 lokey=0 hikey=127 lovel=0 hivel=127 loop_mode=loop_continuous "
           "loop_start=0 loop_end=44099" },
-        { "loop too short", [] (auto& r, auto&) { r.loopEnabled = true; r.loopStart = 10; r.loopEnd = 11; }, false, -1,
-          -1, "sample=a.wav pitch_keycenter=60 lokey=0 hikey=127 lovel=0 hivel=127" },
-        { "random range", [] (auto& r, auto&) { r.randomEnabled = true; r.randomLow = 0.25; r.randomHigh = 0.5; }, false,
-          0, -1, "sample=a.wav pitch_keycenter=60 lokey=0 hikey=127 lovel=0 hivel=127 lorand=0.25 hirand=0.5" },
+        { "loop too short",
+          [] (auto& r, auto&)
+          {
+              r.loopEnabled = true;
+              r.loopStart = 10;
+              r.loopEnd = 11;
+          },
+          false, -1, -1, "sample=a.wav pitch_keycenter=60 lokey=0 hikey=127 lovel=0 hivel=127" },
+        { "random range",
+          [] (auto& r, auto&)
+          {
+              r.randomEnabled = true;
+              r.randomLow = 0.25;
+              r.randomHigh = 0.5;
+          },
+          false, 0, -1, "sample=a.wav pitch_keycenter=60 lokey=0 hikey=127 lovel=0 hivel=127 lorand=0.25 hirand=0.5" },
         { "given position", [] (auto&, auto&) {}, false, 2, 1,
           "sample=a.wav pitch_keycenter=60 lokey=0 hikey=127 lovel=0 hivel=127 seq_length=2 seq_position=2" },
-        { "fade-out only", [] (auto&, auto& e) { e.ccNumber = 1; e.ccLow = 0; e.ccHigh = 63; e.name = " Soft "; }, true,
-          -1, -1,
+        { "fade-out only",
+          [] (auto&, auto& e)
+          {
+              e.ccNumber = 1;
+              e.ccLow = 0;
+              e.ccHigh = 63;
+              e.name = " Soft ";
+          },
+          true, -1, -1,
           "sample=a.wav region_label=Soft pitch_keycenter=60 lokey=0 hikey=127 lovel=0 hivel=127 xf_cccurve=power "
           "xfout_locc1=44 xfout_hicc1=82" },
-        { "fade-in only", [] (auto&, auto& e) { e.ccNumber = 1; e.ccLow = 64; e.ccHigh = 127; }, true, -1, -1,
+        { "fade-in only",
+          [] (auto&, auto& e)
+          {
+              e.ccNumber = 1;
+              e.ccLow = 64;
+              e.ccHigh = 127;
+          },
+          true, -1, -1,
           "sample=a.wav pitch_keycenter=60 lokey=0 hikey=127 lovel=0 hivel=127 xf_cccurve=power "
           "xfin_locc1=45 xfin_hicc1=83" },
         { "group conditions left to the group",
-          [] (auto& r, auto&) { r.ccRanges = { { 7, 90, 10, true }, { 64, 0, 63, false } }; }, false, -1, -1,
-          "sample=a.wav pitch_keycenter=60 lokey=0 hikey=127 lovel=0 hivel=127 locc64=0 hicc64=63" },
+          [] (auto& r, auto&) {
+              r.ccRanges = { { 7, 90, 10, true }, { 64, 0, 63, false } };
+          },
+          false, -1, -1, "sample=a.wav pitch_keycenter=60 lokey=0 hikey=127 lovel=0 hivel=127 locc64=0 hicc64=63" },
     };
 
     for (const auto& c : cases)
@@ -179,7 +226,7 @@ TEST (DocumentRebuild, OrderAndGroupsFollowTheStructure)
     std::vector<int> regionOrder;
     rebuildDocumentFromInstrument (rebuilt, {}, instrument, nullptr, regionOrder);
 
-    EXPECT_EQ (regionOrder, (std::vector<int> { 0, 1, 3, 2, 4 }));
+    EXPECT_EQ (regionOrder, (std::vector<int>{ 0, 1, 3, 2, 4 }));
     juce::StringArray layout;
 
     for (const auto& section : rebuilt.sections)
@@ -220,7 +267,7 @@ TEST (DocumentRebuild, DrumLayersShareConditionsAndRoundRobinLengths)
     std::vector<int> regionOrder;
     rebuildDocumentFromInstrument (rebuilt, {}, instrument, nullptr, regionOrder);
 
-    EXPECT_EQ (regionOrder, (std::vector<int> { 1, 0, 2 }));
+    EXPECT_EQ (regionOrder, (std::vector<int>{ 1, 0, 2 }));
     ASSERT_EQ (rebuilt.sections.size(), 5u);
     EXPECT_EQ (opcodesOf (rebuilt.sections[1]), "group_label=Layer 1 locc1=0 hicc1=63");
     EXPECT_EQ (rebuilt.sections[2].getOpcode ("seq_length"), "3");
@@ -273,7 +320,7 @@ TEST (DocumentBuilder, WithoutInstrumentOrState)
 {
     SfzDocument target;
     juce::String title = "x";
-    std::vector<int> regionOrder { 3 };
+    std::vector<int> regionOrder{ 3 };
     fx::FxState racks;
     ASSERT_TRUE (buildDocumentForSave (documentOf ("<region> sample=a.wav"), nullptr, nullptr, racks, target, title,
                                        regionOrder, nullptr));
@@ -310,10 +357,12 @@ TEST (DocumentBuilder, GroupKeysForSave)
         juce::String expected;
     };
 
-    for (const auto& c : std::initializer_list<Case> { { "Pads", makeGroupKey (1) }, { " Keys ", makeGroupKey (2) },
-                                                       { "__orvella_group_5", makeGroupKey (2) },
-                                                       { "__orvella_group_7", makeGroupKey (2) },
-                                                       { "Other ", "Other" }, { "", "" } })
+    for (const auto& c : std::initializer_list<Case>{ { "Pads", makeGroupKey (1) },
+                                                      { " Keys ", makeGroupKey (2) },
+                                                      { "__orvella_group_5", makeGroupKey (2) },
+                                                      { "__orvella_group_7", makeGroupKey (2) },
+                                                      { "Other ", "Other" },
+                                                      { "", "" } })
         EXPECT_EQ (groupKeyForSave (structure, c.name), c.expected) << c.name;
 
     structure.kind = 1;
@@ -335,7 +384,8 @@ TEST (DocumentBuilder, SettingsStructureAndReleaseVersionOnTop)
     state.groups = { { "A", transposed, true } };
 
     InstrumentStructure seen;
-    const InstrumentStructureWriter spy = [&seen] (SfzDocument&, const InstrumentStructure& s, bool force) {
+    const InstrumentStructureWriter spy = [&seen] (SfzDocument&, const InstrumentStructure& s, bool force)
+    {
         EXPECT_FALSE (force);
         seen = s;
         return true;
@@ -346,7 +396,7 @@ TEST (DocumentBuilder, SettingsStructureAndReleaseVersionOnTop)
     std::vector<int> regionOrder;
     ASSERT_TRUE (buildDocumentForSave (source, &instrument, &state, {}, target, title, regionOrder, nullptr, spy));
 
-    EXPECT_EQ (regionOrder, (std::vector<int> { 0, 1 }));
+    EXPECT_EQ (regionOrder, (std::vector<int>{ 0, 1 }));
     ASSERT_EQ (target.sections.size(), 5u);
     EXPECT_EQ (target.sections[1].getOpcode ("kelvane_release_envelope_version"), "2");
     EXPECT_FALSE (target.sections[3].hasOpcode ("kelvane_release_envelope_version"));
@@ -356,6 +406,93 @@ TEST (DocumentBuilder, SettingsStructureAndReleaseVersionOnTop)
 
     ASSERT_EQ (seen.groups.size(), 2u);
     EXPECT_EQ (seen.groups[0].groupId, 1);
-    EXPECT_EQ (seen.groups[0].regions, (std::vector<int> { 0, -1 }));
+    EXPECT_EQ (seen.groups[0].regions, (std::vector<int>{ 0, -1 }));
     EXPECT_EQ (seen.groups[1].groupId, 2);
+}
+
+TEST (DocumentBuilder, CrossfadesBetweenNeighbouringTonalGroups)
+{
+    const auto source = documentOf ("<group> group_label=Soft locc1=0 hicc1=63 <region> sample=a.wav "
+                                    "<group> group_label=Loud locc1=64 hicc1=127 <region> sample=b.wav",
+                                    "/i/X.sfz");
+    const auto instrument = playbackOf (source, InstrumentPlaybackMode::Tone);
+
+    engine::GroupPlaybackState state;
+    GroupRuntimeSettings soft, loud;
+    soft.ccNumber = loud.ccNumber = 1;
+    soft.ccLow = 0;
+    soft.ccHigh = 63;
+    loud.ccLow = 64;
+    loud.ccHigh = 127;
+    state.groups = { { "Soft", soft, true }, { "Loud", loud, true } };
+
+    SfzDocument target;
+    juce::String title;
+    std::vector<int> regionOrder;
+    ASSERT_TRUE (buildDocumentForSave (source, &instrument, &state, {}, target, title, regionOrder, nullptr));
+
+    ASSERT_EQ (target.sections.size(), 5u);
+    const auto& lower = target.sections[1];
+    const auto& upper = target.sections[3];
+    EXPECT_EQ (lower.getOpcode ("xfout_locc1"), "44");
+    EXPECT_EQ (lower.getOpcode ("xfout_hicc1"), "83");
+    EXPECT_EQ (upper.getOpcode ("xfin_locc1"), "44");
+    EXPECT_EQ (upper.getOpcode ("xfin_hicc1"), "83");
+    EXPECT_FALSE (lower.hasOpcode ("locc1"));
+    EXPECT_FALSE (upper.hasOpcode ("hicc1"));
+}
+
+TEST (DocumentBuilder, DrumNoteSettingsReachTheirLayerGroups)
+{
+    engine::PlaybackInstrument instrument;
+    instrument.structure.kind = 1;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        engine::PlaybackRegion region;
+        region.sampleText = "d" + juce::String (i) + ".wav";
+        region.keyLow = region.keyHigh = region.keyCenter = i < 2 ? 36 : 38;
+        instrument.regions.push_back (region);
+    }
+
+    instrument.regions[1].ccRanges = { { 4, 0, 40, false } };
+
+    InstrumentStructure::NoteEntry kick (36), snare (38);
+    InstrumentStructure::LayerEntry soft, hard, only;
+    soft.regions = { 0 };
+    hard.regions = { 1 };
+    only.regions = { 2 };
+    kick.layers = { soft, hard };
+    snare.layers = { only };
+    instrument.structure.notes = { kick, snare };
+
+    engine::GroupPlaybackState state;
+    state.mode = InstrumentPlaybackMode::Drums;
+    GroupRuntimeSettings quiet;
+    quiet.volumeDb = -12.0;
+    state.notes = { { 38, quiet, false }, { 36, GroupRuntimeSettings{}, false } };
+
+    std::map<juce::String, fx::FxState> racks;
+    racks[makeNoteKey (38)] = {};
+
+    SfzDocument target;
+    juce::String title;
+    std::vector<int> regionOrder;
+    ASSERT_TRUE (buildDocumentForSave ({}, &instrument, &state, {}, target, title, regionOrder, &racks));
+    EXPECT_EQ (title, "Orvella: Drums");
+
+    std::vector<const SfzSection*> groups;
+
+    for (const auto& section : target.sections)
+        if (section.type == SfzSectionType::Group)
+            groups.push_back (&section);
+
+    ASSERT_EQ (groups.size(), 3u);
+    EXPECT_EQ (groups[2]->getOpcode ("volume"), "-12");
+    EXPECT_NE (groups[0]->getOpcode ("volume"), "-12");
+    EXPECT_NE (groups[1]->getOpcode ("volume"), "-12");
+    EXPECT_EQ (groups[1]->getOpcode ("locc4"), "0"); // the layer's shared condition
+    EXPECT_EQ (groups[1]->getOpcode ("hicc4"), "40");
+    EXPECT_EQ (groups[2]->getOpcode ("kelvane_group_fx1"), "none");
+    EXPECT_FALSE (groups[0]->hasOpcode ("kelvane_group_fx1"));
 }

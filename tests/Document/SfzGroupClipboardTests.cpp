@@ -66,8 +66,9 @@ TEST (GroupClipboard, SnapshotsByLabelAndNumber)
 
 TEST (GroupClipboard, ImportSnapshotTakesEveryRegion)
 {
-    const auto document = documentOf ("<global> volume=-3 <region> sample=a.wav <group> group_label=X <region> sample=b.wav "
-                                      "<global> pan=10 <region> sample=c.wav");
+    const auto document =
+        documentOf ("<global> volume=-3 <region> sample=a.wav <group> group_label=X <region> sample=b.wav "
+                    "<global> pan=10 <region> sample=c.wav");
     const auto snapshot = makeGroupImportSnapshot (document, " Imported ");
     ASSERT_TRUE (snapshot.has_value());
     EXPECT_EQ (flattenSnapshot (*snapshot),
@@ -91,13 +92,14 @@ TEST (GroupClipboard, PasteAppendsOrReplaces)
     auto appended = documentOf (targetText, "/mine/Target.sfz");
     ASSERT_TRUE (insertSnapshotRegions (appended, snapshot, "PadCopy", "", false));
     EXPECT_EQ (flatten (appended), flattenText (targetText + " <group> group_label=PadCopy "
-                                                            "<region> sample=/other/a.wav seq_position=1"));
+                                                             "<region> sample=/other/a.wav seq_position=1"));
 
     auto replaced = documentOf (targetText, "/mine/Target.sfz");
     ASSERT_TRUE (insertSnapshotRegions (replaced, snapshot, "Keys", "", true));
-    EXPECT_EQ (flatten (replaced), flattenText ("<group> group_label=Lead <region> sample=l.wav "
-                                                "<group> group_label=Keys kelvane_rr_group=G seq_position=2 seq_length=3 "
-                                                "<region> sample=/other/a.wav <global> x=1"));
+    EXPECT_EQ (flatten (replaced),
+               flattenText ("<group> group_label=Lead <region> sample=l.wav "
+                            "<group> group_label=Keys kelvane_rr_group=G seq_position=2 seq_length=3 "
+                            "<region> sample=/other/a.wav <global> x=1"));
 
     auto byNumber = documentOf (targetText, "/mine/Target.sfz");
     ASSERT_TRUE (insertSnapshotRegions (byNumber, snapshot, "New", "1", true));
@@ -148,12 +150,13 @@ TEST (NewDocument, MinimalDocumentFromRegions)
 
     const auto drums = makeDocumentFromRegions (instrument, InstrumentPlaybackMode::Drums);
     EXPECT_EQ (drums.sourcePath, folder.getChildFile ("Acoustic Drums.sfz").getFullPathName());
-    EXPECT_EQ (flatten (drums).replace ("Group 1", "Group1"),
-               flattenText ("<group> group_label=Group1 "
-                            "<region> sample=/s/data.wav lokey=36 hikey=38 lovel=1 hivel=127 pitch_keycenter=37 offset=12 "
-                            "loop_mode=loop_continuous loop_start=4 loop_end=0 "
-                            "<region> sample=/s/plain.wav lokey=0 hikey=127 lovel=0 hivel=127 pitch_keycenter=60 offset=0 "
-                            "loop_mode=no_loop"));
+    EXPECT_EQ (
+        flatten (drums).replace ("Group 1", "Group1"),
+        flattenText ("<group> group_label=Group1 "
+                     "<region> sample=/s/data.wav lokey=36 hikey=38 lovel=1 hivel=127 pitch_keycenter=37 offset=12 "
+                     "loop_mode=loop_continuous loop_start=4 loop_end=0 "
+                     "<region> sample=/s/plain.wav lokey=0 hikey=127 lovel=0 hivel=127 pitch_keycenter=60 offset=0 "
+                     "loop_mode=no_loop"));
 
     ASSERT_TRUE (folder.getChildFile ("Acoustic Drums.sfz").create());
     EXPECT_EQ (makeDocumentFromRegions (instrument, InstrumentPlaybackMode::Drums).sourcePath,

@@ -42,24 +42,36 @@ TEST (GroupSettingsWriter, TransposeMovesKeysButKeepsLayerEdges)
         juce::StringArray expected;
     };
 
-    const juce::StringArray keys { "key", "lokey", "hikey", "pitch_keycenter" };
-    const std::vector<Case> cases {
-        { "one layer", "<group> group_label=G <region> lokey=36 hikey=59 pitch_keycenter=48 "
-                       "<region> lokey=60 hikey=96 pitch_keycenter=c4",
-          2, { "lokey=36 hikey=57 pitch_keycenter=46", "lokey=58 hikey=96 pitch_keycenter=58" } },
-        { "limited to 24", "<group> group_label=G <region> lokey=40 hikey=50 key=45", 30,
+    const juce::StringArray keys{ "key", "lokey", "hikey", "pitch_keycenter" };
+    const std::vector<Case> cases{
+        { "one layer",
+          "<group> group_label=G <region> lokey=36 hikey=59 pitch_keycenter=48 "
+          "<region> lokey=60 hikey=96 pitch_keycenter=c4",
+          2,
+          { "lokey=36 hikey=57 pitch_keycenter=46", "lokey=58 hikey=96 pitch_keycenter=58" } },
+        { "limited to 24",
+          "<group> group_label=G <region> lokey=40 hikey=50 key=45",
+          30,
           { "lokey=16 hikey=45 key=21" } },
         { "nothing for 0", "<group> group_label=G <region> lokey=c4 hikey=f#3", 0, { "lokey=c4 hikey=f#3" } },
-        { "names become numbers", "<group> group_label=G <region> lokey=48 hikey=60 <region> key=c4 <region> key=f#3 "
-                                  "<region> lokey=0 hikey=70",
-          2, { "lokey=46 hikey=58", "key=58", "key=52", "lokey=0 hikey=70" } },
-        { "inherited keys stay inherited", "<group> group_label=G lokey=30 hikey=90 <region> pitch_keycenter=60", 2,
+        { "names become numbers",
+          "<group> group_label=G <region> lokey=48 hikey=60 <region> key=c4 <region> key=f#3 "
+          "<region> lokey=0 hikey=70",
+          2,
+          { "lokey=46 hikey=58", "key=58", "key=52", "lokey=0 hikey=70" } },
+        { "inherited keys stay inherited",
+          "<group> group_label=G lokey=30 hikey=90 <region> pitch_keycenter=60",
+          2,
           { "pitch_keycenter=58 lokey=30 hikey=90" } },
-        { "other groups untouched", "<group> group_label=H <region> lokey=10 hikey=20 <group> group_label=G", 2,
+        { "other groups untouched",
+          "<group> group_label=H <region> lokey=10 hikey=20 <group> group_label=G",
+          2,
           { "lokey=10 hikey=20" } },
-        { "velocity layers kept apart", "<group> group_label=G <region> lokey=36 hikey=47 hivel=64 "
-                                        "<region> lokey=48 hikey=60 hivel=64 <region> lokey=40 hikey=70 lovel=65",
-          -3, { "lokey=36 hikey=50", "lokey=51 hikey=60", "lokey=40 hikey=70" } },
+        { "velocity layers kept apart",
+          "<group> group_label=G <region> lokey=36 hikey=47 hivel=64 "
+          "<region> lokey=48 hikey=60 hivel=64 <region> lokey=40 hikey=70 lovel=65",
+          -3,
+          { "lokey=36 hikey=50", "lokey=51 hikey=60", "lokey=40 hikey=70" } },
     };
 
     for (const auto& c : cases)
@@ -86,10 +98,11 @@ TEST (GroupSettingsWriter, WritesSettingsAndCleansRegions)
                                 "<region> sample=b lovel=1 hivel=100 off_mode=fast note_selfmask=on "
                                 "<group> group_label=H <region> sample=c polyphony=2");
     ASSERT_TRUE (writeGroupSettings (document, "G", settings));
-    EXPECT_EQ (regionOpcodes (document, { "sample", "lovel", "hivel", "polyphony", "amp_veltrack", "cutoff", "eg01_points",
-                                          "eg02_points", "eg03_time1", "fil_type", "off_mode", "note_selfmask" })
-                   .joinIntoString ("|"),
-               "sample=a eg01_points=2|sample=b lovel=1 hivel=100|sample=c polyphony=2");
+    EXPECT_EQ (
+        regionOpcodes (document, { "sample", "lovel", "hivel", "polyphony", "amp_veltrack", "cutoff", "eg01_points",
+                                   "eg02_points", "eg03_time1", "fil_type", "off_mode", "note_selfmask" })
+            .joinIntoString ("|"),
+        "sample=a eg01_points=2|sample=b lovel=1 hivel=100|sample=c polyphony=2");
     EXPECT_TRUE (document.sections[0].hasOpcode ("trigger"));
     EXPECT_FALSE (document.sections[3].hasOpcode ("trigger"));
 
@@ -142,16 +155,17 @@ TEST (GroupSettingsWriter, OneShotAndBendRange)
         const char* bendDown;
     };
 
-    for (const auto& c : std::initializer_list<Case> { { 2.0, 2.0, "200", "-200" }, { 0.125, 0.125, "13", "-13" },
-                                                       { 20.0, 0.0, "1200", "0" } })
+    for (const auto& c : std::initializer_list<Case>{
+             { 2.0, 2.0, "200", "-200" }, { 0.125, 0.125, "13", "-13" }, { 20.0, 0.0, "1200", "0" } })
     {
         auto withGlobal = documentOf ("<global> volume=-6 pan=3 x=1 <global> volume=2 <region> sample=a");
         GroupRuntimeSettings settings;
         settings.bendUp = c.up;
         settings.bendDown = c.down;
         ASSERT_TRUE (writeGlobalBendOpcodes (withGlobal, settings));
-        EXPECT_EQ (flatten (withGlobal), flattenText (juce::String ("<global> x=1 bend_up=") + c.bendUp + " bend_down="
-                                                      + c.bendDown + " <global> volume=2 <region> sample=a"));
+        EXPECT_EQ (flatten (withGlobal),
+                   flattenText (juce::String ("<global> x=1 bend_up=") + c.bendUp + " bend_down=" + c.bendDown +
+                                " <global> volume=2 <region> sample=a"));
     }
 
     auto controls = documentOf ("<control> a=1 <control> b=2 <region> sample=a");

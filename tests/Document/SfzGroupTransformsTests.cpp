@@ -13,10 +13,11 @@ TEST (GroupTransforms, MaterialisesGroupsFromRegionLabels)
                                 "<region> sample=2 group_label=B <region> sample=3 group_label=A <region> sample=4");
     document.sections[4].setOpcode ("group_label", " A ");
     ensureGroupSections (document);
-    EXPECT_EQ (flatten (document), flattenText ("<control> default_path=s/ <global> volume=1 "
-                                                "<group> group_label=A <region> sample=1 group_label=A "
-                                                "<region> sample=3 group_label=A "
-                                                "<group> group_label=B <region> sample=2 group_label=B <region> sample=4"));
+    EXPECT_EQ (flatten (document),
+               flattenText ("<control> default_path=s/ <global> volume=1 "
+                            "<group> group_label=A <region> sample=1 group_label=A "
+                            "<region> sample=3 group_label=A "
+                            "<group> group_label=B <region> sample=2 group_label=B <region> sample=4"));
 
     for (const auto* unchanged : { "<group> <region> sample=1 group_label=A <region> sample=2 group_label=B",
                                    "<region> sample=1 <region> sample=2 group_label=x" })
@@ -40,9 +41,9 @@ TEST (GroupTransforms, GlobalSectionAndRegionLookup)
         int globalAt;
     };
 
-    for (const auto& c : std::initializer_list<Case> { { "<control> a=1 <control> b=2 <region> sample=x", 2 },
-                                                       { "<region> sample=x <control> a=1", 0 },
-                                                       { "<group> <region> sample=x", 0 } })
+    for (const auto& c : std::initializer_list<Case>{ { "<control> a=1 <control> b=2 <region> sample=x", 2 },
+                                                      { "<region> sample=x <control> a=1", 0 },
+                                                      { "<group> <region> sample=x", 0 } })
     {
         auto document = documentOf (c.text);
         ensureGlobalSection (document);
@@ -74,8 +75,9 @@ TEST (GroupTransforms, RenamesByKeyOrLabel)
 
     auto byLabel = documentOf (text);
     EXPECT_TRUE (renameGroupInDocument (byLabel, " Pads", "Strings"));
-    EXPECT_EQ (flatten (byLabel), flattenText ("<group> group_label=Strings <region> sample=1 <group> group_label=Strings "
-                                               "<region> sample=2 group_label=Strings <region> sample=3 group_label=Keys"));
+    EXPECT_EQ (flatten (byLabel),
+               flattenText ("<group> group_label=Strings <region> sample=1 <group> group_label=Strings "
+                            "<region> sample=2 group_label=Strings <region> sample=3 group_label=Keys"));
     EXPECT_FALSE (renameGroupInDocument (byLabel, "pads", "X")); // labels are case-sensitive
 
     auto same = documentOf (text);
@@ -103,8 +105,9 @@ TEST (GroupTransforms, MergesGroupsAtTheEnd)
 
     auto plain = documentOf (text);
     EXPECT_TRUE (mergeGroupsInDocument (plain, { "A", "B" }, "AB", false));
-    EXPECT_EQ (flatten (plain), flattenText ("<global> v=1 <group> group_label=C <region> sample=c2 <group> group_label=AB "
-                                             "<region> sample=a1 <region> sample=a2 <region> sample=b1 <region> sample=c1"));
+    EXPECT_EQ (flatten (plain),
+               flattenText ("<global> v=1 <group> group_label=C <region> sample=c2 <group> group_label=AB "
+                            "<region> sample=a1 <region> sample=a2 <region> sample=b1 <region> sample=c1"));
 
     // Labels materialised from regions first.
     auto labelled = documentOf ("<region> sample=1 group_label=A <region> sample=2 group_label=B");
@@ -117,8 +120,8 @@ TEST (GroupTransforms, MergesGroupsAtTheEnd)
         const char* target;
     };
 
-    for (const auto& r : std::initializer_list<Refused> { { { "A", " ", "" }, "AB" }, { { "A", "B" }, " " },
-                                                          { { "X", "Y" }, "XY" } })
+    for (const auto& r :
+         std::initializer_list<Refused>{ { { "A", " ", "" }, "AB" }, { { "A", "B" }, " " }, { { "X", "Y" }, "XY" } })
     {
         auto document = documentOf (text);
         EXPECT_FALSE (mergeGroupsInDocument (document, r.names, r.target, false));

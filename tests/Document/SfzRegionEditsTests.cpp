@@ -42,8 +42,9 @@ juce::String regionText (const SfzDocument& document, int index)
 
 TEST (RegionOpcodeContext, ResolvesTheThreeLevels)
 {
-    auto document = documentOf ("<global> volume=-6 <global> volume=-3 <region> sample=a.wav "
-                                "<group> key=60 <region> sample=b.wav lokey=55 <region> sample=c.wav <group> <region> sample=d.wav");
+    auto document = documentOf (
+        "<global> volume=-6 <global> volume=-3 <region> sample=a.wav "
+        "<group> key=60 <region> sample=b.wav lokey=55 <region> sample=c.wav <group> <region> sample=d.wav");
 
     const auto first = buildRegionOpcodeContext (document.sections, 0);
     EXPECT_EQ (first.groupSection, nullptr);
@@ -61,6 +62,22 @@ TEST (RegionOpcodeContext, ResolvesTheThreeLevels)
     EXPECT_EQ (effectiveNote (g, gr, r, "pitch_keycenter", -1), 60);
     EXPECT_EQ (effectiveOpcode (g, gr, r, "volume"), "-3");
     EXPECT_DOUBLE_EQ (summedOpcodeValue (g, gr, r, "volume"), -3.0);
+
+    const RegionOpcodeContextIndex contexts (document.sections);
+
+    for (int index = 0; index < 4; ++index)
+    {
+        const auto walked = buildRegionOpcodeContext (document.sections, index);
+        const auto indexed = contexts.build (index);
+        EXPECT_EQ (indexed.regionSection, walked.regionSection);
+        EXPECT_EQ (indexed.groupSection, walked.groupSection);
+        EXPECT_EQ (indexed.groupRegions, walked.groupRegions);
+        EXPECT_EQ (indexed.globalOpcodes, walked.globalOpcodes);
+        EXPECT_EQ (indexed.groupOpcodes, walked.groupOpcodes);
+        EXPECT_EQ (indexed.regionOpcodes, walked.regionOpcodes);
+    }
+
+    EXPECT_EQ (contexts.build (4).regionSection, nullptr);
 
     for (const auto index : { -1, 4, 99 })
     {
@@ -81,8 +98,12 @@ TEST (RegionOpcodeContext, ClampedWritesAndComparisons)
         const char* expected; // nullptr: removed
     };
 
-    for (const auto& c : std::initializer_list<Case> { { -120.0, "-96" }, { 0.00005, nullptr }, { 1.25, "1.25" },
-                                                       { 2.0, "2" }, { 30.0, "24" }, { std::nan (""), nullptr } })
+    for (const auto& c : std::initializer_list<Case>{ { -120.0, "-96" },
+                                                      { 0.00005, nullptr },
+                                                      { 1.25, "1.25" },
+                                                      { 2.0, "2" },
+                                                      { 30.0, "24" },
+                                                      { std::nan (""), nullptr } })
     {
         SfzSection section (SfzSectionType::Region, 1);
         section.setOpcode ("volume", "5");
@@ -91,7 +112,9 @@ TEST (RegionOpcodeContext, ClampedWritesAndComparisons)
         EXPECT_EQ (section.hasOpcode ("volume"), c.expected != nullptr);
 
         if (c.expected != nullptr)
+        {
             EXPECT_EQ (section.getOpcode ("volume"), c.expected);
+        }
     }
 
     auto document = documentOf ("<region> tune=5 lokey=60 tune=7");
@@ -146,7 +169,7 @@ TEST (RegionEdits, WritesOnlyWhatChanged)
         const char* expected;
     };
 
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         { "centre", "sample=a.wav pitch_keycenter=60", [] (auto& s) { s.centerKey = 61; },
           "sample=a.wav pitch_keycenter=C#4" },
         { "unchanged record keeps every opcode", "sample=a.wav lokey=c4 volume=-3 region_label=Old",
@@ -168,12 +191,12 @@ TEST (RegionEdits, WritesOnlyWhatChanged)
         { "offset set", "sample=a.wav", [] (auto& s) { s.offset = 44; }, "sample=a.wav offset=44" },
         { "plain round robin", "sample=a.wav", [] (auto& s) { s.roundRobinPosition = 3; },
           "sample=a.wav seq_position=3 seq_length=3" },
-        { "round robin removed", "sample=a.wav seq_position=2 seq_length=2",
-          [] (auto& s) { s.roundRobinPosition = 0; }, "sample=a.wav" },
-        { "controller range", "sample=a.wav", [] (auto& s) { s.ccNumber = 1, s.ccLow = 90, s.ccHigh = 10, s.ccCrossfadePercent = 0.0f; },
-          "sample=a.wav locc1=10 hicc1=90" },
-        { "controller removed", "sample=a.wav locc1=10 hicc1=90", [] (auto& s) { s.ccNumber = -1; },
+        { "round robin removed", "sample=a.wav seq_position=2 seq_length=2", [] (auto& s) { s.roundRobinPosition = 0; },
           "sample=a.wav" },
+        { "controller range", "sample=a.wav",
+          [] (auto& s) { s.ccNumber = 1, s.ccLow = 90, s.ccHigh = 10, s.ccCrossfadePercent = 0.0f; },
+          "sample=a.wav locc1=10 hicc1=90" },
+        { "controller removed", "sample=a.wav locc1=10 hicc1=90", [] (auto& s) { s.ccNumber = -1; }, "sample=a.wav" },
         { "crossfade zones", "sample=a.wav", [] (auto& s) { s.ccNumber = 1, s.ccLow = 40, s.ccHigh = 80; },
           "sample=a.wav locc1=0 hicc1=127 xf_cccurve=power xfin_locc1=28 xfin_hicc1=52 xfout_locc1=68 xfout_hicc1=92" },
     };
@@ -226,7 +249,7 @@ TEST (RegionEdits, RefusalsAndCompiledIndices)
     EXPECT_FALSE (applyRegionEditState (empty, state));
 
     // Compiled region 0 is the second section: the first defines no sample.
-    const std::vector<int> regionSections { 1, 2 };
+    const std::vector<int> regionSections{ 1, 2 };
     auto edit = currentState (document, 1);
     edit.regionIndex = 0;
     edit.name = "Snare";
@@ -249,4 +272,7 @@ TEST (RegionEdits, RefusalsAndCompiledIndices)
     EXPECT_FALSE (setRegionSample (document, 3, "x.wav"));
     EXPECT_FALSE (setRegionSample (document, -1, "x.wav"));
     EXPECT_FALSE (setRegionSample (document, 1, "   "));
+    EXPECT_TRUE (setRegionSample (document, 1, "c2.wav", regionSections));
+    EXPECT_EQ (regionText (document, 2), "sample=c2.wav");
+    EXPECT_FALSE (setRegionSample (document, 2, "x.wav", regionSections));
 }

@@ -93,7 +93,7 @@ TEST (SampleExport, CopiesSamplesWithUniqueNamesAndClampsLoops)
     SfzDocument document = documentOf ("<control> default_path=old/ <region> sample=x");
     const auto destination = temp.folder.getChildFile ("out/Kit.sfz");
     juce::String error;
-    ASSERT_TRUE (exportSfz (destination, document, &instrument, nullptr, fx::FxState {}, &error, nullptr)) << error;
+    ASSERT_TRUE (exportSfz (destination, document, &instrument, nullptr, fx::FxState{}, &error, nullptr)) << error;
     EXPECT_TRUE (error.isEmpty());
 
     EXPECT_EQ (regionSamples (document).joinIntoString ("|"),
@@ -122,7 +122,7 @@ TEST (SampleExport, CopiesSamplesWithUniqueNamesAndClampsLoops)
         EXPECT_NE (section.type, SfzSectionType::Control);
 
     // Exporting again reuses the names and replaces the copies.
-    ASSERT_TRUE (exportSfz (destination, document, &instrument, nullptr, fx::FxState {}, &error, nullptr)) << error;
+    ASSERT_TRUE (exportSfz (destination, document, &instrument, nullptr, fx::FxState{}, &error, nullptr)) << error;
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 4);
 }
 
@@ -137,8 +137,8 @@ TEST (SampleExport, NeverOverwritesASampleTheInstrumentReads)
     instrument.regions = { regionPlaying (other, 36), regionPlaying (inPlace, 37) };
     SfzDocument document = documentOf ("<region> sample=x");
     juce::String error;
-    ASSERT_TRUE (exportSfz (temp.folder.getChildFile ("Kit.sfz"), document, &instrument, nullptr, fx::FxState {},
-                            &error, nullptr))
+    ASSERT_TRUE (exportSfz (temp.folder.getChildFile ("Kit.sfz"), document, &instrument, nullptr, fx::FxState{}, &error,
+                            nullptr))
         << error;
 
     EXPECT_EQ (regionSamples (document).joinIntoString ("|"), "Kit Samples/kick 2.wav|Kit Samples/kick.wav");
@@ -157,15 +157,14 @@ TEST (SampleExport, FileNamesStayInsideTheSamplesFolder)
         const char* expected;
     };
 
-    const juce::StringArray used { "kick.wav", "kick 2.wav" };
+    const juce::StringArray used{ "kick.wav", "kick 2.wav" };
 
-    for (const auto& c : std::initializer_list<Case> {
-             { "/a/kick.wav", 0, "", "kick 3.wav" },
-             { "C:\\Lib\\snare.aif", 0, "", "snare.aif" },
-             { "", 4, ".wav", "Sample 5.wav" },
-             { "/k/bass.ksf", 1, ".wav", "bass.wav" },
-             { "/a/..", 2, "", "Sample 3.wav" },
-             { "/a/noext", 0, "", "noext.wav" } })
+    for (const auto& c : std::initializer_list<Case>{ { "/a/kick.wav", 0, "", "kick 3.wav" },
+                                                      { "C:\\Lib\\snare.aif", 0, "", "snare.aif" },
+                                                      { "", 4, ".wav", "Sample 5.wav" },
+                                                      { "/k/bass.ksf", 1, ".wav", "bass.wav" },
+                                                      { "/a/..", 2, "", "Sample 3.wav" },
+                                                      { "/a/noext", 0, "", "noext.wav" } })
     {
         SCOPED_TRACE (c.source);
         const auto name = makeUniqueSampleFileName (c.source, used, c.index, c.extension);
@@ -185,8 +184,8 @@ TEST (SampleExport, LoopEndsAndCleanUp)
         const char* expected;
     };
 
-    for (const auto& c : std::initializer_list<Case> { { "100000", "44099" }, { "-5", "0" }, { "abc", "abc" },
-                                                       { "200", "200" } })
+    for (const auto& c :
+         std::initializer_list<Case>{ { "100000", "44099" }, { "-5", "0" }, { "abc", "abc" }, { "200", "200" } })
     {
         auto document = documentOf (juce::String ("<region> loop_end=") + c.loopEnd);
         clampLoopEnds (document, instrument, { 0 });
@@ -215,8 +214,8 @@ TEST (SaveSfz, RoundTripGivesTheSavedText)
     engine::GroupPlaybackState state;
     SfzDocument document = documentOf ("<region> sample=samples/c4.wav", instrument.sourcePath);
     juce::String error;
-    ASSERT_TRUE (saveSfz (temp.folder.getChildFile ("Piano.txt"), document, &instrument, &state, fx::FxState {}, &error,
-                          nullptr))
+    ASSERT_TRUE (
+        saveSfz (temp.folder.getChildFile ("Piano.txt"), document, &instrument, &state, fx::FxState{}, &error, nullptr))
         << error;
 
     const auto file = temp.folder.getChildFile ("Piano.sfz");
@@ -239,12 +238,13 @@ TEST (SaveSfz, RefusesTemporarySamplesAndReportsWriteFailures)
 {
     TempFolder temp;
     engine::PlaybackInstrument instrument;
-    instrument.regions = { regionPlaying (engine::makeImportedSampleData ("/imported/tom.wav", ramp (10), 44100.0), 45) };
+    instrument.regions = { regionPlaying (engine::makeImportedSampleData ("/imported/tom.wav", ramp (10), 44100.0),
+                                          45) };
 
     SfzDocument document = documentOf ("<region> sample=tom.wav", "/old/Drums.sfz");
     const auto before = flatten (document);
     juce::String error;
-    EXPECT_FALSE (saveSfz (temp.folder.getChildFile ("Drums.sfz"), document, &instrument, nullptr, fx::FxState {},
+    EXPECT_FALSE (saveSfz (temp.folder.getChildFile ("Drums.sfz"), document, &instrument, nullptr, fx::FxState{},
                            &error, nullptr));
     EXPECT_EQ (error, SfzSampleExportMessages::temporarySamples);
     EXPECT_EQ (error, "Imported samples are temporary. Use Export to preserve this instrument and its samples before "
@@ -253,7 +253,7 @@ TEST (SaveSfz, RefusesTemporarySamplesAndReportsWriteFailures)
     EXPECT_EQ (flatten (document), before);
     EXPECT_EQ (document.sourcePath, "/old/Drums.sfz");
 
-    ASSERT_TRUE (exportSfz (temp.folder.getChildFile ("Drums.sfz"), document, &instrument, nullptr, fx::FxState {},
+    ASSERT_TRUE (exportSfz (temp.folder.getChildFile ("Drums.sfz"), document, &instrument, nullptr, fx::FxState{},
                             &error, nullptr))
         << error;
     EXPECT_TRUE (temp.folder.getChildFile ("Drums Samples/tom.wav").existsAsFile());
@@ -261,8 +261,35 @@ TEST (SaveSfz, RefusesTemporarySamplesAndReportsWriteFailures)
     engine::PlaybackInstrument onDisk;
     onDisk.regions = { regionPlaying (writeWav (temp.folder.getChildFile ("s.wav"), 8), 60) };
     auto kept = documentOf ("<region> sample=s.wav", "/old/Kept.sfz");
-    EXPECT_FALSE (saveSfz (temp.folder.getChildFile ("missing/folder/Kept.sfz"), kept, &onDisk, nullptr,
-                           fx::FxState {}, &error, nullptr));
+    EXPECT_FALSE (saveSfz (temp.folder.getChildFile ("missing/folder/Kept.sfz"), kept, &onDisk, nullptr, fx::FxState{},
+                           &error, nullptr));
     EXPECT_EQ (error, "Could not write SFZ file.");
     EXPECT_EQ (kept.sourcePath, "/old/Kept.sfz");
+}
+
+TEST (SaveSfz, FactoryDestinationsAndUnavailableSources)
+{
+    TempFolder temp;
+    engine::PlaybackInstrument instrument;
+    instrument.regions = { regionPlaying (writeWav (temp.folder.getChildFile ("s.wav"), 8), 60) };
+    auto document = documentOf ("<region> sample=s.wav", "/old/Lib.sfz");
+    const auto insidePackage = temp.folder.getChildFile ("Factory.sfzlib/Piano.sfz");
+    juce::String error;
+
+    EXPECT_FALSE (saveSfz (insidePackage, document, &instrument, nullptr, fx::FxState{}, &error, nullptr));
+    EXPECT_EQ (error, "Factory instruments are read-only. Use Save As to create your own SFZ file.");
+    EXPECT_FALSE (exportSfz (insidePackage, document, &instrument, nullptr, fx::FxState{}, &error, nullptr));
+    EXPECT_EQ (error, "Factory instruments are read-only. Choose a destination outside the .sfzlib archive.");
+    EXPECT_EQ (document.sourcePath, "/old/Lib.sfz");
+
+    // A streamed sample whose file has gone cannot be written from memory.
+    engine::PlaybackInstrument vanished;
+    vanished.regions = { regionPlaying (std::make_shared<const engine::SampleData> (
+                                            temp.folder.getChildFile ("gone.wav").getFullPathName(), 44100.0, 100, 1),
+                                        60) };
+    EXPECT_FALSE (
+        exportSfz (temp.folder.getChildFile ("V.sfz"), document, &vanished, nullptr, fx::FxState{}, &error, nullptr));
+    EXPECT_EQ (error, SfzSampleExportMessages::sourceUnavailable);
+    EXPECT_FALSE (temp.folder.getChildFile ("V.sfz").exists());
+    EXPECT_EQ (document.sourcePath, "/old/Lib.sfz");
 }

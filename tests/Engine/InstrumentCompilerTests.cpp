@@ -34,12 +34,12 @@ TEST (InstrumentCompiler, ToneFamiliesReachTheRegions)
     };
     for (const auto& [index, key, position, length] : expected)
     {
-        const auto& r = compiled.regions[(size_t) index];
+        const auto& r = compiled.regions[(size_t)index];
         EXPECT_EQ (r.roundRobinKey, key) << index;
         EXPECT_EQ (r.seqPosition, position) << index;
         EXPECT_EQ (r.seqLength, length) << index;
         EXPECT_EQ (r.roundRobinEnabled, position > 0) << index;
-        EXPECT_EQ (compiled.structure.regions[(size_t) index].roundRobinPosition, position) << index;
+        EXPECT_EQ (compiled.structure.regions[(size_t)index].roundRobinPosition, position) << index;
     }
     EXPECT_DOUBLE_EQ (compiled.regions[2].randomLow, 0.5);
 }
@@ -77,8 +77,8 @@ TEST (InstrumentCompiler, WarningsInOrder)
     EXPECT_EQ (quiet.warnings, juce::String ("Reader said so.\n") + regionsWithoutSampleWarning);
 
     const auto loud = compileInstrument (document, InstrumentPlaybackMode::Tone, "Reader said so.\n", true);
-    EXPECT_EQ (loud.warnings, juce::String ("Reader said so.\n") + regionsWithoutSampleWarning
-                                  + multipleCcConditionsWarning + "\n");
+    EXPECT_EQ (loud.warnings,
+               juce::String ("Reader said so.\n") + regionsWithoutSampleWarning + multipleCcConditionsWarning + "\n");
 }
 
 TEST (InstrumentCompiler, EmptyDocument)
@@ -87,7 +87,7 @@ TEST (InstrumentCompiler, EmptyDocument)
     {
         const auto compiled = compileInstrument ({}, mode, {}, true);
         EXPECT_TRUE (compiled.regions.empty());
-        EXPECT_EQ (compiled.structure.kind, (int) mode);
+        EXPECT_EQ (compiled.structure.kind, (int)mode);
         EXPECT_TRUE (compiled.structure.groups.empty());
         EXPECT_TRUE (compiled.structure.notes.empty());
         EXPECT_TRUE (compiled.warnings.isEmpty());

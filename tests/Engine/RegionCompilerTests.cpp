@@ -49,27 +49,37 @@ TEST (RegionCompiler, InheritsParsesAndClampsEachOpcode)
         { "lokey after key: centre stays", "<region> sample=a.wav key=20 lokey=10", keyCenter, 20 },
         { "key range swapped: low", "<region> sample=a.wav lokey=60 hikey=48", keyLow, 48 },
         { "key range swapped: high", "<region> sample=a.wav lokey=60 hikey=48", keyHigh, 60 },
-        { "velocity swapped: low", "<region> sample=a.wav lovel=100 hivel=20", [] (auto& r) { return r.velocityLow; }, 20 },
-        { "velocity swapped: high", "<region> sample=a.wav lovel=100 hivel=20", [] (auto& r) { return r.velocityHigh; }, 100 },
+        { "velocity swapped: low", "<region> sample=a.wav lovel=100 hivel=20", [] (auto& r) { return r.velocityLow; },
+          20 },
+        { "velocity swapped: high", "<region> sample=a.wav lovel=100 hivel=20", [] (auto& r) { return r.velocityHigh; },
+          100 },
         { "one-key region centres on its key", "<region> sample=a.wav lokey=40 hikey=40", keyCenter, 40 },
-        { "group keycenter wins over one key", "<group> pitch_keycenter=60 <region> sample=a.wav lokey=40 hikey=40", keyCenter, 60 },
+        { "group keycenter wins over one key", "<group> pitch_keycenter=60 <region> sample=a.wav lokey=40 hikey=40",
+          keyCenter, 60 },
         { "unparsable region text hides the group's", "<group> lokey=30 <region> sample=a.wav lokey=low", keyLow, 0 },
         { "note names", "<region> sample=a.wav lokey=c4 hikey=C#4", keyHigh, 61 },
         { "transpose: global plus region", "<global> transpose=2 <group> transpose=5 <region> sample=a.wav transpose=1",
           [] (auto& r) { return r.transpose; }, 3 },
-        { "tune: global plus region", "<global> tune=10 <region> sample=a.wav tune=-4", [] (auto& r) { return r.tune; }, 6 },
-        { "group volume is not the region's", "<group> volume=-6 <region> sample=a.wav", [] (auto& r) { return r.volume; }, 0 },
+        { "tune: global plus region", "<global> tune=10 <region> sample=a.wav tune=-4", [] (auto& r) { return r.tune; },
+          6 },
+        { "group volume is not the region's", "<group> volume=-6 <region> sample=a.wav",
+          [] (auto& r) { return r.volume; }, 0 },
         { "region volume is not clamped", "<region> sample=a.wav volume=40", [] (auto& r) { return r.volume; }, 40 },
         { "pan clamped", "<region> sample=a.wav pan=150", [] (auto& r) { return r.pan; }, 100 },
         { "pan nan ignored", "<region> sample=a.wav pan=nan", [] (auto& r) { return r.pan; }, 0 },
-        { "keytrack clamped", "<region> sample=a.wav pitch_keytrack=1200", [] (auto& r) { return r.pitchKeytrack; }, 200 },
+        { "keytrack clamped", "<region> sample=a.wav pitch_keytrack=1200", [] (auto& r) { return r.pitchKeytrack; },
+          200 },
         { "keytrack of a group is not read", "<group> pitch_keytrack=50 <region> sample=a.wav",
           [] (auto& r) { return r.pitchKeytrack; }, -1 },
-        { "offset below 1", "<region> sample=a.wav offset=-5", [] (auto& r) { return (double) r.offset; }, 0 },
-        { "offset inherited", "<global> offset=300 <region> sample=a.wav", [] (auto& r) { return (double) r.offset; }, 300 },
-        { "seq_length alone enables", "<region> sample=a.wav seq_length=4", [] (auto& r) { return r.roundRobinEnabled; }, 1 },
-        { "seq_length alone: position", "<region> sample=a.wav seq_length=4", [] (auto& r) { return r.seqPosition; }, 0 },
-        { "empty lorand counts as absent", "<region> sample=a.wav lorand=", [] (auto& r) { return r.randomEnabled; }, 0 },
+        { "offset below 1", "<region> sample=a.wav offset=-5", [] (auto& r) { return (double)r.offset; }, 0 },
+        { "offset inherited", "<global> offset=300 <region> sample=a.wav", [] (auto& r) { return (double)r.offset; },
+          300 },
+        { "seq_length alone enables", "<region> sample=a.wav seq_length=4",
+          [] (auto& r) { return r.roundRobinEnabled; }, 1 },
+        { "seq_length alone: position", "<region> sample=a.wav seq_length=4", [] (auto& r) { return r.seqPosition; },
+          0 },
+        { "empty lorand counts as absent", "<region> sample=a.wav lorand=", [] (auto& r) { return r.randomEnabled; },
+          0 },
         { "hirand alone enables", "<region> sample=a.wav hirand=0.5", [] (auto& r) { return r.randomEnabled; }, 1 },
         { "hirand alone: high", "<region> sample=a.wav hirand=0.5", [] (auto& r) { return r.randomHigh; }, 0.5 },
         { "hirand alone: low", "<region> sample=a.wav hirand=0.5", [] (auto& r) { return r.randomLow; }, 0 },
@@ -177,11 +187,12 @@ TEST (RegionCompiler, GroupKeysHeadersAndPaths)
 
 TEST (RegionCompiler, EditRows)
 {
-    const auto compiled = compile ("<global> volume=-10 tune=50\n"
-                                   "<region> sample=Kicks/Deep.wav region_label=\" Boom \" volume=30 pan=-120 tune=5000 "
-                                   "lovel=0 offset=-1 seq_position=3\n"
-                                   "<region> sample=Kicks/Soft.wav region_label=\"  \"\n"
-                                   "<region> sample=Kicks/Hard.wav\n");
+    const auto compiled =
+        compile ("<global> volume=-10 tune=50\n"
+                 "<region> sample=Kicks/Deep.wav region_label=\" Boom \" volume=30 pan=-120 tune=5000 "
+                 "lovel=0 offset=-1 seq_position=3\n"
+                 "<region> sample=Kicks/Soft.wav region_label=\"  \"\n"
+                 "<region> sample=Kicks/Hard.wav\n");
     ASSERT_EQ (compiled.structure.regions.size(), 3u);
 
     const auto& row = compiled.structure.regions[0];

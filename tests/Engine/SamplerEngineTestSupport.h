@@ -15,6 +15,7 @@ struct SamplerEngineTestAccess
 {
     static PlayedRegionQueue& playedRegions (SamplerEngine& engine) { return engine.playedRegions; }
     static sfz::SfzDocument& document (SamplerEngine& engine) { return engine.document; }
+    static const VoicePool& voices (SamplerEngine& engine) { return engine.voicePool; }
 };
 } // namespace orvella::engine
 

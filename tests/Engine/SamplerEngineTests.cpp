@@ -393,3 +393,64 @@ TEST (SamplerEngineStress, SwitchesRendersAndEditsOnThreeThreads)
     audio.join();
     EXPECT_GT (switches.load(), 0);
 }
+
+TEST (SamplerEngine, LocatedFolderFillsInMissingSamples)
+{
+    EngineFixture fixture;
+    const auto located = fixture.folder.folder.getChildFile ("moved");
+    located.createDirectory();
+    test::writeSampleFile (located.getChildFile ("gone.wav"), test::TestFormat::wav, 1, 500);
+    const auto file = fixture.writeSfz ("moved.sfz", "<group>\n<region> sample=old/gone.wav key=60\n"
+                                                     "<region> sample=a.wav key=61\n");
+
+    SamplerEngine engine;
+    juce::String warning;
+    ASSERT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, nullptr, &warning, {}, {}));
+    EXPECT_TRUE (warning.contains (SampleStore::skippedWarning)) << warning;
+    EXPECT_EQ (engine.getPlaybackInstrument()->regions[0].sample, nullptr);
+
+    ASSERT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, nullptr, &warning, {}, located));
+    EXPECT_FALSE (warning.contains (SampleStore::skippedWarning)) << warning;
+    const auto instrument = engine.getPlaybackInstrument();
+    ASSERT_EQ (instrument->regions.size(), 2u);
+    ASSERT_NE (instrument->regions[0].sample, nullptr);
+    EXPECT_EQ (instrument->regions[0].sample->path, located.getChildFile ("gone.wav").getFullPathName());
+    EXPECT_EQ (juce::File (instrument->regions[1].filePath), fixture.folder / "a.wav");
+}
+
+TEST (SamplerEngine, KeyboardNotesAreClampedAndReachTheVoicesThroughTheAudioThread)
+{
+    EngineFixture fixture;
+    SamplerEngine engine;
+    engine.prepare (44100.0, 64, 2);
+    const auto file =
+        fixture.writeSfz ("edges.sfz", "<group>\n<region> sample=a.wav lokey=127 hikey=127 lovel=1 hivel=1\n"
+                                       "<region> sample=b.wav lokey=0 hikey=0\n");
+    ASSERT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
+    const auto& voices = SamplerEngineTestAccess::voices (engine);
+    test::renderOnce (engine);
+    engine.takePlayedRegions();
+
+    // Queued: nothing sounds before the audio thread's next block.
+    engine.noteOn (200, 0);
+    EXPECT_EQ (voices.getActiveVoiceCount(), 0);
+    test::renderOnce (engine);
+    EXPECT_EQ (voices.getActiveVoiceCount(), 1);
+    EXPECT_EQ (engine.takePlayedRegions(), std::vector<int>{ 0 });
+
+    engine.noteOn (0, 100);
+    test::renderOnce (engine);
+    ASSERT_EQ (voices.getActiveVoiceCount(), 2);
+    EXPECT_EQ (engine.takePlayedRegions(), std::vector<int>{ 1 });
+
+    engine.noteOff (-5);
+    test::renderOnce (engine);
+    int released = 0;
+    for (int i = 0; i < VoicePool::numVoices; ++i)
+        released += voices.getVoice (i).isActive() && voices.getVoice (i).isReleased() ? 1 : 0;
+    EXPECT_EQ (released, 1);
+
+    engine.resetVoices();
+    test::renderOnce (engine);
+    EXPECT_EQ (voices.getActiveVoiceCount(), 0);
+}

@@ -46,7 +46,7 @@ TEST (RoundRobinFamilies, ThreeRandomGroupsSliceTheRange)
 
     for (int k = 0; k < 3; ++k)
     {
-        const auto& g = s.groups[(size_t) k];
+        const auto& g = s.groups[(size_t)k];
         EXPECT_EQ (g.familyName, family);
         EXPECT_TRUE (g.regions.empty());
         ASSERT_EQ (g.roundRobinCopies.size(), 1u);
@@ -58,7 +58,7 @@ TEST (RoundRobinFamilies, ThreeRandomGroupsSliceTheRange)
         EXPECT_DOUBLE_EQ (c.hirand, (k + 1) / 3.0);
         EXPECT_EQ (c.groupNumber, k + 1);
         EXPECT_EQ (c.label, g.label);
-        EXPECT_EQ (s.regions[(size_t) k].roundRobinPosition, k + 1);
+        EXPECT_EQ (s.regions[(size_t)k].roundRobinPosition, k + 1);
     }
 }
 
@@ -74,7 +74,7 @@ TEST (RoundRobinFamilies, RefusalsLeaveTheStructureUntouched)
     EXPECT_FALSE (setRoundRobinMode (drums, { 1, 2 }, 1));
 
     auto twoCopies = plainGroups (2);
-    twoCopies.groups[0].roundRobinCopies = { Copy {}, Copy {} };
+    twoCopies.groups[0].roundRobinCopies = { Copy{}, Copy{} };
     twoCopies.groups[0].roundRobinCopies[0].regions = { 0 };
     twoCopies.groups[0].roundRobinCopies[1].regions = { 0 };
     const auto before = twoCopies.groups[1].regions;
@@ -118,10 +118,10 @@ TEST (RoundRobinFamilies, ExistingFamiliesGrowMergeAndDissolve)
     ASSERT_TRUE (clearRoundRobin (t, { 2 }));
     for (int k = 0; k < 4; ++k)
     {
-        EXPECT_TRUE (t.groups[(size_t) k].familyName.isEmpty());
-        EXPECT_TRUE (t.groups[(size_t) k].roundRobinCopies.empty());
-        EXPECT_EQ (t.groups[(size_t) k].regions, std::vector<int> ({ k }));
-        EXPECT_EQ (t.regions[(size_t) k].roundRobinPosition, 0);
+        EXPECT_TRUE (t.groups[(size_t)k].familyName.isEmpty());
+        EXPECT_TRUE (t.groups[(size_t)k].roundRobinCopies.empty());
+        EXPECT_EQ (t.groups[(size_t)k].regions, std::vector<int> ({ k }));
+        EXPECT_EQ (t.regions[(size_t)k].roundRobinPosition, 0);
     }
 }
 
@@ -149,7 +149,7 @@ TEST (RoundRobinFamilies, NormaliseDropsUnfinishedMembersAndRenumbers)
     auto s = plainGroups (3);
     for (int k = 0; k < 3; ++k)
     {
-        auto& g = s.groups[(size_t) k];
+        auto& g = s.groups[(size_t)k];
         Copy c;
         c.mode = 2;
         c.lorand = 0.9 - 0.3 * k;

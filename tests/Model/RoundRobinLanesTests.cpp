@@ -38,14 +38,10 @@ juce::String describe (const InstrumentStructure& s)
 TEST (RoundRobinLanes, GroupsBecomeEntriesAndLanes)
 {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        { "no groups",
-          "<region> sample=a group_label=Pad <region> sample=b",
-          "Pad#0[0 1 ]" },
+        { "no groups", "<region> sample=a group_label=Pad <region> sample=b", "Pad#0[0 1 ]" },
         { "unlabelled groups are numbered among all groups",
-          "<group> group_label=Kick <region> sample=a <group> <region> sample=b",
-          "Kick#1[0 ]Group 2#2[1 ]" },
-        { "a region without a sample takes no index",
-          "<group> <region> lokey=1 <region> sample= <region> sample=b",
+          "<group> group_label=Kick <region> sample=a <group> <region> sample=b", "Kick#1[0 ]Group 2#2[1 ]" },
+        { "a region without a sample takes no index", "<group> <region> lokey=1 <region> sample= <region> sample=b",
           "Group 1#1[0 ]" },
         { "three lane groups join the first",
           "<group> group_label=Snare seq_position=1 seq_length=3 <region> sample=a "
@@ -93,14 +89,15 @@ TEST (RoundRobinLanes, IndicesAgreeWithTheCompiledRegions)
     std::vector<int> indices;
     for (const auto& g : structure.groups)
         indices.insert (indices.end(), g.regions.begin(), g.regions.end());
-    EXPECT_EQ ((int) indices.size(), (int) compiled.regions.size());
+    EXPECT_EQ ((int)indices.size(), (int)compiled.regions.size());
 }
 
 TEST (RoundRobinLanes, FamilyMembersFromTheGroupKey)
 {
-    const auto result = buildToneStructure (parse ("<group> group_label=A kelvane_rr_group=fam seq_position=2 "
-                                                   "seq_length=2 <region> sample=a <group> group_label=B "
-                                                   "kelvane_rr_group=fam seq_position=1 seq_length=2 <region> sample=b"));
+    const auto result =
+        buildToneStructure (parse ("<group> group_label=A kelvane_rr_group=fam seq_position=2 "
+                                   "seq_length=2 <region> sample=a <group> group_label=B "
+                                   "kelvane_rr_group=fam seq_position=1 seq_length=2 <region> sample=b"));
     EXPECT_TRUE (result.hasRoundRobin);
     EXPECT_EQ (describe (result.structure), "A#1[RR2(1/2/2: 0)]B#2[RR1(1/1/2: 1)]");
     EXPECT_EQ (result.structure.groups[0].familyName, "fam");
@@ -108,17 +105,19 @@ TEST (RoundRobinLanes, FamilyMembersFromTheGroupKey)
 
 TEST (RoundRobinLanes, WarningsInFixedOrder)
 {
-    const auto result = buildToneStructure (parse ("<group> locc1=0 hicc1=10 locc2=0 hicc2=20 <region> sample=a "
-                                                   "seq_position=1 lorand=0 <region> sample=b seq_position=1 lorand=0"));
+    const auto result =
+        buildToneStructure (parse ("<group> locc1=0 hicc1=10 locc2=0 hicc2=20 <region> sample=a "
+                                   "seq_position=1 lorand=0 <region> sample=b seq_position=1 lorand=0"));
     EXPECT_EQ (result.warnings, juce::String (mixedRoundRobinWarning) + multipleCcConditionsWarning);
 }
 
 TEST (RoundRobinLanes, FamiliesFormedFromCopyOpcodes)
 {
-    const auto makeDocument = [] (int secondPosition) {
+    const auto makeDocument = [] (int secondPosition)
+    {
         return parse ("<group> group_label=A kelvane_rr_family=f kelvane_rr_copy=1 <region> lokey=1 "
-                      "<region> sample=a <group> group_label=B kelvane_rr_family=f kelvane_rr_copy=2 seq_position="
-                      + juce::String (secondPosition) + " seq_length=2 <region> sample=b");
+                      "<region> sample=a <group> group_label=B kelvane_rr_family=f kelvane_rr_copy=2 seq_position=" +
+                      juce::String (secondPosition) + " seq_length=2 <region> sample=b");
     };
 
     EXPECT_FALSE (formRoundRobinFamilies (makeDocument (3)).has_value());
@@ -133,10 +132,12 @@ TEST (RoundRobinLanes, FamiliesFormedFromCopyOpcodes)
 
     int writes = 0;
     auto document = makeDocument (2);
-    applyRoundRobinFamilies (document, [&] (SfzDocument&, const InstrumentStructure&, bool force) {
-        EXPECT_FALSE (force);
-        return ++writes > 0;
-    });
+    applyRoundRobinFamilies (document,
+                             [&] (SfzDocument&, const InstrumentStructure&, bool force)
+                             {
+                                 EXPECT_FALSE (force);
+                                 return ++writes > 0;
+                             });
     EXPECT_EQ (writes, 1);
 
     auto unchanged = makeDocument (3);

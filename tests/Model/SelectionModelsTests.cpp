@@ -37,7 +37,7 @@ TEST (SelectionModels, LayersAndTheirRegions)
 
     model.selectedRegions = { 5 };
     model.currentRegion = 5;
-    std::vector<int> layers { 2 };
+    std::vector<int> layers{ 2 };
     int current = 2;
     model.layersHoldingSelection (note, layers, current);
     EXPECT_EQ (layers, std::vector<int> ({ 0, 1 }));

@@ -27,7 +27,7 @@ engine::CompiledRegion keys (int low, int high, int centre)
 TEST (StructureBuilder, DrumNoteOfARegion)
 {
     const std::tuple<int, int, int, int> cases[] = {
-        { 36, 36, 90, 36 }, { 40, 50, 60, 50 }, { 40, 50, 30, 40 }, { 40, 50, 45, 45 },
+        { 36, 36, 90, 36 },  { 40, 50, 60, 50 },   { 40, 50, 30, 40 },    { 40, 50, 45, 45 },
         { 40, 50, 200, 50 }, { -10, 300, 60, 60 }, { 200, 200, 60, 127 },
     };
     for (const auto& [low, high, centre, note] : cases)
@@ -89,8 +89,8 @@ TEST (StructureBuilder, RoundRobinLanesBecomeLayers)
     ASSERT_EQ (snare.layers.size(), 3u);
     for (int k = 0; k < 3; ++k)
     {
-        EXPECT_EQ (snare.layers[(size_t) k].label, "__orvella_group_1::rr::RR" + juce::String (k + 1));
-        EXPECT_EQ (snare.layers[(size_t) k].regions, std::vector<int> ({ k }));
+        EXPECT_EQ (snare.layers[(size_t)k].label, "__orvella_group_1::rr::RR" + juce::String (k + 1));
+        EXPECT_EQ (snare.layers[(size_t)k].regions, std::vector<int> ({ k }));
     }
     EXPECT_EQ (snare.regions, std::vector<int> ({ 0 }));
     ASSERT_EQ (snare.roundRobinCopies.size(), 2u);
@@ -110,7 +110,7 @@ TEST (StructureBuilder, StructureForMode)
     tone.groups.emplace_back();
     tone.groups[0].name = "Keep";
 
-    const std::vector<engine::CompiledRegion> regions { keys (36, 36, 60) };
+    const std::vector<engine::CompiledRegion> regions{ keys (36, 36, 60) };
     const auto kept = structureForMode (0, regions, {}, InstrumentStructure (tone));
     EXPECT_EQ (kept.groups.at (0).name, "Keep");
     EXPECT_TRUE (kept.notes.empty());

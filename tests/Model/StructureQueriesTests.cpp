@@ -48,7 +48,8 @@ juce::String lanes (const InstrumentStructure::GroupEntry& e)
 
 TEST (StructureQueries, ControllerConversions)
 {
-    const std::pair<int, double> pans[] = { { -5, -100 }, { 0, -100 }, { 32, -50 }, { 64, 0 }, { 127, 100 }, { 200, 100 } };
+    const std::pair<int, double> pans[] = { { -5, -100 }, { 0, -100 },  { 32, -50 },
+                                            { 64, 0 },    { 127, 100 }, { 200, 100 } };
     for (const auto& [value, expected] : pans)
         EXPECT_DOUBLE_EQ (ccValueToPanPercent (value), expected) << value;
 
@@ -112,7 +113,8 @@ TEST (StructureQueries, ToneSelectionOfRegionRows)
     g.roundRobinCopies = { lane (1, 0, { 1 }), lane (2, 0, { 2 }, 0.5), lane (2, 0, { 3 }, 0.1) };
     s.groups.push_back (g);
 
-    const auto indices = [] (const std::vector<RegionEditState>& states) {
+    const auto indices = [] (const std::vector<RegionEditState>& states)
+    {
         std::vector<int> out;
         for (const auto& st : states)
             out.push_back (st.regionIndex);

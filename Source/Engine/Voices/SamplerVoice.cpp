@@ -12,7 +12,7 @@ using namespace voices;
 
 namespace
 {
-double dbToGain (double db) noexcept { return std::pow (10.0, std::clamp (db, -144.0, 24.0) / 20.0); }
+double dbToGain (double db) noexcept { return fastExp2 (std::clamp (db, -144.0, 24.0) * 0.16609640474436813); }
 
 EnvelopeGenerator::Parameters toParameters (const GroupRuntimeSettings::Envelope& e) noexcept
 {
@@ -432,7 +432,7 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
             continue;
         const auto env = filterEnvelopes[f].advance (n);
         const auto cents = (envelopeDepth[f] + filterEnvCents[f]) * env + cutoffCents[f];
-        const auto cutoff = baseCutoff[f] * std::exp2 (std::clamp (finiteOr (cents, 0.0), -20000.0, 20000.0) / 1200.0);
+        const auto cutoff = baseCutoff[f] * fastExp2 (std::clamp (finiteOr (cents, 0.0), -20000.0, 20000.0) / 1200.0);
         const auto resonance = baseResonance[f] + resonanceDb[f];
         if (! firstPeriod && cutoff == lastCutoff[f] && resonance == lastResonance[f])
         {

@@ -12,6 +12,27 @@ namespace orvella::engine::voices
 constexpr int controlPeriod = 32;
 constexpr double pi = 3.14159265358979323846;
 
+/** 2 to the power x to about 2e-6 relative: for gains and cutoffs computed at control rate. */
+inline double fastExp2 (double x) noexcept
+{
+    x = std::clamp (x, -1000.0, 1000.0);
+    const auto whole = std::floor (x);
+    const auto f = x - whole;
+    const auto p = 1.0 + f * (0.6931471806 + f * (0.2402265070 + f * (0.0555041087 + f * (0.0096181291
+                 + f * (0.0013333558 + f * 0.0001540353)))));
+    return std::ldexp (p, (int) whole);
+}
+
+/** sin (2 pi x) for x in 0..1, to about 0.1 %: the LFO shape. */
+inline float fastSinCycle (float x) noexcept
+{
+    auto z = 2.0f * x - 1.0f; // sin (2 pi x) = -sin (pi z)
+    z = z - 2.0f * std::floor ((z + 1.0f) * 0.5f);
+    auto y = 4.0f * z * (1.0f - std::abs (z));
+    y = 0.225f * (y * std::abs (y) - y) + y;
+    return -y;
+}
+
 /** Replaces NaN and infinities by a fallback, so that a bad setting cannot poison the DSP. */
 inline double finiteOr (double value, double fallback) noexcept { return std::isfinite (value) ? value : fallback; }
 inline float finiteOr (float value, float fallback) noexcept { return std::isfinite (value) ? value : fallback; }
@@ -184,9 +205,10 @@ inline double clampCutoff (double hz, double sampleRate) noexcept
     return std::clamp (finiteOr (hz, 20000.0), 20.0, std::min (20000.0, sampleRate * 0.45));
 }
 
-/** Topology-preserving state-variable filter on two channels, 2 or 4 poles (two cascaded
-    sections, the resonance on the second). Coefficients are set once per control period and
-    ramped per sample, so fast modulation neither zips nor blows up. Audio thread. */
+/** Topology-preserving (trapezoidal) state-variable filter on two channels, 2 or 4 poles (two
+    cascaded sections, the resonance on the second). Each section runs in its equivalent
+    state-space form, which keeps the recursion short; its coefficients are set once per control
+    period and ramped per sample, so fast modulation neither zips nor blows up. Audio thread. */
 class SvfFilter
 {
 public:
@@ -196,113 +218,124 @@ public:
     void setTarget (FilterMode newMode, double cutoffHz, double resonanceDb, double sampleRate, int n) noexcept
     {
         mode = newMode;
-        const auto g = std::tan (pi * clampCutoff (cutoffHz, sampleRate) / sampleRate);
+        if (mode.response == FilterResponse::off)
+            return;
+        const auto g = (double) std::tan ((float) (pi * clampCutoff (cutoffHz, sampleRate) / sampleRate));
         const auto db = std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0);
         if (db != lastResonanceDb)
         {
             lastResonanceDb = db;
             damping = 1.0 / (0.70710678 * std::pow (10.0, db / 40.0 * 1.7));
         }
-        const auto k = damping;
-        Coefficients target;
-        computeCoefficients (target.outer, g, 1.41421356);
-        computeCoefficients (target.inner, g, k);
-        target.k = (float) k;
+        Section targetOuter, targetInner;
+        design (targetOuter, g, 1.41421356, mode.response);
+        design (targetInner, g, damping, mode.response);
         if (! primed || n <= 0)
         {
-            current = target;
-            step = {};
+            outer = targetOuter;
+            inner = targetInner;
+            hold();
             primed = true;
             return;
         }
         const auto inv = 1.0f / (float) n;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < coefficientCount; ++i)
         {
-            step.outer[i] = (target.outer[i] - current.outer[i]) * inv;
-            step.inner[i] = (target.inner[i] - current.inner[i]) * inv;
+            outerStep.c[i] = (targetOuter.c[i] - outer.c[i]) * inv;
+            innerStep.c[i] = (targetInner.c[i] - inner.c[i]) * inv;
         }
-        step.k = (target.k - current.k) * inv;
     }
 
     /** Keeps the current coefficients for the next period. */
-    void hold() noexcept { step = {}; step.k = 0.0f; }
+    void hold() noexcept
+    {
+        outerStep = {};
+        innerStep = {};
+    }
 
     void process (float* left, float* right, int n) noexcept
     {
-        switch (mode.response)
-        {
-            case FilterResponse::lowPass: mode.fourPoles ? run<FilterResponse::lowPass, true> (left, right, n) : run<FilterResponse::lowPass, false> (left, right, n); break;
-            case FilterResponse::highPass: mode.fourPoles ? run<FilterResponse::highPass, true> (left, right, n) : run<FilterResponse::highPass, false> (left, right, n); break;
-            case FilterResponse::bandPass: mode.fourPoles ? run<FilterResponse::bandPass, true> (left, right, n) : run<FilterResponse::bandPass, false> (left, right, n); break;
-            case FilterResponse::off: return;
-        }
+        if (mode.response == FilterResponse::off)
+            return;
+        if (mode.fourPoles)
+            run<true> (left, right, n);
+        else
+            run<false> (left, right, n);
         for (auto& st : state)
-            if (! std::isfinite (st.ic1) || ! std::isfinite (st.ic2) || std::abs (st.ic1) > 1.0e4f)
+            if (! std::isfinite (st.s1) || ! std::isfinite (st.s2) || std::abs (st.s1) > 1.0e4f)
                 st = {};
     }
 
 private:
+    static constexpr int coefficientCount = 9;
+
+    // s1' = m11 s1 + m12 s2 + b1 x, s2' = m21 s1 + m22 s2 + b2 x, y = c1 s1 + c2 s2 + d x
+    struct Section
+    {
+        float c[coefficientCount] {};
+    };
+
     struct State
     {
-        float ic1 = 0.0f, ic2 = 0.0f;
+        float s1 = 0.0f, s2 = 0.0f;
     };
 
-    struct Coefficients
-    {
-        float outer[3] {}, inner[3] {};
-        float k = 1.41421356f;
-    };
-
-    static void computeCoefficients (float* a, double g, double k) noexcept
+    static void design (Section& section, double g, double k, FilterResponse response) noexcept
     {
         const auto a1 = 1.0 / (1.0 + g * (g + k));
-        a[0] = (float) a1;
-        a[1] = (float) (g * a1);
-        a[2] = (float) (g * g * a1);
+        const auto a2 = g * a1;
+        const auto a3 = g * a2;
+        double c1 = 0.0, c2 = 0.0, d = 1.0;
+        switch (response)
+        {
+            case FilterResponse::lowPass: c1 = a2; c2 = 1.0 - a3; d = a3; break;
+            case FilterResponse::highPass: c1 = -k * a1 - a2; c2 = k * a2 - 1.0 + a3; d = 1.0 - k * a2 - a3; break;
+            case FilterResponse::bandPass: c1 = k * a1; c2 = -k * a2; d = k * a2; break;
+            case FilterResponse::off: break;
+        }
+        const double values[coefficientCount] = { 2.0 * a1 - 1.0, -2.0 * a2, 2.0 * a2, 2.0 * a2, 1.0 - 2.0 * a3, 2.0 * a3, c1, c2, d };
+        for (int i = 0; i < coefficientCount; ++i)
+            section.c[i] = (float) values[i];
     }
 
-    template <FilterResponse response>
-    static float tick (State& st, float a0, float a1, float a2, float k, float x) noexcept
+    static float tick (State& st, const float* c, float x) noexcept
     {
-        const auto v3 = x - st.ic2;
-        const auto v1 = a0 * st.ic1 + a1 * v3;
-        const auto v2 = st.ic2 + a1 * st.ic1 + a2 * v3;
-        st.ic1 = 2.0f * v1 - st.ic1;
-        st.ic2 = 2.0f * v2 - st.ic2;
-        if constexpr (response == FilterResponse::lowPass)
-            return v2;
-        else if constexpr (response == FilterResponse::highPass)
-            return x - k * v1 - v2;
-        else
-            return k * v1;
+        const auto s1 = st.s1, s2 = st.s2;
+        st.s1 = c[0] * s1 + c[1] * s2 + c[2] * x;
+        st.s2 = c[3] * s1 + c[4] * s2 + c[5] * x;
+        return c[6] * s1 + c[7] * s2 + c[8] * x;
     }
 
-    template <FilterResponse response, bool fourPoles>
+    template <bool fourPoles>
     void run (float* left, float* right, int n) noexcept
     {
-        auto c = current;
-        const auto d = step;
+        auto o = outer, in = inner;
+        const auto os = outerStep, is = innerStep;
         auto s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3];
-        constexpr float outerK = 1.41421356f;
-        for (int i = 0; i < n; ++i)
+        // The ramp moves every four samples: fine enough to be smooth, cheap enough to run always.
+        for (int start = 0; start < n; start += 4)
         {
-            c.outer[0] += d.outer[0];
-            c.outer[1] += d.outer[1];
-            c.outer[2] += d.outer[2];
-            c.inner[0] += d.inner[0];
-            c.inner[1] += d.inner[1];
-            c.inner[2] += d.inner[2];
-            c.k += d.k;
-            auto l = left[i], r = right[i];
-            if constexpr (fourPoles)
+            const auto count = std::min (4, n - start);
+            for (int c = 0; c < coefficientCount; ++c)
             {
-                l = tick<response> (s0, c.outer[0], c.outer[1], c.outer[2], outerK, l);
-                r = tick<response> (s1, c.outer[0], c.outer[1], c.outer[2], outerK, r);
+                in.c[c] += is.c[c] * (float) count;
+                if constexpr (fourPoles)
+                    o.c[c] += os.c[c] * (float) count;
             }
-            left[i] = tick<response> (s2, c.inner[0], c.inner[1], c.inner[2], c.k, l);
-            right[i] = tick<response> (s3, c.inner[0], c.inner[1], c.inner[2], c.k, r);
+            for (int i = start; i < start + count; ++i)
+            {
+                auto l = left[i], r = right[i];
+                if constexpr (fourPoles)
+                {
+                    l = tick (s0, o.c, l);
+                    r = tick (s1, o.c, r);
+                }
+                left[i] = tick (s2, in.c, l);
+                right[i] = tick (s3, in.c, r);
+            }
         }
-        current = c;
+        outer = o;
+        inner = in;
         state[0] = s0;
         state[1] = s1;
         state[2] = s2;
@@ -311,7 +344,7 @@ private:
 
     FilterMode mode;
     double lastResonanceDb = -1.0, damping = 1.41421356;
-    Coefficients current, step;
+    Section outer, inner, outerStep, innerStep;
     State state[4];
     bool primed = false;
 };
@@ -328,7 +361,7 @@ public:
     void setTarget (FilterMode newMode, double cutoffHz, double resonanceDb, double sampleRate, int) noexcept
     {
         mode = newMode;
-        const auto g = std::tan (pi * clampCutoff (cutoffHz, sampleRate) / sampleRate);
+        const auto g = (double) std::tan ((float) (pi * clampCutoff (cutoffHz, sampleRate) / sampleRate));
         G = (float) (g / (1.0 + g));
         k = (float) (3.8 * std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0) / 40.0);
         const auto a = 1.0f - G;
@@ -486,7 +519,7 @@ private:
             case 6: return pulse (0.25f);
             case 7: return pulse (0.125f);
             case 8: return held;
-            default: return std::sin (2.0f * (float) pi * x);
+            default: return fastSinCycle (x);
         }
     }
 

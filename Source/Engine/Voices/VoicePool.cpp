@@ -124,11 +124,14 @@ void VoicePool::stopGroupVoices (const juce::String& groupName)
 void VoicePool::releaseRetiredObjects()
 {
     for (size_t i = 0; i < retired.size(); ++i)
-        if (retiredFull[i].load (std::memory_order_acquire))
+    {
+        auto full = 1;
+        if (retiredState[i].compare_exchange_strong (full, 2, std::memory_order_acquire))
         {
             retired[i].reset();
-            retiredFull[i].store (false, std::memory_order_release);
+            retiredState[i].store (0, std::memory_order_release);
         }
+    }
 }
 
 int VoicePool::getActiveVoiceCount() const noexcept
@@ -255,25 +258,35 @@ int VoicePool::retainCurrentInstrument()
             retainedVoices[(size_t) i] = 0;
             return i;
         }
+    // Too many replaced instruments still sounding: fade their voices so that their slots free up.
+    for (auto& v : voices)
+        if (v.isActive() && v.instrumentSlot >= 0 && retained[(size_t) v.instrumentSlot] != *currentInstrument)
+            v.stopQuickly();
     return -1;
 }
 
 void VoicePool::voiceFinished (int slot)
 {
-    if (slot < 0 || slot >= maxRetained)
-        return;
-    if (--retainedVoices[(size_t) slot] > 0)
-        return;
-    retainedVoices[(size_t) slot] = 0;
-    // The last reference must not be dropped here: hand it to the release queue.
-    for (size_t i = 0; i < retired.size(); ++i)
-        if (! retiredFull[i].load (std::memory_order_acquire))
-        {
-            retired[i] = std::move (retained[(size_t) slot]);
-            retiredFull[i].store (true, std::memory_order_release);
-            return;
-        }
-    // Queue full: keep holding it; the slot is reused when this instrument plays again.
+    if (slot >= 0 && slot < maxRetained && retainedVoices[(size_t) slot] > 0)
+        --retainedVoices[(size_t) slot];
+}
+
+void VoicePool::retireUnusedInstruments()
+{
+    // The last reference must not be dropped here: unused instruments go to the release queue.
+    const auto* current = currentInstrument != nullptr ? currentInstrument->get() : nullptr;
+    for (size_t s = 0; s < retained.size(); ++s)
+    {
+        if (retained[s] == nullptr || retainedVoices[s] > 0 || retained[s].get() == current)
+            continue;
+        for (size_t i = 0; i < retired.size(); ++i)
+            if (retiredState[i].load (std::memory_order_acquire) == 0)
+            {
+                retired[i] = std::move (retained[s]);
+                retiredState[i].store (1, std::memory_order_release);
+                break;
+            }
+    }
 }
 
 int VoicePool::allocateVoice()
@@ -698,8 +711,8 @@ void VoicePool::finishChunk (juce::AudioBuffer<float>& buffer, juce::AudioBuffer
         if (groupEffects && groupSlots[(size_t) s].key != nullptr)
             groupEffects (*groupSlots[(size_t) s].key, view);
 
-        for (int c = 0; c < outChannels; ++c)
-            buffer.addFrom (c, start, view, juce::jmin (c, 1), 0, n);
+        for (int c = 0; c < juce::jmin (outChannels, 2); ++c)
+            buffer.addFrom (c, start, view, c, 0, n);
         if (outChannels == 1)
             buffer.addFrom (0, start, view, 1, 0, n);
 
@@ -764,6 +777,7 @@ void VoicePool::renderNextBlock (juce::AudioBuffer<float>& buffer, juce::AudioBu
         performance.sampleClock += (std::uint64_t) (chunkEnd - chunkStart);
     }
 
+    retireUnusedInstruments();
     auto sustaining = false;
     for (const auto& v : voices)
         sustaining = sustaining || (v.isActive() && v.sustained);

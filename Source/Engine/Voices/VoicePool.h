@@ -105,7 +105,7 @@ private:
         std::array<float, 4> sends {};
     };
 
-    static constexpr int maxRetained = 8;
+    static constexpr int maxRetained = 32;
     static constexpr int numTails = 8;
 
     void push (const Command& command);
@@ -123,6 +123,7 @@ private:
     int allocateVoice();
     int retainCurrentInstrument();
     void voiceFinished (int slot);
+    void retireUnusedInstruments();
     void resetAll();
     void resetPerformance();
     void renderVoices (int from, int to);
@@ -161,8 +162,8 @@ private:
 
     std::array<InstrumentPtr, maxRetained> retained;
     std::array<int, maxRetained> retainedVoices {};
-    std::array<InstrumentPtr, 32> retired;
-    std::array<std::atomic<bool>, 32> retiredFull {};
+    std::array<InstrumentPtr, 64> retired;
+    std::array<std::atomic<int>, 64> retiredState {}; // 0 empty, 1 full, 2 being emptied
 
     BoundedQueue<Command, 512> commands;
     PlayedRegionQueue* playedRegions = nullptr;

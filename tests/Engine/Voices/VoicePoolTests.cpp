@@ -166,6 +166,15 @@ TEST (VoicePoolPitch, KeyCentreTuningAndBendShiftThePitch)
     }
 }
 
+TEST (VoicePoolPitch, UnsetSampleRatePlaysAt44100)
+{
+    Rig rig ({ makeRegion (makeWave (261.6255653, 44100.0, 44100)) });
+    rig.pool.prepare (0.0, block, 2);
+    const auto out = rig.render (44100, { { 0, on (72) } });
+    // Measured against 48 kHz output, a 44.1 kHz rendering of 523.25 Hz reads as 523.25 * 48 / 44.1.
+    EXPECT_NEAR (measureFrequency (out, 1000, 20000), 523.2511 * outputRate / 44100.0, 0.5);
+}
+
 TEST (VoicePoolTiming, NoteStartsAtItsEventSample)
 {
     Rig rig ({ makeRegion (makeConstant (0.5f, 48000)) });
@@ -683,6 +692,24 @@ TEST (VoicePoolSound, StreamedSamplesPlayThroughTheirFrameReads)
     EXPECT_GT (sample->prefetches.load(), 2);
 }
 
+TEST (VoicePoolVoices, ReplacedInstrumentsAreReleasedOffTheAudioThread)
+{
+    auto r = makeRegion (makeConstant (0.5f, 48000));
+    r.ampEnvelope.release = 0.01;
+    Rig rig ({ r });
+    std::weak_ptr<const PlaybackInstrument> old = rig.instrument;
+    rig.render (block, { { 0, on (60) } });
+    rig.instrument = std::make_shared<PlaybackInstrument> (*rig.instrument); // the engine publishes a copy
+    const auto out = rig.render (block);
+    EXPECT_FALSE (old.expired());
+    EXPECT_GT (out[100], 0.4f); // the sounding note goes on
+    rig.render (4800, { { 0, off (60) } });
+    EXPECT_EQ (countActive (rig.pool), 0);
+    EXPECT_FALSE (old.expired()); // waiting in the release queue, not freed while rendering
+    rig.pool.releaseRetiredObjects();
+    EXPECT_TRUE (old.expired());
+}
+
 TEST (VoicePoolStress, CommandsFromAnotherThreadWhileRendering)
 {
     auto r = makeRegion (makeWave (300.0, outputRate, 4800));
@@ -690,16 +717,18 @@ TEST (VoicePoolStress, CommandsFromAnotherThreadWhileRendering)
     r.loopEnd = 4800;
     Rig rig ({ r });
     std::atomic<bool> running { true };
+    const auto editorInstrument = rig.instrument; // the editor's own snapshot copy
+    const auto editorState = rig.state;
     std::thread editor ([&]
     {
         for (int i = 0; running.load(); ++i)
         {
-            rig.pool.previewRegion (rig.instrument, rig.state, 0, 40 + i % 40, 100);
-            rig.pool.noteOn (rig.instrument, rig.state, 50 + i % 20, 90);
+            rig.pool.previewRegion (editorInstrument, editorState, 0, 40 + i % 40, 100);
+            rig.pool.noteOn (editorInstrument, editorState, 50 + i % 20, 90);
             if (i % 3 == 0)
                 rig.pool.stopPreviewVoices();
             if (i % 7 == 0)
-                rig.pool.noteOff (rig.instrument, rig.state, 50 + i % 20, 127);
+                rig.pool.noteOff (editorInstrument, editorState, 50 + i % 20, 127);
             if (i % 11 == 0)
                 rig.pool.resetVoices();
             if (i % 13 == 0)
