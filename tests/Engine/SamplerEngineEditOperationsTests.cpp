@@ -489,3 +489,47 @@ TEST (SamplerEngineDrumNotes, CopyAndPasteAtAnotherKey)
     EXPECT_FALSE (tone.engine.pasteDrumNotesFromClipboard (pair, 60, &error));
     EXPECT_EQ (error, EditMessages::drumNotesDoNotFit);
 }
+
+TEST (SamplerEngineGroupEdits, DuplicateCarriesTheEditedSettingsAndRoundRobinStructureIsWritten)
+{
+    LoadedEngine loaded ("<group> group_label=Kick volume=-2\n<region> sample=a.wav key=36\n");
+    auto& engine = loaded.engine;
+    engine.setGroupRuntimeSettings ("Kick", withVolume (-9.0));
+
+    juce::String error;
+    ASSERT_TRUE (engine.duplicateGroupRegions ("Kick", "Kick 2", &error)) << error;
+    EXPECT_EQ (volumeOf (engine, 2), -9.0);
+    EXPECT_EQ (describe (engine.getInstrumentStructure()), describe (compiledStructure (loaded.document())));
+
+    // Without edited settings the copy reads its own from the document.
+    LoadedEngine plain ("<group> group_label=Hat volume=-5\n<region> sample=b.wav key=42\n");
+    ASSERT_TRUE (plain.engine.duplicateGroupRegions ("Hat", "Hat 2", &error)) << error;
+    EXPECT_EQ (volumeOf (plain.engine, 2), -5.0);
+
+    // Two groups made one sequential round robin by the structure.
+    LoadedEngine pair ("<group> group_label=A\n<region> sample=a.wav key=40\n<group> group_label=B\n"
+                       "<region> sample=b.wav key=40\n");
+    auto structure = pair.engine.getInstrumentStructure();
+    ASSERT_EQ (structure.groups.size(), 2u);
+    auto& entry = structure.groups[0];
+    InstrumentStructure::RoundRobinCopy first, second;
+    first.mode = second.mode = 1;
+    first.position = 1;
+    second.position = 2;
+    first.count = second.count = 2;
+    first.groupNumber = 1;
+    second.groupNumber = 2;
+    first.regions = { 0 };
+    second.regions = { 1 };
+    entry.regions.clear();
+    entry.roundRobinCopies = { first, second };
+    structure.groups.pop_back();
+
+    ASSERT_TRUE (pair.engine.setRoundRobinStructure (structure, &error)) << error;
+    const auto& sections = pair.document().sections;
+    ASSERT_EQ (sections.size(), 4u);
+    EXPECT_EQ (sections[1].getOpcode ("seq_position"), "1");
+    EXPECT_EQ (sections[3].getOpcode ("seq_position"), "2");
+    EXPECT_EQ (sections[3].getOpcode ("seq_length"), "2");
+    EXPECT_EQ (describe (pair.engine.getInstrumentStructure()), describe (compiledStructure (pair.document())));
+}
