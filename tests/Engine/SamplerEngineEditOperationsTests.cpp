@@ -533,3 +533,53 @@ TEST (SamplerEngineGroupEdits, DuplicateCarriesTheEditedSettingsAndRoundRobinStr
     EXPECT_EQ (sections[3].getOpcode ("seq_length"), "2");
     EXPECT_EQ (describe (pair.engine.getInstrumentStructure()), describe (compiledStructure (pair.document())));
 }
+
+TEST (SamplerEngineRegionEdits, RemovedRegionsTakeTheirSampleFilesToTheTrash)
+{
+    // The Trash is found under the home folder: the test points it at a folder of its own.
+    struct ScopedHome
+    {
+        explicit ScopedHome (const juce::File& home)
+            : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+        {
+            setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        }
+        ~ScopedHome() { setenv ("HOME", previous.toRawUTF8(), 1); }
+        juce::String previous;
+    };
+
+    for (const bool withTrash : { false, true })
+    {
+        LoadedEngine loaded ("<group> group_label=G\n<region> sample=a.wav key=40\n<region> sample=b.wav key=41\n"
+                             "<region> sample=a.wav key=42\n<region> sample=c.wav key=43\n");
+        auto& engine = loaded.engine;
+        const auto home = loaded.fixture.folder.folder.getChildFile ("home");
+        const auto trash = home.getChildFile (".local/share/Trash/files");
+        ASSERT_TRUE (withTrash ? trash.createDirectory().wasOk() : home.createDirectory().wasOk());
+        const ScopedHome scopedHome (home);
+
+        auto structure = engine.getInstrumentStructure();
+        structure.groups[0].regions = { 2, 3 };
+        juce::String error = "stale";
+        ASSERT_TRUE (engine.removeRegions (structure, { 0, 1, 0 }, true, &error));
+
+        if (withTrash)
+        {
+            EXPECT_TRUE (error.isEmpty()) << error;
+            EXPECT_TRUE (trash.getChildFile ("a.wav").existsAsFile());
+            EXPECT_TRUE (trash.getChildFile ("b.wav").existsAsFile());
+            EXPECT_FALSE (loaded.fixture.folder.folder.getChildFile ("a.wav").exists());
+            // The region still naming a.wav is now a missing reference; c.wav stays.
+            EXPECT_TRUE (loaded.fixture.folder.folder.getChildFile ("c.wav").existsAsFile());
+        }
+        else
+        {
+            EXPECT_EQ (error, "2 sample files could not be moved to the Trash.");
+            EXPECT_TRUE (loaded.fixture.folder.folder.getChildFile ("a.wav").existsAsFile());
+        }
+        const auto instrument = engine.getPlaybackInstrument();
+        ASSERT_EQ (instrument->regions.size(), 2u);
+        EXPECT_EQ (instrument->regions[0].sample == nullptr, withTrash);
+        EXPECT_NE (instrument->regions[1].sample, nullptr);
+    }
+}
