@@ -10,6 +10,12 @@ namespace
 /** The group number a selector selects, or 0 when it selects by label. */
 int groupNumberOf (const juce::String& selector)
 {
+    const auto text = selector.trim();
+    if (text.startsWith ("__orvella_group_"))
+    {
+        const auto digits = text.fromFirstOccurrenceOf ("__orvella_group_", false, false);
+        return digits.isNotEmpty() && digits.containsOnly ("0123456789") ? std::max (0, digits.getIntValue()) : 0;
+    }
     return std::max (0, selector.getIntValue());
 }
 
@@ -158,7 +164,8 @@ std::optional<SfzGroupClipboardSnapshot> makeGroupImportSnapshot (const SfzDocum
 }
 
 bool insertSnapshotRegions (SfzDocument& document, const SfzGroupClipboardSnapshot& snapshot,
-                            const juce::String& newGroupName, const juce::String& targetSelector, bool replaceTarget)
+                            const juce::String& newGroupName, const juce::String& targetSelector,
+                            bool replaceTarget, bool asRoundRobinCopy)
 {
     const auto newName = text::trimmed (newGroupName);
 
@@ -203,7 +210,7 @@ bool insertSnapshotRegions (SfzDocument& document, const SfzGroupClipboardSnapsh
     const auto target = text::trimmed (targetSelector).isNotEmpty() ? text::trimmed (targetSelector) : newName;
     const auto number = groupNumberOf (target);
 
-    if (!replaceTarget)
+    if (!replaceTarget && !asRoundRobinCopy)
     {
         for (auto& section : prepared)
             document.sections.push_back (std::move (section));
@@ -254,6 +261,25 @@ bool insertSnapshotRegions (SfzDocument& document, const SfzGroupClipboardSnapsh
                 if (matchedGroup->hasOpcode (name))
                     group.setOpcode (name, matchedGroup->getOpcode (name));
         }
+    }
+
+    if (asRoundRobinCopy)
+    {
+        // Directly after the first target group's block, the target itself untouched.
+        auto at = document.sections.size();
+        for (size_t i = 0; i < document.sections.size(); ++i)
+        {
+            if (&document.sections[i] != matchedGroup)
+                continue;
+            at = i + 1;
+            while (at < document.sections.size() && document.sections[at].type == SfzSectionType::Region)
+                ++at;
+            break;
+        }
+
+        document.sections.insert (document.sections.begin() + (std::ptrdiff_t) at,
+                                  std::make_move_iterator (prepared.begin()), std::make_move_iterator (prepared.end()));
+        return true;
     }
 
     std::vector<SfzSection> rebuilt;

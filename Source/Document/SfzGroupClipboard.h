@@ -59,7 +59,10 @@ std::optional<SfzGroupClipboardSnapshot> makeGroupImportSnapshot (const SfzDocum
 
 /** Adds the snapshot as a group named newGroupName: in place of the target group (and taking over its
     round-robin identity) when replaceTarget is set and the target exists, else at the end. Samples of a
-    snapshot from another file are made absolute. False for an empty name. */
+    snapshot from another file are made absolute. With asRoundRobinCopy the target stays and the new group
+    follows its block as another copy of its round-robin family (at the end when there is no target).
+    A selector may also be a hidden group key. False for an empty name. */
 bool insertSnapshotRegions (SfzDocument& document, const SfzGroupClipboardSnapshot& snapshot,
-                            const juce::String& newGroupName, const juce::String& targetSelector, bool replaceTarget);
+                            const juce::String& newGroupName, const juce::String& targetSelector,
+                            bool replaceTarget, bool asRoundRobinCopy = false);
 } // namespace orvella::sfz

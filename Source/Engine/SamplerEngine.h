@@ -9,6 +9,7 @@
 #include "Engine/LoadProgress.h"
 #include "Engine/PlaybackInstrument.h"
 #include "Engine/PreparedSfzLoad.h"
+#include "Engine/SamplerEngineEdits.h"
 #include "Engine/SnapshotSlot.h"
 #include "FX/FxState.h"
 #include "Samples/SampleLoadingProfile.h"
@@ -24,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace orvella::engine
@@ -164,6 +166,37 @@ public:
     /** Runs an edit of the document as a transaction whose apply step is rebuildPlaybackInstrument. */
     bool runDocumentEdit (juce::String* errorText, const juce::String& failureMessage, bool reusePrevious,
                           bool resetVoicesOnApply, const std::function<bool (sfz::SfzDocument&)>& edit);
+
+    //==============================================================================================
+    // Instrument edits, message thread (SamplerEngineEdits.cpp). Settings and disabled marks kept
+    // under hidden group keys follow their groups whenever group sections move.
+    bool setRoundRobinStructure (const InstrumentStructure& structure, juce::String* errorText);
+    bool mergeGroups (const juce::StringArray& names, const juce::String& targetName, bool asRoundRobin,
+                      juce::String* errorText);
+    bool removeGroups (const juce::StringArray& names, juce::String* errorText);
+    bool renameGroup (const juce::String& oldName, const juce::String& newName, juce::String* errorText);
+    /** Called under the processor's callback lock. */
+    bool setToneGroupOrder (const std::vector<int>& order, juce::String* errorText);
+    bool duplicateGroupRegions (const juce::String& sourceName, const juce::String& newName, juce::String* errorText);
+    bool pasteGroupFromClipboard (const sfz::SfzGroupClipboardSnapshot& snapshot, const juce::String& groupName,
+                                  const juce::String& targetGroup, bool asRoundRobinCopy, juce::String* errorText);
+    /** Writes the group's in-memory samples as WAV files into a new folder (the temporary sample
+        folder when targetFolder is empty); empty when the group is missing or a file fails. */
+    std::optional<sfz::SfzGroupClipboardSnapshot> copyGroupToClipboard (const juce::String& groupKey,
+                                                                        const juce::File& targetFolder);
+    /** Drums: every layer group of the chosen notes, with in-memory samples written as WAV files
+        first; empty when nothing can be copied. */
+    std::vector<sfz::SfzDrumNoteClipboardSnapshot> copyDrumNotesToClipboard (std::vector<int> notes,
+                                                                             const GroupFxStates* groupFxStates);
+    /** Drums: puts copied notes at targetKey and up, replacing what those keys held. */
+    bool pasteDrumNotesFromClipboard (const std::vector<sfz::SfzDrumNoteClipboardSnapshot>& notes, int targetKey,
+                                      juce::String* errorText);
+    bool setMicrotuningScale (const MicrotuningScale& scale, juce::String* errorText);
+    bool setRegionEditStates (const std::vector<RegionEditState>& states, juce::String* errorText);
+    bool setRegionEditState (const RegionEditState& state, juce::String* errorText);
+    bool removeRegions (const InstrumentStructure& structure, const std::vector<int>& regionIndices,
+                        bool moveSamplesToTrash, juce::String* errorText);
+    bool setDrumLayerOrders (const std::vector<DrumLayerGroupOrder>& orders, juce::String* errorText);
 
     //==============================================================================================
     // Saving, message thread
