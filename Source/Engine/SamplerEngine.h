@@ -30,6 +30,8 @@
 
 namespace orvella::engine
 {
+struct PreparedImport;
+
 /** The one object through which instruments are loaded, edited, saved and played.
 
     Threads:
@@ -142,6 +144,19 @@ public:
 
     /** True when the file's leading comment lines carry the playback-mode comment. */
     static bool hasModeComment (const juce::File& sfzFile);
+
+    //==============================================================================================
+    // Imports of other formats (SamplerEngineImport.cpp)
+    /** Any thread: converts, compiles and loads a SoundFont 2 preset with a sample store of its
+        own; touches no engine member but the loading profile. */
+    PreparedImport prepareSf2Import (const juce::File& file, int presetIndex,
+                                     const LoadProgressFunction& progress) const;
+    /** Message thread: makes a successful import the instrument at once (document, default racks,
+        settings, snapshots) and has the audio thread stop the voices quickly. */
+    void installPreparedImport (PreparedImport&& prepared);
+    /** Message thread: prepareSf2Import then installPreparedImport; a failure changes nothing. */
+    bool loadSf2Preset (const juce::File& file, int presetIndex, juce::String* nameOut, juce::String* errorOut,
+                        juce::String* warningsOut, LoadProgressFunction progress);
 
     //==============================================================================================
     // Rebuilding and settings, message thread

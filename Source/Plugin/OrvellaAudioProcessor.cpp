@@ -344,6 +344,68 @@ bool OrvellaAudioProcessor::pasteGroupFromClipboard (const sfz::SfzGroupClipboar
     return true;
 }
 
+// ---- imports of other formats -----------------------------------------------------------------
+
+bool OrvellaAudioProcessor::loadSf2Preset (const juce::File& file, int presetIndex, juce::String* instrumentName,
+                                           juce::String* error, juce::String* warnings,
+                                           engine::LoadProgressFunction progress)
+{
+    for (auto* text : { instrumentName, error, warnings })
+        if (text != nullptr)
+            text->clear();
+
+    // Prepared without touching the engine; only the install below changes it.
+    engine::LoadProgressFunction forward;
+    if (progress)
+        forward = [&progress] (const engine::LoadProgress& p)
+        {
+            if (p.fraction < 1.0)
+                progress (p);
+        };
+
+    auto prepared = engine.prepareSf2Import (file, presetIndex, forward);
+
+    if (instrumentName != nullptr)
+        *instrumentName = prepared.name;
+    if (warnings != nullptr)
+        *warnings = prepared.warnings;
+    if (error != nullptr)
+        *error = prepared.error;
+
+    if (!installPreparedImport (std::move (prepared)))
+        return false;
+
+    if (progress)
+        progress ({ 1.0, engine::import_texts::ready });
+    return true;
+}
+
+bool OrvellaAudioProcessor::installPreparedImport (engine::PreparedImport&& prepared)
+{
+    if (!prepared.success || prepared.instrument == nullptr || prepared.groupState == nullptr)
+        return false;
+
+    {
+        // The audio thread is between blocks while the engine switches; the voices it was
+        // playing get the quick stop's short fade in the next block.
+        const juce::ScopedLock lock (getCallbackLock());
+        engine.installPreparedImport (std::move (prepared));
+    }
+
+    // A parked switch that had already happened is superseded by the import.
+    instrumentSwitched.store (false);
+    {
+        const std::lock_guard<std::mutex> lock (preparedGroupFxLock);
+        preparedGroupFxStates.clear();
+    }
+
+    restoredInstrument = {};
+    activatedGlobalSettings = engine.getGlobalRuntimeSettings();
+    applyEffectStates (getInitialFxState(), {});
+    instrumentPublished();
+    return true;
+}
+
 // ---- runtime settings -------------------------------------------------------------------------
 
 void OrvellaAudioProcessor::setOutputTrim (double volumeDb, double pan) noexcept

@@ -3,6 +3,7 @@
 #include "Document/SfzGroupClipboard.h"
 #include "Engine/SamplerEngine.h"
 #include "FX/FxRackHost.h"
+#include "Import/ImportPreparation.h"
 #include "Plugin/LoadTimingLog.h"
 #include "Plugin/MidiEventRings.h"
 #include "Plugin/OutputStage.h"
@@ -121,6 +122,18 @@ public:
                                   const juce::String& targetGroupName, const juce::String& targetGroupKey,
                                   bool replaceTarget, juce::String* error);
     static inline const juce::String pasteGroupFailed = "Could not paste group.";
+
+    // ---- imports of other formats ------------------------------------------------------------
+
+    /** Message thread: imports one preset of a SoundFont 2 file (index among its preset headers)
+        and installs it under the callback lock, the old voices fading out quickly; then the racks
+        start from the initial effect state and the group racks are empty. A failed import
+        changes nothing. */
+    bool loadSf2Preset (const juce::File& file, int presetIndex, juce::String* instrumentName, juce::String* error,
+                        juce::String* warnings, orvella::engine::LoadProgressFunction progress);
+    /** Message thread: installs an import prepared on a job thread with the engine's
+        prepareSf2Import, as loadSf2Preset does; false (and nothing changed) for a failed one. */
+    bool installPreparedImport (orvella::engine::PreparedImport&& prepared);
 
     /** Changes whenever a new instrument is published; read with an acquire load. */
     std::int64_t getInstrumentRevision() const noexcept { return instrumentRevision.load (std::memory_order_acquire); }

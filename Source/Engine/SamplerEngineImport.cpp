@@ -1,0 +1,79 @@
+#include "Engine/SamplerEngine.h"
+
+#include "Import/ImportServicesFactory.h"
+
+namespace orvella::engine
+{
+PreparedImport SamplerEngine::prepareSf2Import (const juce::File& file, int presetIndex,
+                                                const LoadProgressFunction& progress) const
+{
+    SampleLoadingProfile profile;
+    {
+        const std::lock_guard<std::mutex> lock (profileMutex);
+        profile = loadProfile;
+    }
+
+    // A store of the import's own: the job thread never shares the engine's store.
+    SampleStore jobStore;
+    jobStore.setLoadingProfile (profile);
+    return engine::prepareSf2Import (file, presetIndex, makeImportServices (jobStore), progress);
+}
+
+void SamplerEngine::installPreparedImport (PreparedImport&& prepared)
+{
+    if (!prepared.success || prepared.instrument == nullptr || prepared.groupState == nullptr)
+        return;
+
+    const DocumentScope scope (*this);
+
+    // A parked SFZ load would otherwise replace the import at the next quiet moment.
+    pendingLoad.store (nullptr);
+
+    document = std::move (prepared.document);
+    useModeDefaults = prepared.useModeDefaults;
+    fxState.reset();
+    publishInstrument (std::move (prepared.instrument));
+    publishGroupState (std::move (prepared.groupState));
+
+    voicePool.stopAllQuickly();
+    voicePool.resetPerformanceState();
+    releaseRetiredObjects();
+}
+
+bool SamplerEngine::loadSf2Preset (const juce::File& file, int presetIndex, juce::String* nameOut,
+                                   juce::String* errorOut, juce::String* warningsOut, LoadProgressFunction progress)
+{
+    for (auto* text : { nameOut, errorOut, warningsOut })
+        if (text != nullptr)
+            text->clear();
+
+    // "Ready" is reported once the instrument is installed.
+    LoadProgressFunction forward;
+    if (progress)
+        forward = [&progress] (const LoadProgress& p)
+        {
+            if (p.fraction < 1.0)
+                progress (p);
+        };
+
+    auto prepared = prepareSf2Import (file, presetIndex, forward);
+
+    if (nameOut != nullptr)
+        *nameOut = prepared.name;
+    if (warningsOut != nullptr)
+        *warningsOut = prepared.warnings;
+
+    if (!prepared.success)
+    {
+        if (errorOut != nullptr)
+            *errorOut = prepared.error;
+        return false;
+    }
+
+    installPreparedImport (std::move (prepared));
+
+    if (progress)
+        progress ({ 1.0, import_texts::ready });
+    return true;
+}
+} // namespace orvella::engine

@@ -1,0 +1,44 @@
+#include "Import/ImportServicesFactory.h"
+
+#include "Engine/InstrumentCompiler.h"
+#include "Model/RuntimeSettingsFromDocument.h"
+
+namespace orvella::engine
+{
+ImportServices makeImportServices (SampleStore& store)
+{
+    ImportServices services;
+
+    services.compile = [] (const sfz::SfzDocument& document, InstrumentPlaybackMode mode,
+                           const juce::String& warnings, bool structureWarnings)
+    { return sfz::compileInstrument (document, mode, warnings, structureWarnings); };
+
+    services.loadSamples = [&store] (const CompiledInstrument& compiled, const LoadProgressFunction& progress,
+                                     std::vector<ImportedSampleRecord> records)
+    {
+        std::vector<SampleStore::MemorySample> memory;
+        memory.reserve (records.size());
+
+        for (auto& record : records)
+            memory.push_back ({ record.path, std::move (record.audio), record.sampleRate });
+
+        // Nothing is reused from the playing instrument and every sample must load.
+        auto result = store.loadInstrument (compiled, progress, nullptr, false, std::move (memory));
+        return ImportServices::LoadedSamples{ std::move (result.instrument), result.error, result.warnings };
+    };
+
+    services.readGlobalSettings = [] (const sfz::SfzDocument& document, InstrumentPlaybackMode mode, bool defaults)
+    { return sfz::readGlobalSettings (document, mode, defaults); };
+
+    services.readGroupSettings = [] (const sfz::SfzDocument& document, const PlaybackInstrument& instrument,
+                                     const juce::String& name, InstrumentPlaybackMode mode, bool defaults)
+    { return sfz::readGroupSettings (document, instrument, name, mode, defaults); };
+
+    // Note settings exist only for drum kits, with their drum sends.
+    services.readNoteSettings = [] (const sfz::SfzDocument& document, const PlaybackInstrument& instrument, int note,
+                                    bool defaults)
+    { return sfz::readNoteSettings (document, instrument, note, InstrumentPlaybackMode::Drums, defaults); };
+
+    return services;
+}
+} // namespace orvella::engine

@@ -1,0 +1,165 @@
+#include "Plugin/OrvellaAudioProcessor.h"
+
+#include "../Plugin/PluginTestFolder.h"
+#include "Import/Sf2Reader.h"
+#include "ImportTestFolder.h"
+#include "Sf2TestWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace orvella;
+
+namespace
+{
+const juce::File timGM6mb ("/usr/share/sounds/sf2/TimGM6mb.sf2");
+
+/** A processor rendering offline, with its settings in a temporary folder. */
+struct ImportRig
+{
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 256;
+
+    ImportRig()
+    {
+        processor.setNonRealtime (true);
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
+    }
+
+    /** Plays one note for `frames` samples and returns the peak of channel 0 and 1, or NaN when a
+        sample was not finite. */
+    float playNote (int note, int velocity, int frames)
+    {
+        float peak = 0.0f;
+        for (int done = 0; done < frames; done += blockSize)
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            if (done == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)velocity), 0);
+            processor.processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto v = buffer.getSample (c, i);
+                    if (!std::isfinite (v))
+                        return std::numeric_limits<float>::quiet_NaN();
+                    peak = std::max (peak, std::abs (v));
+                }
+        }
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+        processor.processBlock (buffer, midi);
+        return peak;
+    }
+
+    test::PluginTestFolder settings; // first: the processor reads the settings file
+    OrvellaAudioProcessor processor;
+};
+
+/** A key the instrument's first sustained region plays, in the middle of its range. */
+int keyOf (const engine::PlaybackInstrument& instrument)
+{
+    for (const auto& region : instrument.regions)
+        if (region.trigger == 0)
+            return (region.keyLow + region.keyHigh) / 2;
+    return 60;
+}
+} // namespace
+
+TEST (Sf2ProcessorImport, EveryTimGM6mbPresetImportsAndSounds)
+{
+    if (!timGM6mb.existsAsFile())
+        GTEST_SKIP() << "timgm6mb-soundfont is not installed";
+
+    const auto list = engine::listSf2Presets (timGM6mb);
+    ASSERT_TRUE (list.error.isEmpty()) << list.error;
+    ASSERT_GE (list.presets.size(), 128u);
+
+    ImportRig rig;
+    int drumKits = 0;
+
+    for (const auto& preset : list.presets)
+    {
+        const auto context = juce::String (preset.bank) + ":" + juce::String (preset.program) + " " + preset.name;
+        juce::String name, error, warnings;
+        juce::String lastStage;
+        ASSERT_TRUE (rig.processor.loadSf2Preset (timGM6mb, preset.index, &name, &error, &warnings,
+                                                  [&] (const engine::LoadProgress& p) { lastStage = p.stage; }))
+            << context << ": " << error;
+        EXPECT_TRUE (error.isEmpty()) << context;
+        EXPECT_EQ (name, preset.name) << context;
+        EXPECT_EQ (lastStage, "Ready") << context;
+
+        const auto mode = rig.processor.getPlaybackMode();
+        EXPECT_EQ (mode, preset.bank == 128 ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone) << context;
+        drumKits += mode == InstrumentPlaybackMode::Drums ? 1 : 0;
+
+        const auto instrument = rig.processor.getCurrentInstrument();
+        ASSERT_NE (instrument, nullptr) << context;
+        const auto peak = rig.playNote (keyOf (*instrument), 100, 4 * ImportRig::blockSize * 12);
+        ASSERT_TRUE (std::isfinite (peak)) << context;
+        EXPECT_GT (peak, 1.0e-3f) << context << " is silent";
+    }
+
+    EXPECT_GE (drumKits, 1);
+}
+
+// Whatever fails, the playing instrument, its document, its settings and its racks stay.
+TEST (Sf2ProcessorImport, AFailedImportLeavesThePreviousInstrumentUntouched)
+{
+    test::ImportTestFolder folder;
+
+    test::Sf2TestWriter good;
+    good.addSimplePreset ("Keys", good.addSample ("A", 4000));
+    const auto goodFile = good.writeTo (folder.file ("good.sf2"));
+
+    test::Sf2TestWriter noSamples = good;
+    noSamples.writeSampleData = false;
+
+    const auto garbage = folder.file ("garbage.sf2");
+    garbage.replaceWithText ("RIFF not a soundfont");
+
+    struct Case
+    {
+        juce::String label;
+        juce::File file;
+        int preset;
+    };
+    const std::vector<Case> cases{ { "missing file", folder.file ("absent.sf2"), 0 },
+                                   { "not a SoundFont", garbage, 0 },
+                                   { "no sample data", noSamples.writeTo (folder.file ("nosamples.sf2")), 0 },
+                                   { "preset index past the end", goodFile, 1 },
+                                   { "negative preset index", goodFile, -1 } };
+
+    ImportRig rig;
+    juce::String error;
+    ASSERT_TRUE (rig.processor.loadSf2Preset (goodFile, 0, nullptr, &error, nullptr, {})) << error;
+
+    const auto instrument = rig.processor.getCurrentInstrument();
+    const auto state = rig.processor.getCurrentGroupState();
+    const auto documentText = rig.processor.getStateDocumentText();
+    const auto revision = rig.processor.getInstrumentRevision();
+    const auto racks = rig.processor.getFxRackHost().getRackStates();
+
+    for (const auto& c : cases)
+    {
+        juce::String name = "stale", warnings = "stale";
+        error = "stale";
+        EXPECT_FALSE (rig.processor.loadSf2Preset (c.file, c.preset, &name, &error, &warnings, {})) << c.label;
+        EXPECT_TRUE (error.isNotEmpty()) << c.label;
+        EXPECT_NE (error, "stale") << c.label;
+
+        EXPECT_EQ (rig.processor.getCurrentInstrument(), instrument) << c.label;
+        EXPECT_EQ (rig.processor.getCurrentGroupState(), state) << c.label;
+        EXPECT_EQ (rig.processor.getStateDocumentText(), documentText) << c.label;
+        EXPECT_EQ (rig.processor.getInstrumentRevision(), revision) << c.label;
+        EXPECT_TRUE (rig.processor.getFxRackHost().getRackStates() == racks) << c.label;
+    }
+
+    EXPECT_GT (rig.playNote (60, 100, 2048), 1.0e-3f);
+}
