@@ -9,9 +9,12 @@
 
 // Offline renderer: plays an instrument from a MIDI file into a WAV file without a window.
 //   orvella-render INSTRUMENT.sfz SONG.mid OUT.wav [--rate 48000] [--block 256]
+//   orvella-render SOUNDFONT.sf2 SONG.mid OUT.wav --preset N (N: position among the file's presets)
 namespace
 {
-constexpr const char* usage = "usage: orvella-render INSTRUMENT.sfz SONG.mid OUT.wav [--rate 48000] [--block 256]\n";
+constexpr const char* usage = "usage: orvella-render INSTRUMENT.sfz SONG.mid OUT.wav [--rate 48000] [--block 256]\n"
+                             "       orvella-render SOUNDFONT.sf2 SONG.mid OUT.wav [--preset 0] [--rate 48000] "
+                             "[--block 256]\n";
 constexpr double tailSeconds = 3.0;
 
 struct Options
@@ -19,7 +22,13 @@ struct Options
     juce::File instrument, song, output;
     double rate = 48000.0;
     int block = 256;
+    int preset = -1; // given only for a SoundFont
 };
+
+bool isSoundFont (const juce::File& file)
+{
+    return file.hasFileExtension ("sf2");
+}
 
 std::optional<Options> parseArguments (const juce::StringArray& args)
 {
@@ -28,15 +37,17 @@ std::optional<Options> parseArguments (const juce::StringArray& args)
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        if ((arg == "--rate" || arg == "--block") && i + 1 < args.size())
+        if ((arg == "--rate" || arg == "--block" || arg == "--preset") && i + 1 < args.size())
         {
             const auto value = args[++i];
-            if (!value.containsOnly ("0123456789"))
+            if (value.isEmpty() || value.length() > 9 || !value.containsOnly ("0123456789"))
                 return std::nullopt;
             if (arg == "--rate")
                 options.rate = value.getDoubleValue();
-            else
+            else if (arg == "--block")
                 options.block = value.getIntValue();
+            else
+                options.preset = value.getIntValue();
         }
         else if (arg.startsWith ("--"))
             return std::nullopt;
@@ -52,6 +63,11 @@ std::optional<Options> parseArguments (const juce::StringArray& args)
     options.instrument = cwd.getChildFile (files[0]);
     options.song = cwd.getChildFile (files[1]);
     options.output = cwd.getChildFile (files[2]);
+
+    if (isSoundFont (options.instrument))
+        options.preset = juce::jmax (0, options.preset);
+    else if (options.preset >= 0)
+        return std::nullopt;
     return options;
 }
 
@@ -128,7 +144,12 @@ int render (const Options& options)
     processor->prepareToPlay (options.rate, options.block);
 
     juce::String warnings;
-    if (!processor->loadSfzFile (options.instrument, modeOf (options.instrument), &error, &warnings))
+    const auto loaded = isSoundFont (options.instrument)
+                            ? processor->loadSf2Preset (options.instrument, options.preset, nullptr, &error,
+                                                        &warnings, {})
+                            : processor->loadSfzFile (options.instrument, modeOf (options.instrument), &error,
+                                                      &warnings);
+    if (!loaded)
     {
         std::cerr << "Could not load " << options.instrument.getFullPathName() << ": " << error << "\n";
         return 2;
