@@ -9,8 +9,8 @@ ImportServices makeImportServices (SampleStore& store)
 {
     ImportServices services;
 
-    services.compile = [] (const sfz::SfzDocument& document, InstrumentPlaybackMode mode,
-                           const juce::String& warnings, bool structureWarnings)
+    services.compile = [] (const sfz::SfzDocument& document, InstrumentPlaybackMode mode, const juce::String& warnings,
+                           bool structureWarnings)
     { return sfz::compileInstrument (document, mode, warnings, structureWarnings); };
 
     services.loadSamples = [&store] (const CompiledInstrument& compiled, const LoadProgressFunction& progress,
@@ -35,8 +35,8 @@ ImportServices makeImportServices (SampleStore& store)
     { return sfz::readGroupSettings (document, instrument, name, mode, defaults); };
 
     // Note settings exist only for drum kits, with their drum sends.
-    services.readNoteSettings = [] (const sfz::SfzDocument& document, const PlaybackInstrument& instrument, int note,
-                                    bool defaults)
+    services.readNoteSettings =
+        [] (const sfz::SfzDocument& document, const PlaybackInstrument& instrument, int note, bool defaults)
     { return sfz::readNoteSettings (document, instrument, note, InstrumentPlaybackMode::Drums, defaults); };
 
     return services;

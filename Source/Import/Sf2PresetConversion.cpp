@@ -20,7 +20,9 @@ enum : std::uint16_t
     startLoopOffset = 2,
     endLoopOffset = 3,
     startCoarseOffset = 4,
+    modEnvToPitch = 7,
     endCoarseOffset = 12,
+    sustainModEnv = 29,
     instrument = 41,
     keyRange = 43,
     velRange = 44,
@@ -149,6 +151,7 @@ private:
         int keyLow = 0, keyHigh = 127, velocityLow = 1, velocityHigh = 127;
         int rootKey = -1;
         int coarseTune = 0, fineTune = 0;
+        int sustainedPitchShift = 0; // cents the modulation envelope holds the note at
         std::int64_t startOffset = 0, endOffset = 0, loopStartOffset = 0, loopEndOffset = 0;
         bool loops = false;
     };
@@ -371,6 +374,14 @@ private:
         r.rootKey = amountOf (op::overridingRootKey, -1);
         r.coarseTune = amountOf (op::coarseTune, 0);
         r.fineTune = amountOf (op::fineTune, 0);
+
+        // Envelopes are not converted, but a pitch envelope's sustain keeps the note off its root
+        // for as long as it is held: that shift is part of the pitch the preset plays at.
+        if (const auto depth = amountOf (op::modEnvToPitch, 0); depth != 0)
+        {
+            const auto sustain = juce::jlimit (0, 1000, amountOf (op::sustainModEnv, 0));
+            r.sustainedPitchShift = (int)std::lround (depth * (1000 - sustain) / 1000.0);
+        }
         r.startOffset = (std::int64_t)amountOf (op::startCoarseOffset, 0) * 32768 + amountOf (op::startOffset, 0);
         r.endOffset = (std::int64_t)amountOf (op::endCoarseOffset, 0) * 32768 + amountOf (op::endOffset, 0);
         r.loopStartOffset =
@@ -496,7 +507,8 @@ private:
             document.addSection (sfz::SfzSectionType::Group, 0).setOpcode ("group_label", displayName);
 
         const auto root = values.rootKey >= 0 ? values.rootKey : (int)header.recordedKey;
-        const auto tune = values.coarseTune * 100 + header.pitchCorrection + values.fineTune;
+        const auto tune =
+            values.coarseTune * 100 + header.pitchCorrection + values.fineTune + values.sustainedPitchShift;
 
         auto& region = document.addSection (sfz::SfzSectionType::Region, 0);
         region.setOpcode ("sample", fileName);

@@ -35,7 +35,8 @@ TEST (ImportServicesFactory, PreparesAPlayableInstrumentFromMemorySamples)
         size_t groups, notes;
     };
 
-    for (const auto& c : { Case{ 0, InstrumentPlaybackMode::Tone, 1, 0 }, Case{ 128, InstrumentPlaybackMode::Drums, 0, 2 } })
+    for (const auto& c :
+         { Case{ 0, InstrumentPlaybackMode::Tone, 1, 0 }, Case{ 128, InstrumentPlaybackMode::Drums, 0, 2 } })
     {
         test::ImportTestFolder folder;
         const auto file = twoRegionPreset (c.bank).writeTo (folder.file ("set.sf2"));
