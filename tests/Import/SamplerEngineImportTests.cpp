@@ -1,0 +1,122 @@
+#include "Import/ImportPreparation.h"
+
+#include "../Engine/SamplerEngineTestSupport.h"
+#include "ImportTestFolder.h"
+#include "Sf2TestWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace orvella::engine
+{
+namespace
+{
+using W = test::Sf2TestWriter;
+
+juce::File writeKit (const juce::File& file)
+{
+    W w;
+    const auto a = w.addSample ("Kick", 4000);
+    const auto b = w.addSample ("Snare", 4000);
+    w.instruments.push_back (
+        { "Kit", { { W::gen (53, a), W::range (43, 36, 36) }, { W::gen (53, b), W::range (43, 38, 38) } } });
+    w.presets.push_back ({ "Standard", 0, 128, { { W::gen (41, 0) } } });
+    return w.writeTo (file);
+}
+
+float peakOfBlocks (SamplerEngine& engine, int blocks, juce::MidiBuffer first = {})
+{
+    float peak = 0.0f;
+    for (int i = 0; i < blocks; ++i)
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        auto midi = i == 0 ? first : juce::MidiBuffer();
+        engine.renderBlock (buffer, midi, {}, true);
+        peak = std::max (peak, buffer.getMagnitude (0, 0, 64));
+    }
+    return peak;
+}
+} // namespace
+
+// The import replaces a playing SFZ instrument: its document, racks and settings go, the sounding
+// voice stops, and the progress runs through the fixed stages to "Ready" after the switch.
+TEST (SamplerEngineImport, AKitReplacesThePlayingInstrument)
+{
+    test::EngineFixture fixture;
+    test::ImportTestFolder folder;
+    SamplerEngine engine;
+    engine.prepare (48000.0, 64, 2);
+    ASSERT_TRUE (engine.loadSfzFile (
+        fixture.writeSfz ("fx.sfz", "<global> kelvane_master_fx1=reverb kelvane_master_fx1_amount=50\n"
+                                    "<group> group_label=Held\n"
+                                    "<region> sample=a.wav loop_mode=loop_continuous loop_start=100 loop_end=1900\n"),
+        InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
+    ASSERT_GT (peakOfBlocks (engine, 4, test::midiOf ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8)100) })), 0.0f);
+
+    fx::FxState defaults;
+    defaults.reset();
+    ASSERT_FALSE (engine.getFxState() == defaults);
+
+    std::vector<LoadProgress> reports;
+    juce::String name, error, warnings;
+    const auto kit = writeKit (folder.file ("kit.sf2"));
+    ASSERT_TRUE (
+        engine.loadSf2Preset (kit, 0, &name, &error, &warnings, [&] (const LoadProgress& p) { reports.push_back (p); }))
+        << error;
+    EXPECT_EQ (name, "Standard");
+    EXPECT_TRUE (error.isEmpty());
+
+    ASSERT_GE (reports.size(), 4u);
+    EXPECT_EQ (reports[0].fraction, 0.03);
+    EXPECT_EQ (reports[0].stage, "Importing SF2 preset");
+    EXPECT_EQ (reports[1].stage, "Compiling regions");
+    EXPECT_EQ (reports[2].stage, "Preparing samples");
+    EXPECT_EQ (reports.back().fraction, 1.0);
+    EXPECT_EQ (reports.back().stage, "Ready");
+    for (size_t i = 3; i + 1 < reports.size(); ++i)
+    {
+        EXPECT_GE (reports[i].fraction, 0.26) << reports[i].stage;
+        EXPECT_LE (reports[i].fraction, 0.96) << reports[i].stage;
+    }
+
+    EXPECT_EQ (engine.getPlaybackMode(), InstrumentPlaybackMode::Drums);
+    ASSERT_NE (engine.getGroupPlaybackState(), nullptr);
+    EXPECT_EQ (engine.getGroupPlaybackState()->notes.size(), 2u);
+    EXPECT_TRUE (engine.getUseModeDefaults());
+    EXPECT_TRUE (engine.getFxState() == defaults);
+    for (const auto& section : engine.getDocument().sections)
+        EXPECT_NE (section.type, sfz::SfzSectionType::Global);
+
+    // The old voice fades out within a few blocks; the kit plays.
+    peakOfBlocks (engine, 40);
+    EXPECT_EQ (peakOfBlocks (engine, 4), 0.0f);
+    EXPECT_GT (peakOfBlocks (engine, 4, test::midiOf ({ juce::MidiMessage::noteOn (10, 36, (juce::uint8)100) })), 0.0f);
+}
+
+TEST (SamplerEngineImport, AFailedConversionReportsOnlyItsFirstStageAndChangesNothing)
+{
+    test::EngineFixture fixture;
+    test::ImportTestFolder folder;
+    SamplerEngine engine;
+    engine.prepare (48000.0, 64, 2);
+    ASSERT_TRUE (engine.loadSfzFile (fixture.twoGroups(), InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
+
+    const auto instrument = engine.getPlaybackInstrument();
+    const auto state = engine.getGroupPlaybackState();
+    const auto document = test::dump (engine.getDocument());
+
+    std::vector<LoadProgress> reports;
+    juce::String name = "x", error, warnings = "x";
+    EXPECT_FALSE (engine.loadSf2Preset (folder.file ("absent.sf2"), 0, &name, &error, &warnings,
+                                        [&] (const LoadProgress& p) { reports.push_back (p); }));
+    EXPECT_TRUE (error.isNotEmpty());
+    EXPECT_TRUE (name.isEmpty());
+    ASSERT_EQ (reports.size(), 1u);
+    EXPECT_EQ (reports[0].stage, "Importing SF2 preset");
+
+    EXPECT_EQ (engine.getPlaybackInstrument(), instrument);
+    EXPECT_EQ (engine.getGroupPlaybackState(), state);
+    EXPECT_EQ (test::dump (engine.getDocument()), document);
+    EXPECT_EQ (engine.getPlaybackMode(), InstrumentPlaybackMode::Tone);
+}
+} // namespace orvella::engine
