@@ -1,6 +1,10 @@
 #include "Plugin/OrvellaAudioProcessor.h"
 
 #include "../Plugin/PluginTestFolder.h"
+#include "Document/SfzReader.h"
+#include "Document/SfzWriter.h"
+#include "FX/EffectParameters.h"
+#include "FX/FxRackOpcodes.h"
 #include "Import/Sf2Reader.h"
 #include "ImportTestFolder.h"
 #include "Sf2TestWriter.h"
@@ -109,7 +113,8 @@ TEST (Sf2ProcessorImport, EveryTimGM6mbPresetImportsAndSounds)
     EXPECT_GE (drumKits, 1);
 }
 
-// Whatever fails, the playing instrument, its document, its settings and its racks stay.
+// Whatever fails, the playing instrument, its document, its settings and its racks stay; a
+// successful import then starts from the initial racks and no group racks.
 TEST (Sf2ProcessorImport, AFailedImportLeavesThePreviousInstrumentUntouched)
 {
     test::ImportTestFolder folder;
@@ -137,14 +142,38 @@ TEST (Sf2ProcessorImport, AFailedImportLeavesThePreviousInstrumentUntouched)
                                    { "negative preset index", goodFile, -1 } };
 
     ImportRig rig;
+    test::writeLevelWav (folder.file ("Racked.wav"), 0.3f, 48000, ImportRig::rate);
+    const auto sfzFile = folder.file ("Racked.sfz");
+    {
+        // A Master delay and a chorus in the group's rack.
+        auto read =
+            sfz::parseSfzText ("<group> group_label=Lead\n<region> sample=Racked.wav\n", sfzFile.getFullPathName());
+        fx::FxState racks;
+        racks.reset();
+        racks.getSlot (fx::RackType::master, 0).effectType = fx::EffectType::delay;
+        racks.getSlot (fx::RackType::master, 0).parameters = fx::getDefaultEffectParameters (fx::EffectType::delay);
+        sfz::writeGlobalFxOpcodes (read.document, racks);
+        fx::FxState groupRacks;
+        groupRacks.reset();
+        groupRacks.getSlot (fx::RackType::group, 1).effectType = fx::EffectType::chorus;
+        groupRacks.getSlot (fx::RackType::group, 1).parameters =
+            fx::getDefaultEffectParameters (fx::EffectType::chorus);
+        for (auto& section : read.document.sections)
+            if (section.type == sfz::SfzSectionType::Group)
+                sfz::writeGroupFxOpcodes (section, groupRacks);
+        ASSERT_TRUE (sfzFile.replaceWithText (sfz::serialiseSfz (read.document, {})));
+    }
     juce::String error;
-    ASSERT_TRUE (rig.processor.loadSf2Preset (goodFile, 0, nullptr, &error, nullptr, {})) << error;
+    ASSERT_TRUE (rig.processor.loadSfzFile (sfzFile, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
+    auto& host = rig.processor.getFxRackHost();
+    ASSERT_EQ (host.getGroupFxStates().size(), 1u);
 
     const auto instrument = rig.processor.getCurrentInstrument();
     const auto state = rig.processor.getCurrentGroupState();
     const auto documentText = rig.processor.getStateDocumentText();
     const auto revision = rig.processor.getInstrumentRevision();
-    const auto racks = rig.processor.getFxRackHost().getRackStates();
+    const auto racks = host.getRackStates();
+    const auto groupRacks = host.getGroupFxStates();
 
     for (const auto& c : cases)
     {
@@ -158,8 +187,14 @@ TEST (Sf2ProcessorImport, AFailedImportLeavesThePreviousInstrumentUntouched)
         EXPECT_EQ (rig.processor.getCurrentGroupState(), state) << c.label;
         EXPECT_EQ (rig.processor.getStateDocumentText(), documentText) << c.label;
         EXPECT_EQ (rig.processor.getInstrumentRevision(), revision) << c.label;
-        EXPECT_TRUE (rig.processor.getFxRackHost().getRackStates() == racks) << c.label;
+        EXPECT_TRUE (host.getRackStates() == racks) << c.label;
+        EXPECT_EQ (host.getGroupFxStates().size(), groupRacks.size()) << c.label;
     }
 
     EXPECT_GT (rig.playNote (60, 100, 2048), 1.0e-3f);
+
+    ASSERT_TRUE (rig.processor.loadSf2Preset (goodFile, 0, nullptr, &error, nullptr, {})) << error;
+    EXPECT_TRUE (host.getRackStates() == rig.processor.getInitialFxState());
+    EXPECT_TRUE (host.getGroupFxStates().empty());
+    EXPECT_NE (rig.processor.getInstrumentRevision(), revision);
 }
