@@ -374,7 +374,7 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         {
             case Target::volumeDb: volumeDb += x * (lfo == 0 || lfo >= 3 ? depthScale (lfo) : 1.0); break;
             case Target::pan: panUnits += x * (lfo >= 3 ? depthScale (lfo) : 1.0); break;
-            case Target::pitchCents: pitchCents += x * (lfo >= 3 ? depthScale (lfo) : 1.0); break;
+            case Target::pitchCents: pitchCents += x * (lfo >= 2 ? depthScale (lfo) : 1.0); break;
             case Target::cutoffCents: cutoffCents[(size_t) route.index] += x * (lfo == 1 || lfo >= 3 ? depthScale (lfo) : 1.0); break;
             case Target::resonanceDb: resonanceDb[(size_t) route.index] += x * (lfo >= 3 ? depthScale (lfo) : 1.0); break;
             case Target::filterEnvelopeCents: filterEnvCents[(size_t) route.index] += x; break;
@@ -389,7 +389,9 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
 
     for (size_t i = 0; i < lfos.size(); ++i)
     {
-        depthScales[i] = (routes.lfoDepthByController[i] ? depthController[i] : 1.0) + depthLfo[i];
+        // A controller on LFO 3's depth adds its own pitch amount instead of scaling the LFO.
+        const auto byController = routes.lfoDepthByController[i] && i != 2;
+        depthScales[i] = (byController ? depthController[i] : 1.0) + depthLfo[i];
         if (routes.lfoInUse[i])
             lfoValue[i] = lfos[i].advance (lfoFrequency[i] + rateHz[i], n);
     }

@@ -227,8 +227,9 @@ public:
             lastResonanceDb = db;
             damping = 1.0 / (0.70710678 * std::pow (10.0, db / 40.0 * 1.7));
         }
-        Section targetOuter, targetInner;
-        design (targetOuter, g, 1.41421356, mode.response);
+        Section targetOuter = outer, targetInner;
+        if (mode.fourPoles)
+            design (targetOuter, g, 1.41421356, mode.response);
         design (targetInner, g, damping, mode.response);
         if (! primed || n <= 0)
         {

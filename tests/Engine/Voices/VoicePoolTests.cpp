@@ -427,6 +427,41 @@ TEST (VoicePoolSound, VelocityFollowsTheVelocityTrackRoute)
     EXPECT_NEAR (rig.render (1024, { { 0, on (60, 64) } })[512], (64.0 / 127.0) * (64.0 / 127.0), 1e-3);
 }
 
+TEST (VoicePoolSound, RoutesActAsTheirStoredOpcodes)
+{
+    // Mod wheel to volume at depth 0.5 from -6 dB is stored as gain_cc1 = 6: +6 dB at full wheel.
+    // Key to volume at depth 0.5 around root 60 from -6 dB is amp_keytrack = 6 / 67 dB per key.
+    struct Case
+    {
+        const char* name;
+        GroupRuntimeSettings::ModulationRoute route;
+        int wheel, note;
+        double expectedDb;
+    };
+    const Case cases[] = {
+        { "wheel at 0", { 6, 1, 0.5 }, 0, 60, -6.0 },
+        { "wheel at 127", { 6, 1, 0.5 }, 127, 60, 0.0 },
+        { "wheel down at 127", { 6, 1, -0.5 }, 127, 60, -51.0 },
+        { "controller 7 at 64", { 107, 1, 0.5 }, 64, 60, -6.0 + 6.0 * 64.0 / 127.0 },
+        { "key at root", { 9, 1, 0.5 }, 0, 60, -6.0 },
+        { "key 67 above root", { 9, 1, 0.5 }, 0, 127, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        GroupSettingsEntry g { "__orvella_group_1", {}, false };
+        g.settings.volumeDb = -6.0;
+        g.settings.keytrackRoots[0] = 60;
+        g.settings.pitchKeytrackCentsPerKey = 0; // a constant sample at every key
+        g.settings.ampMatrix[0] = c.route;
+        auto r = makeRegion (makeConstant (0.25f, 48000), g.name);
+        Rig rig ({ r }, { g });
+        const auto controller = c.route.source == 6 ? 1 : c.route.source - 100;
+        const auto out = rig.render (2048, { { 0, juce::MidiMessage::controllerEvent (1, juce::jmax (1, controller), c.wheel) },
+                                             { 0, on (c.note) } });
+        EXPECT_NEAR (20.0 * std::log10 (out[1500] / 0.25), c.expectedDb, 0.01) << c.name;
+    }
+}
+
 TEST (VoicePoolSound, HostileSettingsStayFinite)
 {
     auto square = makeWave (200.0, outputRate, 48000, true, 1.0f);
