@@ -76,24 +76,23 @@ void VoicePool::prepare (double newSampleRate, int newBlockSize, int)
 
 // Queued calls -------------------------------------------------------------------------------
 
-void VoicePool::push (const Command& command)
-{
-    commands.push (command);
-    releaseRetiredObjects();
-}
+void VoicePool::push (const Command& command) { commands.push (command); }
 
 void VoicePool::noteOn (const InstrumentPtr&, const StatePtr&, int note, int velocity)
 {
+    releaseRetiredObjects();
     push ({ CommandType::noteOn, juce::jlimit (0, 127, note), juce::jlimit (0, 127, velocity), 0, {} });
 }
 
 void VoicePool::noteOff (const InstrumentPtr&, const StatePtr&, int note, int releaseVelocity)
 {
+    releaseRetiredObjects();
     push ({ CommandType::noteOff, juce::jlimit (0, 127, note), juce::jlimit (0, 127, releaseVelocity), 0, {} });
 }
 
 void VoicePool::previewRegion (const InstrumentPtr& instrument, const StatePtr&, int regionIndex, int note, int velocity)
 {
+    releaseRetiredObjects();
     if (instrument == nullptr || regionIndex < 0 || regionIndex >= (int) instrument->regions.size())
         return;
     push ({ CommandType::preview, regionIndex, juce::jlimit (0, 127, note), juce::jlimit (1, 127, velocity), {} });
@@ -197,6 +196,7 @@ void VoicePool::resetAll()
         voices[i].kill();
     for (auto& t : tails)
         t.kill();
+    clearEffectTails();
     resetPerformance();
 }
 
@@ -676,6 +676,7 @@ int VoicePool::slotFor (const SamplerVoice& voice)
     auto& slot = groupSlots[(size_t) slotCount];
     slot.key = voice.routingKey;
     slot.sends = voice.sends;
+    slot.instrumentSlot = voice.instrumentSlot;
     groupBuffers[(size_t) slotCount].clear();
     return slotCount++;
 }
@@ -697,6 +698,77 @@ void VoicePool::renderVoices (int from, int to)
         v.render (b.getWritePointer (0, from - chunkStart), b.getWritePointer (1, from - chunkStart), to - from,
                   performance, mode);
     }
+}
+
+void VoicePool::noteSoundingGroups()
+{
+    for (int s = 0; s < slotCount; ++s)
+    {
+        const auto& slot = groupSlots[(size_t) s];
+        if (slot.key == nullptr)
+            continue;
+        GroupTail* target = nullptr;
+        for (auto& t : effectTails)
+            if (t.used && (t.key == slot.key || *t.key == *slot.key))
+            {
+                target = &t;
+                break;
+            }
+        if (target == nullptr)
+        {
+            for (auto& t : effectTails)
+                if (! t.used)
+                {
+                    target = &t;
+                    break;
+                }
+            if (target == nullptr)
+                continue;
+            target->used = true;
+            target->key = slot.key;
+            target->instrumentSlot = slot.instrumentSlot;
+            if (slot.instrumentSlot >= 0)
+                ++retainedVoices[(size_t) slot.instrumentSlot];
+        }
+        target->sends = slot.sends;
+        target->lastActive = performance.sampleClock;
+    }
+}
+
+void VoicePool::addEffectTails()
+{
+    const auto hold = (std::uint64_t) (effectTailSeconds * sampleRate);
+    for (auto& t : effectTails)
+    {
+        if (! t.used)
+            continue;
+        auto sounding = false;
+        for (int s = 0; s < slotCount && ! sounding; ++s)
+            sounding = groupSlots[(size_t) s].key == t.key || *groupSlots[(size_t) s].key == *t.key;
+        if (sounding)
+            continue;
+        if (performance.sampleClock - t.lastActive > hold || slotCount >= (int) groupBuffers.size())
+        {
+            t.used = false;
+            voiceFinished (t.instrumentSlot);
+            continue;
+        }
+        auto& slot = groupSlots[(size_t) slotCount];
+        slot.key = t.key;
+        slot.sends = t.sends;
+        slot.instrumentSlot = t.instrumentSlot;
+        groupBuffers[(size_t) slotCount++].clear();
+    }
+}
+
+void VoicePool::clearEffectTails()
+{
+    for (auto& t : effectTails)
+        if (t.used)
+        {
+            t.used = false;
+            voiceFinished (t.instrumentSlot);
+        }
 }
 
 void VoicePool::finishChunk (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>* const* sendBuses, int start,
@@ -763,6 +835,8 @@ void VoicePool::renderNextBlock (juce::AudioBuffer<float>& buffer, juce::AudioBu
             handleMidi (meta.getMessage());
         }
         renderVoices (position, chunkEnd);
+        noteSoundingGroups();
+        addEffectTails();
         finishChunk (buffer, sendBuses, chunkStart, chunkEnd - chunkStart, groupEffects);
 
         for (int i = 0; i < numVoices + numTails; ++i)

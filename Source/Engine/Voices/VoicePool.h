@@ -38,7 +38,8 @@ public:
     using InstrumentPtr = std::shared_ptr<const PlaybackInstrument>;
     using StatePtr = std::shared_ptr<const GroupPlaybackState>;
     /** Processes one group's summed voices in place, keyed by the group key (Tone) or "note:N"
-        (Drums). Called on the audio thread. */
+        (Drums). Called on the audio thread, also with silence for 10 s after a group's last
+        voice so that its effect tails ring out. */
     using GroupEffectsCallback = std::function<void (const juce::String& routingKey, juce::AudioBuffer<float>& groupAudio)>;
 
     VoicePool();
@@ -53,8 +54,10 @@ public:
                           const juce::MidiBuffer& midi, const InstrumentPtr& instrument, const StatePtr& state,
                           const GroupEffectsCallback& groupEffects);
 
-    // Any thread: queued for the audio thread. The snapshots given are those the engine holds;
-    // the voices play the ones of the block that applies the call.
+    // Queued for the audio thread and applied at the start of the next block. The snapshots given
+    // are those the engine holds; the voices play the ones of the block that applies the call.
+    // noteOn, noteOff and previewRegion come from the message thread and also empty the release
+    // queue; the stops and resets may come from any thread, the audio thread included.
     void noteOn (const InstrumentPtr& instrument, const StatePtr& state, int note, int velocity);
     void noteOff (const InstrumentPtr& instrument, const StatePtr& state, int note, int releaseVelocity);
     void previewRegion (const InstrumentPtr& instrument, const StatePtr& state, int regionIndex, int note, int velocity);
@@ -103,7 +106,21 @@ private:
     {
         const juce::String* key = nullptr;
         std::array<float, 4> sends {};
+        int instrumentSlot = -1;
     };
+
+    /** A group whose voices have ended: its effects still get (silent) audio for a while so that
+        reverb and delay tails ring out. It keeps its instrument, and so its key, alive. */
+    struct GroupTail
+    {
+        const juce::String* key = nullptr;
+        std::array<float, 4> sends {};
+        int instrumentSlot = -1;
+        std::uint64_t lastActive = 0;
+        bool used = false;
+    };
+
+    static constexpr double effectTailSeconds = 10.0;
 
     static constexpr int maxRetained = 32;
     static constexpr int numTails = 8;
@@ -128,6 +145,9 @@ private:
     void resetPerformance();
     void renderVoices (int from, int to);
     int slotFor (const SamplerVoice& voice);
+    void addEffectTails();
+    void noteSoundingGroups();
+    void clearEffectTails();
     void finishChunk (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>* const* sendBuses, int start, int n,
                       const GroupEffectsCallback& groupEffects);
     double nextRandom() noexcept;
@@ -144,6 +164,7 @@ private:
     std::vector<GroupSlot> groupSlots;
     std::array<int, numVoices + numTails> voiceSlots {};
     int slotCount = 0, chunkStart = 0;
+    std::array<GroupTail, 64> effectTails {};
 
     PerformanceState performance;
     std::array<bool, 128> heldKeys {};

@@ -664,6 +664,48 @@ TEST (VoicePoolRouting, GroupsPassTheirEffectsAndFeedTheSends)
     EXPECT_NEAR (buffer.getSample (0, 100), 2 * 0.25f * std::pow (10.0f, -6.0f / 20.0f), 1e-4f);
 }
 
+TEST (VoicePoolRouting, GroupEffectsRingOutAfterTheLastVoice)
+{
+    auto r = makeRegion (makeConstant (0.5f, 4800));
+    Rig rig ({ r });
+    float echo = 0.0f; // a one-sample-memory "effect" that keeps sounding
+    int calls = 0;
+    const VoicePool::GroupEffectsCallback effect = [&] (const juce::String& key, juce::AudioBuffer<float>& audio)
+    {
+        EXPECT_EQ (key, "__orvella_group_1");
+        ++calls;
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            echo = 0.9999f * echo + 0.001f * audio.getSample (0, i);
+            audio.setSample (0, i, echo);
+        }
+    };
+    const auto renderWithEffect = [&] (int blocks, bool first)
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        float last = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.clear();
+            juce::MidiBuffer midi;
+            if (first && b == 0)
+                midi.addEvent (on (60), 0);
+            rig.pool.renderNextBlock (buffer, nullptr, midi, rig.instrument, rig.state, effect);
+            last = buffer.getSample (0, block - 1);
+        }
+        return last;
+    };
+    renderWithEffect (40, true); // the 0.1 s sample has ended after 10240 samples
+    EXPECT_EQ (rig.pool.getActiveVoiceCount(), 0);
+    const auto callsBefore = calls;
+    EXPECT_GT (renderWithEffect (10, false), 0.01f); // the tail still comes out
+    EXPECT_EQ (calls, callsBefore + 10);
+    renderWithEffect ((int) (10.5 * outputRate / block), false);
+    const auto callsAfterHold = calls;
+    renderWithEffect (10, false);
+    EXPECT_EQ (calls, callsAfterHold); // not called once the hold is over
+}
+
 TEST (VoicePoolVoices, PreviewAndGroupStops)
 {
     auto a = makeRegion (makeConstant (0.5f, 48000 * 4), "__orvella_group_1");
@@ -740,6 +782,7 @@ TEST (VoicePoolVoices, ReplacedInstrumentsAreReleasedOffTheAudioThread)
     EXPECT_GT (out[100], 0.4f); // the sounding note goes on
     rig.render (4800, { { 0, off (60) } });
     EXPECT_EQ (countActive (rig.pool), 0);
+    rig.render ((int) (10.5 * outputRate)); // the group's effects ring out first
     EXPECT_FALSE (old.expired()); // waiting in the release queue, not freed while rendering
     rig.pool.releaseRetiredObjects();
     EXPECT_TRUE (old.expired());
