@@ -12,17 +12,20 @@ using namespace voices;
 
 namespace
 {
-double dbToGain (double db) noexcept { return fastExp2 (std::clamp (db, -144.0, 24.0) * 0.16609640474436813); }
+double dbToGain (double db) noexcept
+{
+    return fastExp2 (std::clamp (db, -144.0, 24.0) * 0.16609640474436813);
+}
 
 EnvelopeGenerator::Parameters toParameters (const GroupRuntimeSettings::Envelope& e) noexcept
 {
-    return { e.delay, e.attack, e.attackShape, e.hold, e.decay1, e.decay1Shape, e.sustain1,
-             e.decay2, e.decay2Shape, e.sustain2, e.release, e.releaseShape };
+    return { e.delay,    e.attack, e.attackShape, e.hold,     e.decay1,  e.decay1Shape,
+             e.sustain1, e.decay2, e.decay2Shape, e.sustain2, e.release, e.releaseShape };
 }
 
 double& envelopeField (GroupRuntimeSettings::Envelope& e, int field) noexcept
 {
-    double* fields[] = { &e.delay, &e.attack, &e.attackShape, &e.hold, &e.decay1, &e.decay1Shape,
+    double* fields[] = { &e.delay,    &e.attack, &e.attackShape, &e.hold,     &e.decay1,  &e.decay1Shape,
                          &e.sustain1, &e.decay2, &e.decay2Shape, &e.sustain2, &e.release, &e.releaseShape };
     return *fields[std::clamp (field, 0, 11)];
 }
@@ -31,7 +34,7 @@ double& envelopeField (GroupRuntimeSettings::Envelope& e, int field) noexcept
 void accumulate (float* __restrict out, const float* __restrict in, float gain, float step, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
-        out[i] += in[i] * (gain + step * (float) (i + 1));
+        out[i] += in[i] * (gain + step * (float)(i + 1));
 }
 
 float catmullRom (float y0, float y1, float y2, float y3, float t) noexcept
@@ -130,30 +133,38 @@ void SamplerVoice::copyFrom (const SamplerVoice& o) noexcept
 
 bool SamplerVoice::belongsToGroup (juce::StringRef name) const noexcept
 {
-    return region != nullptr
-           && (region->groupKey.equalsIgnoreCase (name) || (region->groupLabel.isNotEmpty() && region->groupLabel.equalsIgnoreCase (name)));
+    return region != nullptr && (region->groupKey.equalsIgnoreCase (name) ||
+                                 (region->groupLabel.isNotEmpty() && region->groupLabel.equalsIgnoreCase (name)));
 }
 
 double SamplerVoice::sourceValue (int id, const PerformanceState& perf) const noexcept
 {
     const auto lfo = lfoOfSource (id);
     if (lfo >= 0)
-        return lfoValue[(size_t) lfo];
+        return lfoValue[(size_t)lfo];
     switch (id)
     {
-        case source::velocity: return velocity / 127.0;
-        case source::modWheel: return perf.controllers[1] / 127.0;
+        case source::velocity:
+            return velocity / 127.0;
+        case source::modWheel:
+            return perf.controllers[1] / 127.0;
         case source::keyAmp:
         case source::keyFilter:
-        case source::keyPitch: return (double) (note - keyRoots[(size_t) (id - source::keyAmp)]);
-        case source::channelAftertouch: return perf.channelAftertouch / 127.0;
-        case source::pitchBend: return perf.pitchBend;
-        case source::sustain: return perf.controllers[64] / 127.0;
-        case source::polyAftertouch: return perf.polyAftertouch[(size_t) juce::jlimit (0, 127, note)] / 127.0;
-        default: break;
+        case source::keyPitch:
+            return (double)(note - keyRoots[(size_t)(id - source::keyAmp)]);
+        case source::channelAftertouch:
+            return perf.channelAftertouch / 127.0;
+        case source::pitchBend:
+            return perf.pitchBend;
+        case source::sustain:
+            return perf.controllers[64] / 127.0;
+        case source::polyAftertouch:
+            return perf.polyAftertouch[(size_t)juce::jlimit (0, 127, note)] / 127.0;
+        default:
+            break;
     }
     if (id >= source::controllerBase && id <= source::controllerBase + 127)
-        return perf.controllers[(size_t) (id - source::controllerBase)] / 127.0;
+        return perf.controllers[(size_t)(id - source::controllerBase)] / 127.0;
     return 0.0;
 }
 
@@ -206,9 +217,10 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
 
     for (int i = 0; i < routes.envelopeCount; ++i)
     {
-        const auto& er = routes.envelopeRoutes[(size_t) i];
-        auto& e = er.envelope == 0 ? ampEnvelopeSeconds : er.envelope == 3 ? pitchEnvelopeSeconds
-                                                                           : filterEnvelopeSeconds[(size_t) er.envelope - 1];
+        const auto& er = routes.envelopeRoutes[(size_t)i];
+        auto& e = er.envelope == 0   ? ampEnvelopeSeconds
+                  : er.envelope == 3 ? pitchEnvelopeSeconds
+                                     : filterEnvelopeSeconds[(size_t)er.envelope - 1];
         auto& field = envelopeField (e, er.field);
         const auto isLevel = er.field == 6 || er.field == 9;
         field = std::clamp (field + er.amount * sourceValue (er.source, perf), 0.0, isLevel ? 1.0 : 30.0);
@@ -233,8 +245,9 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
         const auto& l = s.lfos[i];
         lfoFrequency[i] = finiteOr (l.frequency, 5.0f);
         lfoValue[i] = 0.0f;
-        const auto phase = l.freeRunning ? std::fmod ((double) perf.sampleClock * lfoFrequency[i] / outputRate, 1.0) : 0.0;
-        lfos[i].start (l.waveform, l.bipolar, phase, l.delay, l.attack, outputRate, p.seed + (std::uint32_t) i * 7919u);
+        const auto phase =
+            l.freeRunning ? std::fmod ((double)perf.sampleClock * lfoFrequency[i] / outputRate, 1.0) : 0.0;
+        lfos[i].start (l.waveform, l.bipolar, phase, l.delay, l.attack, outputRate, p.seed + (std::uint32_t)i * 7919u);
     }
 
     // Pitch.
@@ -266,16 +279,16 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     baseGainDb = finiteOr (volumeDb, 0.0);
     basePan = std::clamp (finiteOr (pan, 0.0), -100.0, 100.0);
     velocityGain = routes.hasVelocityTrack ? velocityTrackGain (routes.velocityTrackPercent, velocity) : 1.0;
-    crossfades[0] = { r.ccController, r.crossfadeInEnabled, r.crossfadeOutEnabled, r.crossfadeInLow,
-                      r.crossfadeInHigh, r.crossfadeOutLow, r.crossfadeOutHigh, r.ccCrossfadeCurve };
-    crossfades[1] = { s.ccNumber, s.crossfadeInActive, s.crossfadeOutActive, s.crossfadeInLow,
-                      s.crossfadeInHigh, s.crossfadeOutLow, s.crossfadeOutHigh, s.ccCrossfadeCurve };
+    crossfades[0] = { r.ccController,    r.crossfadeInEnabled, r.crossfadeOutEnabled, r.crossfadeInLow,
+                      r.crossfadeInHigh, r.crossfadeOutLow,    r.crossfadeOutHigh,    r.ccCrossfadeCurve };
+    crossfades[1] = { s.ccNumber,        s.crossfadeInActive, s.crossfadeOutActive, s.crossfadeInLow,
+                      s.crossfadeInHigh, s.crossfadeOutLow,   s.crossfadeOutHigh,   s.ccCrossfadeCurve };
 
     // Reader.
     auto offset = std::max<std::int64_t> (0, r.offset);
     if (p.startOffsetMs >= 0.0)
         offset = (std::int64_t) (p.startOffsetMs * 0.001 * sample->sampleRate);
-    position = (double) std::min<std::int64_t> (offset, frames - 1);
+    position = (double)std::min<std::int64_t> (offset, frames - 1);
     loopStart = std::clamp<std::int64_t> (r.loopStart, 0, frames);
     loopEnd = std::clamp<std::int64_t> (r.loopEnd, 0, frames);
     looping = r.loopEnabled && loopEnd - loopStart >= 2;
@@ -290,7 +303,7 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     }
     else
     {
-        sample->prefetch ((int) position);
+        sample->prefetch ((int)position);
     }
 
     periodLeft = 0;
@@ -305,7 +318,7 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
 
 void SamplerVoice::release() noexcept
 {
-    if (! isActive() || released)
+    if (!isActive() || released)
         return;
     released = true;
     sustained = false;
@@ -317,7 +330,7 @@ void SamplerVoice::release() noexcept
 
 void SamplerVoice::stopQuickly (double seconds) noexcept
 {
-    if (! isActive())
+    if (!isActive())
         return;
     stopping = true;
     released = true;
@@ -328,7 +341,10 @@ void SamplerVoice::stopQuickly (double seconds) noexcept
         e.release (seconds, true);
 }
 
-void SamplerVoice::kill() noexcept { finish(); }
+void SamplerVoice::kill() noexcept
+{
+    finish();
+}
 
 void SamplerVoice::finish() noexcept
 {
@@ -361,29 +377,52 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
 
     // Sums of the routes, in their destinations' units.
     double volumeDb = 0.0, panUnits = 0.0, pitchCents = 0.0, pitchEnvCents = 0.0, lfo3PitchCents = 0.0;
-    std::array<double, 2> cutoffCents {}, resonanceDb {}, filterEnvCents {};
-    std::array<double, 5> rateHz {}, depthController {}, depthLfo {};
+    std::array<double, 2> cutoffCents{}, resonanceDb{}, filterEnvCents{};
+    std::array<double, 5> rateHz{}, depthController{}, depthLfo{};
 
     for (int i = 0; i < routes.count; ++i)
     {
-        const auto& route = routes.routes[(size_t) i];
+        const auto& route = routes.routes[(size_t)i];
         auto value = sourceValue (route.source, perf);
         const auto lfo = lfoOfSource (route.source);
         const auto x = value * route.amount;
         switch (route.target)
         {
-            case Target::volumeDb: volumeDb += x * (lfo == 0 || lfo >= 3 ? depthScale (lfo) : 1.0); break;
-            case Target::pan: panUnits += x * (lfo >= 3 ? depthScale (lfo) : 1.0); break;
-            case Target::pitchCents: pitchCents += x * (lfo >= 2 ? depthScale (lfo) : 1.0); break;
-            case Target::cutoffCents: cutoffCents[(size_t) route.index] += x * (lfo == 1 || lfo >= 3 ? depthScale (lfo) : 1.0); break;
-            case Target::resonanceDb: resonanceDb[(size_t) route.index] += x * (lfo >= 3 ? depthScale (lfo) : 1.0); break;
-            case Target::filterEnvelopeCents: filterEnvCents[(size_t) route.index] += x; break;
-            case Target::pitchEnvelopeCents: pitchEnvCents += x; break;
-            case Target::lfoRateHz: rateHz[(size_t) route.index] += x * (lfo >= 3 ? depthScale (lfo) : 1.0); break;
-            case Target::lfoDepthFromController: depthController[(size_t) route.index] += x; break;
-            case Target::lfoDepthFromLfo: depthLfo[(size_t) route.index] += x; break;
-            case Target::lfo3PitchFromController: lfo3PitchCents += x * lfoValue[2]; break;
-            case Target::portamentoTimeShare: break;
+            case Target::volumeDb:
+                volumeDb += x * (lfo == 0 || lfo >= 3 ? depthScale (lfo) : 1.0);
+                break;
+            case Target::pan:
+                panUnits += x * (lfo >= 3 ? depthScale (lfo) : 1.0);
+                break;
+            case Target::pitchCents:
+                pitchCents += x * (lfo >= 2 ? depthScale (lfo) : 1.0);
+                break;
+            case Target::cutoffCents:
+                cutoffCents[(size_t)route.index] += x * (lfo == 1 || lfo >= 3 ? depthScale (lfo) : 1.0);
+                break;
+            case Target::resonanceDb:
+                resonanceDb[(size_t)route.index] += x * (lfo >= 3 ? depthScale (lfo) : 1.0);
+                break;
+            case Target::filterEnvelopeCents:
+                filterEnvCents[(size_t)route.index] += x;
+                break;
+            case Target::pitchEnvelopeCents:
+                pitchEnvCents += x;
+                break;
+            case Target::lfoRateHz:
+                rateHz[(size_t)route.index] += x * (lfo >= 3 ? depthScale (lfo) : 1.0);
+                break;
+            case Target::lfoDepthFromController:
+                depthController[(size_t)route.index] += x;
+                break;
+            case Target::lfoDepthFromLfo:
+                depthLfo[(size_t)route.index] += x;
+                break;
+            case Target::lfo3PitchFromController:
+                lfo3PitchCents += x * lfoValue[2];
+                break;
+            case Target::portamentoTimeShare:
+                break;
         }
     }
 
@@ -400,7 +439,7 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     if (glideLength > 0.0 && glideElapsed < glideLength)
     {
         glideElapsed = std::min (glideLength, glideElapsed + n);
-        glideOffset = glideStart * (1.0 - orvella::shapeCurve ((float) (glideElapsed / glideLength), glideCurve));
+        glideOffset = glideStart * (1.0 - orvella::shapeCurve ((float)(glideElapsed / glideLength), glideCurve));
     }
     else
     {
@@ -408,8 +447,8 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     }
     const auto pitchEnv = pitchEnvelope.advance (n);
     const auto bend = perf.pitchBend >= 0.0 ? perf.pitchBend * bendUp : perf.pitchBend * bendDown;
-    auto semitones = basePitchSemitones + glideOffset + bend
-                     + ((pitchEnvelopeDepth + pitchEnvCents) * pitchEnv + pitchCents + lfo3PitchCents) / 100.0;
+    auto semitones = basePitchSemitones + glideOffset + bend +
+                     ((pitchEnvelopeDepth + pitchEnvCents) * pitchEnv + pitchCents + lfo3PitchCents) / 100.0;
     semitones = std::clamp (finiteOr (semitones, 0.0), -96.0, 72.0);
     if (semitones != lastSemitones)
     {
@@ -436,7 +475,7 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         const auto cents = (envelopeDepth[f] + filterEnvCents[f]) * env + cutoffCents[f];
         const auto cutoff = baseCutoff[f] * fastExp2 (std::clamp (finiteOr (cents, 0.0), -20000.0, 20000.0) / 1200.0);
         const auto resonance = baseResonance[f] + resonanceDb[f];
-        if (! firstPeriod && cutoff == lastCutoff[f] && resonance == lastResonance[f])
+        if (!firstPeriod && cutoff == lastCutoff[f] && resonance == lastResonance[f])
         {
             if (f == 0)
                 filter1.hold();
@@ -454,7 +493,7 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     auto crossfade = 1.0f;
     for (const auto& x : crossfades)
         if (x.controller >= 0 && x.controller < 128 && (x.inEnabled || x.outEnabled))
-            crossfade *= crossfadeGain (perf.controllers[(size_t) x.controller], x.inEnabled, x.inLow, x.inHigh,
+            crossfade *= crossfadeGain (perf.controllers[(size_t)x.controller], x.inEnabled, x.inLow, x.inHigh,
                                         x.outEnabled, x.outLow, x.outHigh, x.curve);
     const auto startLevel = ampEnvelope.getValue();
     const auto endLevel = ampEnvelope.advance (n);
@@ -473,15 +512,15 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         lastPanRight = std::sin (angle) * 1.41421356237;
     }
     const auto level = lastLevel * velocityGain * crossfade;
-    const auto left = (float) (level * lastPanLeft);
-    const auto right = (float) (level * lastPanRight);
+    const auto left = (float)(level * lastPanLeft);
+    const auto right = (float)(level * lastPanRight);
     if (firstPeriod)
     {
-        gainLeft = left * (float) startLevel;
-        gainRight = right * (float) startLevel;
+        gainLeft = left * (float)startLevel;
+        gainRight = right * (float)startLevel;
     }
-    stepLeft = (left * (float) endLevel - gainLeft) / n;
-    stepRight = (right * (float) endLevel - gainRight) / n;
+    stepLeft = (left * (float)endLevel - gainLeft) / n;
+    stepRight = (right * (float)endLevel - gainRight) / n;
 
     if (directLeft == nullptr)
     {
@@ -489,7 +528,7 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         if (ahead / 1024 != lastPrefetchBlock)
         {
             lastPrefetchBlock = ahead / 1024;
-            sample->prefetch ((int) std::min<std::int64_t> (ahead, frames - 1));
+            sample->prefetch ((int)std::min<std::int64_t> (ahead, frames - 1));
         }
     }
 
@@ -497,37 +536,36 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     periodLeft = n;
 }
 
-template <bool cubic>
-int SamplerVoice::readDirect (float* l, float* r, int n) noexcept
+template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) noexcept
 {
-    const auto length = (double) (loopEnd - loopStart);
+    const auto length = (double)(loopEnd - loopStart);
     const auto L = directLeft;
     const auto R = directRight;
     const auto last = frames - 1;
     int s = 0;
-    if constexpr (! cubic)
+    if constexpr (!cubic)
     {
         // Samples whose two frames lie inside the data and before the loop end need no checks.
-        const auto limit = (double) (looping ? loopEnd - 1 : last) - 1.0;
+        const auto limit = (double)(looping ? loopEnd - 1 : last) - 1.0;
         const auto fastest = std::max (increment, increment + incrementStep * n);
-        auto safe = fastest > 0.0 ? (int) std::min ((double) n, std::floor ((limit - position) / fastest)) : n;
+        auto safe = fastest > 0.0 ? (int)std::min ((double)n, std::floor ((limit - position) / fastest)) : n;
         safe = std::max (0, safe);
         if (incrementStep == 0.0)
         {
             // Steady pitch: a 32.32 fixed-point cursor keeps the loop free of float dependencies.
             constexpr double scale = 4294967296.0;
-            const auto whole = (std::int64_t) position;
-            auto cursor = ((std::uint64_t) whole << 32) + (std::uint64_t) ((position - (double) whole) * scale);
+            const auto whole = (std::int64_t)position;
+            auto cursor = ((std::uint64_t)whole << 32) + (std::uint64_t) ((position - (double)whole) * scale);
             const auto step = (std::uint64_t) (increment * scale);
             for (; s < safe; ++s)
             {
                 const auto i = (std::int64_t) (cursor >> 32);
-                const auto t = (float) (std::uint32_t) cursor * (float) (1.0 / scale);
+                const auto t = (float)(std::uint32_t)cursor * (float)(1.0 / scale);
                 l[s] = L[i] + (L[i + 1] - L[i]) * t;
                 r[s] = R[i] + (R[i + 1] - R[i]) * t;
                 cursor += step;
             }
-            position = (double) (cursor >> 32) + (double) (std::uint32_t) cursor / scale;
+            position = (double)(cursor >> 32) + (double)(std::uint32_t)cursor / scale;
         }
         else
         {
@@ -535,8 +573,8 @@ int SamplerVoice::readDirect (float* l, float* r, int n) noexcept
             const auto incStep = incrementStep;
             for (; s < safe; ++s)
             {
-                const auto i = (std::int64_t) pos;
-                const auto t = (float) (pos - (double) i);
+                const auto i = (std::int64_t)pos;
+                const auto t = (float)(pos - (double)i);
                 l[s] = L[i] + (L[i + 1] - L[i]) * t;
                 r[s] = R[i] + (R[i + 1] - R[i]) * t;
                 pos += inc;
@@ -548,11 +586,11 @@ int SamplerVoice::readDirect (float* l, float* r, int n) noexcept
     }
     for (; s < n; ++s)
     {
-        if (! looping && position >= (double) frames)
+        if (!looping && position >= (double)frames)
             return s;
-        const auto i = (std::int64_t) position;
-        const auto t = (float) (position - (double) i);
-        if constexpr (! cubic)
+        const auto i = (std::int64_t)position;
+        const auto t = (float)(position - (double)i);
+        if constexpr (!cubic)
         {
             auto j = i + 1;
             if (looping && j >= loopEnd)
@@ -586,19 +624,18 @@ int SamplerVoice::readDirect (float* l, float* r, int n) noexcept
         }
         position += increment;
         increment += incrementStep;
-        if (looping && position >= (double) loopEnd)
+        if (looping && position >= (double)loopEnd)
         {
-            position -= length * std::floor ((position - (double) loopStart) / length);
+            position -= length * std::floor ((position - (double)loopStart) / length);
             wrapped = true;
         }
     }
     return n;
 }
 
-template <bool cubic>
-int SamplerVoice::readPaged (float* l, float* r, int n) noexcept
+template <bool cubic> int SamplerVoice::readPaged (float* l, float* r, int n) noexcept
 {
-    const auto length = (double) (loopEnd - loopStart);
+    const auto length = (double)(loopEnd - loopStart);
     const auto last = frames - 1;
     const auto wrap = [this, last] (std::int64_t j) -> int
     {
@@ -609,40 +646,41 @@ int SamplerVoice::readPaged (float* l, float* r, int n) noexcept
             else if (j < loopStart && wrapped)
                 j += (loopEnd - loopStart);
         }
-        return (int) std::clamp<std::int64_t> (j, -1, last + 1);
+        return (int)std::clamp<std::int64_t> (j, -1, last + 1);
     };
     for (int s = 0; s < n; ++s)
     {
-        if (! looping && position >= (double) frames)
+        if (!looping && position >= (double)frames)
             return s;
-        const auto i = (std::int64_t) position;
-        const auto t = (float) (position - (double) i);
-        if constexpr (! cubic)
+        const auto i = (std::int64_t)position;
+        const auto t = (float)(position - (double)i);
+        if constexpr (!cubic)
         {
-            const std::array<int, 2> at { wrap (i), wrap (i + 1) };
+            const std::array<int, 2> at{ wrap (i), wrap (i + 1) };
             const auto pair = sample->readFramePair (at);
             l[s] = pair.left[0] + (pair.left[1] - pair.left[0]) * t;
             r[s] = pair.right[0] + (pair.right[1] - pair.right[0]) * t;
         }
         else
         {
-            const std::array<int, 4> at { wrap (i - 1), wrap (i), wrap (i + 1), wrap (i + 2) };
+            const std::array<int, 4> at{ wrap (i - 1), wrap (i), wrap (i + 1), wrap (i + 2) };
             const auto quad = sample->readFrameQuad (at);
             l[s] = catmullRom (quad.left[0], quad.left[1], quad.left[2], quad.left[3], t);
             r[s] = catmullRom (quad.right[0], quad.right[1], quad.right[2], quad.right[3], t);
         }
         position += increment;
         increment += incrementStep;
-        if (looping && position >= (double) loopEnd)
+        if (looping && position >= (double)loopEnd)
         {
-            position -= length * std::floor ((position - (double) loopStart) / length);
+            position -= length * std::floor ((position - (double)loopStart) / length);
             wrapped = true;
         }
     }
     return n;
 }
 
-void SamplerVoice::render (float* outLeft, float* outRight, int n, const PerformanceState& perf, int interpolationMode) noexcept
+void SamplerVoice::render (float* outLeft, float* outRight, int n, const PerformanceState& perf,
+                           int interpolationMode) noexcept
 {
     float left[controlPeriod], right[controlPeriod];
     while (n > 0 && isActive())
@@ -652,8 +690,10 @@ void SamplerVoice::render (float* outLeft, float* outRight, int n, const Perform
 
         const auto chunk = std::min (n, periodLeft);
         const auto cubic = interpolationMode == 1;
-        const auto produced = directLeft != nullptr ? (cubic ? readDirect<true> (left, right, chunk) : readDirect<false> (left, right, chunk))
-                                                    : (cubic ? readPaged<true> (left, right, chunk) : readPaged<false> (left, right, chunk));
+        const auto produced =
+            directLeft != nullptr
+                ? (cubic ? readDirect<true> (left, right, chunk) : readDirect<false> (left, right, chunk))
+                : (cubic ? readPaged<true> (left, right, chunk) : readPaged<false> (left, right, chunk));
         for (int i = produced; i < chunk; ++i)
             left[i] = right[i] = 0.0f;
 
@@ -662,8 +702,8 @@ void SamplerVoice::render (float* outLeft, float* outRight, int n, const Perform
 
         accumulate (outLeft, left, gainLeft, stepLeft, chunk);
         accumulate (outRight, right, gainRight, stepRight, chunk);
-        gainLeft += stepLeft * (float) chunk;
-        gainRight += stepRight * (float) chunk;
+        gainLeft += stepLeft * (float)chunk;
+        gainRight += stepRight * (float)chunk;
         periodLeft -= chunk;
         outLeft += chunk;
         outRight += chunk;

@@ -18,9 +18,11 @@ inline double fastExp2 (double x) noexcept
     x = std::clamp (x, -1000.0, 1000.0);
     const auto whole = std::floor (x);
     const auto f = x - whole;
-    const auto p = 1.0 + f * (0.6931471806 + f * (0.2402265070 + f * (0.0555041087 + f * (0.0096181291
-                 + f * (0.0013333558 + f * 0.0001540353)))));
-    return std::ldexp (p, (int) whole);
+    const auto p =
+        1.0 +
+        f * (0.6931471806 +
+             f * (0.2402265070 + f * (0.0555041087 + f * (0.0096181291 + f * (0.0013333558 + f * 0.0001540353)))));
+    return std::ldexp (p, (int)whole);
 }
 
 /** sin (2 pi x) for x in 0..1, to about 0.1 %: the LFO shape. */
@@ -34,8 +36,14 @@ inline float fastSinCycle (float x) noexcept
 }
 
 /** Replaces NaN and infinities by a fallback, so that a bad setting cannot poison the DSP. */
-inline double finiteOr (double value, double fallback) noexcept { return std::isfinite (value) ? value : fallback; }
-inline float finiteOr (float value, float fallback) noexcept { return std::isfinite (value) ? value : fallback; }
+inline double finiteOr (double value, double fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+inline float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
 
 /** A delay, attack, hold, decay 1, decay 2, sustain and release envelope evaluated at control
     rate. Stage times are in samples; each curved stage goes through shapeCurve. Audio thread. */
@@ -52,7 +60,14 @@ public:
 
     enum class Stage
     {
-        delay, attack, hold, decay1, decay2, sustain, release, done
+        delay,
+        attack,
+        hold,
+        decay1,
+        decay2,
+        sustain,
+        release,
+        done
     };
 
     /** Times in seconds; clamped and made finite here. */
@@ -118,14 +133,21 @@ private:
     {
         switch (s)
         {
-            case Stage::delay: return p.delay;
-            case Stage::attack: return p.attack;
-            case Stage::hold: return p.hold;
-            case Stage::decay1: return p.decay1;
-            case Stage::decay2: return p.decay2 > 0.0 ? p.decay2 : 0.0;
-            case Stage::release: return p.release;
+            case Stage::delay:
+                return p.delay;
+            case Stage::attack:
+                return p.attack;
+            case Stage::hold:
+                return p.hold;
+            case Stage::decay1:
+                return p.decay1;
+            case Stage::decay2:
+                return p.decay2 > 0.0 ? p.decay2 : 0.0;
+            case Stage::release:
+                return p.release;
             case Stage::sustain:
-            case Stage::done: break;
+            case Stage::done:
+                break;
         }
         return 0.0;
     }
@@ -144,7 +166,7 @@ private:
                 elapsed = 0.0;
                 return;
             }
-            stage = (Stage) ((int) stage + 1);
+            stage = (Stage)((int)stage + 1);
         }
     }
 
@@ -155,15 +177,22 @@ private:
         const auto progress = [this] (double length) { return length > 0.0 ? elapsed / length : 1.0; };
         switch (stage)
         {
-            case Stage::delay: return 0.0;
-            case Stage::attack: return dsp::shapeCurve (progress (p.attack), p.attackShape);
-            case Stage::hold: return 1.0;
-            case Stage::decay1: return 1.0 + (p.sustain1 - 1.0) * dsp::shapeCurve (progress (p.decay1), p.decay1Shape);
+            case Stage::delay:
+                return 0.0;
+            case Stage::attack:
+                return dsp::shapeCurve (progress (p.attack), p.attackShape);
+            case Stage::hold:
+                return 1.0;
+            case Stage::decay1:
+                return 1.0 + (p.sustain1 - 1.0) * dsp::shapeCurve (progress (p.decay1), p.decay1Shape);
             case Stage::decay2:
                 return p.sustain1 + (p.sustain2 - p.sustain1) * dsp::shapeCurve (progress (p.decay2), p.decay2Shape);
-            case Stage::sustain: return sustainLevel();
-            case Stage::release: return releaseStart * (1.0 - dsp::shapeCurve (progress (p.release), p.releaseShape));
-            case Stage::done: break;
+            case Stage::sustain:
+                return sustainLevel();
+            case Stage::release:
+                return releaseStart * (1.0 - dsp::shapeCurve (progress (p.release), p.releaseShape));
+            case Stage::done:
+                break;
         }
         return 0.0;
     }
@@ -176,7 +205,10 @@ private:
 /** Filter responses shared by both filter kinds. */
 enum class FilterResponse
 {
-    off, lowPass, highPass, bandPass
+    off,
+    lowPass,
+    highPass,
+    bandPass
 };
 
 struct FilterMode
@@ -188,13 +220,20 @@ struct FilterMode
     {
         switch (type)
         {
-            case 1: return { FilterResponse::lowPass, false };
-            case 2: return { FilterResponse::lowPass, true };
-            case 3: return { FilterResponse::highPass, false };
-            case 4: return { FilterResponse::highPass, true };
-            case 5: return { FilterResponse::bandPass, false };
-            case 6: return { FilterResponse::bandPass, true };
-            default: return {};
+            case 1:
+                return { FilterResponse::lowPass, false };
+            case 2:
+                return { FilterResponse::lowPass, true };
+            case 3:
+                return { FilterResponse::highPass, false };
+            case 4:
+                return { FilterResponse::highPass, true };
+            case 5:
+                return { FilterResponse::bandPass, false };
+            case 6:
+                return { FilterResponse::bandPass, true };
+            default:
+                return {};
         }
     }
 };
@@ -220,7 +259,7 @@ public:
         mode = newMode;
         if (mode.response == FilterResponse::off)
             return;
-        const auto g = (double) std::tan ((float) (pi * clampCutoff (cutoffHz, sampleRate) / sampleRate));
+        const auto g = (double)std::tan ((float)(pi * clampCutoff (cutoffHz, sampleRate) / sampleRate));
         const auto db = std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0);
         if (db != lastResonanceDb)
         {
@@ -231,7 +270,7 @@ public:
         if (mode.fourPoles)
             design (targetOuter, g, 1.41421356, mode.response);
         design (targetInner, g, damping, mode.response);
-        if (! primed || n <= 0)
+        if (!primed || n <= 0)
         {
             outer = targetOuter;
             inner = targetInner;
@@ -239,7 +278,7 @@ public:
             primed = true;
             return;
         }
-        const auto inv = 1.0f / (float) n;
+        const auto inv = 1.0f / (float)n;
         for (int i = 0; i < coefficientCount; ++i)
         {
             outerStep.c[i] = (targetOuter.c[i] - outer.c[i]) * inv;
@@ -263,7 +302,7 @@ public:
         else
             run<false> (left, right, n);
         for (auto& st : state)
-            if (! std::isfinite (st.s1) || ! std::isfinite (st.s2) || std::abs (st.s1) > 1.0e4f)
+            if (!std::isfinite (st.s1) || !std::isfinite (st.s2) || std::abs (st.s1) > 1.0e4f)
                 st = {};
     }
 
@@ -273,7 +312,7 @@ private:
     // s1' = m11 s1 + m12 s2 + b1 x, s2' = m21 s1 + m22 s2 + b2 x, y = c1 s1 + c2 s2 + d x
     struct Section
     {
-        float c[coefficientCount] {};
+        float c[coefficientCount]{};
     };
 
     struct State
@@ -289,14 +328,28 @@ private:
         double c1 = 0.0, c2 = 0.0, d = 1.0;
         switch (response)
         {
-            case FilterResponse::lowPass: c1 = a2; c2 = 1.0 - a3; d = a3; break;
-            case FilterResponse::highPass: c1 = -k * a1 - a2; c2 = k * a2 - 1.0 + a3; d = 1.0 - k * a2 - a3; break;
-            case FilterResponse::bandPass: c1 = k * a1; c2 = -k * a2; d = k * a2; break;
-            case FilterResponse::off: break;
+            case FilterResponse::lowPass:
+                c1 = a2;
+                c2 = 1.0 - a3;
+                d = a3;
+                break;
+            case FilterResponse::highPass:
+                c1 = -k * a1 - a2;
+                c2 = k * a2 - 1.0 + a3;
+                d = 1.0 - k * a2 - a3;
+                break;
+            case FilterResponse::bandPass:
+                c1 = k * a1;
+                c2 = -k * a2;
+                d = k * a2;
+                break;
+            case FilterResponse::off:
+                break;
         }
-        const double values[coefficientCount] = { 2.0 * a1 - 1.0, -2.0 * a2, 2.0 * a2, 2.0 * a2, 1.0 - 2.0 * a3, 2.0 * a3, c1, c2, d };
+        const double values[coefficientCount] = { 2.0 * a1 - 1.0, -2.0 * a2, 2.0 * a2, 2.0 * a2, 1.0 - 2.0 * a3,
+                                                  2.0 * a3,       c1,        c2,       d };
         for (int i = 0; i < coefficientCount; ++i)
-            section.c[i] = (float) values[i];
+            section.c[i] = (float)values[i];
     }
 
     static float tick (State& st, const float* c, float x) noexcept
@@ -307,8 +360,7 @@ private:
         return c[6] * s1 + c[7] * s2 + c[8] * x;
     }
 
-    template <bool fourPoles>
-    void run (float* left, float* right, int n) noexcept
+    template <bool fourPoles> void run (float* left, float* right, int n) noexcept
     {
         auto o = outer, in = inner;
         const auto os = outerStep, is = innerStep;
@@ -319,9 +371,9 @@ private:
             const auto count = std::min (4, n - start);
             for (int c = 0; c < coefficientCount; ++c)
             {
-                in.c[c] += is.c[c] * (float) count;
+                in.c[c] += is.c[c] * (float)count;
                 if constexpr (fourPoles)
-                    o.c[c] += os.c[c] * (float) count;
+                    o.c[c] += os.c[c] * (float)count;
             }
             for (int i = start; i < start + count; ++i)
             {
@@ -362,9 +414,9 @@ public:
     void setTarget (FilterMode newMode, double cutoffHz, double resonanceDb, double sampleRate, int) noexcept
     {
         mode = newMode;
-        const auto g = (double) std::tan ((float) (pi * clampCutoff (cutoffHz, sampleRate) / sampleRate));
-        G = (float) (g / (1.0 + g));
-        k = (float) (3.8 * std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0) / 40.0);
+        const auto g = (double)std::tan ((float)(pi * clampCutoff (cutoffHz, sampleRate) / sampleRate));
+        G = (float)(g / (1.0 + g));
+        k = (float)(3.8 * std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0) / 40.0);
         const auto a = 1.0f - G;
         powers[0] = G;
         powers[1] = G * G;
@@ -382,25 +434,31 @@ public:
     {
         switch (mode.response)
         {
-            case FilterResponse::lowPass: mode.fourPoles ? run<0> (left, right, n) : run<1> (left, right, n); break;
-            case FilterResponse::highPass: mode.fourPoles ? run<2> (left, right, n) : run<3> (left, right, n); break;
-            case FilterResponse::bandPass: mode.fourPoles ? run<4> (left, right, n) : run<5> (left, right, n); break;
-            case FilterResponse::off: return;
+            case FilterResponse::lowPass:
+                mode.fourPoles ? run<0> (left, right, n) : run<1> (left, right, n);
+                break;
+            case FilterResponse::highPass:
+                mode.fourPoles ? run<2> (left, right, n) : run<3> (left, right, n);
+                break;
+            case FilterResponse::bandPass:
+                mode.fourPoles ? run<4> (left, right, n) : run<5> (left, right, n);
+                break;
+            case FilterResponse::off:
+                return;
         }
         for (auto& st : state)
             for (auto& v : st.z)
-                if (! std::isfinite (v) || std::abs (v) > 1.0e4f)
+                if (!std::isfinite (v) || std::abs (v) > 1.0e4f)
                     st = {};
     }
 
 private:
     struct State
     {
-        float z[4] {};
+        float z[4]{};
     };
 
-    template <int kind>
-    float tick (State& st, float x) const noexcept
+    template <int kind> float tick (State& st, float x) const noexcept
     {
         // Each stage output is linear in the loop input u, so the loop is solved once and the
         // four stages are computed side by side instead of one after another.
@@ -432,8 +490,7 @@ private:
             return 2.0f * (y0 - y1);
     }
 
-    template <int kind>
-    void run (float* left, float* right, int n) noexcept
+    template <int kind> void run (float* left, float* right, int n) noexcept
     {
         auto a = state[0], b = state[1];
         for (int i = 0; i < n; ++i)
@@ -447,7 +504,7 @@ private:
 
     FilterMode mode;
     float G = 0.0f, k = 0.0f, inputGain = 1.0f, solve = 1.0f;
-    float powers[4] {}, carry[4] {};
+    float powers[4]{}, carry[4]{};
     State state[2];
 };
 
@@ -492,9 +549,9 @@ public:
             fade = std::min (1.0, fadeDone / fadeLength);
         }
         auto v = shape();
-        if (! bipolar)
+        if (!bipolar)
             v = 0.5f * (v + 1.0f);
-        return output = v * (float) fade;
+        return output = v * (float)fade;
     }
 
     float getOutput() const noexcept { return output; }
@@ -503,24 +560,32 @@ private:
     float nextRandom() noexcept
     {
         random = random * 1664525u + 1013904223u;
-        return (float) ((random >> 8) & 0xffffff) / (float) 0x7fffff - 1.0f;
+        return (float)((random >> 8) & 0xffffff) / (float)0x7fffff - 1.0f;
     }
 
     float shape() const noexcept
     {
-        const auto x = (float) phase;
+        const auto x = (float)phase;
         const auto pulse = [x] (float duty) { return x < duty ? 1.0f : -1.0f; };
         switch (waveform)
         {
-            case 1: return 2.0f * x - 1.0f;
+            case 1:
+                return 2.0f * x - 1.0f;
             case 2:
-            case 3: return pulse (0.5f);
-            case 4: return x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x;
-            case 5: return pulse (0.75f);
-            case 6: return pulse (0.25f);
-            case 7: return pulse (0.125f);
-            case 8: return held;
-            default: return fastSinCycle (x);
+            case 3:
+                return pulse (0.5f);
+            case 4:
+                return x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x;
+            case 5:
+                return pulse (0.75f);
+            case 6:
+                return pulse (0.25f);
+            case 7:
+                return pulse (0.125f);
+            case 8:
+                return held;
+            default:
+                return fastSinCycle (x);
         }
     }
 

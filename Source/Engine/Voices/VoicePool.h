@@ -40,7 +40,8 @@ public:
     /** Processes one group's summed voices in place, keyed by the group key (Tone) or "note:N"
         (Drums). Called on the audio thread, also with silence for 10 s after a group's last
         voice so that its effect tails ring out. */
-    using GroupEffectsCallback = std::function<void (const juce::String& routingKey, juce::AudioBuffer<float>& groupAudio)>;
+    using GroupEffectsCallback =
+        std::function<void (const juce::String& routingKey, juce::AudioBuffer<float>& groupAudio)>;
 
     VoicePool();
     ~VoicePool();
@@ -60,7 +61,8 @@ public:
     // queue; the stops and resets may come from any thread, the audio thread included.
     void noteOn (const InstrumentPtr& instrument, const StatePtr& state, int note, int velocity);
     void noteOff (const InstrumentPtr& instrument, const StatePtr& state, int note, int releaseVelocity);
-    void previewRegion (const InstrumentPtr& instrument, const StatePtr& state, int regionIndex, int note, int velocity);
+    void previewRegion (const InstrumentPtr& instrument, const StatePtr& state, int regionIndex, int note,
+                        int velocity);
     void stopPreviewVoices();
     /** Discards the played-region queue now and resets every voice and the performance state. */
     void resetVoices();
@@ -76,7 +78,10 @@ public:
     bool isSustainHoldingNotes() const noexcept { return sustainHolding.load(); }
     void setPlayedRegionQueue (PlayedRegionQueue* queue) noexcept { playedRegions = queue; }
 
-    const SamplerVoice& getVoice (int index) const noexcept { return voices[(size_t) juce::jlimit (0, numVoices - 1, index)]; }
+    const SamplerVoice& getVoice (int index) const noexcept
+    {
+        return voices[(size_t)juce::jlimit (0, numVoices - 1, index)];
+    }
     int getActiveVoiceCount() const noexcept;
 
     /** Message thread: drops the instruments the audio thread has finished with. */
@@ -85,14 +90,22 @@ public:
 private:
     enum class CommandType
     {
-        noteOn, noteOff, preview, stopPreview, reset, stopAll, resetPerformance, stopGroup, clearRoundRobin
+        noteOn,
+        noteOff,
+        preview,
+        stopPreview,
+        reset,
+        stopAll,
+        resetPerformance,
+        stopGroup,
+        clearRoundRobin
     };
 
     struct Command
     {
         CommandType type = CommandType::noteOn;
         int a = 0, b = 0, c = 0;
-        std::array<char, 128> name {};
+        std::array<char, 128> name{};
     };
 
     struct RoundRobinEntry
@@ -105,7 +118,7 @@ private:
     struct GroupSlot
     {
         const juce::String* key = nullptr;
-        std::array<float, 4> sends {};
+        std::array<float, 4> sends{};
         int instrumentSlot = -1;
     };
 
@@ -114,7 +127,7 @@ private:
     struct GroupTail
     {
         const juce::String* key = nullptr;
-        std::array<float, 4> sends {};
+        std::array<float, 4> sends{};
         int instrumentSlot = -1;
         std::uint64_t lastActive = 0;
         bool used = false;
@@ -155,25 +168,25 @@ private:
 
     std::array<SamplerVoice, numVoices> voices;
     std::array<SamplerVoice, numTails> tails; // stolen voices fading out
-    std::array<bool, numVoices + numTails> wasActive {};
+    std::array<bool, numVoices + numTails> wasActive{};
 
     double sampleRate = 44100.0;
     int blockSize = 512;
     std::array<juce::String, 128> noteKeys;
     std::vector<juce::AudioBuffer<float>> groupBuffers;
     std::vector<GroupSlot> groupSlots;
-    std::array<int, numVoices + numTails> voiceSlots {};
+    std::array<int, numVoices + numTails> voiceSlots{};
     int slotCount = 0, chunkStart = 0;
-    std::array<GroupTail, 64> effectTails {};
+    std::array<GroupTail, 64> effectTails{};
 
     PerformanceState performance;
-    std::array<bool, 128> heldKeys {};
-    std::array<int, 128> noteOnVelocity {};
-    std::array<int, 128> noteStack {};
+    std::array<bool, 128> heldKeys{};
+    std::array<int, 128> noteOnVelocity{};
+    std::array<int, 128> noteStack{};
     int noteStackSize = 0;
     bool sustainDown = false;
     int phraseFirstVelocity = 100;
-    std::array<RoundRobinEntry, 256> roundRobin {};
+    std::array<RoundRobinEntry, 256> roundRobin{};
     std::uint64_t orderCounter = 0;
     std::uint32_t randomState = 0x12345678u;
 
@@ -182,14 +195,14 @@ private:
     const GroupPlaybackState* currentState = nullptr;
 
     std::array<InstrumentPtr, maxRetained> retained;
-    std::array<int, maxRetained> retainedVoices {};
+    std::array<int, maxRetained> retainedVoices{};
     std::array<InstrumentPtr, 64> retired;
-    std::array<std::atomic<int>, 64> retiredState {}; // 0 empty, 1 full, 2 being emptied
+    std::array<std::atomic<int>, 64> retiredState{}; // 0 empty, 1 full, 2 being emptied
 
     BoundedQueue<Command, 512> commands;
     PlayedRegionQueue* playedRegions = nullptr;
-    std::atomic<int> interpolationMode { 0 };
-    std::atomic<int> heldKeyCount { 0 };
-    std::atomic<bool> sustainHolding { false };
+    std::atomic<int> interpolationMode{ 0 };
+    std::atomic<int> heldKeyCount{ 0 };
+    std::atomic<bool> sustainHolding{ false };
 };
 } // namespace orvella::engine
