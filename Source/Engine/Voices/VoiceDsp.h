@@ -12,6 +12,52 @@ namespace orvella::engine::voices
 constexpr int controlPeriod = 32;
 constexpr double pi = 3.14159265358979323846;
 
+/** Left and right of one sample side by side, so that both channels of a filter step run as
+    one vector operation. */
+#if defined(__GNUC__)
+using StereoPair = float __attribute__ ((vector_size (16)));
+inline StereoPair makePair (float l, float r) noexcept
+{
+    return StereoPair{ l, r, 0.0f, 0.0f };
+}
+inline StereoPair splat (float v) noexcept
+{
+    return StereoPair{ v, v, v, v };
+}
+inline float leftOf (StereoPair p) noexcept
+{
+    return p[0];
+}
+inline float rightOf (StereoPair p) noexcept
+{
+    return p[1];
+}
+#else
+struct StereoPair
+{
+    float l = 0.0f, r = 0.0f;
+    friend StereoPair operator+ (StereoPair a, StereoPair b) noexcept { return { a.l + b.l, a.r + b.r }; }
+    friend StereoPair operator- (StereoPair a, StereoPair b) noexcept { return { a.l - b.l, a.r - b.r }; }
+    friend StereoPair operator* (StereoPair a, StereoPair b) noexcept { return { a.l * b.l, a.r * b.r }; }
+};
+inline StereoPair makePair (float l, float r) noexcept
+{
+    return { l, r };
+}
+inline StereoPair splat (float v) noexcept
+{
+    return { v, v };
+}
+inline float leftOf (StereoPair p) noexcept
+{
+    return p.l;
+}
+inline float rightOf (StereoPair p) noexcept
+{
+    return p.r;
+}
+#endif
+
 /** 2 to the power x to about 2e-6 relative: for gains and cutoffs computed at control rate. */
 inline double fastExp2 (double x) noexcept
 {
@@ -302,8 +348,12 @@ public:
         else
             run<false> (left, right, n);
         for (auto& st : state)
-            if (!std::isfinite (st.s1) || !std::isfinite (st.s2) || std::abs (st.s1) > 1.0e4f)
-                st = {};
+            for (const auto v : { leftOf (st.s1), rightOf (st.s1), leftOf (st.s2), rightOf (st.s2) })
+                if (!std::isfinite (v) || std::abs (v) > 1.0e4f)
+                {
+                    st = {};
+                    break;
+                }
     }
 
 private:
@@ -317,7 +367,7 @@ private:
 
     struct State
     {
-        float s1 = 0.0f, s2 = 0.0f;
+        StereoPair s1 = splat (0.0f), s2 = splat (0.0f);
     };
 
     static void design (Section& section, double g, double k, FilterResponse response) noexcept
@@ -352,7 +402,7 @@ private:
             section.c[i] = (float)values[i];
     }
 
-    static float tick (State& st, const float* c, float x) noexcept
+    static StereoPair tick (State& st, const StereoPair* c, StereoPair x) noexcept
     {
         const auto s1 = st.s1, s2 = st.s2;
         st.s1 = c[0] * s1 + c[1] * s2 + c[2] * x;
@@ -364,7 +414,8 @@ private:
     {
         auto o = outer, in = inner;
         const auto os = outerStep, is = innerStep;
-        auto s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3];
+        auto first = state[0], second = state[1];
+        StereoPair co[coefficientCount], ci[coefficientCount];
         // The ramp moves every four samples: fine enough to be smooth, cheap enough to run always.
         for (int start = 0; start < n; start += 4)
         {
@@ -372,33 +423,33 @@ private:
             for (int c = 0; c < coefficientCount; ++c)
             {
                 in.c[c] += is.c[c] * (float)count;
+                ci[c] = splat (in.c[c]);
                 if constexpr (fourPoles)
+                {
                     o.c[c] += os.c[c] * (float)count;
+                    co[c] = splat (o.c[c]);
+                }
             }
             for (int i = start; i < start + count; ++i)
             {
-                auto l = left[i], r = right[i];
+                auto x = makePair (left[i], right[i]);
                 if constexpr (fourPoles)
-                {
-                    l = tick (s0, o.c, l);
-                    r = tick (s1, o.c, r);
-                }
-                left[i] = tick (s2, in.c, l);
-                right[i] = tick (s3, in.c, r);
+                    x = tick (first, co, x);
+                const auto y = tick (second, ci, x);
+                left[i] = leftOf (y);
+                right[i] = rightOf (y);
             }
         }
         outer = o;
         inner = in;
-        state[0] = s0;
-        state[1] = s1;
-        state[2] = s2;
-        state[3] = s3;
+        state[0] = first;
+        state[1] = second;
     }
 
     FilterMode mode;
     double lastResonanceDb = -1.0, damping = 1.41421356;
     Section outer, inner, outerStep, innerStep;
-    State state[4];
+    State state[2];
     bool primed = false;
 };
 
@@ -446,66 +497,71 @@ public:
             case FilterResponse::off:
                 return;
         }
-        for (auto& st : state)
-            for (auto& v : st.z)
-                if (!std::isfinite (v) || std::abs (v) > 1.0e4f)
-                    st = {};
+        for (auto& v : state.z)
+            if (!std::isfinite (leftOf (v)) || !std::isfinite (rightOf (v)) || std::abs (leftOf (v)) > 1.0e4f ||
+                std::abs (rightOf (v)) > 1.0e4f)
+            {
+                state = {};
+                break;
+            }
     }
 
 private:
     struct State
     {
-        float z[4]{};
+        StereoPair z[4]{ splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
     };
-
-    template <int kind> float tick (State& st, float x) const noexcept
-    {
-        // Each stage output is linear in the loop input u, so the loop is solved once and the
-        // four stages are computed side by side instead of one after another.
-        const auto z0 = st.z[0], z1 = st.z[1], z2 = st.z[2], z3 = st.z[3];
-        const auto c0 = carry[0] * z0;
-        const auto c1 = carry[1] * z0 + carry[0] * z1;
-        const auto c2 = carry[2] * z0 + carry[1] * z1 + carry[0] * z2;
-        const auto c3 = carry[3] * z0 + carry[2] * z1 + (carry[1] * z2 + carry[0] * z3);
-        const auto u = std::clamp ((x * inputGain - k * c3) * solve, -8.0f, 8.0f);
-        const auto y0 = powers[0] * u + c0;
-        const auto y1 = powers[1] * u + c1;
-        const auto y2 = powers[2] * u + c2;
-        const auto y3 = powers[3] * u + c3;
-        st.z[0] = 2.0f * y0 - z0;
-        st.z[1] = 2.0f * y1 - z1;
-        st.z[2] = 2.0f * y2 - z2;
-        st.z[3] = 2.0f * y3 - z3;
-        if constexpr (kind == 0)
-            return y3;
-        else if constexpr (kind == 1)
-            return y1;
-        else if constexpr (kind == 2)
-            return u - 4.0f * y0 + 6.0f * y1 - 4.0f * y2 + y3;
-        else if constexpr (kind == 3)
-            return u - 2.0f * y0 + y1;
-        else if constexpr (kind == 4)
-            return 4.0f * (y1 - 2.0f * y2 + y3);
-        else
-            return 2.0f * (y0 - y1);
-    }
 
     template <int kind> void run (float* left, float* right, int n) noexcept
     {
-        auto a = state[0], b = state[1];
+        // Each stage output is linear in the loop input u, so the loop is solved once and the
+        // four stages are computed side by side instead of one after another.
+        const auto p0 = splat (powers[0]), p1 = splat (powers[1]), p2 = splat (powers[2]), p3 = splat (powers[3]);
+        const auto k0 = splat (carry[0]), k1 = splat (carry[1]), k2 = splat (carry[2]), k3 = splat (carry[3]);
+        const auto gainIn = splat (inputGain * solve), feedbackK = splat (k * solve), two = splat (2.0f);
+        auto z0 = state.z[0], z1 = state.z[1], z2 = state.z[2], z3 = state.z[3];
         for (int i = 0; i < n; ++i)
         {
-            left[i] = tick<kind> (a, left[i]);
-            right[i] = tick<kind> (b, right[i]);
+            const auto x = makePair (left[i], right[i]);
+            const auto c0 = k0 * z0;
+            const auto c1 = k1 * z0 + k0 * z1;
+            const auto c2 = k2 * z0 + k1 * z1 + k0 * z2;
+            const auto c3 = (k3 * z0 + k2 * z1) + (k1 * z2 + k0 * z3);
+            const auto u = gainIn * x - feedbackK * c3;
+            const auto y0 = p0 * u + c0;
+            const auto y1 = p1 * u + c1;
+            const auto y2 = p2 * u + c2;
+            const auto y3 = p3 * u + c3;
+            z0 = two * y0 - z0;
+            z1 = two * y1 - z1;
+            z2 = two * y2 - z2;
+            z3 = two * y3 - z3;
+            StereoPair y;
+            if constexpr (kind == 0)
+                y = y3;
+            else if constexpr (kind == 1)
+                y = y1;
+            else if constexpr (kind == 2)
+                y = u - splat (4.0f) * y0 + splat (6.0f) * y1 - splat (4.0f) * y2 + y3;
+            else if constexpr (kind == 3)
+                y = u - two * y0 + y1;
+            else if constexpr (kind == 4)
+                y = splat (4.0f) * (y1 - two * y2 + y3);
+            else
+                y = two * (y0 - y1);
+            left[i] = leftOf (y);
+            right[i] = rightOf (y);
         }
-        state[0] = a;
-        state[1] = b;
+        state.z[0] = z0;
+        state.z[1] = z1;
+        state.z[2] = z2;
+        state.z[3] = z3;
     }
 
     FilterMode mode;
     float G = 0.0f, k = 0.0f, inputGain = 1.0f, solve = 1.0f;
     float powers[4]{}, carry[4]{};
-    State state[2];
+    State state;
 };
 
 /** One LFO evaluated at control rate. Waveforms: 0 sine, 1 saw, 2 and 3 square, 4 triangle,
