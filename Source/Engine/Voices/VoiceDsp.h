@@ -465,103 +465,136 @@ public:
     void setTarget (FilterMode newMode, double cutoffHz, double resonanceDb, double sampleRate, int) noexcept
     {
         mode = newMode;
-        const auto g = (double)std::tan ((float)(pi * clampCutoff (cutoffHz, sampleRate) / sampleRate));
-        G = (float)(g / (1.0 + g));
-        k = (float)(3.8 * std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0) / 40.0);
-        const auto a = 1.0f - G;
-        powers[0] = G;
-        powers[1] = G * G;
-        powers[2] = powers[1] * G;
-        powers[3] = powers[2] * G;
-        carry[0] = a;
-        carry[1] = G * a;
-        carry[2] = powers[1] * a;
-        carry[3] = powers[2] * a;
-        inputGain = 1.0f + 0.5f * k;
-        solve = 1.0f / (1.0f + k * powers[3]);
+        if (mode.response == FilterResponse::off)
+            return;
+
+        // One-pole stages y = G u + (1 - G) z in the trapezoidal form, with the feedback loop
+        // solved in closed form. The whole filter is linear in its four states, so it is run as
+        // z' = A z + b x, y = c z + d x: the recursion is then one matrix step per sample.
+        const auto t = (double) std::tan ((float) (pi * clampCutoff (cutoffHz, sampleRate) / sampleRate));
+        const auto G = t / (1.0 + t);
+        const auto a = 1.0 - G;
+        const auto k = 3.8 * std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0) / 40.0;
+        const double p[4] = { G, G * G, G * G * G, G * G * G * G };
+        const double carry[4] = { a, G * a, G * G * a, G * G * G * a };
+        const auto solve = 1.0 / (1.0 + k * p[3]);
+        const auto gainIn = (1.0 + 0.5 * k) * solve;
+        const auto feedback = k * solve;
+
+        // K[i][j]: the share of state j in stage i's output before the loop input is added.
+        double K[4][4]{};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j <= i; ++j)
+                K[i][j] = carry[i - j];
+        const auto* last = K[3];
+
+        // Output weights of the loop input and the four stages.
+        double wu = 0.0, w[4]{};
+        const auto four = mode.fourPoles;
+        switch (mode.response)
+        {
+            case FilterResponse::lowPass:
+                (four ? w[3] : w[1]) = 1.0;
+                break;
+            case FilterResponse::highPass:
+                wu = 1.0;
+                if (four)
+                {
+                    w[0] = -4.0;
+                    w[1] = 6.0;
+                    w[2] = -4.0;
+                    w[3] = 1.0;
+                }
+                else
+                {
+                    w[0] = -2.0;
+                    w[1] = 1.0;
+                }
+                break;
+            case FilterResponse::bandPass:
+                if (four)
+                {
+                    w[1] = 4.0;
+                    w[2] = -8.0;
+                    w[3] = 4.0;
+                }
+                else
+                {
+                    w[0] = 2.0;
+                    w[1] = -2.0;
+                }
+                break;
+            case FilterResponse::off:
+                break;
+        }
+
+        double d = wu * gainIn;
+        double c[4]{};
+        for (int j = 0; j < 4; ++j)
+            c[j] = -wu * feedback * last[j];
+        for (int i = 0; i < 4; ++i)
+        {
+            b[i] = (float)(2.0 * p[i] * gainIn);
+            d += w[i] * p[i] * gainIn;
+            for (int j = 0; j < 4; ++j)
+            {
+                const auto stage = K[i][j] - p[i] * feedback * last[j];
+                A[i][j] = (float)(2.0 * stage - (i == j ? 1.0 : 0.0));
+                c[j] += w[i] * stage;
+            }
+        }
+        for (int j = 0; j < 4; ++j)
+            out[j] = (float)c[j];
+        direct = (float)d;
     }
 
     void process (float* left, float* right, int n) noexcept
     {
-        switch (mode.response)
+        if (mode.response == FilterResponse::off)
+            return;
+        StereoPair m[4][4], bs[4], cs[4];
+        for (int i = 0; i < 4; ++i)
         {
-            case FilterResponse::lowPass:
-                mode.fourPoles ? run<0> (left, right, n) : run<1> (left, right, n);
-                break;
-            case FilterResponse::highPass:
-                mode.fourPoles ? run<2> (left, right, n) : run<3> (left, right, n);
-                break;
-            case FilterResponse::bandPass:
-                mode.fourPoles ? run<4> (left, right, n) : run<5> (left, right, n);
-                break;
-            case FilterResponse::off:
-                return;
+            for (int j = 0; j < 4; ++j)
+                m[i][j] = splat (A[i][j]);
+            bs[i] = splat (b[i]);
+            cs[i] = splat (out[i]);
         }
-        for (auto& v : state.z)
+        const auto ds = splat (direct);
+        auto z0 = state[0], z1 = state[1], z2 = state[2], z3 = state[3];
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = makePair (left[i], right[i]);
+            const auto y = (cs[0] * z0 + cs[1] * z1) + (cs[2] * z2 + cs[3] * z3) + ds * x;
+            const auto n0 = (m[0][0] * z0 + m[0][1] * z1) + (m[0][2] * z2 + m[0][3] * z3) + bs[0] * x;
+            const auto n1 = (m[1][0] * z0 + m[1][1] * z1) + (m[1][2] * z2 + m[1][3] * z3) + bs[1] * x;
+            const auto n2 = (m[2][0] * z0 + m[2][1] * z1) + (m[2][2] * z2 + m[2][3] * z3) + bs[2] * x;
+            const auto n3 = (m[3][0] * z0 + m[3][1] * z1) + (m[3][2] * z2 + m[3][3] * z3) + bs[3] * x;
+            z0 = n0;
+            z1 = n1;
+            z2 = n2;
+            z3 = n3;
+            left[i] = leftOf (y);
+            right[i] = rightOf (y);
+        }
+        state[0] = z0;
+        state[1] = z1;
+        state[2] = z2;
+        state[3] = z3;
+        for (auto& v : state)
             if (!std::isfinite (leftOf (v)) || !std::isfinite (rightOf (v)) || std::abs (leftOf (v)) > 1.0e4f ||
                 std::abs (rightOf (v)) > 1.0e4f)
             {
-                state = {};
+                for (auto& z : state)
+                    z = splat (0.0f);
                 break;
             }
     }
 
 private:
-    struct State
-    {
-        StereoPair z[4]{ splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
-    };
-
-    template <int kind> void run (float* left, float* right, int n) noexcept
-    {
-        // Each stage output is linear in the loop input u, so the loop is solved once and the
-        // four stages are computed side by side instead of one after another.
-        const auto p0 = splat (powers[0]), p1 = splat (powers[1]), p2 = splat (powers[2]), p3 = splat (powers[3]);
-        const auto k0 = splat (carry[0]), k1 = splat (carry[1]), k2 = splat (carry[2]), k3 = splat (carry[3]);
-        const auto gainIn = splat (inputGain * solve), feedbackK = splat (k * solve), two = splat (2.0f);
-        auto z0 = state.z[0], z1 = state.z[1], z2 = state.z[2], z3 = state.z[3];
-        for (int i = 0; i < n; ++i)
-        {
-            const auto x = makePair (left[i], right[i]);
-            const auto c0 = k0 * z0;
-            const auto c1 = k1 * z0 + k0 * z1;
-            const auto c2 = k2 * z0 + k1 * z1 + k0 * z2;
-            const auto c3 = (k3 * z0 + k2 * z1) + (k1 * z2 + k0 * z3);
-            const auto u = gainIn * x - feedbackK * c3;
-            const auto y0 = p0 * u + c0;
-            const auto y1 = p1 * u + c1;
-            const auto y2 = p2 * u + c2;
-            const auto y3 = p3 * u + c3;
-            z0 = two * y0 - z0;
-            z1 = two * y1 - z1;
-            z2 = two * y2 - z2;
-            z3 = two * y3 - z3;
-            StereoPair y;
-            if constexpr (kind == 0)
-                y = y3;
-            else if constexpr (kind == 1)
-                y = y1;
-            else if constexpr (kind == 2)
-                y = u - splat (4.0f) * y0 + splat (6.0f) * y1 - splat (4.0f) * y2 + y3;
-            else if constexpr (kind == 3)
-                y = u - two * y0 + y1;
-            else if constexpr (kind == 4)
-                y = splat (4.0f) * (y1 - two * y2 + y3);
-            else
-                y = two * (y0 - y1);
-            left[i] = leftOf (y);
-            right[i] = rightOf (y);
-        }
-        state.z[0] = z0;
-        state.z[1] = z1;
-        state.z[2] = z2;
-        state.z[3] = z3;
-    }
-
     FilterMode mode;
-    float G = 0.0f, k = 0.0f, inputGain = 1.0f, solve = 1.0f;
-    float powers[4]{}, carry[4]{};
-    State state;
+    float A[4][4]{}, b[4]{}, out[4]{}, direct = 1.0f;
+    StereoPair state[4]{ splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
 };
 
 /** One LFO evaluated at control rate. Waveforms: 0 sine, 1 saw, 2 and 3 square, 4 triangle,

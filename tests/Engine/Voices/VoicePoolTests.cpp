@@ -397,6 +397,8 @@ TEST (VoicePoolSound, FourPoleLowPassAttenuates)
     EXPECT_LT (20.0 * std::log10 (measure (2, false) / dry), -40.0);
     EXPECT_LT (20.0 * std::log10 (measure (2, true) / dry), -40.0);
     EXPECT_GT (20.0 * std::log10 (measure (4, false) / dry), -1.0); // high-pass lets it through
+    EXPECT_GT (20.0 * std::log10 (measure (4, true) / dry), -1.0);
+    EXPECT_LT (20.0 * std::log10 (measure (6, true) / dry), -12.0); // band-pass around 1 kHz
 }
 
 TEST (VoicePoolSound, LfoOnVolumeModulatesAtItsRate)
