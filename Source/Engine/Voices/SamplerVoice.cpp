@@ -129,6 +129,9 @@ void SamplerVoice::copyFrom (const SamplerVoice& o) noexcept
     periodLeft = o.periodLeft;
     firstPeriod = o.firstPeriod;
     crossfades = o.crossfades;
+    hasCrossfade = o.hasCrossfade;
+    pitchEnvelopeUsed = o.pitchEnvelopeUsed;
+    filterEnvelopeUsed = o.filterEnvelopeUsed;
 }
 
 bool SamplerVoice::belongsToGroup (juce::StringRef name) const noexcept
@@ -240,6 +243,19 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     filter1.reset();
     filter2.reset();
 
+    // Envelopes whose depth is zero and stays zero need not run.
+    pitchEnvelopeUsed = std::abs (pitchEnvelopeDepth) > 0.0;
+    filterEnvelopeUsed = { std::abs (envelopeDepth[0]) > 0.0, std::abs (envelopeDepth[1]) > 0.0 };
+    hasCrossfade = false;
+    for (int i = 0; i < routes.count; ++i)
+    {
+        const auto& route = routes.routes[(size_t)i];
+        if (route.target == Target::pitchEnvelopeCents)
+            pitchEnvelopeUsed = true;
+        else if (route.target == Target::filterEnvelopeCents)
+            filterEnvelopeUsed[(size_t)juce::jlimit (0, 1, route.index)] = true;
+    }
+
     for (size_t i = 0; i < lfos.size(); ++i)
     {
         const auto& l = s.lfos[i];
@@ -283,6 +299,8 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
                       r.crossfadeInHigh, r.crossfadeOutLow,    r.crossfadeOutHigh,    r.ccCrossfadeCurve };
     crossfades[1] = { s.ccNumber,        s.crossfadeInActive, s.crossfadeOutActive, s.crossfadeInLow,
                       s.crossfadeInHigh, s.crossfadeOutLow,   s.crossfadeOutHigh,   s.ccCrossfadeCurve };
+    for (const auto& x : crossfades)
+        hasCrossfade = hasCrossfade || (x.controller >= 0 && x.controller < 128 && (x.inEnabled || x.outEnabled));
 
     // Reader.
     auto offset = std::max<std::int64_t> (0, r.offset);
@@ -445,7 +463,7 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     {
         glideOffset = 0.0;
     }
-    const auto pitchEnv = pitchEnvelope.advance (n);
+    const auto pitchEnv = pitchEnvelopeUsed ? pitchEnvelope.advance (n) : 0.0;
     const auto bend = perf.pitchBend >= 0.0 ? perf.pitchBend * bendUp : perf.pitchBend * bendDown;
     auto semitones = basePitchSemitones + glideOffset + bend +
                      ((pitchEnvelopeDepth + pitchEnvCents) * pitchEnv + pitchCents + lfo3PitchCents) / 100.0;
@@ -471,7 +489,7 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     {
         if (filterModes[f].response == FilterResponse::off)
             continue;
-        const auto env = filterEnvelopes[f].advance (n);
+        const auto env = filterEnvelopeUsed[f] ? filterEnvelopes[f].advance (n) : 0.0;
         const auto cents = (envelopeDepth[f] + filterEnvCents[f]) * env + cutoffCents[f];
         const auto cutoff = baseCutoff[f] * fastExp2 (std::clamp (finiteOr (cents, 0.0), -20000.0, 20000.0) / 1200.0);
         const auto resonance = baseResonance[f] + resonanceDb[f];
@@ -492,7 +510,7 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     // Level.
     auto crossfade = 1.0f;
     for (const auto& x : crossfades)
-        if (x.controller >= 0 && x.controller < 128 && (x.inEnabled || x.outEnabled))
+        if (hasCrossfade && x.controller >= 0 && x.controller < 128 && (x.inEnabled || x.outEnabled))
             crossfade *= crossfadeGain (perf.controllers[(size_t)x.controller], x.inEnabled, x.inLow, x.inHigh,
                                         x.outEnabled, x.outLow, x.outHigh, x.curve);
     const auto startLevel = ampEnvelope.getValue();

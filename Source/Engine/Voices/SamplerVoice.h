@@ -159,5 +159,7 @@ private:
         int inLow = 0, inHigh = 0, outLow = 127, outHigh = 127, curve = 1;
     };
     std::array<Crossfade, 2> crossfades{};
+    bool hasCrossfade = false, pitchEnvelopeUsed = false;
+    std::array<bool, 2> filterEnvelopeUsed{};
 };
 } // namespace orvella::engine
