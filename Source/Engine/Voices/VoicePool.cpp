@@ -645,22 +645,33 @@ void VoicePool::handleNoteOff (int note, int)
     startRegions (note, juce::jmax (1, noteOnVelocity[(size_t)note]), true);
 }
 
-void VoicePool::handleMidi (const juce::MidiMessage& m)
+void VoicePool::handleMidi (const juce::uint8* data, int size)
 {
-    if (m.isNoteOn())
-        handleNoteOn (m.getNoteNumber(), m.getVelocity());
-    else if (m.isNoteOff())
-        handleNoteOff (m.getNoteNumber(), m.getVelocity());
-    else if (m.isPitchWheel())
-        performance.pitchBend = juce::jlimit (-1.0, 1.0, (m.getPitchWheelValue() - 8192) / 8192.0);
-    else if (m.isChannelPressure())
-        performance.channelAftertouch = m.getChannelPressureValue();
-    else if (m.isAftertouch())
-        performance.polyAftertouch[(size_t)juce::jlimit (0, 127, m.getNoteNumber())] = m.getAfterTouchValue();
-    else if (m.isController())
+    // Raw bytes: building a MidiMessage could allocate for long (sysex) events.
+    if (data == nullptr || size < 1)
+        return;
+    const auto status = data[0] & 0xf0;
+    const auto first = size > 1 ? data[1] & 0x7f : 0;
+    const auto second = size > 2 ? data[2] & 0x7f : 0;
+    if (status == 0x90 && size >= 3)
     {
-        const auto number = m.getControllerNumber();
-        const auto value = m.getControllerValue();
+        if (second > 0)
+            handleNoteOn (first, second);
+        else
+            handleNoteOff (first, 64);
+    }
+    else if (status == 0x80 && size >= 3)
+        handleNoteOff (first, second);
+    else if (status == 0xe0 && size >= 3)
+        performance.pitchBend = juce::jlimit (-1.0, 1.0, ((second << 7 | first) - 8192) / 8192.0);
+    else if (status == 0xd0 && size >= 2)
+        performance.channelAftertouch = first;
+    else if (status == 0xa0 && size >= 3)
+        performance.polyAftertouch[(size_t)first] = second;
+    else if (status == 0xb0 && size >= 3)
+    {
+        const auto number = first;
+        const auto value = second;
         if (number == 120) // all sound off
         {
             for (auto& v : voices)
@@ -869,7 +880,7 @@ void VoicePool::renderNextBlock (juce::AudioBuffer<float>& buffer, juce::AudioBu
             const auto at = juce::jmin (time, chunkEnd);
             renderVoices (position, at);
             position = juce::jmax (position, at);
-            handleMidi (meta.getMessage());
+            handleMidi (meta.data, meta.numBytes);
         }
         renderVoices (position, chunkEnd);
         noteSoundingGroups();

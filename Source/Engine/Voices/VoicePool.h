@@ -140,7 +140,7 @@ private:
 
     void push (const Command& command);
     void applyCommand (const Command& command);
-    void handleMidi (const juce::MidiMessage& message);
+    void handleMidi (const juce::uint8* data, int size);
     void handleNoteOn (int note, int velocity);
     void handleNoteOff (int note, int velocity);
     void startRegions (int note, int velocity, bool releaseTrigger);

@@ -536,7 +536,10 @@ TEST (VoicePoolPerformance, NoteOffsAllNotesOffAndResets)
     auto r = makeRegion (makeConstant (0.5f, 48000 * 4));
     r.ampEnvelope.release = 1.0;
     Rig rig ({ r });
-    rig.render (block, { { 0, on (60) }, { 0, on (62) }, { 0, on (64) } });
+    const juce::uint8 sysex[20]{};
+    rig.render (
+        block,
+        { { 0, on (60) }, { 0, on (62) }, { 0, juce::MidiMessage::createSysExMessage (sysex, 20) }, { 0, on (64) } });
     EXPECT_EQ (rig.pool.getHeldKeyCount(), 3);
     rig.render (block, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8)0) },
                          { 1, off (61) } }); // velocity 0 is a note-off
