@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Engine/PlaybackInstrument.h"
-#include "Engine/Voices/VoiceDsp.h"
+#include "Engine/Voices/EnvelopeGenerator.h"
+#include "Engine/Voices/VoiceFilters.h"
+#include "Engine/Voices/VoiceLfo.h"
 #include "Engine/Voices/VoiceModulation.h"
 #include "Model/GroupRuntimeSettings.h"
 
