@@ -31,6 +31,27 @@ public:
         writePosition = (writePosition + 1) & mask;
     }
 
+    /** Pushes n samples at once. */
+    void write (const float* in, int n) noexcept
+    {
+        const auto size = mask + 1;
+        const auto first = juce::jmin ((size_t) n, size - writePosition);
+        std::copy (in, in + first, buffer.begin() + (std::ptrdiff_t) writePosition);
+        std::copy (in + first, in + n, buffer.begin());
+        writePosition = (writePosition + (size_t) n) & mask;
+    }
+
+    /** out[i] = readInteger (delay - i): what n reads would see with a push between each, as long
+        as n <= delay (the reads then only see samples pushed before them). */
+    void readIntegerBlock (int delay, float* out, int n) const noexcept
+    {
+        const auto size = mask + 1;
+        const auto position = (writePosition - (size_t) delay) & mask;
+        const auto first = juce::jmin ((size_t) n, size - position);
+        std::copy (buffer.begin() + (std::ptrdiff_t) position, buffer.begin() + (std::ptrdiff_t) (position + first), out);
+        std::copy (buffer.begin(), buffer.begin() + (std::ptrdiff_t) ((size_t) n - first), out + first);
+    }
+
     /** The sample written `delay` pushes ago (1 = the last one). */
     float readInteger (int delay) const noexcept { return buffer[(writePosition - (size_t) delay) & mask]; }
 
@@ -45,8 +66,8 @@ public:
 
     /** n linear reads whose delay moves from `delayStart` by `delayStep` per sample (delays
         relative to now, without pushes in between). The position runs in 32.32 fixed point, which
-        spares a float-to-int conversion per sample. */
-    void readLinearRamp (float delayStart, float delayStep, float* out, int n) const noexcept
+        spares a float-to-int conversion per sample. Output i goes to out[i * outStride]. */
+    void readLinearRamp (float delayStart, float delayStep, float* out, int n, int outStride = 1) const noexcept
     {
         constexpr double unit = 4294967296.0;
         const auto size = (double) (mask + 1);
@@ -57,7 +78,7 @@ public:
             const auto k = (size_t) (position >> 32) & mask;
             const auto t = (float) (std::uint32_t) position * (1.0f / 4294967296.0f);
             const auto a = buffer[k];
-            out[i] = a + t * (buffer[(k + 1) & mask] - a);
+            out[i * outStride] = a + t * (buffer[(k + 1) & mask] - a);
             position += (std::uint64_t) step;
         }
     }

@@ -19,7 +19,8 @@ public:
 private:
     static constexpr int numLines = 8;
     static constexpr int numDiffusers = 4;
-    static constexpr int maximumChunk = 32;
+    static constexpr int maximumChunk = 64;
+    static constexpr int glidingChunk = 32;
 
     void prepareEffect() override;
     void resetEffect() override;
@@ -32,6 +33,7 @@ private:
         dsp::DelayLine delay;
         dsp::Phasor lfo;
         double lfoIncrement = 0.0;
+        float lfoSin = 0.0f; // the LFO's value at the end of the last chunk
         float baseDelay = 0.0f;
         float filterGain = 0.0f, filterFeedback = 0.0f, filterState = 0.0f;
     };
