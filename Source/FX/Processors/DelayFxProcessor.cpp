@@ -40,6 +40,7 @@ void DelayFxProcessor::resetEffect()
     for (auto* smoothed : { &delaySamples[0], &delaySamples[1], &feedback, &warmth, &modulation, &mix })
         smoothed->setCurrentAndTargetValue (smoothed->getTargetValue());
     controlCountdown = 0;
+    warmthFilterDb = 1.0f; // not a gain the filters can have: set up on the next block
 }
 
 void DelayFxProcessor::parametersChanged()
@@ -60,35 +61,62 @@ void DelayFxProcessor::processStereo (float* left, float* right, int n)
     const auto wowDepthSamples = (float) (maximumWowMilliseconds * 0.001 * sampleRate);
     float* channels[2] = { left, right };
 
-    for (int s = 0; s < n; ++s)
+    for (int start = 0; start < n;)
     {
-        if (--controlCountdown <= 0)
+        if (controlCountdown <= 0)
         {
             controlCountdown = controlInterval;
             wow.normalise();
-            const auto highGain = dsp::decibelsToGain (-warmth.skip (controlInterval));
-            for (auto& filter : warmthFilters)
-                filter.setup (sampleRate, warmthCornerHertz, highGain);
+            const auto warmthMoving = warmth.isSmoothing();
+            const auto highGainDb = -warmth.skip (controlInterval);
+            if (warmthMoving || highGainDb != warmthFilterDb)
+            {
+                warmthFilterDb = highGainDb;
+                for (auto& filter : warmthFilters)
+                    filter.setup (sampleRate, warmthCornerHertz, dsp::decibelsToGain (highGainDb));
+            }
         }
 
-        // Slightly different wow per side, as two tape heads would have.
-        const auto wowLeft = wow.getSin();
-        const auto wowRight = wow.getSin() * rightWowCos + wow.getCos() * rightWowSin;
-        wow.advance();
-        const auto depth = modulation.getNextValue() * wowDepthSamples;
-        const auto fb = feedback.getNextValue();
-        const auto m = mix.getNextValue();
-        const float wows[2] = { wowLeft, wowRight };
+        // The chunk's reads may only reach samples pushed before it, so the shortest delay in the
+        // chunk bounds its length; the delays only grow with the wow.
+        const auto shortestDelay = juce::jmin (juce::jmin (delaySamples[0].getCurrentValue(), delaySamples[0].getTargetValue()),
+                                               juce::jmin (delaySamples[1].getCurrentValue(), delaySamples[1].getTargetValue()));
+        const auto chunk = juce::jlimit (1, juce::jmin (n - start, controlCountdown), (int) shortestDelay - 2);
+        controlCountdown -= chunk;
+
+        float wows[2][controlInterval], depth[controlInterval], fb[controlInterval], m[controlInterval];
+        for (int i = 0; i < chunk; ++i)
+        {
+            // Slightly different wow per side, as two tape heads would have.
+            wows[0][i] = wow.getSin();
+            wows[1][i] = wow.getSin() * rightWowCos + wow.getCos() * rightWowSin;
+            wow.advance();
+        }
+        dsp::fillSmoothed (modulation, depth, chunk);
+        dsp::fillSmoothed (feedback, fb, chunk);
+        dsp::fillSmoothed (mix, m, chunk);
 
         for (int c = 0; c < 2; ++c)
         {
-            const auto dry = channels[c][s];
-            const auto delay = juce::jlimit (2.0f, maximumDelaySamples, delaySamples[c].getNextValue() + depth * 0.5f * (1.0f + wows[c]));
-            const auto echo = lines[c].readCubic (delay);
-            const auto shaped = warmthFilters[c].process (echo);
-            lines[c].push (dsp::flushDenormal (dry + fb * shaped));
-            channels[c][s] = dry + m * (shaped - dry);
+            auto* io = channels[c] + start;
+            float delays[controlInterval], shaped[controlInterval], pushed[controlInterval];
+            dsp::fillSmoothed (delaySamples[c], delays, chunk);
+            for (int i = 0; i < chunk; ++i)
+                delays[i] = juce::jlimit (2.0f, maximumDelaySamples, delays[i] + depth[i] * wowDepthSamples * 0.5f * (1.0f + wows[c][i]));
+            lines[c].readCubicBlock (delays, 0.0f, shaped, chunk);
+            auto& filter = warmthFilters[c];
+            for (int i = 0; i < chunk; ++i)
+                shaped[i] = filter.process (shaped[i]);
+            for (int i = 0; i < chunk; ++i)
+            {
+                const auto dry = io[i];
+                pushed[i] = dsp::flushDenormal (dry + fb[i] * shaped[i]);
+                io[i] = dry + m[i] * (shaped[i] - dry);
+            }
+            lines[c].write (pushed, chunk);
         }
+
+        start += chunk;
     }
 }
 } // namespace orvella::fx

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -96,6 +97,15 @@ public:
         const auto c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
         const auto c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
         return ((c3 * t + c2) * t + c1) * t + y1;
+    }
+
+    /** out[i] = readCubic (delays[i] + offset - i): n modulated reads as if a push came between
+        each. With offset 0 they must only reach samples pushed before them (delays[i] - i >= 2);
+        after pushing the n samples first, offset n gives the reads of push-then-read. */
+    void readCubicBlock (const float* delays, float offset, float* out, int n) const noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = readCubic (delays[i] + offset - (float) i);
     }
 
     int getCapacity() const noexcept { return (int) buffer.size() - 4; }
@@ -193,6 +203,18 @@ public:
 private:
     float coefficient = 0.0f, highGain = 1.0f, state = 0.0f;
 };
+
+/** Audio thread: the next n values of a linearly smoothed value, a constant once it has settled. */
+inline void fillSmoothed (juce::SmoothedValue<float>& value, float* out, int n) noexcept
+{
+    if (! value.isSmoothing())
+    {
+        std::fill (out, out + n, value.getCurrentValue());
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = value.getNextValue();
+}
 
 /** Flushes values that would decay into denormals. */
 inline float flushDenormal (float x) noexcept { return std::abs (x) < 1.0e-20f ? 0.0f : x; }
