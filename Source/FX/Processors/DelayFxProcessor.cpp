@@ -61,6 +61,14 @@ void DelayFxProcessor::processStereo (float* left, float* right, int n)
     const auto wowDepthSamples = (float) (maximumWowMilliseconds * 0.001 * sampleRate);
     float* channels[2] = { left, right };
 
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto& d = delaySamples[c];
+        const auto nearest = juce::jmin (d.getCurrentValue(), d.getTargetValue()) - (float) n;
+        const auto farthest = juce::jmax (d.getCurrentValue(), d.getTargetValue()) + wowDepthSamples;
+        lines[c].prefetch ((int) nearest - 2, juce::jmin ((int) maximumDelaySamples, (int) farthest + 2));
+    }
+
     for (int start = 0; start < n;)
     {
         if (controlCountdown <= 0)

@@ -101,11 +101,30 @@ public:
 
     /** out[i] = readCubic (delays[i] + offset - i): n modulated reads as if a push came between
         each. With offset 0 they must only reach samples pushed before them (delays[i] - i >= 2);
-        after pushing the n samples first, offset n gives the reads of push-then-read. */
+        after pushing the n samples first, offset n gives what a read of delays[i] + 1 right after
+        each push would have seen. */
     void readCubicBlock (const float* delays, float offset, float* out, int n) const noexcept
     {
         for (int i = 0; i < n; ++i)
             out[i] = readCubic (delays[i] + offset - (float) i);
+    }
+
+    /** Asks the cache for the samples between `nearestDelay` and `farthestDelay` pushes ago. Long
+        lines are read far behind the write position, where the data has long left the cache. */
+    void prefetch (int nearestDelay, int farthestDelay) const noexcept
+    {
+        constexpr int floatsPerLine = 16;
+        for (int d = farthestDelay; d >= nearestDelay - floatsPerLine; d -= floatsPerLine)
+        {
+            const auto* address = buffer.data() + ((writePosition - (size_t) d) & mask);
+#if defined(__GNUC__) || defined(__clang__)
+            __builtin_prefetch (address);
+#elif JUCE_USE_SSE_INTRINSICS
+            _mm_prefetch ((const char*) address, _MM_HINT_T0);
+#else
+            juce::ignoreUnused (address);
+#endif
+        }
     }
 
     int getCapacity() const noexcept { return (int) buffer.size() - 4; }

@@ -156,6 +156,13 @@ inline void networkFrame (FrameVectors& v, float* frame) noexcept
 
 void ReverbFxProcessor::processStereo (float* left, float* right, int n)
 {
+    const auto reach = (int) maximumModulation + 2;
+    for (auto& line : lines)
+        line.delay.prefetch ((int) line.baseDelay - reach - n, (int) line.baseDelay + reach);
+    const auto preDelayNow = (int) preDelaySamples.getCurrentValue();
+    preDelayLeft.prefetch (preDelayNow - n, preDelayNow + 2);
+    preDelayRight.prefetch (preDelayNow - n, preDelayNow + 2);
+
     // Every line is longer than a chunk, so within a chunk all line reads see samples written
     // before it: each stage runs as a plain loop over the chunk instead of sample by sample.
     for (int start = 0; start < n;)
