@@ -21,13 +21,16 @@ private:
     float coefficientAt (double phase, float low, float high, float depth) const noexcept;
 
     static constexpr int numStages = 6;
-    static constexpr int controlInterval = 16;
+    static constexpr int controlInterval = 32;
 
     dsp::Phasor lfo;
     juce::SmoothedValue<float> rate, depth, logLow, logHigh, feedback, width;
     float stageState[2][numStages] {};
     float lastOutput[2] {};
     float coefficient[2] {}, coefficientStep[2] {};
+    float lowHertz = 20.0f, highHertz = 20000.0f;
+    float feedbackNow = 0.0f, feedbackStep = 0.0f; // ramped per sample between control steps
     int controlCountdown = 0;
+    bool cornersStale = true; // lowHertz and highHertz need setting from logLow and logHigh
 };
 } // namespace orvella::fx
