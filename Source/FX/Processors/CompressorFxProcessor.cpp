@@ -62,24 +62,48 @@ void CompressorFxProcessor::parametersChanged()
 
 void CompressorFxProcessor::processStereo (float* left, float* right, int n)
 {
+    constexpr float decibelsPerNeper = 8.6858896f; // 20 / ln 10
+    constexpr int maximumChunk = 64;
     const auto detectorRelease = (float) std::exp (-1.0 / (detectorReleaseSeconds * sampleRate));
 
-    for (int s = 0; s < n; ++s)
+    for (int start = 0; start < n;)
     {
-        const auto dryLeft = left[s], dryRight = right[s];
-        const auto peak = juce::jmax (std::abs (dryLeft), std::abs (dryRight));
-        peakLevel = std::isfinite (peak) ? juce::jmax (peak, peakLevel * detectorRelease) : peakLevel;
+        const auto chunk = juce::jmin (n - start, maximumChunk);
+        auto* l = left + start;
+        auto* r = right + start;
 
-        constexpr float decibelsPerNeper = 8.6858896f; // 20 / ln 10
-        const auto levelDb = decibelsPerNeper * std::log (juce::jmax (peakLevel, 1.0e-6f));
-        const auto targetDb = computeGainDb (levelDb, threshold.getNextValue(), ratio.getNextValue());
-        const auto coefficient = targetDb < reductionDb ? attackCoefficient : releaseCoefficient;
-        reductionDb = dsp::flushDenormal (targetDb + coefficient * (reductionDb - targetDb));
+        float levelDb[maximumChunk], thresholds[maximumChunk], ratios[maximumChunk], gains[maximumChunk], m[maximumChunk];
+        for (int i = 0; i < chunk; ++i)
+        {
+            const auto peak = juce::jmax (std::abs (l[i]), std::abs (r[i]));
+            peakLevel = std::isfinite (peak) ? juce::jmax (peak, peakLevel * detectorRelease) : peakLevel;
+            levelDb[i] = peakLevel;
+        }
+        for (int i = 0; i < chunk; ++i)
+            levelDb[i] = decibelsPerNeper * dsp::fastLog (juce::jmax (levelDb[i], 1.0e-6f));
 
-        const auto gain = std::exp ((reductionDb + makeup.getNextValue()) * (1.0f / decibelsPerNeper));
-        const auto m = mix.getNextValue();
-        left[s] = dryLeft + m * (dryLeft * gain - dryLeft);
-        right[s] = dryRight + m * (dryRight * gain - dryRight);
+        dsp::fillSmoothed (threshold, thresholds, chunk);
+        dsp::fillSmoothed (ratio, ratios, chunk);
+        for (int i = 0; i < chunk; ++i)
+        {
+            const auto targetDb = computeGainDb (levelDb[i], thresholds[i], ratios[i]);
+            const auto coefficient = targetDb < reductionDb ? attackCoefficient : releaseCoefficient;
+            reductionDb = targetDb + coefficient * (reductionDb - targetDb);
+            gains[i] = reductionDb;
+        }
+        reductionDb = dsp::flushDenormal (reductionDb);
+
+        dsp::fillSmoothed (makeup, m, chunk);
+        for (int i = 0; i < chunk; ++i)
+            gains[i] = dsp::fastExp ((gains[i] + m[i]) * (1.0f / decibelsPerNeper));
+        dsp::fillSmoothed (mix, m, chunk);
+        for (int i = 0; i < chunk; ++i)
+        {
+            l[i] += m[i] * (l[i] * gains[i] - l[i]);
+            r[i] += m[i] * (r[i] * gains[i] - r[i]);
+        }
+
+        start += chunk;
     }
 }
 } // namespace orvella::fx

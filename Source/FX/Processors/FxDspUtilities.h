@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace orvella::fx::dsp
@@ -237,6 +238,38 @@ inline void fillSmoothed (juce::SmoothedValue<float>& value, float* out, int n) 
 
 /** Flushes values that would decay into denormals. */
 inline float flushDenormal (float x) noexcept { return std::abs (x) < 1.0e-20f ? 0.0f : x; }
+
+/** Natural logarithm of a positive normal float, to about 1e-7 relative, branch-free so that loops
+    over it vectorise. */
+inline float fastLog (float x) noexcept
+{
+    constexpr std::int32_t halfRoot2 = 0x3f3504f3; // sqrt (0.5)
+    std::int32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const auto shifted = bits - halfRoot2;
+    const auto exponent = (float) (shifted >> 23);
+    const auto mantissaBits = (shifted & 0x007fffff) + halfRoot2; // mantissa in [sqrt 0.5, sqrt 2)
+    float m;
+    std::memcpy (&m, &mantissaBits, sizeof (m));
+    // log m = 2 atanh ((m - 1) / (m + 1)), |s| < 0.172
+    const auto s = (m - 1.0f) / (m + 1.0f);
+    const auto s2 = s * s;
+    const auto series = 1.0f + s2 * (1.0f / 3.0f + s2 * (1.0f / 5.0f + s2 * (1.0f / 7.0f + s2 * (1.0f / 9.0f))));
+    return exponent * 0.69314718f + 2.0f * s * series;
+}
+
+/** e^x to about 1e-7 relative, branch-free; results are held within 2^-126 .. 2^126. */
+inline float fastExp (float x) noexcept
+{
+    const auto y = juce::jlimit (-126.0f, 126.0f, x * 1.44269504f);
+    const auto biased = (std::int32_t) (y + 127.5f); // positive, so truncation rounds to nearest
+    const auto f = (y - (float) (biased - 127)) * 0.69314718f; // |f| <= ln 2 / 2
+    const auto p = 1.0f + f * (1.0f + f * (1.0f / 2.0f + f * (1.0f / 6.0f + f * (1.0f / 24.0f + f * (1.0f / 120.0f + f * (1.0f / 720.0f + f * (1.0f / 5040.0f)))))));
+    const auto scaleBits = biased << 23;
+    float scale;
+    std::memcpy (&scale, &scaleBits, sizeof (scale));
+    return p * scale;
+}
 
 inline float decibelsToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
 } // namespace orvella::fx::dsp
