@@ -8,6 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#if JUCE_USE_SSE_INTRINSICS
+ #include <xmmintrin.h>
+ #include <emmintrin.h>
+#endif
+
 namespace orvella::fx::dsp
 {
 /** A power-of-two circular delay line read with fractional delays. Sized off the audio thread by
@@ -106,7 +111,36 @@ public:
         each push would have seen. */
     void readCubicBlock (const float* delays, float offset, float* out, int n) const noexcept
     {
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+#if JUCE_USE_SSE_INTRINSICS
+        // Four reads at a time: each one's four taps are one load unless they wrap round.
+        for (; i + 4 <= n; i += 4)
+        {
+            const auto d = _mm_sub_ps (_mm_add_ps (_mm_loadu_ps (delays + i), _mm_set1_ps (offset)),
+                                       _mm_setr_ps ((float) i, (float) (i + 1), (float) (i + 2), (float) (i + 3)));
+            const auto whole = _mm_cvttps_epi32 (d);
+            const auto t = _mm_sub_ps (d, _mm_cvtepi32_ps (whole));
+            alignas (16) std::int32_t w[4];
+            _mm_store_si128 ((__m128i*) w, whole);
+            __m128 taps[4]; // each: the samples whole + 2, whole + 1, whole, whole - 1 pushes ago
+            for (int j = 0; j < 4; ++j)
+            {
+                const auto k = (writePosition - (size_t) w[j] - 2) & mask;
+                taps[j] = k + 3 <= mask ? _mm_loadu_ps (buffer.data() + k)
+                                        : _mm_setr_ps (buffer[k], buffer[(k + 1) & mask], buffer[(k + 2) & mask], buffer[(k + 3) & mask]);
+            }
+            _MM_TRANSPOSE4_PS (taps[0], taps[1], taps[2], taps[3]);
+            const auto y3 = taps[0], y2 = taps[1], y1 = taps[2], y0 = taps[3];
+            const auto half = _mm_set1_ps (0.5f);
+            const auto c1 = _mm_mul_ps (half, _mm_sub_ps (y2, y0));
+            const auto c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (y0, _mm_mul_ps (_mm_set1_ps (2.5f), y1)), _mm_mul_ps (_mm_set1_ps (2.0f), y2)),
+                                        _mm_mul_ps (half, y3));
+            const auto c3 = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y3, y0)), _mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y1, y2)));
+            const auto result = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, t), c2), t), c1), t), y1);
+            _mm_storeu_ps (out + i, result);
+        }
+#endif
+        for (; i < n; ++i)
             out[i] = readCubic (delays[i] + offset - (float) i);
     }
 
