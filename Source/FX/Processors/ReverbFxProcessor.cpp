@@ -290,14 +290,36 @@ void ReverbFxProcessor::processStereo (float* left, float* right, int n)
             lines[(size_t) l].filterState = dsp::flushDenormal (state[l]);
 #endif
 
+        // Back to one run per line, with the diffused input fed in.
+        alignas (16) float pushed[numLines][maximumChunk];
+        int transposed = 0;
+#if JUCE_USE_SSE_INTRINSICS
+        for (; transposed + 4 <= chunk; transposed += 4)
+        {
+            const auto i = transposed;
+            const auto feedLeft = _mm_loadu_ps (input[0] + i), feedRight = _mm_loadu_ps (input[1] + i);
+            for (int half = 0; half < 2; ++half)
+            {
+                auto r0 = _mm_load_ps (frames[i] + 4 * half), r1 = _mm_load_ps (frames[i + 1] + 4 * half);
+                auto r2 = _mm_load_ps (frames[i + 2] + 4 * half), r3 = _mm_load_ps (frames[i + 3] + 4 * half);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                const __m128 rows[4] = { r0, r1, r2, r3 };
+                for (int j = 0; j < 4; ++j)
+                {
+                    const auto feed = (j & 1) != 0 ? feedRight : feedLeft;
+                    const auto row = half == 0 ? _mm_add_ps (rows[j], feed) : _mm_sub_ps (rows[j], feed);
+                    _mm_storeu_ps (pushed[4 * half + j] + i, row);
+                }
+            }
+        }
+#endif
         for (int l = 0; l < numLines; ++l)
         {
             const auto* feed = input[l & 1];
             const auto sign = l < 4 ? 1.0f : -1.0f;
-            float pushed[maximumChunk];
-            for (int i = 0; i < chunk; ++i)
-                pushed[i] = frames[i][l] + sign * feed[i];
-            lines[(size_t) l].delay.write (pushed, chunk);
+            for (int i = transposed; i < chunk; ++i)
+                pushed[l][i] = frames[i][l] + sign * feed[i];
+            lines[(size_t) l].delay.write (pushed[l], chunk);
         }
 
         if (mix.isSmoothing())
