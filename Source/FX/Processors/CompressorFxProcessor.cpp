@@ -17,14 +17,14 @@ CompressorFxProcessor::CompressorFxProcessor() : FxProcessorBase (EffectType::co
 
 float CompressorFxProcessor::computeGainDb (float levelDb, float thresholdDb, float ratio) noexcept
 {
+    // Below the knee nothing, inside it a parabola, above it the straight line; written without
+    // branches so that the audio loop over it vectorises.
     const auto over = levelDb - thresholdDb;
-    const auto slope = 1.0f / juce::jmax (1.0f, ratio) - 1.0f;
-    if (2.0f * over <= -kneeWidthDb)
-        return 0.0f;
-    if (2.0f * over >= kneeWidthDb)
-        return slope * over;
-    const auto x = over + 0.5f * kneeWidthDb;
-    return slope * x * x / (2.0f * kneeWidthDb);
+    const auto slope = 1.0f / (ratio > 1.0f ? ratio : 1.0f) - 1.0f;
+    const auto intoKnee = over + 0.5f * kneeWidthDb;
+    const auto x = intoKnee < 0.0f ? 0.0f : (intoKnee > kneeWidthDb ? kneeWidthDb : intoKnee);
+    const auto beyondKnee = intoKnee - kneeWidthDb;
+    return slope * (x * x / (2.0f * kneeWidthDb) + (beyondKnee > 0.0f ? beyondKnee : 0.0f));
 }
 
 void CompressorFxProcessor::prepareEffect()
@@ -79,8 +79,9 @@ void CompressorFxProcessor::processStereo (float* left, float* right, int n)
             peakLevel = std::isfinite (peak) ? juce::jmax (peak, peakLevel * detectorRelease) : peakLevel;
             levelDb[i] = peakLevel;
         }
+        dsp::fastLogBlock (levelDb, 1.0e-6f, levelDb, chunk);
         for (int i = 0; i < chunk; ++i)
-            levelDb[i] = decibelsPerNeper * dsp::fastLog (juce::jmax (levelDb[i], 1.0e-6f));
+            levelDb[i] *= decibelsPerNeper;
 
         dsp::fillSmoothed (threshold, thresholds, chunk);
         dsp::fillSmoothed (ratio, ratios, chunk);
@@ -95,7 +96,8 @@ void CompressorFxProcessor::processStereo (float* left, float* right, int n)
 
         dsp::fillSmoothed (makeup, m, chunk);
         for (int i = 0; i < chunk; ++i)
-            gains[i] = dsp::fastExp ((gains[i] + m[i]) * (1.0f / decibelsPerNeper));
+            gains[i] = (gains[i] + m[i]) * (1.0f / decibelsPerNeper);
+        dsp::fastExpBlock (gains, gains, chunk);
         dsp::fillSmoothed (mix, m, chunk);
         for (int i = 0; i < chunk; ++i)
         {

@@ -295,7 +295,8 @@ inline float fastLog (float x) noexcept
 /** e^x to about 1e-7 relative, branch-free; results are held within 2^-126 .. 2^126. */
 inline float fastExp (float x) noexcept
 {
-    const auto y = juce::jlimit (-126.0f, 126.0f, x * 1.44269504f);
+    const auto unclamped = x * 1.44269504f;
+    const auto y = unclamped < -126.0f ? -126.0f : (unclamped > 126.0f ? 126.0f : unclamped);
     const auto biased = (std::int32_t) (y + 127.5f); // positive, so truncation rounds to nearest
     const auto f = (y - (float) (biased - 127)) * 0.69314718f; // |f| <= ln 2 / 2
     const auto p = 1.0f + f * (1.0f + f * (1.0f / 2.0f + f * (1.0f / 6.0f + f * (1.0f / 24.0f + f * (1.0f / 120.0f + f * (1.0f / 720.0f + f * (1.0f / 5040.0f)))))));
@@ -303,6 +304,54 @@ inline float fastExp (float x) noexcept
     float scale;
     std::memcpy (&scale, &scaleBits, sizeof (scale));
     return p * scale;
+}
+
+/** out[i] = fastLog (max (in[i], floor)) over a run; in and out may be the same. */
+inline void fastLogBlock (const float* in, float floor, float* out, int n) noexcept
+{
+    int i = 0;
+#if JUCE_USE_SSE_INTRINSICS
+    const auto halfRoot2 = _mm_set1_epi32 (0x3f3504f3);
+    const auto one = _mm_set1_ps (1.0f);
+    for (; i + 4 <= n; i += 4)
+    {
+        const auto x = _mm_max_ps (_mm_loadu_ps (in + i), _mm_set1_ps (floor));
+        const auto shifted = _mm_sub_epi32 (_mm_castps_si128 (x), halfRoot2);
+        const auto exponent = _mm_cvtepi32_ps (_mm_srai_epi32 (shifted, 23));
+        const auto m = _mm_castsi128_ps (_mm_add_epi32 (_mm_and_si128 (shifted, _mm_set1_epi32 (0x007fffff)), halfRoot2));
+        const auto t = _mm_div_ps (_mm_sub_ps (m, one), _mm_add_ps (m, one));
+        const auto t2 = _mm_mul_ps (t, t);
+        auto series = _mm_add_ps (_mm_set1_ps (1.0f / 7.0f), _mm_mul_ps (t2, _mm_set1_ps (1.0f / 9.0f)));
+        series = _mm_add_ps (_mm_set1_ps (1.0f / 5.0f), _mm_mul_ps (t2, series));
+        series = _mm_add_ps (_mm_set1_ps (1.0f / 3.0f), _mm_mul_ps (t2, series));
+        series = _mm_add_ps (one, _mm_mul_ps (t2, series));
+        const auto result = _mm_add_ps (_mm_mul_ps (exponent, _mm_set1_ps (0.69314718f)), _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), t), series));
+        _mm_storeu_ps (out + i, result);
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = fastLog (in[i] > floor ? in[i] : floor);
+}
+
+/** out[i] = fastExp (in[i]) over a run; in and out may be the same. */
+inline void fastExpBlock (const float* in, float* out, int n) noexcept
+{
+    int i = 0;
+#if JUCE_USE_SSE_INTRINSICS
+    for (; i + 4 <= n; i += 4)
+    {
+        const auto y = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_loadu_ps (in + i), _mm_set1_ps (1.44269504f)), _mm_set1_ps (-126.0f)),
+                                   _mm_set1_ps (126.0f));
+        const auto biased = _mm_cvttps_epi32 (_mm_add_ps (y, _mm_set1_ps (127.5f)));
+        const auto f = _mm_mul_ps (_mm_sub_ps (y, _mm_cvtepi32_ps (_mm_sub_epi32 (biased, _mm_set1_epi32 (127)))), _mm_set1_ps (0.69314718f));
+        auto p = _mm_add_ps (_mm_set1_ps (1.0f / 720.0f), _mm_mul_ps (f, _mm_set1_ps (1.0f / 5040.0f)));
+        for (const auto c : { 1.0f / 120.0f, 1.0f / 24.0f, 1.0f / 6.0f, 1.0f / 2.0f, 1.0f, 1.0f })
+            p = _mm_add_ps (_mm_set1_ps (c), _mm_mul_ps (f, p));
+        _mm_storeu_ps (out + i, _mm_mul_ps (p, _mm_castsi128_ps (_mm_slli_epi32 (biased, 23))));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = fastExp (in[i]);
 }
 
 inline float decibelsToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
