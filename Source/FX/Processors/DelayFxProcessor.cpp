@@ -35,7 +35,7 @@ void DelayFxProcessor::resetEffect()
         line.clear();
     for (auto& filter : warmthFilters)
         filter.reset();
-    wow.setFrequency (wowHertz, sampleRate);
+    wow.setFrequency (wowHertz * controlInterval, sampleRate); // one step per control period
     wow.setPhase (0.0);
     for (auto* smoothed : { &delaySamples[0], &delaySamples[1], &feedback, &warmth, &modulation, &mix })
         smoothed->setCurrentAndTargetValue (smoothed->getTargetValue());
@@ -59,8 +59,6 @@ void DelayFxProcessor::processStereo (float* left, float* right, int n)
 {
     const auto rightWowCos = (float) std::cos (1.3), rightWowSin = (float) std::sin (1.3);
     const auto wowDepthSamples = (float) (maximumWowMilliseconds * 0.001 * sampleRate);
-    float* channels[2] = { left, right };
-
     for (int c = 0; c < 2; ++c)
     {
         const auto& d = delaySamples[c];
@@ -74,7 +72,17 @@ void DelayFxProcessor::processStereo (float* left, float* right, int n)
         if (controlCountdown <= 0)
         {
             controlCountdown = controlInterval;
+            // The wow is far slower than a control period: a straight line across each traces it.
+            // Slightly different wow per side, as two tape heads would have.
             wow.normalise();
+            const float wowStart[2] = { wow.getSin(), wow.getSin() * rightWowCos + wow.getCos() * rightWowSin };
+            wow.advance();
+            const float wowEnd[2] = { wow.getSin(), wow.getSin() * rightWowCos + wow.getCos() * rightWowSin };
+            for (int c = 0; c < 2; ++c)
+            {
+                wowValue[c] = wowStart[c];
+                wowSlope[c] = (wowEnd[c] - wowStart[c]) / (float) controlInterval;
+            }
             const auto warmthMoving = warmth.isSmoothing();
             const auto highGainDb = -warmth.skip (controlInterval);
             if (warmthMoving || highGainDb != warmthFilterDb)
@@ -90,39 +98,42 @@ void DelayFxProcessor::processStereo (float* left, float* right, int n)
         const auto shortestDelay = juce::jmin (juce::jmin (delaySamples[0].getCurrentValue(), delaySamples[0].getTargetValue()),
                                                juce::jmin (delaySamples[1].getCurrentValue(), delaySamples[1].getTargetValue()));
         const auto chunk = juce::jlimit (1, juce::jmin (n - start, controlCountdown), (int) shortestDelay - 2);
+        const auto offset = (float) (controlInterval - controlCountdown);
         controlCountdown -= chunk;
 
-        float wows[2][controlInterval], depth[controlInterval], fb[controlInterval], m[controlInterval];
-        for (int i = 0; i < chunk; ++i)
-        {
-            // Slightly different wow per side, as two tape heads would have.
-            wows[0][i] = wow.getSin();
-            wows[1][i] = wow.getSin() * rightWowCos + wow.getCos() * rightWowSin;
-            wow.advance();
-        }
+        float depth[controlInterval], fb[controlInterval], m[controlInterval];
         dsp::fillSmoothed (modulation, depth, chunk);
         dsp::fillSmoothed (feedback, fb, chunk);
         dsp::fillSmoothed (mix, m, chunk);
 
+        float shaped[2][controlInterval];
         for (int c = 0; c < 2; ++c)
         {
-            auto* io = channels[c] + start;
-            float delays[controlInterval], shaped[controlInterval], pushed[controlInterval];
+            float delays[controlInterval];
             dsp::fillSmoothed (delaySamples[c], delays, chunk);
             for (int i = 0; i < chunk; ++i)
-                delays[i] = juce::jlimit (2.0f, maximumDelaySamples, delays[i] + depth[i] * wowDepthSamples * 0.5f * (1.0f + wows[c][i]));
-            lines[c].readCubicBlock (delays, 0.0f, shaped, chunk);
-            auto& filter = warmthFilters[c];
-            for (int i = 0; i < chunk; ++i)
-                shaped[i] = filter.process (shaped[i]);
-            for (int i = 0; i < chunk; ++i)
             {
-                const auto dry = io[i];
-                pushed[i] = dsp::flushDenormal (dry + fb[i] * shaped[i]);
-                io[i] = dry + m[i] * (shaped[i] - dry);
+                const auto w = wowValue[c] + wowSlope[c] * (offset + (float) i);
+                delays[i] = juce::jlimit (2.0f, maximumDelaySamples, delays[i] + depth[i] * wowDepthSamples * 0.5f * (1.0f + w));
             }
-            lines[c].write (pushed, chunk);
+            lines[c].readCubicBlock (delays, 0.0f, shaped[c], chunk);
         }
+
+        // Both filters in one loop, so that their recursions overlap.
+        float pushed[2][controlInterval];
+        auto* l = left + start;
+        auto* r = right + start;
+        for (int i = 0; i < chunk; ++i)
+        {
+            const auto shapedLeft = warmthFilters[0].process (shaped[0][i]);
+            const auto shapedRight = warmthFilters[1].process (shaped[1][i]);
+            pushed[0][i] = dsp::flushDenormal (l[i] + fb[i] * shapedLeft);
+            pushed[1][i] = dsp::flushDenormal (r[i] + fb[i] * shapedRight);
+            l[i] += m[i] * (shapedLeft - l[i]);
+            r[i] += m[i] * (shapedRight - r[i]);
+        }
+        lines[0].write (pushed[0], chunk);
+        lines[1].write (pushed[1], chunk);
 
         start += chunk;
     }
