@@ -49,7 +49,6 @@ void ReverbFxProcessor::prepareEffect()
         auto& line = lines[i];
         line.baseDelay = (float) (lineMilliseconds[i] * 0.001 * rate);
         line.delay.prepare ((int) std::ceil (line.baseDelay + maximumModulation) + 4);
-        line.lfoIncrement = lfoHertz[i] / rate;
     }
 
     for (auto& channel : diffusers)
@@ -64,6 +63,8 @@ void ReverbFxProcessor::prepareEffect()
     // A chunk may not outrun the shortest diffuser or the shortest (modulated) line.
     const auto shortestLine = (int) (lineMilliseconds[0] * 0.001 * rate - maximumModulation) - 2;
     chunkLimit = juce::jlimit (1, maximumChunk, juce::jmin (diffusers[0][3].length, shortestLine));
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i].lfo.setFrequency (lfoHertz[i] * chunkLimit, rate); // one step per chunk
 
     const auto maximumPreDelay = (int) std::ceil (0.5 * rate) + 4 + maximumChunk;
     preDelayLeft.prepare (maximumPreDelay);
@@ -80,8 +81,7 @@ void ReverbFxProcessor::resetEffect()
     {
         lines[i].delay.clear();
         lines[i].filterState = 0.0f;
-        lines[i].lfo.reset ((double) i / (double) numLines);
-        lines[i].lfoSin = (float) std::sin (juce::MathConstants<double>::twoPi * lines[i].lfo.getPhase());
+        lines[i].lfo.setPhase (juce::MathConstants<double>::twoPi * (double) i / (double) numLines);
     }
 
     for (auto& channel : diffusers)
@@ -95,6 +95,7 @@ void ReverbFxProcessor::resetEffect()
         smoothed->setCurrentAndTargetValue (smoothed->getTargetValue());
 
     updateLoopFilters (decayTime.getCurrentValue(), damping.getCurrentValue());
+    lfoCountdown = 0;
 }
 
 void ReverbFxProcessor::parametersChanged()
@@ -169,7 +170,22 @@ void ReverbFxProcessor::processStereo (float* left, float* right, int n)
     {
         // Loop gains step once per chunk while they glide: shorter chunks keep the steps small.
         const auto decaySmoothing = decayTime.isSmoothing() || damping.isSmoothing();
-        const auto chunk = juce::jmin (n - start, decaySmoothing ? juce::jmin (chunkLimit, glidingChunk) : chunkLimit);
+        if (lfoCountdown <= 0)
+        {
+            // The LFOs run below 2 Hz: a straight line across each chunk-long period traces them
+            // exactly enough.
+            lfoCountdown = chunkLimit;
+            for (auto& line : lines)
+            {
+                line.lfo.normalise();
+                line.lfoValue = line.lfo.getSin();
+                line.lfo.advance();
+                line.lfoSlope = (line.lfo.getSin() - line.lfoValue) / (float) chunkLimit;
+            }
+        }
+        const auto chunk = juce::jmin (juce::jmin (n - start, lfoCountdown), decaySmoothing ? juce::jmin (chunkLimit, glidingChunk) : chunkLimit);
+        const auto lfoPosition = (float) (chunkLimit - lfoCountdown);
+        lfoCountdown -= chunk;
         float* io[2] = { left + start, right + start };
 
         const auto decay = decayTime.skip (chunk);
@@ -225,10 +241,8 @@ void ReverbFxProcessor::processStereo (float* left, float* right, int n)
         for (int l = 0; l < numLines; ++l)
         {
             auto& line = lines[(size_t) l];
-            // The LFOs run below 2 Hz: a straight line between chunk ends traces them exactly enough.
-            const auto sinStart = line.lfoSin;
-            const auto sinEnd = (float) std::sin (juce::MathConstants<double>::twoPi * line.lfo.advance (line.lfoIncrement * chunk));
-            line.lfoSin = sinEnd;
+            const auto sinStart = line.lfoValue + line.lfoSlope * lfoPosition;
+            const auto sinEnd = line.lfoValue + line.lfoSlope * (lfoPosition + (float) chunk);
             const auto delayStart = line.baseDelay + modulation * sinStart;
             const auto delayStep = (modulation * (sinEnd - sinStart) - (float) chunk) / (float) chunk;
             line.delay.readLinearRamp (delayStart, delayStep, &frames[0][l], chunk, numLines);

@@ -31,9 +31,8 @@ private:
     struct Line
     {
         dsp::DelayLine delay;
-        dsp::Phasor lfo;
-        double lfoIncrement = 0.0;
-        float lfoSin = 0.0f; // the LFO's value at the end of the last chunk
+        dsp::QuadratureOscillator lfo;
+        float lfoValue = 0.0f, lfoSlope = 0.0f; // at the start of the LFO period, and per sample
         float baseDelay = 0.0f;
         float filterGain = 0.0f, filterFeedback = 0.0f, filterState = 0.0f;
     };
@@ -51,5 +50,6 @@ private:
     juce::SmoothedValue<float> preDelaySamples, decayTime, damping, diffusion, modulationDepth, mix;
     float maximumModulation = 0.0f;
     int chunkLimit = 1;
+    int lfoCountdown = 0; // samples left in the LFOs' period
 };
 } // namespace orvella::fx
