@@ -19,17 +19,31 @@ void PhaserFxProcessor::resetEffect()
     for (auto& channel : stageState)
         std::fill (std::begin (channel), std::end (channel), 0.0f);
     lastOutput[0] = lastOutput[1] = 0.0f;
-    lfo.reset();
+    lfo.setPhase (0.0);
     controlCountdown = 0;
     cornersStale = true;
+    rateStale = true;
     feedbackNow = feedback.getCurrentValue();
     feedbackStep = 0.0f;
+    setWidthTurn (width.getCurrentValue());
     for (int c = 0; c < 2; ++c)
     {
-        coefficient[c] = coefficientAt (lfo.getPhase() + 0.5 * width.getCurrentValue() * c, std::exp (logLow.getCurrentValue()),
-                                        std::exp (logHigh.getCurrentValue()), depth.getCurrentValue());
+        coefficient[c] = coefficientAt (sweepSine (c), std::exp (logLow.getCurrentValue()), logHigh.getCurrentValue() - logLow.getCurrentValue(),
+                                        depth.getCurrentValue());
         coefficientStep[c] = 0.0f;
     }
+}
+
+void PhaserFxProcessor::setWidthTurn (float w) noexcept
+{
+    // The right sweep runs half a cycle times the width ahead of the left.
+    widthCos = (float) std::cos (juce::MathConstants<double>::pi * w);
+    widthSin = (float) std::sin (juce::MathConstants<double>::pi * w);
+}
+
+float PhaserFxProcessor::sweepSine (int channel) const noexcept
+{
+    return channel == 0 ? lfo.getSin() : lfo.getSin() * widthCos + lfo.getCos() * widthSin;
 }
 
 void PhaserFxProcessor::parametersChanged()
@@ -43,10 +57,10 @@ void PhaserFxProcessor::parametersChanged()
     width.setTargetValue (juce::jlimit (0.0f, 1.0f, parameter (5)));
 }
 
-float PhaserFxProcessor::coefficientAt (double phase, float low, float high, float sweepDepth) const noexcept
+float PhaserFxProcessor::coefficientAt (float sine, float low, float logSpan, float sweepDepth) const noexcept
 {
-    const auto position = 0.5 + 0.5 * sweepDepth * std::sin (juce::MathConstants<double>::twoPi * phase);
-    const auto corner = juce::jmin ((double) low * std::exp (position * std::log ((double) high / low)), sampleRate * 0.45);
+    const auto position = 0.5 + 0.5 * sweepDepth * sine;
+    const auto corner = juce::jmin ((double) low * std::exp (position * logSpan), sampleRate * 0.45);
     const auto t = std::tan (juce::MathConstants<double>::pi * corner / sampleRate);
     return (float) ((t - 1.0) / (t + 1.0));
 }
@@ -58,22 +72,32 @@ void PhaserFxProcessor::processStereo (float* left, float* right, int n)
         if (controlCountdown <= 0)
         {
             controlCountdown = controlInterval;
+            // Settled controls keep what they last set up.
+            const auto rateMoving = rate.isSmoothing();
             const auto r = rate.getNextValue();
+            if (rateStale || rateMoving)
+            {
+                lfo.setFrequency (r * controlInterval, sampleRate); // one step per control period
+                rateStale = false;
+            }
             const auto d = depth.getNextValue();
             if (cornersStale || logLow.isSmoothing() || logHigh.isSmoothing())
             {
-                lowHertz = std::exp (logLow.getNextValue());
-                highHertz = std::exp (logHigh.getNextValue());
+                const auto lowLog = logLow.getNextValue();
+                logRatio = logHigh.getNextValue() - lowLog;
+                lowHertz = std::exp (lowLog);
                 cornersStale = false;
             }
             const auto fbStart = feedback.getCurrentValue();
             feedbackStep = (feedback.getNextValue() - fbStart) / (float) controlInterval;
-            const auto w = width.getNextValue();
-            const auto phase = lfo.advance (r * controlInterval / sampleRate);
+            if (width.isSmoothing())
+                setWidthTurn (width.getNextValue());
+            lfo.advance();
+            lfo.normalise();
             // Each block ramps the coefficient towards its value at the block's end.
             for (int c = 0; c < 2; ++c)
             {
-                const auto target = coefficientAt (phase + 0.5 * w * c, lowHertz, highHertz, d);
+                const auto target = coefficientAt (sweepSine (c), lowHertz, logRatio, d);
                 coefficientStep[c] = (target - coefficient[c]) / (float) controlInterval;
             }
         }
