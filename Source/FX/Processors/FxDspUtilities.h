@@ -76,9 +76,39 @@ public:
         spares a float-to-int conversion per sample. Output i goes to out[i * outStride]. */
     void readLinearRamp (float delayStart, float delayStep, float* out, int n, int outStride = 1) const noexcept
     {
+        // The usual case, reads moving forwards over a short stretch: index that stretch directly,
+        // relative to its first sample.
+        const auto size = mask + 1;
+        const auto begin = (double) writePosition + (double) size - (double) delayStart;
+        const auto whole = (std::int64_t) begin;
+        const auto first = (float) (begin - (double) whole);
+        const auto advance = -delayStep;
+        const auto span = (int) (first + (float) (n - 1) * advance) + 2;
+        if (advance >= 0.0f && begin >= 0.0 && span <= maximumRampSpan)
+        {
+            const auto k = (size_t) whole & mask;
+            float unwrapped[maximumRampSpan];
+            const float* source = buffer.data() + k;
+            if (k + (size_t) span > size)
+            {
+                const auto head = size - k;
+                std::copy (buffer.begin() + (std::ptrdiff_t) k, buffer.end(), unwrapped);
+                std::copy (buffer.begin(), buffer.begin() + (std::ptrdiff_t) ((size_t) span - head), unwrapped + head);
+                source = unwrapped;
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                const auto relative = first + (float) i * advance;
+                const auto index = (int) relative;
+                const auto t = relative - (float) index;
+                const auto a = source[index];
+                out[i * outStride] = a + t * (source[index + 1] - a);
+            }
+            return;
+        }
+
         constexpr double unit = 4294967296.0;
-        const auto size = (double) (mask + 1);
-        auto position = (std::uint64_t) (((double) writePosition + size - (double) delayStart) * unit);
+        auto position = (std::uint64_t) (((double) writePosition + (double) size - (double) delayStart) * unit);
         const auto step = (std::int64_t) std::llround (-(double) delayStep * unit);
         for (int i = 0; i < n; ++i)
         {
@@ -166,6 +196,8 @@ public:
 
 
 private:
+    static constexpr int maximumRampSpan = 256;
+
     std::vector<float> buffer { 0.0f, 0.0f, 0.0f, 0.0f };
     size_t mask = 3;
     size_t writePosition = 0;
