@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if JUCE_USE_SSE_INTRINSICS
+ #include <xmmintrin.h>
+#endif
+
 namespace orvella::fx
 {
 PhaserFxProcessor::PhaserFxProcessor() : FxProcessorBase (EffectType::phaser) {}
@@ -114,7 +118,62 @@ void PhaserFxProcessor::processStereo (float* left, float* right, int n)
         auto fb = feedbackNow;
         auto* l = left + start;
         auto* r = right + start;
-        for (int i = 0; i < chunk; ++i)
+        int i = 0;
+#if JUCE_USE_SSE_INTRINSICS
+        {
+            // The six stages in closed form, y_k = a^k x + (what the states contribute), both
+            // channels side by side: the feedback then waits on two operations per sample instead
+            // of running through every stage in turn.
+            __m128 z[numStages];
+            for (int k = 0; k < numStages; ++k)
+                z[k] = _mm_setr_ps (stateL[k], stateR[k], 0.0f, 0.0f);
+            auto av = _mm_setr_ps (a[0], a[1], 0.0f, 0.0f);
+            const auto stepv = _mm_setr_ps (coefficientStep[0], coefficientStep[1], 0.0f, 0.0f);
+            auto lastv = _mm_setr_ps (last[0], last[1], 0.0f, 0.0f);
+            const auto half = _mm_set1_ps (0.5f);
+            for (; i < chunk; ++i)
+            {
+                fb += feedbackStep;
+                av = _mm_add_ps (av, stepv);
+                const auto a1 = av, a2 = _mm_mul_ps (a1, a1), a3 = _mm_mul_ps (a2, a1), a4 = _mm_mul_ps (a2, a2);
+                const auto a5 = _mm_mul_ps (a4, a1), a6 = _mm_mul_ps (a3, a3);
+                const auto q2 = _mm_add_ps (_mm_mul_ps (a1, z[0]), z[1]);
+                const auto q3 = _mm_add_ps (_mm_mul_ps (a2, z[0]), _mm_add_ps (_mm_mul_ps (a1, z[1]), z[2]));
+                const auto q4 = _mm_add_ps (_mm_add_ps (_mm_mul_ps (a3, z[0]), _mm_mul_ps (a2, z[1])), _mm_add_ps (_mm_mul_ps (a1, z[2]), z[3]));
+                const auto q5 = _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (a4, z[0]), _mm_mul_ps (a3, z[1])),
+                                                        _mm_add_ps (_mm_mul_ps (a2, z[2]), _mm_mul_ps (a1, z[3]))), z[4]);
+                const auto q6 = _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (a5, z[0]), _mm_mul_ps (a4, z[1])),
+                                                        _mm_add_ps (_mm_mul_ps (a3, z[2]), _mm_mul_ps (a2, z[3]))),
+                                            _mm_add_ps (_mm_mul_ps (a1, z[4]), z[5]));
+                const auto dry = _mm_setr_ps (l[i], r[i], 0.0f, 0.0f);
+                const auto x = _mm_add_ps (dry, _mm_mul_ps (_mm_set1_ps (fb), lastv));
+                const __m128 y[numStages] = { _mm_add_ps (_mm_mul_ps (a1, x), z[0]), _mm_add_ps (_mm_mul_ps (a2, x), q2),
+                                              _mm_add_ps (_mm_mul_ps (a3, x), q3), _mm_add_ps (_mm_mul_ps (a4, x), q4),
+                                              _mm_add_ps (_mm_mul_ps (a5, x), q5), _mm_add_ps (_mm_mul_ps (a6, x), q6) };
+                z[0] = _mm_sub_ps (x, _mm_mul_ps (a1, y[0]));
+                for (int k = 1; k < numStages; ++k)
+                    z[k] = _mm_sub_ps (y[k - 1], _mm_mul_ps (a1, y[k]));
+                lastv = y[numStages - 1];
+                const auto out = _mm_mul_ps (half, _mm_add_ps (dry, lastv));
+                l[i] = _mm_cvtss_f32 (out);
+                r[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+            }
+            alignas (16) float lanes[4];
+            for (int k = 0; k < numStages; ++k)
+            {
+                _mm_store_ps (lanes, z[k]);
+                stateL[k] = lanes[0];
+                stateR[k] = lanes[1];
+            }
+            _mm_store_ps (lanes, av);
+            a[0] = lanes[0];
+            a[1] = lanes[1];
+            _mm_store_ps (lanes, lastv);
+            last[0] = lanes[0];
+            last[1] = lanes[1];
+        }
+#endif
+        for (; i < chunk; ++i)
         {
             fb += feedbackStep;
             a[0] += coefficientStep[0];
