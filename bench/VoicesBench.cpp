@@ -20,8 +20,8 @@ double nsPerVoiceSample (int voiceCount, int variant)
     juce::AudioBuffer<float> audio (2, frames);
     for (int i = 0; i < frames; ++i)
     {
-        audio.setSample (0, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
-        audio.setSample (1, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * i / rate));
+        audio.setSample (0, i, 0.3f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
+        audio.setSample (1, i, 0.3f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * i / rate));
     }
     PlaybackRegion region;
     region.sample = makeImportedSampleData ("bench", audio, rate);
@@ -32,7 +32,7 @@ double nsPerVoiceSample (int voiceCount, int variant)
     auto instrument = std::make_shared<PlaybackInstrument>();
     instrument->regions.push_back (region);
 
-    GroupSettingsEntry group { region.groupKey, {}, false };
+    GroupSettingsEntry group{ region.groupKey, {}, false };
     auto& s = group.settings;
     s.polyphony = 128;
     if (variant >= 1)
@@ -72,7 +72,7 @@ double nsPerVoiceSample (int voiceCount, int variant)
     std::mt19937 random (7);
     juce::MidiBuffer midi;
     for (int v = 0; v < voiceCount; ++v)
-        midi.addEvent (juce::MidiMessage::noteOn (1, (int) (random() % 96) + 16, (juce::uint8) 100), v % block);
+        midi.addEvent (juce::MidiMessage::noteOn (1, (int)(random() % 96) + 16, (juce::uint8)100), v % block);
 
     juce::AudioBuffer<float> buffer (2, block);
     buffer.clear();
@@ -96,7 +96,7 @@ double nsPerVoiceSample (int voiceCount, int variant)
         best = std::min (best, ns);
     }
     const auto active = juce::jmax (1, pool->getActiveVoiceCount());
-    return best / ((double) blocks * block * active);
+    return best / ((double)blocks * block * active);
 }
 } // namespace
 
@@ -111,7 +111,8 @@ ORVELLA_BENCH (voices)
         for (int voices : { 1, 32, 160 })
         {
             const auto ns = nsPerVoiceSample (voices, variant);
-            orvella::bench::report (std::string ("voices_") + names[variant] + "_" + std::to_string (voices) + "_ns_per_voice_sample",
+            orvella::bench::report (std::string ("voices_") + names[variant] + "_" + std::to_string (voices) +
+                                        "_ns_per_voice_sample",
                                     ns, "ns");
             if (voices == 160)
                 orvella::bench::report (std::string ("voices_") + names[variant] + "_160_core_share",

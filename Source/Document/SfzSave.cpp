@@ -42,10 +42,19 @@ bool store (SfzDocument& built, const juce::String& title, const juce::File& tar
 }
 } // namespace
 
-bool exportSfz (const juce::File& destination, SfzDocument& document, const engine::PlaybackInstrument* instrument,
-                const engine::GroupPlaybackState* state, const fx::FxState& fxState, juce::String* error,
-                const std::map<juce::String, fx::FxState>* groupFxStates,
-                const InstrumentStructureWriter& writeStructure)
+namespace
+{
+enum class SaveKind
+{
+    exportWithSamples,
+    save
+};
+
+bool buildAndStore (SaveKind kind, const juce::File& destination, SfzDocument& document,
+                    const engine::PlaybackInstrument* instrument, const engine::GroupPlaybackState* state,
+                    const fx::FxState& fxState, juce::String* error,
+                    const std::map<juce::String, fx::FxState>* groupFxStates,
+                    const InstrumentStructureWriter& writeStructure)
 {
     setError (error, {});
 
@@ -56,42 +65,37 @@ bool exportSfz (const juce::File& destination, SfzDocument& document, const engi
                           writeStructure);
 
     const auto target = withSfzExtension (destination);
+    const bool exporting = kind == SaveKind::exportWithSamples;
 
     if (library::isFactoryLibraryPath (target))
     {
-        setError (error, SfzSaveMessages::factoryReadOnlyExport);
+        setError (error, exporting ? SfzSaveMessages::factoryReadOnlyExport : SfzSaveMessages::factoryReadOnlySave);
         return false;
     }
 
-    if (!exportSamplesForDocument (built, instrument, regionOrder, target, error))
+    const bool samplesReady = exporting ? exportSamplesForDocument (built, instrument, regionOrder, target, error)
+                                        : prepareDocumentForSave (built, instrument, regionOrder, target, error);
+    if (!samplesReady)
         return false;
 
     return store (built, title, target, document, error);
+}
+} // namespace
+
+bool exportSfz (const juce::File& destination, SfzDocument& document, const engine::PlaybackInstrument* instrument,
+                const engine::GroupPlaybackState* state, const fx::FxState& fxState, juce::String* error,
+                const std::map<juce::String, fx::FxState>* groupFxStates,
+                const InstrumentStructureWriter& writeStructure)
+{
+    return buildAndStore (SaveKind::exportWithSamples, destination, document, instrument, state, fxState, error,
+                          groupFxStates, writeStructure);
 }
 
 bool saveSfz (const juce::File& targetFile, SfzDocument& document, const engine::PlaybackInstrument* instrument,
               const engine::GroupPlaybackState* state, const fx::FxState& fxState, juce::String* error,
               const std::map<juce::String, fx::FxState>* groupFxStates, const InstrumentStructureWriter& writeStructure)
 {
-    setError (error, {});
-
-    SfzDocument built;
-    juce::String title;
-    std::vector<int> regionOrder;
-    buildDocumentForSave (document, instrument, state, fxState, built, title, regionOrder, groupFxStates,
+    return buildAndStore (SaveKind::save, targetFile, document, instrument, state, fxState, error, groupFxStates,
                           writeStructure);
-
-    const auto target = withSfzExtension (targetFile);
-
-    if (library::isFactoryLibraryPath (target))
-    {
-        setError (error, SfzSaveMessages::factoryReadOnlySave);
-        return false;
-    }
-
-    if (!prepareDocumentForSave (built, instrument, regionOrder, target, error))
-        return false;
-
-    return store (built, title, target, document, error);
 }
 } // namespace orvella::sfz

@@ -1,4 +1,5 @@
 #include "Model/CrossfadeOpcodes.h"
+#include "Model/CcRangeOpcodes.h"
 
 #include "Document/SfzValueParsers.h"
 
@@ -35,19 +36,6 @@ int roundedMidpoint (const CrossfadeRange& range)
 }
 } // namespace
 
-bool parseControllerSuffix (const juce::String& name, const juce::String& prefix, int& controller)
-{
-    if (!name.startsWith (prefix))
-        return false;
-
-    const auto rest = name.substring (prefix.length());
-
-    if (rest.isEmpty() || !rest.containsOnly ("0123456789"))
-        return false;
-
-    controller = rest.length() > 4 ? 100000 : rest.getIntValue();
-    return controller < 128;
-}
 
 CrossfadeRange findCrossfadeRange (const SfzSection& section, const juce::String& lowPrefix,
                                    const juce::String& highPrefix, int wanted)
@@ -58,8 +46,8 @@ CrossfadeRange findCrossfadeRange (const SfzSection& section, const juce::String
     {
         int controller = -1;
 
-        if ((parseControllerSuffix (opcode.name, lowPrefix, controller) ||
-             parseControllerSuffix (opcode.name, highPrefix, controller)) &&
+        if ((parseCcOpcodeNumber (opcode.name, lowPrefix, controller) ||
+             parseCcOpcodeNumber (opcode.name, highPrefix, controller)) &&
             (wanted < 0 || controller == wanted))
             remembered = controller;
     }
@@ -158,7 +146,7 @@ void removeCrossfadeOpcodes (SfzSection& section, int controller)
         {
             int found = -1;
 
-            if (parseControllerSuffix (opcode.name, prefix, found))
+            if (parseCcOpcodeNumber (opcode.name, prefix, found))
             {
                 previous = found;
                 break;

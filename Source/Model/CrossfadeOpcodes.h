@@ -16,9 +16,6 @@ struct CrossfadeRange
     bool found = false;
 };
 
-/** True when the name is the prefix followed by digits whose value is below 128; the value is
-    stored even when it is larger. */
-bool parseControllerSuffix (const juce::String& name, const juce::String& prefix, int& controller);
 
 /** The zone of one kind; the last matching opcode decides the controller (wanted -1: any). */
 CrossfadeRange findCrossfadeRange (const SfzSection& section, const juce::String& lowPrefix,

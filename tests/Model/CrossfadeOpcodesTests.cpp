@@ -5,6 +5,8 @@
 #include "Model/GroupSettingsOpcodes.h"
 #include "Model/RuntimeSettingsFromDocument.h"
 
+#include "SectionTestText.h"
+
 #include <gtest/gtest.h>
 
 using orvella::GroupRuntimeSettings;
@@ -14,18 +16,9 @@ using orvella::sfz::SfzSection;
 
 namespace
 {
-SfzSection sectionOf (const juce::String& opcodes)
-{
-    return orvella::sfz::parseSfzText ("<group> " + opcodes, {}).document.sections.at (0);
-}
+using orvella::sfz::testing::sectionOf;
 
-juce::String opcodesOf (const SfzSection& section)
-{
-    juce::StringArray parts;
-    for (const auto& opcode : section.opcodes)
-        parts.add (opcode.name + "=" + opcode.value);
-    return parts.joinIntoString (" ");
-}
+using orvella::sfz::testing::opcodesOf;
 
 TEST (CrossfadeOpcodes, ReadingZones)
 {

@@ -1,6 +1,8 @@
 #include "Document/SfzReader.h"
 #include "Model/EnvelopeOpcodes.h"
 
+#include "SectionTestText.h"
+
 #include <gtest/gtest.h>
 
 using orvella::GroupRuntimeSettings;
@@ -10,18 +12,9 @@ using orvella::sfz::SfzSectionType;
 
 namespace
 {
-SfzSection sectionOf (const juce::String& opcodes)
-{
-    return orvella::sfz::parseSfzText ("<group> " + opcodes, {}).document.sections.at (0);
-}
+using orvella::sfz::testing::sectionOf;
 
-juce::String opcodesOf (const SfzSection& section)
-{
-    juce::StringArray parts;
-    for (const auto& opcode : section.opcodes)
-        parts.add (opcode.name + "=" + opcode.value);
-    return parts.joinIntoString (" ");
-}
+using orvella::sfz::testing::opcodesOf;
 
 TEST (EnvelopeOpcodes, WritesSixPointsInAFixedOrder)
 {

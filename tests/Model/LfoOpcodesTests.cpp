@@ -2,6 +2,8 @@
 #include "Model/LfoOpcodes.h"
 #include "Model/ModulationOpcodes.h"
 
+#include "SectionTestText.h"
+
 #include <gtest/gtest.h>
 
 using orvella::GroupRuntimeSettings;
@@ -11,10 +13,7 @@ namespace mod = orvella::sfz::mod;
 
 namespace
 {
-SfzSection sectionOf (const juce::String& opcodes)
-{
-    return orvella::sfz::parseSfzText ("<group> " + opcodes, {}).document.sections.at (0);
-}
+using orvella::sfz::testing::sectionOf;
 
 TEST (LfoOpcodes, OnlyLfosInUseWriteTheirTiming)
 {

@@ -3,6 +3,8 @@
 #include "Model/OpcodesFormatting.h"
 #include "Model/PortamentoOpcodes.h"
 
+#include "SectionTestText.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,10 +16,7 @@ namespace mod = orvella::sfz::mod;
 
 namespace
 {
-SfzSection sectionOf (const juce::String& opcodes)
-{
-    return orvella::sfz::parseSfzText ("<group> " + opcodes, {}).document.sections.at (0);
-}
+using orvella::sfz::testing::sectionOf;
 
 TEST (PortamentoOpcodes, NumberTexts)
 {

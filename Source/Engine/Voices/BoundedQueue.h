@@ -9,8 +9,7 @@ namespace orvella::engine
 /** A bounded lock-free queue with a sequence number per cell, safe for any number of
     producers and consumers. Push drops the value when the queue is full; neither side ever
     blocks or allocates. T must be trivially copyable. */
-template <typename T, int Capacity>
-class BoundedQueue
+template <typename T, int Capacity> class BoundedQueue
 {
 public:
     BoundedQueue() noexcept { clear(); }
@@ -19,7 +18,7 @@ public:
     void clear() noexcept
     {
         for (int i = 0; i < Capacity; ++i)
-            cells[(size_t) i].sequence.store (i, std::memory_order_relaxed);
+            cells[(size_t)i].sequence.store (i, std::memory_order_relaxed);
         enqueuePosition.store (0, std::memory_order_relaxed);
         dequeuePosition.store (0, std::memory_order_relaxed);
     }
@@ -29,7 +28,7 @@ public:
         auto position = enqueuePosition.load (std::memory_order_relaxed);
         for (;;)
         {
-            auto& cell = cells[(size_t) (position % Capacity)];
+            auto& cell = cells[(size_t)(position % Capacity)];
             const auto sequence = cell.sequence.load (std::memory_order_acquire);
             if (sequence == position)
             {
@@ -56,7 +55,7 @@ public:
         auto position = dequeuePosition.load (std::memory_order_relaxed);
         for (;;)
         {
-            auto& cell = cells[(size_t) (position % Capacity)];
+            auto& cell = cells[(size_t)(position % Capacity)];
             const auto sequence = cell.sequence.load (std::memory_order_acquire);
             if (sequence == position + 1)
             {
@@ -81,13 +80,13 @@ public:
 private:
     struct Cell
     {
-        std::atomic<std::int64_t> sequence { 0 };
-        T value {};
+        std::atomic<std::int64_t> sequence{ 0 };
+        T value{};
     };
 
     std::array<Cell, Capacity> cells;
-    std::atomic<std::int64_t> enqueuePosition { 0 };
-    std::atomic<std::int64_t> dequeuePosition { 0 };
+    std::atomic<std::int64_t> enqueuePosition{ 0 };
+    std::atomic<std::int64_t> dequeuePosition{ 0 };
 };
 
 /** The engine's queue of region indices that have just started to sound: written by the audio
@@ -105,7 +104,9 @@ public:
     void discardAll() noexcept
     {
         int ignored = 0;
-        while (queue.pop (ignored)) {}
+        while (queue.pop (ignored))
+        {
+        }
     }
 
 private:

@@ -12,17 +12,20 @@ using namespace voices;
 
 namespace
 {
-double dbToGain (double db) noexcept { return fastExp2 (std::clamp (db, -144.0, 24.0) * 0.16609640474436813); }
+double dbToGain (double db) noexcept
+{
+    return fastExp2 (std::clamp (db, -144.0, 24.0) * 0.16609640474436813);
+}
 
 EnvelopeGenerator::Parameters toParameters (const GroupRuntimeSettings::Envelope& e) noexcept
 {
-    return { e.delay, e.attack, e.attackShape, e.hold, e.decay1, e.decay1Shape, e.sustain1,
-             e.decay2, e.decay2Shape, e.sustain2, e.release, e.releaseShape };
+    return { e.delay,    e.attack, e.attackShape, e.hold,     e.decay1,  e.decay1Shape,
+             e.sustain1, e.decay2, e.decay2Shape, e.sustain2, e.release, e.releaseShape };
 }
 
 double& envelopeField (GroupRuntimeSettings::Envelope& e, int field) noexcept
 {
-    double* fields[] = { &e.delay, &e.attack, &e.attackShape, &e.hold, &e.decay1, &e.decay1Shape,
+    double* fields[] = { &e.delay,    &e.attack, &e.attackShape, &e.hold,     &e.decay1,  &e.decay1Shape,
                          &e.sustain1, &e.decay2, &e.decay2Shape, &e.sustain2, &e.release, &e.releaseShape };
     return *fields[std::clamp (field, 0, 11)];
 }
@@ -31,7 +34,7 @@ double& envelopeField (GroupRuntimeSettings::Envelope& e, int field) noexcept
 void accumulate (float* __restrict out, const float* __restrict in, float gain, float step, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
-        out[i] += in[i] * (gain + step * (float) (i + 1));
+        out[i] += in[i] * (gain + step * (float)(i + 1));
 }
 
 float catmullRom (float y0, float y1, float y2, float y3, float t) noexcept
@@ -126,34 +129,45 @@ void SamplerVoice::copyFrom (const SamplerVoice& o) noexcept
     periodLeft = o.periodLeft;
     firstPeriod = o.firstPeriod;
     crossfades = o.crossfades;
+    hasCrossfade = o.hasCrossfade;
+    pitchEnvelopeUsed = o.pitchEnvelopeUsed;
+    filterEnvelopeUsed = o.filterEnvelopeUsed;
 }
 
 bool SamplerVoice::belongsToGroup (juce::StringRef name) const noexcept
 {
-    return region != nullptr
-           && (region->groupKey.equalsIgnoreCase (name) || (region->groupLabel.isNotEmpty() && region->groupLabel.equalsIgnoreCase (name)));
+    return region != nullptr && (region->groupKey.equalsIgnoreCase (name) ||
+                                 (region->groupLabel.isNotEmpty() && region->groupLabel.equalsIgnoreCase (name)));
 }
 
 double SamplerVoice::sourceValue (int id, const PerformanceState& perf) const noexcept
 {
     const auto lfo = lfoOfSource (id);
     if (lfo >= 0)
-        return lfoValue[(size_t) lfo];
+        return lfoValue[(size_t)lfo];
     switch (id)
     {
-        case source::velocity: return velocity / 127.0;
-        case source::modWheel: return perf.controllers[1] / 127.0;
+        case source::velocity:
+            return velocity / 127.0;
+        case source::modWheel:
+            return perf.controllers[1] / 127.0;
         case source::keyAmp:
         case source::keyFilter:
-        case source::keyPitch: return (double) (note - keyRoots[(size_t) (id - source::keyAmp)]);
-        case source::channelAftertouch: return perf.channelAftertouch / 127.0;
-        case source::pitchBend: return perf.pitchBend;
-        case source::sustain: return perf.controllers[64] / 127.0;
-        case source::polyAftertouch: return perf.polyAftertouch[(size_t) juce::jlimit (0, 127, note)] / 127.0;
-        default: break;
+        case source::keyPitch:
+            return (double)(note - keyRoots[(size_t)(id - source::keyAmp)]);
+        case source::channelAftertouch:
+            return perf.channelAftertouch / 127.0;
+        case source::pitchBend:
+            return perf.pitchBend;
+        case source::sustain:
+            return perf.controllers[64] / 127.0;
+        case source::polyAftertouch:
+            return perf.polyAftertouch[(size_t)juce::jlimit (0, 127, note)] / 127.0;
+        default:
+            break;
     }
     if (id >= source::controllerBase && id <= source::controllerBase + 127)
-        return perf.controllers[(size_t) (id - source::controllerBase)] / 127.0;
+        return perf.controllers[(size_t)(id - source::controllerBase)] / 127.0;
     return 0.0;
 }
 
@@ -206,9 +220,10 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
 
     for (int i = 0; i < routes.envelopeCount; ++i)
     {
-        const auto& er = routes.envelopeRoutes[(size_t) i];
-        auto& e = er.envelope == 0 ? ampEnvelopeSeconds : er.envelope == 3 ? pitchEnvelopeSeconds
-                                                                           : filterEnvelopeSeconds[(size_t) er.envelope - 1];
+        const auto& er = routes.envelopeRoutes[(size_t)i];
+        auto& e = er.envelope == 0   ? ampEnvelopeSeconds
+                  : er.envelope == 3 ? pitchEnvelopeSeconds
+                                     : filterEnvelopeSeconds[(size_t)er.envelope - 1];
         auto& field = envelopeField (e, er.field);
         const auto isLevel = er.field == 6 || er.field == 9;
         field = std::clamp (field + er.amount * sourceValue (er.source, perf), 0.0, isLevel ? 1.0 : 30.0);
@@ -228,13 +243,27 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     filter1.reset();
     filter2.reset();
 
+    // Envelopes whose depth is zero and stays zero need not run.
+    pitchEnvelopeUsed = std::abs (pitchEnvelopeDepth) > 0.0;
+    filterEnvelopeUsed = { std::abs (envelopeDepth[0]) > 0.0, std::abs (envelopeDepth[1]) > 0.0 };
+    hasCrossfade = false;
+    for (int i = 0; i < routes.count; ++i)
+    {
+        const auto& route = routes.routes[(size_t)i];
+        if (route.target == Target::pitchEnvelopeCents)
+            pitchEnvelopeUsed = true;
+        else if (route.target == Target::filterEnvelopeCents)
+            filterEnvelopeUsed[(size_t)juce::jlimit (0, 1, route.index)] = true;
+    }
+
     for (size_t i = 0; i < lfos.size(); ++i)
     {
         const auto& l = s.lfos[i];
         lfoFrequency[i] = finiteOr (l.frequency, 5.0f);
         lfoValue[i] = 0.0f;
-        const auto phase = l.freeRunning ? std::fmod ((double) perf.sampleClock * lfoFrequency[i] / outputRate, 1.0) : 0.0;
-        lfos[i].start (l.waveform, l.bipolar, phase, l.delay, l.attack, outputRate, p.seed + (std::uint32_t) i * 7919u);
+        const auto phase =
+            l.freeRunning ? std::fmod ((double)perf.sampleClock * lfoFrequency[i] / outputRate, 1.0) : 0.0;
+        lfos[i].start (l.waveform, l.bipolar, phase, l.delay, l.attack, outputRate, p.seed + (std::uint32_t)i * 7919u);
     }
 
     // Pitch.
@@ -266,16 +295,18 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     baseGainDb = finiteOr (volumeDb, 0.0);
     basePan = std::clamp (finiteOr (pan, 0.0), -100.0, 100.0);
     velocityGain = routes.hasVelocityTrack ? velocityTrackGain (routes.velocityTrackPercent, velocity) : 1.0;
-    crossfades[0] = { r.ccController, r.crossfadeInEnabled, r.crossfadeOutEnabled, r.crossfadeInLow,
-                      r.crossfadeInHigh, r.crossfadeOutLow, r.crossfadeOutHigh, r.ccCrossfadeCurve };
-    crossfades[1] = { s.ccNumber, s.crossfadeInActive, s.crossfadeOutActive, s.crossfadeInLow,
-                      s.crossfadeInHigh, s.crossfadeOutLow, s.crossfadeOutHigh, s.ccCrossfadeCurve };
+    crossfades[0] = { r.ccController,    r.crossfadeInEnabled, r.crossfadeOutEnabled, r.crossfadeInLow,
+                      r.crossfadeInHigh, r.crossfadeOutLow,    r.crossfadeOutHigh,    r.ccCrossfadeCurve };
+    crossfades[1] = { s.ccNumber,        s.crossfadeInActive, s.crossfadeOutActive, s.crossfadeInLow,
+                      s.crossfadeInHigh, s.crossfadeOutLow,   s.crossfadeOutHigh,   s.ccCrossfadeCurve };
+    for (const auto& x : crossfades)
+        hasCrossfade = hasCrossfade || (x.controller >= 0 && x.controller < 128 && (x.inEnabled || x.outEnabled));
 
     // Reader.
     auto offset = std::max<std::int64_t> (0, r.offset);
     if (p.startOffsetMs >= 0.0)
         offset = (std::int64_t) (p.startOffsetMs * 0.001 * sample->sampleRate);
-    position = (double) std::min<std::int64_t> (offset, frames - 1);
+    position = (double)std::min<std::int64_t> (offset, frames - 1);
     loopStart = std::clamp<std::int64_t> (r.loopStart, 0, frames);
     loopEnd = std::clamp<std::int64_t> (r.loopEnd, 0, frames);
     looping = r.loopEnabled && loopEnd - loopStart >= 2;
@@ -290,7 +321,7 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     }
     else
     {
-        sample->prefetch ((int) position);
+        sample->prefetch ((int)position);
     }
 
     periodLeft = 0;
@@ -305,7 +336,7 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
 
 void SamplerVoice::release() noexcept
 {
-    if (! isActive() || released)
+    if (!isActive() || released)
         return;
     released = true;
     sustained = false;
@@ -317,7 +348,7 @@ void SamplerVoice::release() noexcept
 
 void SamplerVoice::stopQuickly (double seconds) noexcept
 {
-    if (! isActive())
+    if (!isActive())
         return;
     stopping = true;
     released = true;
@@ -328,7 +359,10 @@ void SamplerVoice::stopQuickly (double seconds) noexcept
         e.release (seconds, true);
 }
 
-void SamplerVoice::kill() noexcept { finish(); }
+void SamplerVoice::kill() noexcept
+{
+    finish();
+}
 
 void SamplerVoice::finish() noexcept
 {
@@ -361,35 +395,60 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
 
     // Sums of the routes, in their destinations' units.
     double volumeDb = 0.0, panUnits = 0.0, pitchCents = 0.0, pitchEnvCents = 0.0, lfo3PitchCents = 0.0;
-    std::array<double, 2> cutoffCents {}, resonanceDb {}, filterEnvCents {};
-    std::array<double, 5> rateHz {}, depthController {}, depthLfo {};
+    std::array<double, 2> cutoffCents{}, resonanceDb{}, filterEnvCents{};
+    std::array<double, 5> rateHz{}, depthController{}, depthLfo{};
 
     for (int i = 0; i < routes.count; ++i)
     {
-        const auto& route = routes.routes[(size_t) i];
+        const auto& route = routes.routes[(size_t)i];
         auto value = sourceValue (route.source, perf);
         const auto lfo = lfoOfSource (route.source);
         const auto x = value * route.amount;
         switch (route.target)
         {
-            case Target::volumeDb: volumeDb += x * (lfo == 0 || lfo >= 3 ? depthScale (lfo) : 1.0); break;
-            case Target::pan: panUnits += x * (lfo >= 3 ? depthScale (lfo) : 1.0); break;
-            case Target::pitchCents: pitchCents += x * (lfo >= 3 ? depthScale (lfo) : 1.0); break;
-            case Target::cutoffCents: cutoffCents[(size_t) route.index] += x * (lfo == 1 || lfo >= 3 ? depthScale (lfo) : 1.0); break;
-            case Target::resonanceDb: resonanceDb[(size_t) route.index] += x * (lfo >= 3 ? depthScale (lfo) : 1.0); break;
-            case Target::filterEnvelopeCents: filterEnvCents[(size_t) route.index] += x; break;
-            case Target::pitchEnvelopeCents: pitchEnvCents += x; break;
-            case Target::lfoRateHz: rateHz[(size_t) route.index] += x * (lfo >= 3 ? depthScale (lfo) : 1.0); break;
-            case Target::lfoDepthFromController: depthController[(size_t) route.index] += x; break;
-            case Target::lfoDepthFromLfo: depthLfo[(size_t) route.index] += x; break;
-            case Target::lfo3PitchFromController: lfo3PitchCents += x * lfoValue[2]; break;
-            case Target::portamentoTimeShare: break;
+            case Target::volumeDb:
+                volumeDb += x * (lfo == 0 || lfo >= 3 ? depthScale (lfo) : 1.0);
+                break;
+            case Target::pan:
+                panUnits += x * (lfo >= 3 ? depthScale (lfo) : 1.0);
+                break;
+            case Target::pitchCents:
+                pitchCents += x * (lfo >= 2 ? depthScale (lfo) : 1.0);
+                break;
+            case Target::cutoffCents:
+                cutoffCents[(size_t)route.index] += x * (lfo == 1 || lfo >= 3 ? depthScale (lfo) : 1.0);
+                break;
+            case Target::resonanceDb:
+                resonanceDb[(size_t)route.index] += x * (lfo >= 3 ? depthScale (lfo) : 1.0);
+                break;
+            case Target::filterEnvelopeCents:
+                filterEnvCents[(size_t)route.index] += x;
+                break;
+            case Target::pitchEnvelopeCents:
+                pitchEnvCents += x;
+                break;
+            case Target::lfoRateHz:
+                rateHz[(size_t)route.index] += x * (lfo >= 3 ? depthScale (lfo) : 1.0);
+                break;
+            case Target::lfoDepthFromController:
+                depthController[(size_t)route.index] += x;
+                break;
+            case Target::lfoDepthFromLfo:
+                depthLfo[(size_t)route.index] += x;
+                break;
+            case Target::lfo3PitchFromController:
+                lfo3PitchCents += x * lfoValue[2];
+                break;
+            case Target::portamentoTimeShare:
+                break;
         }
     }
 
     for (size_t i = 0; i < lfos.size(); ++i)
     {
-        depthScales[i] = (routes.lfoDepthByController[i] ? depthController[i] : 1.0) + depthLfo[i];
+        // A controller on LFO 3's depth adds its own pitch amount instead of scaling the LFO.
+        const auto byController = routes.lfoDepthByController[i] && i != 2;
+        depthScales[i] = (byController ? depthController[i] : 1.0) + depthLfo[i];
         if (routes.lfoInUse[i])
             lfoValue[i] = lfos[i].advance (lfoFrequency[i] + rateHz[i], n);
     }
@@ -398,16 +457,16 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     if (glideLength > 0.0 && glideElapsed < glideLength)
     {
         glideElapsed = std::min (glideLength, glideElapsed + n);
-        glideOffset = glideStart * (1.0 - orvella::shapeCurve ((float) (glideElapsed / glideLength), glideCurve));
+        glideOffset = glideStart * (1.0 - orvella::shapeCurve ((float)(glideElapsed / glideLength), glideCurve));
     }
     else
     {
         glideOffset = 0.0;
     }
-    const auto pitchEnv = pitchEnvelope.advance (n);
+    const auto pitchEnv = pitchEnvelopeUsed ? pitchEnvelope.advance (n) : 0.0;
     const auto bend = perf.pitchBend >= 0.0 ? perf.pitchBend * bendUp : perf.pitchBend * bendDown;
-    auto semitones = basePitchSemitones + glideOffset + bend
-                     + ((pitchEnvelopeDepth + pitchEnvCents) * pitchEnv + pitchCents + lfo3PitchCents) / 100.0;
+    auto semitones = basePitchSemitones + glideOffset + bend +
+                     ((pitchEnvelopeDepth + pitchEnvCents) * pitchEnv + pitchCents + lfo3PitchCents) / 100.0;
     semitones = std::clamp (finiteOr (semitones, 0.0), -96.0, 72.0);
     if (semitones != lastSemitones)
     {
@@ -430,11 +489,11 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     {
         if (filterModes[f].response == FilterResponse::off)
             continue;
-        const auto env = filterEnvelopes[f].advance (n);
+        const auto env = filterEnvelopeUsed[f] ? filterEnvelopes[f].advance (n) : 0.0;
         const auto cents = (envelopeDepth[f] + filterEnvCents[f]) * env + cutoffCents[f];
         const auto cutoff = baseCutoff[f] * fastExp2 (std::clamp (finiteOr (cents, 0.0), -20000.0, 20000.0) / 1200.0);
         const auto resonance = baseResonance[f] + resonanceDb[f];
-        if (! firstPeriod && cutoff == lastCutoff[f] && resonance == lastResonance[f])
+        if (!firstPeriod && cutoff == lastCutoff[f] && resonance == lastResonance[f])
         {
             if (f == 0)
                 filter1.hold();
@@ -451,8 +510,8 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     // Level.
     auto crossfade = 1.0f;
     for (const auto& x : crossfades)
-        if (x.controller >= 0 && x.controller < 128 && (x.inEnabled || x.outEnabled))
-            crossfade *= crossfadeGain (perf.controllers[(size_t) x.controller], x.inEnabled, x.inLow, x.inHigh,
+        if (hasCrossfade && x.controller >= 0 && x.controller < 128 && (x.inEnabled || x.outEnabled))
+            crossfade *= crossfadeGain (perf.controllers[(size_t)x.controller], x.inEnabled, x.inLow, x.inHigh,
                                         x.outEnabled, x.outLow, x.outHigh, x.curve);
     const auto startLevel = ampEnvelope.getValue();
     const auto endLevel = ampEnvelope.advance (n);
@@ -471,15 +530,15 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         lastPanRight = std::sin (angle) * 1.41421356237;
     }
     const auto level = lastLevel * velocityGain * crossfade;
-    const auto left = (float) (level * lastPanLeft);
-    const auto right = (float) (level * lastPanRight);
+    const auto left = (float)(level * lastPanLeft);
+    const auto right = (float)(level * lastPanRight);
     if (firstPeriod)
     {
-        gainLeft = left * (float) startLevel;
-        gainRight = right * (float) startLevel;
+        gainLeft = left * (float)startLevel;
+        gainRight = right * (float)startLevel;
     }
-    stepLeft = (left * (float) endLevel - gainLeft) / n;
-    stepRight = (right * (float) endLevel - gainRight) / n;
+    stepLeft = (left * (float)endLevel - gainLeft) / n;
+    stepRight = (right * (float)endLevel - gainRight) / n;
 
     if (directLeft == nullptr)
     {
@@ -487,7 +546,7 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         if (ahead / 1024 != lastPrefetchBlock)
         {
             lastPrefetchBlock = ahead / 1024;
-            sample->prefetch ((int) std::min<std::int64_t> (ahead, frames - 1));
+            sample->prefetch ((int)std::min<std::int64_t> (ahead, frames - 1));
         }
     }
 
@@ -495,37 +554,36 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     periodLeft = n;
 }
 
-template <bool cubic>
-int SamplerVoice::readDirect (float* l, float* r, int n) noexcept
+template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) noexcept
 {
-    const auto length = (double) (loopEnd - loopStart);
+    const auto length = (double)(loopEnd - loopStart);
     const auto L = directLeft;
     const auto R = directRight;
     const auto last = frames - 1;
     int s = 0;
-    if constexpr (! cubic)
+    if constexpr (!cubic)
     {
         // Samples whose two frames lie inside the data and before the loop end need no checks.
-        const auto limit = (double) (looping ? loopEnd - 1 : last) - 1.0;
+        const auto limit = (double)(looping ? loopEnd - 1 : last) - 1.0;
         const auto fastest = std::max (increment, increment + incrementStep * n);
-        auto safe = fastest > 0.0 ? (int) std::min ((double) n, std::floor ((limit - position) / fastest)) : n;
+        auto safe = fastest > 0.0 ? (int)std::min ((double)n, std::floor ((limit - position) / fastest)) : n;
         safe = std::max (0, safe);
         if (incrementStep == 0.0)
         {
             // Steady pitch: a 32.32 fixed-point cursor keeps the loop free of float dependencies.
             constexpr double scale = 4294967296.0;
-            const auto whole = (std::int64_t) position;
-            auto cursor = ((std::uint64_t) whole << 32) + (std::uint64_t) ((position - (double) whole) * scale);
+            const auto whole = (std::int64_t)position;
+            auto cursor = ((std::uint64_t)whole << 32) + (std::uint64_t) ((position - (double)whole) * scale);
             const auto step = (std::uint64_t) (increment * scale);
             for (; s < safe; ++s)
             {
                 const auto i = (std::int64_t) (cursor >> 32);
-                const auto t = (float) (std::uint32_t) cursor * (float) (1.0 / scale);
+                const auto t = (float)(std::uint32_t)cursor * (float)(1.0 / scale);
                 l[s] = L[i] + (L[i + 1] - L[i]) * t;
                 r[s] = R[i] + (R[i + 1] - R[i]) * t;
                 cursor += step;
             }
-            position = (double) (cursor >> 32) + (double) (std::uint32_t) cursor / scale;
+            position = (double)(cursor >> 32) + (double)(std::uint32_t)cursor / scale;
         }
         else
         {
@@ -533,8 +591,8 @@ int SamplerVoice::readDirect (float* l, float* r, int n) noexcept
             const auto incStep = incrementStep;
             for (; s < safe; ++s)
             {
-                const auto i = (std::int64_t) pos;
-                const auto t = (float) (pos - (double) i);
+                const auto i = (std::int64_t)pos;
+                const auto t = (float)(pos - (double)i);
                 l[s] = L[i] + (L[i + 1] - L[i]) * t;
                 r[s] = R[i] + (R[i + 1] - R[i]) * t;
                 pos += inc;
@@ -546,11 +604,11 @@ int SamplerVoice::readDirect (float* l, float* r, int n) noexcept
     }
     for (; s < n; ++s)
     {
-        if (! looping && position >= (double) frames)
+        if (!looping && position >= (double)frames)
             return s;
-        const auto i = (std::int64_t) position;
-        const auto t = (float) (position - (double) i);
-        if constexpr (! cubic)
+        const auto i = (std::int64_t)position;
+        const auto t = (float)(position - (double)i);
+        if constexpr (!cubic)
         {
             auto j = i + 1;
             if (looping && j >= loopEnd)
@@ -584,19 +642,18 @@ int SamplerVoice::readDirect (float* l, float* r, int n) noexcept
         }
         position += increment;
         increment += incrementStep;
-        if (looping && position >= (double) loopEnd)
+        if (looping && position >= (double)loopEnd)
         {
-            position -= length * std::floor ((position - (double) loopStart) / length);
+            position -= length * std::floor ((position - (double)loopStart) / length);
             wrapped = true;
         }
     }
     return n;
 }
 
-template <bool cubic>
-int SamplerVoice::readPaged (float* l, float* r, int n) noexcept
+template <bool cubic> int SamplerVoice::readPaged (float* l, float* r, int n) noexcept
 {
-    const auto length = (double) (loopEnd - loopStart);
+    const auto length = (double)(loopEnd - loopStart);
     const auto last = frames - 1;
     const auto wrap = [this, last] (std::int64_t j) -> int
     {
@@ -607,40 +664,41 @@ int SamplerVoice::readPaged (float* l, float* r, int n) noexcept
             else if (j < loopStart && wrapped)
                 j += (loopEnd - loopStart);
         }
-        return (int) std::clamp<std::int64_t> (j, -1, last + 1);
+        return (int)std::clamp<std::int64_t> (j, -1, last + 1);
     };
     for (int s = 0; s < n; ++s)
     {
-        if (! looping && position >= (double) frames)
+        if (!looping && position >= (double)frames)
             return s;
-        const auto i = (std::int64_t) position;
-        const auto t = (float) (position - (double) i);
-        if constexpr (! cubic)
+        const auto i = (std::int64_t)position;
+        const auto t = (float)(position - (double)i);
+        if constexpr (!cubic)
         {
-            const std::array<int, 2> at { wrap (i), wrap (i + 1) };
+            const std::array<int, 2> at{ wrap (i), wrap (i + 1) };
             const auto pair = sample->readFramePair (at);
             l[s] = pair.left[0] + (pair.left[1] - pair.left[0]) * t;
             r[s] = pair.right[0] + (pair.right[1] - pair.right[0]) * t;
         }
         else
         {
-            const std::array<int, 4> at { wrap (i - 1), wrap (i), wrap (i + 1), wrap (i + 2) };
+            const std::array<int, 4> at{ wrap (i - 1), wrap (i), wrap (i + 1), wrap (i + 2) };
             const auto quad = sample->readFrameQuad (at);
             l[s] = catmullRom (quad.left[0], quad.left[1], quad.left[2], quad.left[3], t);
             r[s] = catmullRom (quad.right[0], quad.right[1], quad.right[2], quad.right[3], t);
         }
         position += increment;
         increment += incrementStep;
-        if (looping && position >= (double) loopEnd)
+        if (looping && position >= (double)loopEnd)
         {
-            position -= length * std::floor ((position - (double) loopStart) / length);
+            position -= length * std::floor ((position - (double)loopStart) / length);
             wrapped = true;
         }
     }
     return n;
 }
 
-void SamplerVoice::render (float* outLeft, float* outRight, int n, const PerformanceState& perf, int interpolationMode) noexcept
+void SamplerVoice::render (float* outLeft, float* outRight, int n, const PerformanceState& perf,
+                           int interpolationMode) noexcept
 {
     float left[controlPeriod], right[controlPeriod];
     while (n > 0 && isActive())
@@ -650,8 +708,10 @@ void SamplerVoice::render (float* outLeft, float* outRight, int n, const Perform
 
         const auto chunk = std::min (n, periodLeft);
         const auto cubic = interpolationMode == 1;
-        const auto produced = directLeft != nullptr ? (cubic ? readDirect<true> (left, right, chunk) : readDirect<false> (left, right, chunk))
-                                                    : (cubic ? readPaged<true> (left, right, chunk) : readPaged<false> (left, right, chunk));
+        const auto produced =
+            directLeft != nullptr
+                ? (cubic ? readDirect<true> (left, right, chunk) : readDirect<false> (left, right, chunk))
+                : (cubic ? readPaged<true> (left, right, chunk) : readPaged<false> (left, right, chunk));
         for (int i = produced; i < chunk; ++i)
             left[i] = right[i] = 0.0f;
 
@@ -660,8 +720,8 @@ void SamplerVoice::render (float* outLeft, float* outRight, int n, const Perform
 
         accumulate (outLeft, left, gainLeft, stepLeft, chunk);
         accumulate (outRight, right, gainRight, stepRight, chunk);
-        gainLeft += stepLeft * (float) chunk;
-        gainRight += stepRight * (float) chunk;
+        gainLeft += stepLeft * (float)chunk;
+        gainRight += stepRight * (float)chunk;
         periodLeft -= chunk;
         outLeft += chunk;
         outRight += chunk;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Engine/PlaybackInstrument.h"
-#include "Engine/Voices/VoiceDsp.h"
+#include "Engine/Voices/EnvelopeGenerator.h"
+#include "Engine/Voices/VoiceFilters.h"
+#include "Engine/Voices/VoiceLfo.h"
 #include "Engine/Voices/VoiceModulation.h"
 #include "Model/GroupRuntimeSettings.h"
 
@@ -16,8 +18,8 @@ class SampleData;
 /** The MIDI state the voices read their controller sources from. Audio thread. */
 struct PerformanceState
 {
-    std::array<int, 128> controllers {};
-    std::array<int, 128> polyAftertouch {};
+    std::array<int, 128> controllers{};
+    std::array<int, 128> polyAftertouch{};
     int channelAftertouch = 0;
     double pitchBend = 0.0; // -1..1
     std::uint64_t sampleClock = 0;
@@ -96,21 +98,19 @@ public:
     bool sustainPedalEnabled = true;
     int exclusiveGroup = 0;
     int polyphony = 32;
-    std::array<float, 4> sends {};
+    std::array<float, 4> sends{};
 
 private:
     void copyFrom (const SamplerVoice& other) noexcept;
     void updateControl (const PerformanceState& performance) noexcept;
     double sourceValue (int sourceId, const PerformanceState& performance) const noexcept;
-    template <bool cubic>
-    int readDirect (float* l, float* r, int n) noexcept;
-    template <bool cubic>
-    int readPaged (float* l, float* r, int n) noexcept;
+    template <bool cubic> int readDirect (float* l, float* r, int n) noexcept;
+    template <bool cubic> int readPaged (float* l, float* r, int n) noexcept;
     void finish() noexcept;
-    double depthScale (int lfo) const noexcept { return lfo >= 0 ? depthScales[(size_t) lfo] : 1.0; }
+    double depthScale (int lfo) const noexcept { return lfo >= 0 ? depthScales[(size_t)lfo] : 1.0; }
 
-    std::atomic<bool> active { false };
-    std::array<char, 96> groupName {};
+    std::atomic<bool> active{ false };
+    std::array<char, 96> groupName{};
     bool released = false, stopping = false;
 
     const SampleData* sample = nullptr;
@@ -121,24 +121,24 @@ private:
     bool looping = false;
     bool wrapped = false;
     std::int64_t lastPrefetchBlock = -1;
-    std::array<int, 3> keyRoots { 64, 64, 64 };
-    std::array<double, 5> depthScales { 1.0, 1.0, 1.0, 1.0, 1.0 };
+    std::array<int, 3> keyRoots{ 64, 64, 64 };
+    std::array<double, 5> depthScales{ 1.0, 1.0, 1.0, 1.0, 1.0 };
 
     GroupRuntimeSettings::Envelope ampEnvelopeSeconds, pitchEnvelopeSeconds;
-    std::array<GroupRuntimeSettings::Envelope, 2> filterEnvelopeSeconds {};
+    std::array<GroupRuntimeSettings::Envelope, 2> filterEnvelopeSeconds{};
     voices::EnvelopeGenerator ampEnvelope, pitchEnvelope;
     std::array<voices::EnvelopeGenerator, 2> filterEnvelopes;
     std::array<voices::Lfo, 5> lfos;
-    std::array<float, 5> lfoFrequency {};
-    std::array<float, 5> lfoValue {};
+    std::array<float, 5> lfoFrequency{};
+    std::array<float, 5> lfoValue{};
     voices::SvfFilter filter1;
     voices::LadderFilter filter2;
-    std::array<voices::FilterMode, 2> filterModes {};
-    std::array<double, 2> baseCutoff { 20000.0, 20000.0 }, baseResonance {}, envelopeDepth {};
+    std::array<voices::FilterMode, 2> filterModes{};
+    std::array<double, 2> baseCutoff{ 20000.0, 20000.0 }, baseResonance{}, envelopeDepth{};
     // Results of the last control update, reused while their inputs stay the same.
     double lastLevelDb = 1.0e9, lastLevel = 0.0, lastPan = 1.0e9, lastPanLeft = 1.0, lastPanRight = 1.0;
     double lastSemitones = 1.0e9, lastIncrement = 1.0;
-    std::array<double, 2> lastCutoff { -1.0, -1.0 }, lastResonance { -1.0, -1.0 };
+    std::array<double, 2> lastCutoff{ -1.0, -1.0 }, lastResonance{ -1.0, -1.0 };
     voices::VoiceRoutes routes;
 
     double outputRate = 44100.0, rateRatio = 1.0;
@@ -160,6 +160,8 @@ private:
         bool inEnabled = false, outEnabled = false;
         int inLow = 0, inHigh = 0, outLow = 127, outHigh = 127, curve = 1;
     };
-    std::array<Crossfade, 2> crossfades {};
+    std::array<Crossfade, 2> crossfades{};
+    bool hasCrossfade = false, pitchEnvelopeUsed = false;
+    std::array<bool, 2> filterEnvelopeUsed{};
 };
 } // namespace orvella::engine

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Engine/Voices/EnvelopeCurve.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,15 +10,63 @@ namespace orvella::engine::voices
 constexpr int controlPeriod = 32;
 constexpr double pi = 3.14159265358979323846;
 
+/** Left and right of one sample side by side, so that both channels of a filter step run as
+    one vector operation. */
+#if defined(__GNUC__)
+using StereoPair = float __attribute__ ((vector_size (16)));
+inline StereoPair makePair (float l, float r) noexcept
+{
+    return StereoPair{ l, r, 0.0f, 0.0f };
+}
+inline StereoPair splat (float v) noexcept
+{
+    return StereoPair{ v, v, v, v };
+}
+inline float leftOf (StereoPair p) noexcept
+{
+    return p[0];
+}
+inline float rightOf (StereoPair p) noexcept
+{
+    return p[1];
+}
+#else
+struct StereoPair
+{
+    float l = 0.0f, r = 0.0f;
+    friend StereoPair operator+ (StereoPair a, StereoPair b) noexcept { return { a.l + b.l, a.r + b.r }; }
+    friend StereoPair operator- (StereoPair a, StereoPair b) noexcept { return { a.l - b.l, a.r - b.r }; }
+    friend StereoPair operator* (StereoPair a, StereoPair b) noexcept { return { a.l * b.l, a.r * b.r }; }
+};
+inline StereoPair makePair (float l, float r) noexcept
+{
+    return { l, r };
+}
+inline StereoPair splat (float v) noexcept
+{
+    return { v, v };
+}
+inline float leftOf (StereoPair p) noexcept
+{
+    return p.l;
+}
+inline float rightOf (StereoPair p) noexcept
+{
+    return p.r;
+}
+#endif
+
 /** 2 to the power x to about 2e-6 relative: for gains and cutoffs computed at control rate. */
 inline double fastExp2 (double x) noexcept
 {
     x = std::clamp (x, -1000.0, 1000.0);
     const auto whole = std::floor (x);
     const auto f = x - whole;
-    const auto p = 1.0 + f * (0.6931471806 + f * (0.2402265070 + f * (0.0555041087 + f * (0.0096181291
-                 + f * (0.0013333558 + f * 0.0001540353)))));
-    return std::ldexp (p, (int) whole);
+    const auto p =
+        1.0 +
+        f * (0.6931471806 +
+             f * (0.2402265070 + f * (0.0555041087 + f * (0.0096181291 + f * (0.0013333558 + f * 0.0001540353)))));
+    return std::ldexp (p, (int)whole);
 }
 
 /** sin (2 pi x) for x in 0..1, to about 0.1 %: the LFO shape. */
@@ -34,499 +80,12 @@ inline float fastSinCycle (float x) noexcept
 }
 
 /** Replaces NaN and infinities by a fallback, so that a bad setting cannot poison the DSP. */
-inline double finiteOr (double value, double fallback) noexcept { return std::isfinite (value) ? value : fallback; }
-inline float finiteOr (float value, float fallback) noexcept { return std::isfinite (value) ? value : fallback; }
-
-/** A delay, attack, hold, decay 1, decay 2, sustain and release envelope evaluated at control
-    rate. Stage times are in samples; each curved stage goes through shapeCurve. Audio thread. */
-class EnvelopeGenerator
+inline double finiteOr (double value, double fallback) noexcept
 {
-public:
-    struct Parameters
-    {
-        double delay = 0.0, attack = 0.0, attackShape = 0.0, hold = 0.0;
-        double decay1 = 0.0, decay1Shape = -5.0, sustain1 = 1.0;
-        double decay2 = 0.0, decay2Shape = -5.0, sustain2 = 1.0;
-        double release = 0.0, releaseShape = -5.0;
-    };
-
-    enum class Stage
-    {
-        delay, attack, hold, decay1, decay2, sustain, release, done
-    };
-
-    /** Times in seconds; clamped and made finite here. */
-    void start (const Parameters& seconds, double sampleRate) noexcept
-    {
-        const auto time = [sampleRate] (double t) { return std::clamp (finiteOr (t, 0.0), 0.0, 60.0) * sampleRate; };
-        const auto level = [] (double l) { return std::clamp (finiteOr (l, 1.0), 0.0, 1.0); };
-        const auto shape = [] (double s) { return std::clamp (finiteOr (s, 0.0), -9.0, 9.0); };
-        p.delay = time (seconds.delay);
-        p.attack = time (seconds.attack);
-        p.attackShape = shape (seconds.attackShape);
-        p.hold = time (seconds.hold);
-        p.decay1 = time (seconds.decay1);
-        p.decay1Shape = shape (seconds.decay1Shape);
-        p.sustain1 = level (seconds.sustain1);
-        p.decay2 = time (seconds.decay2);
-        p.decay2Shape = shape (seconds.decay2Shape);
-        p.sustain2 = level (seconds.sustain2);
-        p.release = std::max (time (seconds.release), minimumRelease * sampleRate);
-        p.releaseShape = shape (seconds.releaseShape);
-        rate = sampleRate;
-        value = 0.0;
-        elapsed = 0.0;
-        stage = Stage::delay;
-        enterNextStagesIfDue();
-        value = levelNow();
-    }
-
-    /** Starts the release from the current level; a quick release is linear. */
-    void release (double seconds = -1.0, bool linear = false) noexcept
-    {
-        if (stage == Stage::done)
-            return;
-        if (seconds >= 0.0)
-            p.release = std::max (seconds, minimumRelease) * rate;
-        if (linear)
-            p.releaseShape = 0.0;
-        releaseStart = value;
-        stage = Stage::release;
-        elapsed = 0.0;
-    }
-
-    /** Moves time on by n samples and returns the level reached. */
-    double advance (int n) noexcept
-    {
-        if (stage == Stage::done)
-            return 0.0;
-        elapsed += n;
-        enterNextStagesIfDue();
-        value = levelNow();
-        return value;
-    }
-
-    double getValue() const noexcept { return value; }
-    Stage getStage() const noexcept { return stage; }
-    bool isReleasing() const noexcept { return stage == Stage::release || stage == Stage::done; }
-    bool isDone() const noexcept { return stage == Stage::done; }
-
-private:
-    static constexpr double minimumRelease = 0.0015; // a cut shorter than this clicks
-
-    double stageLength (Stage s) const noexcept
-    {
-        switch (s)
-        {
-            case Stage::delay: return p.delay;
-            case Stage::attack: return p.attack;
-            case Stage::hold: return p.hold;
-            case Stage::decay1: return p.decay1;
-            case Stage::decay2: return p.decay2 > 0.0 ? p.decay2 : 0.0;
-            case Stage::release: return p.release;
-            case Stage::sustain:
-            case Stage::done: break;
-        }
-        return 0.0;
-    }
-
-    void enterNextStagesIfDue() noexcept
-    {
-        while (stage != Stage::sustain && stage != Stage::done)
-        {
-            const auto length = stageLength (stage);
-            if (elapsed < length)
-                return;
-            elapsed -= length;
-            if (stage == Stage::release)
-            {
-                stage = Stage::done;
-                elapsed = 0.0;
-                return;
-            }
-            stage = (Stage) ((int) stage + 1);
-        }
-    }
-
-    double sustainLevel() const noexcept { return p.decay2 > 0.0 ? p.sustain2 : p.sustain1; }
-
-    double levelNow() const noexcept
-    {
-        const auto progress = [this] (double length) { return length > 0.0 ? elapsed / length : 1.0; };
-        switch (stage)
-        {
-            case Stage::delay: return 0.0;
-            case Stage::attack: return dsp::shapeCurve (progress (p.attack), p.attackShape);
-            case Stage::hold: return 1.0;
-            case Stage::decay1: return 1.0 + (p.sustain1 - 1.0) * dsp::shapeCurve (progress (p.decay1), p.decay1Shape);
-            case Stage::decay2:
-                return p.sustain1 + (p.sustain2 - p.sustain1) * dsp::shapeCurve (progress (p.decay2), p.decay2Shape);
-            case Stage::sustain: return sustainLevel();
-            case Stage::release: return releaseStart * (1.0 - dsp::shapeCurve (progress (p.release), p.releaseShape));
-            case Stage::done: break;
-        }
-        return 0.0;
-    }
-
-    Parameters p;
-    Stage stage = Stage::done;
-    double rate = 44100.0, elapsed = 0.0, value = 0.0, releaseStart = 0.0;
-};
-
-/** Filter responses shared by both filter kinds. */
-enum class FilterResponse
-{
-    off, lowPass, highPass, bandPass
-};
-
-struct FilterMode
-{
-    FilterResponse response = FilterResponse::off;
-    bool fourPoles = false;
-
-    static FilterMode fromType (int type) noexcept
-    {
-        switch (type)
-        {
-            case 1: return { FilterResponse::lowPass, false };
-            case 2: return { FilterResponse::lowPass, true };
-            case 3: return { FilterResponse::highPass, false };
-            case 4: return { FilterResponse::highPass, true };
-            case 5: return { FilterResponse::bandPass, false };
-            case 6: return { FilterResponse::bandPass, true };
-            default: return {};
-        }
-    }
-};
-
-/** The cutoff a filter may use at a sample rate: 20 Hz up to 20 kHz, kept below Nyquist. */
-inline double clampCutoff (double hz, double sampleRate) noexcept
-{
-    return std::clamp (finiteOr (hz, 20000.0), 20.0, std::min (20000.0, sampleRate * 0.45));
+    return std::isfinite (value) ? value : fallback;
 }
-
-/** Topology-preserving (trapezoidal) state-variable filter on two channels, 2 or 4 poles (two
-    cascaded sections, the resonance on the second). Each section runs in its equivalent
-    state-space form, which keeps the recursion short; its coefficients are set once per control
-    period and ramped per sample, so fast modulation neither zips nor blows up. Audio thread. */
-class SvfFilter
+inline float finiteOr (float value, float fallback) noexcept
 {
-public:
-    void reset() noexcept { *this = SvfFilter(); }
-
-    /** Sets the coefficients to reach at the end of the next n samples. */
-    void setTarget (FilterMode newMode, double cutoffHz, double resonanceDb, double sampleRate, int n) noexcept
-    {
-        mode = newMode;
-        if (mode.response == FilterResponse::off)
-            return;
-        const auto g = (double) std::tan ((float) (pi * clampCutoff (cutoffHz, sampleRate) / sampleRate));
-        const auto db = std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0);
-        if (db != lastResonanceDb)
-        {
-            lastResonanceDb = db;
-            damping = 1.0 / (0.70710678 * std::pow (10.0, db / 40.0 * 1.7));
-        }
-        Section targetOuter, targetInner;
-        design (targetOuter, g, 1.41421356, mode.response);
-        design (targetInner, g, damping, mode.response);
-        if (! primed || n <= 0)
-        {
-            outer = targetOuter;
-            inner = targetInner;
-            hold();
-            primed = true;
-            return;
-        }
-        const auto inv = 1.0f / (float) n;
-        for (int i = 0; i < coefficientCount; ++i)
-        {
-            outerStep.c[i] = (targetOuter.c[i] - outer.c[i]) * inv;
-            innerStep.c[i] = (targetInner.c[i] - inner.c[i]) * inv;
-        }
-    }
-
-    /** Keeps the current coefficients for the next period. */
-    void hold() noexcept
-    {
-        outerStep = {};
-        innerStep = {};
-    }
-
-    void process (float* left, float* right, int n) noexcept
-    {
-        if (mode.response == FilterResponse::off)
-            return;
-        if (mode.fourPoles)
-            run<true> (left, right, n);
-        else
-            run<false> (left, right, n);
-        for (auto& st : state)
-            if (! std::isfinite (st.s1) || ! std::isfinite (st.s2) || std::abs (st.s1) > 1.0e4f)
-                st = {};
-    }
-
-private:
-    static constexpr int coefficientCount = 9;
-
-    // s1' = m11 s1 + m12 s2 + b1 x, s2' = m21 s1 + m22 s2 + b2 x, y = c1 s1 + c2 s2 + d x
-    struct Section
-    {
-        float c[coefficientCount] {};
-    };
-
-    struct State
-    {
-        float s1 = 0.0f, s2 = 0.0f;
-    };
-
-    static void design (Section& section, double g, double k, FilterResponse response) noexcept
-    {
-        const auto a1 = 1.0 / (1.0 + g * (g + k));
-        const auto a2 = g * a1;
-        const auto a3 = g * a2;
-        double c1 = 0.0, c2 = 0.0, d = 1.0;
-        switch (response)
-        {
-            case FilterResponse::lowPass: c1 = a2; c2 = 1.0 - a3; d = a3; break;
-            case FilterResponse::highPass: c1 = -k * a1 - a2; c2 = k * a2 - 1.0 + a3; d = 1.0 - k * a2 - a3; break;
-            case FilterResponse::bandPass: c1 = k * a1; c2 = -k * a2; d = k * a2; break;
-            case FilterResponse::off: break;
-        }
-        const double values[coefficientCount] = { 2.0 * a1 - 1.0, -2.0 * a2, 2.0 * a2, 2.0 * a2, 1.0 - 2.0 * a3, 2.0 * a3, c1, c2, d };
-        for (int i = 0; i < coefficientCount; ++i)
-            section.c[i] = (float) values[i];
-    }
-
-    static float tick (State& st, const float* c, float x) noexcept
-    {
-        const auto s1 = st.s1, s2 = st.s2;
-        st.s1 = c[0] * s1 + c[1] * s2 + c[2] * x;
-        st.s2 = c[3] * s1 + c[4] * s2 + c[5] * x;
-        return c[6] * s1 + c[7] * s2 + c[8] * x;
-    }
-
-    template <bool fourPoles>
-    void run (float* left, float* right, int n) noexcept
-    {
-        auto o = outer, in = inner;
-        const auto os = outerStep, is = innerStep;
-        auto s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3];
-        // The ramp moves every four samples: fine enough to be smooth, cheap enough to run always.
-        for (int start = 0; start < n; start += 4)
-        {
-            const auto count = std::min (4, n - start);
-            for (int c = 0; c < coefficientCount; ++c)
-            {
-                in.c[c] += is.c[c] * (float) count;
-                if constexpr (fourPoles)
-                    o.c[c] += os.c[c] * (float) count;
-            }
-            for (int i = start; i < start + count; ++i)
-            {
-                auto l = left[i], r = right[i];
-                if constexpr (fourPoles)
-                {
-                    l = tick (s0, o.c, l);
-                    r = tick (s1, o.c, r);
-                }
-                left[i] = tick (s2, in.c, l);
-                right[i] = tick (s3, in.c, r);
-            }
-        }
-        outer = o;
-        inner = in;
-        state[0] = s0;
-        state[1] = s1;
-        state[2] = s2;
-        state[3] = s3;
-    }
-
-    FilterMode mode;
-    double lastResonanceDb = -1.0, damping = 1.41421356;
-    Section outer, inner, outerStep, innerStep;
-    State state[4];
-    bool primed = false;
-};
-
-/** Zero-delay-feedback four-stage ladder on two channels. 4 poles take the last stage, 2 poles
-    the second; high- and band-pass mix the stage outputs. The feedback stays below
-    self-oscillation and a soft limiter in the loop keeps it bounded. Audio thread. */
-class LadderFilter
-{
-public:
-    void reset() noexcept { *this = LadderFilter(); }
-
-    /** Coefficients hold for one control period; the stage outputs smooth the step. */
-    void setTarget (FilterMode newMode, double cutoffHz, double resonanceDb, double sampleRate, int) noexcept
-    {
-        mode = newMode;
-        const auto g = (double) std::tan ((float) (pi * clampCutoff (cutoffHz, sampleRate) / sampleRate));
-        G = (float) (g / (1.0 + g));
-        k = (float) (3.8 * std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0) / 40.0);
-        const auto a = 1.0f - G;
-        powers[0] = G;
-        powers[1] = G * G;
-        powers[2] = powers[1] * G;
-        powers[3] = powers[2] * G;
-        carry[0] = a;
-        carry[1] = G * a;
-        carry[2] = powers[1] * a;
-        carry[3] = powers[2] * a;
-        inputGain = 1.0f + 0.5f * k;
-        solve = 1.0f / (1.0f + k * powers[3]);
-    }
-
-    void process (float* left, float* right, int n) noexcept
-    {
-        switch (mode.response)
-        {
-            case FilterResponse::lowPass: mode.fourPoles ? run<0> (left, right, n) : run<1> (left, right, n); break;
-            case FilterResponse::highPass: mode.fourPoles ? run<2> (left, right, n) : run<3> (left, right, n); break;
-            case FilterResponse::bandPass: mode.fourPoles ? run<4> (left, right, n) : run<5> (left, right, n); break;
-            case FilterResponse::off: return;
-        }
-        for (auto& st : state)
-            for (auto& v : st.z)
-                if (! std::isfinite (v) || std::abs (v) > 1.0e4f)
-                    st = {};
-    }
-
-private:
-    struct State
-    {
-        float z[4] {};
-    };
-
-    template <int kind>
-    float tick (State& st, float x) const noexcept
-    {
-        // Each stage output is linear in the loop input u, so the loop is solved once and the
-        // four stages are computed side by side instead of one after another.
-        const auto z0 = st.z[0], z1 = st.z[1], z2 = st.z[2], z3 = st.z[3];
-        const auto c0 = carry[0] * z0;
-        const auto c1 = carry[1] * z0 + carry[0] * z1;
-        const auto c2 = carry[2] * z0 + carry[1] * z1 + carry[0] * z2;
-        const auto c3 = carry[3] * z0 + carry[2] * z1 + (carry[1] * z2 + carry[0] * z3);
-        const auto u = std::clamp ((x * inputGain - k * c3) * solve, -8.0f, 8.0f);
-        const auto y0 = powers[0] * u + c0;
-        const auto y1 = powers[1] * u + c1;
-        const auto y2 = powers[2] * u + c2;
-        const auto y3 = powers[3] * u + c3;
-        st.z[0] = 2.0f * y0 - z0;
-        st.z[1] = 2.0f * y1 - z1;
-        st.z[2] = 2.0f * y2 - z2;
-        st.z[3] = 2.0f * y3 - z3;
-        if constexpr (kind == 0)
-            return y3;
-        else if constexpr (kind == 1)
-            return y1;
-        else if constexpr (kind == 2)
-            return u - 4.0f * y0 + 6.0f * y1 - 4.0f * y2 + y3;
-        else if constexpr (kind == 3)
-            return u - 2.0f * y0 + y1;
-        else if constexpr (kind == 4)
-            return 4.0f * (y1 - 2.0f * y2 + y3);
-        else
-            return 2.0f * (y0 - y1);
-    }
-
-    template <int kind>
-    void run (float* left, float* right, int n) noexcept
-    {
-        auto a = state[0], b = state[1];
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] = tick<kind> (a, left[i]);
-            right[i] = tick<kind> (b, right[i]);
-        }
-        state[0] = a;
-        state[1] = b;
-    }
-
-    FilterMode mode;
-    float G = 0.0f, k = 0.0f, inputGain = 1.0f, solve = 1.0f;
-    float powers[4] {}, carry[4] {};
-    State state[2];
-};
-
-/** One LFO evaluated at control rate. Waveforms: 0 sine, 1 saw, 2 and 3 square, 4 triangle,
-    5/6/7 pulse 75/25/12.5 %, 8 random sample and hold. Audio thread. */
-class Lfo
-{
-public:
-    void start (int newWaveform, bool isBipolar, double startPhase, double delaySeconds, double fadeSeconds,
-                double sampleRate, std::uint32_t seed) noexcept
-    {
-        waveform = newWaveform;
-        bipolar = isBipolar;
-        phase = startPhase - std::floor (startPhase);
-        rate = sampleRate;
-        delayLeft = std::clamp (finiteOr (delaySeconds, 0.0), 0.0, 60.0) * sampleRate;
-        fadeLength = std::clamp (finiteOr (fadeSeconds, 0.0), 0.0, 60.0) * sampleRate;
-        fadeDone = 0.0;
-        random = seed | 1u;
-        held = nextRandom();
-    }
-
-    /** Moves on n samples at the given frequency; returns the output (0 during the delay). */
-    float advance (double frequencyHz, int n) noexcept
-    {
-        if (delayLeft > 0.0)
-        {
-            delayLeft -= n;
-            return output = 0.0f;
-        }
-        const auto f = std::clamp (finiteOr (frequencyHz, 5.0), 0.0, 100.0);
-        phase += f * n / rate;
-        if (phase >= 1.0)
-        {
-            phase -= std::floor (phase);
-            held = nextRandom();
-        }
-        auto fade = 1.0;
-        if (fadeLength > 0.0)
-        {
-            fadeDone += n;
-            fade = std::min (1.0, fadeDone / fadeLength);
-        }
-        auto v = shape();
-        if (! bipolar)
-            v = 0.5f * (v + 1.0f);
-        return output = v * (float) fade;
-    }
-
-    float getOutput() const noexcept { return output; }
-
-private:
-    float nextRandom() noexcept
-    {
-        random = random * 1664525u + 1013904223u;
-        return (float) ((random >> 8) & 0xffffff) / (float) 0x7fffff - 1.0f;
-    }
-
-    float shape() const noexcept
-    {
-        const auto x = (float) phase;
-        const auto pulse = [x] (float duty) { return x < duty ? 1.0f : -1.0f; };
-        switch (waveform)
-        {
-            case 1: return 2.0f * x - 1.0f;
-            case 2:
-            case 3: return pulse (0.5f);
-            case 4: return x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x;
-            case 5: return pulse (0.75f);
-            case 6: return pulse (0.25f);
-            case 7: return pulse (0.125f);
-            case 8: return held;
-            default: return fastSinCycle (x);
-        }
-    }
-
-    int waveform = 0;
-    bool bipolar = true;
-    double phase = 0.0, rate = 44100.0, delayLeft = 0.0, fadeLength = 0.0, fadeDone = 0.0;
-    std::uint32_t random = 1;
-    float held = 0.0f, output = 0.0f;
-};
+    return std::isfinite (value) ? value : fallback;
+}
 } // namespace orvella::engine::voices

@@ -25,12 +25,18 @@ inline int lfoOfSource (int sourceId) noexcept
 {
     switch (sourceId)
     {
-        case source::lfo1: return 0;
-        case source::lfo2: return 1;
-        case source::lfo3: return 2;
-        case source::lfo4: return 3;
-        case source::lfo5: return 4;
-        default: return -1;
+        case source::lfo1:
+            return 0;
+        case source::lfo2:
+            return 1;
+        case source::lfo3:
+            return 2;
+        case source::lfo4:
+            return 3;
+        case source::lfo5:
+            return 4;
+        default:
+            return -1;
     }
 }
 /** The LFO (0..4) whose depth or rate a destination id names, or -1. */
@@ -46,8 +52,18 @@ double depthToCents (double depth, double cutoff, bool squared = false) noexcept
 /** What the voice applies per unit of a route's source, in the unit of its destination. */
 enum class Target : unsigned char
 {
-    volumeDb, pan, pitchCents, cutoffCents, resonanceDb, filterEnvelopeCents, pitchEnvelopeCents,
-    lfoRateHz, lfoDepthFromController, lfoDepthFromLfo, lfo3PitchFromController, portamentoTimeShare
+    volumeDb,
+    pan,
+    pitchCents,
+    cutoffCents,
+    resonanceDb,
+    filterEnvelopeCents,
+    pitchEnvelopeCents,
+    lfoRateHz,
+    lfoDepthFromController,
+    lfoDepthFromLfo,
+    lfo3PitchFromController,
+    portamentoTimeShare
 };
 
 struct ScaledRoute
@@ -72,17 +88,18 @@ struct EnvelopeRoute
     mean them, so that a saved instrument sounds as it did. Built at note-on. */
 struct VoiceRoutes
 {
-    std::array<ScaledRoute, 32> routes {};
+    std::array<ScaledRoute, 32> routes{};
     int count = 0;
-    std::array<EnvelopeRoute, 24> envelopeRoutes {};
+    std::array<EnvelopeRoute, 24> envelopeRoutes{};
     int envelopeCount = 0;
     bool hasVelocityTrack = false;
     double velocityTrackPercent = 0.0;
-    std::array<bool, 5> lfoDepthByController {};
-    std::array<bool, 5> lfoInUse {};
+    std::array<bool, 5> lfoDepthByController{};
+    std::array<bool, 5> lfoInUse{};
 
     /** filters: the filter settings the voice plays (their cutoffs and resonances are the bases). */
-    void build (const GroupRuntimeSettings& settings, const std::array<GroupRuntimeSettings::Filter, 2>& filters) noexcept;
+    void build (const GroupRuntimeSettings& settings,
+                const std::array<GroupRuntimeSettings::Filter, 2>& filters) noexcept;
 };
 
 /** The gain of a velocity under an "amp_veltrack" percentage: 100 follows the square of the

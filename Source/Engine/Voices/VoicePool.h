@@ -38,8 +38,10 @@ public:
     using InstrumentPtr = std::shared_ptr<const PlaybackInstrument>;
     using StatePtr = std::shared_ptr<const GroupPlaybackState>;
     /** Processes one group's summed voices in place, keyed by the group key (Tone) or "note:N"
-        (Drums). Called on the audio thread. */
-    using GroupEffectsCallback = std::function<void (const juce::String& routingKey, juce::AudioBuffer<float>& groupAudio)>;
+        (Drums). Called on the audio thread, also with silence for 10 s after a group's last
+        voice so that its effect tails ring out. */
+    using GroupEffectsCallback =
+        std::function<void (const juce::String& routingKey, juce::AudioBuffer<float>& groupAudio)>;
 
     VoicePool();
     ~VoicePool();
@@ -53,11 +55,14 @@ public:
                           const juce::MidiBuffer& midi, const InstrumentPtr& instrument, const StatePtr& state,
                           const GroupEffectsCallback& groupEffects);
 
-    // Any thread: queued for the audio thread. The snapshots given are those the engine holds;
-    // the voices play the ones of the block that applies the call.
+    // Queued for the audio thread and applied at the start of the next block. The snapshots given
+    // are those the engine holds; the voices play the ones of the block that applies the call.
+    // noteOn, noteOff and previewRegion come from the message thread and also empty the release
+    // queue; the stops and resets may come from any thread, the audio thread included.
     void noteOn (const InstrumentPtr& instrument, const StatePtr& state, int note, int velocity);
     void noteOff (const InstrumentPtr& instrument, const StatePtr& state, int note, int releaseVelocity);
-    void previewRegion (const InstrumentPtr& instrument, const StatePtr& state, int regionIndex, int note, int velocity);
+    void previewRegion (const InstrumentPtr& instrument, const StatePtr& state, int regionIndex, int note,
+                        int velocity);
     void stopPreviewVoices();
     /** Discards the played-region queue now and resets every voice and the performance state. */
     void resetVoices();
@@ -73,7 +78,10 @@ public:
     bool isSustainHoldingNotes() const noexcept { return sustainHolding.load(); }
     void setPlayedRegionQueue (PlayedRegionQueue* queue) noexcept { playedRegions = queue; }
 
-    const SamplerVoice& getVoice (int index) const noexcept { return voices[(size_t) juce::jlimit (0, numVoices - 1, index)]; }
+    const SamplerVoice& getVoice (int index) const noexcept
+    {
+        return voices[(size_t)juce::jlimit (0, numVoices - 1, index)];
+    }
     int getActiveVoiceCount() const noexcept;
 
     /** Message thread: drops the instruments the audio thread has finished with. */
@@ -82,14 +90,22 @@ public:
 private:
     enum class CommandType
     {
-        noteOn, noteOff, preview, stopPreview, reset, stopAll, resetPerformance, stopGroup, clearRoundRobin
+        noteOn,
+        noteOff,
+        preview,
+        stopPreview,
+        reset,
+        stopAll,
+        resetPerformance,
+        stopGroup,
+        clearRoundRobin
     };
 
     struct Command
     {
         CommandType type = CommandType::noteOn;
         int a = 0, b = 0, c = 0;
-        std::array<char, 128> name {};
+        std::array<char, 128> name{};
     };
 
     struct RoundRobinEntry
@@ -102,15 +118,29 @@ private:
     struct GroupSlot
     {
         const juce::String* key = nullptr;
-        std::array<float, 4> sends {};
+        std::array<float, 4> sends{};
+        int instrumentSlot = -1;
     };
+
+    /** A group whose voices have ended: its effects still get (silent) audio for a while so that
+        reverb and delay tails ring out. It keeps its instrument, and so its key, alive. */
+    struct GroupTail
+    {
+        const juce::String* key = nullptr;
+        std::array<float, 4> sends{};
+        int instrumentSlot = -1;
+        std::uint64_t lastActive = 0;
+        bool used = false;
+    };
+
+    static constexpr double effectTailSeconds = 10.0;
 
     static constexpr int maxRetained = 32;
     static constexpr int numTails = 8;
 
     void push (const Command& command);
     void applyCommand (const Command& command);
-    void handleMidi (const juce::MidiMessage& message);
+    void handleMidi (const juce::uint8* data, int size);
     void handleNoteOn (int note, int velocity);
     void handleNoteOff (int note, int velocity);
     void startRegions (int note, int velocity, bool releaseTrigger);
@@ -128,6 +158,9 @@ private:
     void resetPerformance();
     void renderVoices (int from, int to);
     int slotFor (const SamplerVoice& voice);
+    void addEffectTails();
+    void noteSoundingGroups();
+    void clearEffectTails();
     void finishChunk (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>* const* sendBuses, int start, int n,
                       const GroupEffectsCallback& groupEffects);
     double nextRandom() noexcept;
@@ -135,24 +168,25 @@ private:
 
     std::array<SamplerVoice, numVoices> voices;
     std::array<SamplerVoice, numTails> tails; // stolen voices fading out
-    std::array<bool, numVoices + numTails> wasActive {};
+    std::array<bool, numVoices + numTails> wasActive{};
 
     double sampleRate = 44100.0;
     int blockSize = 512;
     std::array<juce::String, 128> noteKeys;
     std::vector<juce::AudioBuffer<float>> groupBuffers;
     std::vector<GroupSlot> groupSlots;
-    std::array<int, numVoices + numTails> voiceSlots {};
+    std::array<int, numVoices + numTails> voiceSlots{};
     int slotCount = 0, chunkStart = 0;
+    std::array<GroupTail, 64> effectTails{};
 
     PerformanceState performance;
-    std::array<bool, 128> heldKeys {};
-    std::array<int, 128> noteOnVelocity {};
-    std::array<int, 128> noteStack {};
+    std::array<bool, 128> heldKeys{};
+    std::array<int, 128> noteOnVelocity{};
+    std::array<int, 128> noteStack{};
     int noteStackSize = 0;
     bool sustainDown = false;
     int phraseFirstVelocity = 100;
-    std::array<RoundRobinEntry, 256> roundRobin {};
+    std::array<RoundRobinEntry, 256> roundRobin{};
     std::uint64_t orderCounter = 0;
     std::uint32_t randomState = 0x12345678u;
 
@@ -161,14 +195,14 @@ private:
     const GroupPlaybackState* currentState = nullptr;
 
     std::array<InstrumentPtr, maxRetained> retained;
-    std::array<int, maxRetained> retainedVoices {};
+    std::array<int, maxRetained> retainedVoices{};
     std::array<InstrumentPtr, 64> retired;
-    std::array<std::atomic<int>, 64> retiredState {}; // 0 empty, 1 full, 2 being emptied
+    std::array<std::atomic<int>, 64> retiredState{}; // 0 empty, 1 full, 2 being emptied
 
     BoundedQueue<Command, 512> commands;
     PlayedRegionQueue* playedRegions = nullptr;
-    std::atomic<int> interpolationMode { 0 };
-    std::atomic<int> heldKeyCount { 0 };
-    std::atomic<bool> sustainHolding { false };
+    std::atomic<int> interpolationMode{ 0 };
+    std::atomic<int> heldKeyCount{ 0 };
+    std::atomic<bool> sustainHolding{ false };
 };
 } // namespace orvella::engine

@@ -18,7 +18,7 @@ void ChorusFxProcessor::prepareEffect()
     const auto descriptors = getEffectParameterDescriptors (EffectType::chorus);
     maximumDelaySamples = (float) ((descriptors[1].maximum + descriptors[2].maximum) * 0.001 * sampleRate) + 4.0f;
     for (auto& line : lines)
-        line.prepare ((int) std::ceil (maximumDelaySamples) + 8);
+        line.prepare ((int) std::ceil (maximumDelaySamples) + 8 + controlInterval);
     for (auto* smoothed : { &rate, &depthSamples, &delaySamples, &phaseOffset, &warmth, &mix })
         smoothed->reset (sampleRate, smoothingSeconds);
     delaySamples.reset (sampleRate, 0.2);
@@ -35,6 +35,7 @@ void ChorusFxProcessor::resetEffect()
     for (auto* smoothed : { &rate, &depthSamples, &delaySamples, &phaseOffset, &warmth, &mix })
         smoothed->setCurrentAndTargetValue (smoothed->getTargetValue());
     controlCountdown = 0;
+    controlsStale = true;
 }
 
 void ChorusFxProcessor::parametersChanged()
@@ -52,36 +53,72 @@ void ChorusFxProcessor::processStereo (float* left, float* right, int n)
 {
     float* channels[2] = { left, right };
 
-    for (int s = 0; s < n; ++s)
+    const auto nearest = juce::jmin (delaySamples.getCurrentValue(), delaySamples.getTargetValue()) - (float) n;
+    const auto farthest = juce::jmax (delaySamples.getCurrentValue(), delaySamples.getTargetValue())
+                          + juce::jmax (depthSamples.getCurrentValue(), depthSamples.getTargetValue());
+    for (auto& line : lines)
+        line.prefetch ((int) nearest - 2, juce::jmin ((int) maximumDelaySamples, (int) farthest + 2));
+
+    for (int start = 0; start < n;)
     {
-        if (--controlCountdown <= 0)
+        if (controlCountdown <= 0)
         {
             controlCountdown = controlInterval;
             lfo.normalise();
-            lfo.setFrequency (rate.skip (controlInterval), sampleRate);
-            const auto offsetRadians = juce::MathConstants<double>::twoPi * phaseOffset.skip (controlInterval);
-            offsetCos = (float) std::cos (offsetRadians);
-            offsetSin = (float) std::sin (offsetRadians);
-            const auto highGain = dsp::decibelsToGain (-warmth.skip (controlInterval));
-            for (auto& filter : warmthFilters)
-                filter.setup (sampleRate, warmthCornerHertz, highGain);
+            // Settled controls keep the coefficients they last set.
+            const auto rateMoving = rate.isSmoothing(), phaseMoving = phaseOffset.isSmoothing(), warmthMoving = warmth.isSmoothing();
+            const auto hz = rate.skip (controlInterval);
+            const auto offset = phaseOffset.skip (controlInterval);
+            const auto highGainDb = -warmth.skip (controlInterval);
+            if (controlsStale || rateMoving)
+                lfo.setFrequency (hz, sampleRate);
+            if (controlsStale || phaseMoving)
+            {
+                const auto offsetRadians = juce::MathConstants<double>::twoPi * offset;
+                offsetCos = (float) std::cos (offsetRadians);
+                offsetSin = (float) std::sin (offsetRadians);
+            }
+            if (controlsStale || warmthMoving)
+                for (auto& filter : warmthFilters)
+                    filter.setup (sampleRate, warmthCornerHertz, dsp::decibelsToGain (highGainDb));
+            controlsStale = false;
         }
 
-        // The right sweep is the left one turned by the phase offset.
-        const float sweeps[2] = { lfo.getSin(), lfo.getSin() * offsetCos + lfo.getCos() * offsetSin };
-        lfo.advance();
-        const auto depth = depthSamples.getNextValue();
-        const auto base = delaySamples.getNextValue();
-        const auto m = mix.getNextValue();
+        const auto chunk = juce::jmin (n - start, controlCountdown);
+        controlCountdown -= chunk;
 
+        float sweeps[2][controlInterval], depth[controlInterval], base[controlInterval], m[controlInterval];
+        for (int i = 0; i < chunk; ++i)
+        {
+            // The right sweep is the left one turned by the phase offset.
+            sweeps[0][i] = lfo.getSin();
+            sweeps[1][i] = lfo.getSin() * offsetCos + lfo.getCos() * offsetSin;
+            lfo.advance();
+        }
+        dsp::fillSmoothed (depthSamples, depth, chunk);
+        dsp::fillSmoothed (delaySamples, base, chunk);
+        dsp::fillSmoothed (mix, m, chunk);
+
+        float wet[2][controlInterval];
         for (int c = 0; c < 2; ++c)
         {
-            const auto dry = channels[c][s];
-            lines[c].push (dry);
-            const auto delay = juce::jlimit (2.0f, maximumDelaySamples, base + depth * 0.5f * (1.0f + sweeps[c]));
-            const auto wet = warmthFilters[c].process (lines[c].readCubic (delay + 1.0f));
-            channels[c][s] = dry + m * (wet - dry);
+            float delays[controlInterval];
+            lines[c].write (channels[c] + start, chunk);
+            for (int i = 0; i < chunk; ++i)
+                delays[i] = juce::jlimit (2.0f, maximumDelaySamples, base[i] + depth[i] * 0.5f * (1.0f + sweeps[c][i]));
+            lines[c].readCubicBlock (delays, (float) chunk, wet[c], chunk);
         }
+
+        // Both filters in one loop, so that their recursions overlap.
+        auto* l = left + start;
+        auto* r = right + start;
+        for (int i = 0; i < chunk; ++i)
+        {
+            l[i] += m[i] * (warmthFilters[0].process (wet[0][i]) - l[i]);
+            r[i] += m[i] * (warmthFilters[1].process (wet[1][i]) - r[i]);
+        }
+
+        start += chunk;
     }
 }
 

@@ -28,5 +28,6 @@ private:
     float maximumDelaySamples = 1.0f;
     float offsetCos = 1.0f, offsetSin = 0.0f;
     int controlCountdown = 0;
+    bool controlsStale = true; // the LFO rate, phase offset and warmth need setting up
 };
 } // namespace orvella::fx

@@ -17,14 +17,14 @@ CompressorFxProcessor::CompressorFxProcessor() : FxProcessorBase (EffectType::co
 
 float CompressorFxProcessor::computeGainDb (float levelDb, float thresholdDb, float ratio) noexcept
 {
+    // Below the knee nothing, inside it a parabola, above it the straight line; written without
+    // branches so that the audio loop over it vectorises.
     const auto over = levelDb - thresholdDb;
-    const auto slope = 1.0f / juce::jmax (1.0f, ratio) - 1.0f;
-    if (2.0f * over <= -kneeWidthDb)
-        return 0.0f;
-    if (2.0f * over >= kneeWidthDb)
-        return slope * over;
-    const auto x = over + 0.5f * kneeWidthDb;
-    return slope * x * x / (2.0f * kneeWidthDb);
+    const auto slope = 1.0f / (ratio > 1.0f ? ratio : 1.0f) - 1.0f;
+    const auto intoKnee = over + 0.5f * kneeWidthDb;
+    const auto x = intoKnee < 0.0f ? 0.0f : (intoKnee > kneeWidthDb ? kneeWidthDb : intoKnee);
+    const auto beyondKnee = intoKnee - kneeWidthDb;
+    return slope * (x * x / (2.0f * kneeWidthDb) + (beyondKnee > 0.0f ? beyondKnee : 0.0f));
 }
 
 void CompressorFxProcessor::prepareEffect()
@@ -62,24 +62,50 @@ void CompressorFxProcessor::parametersChanged()
 
 void CompressorFxProcessor::processStereo (float* left, float* right, int n)
 {
+    constexpr float decibelsPerNeper = 8.6858896f; // 20 / ln 10
+    constexpr int maximumChunk = 64;
     const auto detectorRelease = (float) std::exp (-1.0 / (detectorReleaseSeconds * sampleRate));
 
-    for (int s = 0; s < n; ++s)
+    for (int start = 0; start < n;)
     {
-        const auto dryLeft = left[s], dryRight = right[s];
-        const auto peak = juce::jmax (std::abs (dryLeft), std::abs (dryRight));
-        peakLevel = std::isfinite (peak) ? juce::jmax (peak, peakLevel * detectorRelease) : peakLevel;
+        const auto chunk = juce::jmin (n - start, maximumChunk);
+        auto* l = left + start;
+        auto* r = right + start;
 
-        constexpr float decibelsPerNeper = 8.6858896f; // 20 / ln 10
-        const auto levelDb = decibelsPerNeper * std::log (juce::jmax (peakLevel, 1.0e-6f));
-        const auto targetDb = computeGainDb (levelDb, threshold.getNextValue(), ratio.getNextValue());
-        const auto coefficient = targetDb < reductionDb ? attackCoefficient : releaseCoefficient;
-        reductionDb = dsp::flushDenormal (targetDb + coefficient * (reductionDb - targetDb));
+        float levelDb[maximumChunk], thresholds[maximumChunk], ratios[maximumChunk], gains[maximumChunk], m[maximumChunk];
+        for (int i = 0; i < chunk; ++i)
+        {
+            const auto peak = juce::jmax (std::abs (l[i]), std::abs (r[i]));
+            peakLevel = std::isfinite (peak) ? juce::jmax (peak, peakLevel * detectorRelease) : peakLevel;
+            levelDb[i] = peakLevel;
+        }
+        dsp::fastLogBlock (levelDb, 1.0e-6f, levelDb, chunk);
+        for (int i = 0; i < chunk; ++i)
+            levelDb[i] *= decibelsPerNeper;
 
-        const auto gain = std::exp ((reductionDb + makeup.getNextValue()) * (1.0f / decibelsPerNeper));
-        const auto m = mix.getNextValue();
-        left[s] = dryLeft + m * (dryLeft * gain - dryLeft);
-        right[s] = dryRight + m * (dryRight * gain - dryRight);
+        dsp::fillSmoothed (threshold, thresholds, chunk);
+        dsp::fillSmoothed (ratio, ratios, chunk);
+        for (int i = 0; i < chunk; ++i)
+        {
+            const auto targetDb = computeGainDb (levelDb[i], thresholds[i], ratios[i]);
+            const auto coefficient = targetDb < reductionDb ? attackCoefficient : releaseCoefficient;
+            reductionDb = targetDb + coefficient * (reductionDb - targetDb);
+            gains[i] = reductionDb;
+        }
+        reductionDb = dsp::flushDenormal (reductionDb);
+
+        dsp::fillSmoothed (makeup, m, chunk);
+        for (int i = 0; i < chunk; ++i)
+            gains[i] = (gains[i] + m[i]) * (1.0f / decibelsPerNeper);
+        dsp::fastExpBlock (gains, gains, chunk);
+        dsp::fillSmoothed (mix, m, chunk);
+        for (int i = 0; i < chunk; ++i)
+        {
+            l[i] += m[i] * (l[i] * gains[i] - l[i]);
+            r[i] += m[i] * (r[i] * gains[i] - r[i]);
+        }
+
+        start += chunk;
     }
 }
 } // namespace orvella::fx

@@ -35,11 +35,12 @@ void DelayFxProcessor::resetEffect()
         line.clear();
     for (auto& filter : warmthFilters)
         filter.reset();
-    wow.setFrequency (wowHertz, sampleRate);
+    wow.setFrequency (wowHertz * controlInterval, sampleRate); // one step per control period
     wow.setPhase (0.0);
     for (auto* smoothed : { &delaySamples[0], &delaySamples[1], &feedback, &warmth, &modulation, &mix })
         smoothed->setCurrentAndTargetValue (smoothed->getTargetValue());
     controlCountdown = 0;
+    warmthFilterDb = 1.0f; // not a gain the filters can have: set up on the next block
 }
 
 void DelayFxProcessor::parametersChanged()
@@ -58,37 +59,83 @@ void DelayFxProcessor::processStereo (float* left, float* right, int n)
 {
     const auto rightWowCos = (float) std::cos (1.3), rightWowSin = (float) std::sin (1.3);
     const auto wowDepthSamples = (float) (maximumWowMilliseconds * 0.001 * sampleRate);
-    float* channels[2] = { left, right };
-
-    for (int s = 0; s < n; ++s)
+    for (int c = 0; c < 2; ++c)
     {
-        if (--controlCountdown <= 0)
+        const auto& d = delaySamples[c];
+        const auto nearest = juce::jmin (d.getCurrentValue(), d.getTargetValue()) - (float) n;
+        const auto farthest = juce::jmax (d.getCurrentValue(), d.getTargetValue()) + wowDepthSamples;
+        lines[c].prefetch ((int) nearest - 2, juce::jmin ((int) maximumDelaySamples, (int) farthest + 2));
+    }
+
+    for (int start = 0; start < n;)
+    {
+        if (controlCountdown <= 0)
         {
             controlCountdown = controlInterval;
+            // The wow is far slower than a control period: a straight line across each traces it.
+            // Slightly different wow per side, as two tape heads would have.
             wow.normalise();
-            const auto highGain = dsp::decibelsToGain (-warmth.skip (controlInterval));
-            for (auto& filter : warmthFilters)
-                filter.setup (sampleRate, warmthCornerHertz, highGain);
+            const float wowStart[2] = { wow.getSin(), wow.getSin() * rightWowCos + wow.getCos() * rightWowSin };
+            wow.advance();
+            const float wowEnd[2] = { wow.getSin(), wow.getSin() * rightWowCos + wow.getCos() * rightWowSin };
+            for (int c = 0; c < 2; ++c)
+            {
+                wowValue[c] = wowStart[c];
+                wowSlope[c] = (wowEnd[c] - wowStart[c]) / (float) controlInterval;
+            }
+            const auto warmthMoving = warmth.isSmoothing();
+            const auto highGainDb = -warmth.skip (controlInterval);
+            if (warmthMoving || highGainDb != warmthFilterDb)
+            {
+                warmthFilterDb = highGainDb;
+                for (auto& filter : warmthFilters)
+                    filter.setup (sampleRate, warmthCornerHertz, dsp::decibelsToGain (highGainDb));
+            }
         }
 
-        // Slightly different wow per side, as two tape heads would have.
-        const auto wowLeft = wow.getSin();
-        const auto wowRight = wow.getSin() * rightWowCos + wow.getCos() * rightWowSin;
-        wow.advance();
-        const auto depth = modulation.getNextValue() * wowDepthSamples;
-        const auto fb = feedback.getNextValue();
-        const auto m = mix.getNextValue();
-        const float wows[2] = { wowLeft, wowRight };
+        // The chunk's reads may only reach samples pushed before it, so the shortest delay in the
+        // chunk bounds its length; the delays only grow with the wow.
+        const auto shortestDelay = juce::jmin (juce::jmin (delaySamples[0].getCurrentValue(), delaySamples[0].getTargetValue()),
+                                               juce::jmin (delaySamples[1].getCurrentValue(), delaySamples[1].getTargetValue()));
+        const auto chunk = juce::jlimit (1, juce::jmin (n - start, controlCountdown), (int) shortestDelay - 2);
+        const auto offset = (float) (controlInterval - controlCountdown);
+        controlCountdown -= chunk;
 
+        float depth[controlInterval], fb[controlInterval], m[controlInterval];
+        dsp::fillSmoothed (modulation, depth, chunk);
+        dsp::fillSmoothed (feedback, fb, chunk);
+        dsp::fillSmoothed (mix, m, chunk);
+
+        float shaped[2][controlInterval];
         for (int c = 0; c < 2; ++c)
         {
-            const auto dry = channels[c][s];
-            const auto delay = juce::jlimit (2.0f, maximumDelaySamples, delaySamples[c].getNextValue() + depth * 0.5f * (1.0f + wows[c]));
-            const auto echo = lines[c].readCubic (delay);
-            const auto shaped = warmthFilters[c].process (echo);
-            lines[c].push (dsp::flushDenormal (dry + fb * shaped));
-            channels[c][s] = dry + m * (shaped - dry);
+            float delays[controlInterval];
+            dsp::fillSmoothed (delaySamples[c], delays, chunk);
+            for (int i = 0; i < chunk; ++i)
+            {
+                const auto w = wowValue[c] + wowSlope[c] * (offset + (float) i);
+                delays[i] = juce::jlimit (2.0f, maximumDelaySamples, delays[i] + depth[i] * wowDepthSamples * 0.5f * (1.0f + w));
+            }
+            lines[c].readCubicBlock (delays, 0.0f, shaped[c], chunk);
         }
+
+        // Both filters in one loop, so that their recursions overlap.
+        float pushed[2][controlInterval];
+        auto* l = left + start;
+        auto* r = right + start;
+        for (int i = 0; i < chunk; ++i)
+        {
+            const auto shapedLeft = warmthFilters[0].process (shaped[0][i]);
+            const auto shapedRight = warmthFilters[1].process (shaped[1][i]);
+            pushed[0][i] = dsp::flushDenormal (l[i] + fb[i] * shapedLeft);
+            pushed[1][i] = dsp::flushDenormal (r[i] + fb[i] * shapedRight);
+            l[i] += m[i] * (shapedLeft - l[i]);
+            r[i] += m[i] * (shapedRight - r[i]);
+        }
+        lines[0].write (pushed[0], chunk);
+        lines[1].write (pushed[1], chunk);
+
+        start += chunk;
     }
 }
 } // namespace orvella::fx

@@ -28,6 +28,8 @@ private:
     dsp::QuadratureOscillator wow;
     juce::SmoothedValue<float> delaySamples[2], feedback, warmth, modulation, mix;
     float maximumDelaySamples = 1.0f;
+    float warmthFilterDb = 1.0f; // the high gain the warmth filters are set up for
+    float wowValue[2] {}, wowSlope[2] {}; // each side's wow at the control period's start, and per sample
     int controlCountdown = 0;
 };
 } // namespace orvella::fx

@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if JUCE_USE_SSE_INTRINSICS
+ #include <emmintrin.h>
+#endif
+
 namespace orvella::fx
 {
 EqualiserFxProcessor::EqualiserFxProcessor() : FxProcessorBase (EffectType::equaliser) {}
@@ -106,6 +110,41 @@ void EqualiserFxProcessor::processStereo (float* left, float* right, int n)
         {
             auto* l = channels[0] + start;
             auto* r = channels[1] + start;
+#if JUCE_USE_SSE_INTRINSICS
+            // Left and right side by side in one register: the same filter on two signals.
+            __m128d z0[numEqBands], z1[numEqBands], b0[numEqBands], b1[numEqBands], b2[numEqBands], a1[numEqBands], a2[numEqBands];
+            for (int k = 0; k < numActive; ++k)
+            {
+                z0[k] = _mm_setr_pd (state[k][0], state[k][2]);
+                z1[k] = _mm_setr_pd (state[k][1], state[k][3]);
+                b0[k] = _mm_set1_pd (c[k].b0);
+                b1[k] = _mm_set1_pd (c[k].b1);
+                b2[k] = _mm_set1_pd (c[k].b2);
+                a1[k] = _mm_set1_pd (c[k].a1);
+                a2[k] = _mm_set1_pd (c[k].a2);
+            }
+            for (int i = 0; i < chunk; ++i)
+            {
+                auto x = _mm_setr_pd ((double) l[i], (double) r[i]);
+                for (int k = 0; k < numActive; ++k)
+                {
+                    // Transposed direct form II.
+                    const auto y = _mm_add_pd (_mm_mul_pd (b0[k], x), z0[k]);
+                    z0[k] = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1[k], x), _mm_mul_pd (a1[k], y)), z1[k]);
+                    z1[k] = _mm_sub_pd (_mm_mul_pd (b2[k], x), _mm_mul_pd (a2[k], y));
+                    x = y;
+                }
+                l[i] = (float) _mm_cvtsd_f64 (x);
+                r[i] = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (x, x));
+            }
+            for (int k = 0; k < numActive; ++k)
+            {
+                _mm_storel_pd (&state[k][0], z0[k]);
+                _mm_storeh_pd (&state[k][2], z0[k]);
+                _mm_storel_pd (&state[k][1], z1[k]);
+                _mm_storeh_pd (&state[k][3], z1[k]);
+            }
+#else
             for (int i = 0; i < chunk; ++i)
             {
                 auto xl = (double) l[i], xr = (double) r[i];
@@ -124,6 +163,7 @@ void EqualiserFxProcessor::processStereo (float* left, float* right, int n)
                 l[i] = (float) xl;
                 r[i] = (float) xr;
             }
+#endif
 
             const auto flush = [] (double v) { return std::abs (v) < 1.0e-30 ? 0.0 : v; };
             int k = 0;

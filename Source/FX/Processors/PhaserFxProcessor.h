@@ -18,16 +18,23 @@ private:
     void resetEffect() override;
     void parametersChanged() override;
     void processStereo (float* left, float* right, int n) override;
-    float coefficientAt (double phase, float low, float high, float depth) const noexcept;
+    float coefficientAt (float sine, float low, float logSpan, float depth) const noexcept;
+    void setWidthTurn (float width) noexcept;
+    float sweepSine (int channel) const noexcept;
 
     static constexpr int numStages = 6;
-    static constexpr int controlInterval = 16;
+    static constexpr int controlInterval = 32;
 
-    dsp::Phasor lfo;
+    dsp::QuadratureOscillator lfo;
+    float widthCos = 1.0f, widthSin = 0.0f;
     juce::SmoothedValue<float> rate, depth, logLow, logHigh, feedback, width;
     float stageState[2][numStages] {};
     float lastOutput[2] {};
     float coefficient[2] {}, coefficientStep[2] {};
+    float lowHertz = 20.0f, logRatio = 0.0f; // the sweep's low corner, and log (high / low)
+    float feedbackNow = 0.0f, feedbackStep = 0.0f; // ramped per sample between control steps
     int controlCountdown = 0;
+    bool cornersStale = true; // lowHertz and logRatio need setting from logLow and logHigh
+    bool rateStale = true;
 };
 } // namespace orvella::fx

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if JUCE_USE_SSE_INTRINSICS
+ #include <emmintrin.h>
+#endif
+
 namespace orvella::fx
 {
 namespace
@@ -10,10 +14,10 @@ namespace
 constexpr std::array<double, 8> lineMilliseconds { 31.13, 37.27, 41.91, 47.71, 53.33, 59.09, 66.91, 73.73 };
 constexpr std::array<double, 4> diffuserMilliseconds { 4.771, 3.595, 2.733, 1.734 };
 constexpr std::array<double, 8> lfoHertz { 0.31, 0.43, 0.53, 0.61, 0.73, 0.83, 0.97, 1.09 };
-constexpr float outputSigns[2][8] = { { 1, -1, 1, -1, 1, -1, 1, -1 }, { 1, 1, -1, -1, 1, 1, -1, -1 } };
 constexpr float inputGain = 0.35f;
 constexpr float wetGain = 0.5f;
 
+#if ! JUCE_USE_SSE_INTRINSICS
 // In-place orthonormal 8-point Hadamard transform.
 inline void hadamard8 (float* v) noexcept
 {
@@ -30,6 +34,7 @@ inline void hadamard8 (float* v) noexcept
     for (int i = 0; i < 8; ++i)
         v[i] *= scale;
 }
+#endif
 } // namespace
 
 ReverbFxProcessor::ReverbFxProcessor() : FxProcessorBase (EffectType::reverb) {}
@@ -44,7 +49,6 @@ void ReverbFxProcessor::prepareEffect()
         auto& line = lines[i];
         line.baseDelay = (float) (lineMilliseconds[i] * 0.001 * rate);
         line.delay.prepare ((int) std::ceil (line.baseDelay + maximumModulation) + 4);
-        line.lfoIncrement = lfoHertz[i] / rate;
     }
 
     for (auto& channel : diffusers)
@@ -59,8 +63,10 @@ void ReverbFxProcessor::prepareEffect()
     // A chunk may not outrun the shortest diffuser or the shortest (modulated) line.
     const auto shortestLine = (int) (lineMilliseconds[0] * 0.001 * rate - maximumModulation) - 2;
     chunkLimit = juce::jlimit (1, maximumChunk, juce::jmin (diffusers[0][3].length, shortestLine));
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i].lfo.setFrequency (lfoHertz[i] * chunkLimit, rate); // one step per chunk
 
-    const auto maximumPreDelay = (int) std::ceil (0.5 * rate) + 4;
+    const auto maximumPreDelay = (int) std::ceil (0.5 * rate) + 4 + maximumChunk;
     preDelayLeft.prepare (maximumPreDelay);
     preDelayRight.prepare (maximumPreDelay);
 
@@ -75,7 +81,7 @@ void ReverbFxProcessor::resetEffect()
     {
         lines[i].delay.clear();
         lines[i].filterState = 0.0f;
-        lines[i].lfo.reset ((double) i / (double) numLines);
+        lines[i].lfo.setPhase (juce::MathConstants<double>::twoPi * (double) i / (double) numLines);
     }
 
     for (auto& channel : diffusers)
@@ -89,6 +95,7 @@ void ReverbFxProcessor::resetEffect()
         smoothed->setCurrentAndTargetValue (smoothed->getTargetValue());
 
     updateLoopFilters (decayTime.getCurrentValue(), damping.getCurrentValue());
+    lfoCountdown = 0;
 }
 
 void ReverbFxProcessor::parametersChanged()
@@ -117,16 +124,70 @@ void ReverbFxProcessor::updateLoopFilters (float decaySeconds, float damp)
     }
 }
 
+namespace
+{
+// One step of the network for a frame of eight line outputs: the loop filters, then the Hadamard
+// mix written back in place. Returns the filter states for the next frame through `state`.
+#if JUCE_USE_SSE_INTRINSICS
+struct FrameVectors
+{
+    __m128 state[2], gain[2], feedback[2];
+};
+
+inline void networkFrame (FrameVectors& v, float* frame) noexcept
+{
+    const auto evenOdd = _mm_setr_ps (1.0f, -1.0f, 1.0f, -1.0f);
+    const auto lowHigh = _mm_setr_ps (1.0f, 1.0f, -1.0f, -1.0f);
+    const auto scale = _mm_set1_ps (0.35355339f); // 1 / sqrt (8)
+    __m128 h[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto x = _mm_loadu_ps (frame + 4 * k);
+        v.state[k] = _mm_add_ps (_mm_mul_ps (v.gain[k], x), _mm_mul_ps (v.feedback[k], v.state[k]));
+        auto y = v.state[k];
+        y = _mm_add_ps (_mm_mul_ps (y, evenOdd), _mm_shuffle_ps (y, y, _MM_SHUFFLE (2, 3, 0, 1)));
+        y = _mm_add_ps (_mm_mul_ps (y, lowHigh), _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 0, 3, 2)));
+        h[k] = y;
+    }
+    _mm_storeu_ps (frame, _mm_mul_ps (_mm_add_ps (h[0], h[1]), scale));
+    _mm_storeu_ps (frame + 4, _mm_mul_ps (_mm_sub_ps (h[0], h[1]), scale));
+}
+#endif
+} // namespace
+
 void ReverbFxProcessor::processStereo (float* left, float* right, int n)
 {
+    const auto reach = (int) maximumModulation + 2;
+    for (auto& line : lines)
+        line.delay.prefetch ((int) line.baseDelay - reach - n, (int) line.baseDelay + reach);
+    const auto preDelayNow = (int) preDelaySamples.getCurrentValue();
+    preDelayLeft.prefetch (preDelayNow - n, preDelayNow + 2);
+    preDelayRight.prefetch (preDelayNow - n, preDelayNow + 2);
+
     // Every line is longer than a chunk, so within a chunk all line reads see samples written
     // before it: each stage runs as a plain loop over the chunk instead of sample by sample.
     for (int start = 0; start < n;)
     {
-        const auto chunk = juce::jmin (n - start, chunkLimit);
+        // Loop gains step once per chunk while they glide: shorter chunks keep the steps small.
+        const auto decaySmoothing = decayTime.isSmoothing() || damping.isSmoothing();
+        if (lfoCountdown <= 0)
+        {
+            // The LFOs run below 2 Hz: a straight line across each chunk-long period traces them
+            // exactly enough.
+            lfoCountdown = chunkLimit;
+            for (auto& line : lines)
+            {
+                line.lfo.normalise();
+                line.lfoValue = line.lfo.getSin();
+                line.lfo.advance();
+                line.lfoSlope = (line.lfo.getSin() - line.lfoValue) / (float) chunkLimit;
+            }
+        }
+        const auto chunk = juce::jmin (juce::jmin (n - start, lfoCountdown), decaySmoothing ? juce::jmin (chunkLimit, glidingChunk) : chunkLimit);
+        const auto lfoPosition = (float) (chunkLimit - lfoCountdown);
+        lfoCountdown -= chunk;
         float* io[2] = { left + start, right + start };
 
-        const auto decaySmoothing = decayTime.isSmoothing() || damping.isSmoothing();
         const auto decay = decayTime.skip (chunk);
         const auto damp = damping.skip (chunk);
         if (decaySmoothing)
@@ -150,12 +211,13 @@ void ReverbFxProcessor::processStereo (float* left, float* right, int n)
         {
             // A settled pre-delay reads whole samples.
             const auto preDelay = (int) std::lround (preDelaySamples.getCurrentValue()) + 1;
-            for (int i = 0; i < chunk; ++i)
+            dsp::DelayLine* preDelayLines[2] = { &preDelayLeft, &preDelayRight };
+            for (int c = 0; c < 2; ++c)
             {
-                preDelayLeft.push (io[0][i]);
-                preDelayRight.push (io[1][i]);
-                input[0][i] = preDelayLeft.readInteger (preDelay) * inputGain;
-                input[1][i] = preDelayRight.readInteger (preDelay) * inputGain;
+                preDelayLines[c]->write (io[c], chunk);
+                preDelayLines[c]->readIntegerBlock (chunk + preDelay - 1, input[c], chunk);
+                for (int i = 0; i < chunk; ++i)
+                    input[c][i] *= inputGain;
             }
         }
 
@@ -163,33 +225,62 @@ void ReverbFxProcessor::processStereo (float* left, float* right, int n)
             for (auto& d : diffusers[(size_t) c])
             {
                 // Schroeder all-pass: flat magnitude, smeared phase.
-                float delayed[maximumChunk];
-                for (int i = 0; i < chunk; ++i)
-                    delayed[i] = d.delay.readInteger (d.length - i);
+                float delayed[maximumChunk], pushed[maximumChunk];
+                d.delay.readIntegerBlock (d.length, delayed, chunk);
                 for (int i = 0; i < chunk; ++i)
                 {
                     const auto v = input[c][i] + diffusionGain * delayed[i];
-                    d.delay.push (dsp::flushDenormal (v));
+                    pushed[i] = dsp::flushDenormal (v);
                     input[c][i] = delayed[i] - diffusionGain * v;
                 }
+                d.delay.write (pushed, chunk);
             }
 
-        float values[numLines][maximumChunk];
-        float wet[2][maximumChunk];
+        // Frame-major: the eight line outputs of one sample side by side.
+        alignas (16) float frames[maximumChunk][numLines];
         for (int l = 0; l < numLines; ++l)
         {
             auto& line = lines[(size_t) l];
-            auto* v = values[l];
-            // The LFOs run below 2 Hz: a straight line between chunk ends traces them exactly enough.
-            const auto sinStart = (float) std::sin (juce::MathConstants<double>::twoPi * line.lfo.getPhase());
-            const auto sinEnd = (float) std::sin (juce::MathConstants<double>::twoPi * line.lfo.advance (line.lfoIncrement * chunk));
+            const auto sinStart = line.lfoValue + line.lfoSlope * lfoPosition;
+            const auto sinEnd = line.lfoValue + line.lfoSlope * (lfoPosition + (float) chunk);
             const auto delayStart = line.baseDelay + modulation * sinStart;
             const auto delayStep = (modulation * (sinEnd - sinStart) - (float) chunk) / (float) chunk;
-            line.delay.readLinearRamp (delayStart, delayStep, v, chunk);
+            line.delay.readLinearRamp (delayStart, delayStep, &frames[0][l], chunk, numLines);
         }
 
-        // Loop filters, output taps and the mix across the eight lines, one sample at a time: the
-        // eight recursions are independent, so they run side by side.
+        // Loop filters and the Hadamard mix, one frame at a time: the eight recursions are
+        // independent, so they run side by side. The two output taps are rows of the same
+        // Hadamard matrix (signs + - + - ... and + + - - ...), so they come out of the mix.
+        float wet[2][maximumChunk];
+        constexpr float tapScale = 2.8284271f; // sqrt (8): undoes the mix's normalisation
+#if JUCE_USE_SSE_INTRINSICS
+        FrameVectors vectors;
+        for (int k = 0; k < 2; ++k)
+        {
+            float s[4], g[4], f[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                const auto& line = lines[(size_t) (4 * k + j)];
+                s[j] = line.filterState;
+                g[j] = line.filterGain;
+                f[j] = line.filterFeedback;
+            }
+            vectors.state[k] = _mm_loadu_ps (s);
+            vectors.gain[k] = _mm_loadu_ps (g);
+            vectors.feedback[k] = _mm_loadu_ps (f);
+        }
+        for (int i = 0; i < chunk; ++i)
+        {
+            networkFrame (vectors, frames[i]);
+            wet[0][i] = frames[i][1] * tapScale;
+            wet[1][i] = frames[i][2] * tapScale;
+        }
+        float finalState[numLines];
+        _mm_storeu_ps (finalState, vectors.state[0]);
+        _mm_storeu_ps (finalState + 4, vectors.state[1]);
+        for (int l = 0; l < numLines; ++l)
+            lines[(size_t) l].filterState = dsp::flushDenormal (finalState[l]);
+#else
         float state[numLines], gain[numLines], feedback[numLines];
         for (int l = 0; l < numLines; ++l)
         {
@@ -197,34 +288,52 @@ void ReverbFxProcessor::processStereo (float* left, float* right, int n)
             gain[l] = lines[(size_t) l].filterGain;
             feedback[l] = lines[(size_t) l].filterFeedback;
         }
-
         for (int i = 0; i < chunk; ++i)
         {
-            float column[numLines];
-            float sumLeft = 0.0f, sumRight = 0.0f;
+            auto* column = frames[i];
             for (int l = 0; l < numLines; ++l)
             {
-                state[l] = gain[l] * values[l][i] + feedback[l] * state[l];
+                state[l] = gain[l] * column[l] + feedback[l] * state[l];
                 column[l] = state[l];
-                sumLeft += outputSigns[0][l] * state[l];
-                sumRight += outputSigns[1][l] * state[l];
             }
-            wet[0][i] = sumLeft;
-            wet[1][i] = sumRight;
             hadamard8 (column);
-            for (int l = 0; l < numLines; ++l)
-                values[l][i] = column[l];
+            wet[0][i] = column[1] * tapScale;
+            wet[1][i] = column[2] * tapScale;
         }
-
         for (int l = 0; l < numLines; ++l)
             lines[(size_t) l].filterState = dsp::flushDenormal (state[l]);
+#endif
 
+        // Back to one run per line, with the diffused input fed in.
+        alignas (16) float pushed[numLines][maximumChunk];
+        int transposed = 0;
+#if JUCE_USE_SSE_INTRINSICS
+        for (; transposed + 4 <= chunk; transposed += 4)
+        {
+            const auto i = transposed;
+            const auto feedLeft = _mm_loadu_ps (input[0] + i), feedRight = _mm_loadu_ps (input[1] + i);
+            for (int half = 0; half < 2; ++half)
+            {
+                auto r0 = _mm_load_ps (frames[i] + 4 * half), r1 = _mm_load_ps (frames[i + 1] + 4 * half);
+                auto r2 = _mm_load_ps (frames[i + 2] + 4 * half), r3 = _mm_load_ps (frames[i + 3] + 4 * half);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                const __m128 rows[4] = { r0, r1, r2, r3 };
+                for (int j = 0; j < 4; ++j)
+                {
+                    const auto feed = (j & 1) != 0 ? feedRight : feedLeft;
+                    const auto row = half == 0 ? _mm_add_ps (rows[j], feed) : _mm_sub_ps (rows[j], feed);
+                    _mm_storeu_ps (pushed[4 * half + j] + i, row);
+                }
+            }
+        }
+#endif
         for (int l = 0; l < numLines; ++l)
         {
             const auto* feed = input[l & 1];
             const auto sign = l < 4 ? 1.0f : -1.0f;
-            for (int i = 0; i < chunk; ++i)
-                lines[(size_t) l].delay.push (values[l][i] + sign * feed[i]);
+            for (int i = transposed; i < chunk; ++i)
+                pushed[l][i] = frames[i][l] + sign * feed[i];
+            lines[(size_t) l].delay.write (pushed[l], chunk);
         }
 
         if (mix.isSmoothing())

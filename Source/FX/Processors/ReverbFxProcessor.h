@@ -19,7 +19,8 @@ public:
 private:
     static constexpr int numLines = 8;
     static constexpr int numDiffusers = 4;
-    static constexpr int maximumChunk = 32;
+    static constexpr int maximumChunk = 64;
+    static constexpr int glidingChunk = 32;
 
     void prepareEffect() override;
     void resetEffect() override;
@@ -30,8 +31,8 @@ private:
     struct Line
     {
         dsp::DelayLine delay;
-        dsp::Phasor lfo;
-        double lfoIncrement = 0.0;
+        dsp::QuadratureOscillator lfo;
+        float lfoValue = 0.0f, lfoSlope = 0.0f; // at the start of the LFO period, and per sample
         float baseDelay = 0.0f;
         float filterGain = 0.0f, filterFeedback = 0.0f, filterState = 0.0f;
     };
@@ -49,5 +50,6 @@ private:
     juce::SmoothedValue<float> preDelaySamples, decayTime, damping, diffusion, modulationDepth, mix;
     float maximumModulation = 0.0f;
     int chunkLimit = 1;
+    int lfoCountdown = 0; // samples left in the LFOs' period
 };
 } // namespace orvella::fx

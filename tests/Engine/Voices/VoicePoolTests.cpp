@@ -19,7 +19,7 @@ std::shared_ptr<const SampleData> makeWave (double hz, double rate, int frames, 
     for (int i = 0; i < frames; ++i)
     {
         const auto s = std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate);
-        audio.setSample (0, i, level * (float) (square ? (s >= 0.0 ? 1.0 : -1.0) : s));
+        audio.setSample (0, i, level * (float)(square ? (s >= 0.0 ? 1.0 : -1.0) : s));
     }
     return makeImportedSampleData ("wave", audio, rate);
 }
@@ -89,8 +89,14 @@ struct Rig
     VoicePool::StatePtr state;
 };
 
-juce::MidiMessage on (int note, int velocity = 100) { return juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity); }
-juce::MidiMessage off (int note) { return juce::MidiMessage::noteOff (1, note); }
+juce::MidiMessage on (int note, int velocity = 100)
+{
+    return juce::MidiMessage::noteOn (1, note, (juce::uint8)velocity);
+}
+juce::MidiMessage off (int note)
+{
+    return juce::MidiMessage::noteOff (1, note);
+}
 
 /** Frequency from upward zero crossings, interpolated, over the given range. */
 double measureFrequency (const std::vector<float>& x, int from, int to)
@@ -98,9 +104,9 @@ double measureFrequency (const std::vector<float>& x, int from, int to)
     double first = -1.0, last = -1.0;
     int crossings = 0;
     for (int i = from + 1; i < to; ++i)
-        if (x[(size_t) i - 1] < 0.0f && x[(size_t) i] >= 0.0f)
+        if (x[(size_t)i - 1] < 0.0f && x[(size_t)i] >= 0.0f)
         {
-            const auto t = (i - 1) + x[(size_t) i - 1] / (x[(size_t) i - 1] - x[(size_t) i]);
+            const auto t = (i - 1) + x[(size_t)i - 1] / (x[(size_t)i - 1] - x[(size_t)i]);
             if (first < 0.0)
                 first = t;
             last = t;
@@ -113,7 +119,7 @@ double rms (const std::vector<float>& x, int from, int to)
 {
     double sum = 0.0;
     for (int i = from; i < to; ++i)
-        sum += (double) x[(size_t) i] * x[(size_t) i];
+        sum += (double)x[(size_t)i] * x[(size_t)i];
     return std::sqrt (sum / std::max (1, to - from));
 }
 
@@ -121,7 +127,7 @@ float maxStep (const std::vector<float>& x, int from, int to)
 {
     float m = 0.0f;
     for (int i = std::max (1, from); i < to; ++i)
-        m = std::max (m, std::abs (x[(size_t) i] - x[(size_t) i - 1]));
+        m = std::max (m, std::abs (x[(size_t)i] - x[(size_t)i - 1]));
     return m;
 }
 } // namespace
@@ -156,7 +162,7 @@ TEST (VoicePoolPitch, KeyCentreTuningAndBendShiftThePitch)
         region.tune = c.regionTune;
         region.scale.enabled = c.microtuning;
         region.scale.pitchClassCents[9] = 35.0; // A, counted from the key C
-        GroupSettingsEntry group { region.groupKey, {}, false };
+        GroupSettingsEntry group{ region.groupKey, {}, false };
         group.settings.transpose = c.groupTranspose;
         group.settings.tuneCents = c.groupTune;
         Rig rig ({ region }, { group });
@@ -197,12 +203,12 @@ TEST (VoicePoolTiming, EnvelopeStagesReachTheirLevelsOnTime)
     const auto out = rig.render (48000 * 2, { { 0, on (60) }, { 48000, off (60) } });
     const auto tolerance = 32; // one control period each side
     EXPECT_LT (out[4800 - tolerance], 0.999f);
-    EXPECT_NEAR (out[4800 + tolerance], 1.0f, 0.02f);     // attack peak
-    EXPECT_NEAR (out[14400 + tolerance], 0.5f, 0.01f);    // decay reached sustain
-    EXPECT_NEAR (out[30000], 0.5f, 0.001f);               // sustain holds
-    EXPECT_NEAR (out[48000 + 7200], 0.25f, 0.01f);        // half way through the release
+    EXPECT_NEAR (out[4800 + tolerance], 1.0f, 0.02f);  // attack peak
+    EXPECT_NEAR (out[14400 + tolerance], 0.5f, 0.01f); // decay reached sustain
+    EXPECT_NEAR (out[30000], 0.5f, 0.001f);            // sustain holds
+    EXPECT_NEAR (out[48000 + 7200], 0.25f, 0.01f);     // half way through the release
     EXPECT_GT (out[48000 + 14400 - tolerance], 0.0f);
-    EXPECT_EQ (out[48000 + 14400 + tolerance], 0.0f);     // release over
+    EXPECT_EQ (out[48000 + 14400 + tolerance], 0.0f); // release over
 }
 
 TEST (VoicePoolTiming, StopQuicklyIsSilentAfterTenMilliseconds)
@@ -215,7 +221,7 @@ TEST (VoicePoolTiming, StopQuicklyIsSilentAfterTenMilliseconds)
     const auto out = rig.render (4096);
     EXPECT_GT (out[10], 0.3f);
     for (int i = 480 + 16; i < 4096; ++i)
-        ASSERT_EQ (out[(size_t) i], 0.0f) << i;
+        ASSERT_EQ (out[(size_t)i], 0.0f) << i;
     EXPECT_LT (maxStep (out, 0, 4096), 0.01f);
 }
 
@@ -243,7 +249,7 @@ TEST (VoicePoolSelection, RoundRobinCyclesPerGroup)
         const auto p = rig.takePlayed();
         played.insert (played.end(), p.begin(), p.end());
     }
-    EXPECT_EQ (played, (std::vector<int> { 0, 3, 1, 2, 3, 0 }));
+    EXPECT_EQ (played, (std::vector<int>{ 0, 3, 1, 2, 3, 0 }));
 }
 
 TEST (VoicePoolSelection, RandomLayersSplitNotes)
@@ -281,7 +287,7 @@ TEST (VoicePoolSelection, TriggerModes)
     rig.render (block, { { 0, on (60, 90) } });
     EXPECT_TRUE (rig.takePlayed().empty());
     rig.render (block, { { 0, off (60) } });
-    EXPECT_EQ (rig.takePlayed(), std::vector<int> { 0 });
+    EXPECT_EQ (rig.takePlayed(), std::vector<int>{ 0 });
 
     rig.render (block, { { 0, on (62) }, { 10, off (62) } });
     const auto out = rig.render (4800);
@@ -301,13 +307,13 @@ TEST (VoicePoolSelection, DisabledGroupsAndControllerRanges)
     rig.render (block, { { 0, on (60) }, { 2, off (60) } });
     EXPECT_TRUE (rig.takePlayed().empty());
     rig.render (block, { { 0, juce::MidiMessage::controllerEvent (1, 1, 100) }, { 1, on (60) } });
-    EXPECT_EQ (rig.takePlayed(), std::vector<int> { 1 });
+    EXPECT_EQ (rig.takePlayed(), std::vector<int>{ 1 });
 }
 
 TEST (VoicePoolVoices, ExclusiveGroupPolyphonyAndStealing)
 {
     {
-        GroupSettingsEntry g1 { "__orvella_group_1", {}, false }, g2 { "__orvella_group_2", {}, false };
+        GroupSettingsEntry g1{ "__orvella_group_1", {}, false }, g2{ "__orvella_group_2", {}, false };
         g1.settings.exclusiveGroup = g2.settings.exclusiveGroup = 3;
         auto a = makeRegion (makeConstant (0.5f, 48000), g1.name);
         a.keyHigh = 60;
@@ -320,7 +326,7 @@ TEST (VoicePoolVoices, ExclusiveGroupPolyphonyAndStealing)
         EXPECT_EQ (rig.pool.getVoice (0).isActive() ? rig.pool.getVoice (0).note : rig.pool.getVoice (1).note, 62);
     }
     {
-        GroupSettingsEntry g { "__orvella_group_1", {}, false };
+        GroupSettingsEntry g{ "__orvella_group_1", {}, false };
         g.settings.polyphony = 2;
         Rig rig ({ makeRegion (makeConstant (0.5f, 48000), g.name) }, { g });
         rig.render (4800, { { 0, on (60) }, { 10, on (62) }, { 20, on (64) } });
@@ -333,11 +339,11 @@ TEST (VoicePoolVoices, ExclusiveGroupPolyphonyAndStealing)
         r.loopStart = 0;
         r.loopEnd = 4800;
         r.volume = -48.0;
-        GroupSettingsEntry g { r.groupKey, {}, false };
+        GroupSettingsEntry g{ r.groupKey, {}, false };
         g.settings.polyphony = 128;
         auto r2 = r;
         r2.groupKey = "__orvella_group_2";
-        GroupSettingsEntry g2 { r2.groupKey, {}, false };
+        GroupSettingsEntry g2{ r2.groupKey, {}, false };
         g2.settings.polyphony = 128;
         r.keyHigh = 63;
         r2.keyLow = 64;
@@ -379,7 +385,7 @@ TEST (VoicePoolSound, FourPoleLowPassAttenuates)
     auto measure = [&] (int filterType, bool ladder)
     {
         auto r = makeRegion (sample);
-        GroupSettingsEntry g { r.groupKey, {}, false };
+        GroupSettingsEntry g{ r.groupKey, {}, false };
         auto& f = g.settings.filters[ladder ? 1 : 0];
         f.type = filterType;
         f.cutoff = 1000.0;
@@ -391,23 +397,25 @@ TEST (VoicePoolSound, FourPoleLowPassAttenuates)
     EXPECT_LT (20.0 * std::log10 (measure (2, false) / dry), -40.0);
     EXPECT_LT (20.0 * std::log10 (measure (2, true) / dry), -40.0);
     EXPECT_GT (20.0 * std::log10 (measure (4, false) / dry), -1.0); // high-pass lets it through
+    EXPECT_GT (20.0 * std::log10 (measure (4, true) / dry), -1.0);
+    EXPECT_LT (20.0 * std::log10 (measure (6, true) / dry), -12.0); // band-pass around 1 kHz
 }
 
 TEST (VoicePoolSound, LfoOnVolumeModulatesAtItsRate)
 {
     auto r = makeRegion (makeConstant (0.5f, 48000 * 3));
-    GroupSettingsEntry g { r.groupKey, {}, false };
+    GroupSettingsEntry g{ r.groupKey, {}, false };
     g.settings.ampMatrix[0] = { 2, 1, 0.3 };
     g.settings.lfos[0].frequency = 5.0f;
     Rig rig ({ r }, { g });
     const auto out = rig.render (48000 * 2, { { 0, on (60) } });
     double mean = 0.0;
     for (int i = 0; i < 96000; ++i)
-        mean += out[(size_t) i];
+        mean += out[(size_t)i];
     mean /= 96000.0;
     int crossings = 0;
     for (int i = 1; i < 96000; ++i)
-        if ((out[(size_t) i - 1] - mean) < 0.0 && (out[(size_t) i] - mean) >= 0.0)
+        if ((out[(size_t)i - 1] - mean) < 0.0 && (out[(size_t)i] - mean) >= 0.0)
             ++crossings;
     EXPECT_NEAR (crossings, 10, 1);
     EXPECT_GT (*std::max_element (out.begin(), out.end()) - *std::min_element (out.begin(), out.end()), 0.2f);
@@ -416,7 +424,7 @@ TEST (VoicePoolSound, LfoOnVolumeModulatesAtItsRate)
 TEST (VoicePoolSound, VelocityFollowsTheVelocityTrackRoute)
 {
     auto r = makeRegion (makeConstant (1.0f, 48000));
-    GroupSettingsEntry flat { r.groupKey, {}, false };
+    GroupSettingsEntry flat{ r.groupKey, {}, false };
     {
         Rig rig ({ r }, { flat });
         EXPECT_NEAR (rig.render (1024, { { 0, on (60, 64) } })[512], 1.0f, 1e-4f); // no built-in curve
@@ -427,13 +435,49 @@ TEST (VoicePoolSound, VelocityFollowsTheVelocityTrackRoute)
     EXPECT_NEAR (rig.render (1024, { { 0, on (60, 64) } })[512], (64.0 / 127.0) * (64.0 / 127.0), 1e-3);
 }
 
+TEST (VoicePoolSound, RoutesActAsTheirStoredOpcodes)
+{
+    // Mod wheel to volume at depth 0.5 from -6 dB is stored as gain_cc1 = 6: +6 dB at full wheel.
+    // Key to volume at depth 0.5 around root 60 from -6 dB is amp_keytrack = 6 / 67 dB per key.
+    struct Case
+    {
+        const char* name;
+        GroupRuntimeSettings::ModulationRoute route;
+        int wheel, note;
+        double expectedDb;
+    };
+    const Case cases[] = {
+        { "wheel at 0", { 6, 1, 0.5 }, 0, 60, -6.0 },
+        { "wheel at 127", { 6, 1, 0.5 }, 127, 60, 0.0 },
+        { "wheel down at 127", { 6, 1, -0.5 }, 127, 60, -51.0 },
+        { "controller 7 at 64", { 107, 1, 0.5 }, 64, 60, -6.0 + 6.0 * 64.0 / 127.0 },
+        { "key at root", { 9, 1, 0.5 }, 0, 60, -6.0 },
+        { "key 67 above root", { 9, 1, 0.5 }, 0, 127, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        GroupSettingsEntry g{ "__orvella_group_1", {}, false };
+        g.settings.volumeDb = -6.0;
+        g.settings.keytrackRoots[0] = 60;
+        g.settings.pitchKeytrackCentsPerKey = 0; // a constant sample at every key
+        g.settings.ampMatrix[0] = c.route;
+        auto r = makeRegion (makeConstant (0.25f, 48000), g.name);
+        Rig rig ({ r }, { g });
+        const auto controller = c.route.source == 6 ? 1 : c.route.source - 100;
+        const auto out =
+            rig.render (2048, { { 0, juce::MidiMessage::controllerEvent (1, juce::jmax (1, controller), c.wheel) },
+                                { 0, on (c.note) } });
+        EXPECT_NEAR (20.0 * std::log10 (out[1500] / 0.25), c.expectedDb, 0.01) << c.name;
+    }
+}
+
 TEST (VoicePoolSound, HostileSettingsStayFinite)
 {
     auto square = makeWave (200.0, outputRate, 48000, true, 1.0f);
     auto r = makeRegion (square);
     r.loopEnabled = true;
     r.loopEnd = 48000;
-    GroupSettingsEntry g { r.groupKey, {}, false };
+    GroupSettingsEntry g{ r.groupKey, {}, false };
     g.settings.filters[0] = { 2, 3000.0, 40.0, 12000.0 };
     g.settings.filters[1] = { 6, 300.0, 40.0, -12000.0 };
     g.settings.filterEnvelopes[0].decay1 = 0.05;
@@ -445,14 +489,16 @@ TEST (VoicePoolSound, HostileSettingsStayFinite)
     auto nan = r;
     nan.volume = std::numeric_limits<double>::quiet_NaN();
     nan.tune = std::numeric_limits<double>::infinity();
-    GroupSettingsEntry bad { "bad", {}, false };
+    GroupSettingsEntry bad{ "bad", {}, false };
     nan.groupKey = bad.name;
-    bad.settings.filters[0] = { 1, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(), 0.0 };
+    bad.settings.filters[0] = { 1, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+                                0.0 };
     bad.settings.lfos[0].frequency = std::numeric_limits<float>::quiet_NaN();
     bad.settings.ampMatrix[0] = { 2, 1, std::numeric_limits<double>::quiet_NaN() };
     Rig rig ({ r, nan }, { g, bad });
     rig.pool.setInterpolationMode (1);
-    const auto out = rig.render (48000, { { 0, on (72) }, { 100, on (30) }, { 200, juce::MidiMessage::pitchWheel (1, 16383) } });
+    const auto out =
+        rig.render (48000, { { 0, on (72) }, { 100, on (30) }, { 200, juce::MidiMessage::pitchWheel (1, 16383) } });
     for (auto v : out)
         ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 100.0f);
 }
@@ -461,13 +507,13 @@ int countActive (const VoicePool& pool, bool releasedOnly = false)
 {
     int n = 0;
     for (int i = 0; i < VoicePool::numVoices; ++i)
-        n += pool.getVoice (i).isActive() && (! releasedOnly || pool.getVoice (i).isReleased()) ? 1 : 0;
+        n += pool.getVoice (i).isActive() && (!releasedOnly || pool.getVoice (i).isReleased()) ? 1 : 0;
     return n;
 }
 
 TEST (VoicePoolPerformance, SustainPedalHoldsOnlyGroupsThatFollowIt)
 {
-    GroupSettingsEntry follows { "__orvella_group_1", {}, false }, ignores { "__orvella_group_2", {}, false };
+    GroupSettingsEntry follows{ "__orvella_group_1", {}, false }, ignores{ "__orvella_group_2", {}, false };
     ignores.settings.sustainPedalEnabled = false;
     auto a = makeRegion (makeConstant (0.5f, 48000 * 4), follows.name);
     a.keyHigh = 64;
@@ -490,9 +536,13 @@ TEST (VoicePoolPerformance, NoteOffsAllNotesOffAndResets)
     auto r = makeRegion (makeConstant (0.5f, 48000 * 4));
     r.ampEnvelope.release = 1.0;
     Rig rig ({ r });
-    rig.render (block, { { 0, on (60) }, { 0, on (62) }, { 0, on (64) } });
+    const juce::uint8 sysex[20]{};
+    rig.render (
+        block,
+        { { 0, on (60) }, { 0, on (62) }, { 0, juce::MidiMessage::createSysExMessage (sysex, 20) }, { 0, on (64) } });
     EXPECT_EQ (rig.pool.getHeldKeyCount(), 3);
-    rig.render (block, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0) }, { 1, off (61) } }); // velocity 0 is a note-off
+    rig.render (block, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8)0) },
+                         { 1, off (61) } }); // velocity 0 is a note-off
     EXPECT_EQ (rig.pool.getHeldKeyCount(), 2);
     EXPECT_EQ (countActive (rig.pool, true), 1);
     rig.render (block, { { 0, juce::MidiMessage::allNotesOff (1) } });
@@ -519,9 +569,9 @@ TEST (VoicePoolVoices, RepeatedKeyOverlapModes)
     {
         int repeat, active, released;
     };
-    for (const auto& c : { Case { 0, 2, 0 }, Case { 1, 1, 0 }, Case { 2, 2, 1 } })
+    for (const auto& c : { Case{ 0, 2, 0 }, Case{ 1, 1, 0 }, Case{ 2, 2, 1 } })
     {
-        GroupSettingsEntry g { "__orvella_group_1", {}, false };
+        GroupSettingsEntry g{ "__orvella_group_1", {}, false };
         g.settings.repeat = c.repeat;
         auto r = makeRegion (makeConstant (0.5f, 48000 * 4), g.name);
         r.ampEnvelope.release = 1.0;
@@ -546,9 +596,9 @@ TEST (VoicePoolSelection, FirstLegatoAndCrossfadeGate)
     faded.crossfadeInHigh = 64;
     Rig rig ({ first, legato, faded });
     rig.render (block, { { 0, on (60) } });
-    EXPECT_EQ (rig.takePlayed(), std::vector<int> { 0 }); // the faded region is at zero gain
+    EXPECT_EQ (rig.takePlayed(), std::vector<int>{ 0 }); // the faded region is at zero gain
     rig.render (block, { { 0, juce::MidiMessage::controllerEvent (1, 1, 32) }, { 1, on (62) } });
-    EXPECT_EQ (rig.takePlayed(), (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (rig.takePlayed(), (std::vector<int>{ 1, 2 }));
 }
 
 TEST (VoicePoolPitch, PortamentoGlidesFromTheHeldKey)
@@ -561,9 +611,9 @@ TEST (VoicePoolPitch, PortamentoGlidesFromTheHeldKey)
         int holdingVoices; // voices not released just after the second key
     };
     const auto sample = makeWave (261.6255653, outputRate, 48000 * 2);
-    for (const auto& c : { Case { 0, 127, true, 2 }, Case { 1, 127, true, 1 }, Case { 0, 5, false, 2 } })
+    for (const auto& c : { Case{ 0, 127, true, 2 }, Case{ 1, 127, true, 1 }, Case{ 0, 5, false, 2 } })
     {
-        GroupSettingsEntry g { "__orvella_group_1", {}, false };
+        GroupSettingsEntry g{ "__orvella_group_1", {}, false };
         g.settings.portamentoMs = 100.0;
         g.settings.portamentoType = c.type;
         g.settings.portamentoLimit = c.limit;
@@ -584,7 +634,7 @@ TEST (VoicePoolPitch, PortamentoGlidesFromTheHeldKey)
 
 TEST (VoicePoolRouting, GroupsPassTheirEffectsAndFeedTheSends)
 {
-    GroupSettingsEntry g1 { "__orvella_group_1", {}, false }, g2 { "__orvella_group_2", {}, false };
+    GroupSettingsEntry g1{ "__orvella_group_1", {}, false }, g2{ "__orvella_group_2", {}, false };
     g1.settings.sends[1] = 0.5f;
     auto a = makeRegion (makeConstant (0.25f, 48000), g1.name);
     auto b = makeRegion (makeConstant (0.25f, 48000), g2.name);
@@ -609,7 +659,7 @@ TEST (VoicePoolRouting, GroupsPassTheirEffectsAndFeedTheSends)
     juce::MidiBuffer midi;
     midi.addEvent (on (60), 0);
     rig.pool.renderNextBlock (buffer, busPointers, midi, rig.instrument, rig.state, muteSecond);
-    EXPECT_EQ (keys, (juce::StringArray { "__orvella_group_1", "__orvella_group_2" }));
+    EXPECT_EQ (keys, (juce::StringArray{ "__orvella_group_1", "__orvella_group_2" }));
     EXPECT_NEAR (buffer.getSample (0, 100), 0.25f, 1e-5f);
     EXPECT_NEAR (buses[1].getSample (1, 100), 0.125f, 1e-5f);
     EXPECT_EQ (buses[0].getMagnitude (0, block), 0.0f);
@@ -625,8 +675,50 @@ TEST (VoicePoolRouting, GroupsPassTheirEffectsAndFeedTheSends)
     midi.clear();
     midi.addEvent (on (38), 0);
     rig.pool.renderNextBlock (buffer, nullptr, midi, rig.instrument, rig.state, muteSecond);
-    EXPECT_EQ (keys, juce::StringArray { "note:38" });
+    EXPECT_EQ (keys, juce::StringArray{ "note:38" });
     EXPECT_NEAR (buffer.getSample (0, 100), 2 * 0.25f * std::pow (10.0f, -6.0f / 20.0f), 1e-4f);
+}
+
+TEST (VoicePoolRouting, GroupEffectsRingOutAfterTheLastVoice)
+{
+    auto r = makeRegion (makeConstant (0.5f, 4800));
+    Rig rig ({ r });
+    float echo = 0.0f; // a one-sample-memory "effect" that keeps sounding
+    int calls = 0;
+    const VoicePool::GroupEffectsCallback effect = [&] (const juce::String& key, juce::AudioBuffer<float>& audio)
+    {
+        EXPECT_EQ (key, "__orvella_group_1");
+        ++calls;
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            echo = 0.9999f * echo + 0.001f * audio.getSample (0, i);
+            audio.setSample (0, i, echo);
+        }
+    };
+    const auto renderWithEffect = [&] (int blocks, bool first)
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        float last = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.clear();
+            juce::MidiBuffer midi;
+            if (first && b == 0)
+                midi.addEvent (on (60), 0);
+            rig.pool.renderNextBlock (buffer, nullptr, midi, rig.instrument, rig.state, effect);
+            last = buffer.getSample (0, block - 1);
+        }
+        return last;
+    };
+    renderWithEffect (40, true); // the 0.1 s sample has ended after 10240 samples
+    EXPECT_EQ (rig.pool.getActiveVoiceCount(), 0);
+    const auto callsBefore = calls;
+    EXPECT_GT (renderWithEffect (10, false), 0.01f); // the tail still comes out
+    EXPECT_EQ (calls, callsBefore + 10);
+    renderWithEffect ((int)(10.5 * outputRate / block), false);
+    const auto callsAfterHold = calls;
+    renderWithEffect (10, false);
+    EXPECT_EQ (calls, callsAfterHold); // not called once the hold is over
 }
 
 TEST (VoicePoolVoices, PreviewAndGroupStops)
@@ -639,7 +731,7 @@ TEST (VoicePoolVoices, PreviewAndGroupStops)
     rig.pool.previewRegion (rig.instrument, rig.state, 7, 60, 100); // out of range: nothing
     rig.pool.previewRegion (rig.instrument, rig.state, 1, 60, 100);
     rig.render (block, { { 0, off (60) } });
-    EXPECT_EQ (rig.takePlayed(), std::vector<int> { 1 });
+    EXPECT_EQ (rig.takePlayed(), std::vector<int>{ 1 });
     EXPECT_EQ (countActive (rig.pool), 1);
     rig.render (block, { { 0, on (60) } });
     rig.pool.stopPreviewVoices();
@@ -669,7 +761,7 @@ public:
         ++reads;
         return SampleData::readFrameQuad (at);
     }
-    mutable std::atomic<int> prefetches { 0 }, reads { 0 };
+    mutable std::atomic<int> prefetches{ 0 }, reads{ 0 };
 };
 } // namespace
 
@@ -677,7 +769,8 @@ TEST (VoicePoolSound, StreamedSamplesPlayThroughTheirFrameReads)
 {
     juce::AudioBuffer<float> audio (1, 48000 * 2);
     for (int i = 0; i < audio.getNumSamples(); ++i)
-        audio.setSample (0, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 261.6255653 * i / 44100.0));
+        audio.setSample (0, i,
+                         0.5f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 261.6255653 * i / 44100.0));
     auto sample = std::make_shared<PagedLikeSample> ("paged", std::move (audio), 44100.0);
     Rig rig ({ makeRegion (sample) });
     for (auto mode : { 0, 1 })
@@ -705,7 +798,8 @@ TEST (VoicePoolVoices, ReplacedInstrumentsAreReleasedOffTheAudioThread)
     EXPECT_GT (out[100], 0.4f); // the sounding note goes on
     rig.render (4800, { { 0, off (60) } });
     EXPECT_EQ (countActive (rig.pool), 0);
-    EXPECT_FALSE (old.expired()); // waiting in the release queue, not freed while rendering
+    rig.render ((int)(10.5 * outputRate)); // the group's effects ring out first
+    EXPECT_FALSE (old.expired());          // waiting in the release queue, not freed while rendering
     rig.pool.releaseRetiredObjects();
     EXPECT_TRUE (old.expired());
 }
@@ -716,28 +810,29 @@ TEST (VoicePoolStress, CommandsFromAnotherThreadWhileRendering)
     r.loopEnabled = true;
     r.loopEnd = 4800;
     Rig rig ({ r });
-    std::atomic<bool> running { true };
+    std::atomic<bool> running{ true };
     const auto editorInstrument = rig.instrument; // the editor's own snapshot copy
     const auto editorState = rig.state;
-    std::thread editor ([&]
-    {
-        for (int i = 0; running.load(); ++i)
+    std::thread editor (
+        [&]
         {
-            rig.pool.previewRegion (editorInstrument, editorState, 0, 40 + i % 40, 100);
-            rig.pool.noteOn (editorInstrument, editorState, 50 + i % 20, 90);
-            if (i % 3 == 0)
-                rig.pool.stopPreviewVoices();
-            if (i % 7 == 0)
-                rig.pool.noteOff (editorInstrument, editorState, 50 + i % 20, 127);
-            if (i % 11 == 0)
-                rig.pool.resetVoices();
-            if (i % 13 == 0)
-                rig.pool.stopGroupVoices ("__ORVELLA_GROUP_1");
-            (void) rig.pool.getHeldKeyCount();
-            rig.takePlayed();
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-        }
-    });
+            for (int i = 0; running.load(); ++i)
+            {
+                rig.pool.previewRegion (editorInstrument, editorState, 0, 40 + i % 40, 100);
+                rig.pool.noteOn (editorInstrument, editorState, 50 + i % 20, 90);
+                if (i % 3 == 0)
+                    rig.pool.stopPreviewVoices();
+                if (i % 7 == 0)
+                    rig.pool.noteOff (editorInstrument, editorState, 50 + i % 20, 127);
+                if (i % 11 == 0)
+                    rig.pool.resetVoices();
+                if (i % 13 == 0)
+                    rig.pool.stopGroupVoices ("__ORVELLA_GROUP_1");
+                (void)rig.pool.getHeldKeyCount();
+                rig.takePlayed();
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
     for (int b = 0; b < 1000; ++b)
     {
         if (b % 100 == 0) // a replaced instrument while voices still play
