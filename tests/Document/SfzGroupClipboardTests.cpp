@@ -1,4 +1,5 @@
 #include "Document/SfzGroupClipboard.h"
+#include "../UniqueTempFolder.h"
 #include "Document/SfzNewDocument.h"
 
 #include "SfzEditTestText.h"
@@ -125,8 +126,7 @@ TEST (GroupClipboard, PasteAppendsOrReplaces)
 
 TEST (NewDocument, MinimalDocumentFromRegions)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("OrvellaNewDocument", "", false);
+    const auto folder = orvella::testing::makeUniqueTempFolder ("OrvellaNewDocument");
     ASSERT_TRUE (folder.createDirectory());
 
     engine::PlaybackInstrument instrument;

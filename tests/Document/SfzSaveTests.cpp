@@ -1,4 +1,5 @@
 #include "Document/SfzSampleExport.h"
+#include "../UniqueTempFolder.h"
 #include "Document/SfzSave.h"
 
 #include "Document/SfzReader.h"
@@ -19,8 +20,7 @@ namespace
 struct TempFolder
 {
     TempFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("OrvellaSaveTests", "", false))
+        : folder (orvella::testing::makeUniqueTempFolder ("OrvellaSaveTests"))
     {
         folder.createDirectory();
     }

@@ -1,4 +1,5 @@
 #include "Document/SfzReader.h"
+#include "../UniqueTempFolder.h"
 #include "Engine/InstrumentCompiler.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ TEST (ExportedInstrumentsCompile, TimGm6mbExportedByPolyphone)
         GTEST_SKIP() << "polyphone or the TimGM6mb sound font is not installed";
 
     const auto folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvella-timgm", "");
+        orvella::testing::makeUniqueTempFolder ("orvella-timgm");
     ASSERT_TRUE (folder.createDirectory());
 
     juce::ChildProcess process;

@@ -1,4 +1,5 @@
 #include "Document/SfzReader.h"
+#include "../UniqueTempFolder.h"
 #include "Engine/SamplePathResolver.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ struct RelinkFolders
     RelinkFolders()
     {
         root =
-            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvella-relink", "");
+            orvella::testing::makeUniqueTempFolder ("orvella-relink");
         instrument = root.getChildFile ("instrument");
         samples = root.getChildFile ("samples");
         instrument.createDirectory();
