@@ -49,6 +49,7 @@ public:
         p.release = std::max (time (seconds.release), minimumRelease * sampleRate);
         p.releaseShape = shape (seconds.releaseShape);
         rate = sampleRate;
+        curveCache = {};
         value = 0.0;
         elapsed = 0.0;
         stage = Stage::delay;
@@ -132,32 +133,71 @@ private:
 
     double sustainLevel() const noexcept { return p.decay2 > 0.0 ? p.sustain2 : p.sustain1; }
 
-    double levelNow() const noexcept
+    /** shapeCurve (elapsed / length, shape) for the current stage. Inside a stage the curve's
+        exponential is carried from one control point to the next by a constant ratio, so the
+        library's exp runs once per stage rather than at every point. */
+    double curve (double length, double shape) noexcept
     {
-        const auto progress = [this] (double length) { return length > 0.0 ? elapsed / length : 1.0; };
+        if (!(length > 0.0) || std::abs (shape) < 1.0e-6)
+            return dsp::shapeCurve (length > 0.0 ? elapsed / length : 1.0, shape);
+        auto& c = curveCache;
+        const auto step = elapsed - c.elapsed;
+        if (c.stage != stage || c.length != length || c.shape != shape || !(step > 0.0) || step != c.step)
+        {
+            if (c.stage != stage || c.length != length || c.shape != shape)
+            {
+                c.stage = stage;
+                c.length = length;
+                c.shape = shape;
+                c.scale = 1.0 / std::expm1 (shape);
+            }
+            c.rise = std::expm1 (shape * std::min (1.0, elapsed / length));
+            c.step = step;
+            c.ratioRise = step > 0.0 ? std::expm1 (shape * step / length) : 0.0;
+            c.ratio = 1.0 + c.ratioRise;
+        }
+        else
+        {
+            // expm1 (a + b) = expm1 (a) e^b + expm1 (b), which keeps small values precise.
+            c.rise = c.rise * c.ratio + c.ratioRise;
+        }
+        c.elapsed = elapsed;
+        return std::clamp (c.rise * c.scale, 0.0, 1.0);
+    }
+
+    double levelNow() noexcept
+    {
         switch (stage)
         {
             case Stage::delay:
                 return 0.0;
             case Stage::attack:
-                return dsp::shapeCurve (progress (p.attack), p.attackShape);
+                return curve (p.attack, p.attackShape);
             case Stage::hold:
                 return 1.0;
             case Stage::decay1:
-                return 1.0 + (p.sustain1 - 1.0) * dsp::shapeCurve (progress (p.decay1), p.decay1Shape);
+                return 1.0 + (p.sustain1 - 1.0) * curve (p.decay1, p.decay1Shape);
             case Stage::decay2:
-                return p.sustain1 + (p.sustain2 - p.sustain1) * dsp::shapeCurve (progress (p.decay2), p.decay2Shape);
+                return p.sustain1 + (p.sustain2 - p.sustain1) * curve (p.decay2, p.decay2Shape);
             case Stage::sustain:
                 return sustainLevel();
             case Stage::release:
-                return releaseStart * (1.0 - dsp::shapeCurve (progress (p.release), p.releaseShape));
+                return releaseStart * (1.0 - curve (p.release, p.releaseShape));
             case Stage::done:
                 break;
         }
         return 0.0;
     }
 
+    struct CurveCache
+    {
+        Stage stage = Stage::done;
+        double length = 0.0, shape = 0.0, scale = 1.0, elapsed = 0.0, step = 0.0, ratio = 1.0, ratioRise = 0.0,
+               rise = 0.0;
+    };
+
     Parameters p;
+    CurveCache curveCache;
     Stage stage = Stage::done;
     double rate = 44100.0, elapsed = 0.0, value = 0.0, releaseStart = 0.0;
 };

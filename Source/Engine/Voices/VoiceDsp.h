@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace orvella::engine::voices
 {
@@ -66,7 +67,12 @@ inline double fastExp2 (double x) noexcept
         1.0 +
         f * (0.6931471806 +
              f * (0.2402265070 + f * (0.0555041087 + f * (0.0096181291 + f * (0.0013333558 + f * 0.0001540353)))));
-    return std::ldexp (p, (int)whole);
+    // Scaling by a power of two built from its bits gives exactly what ldexp gives here (the
+    // exponent stays well inside the normal range) without the library call.
+    const auto bits = (std::uint64_t) ((std::int64_t)whole + 1023) << 52;
+    double scale;
+    std::memcpy (&scale, &bits, sizeof scale);
+    return p * scale;
 }
 
 /** sin (2 pi x) for x in 0..1, to about 0.1 %: the LFO shape. */

@@ -4,6 +4,39 @@
 
 namespace orvella::engine::voices
 {
+/** Four lanes, for the filters that keep both states of both channels in one vector. */
+#if defined(__GNUC__)
+using Quad = float __attribute__ ((vector_size (16)));
+inline Quad swapHalves (Quad v) noexcept
+{
+#if defined(__clang__)
+    return __builtin_shufflevector (v, v, 2, 3, 0, 1);
+#else
+    using Mask = int __attribute__ ((vector_size (16)));
+    return __builtin_shuffle (v, Mask{ 2, 3, 0, 1 });
+#endif
+}
+#else
+struct Quad
+{
+    float v[4]{};
+    Quad() = default;
+    Quad (float a, float b, float c, float d) noexcept : v{ a, b, c, d } {}
+    float operator[] (int i) const noexcept { return v[i]; }
+    friend Quad operator+ (Quad a, Quad b) noexcept { return { a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3] }; }
+    friend Quad operator* (Quad a, Quad b) noexcept { return { a[0] * b[0], a[1] * b[1], a[2] * b[2], a[3] * b[3] }; }
+    Quad& operator+= (Quad b) noexcept { return *this = *this + b; }
+};
+inline Quad swapHalves (Quad v) noexcept
+{
+    return { v[2], v[3], v[0], v[1] };
+}
+#endif
+inline Quad splatQuad (float x) noexcept
+{
+    return Quad{ x, x, x, x };
+}
+
 /** Filter responses shared by both filter kinds. */
 enum class FilterResponse
 {
@@ -104,8 +137,8 @@ public:
         else
             run<false> (left, right, n);
         for (auto& st : state)
-            for (const auto v : { leftOf (st.s1), rightOf (st.s1), leftOf (st.s2), rightOf (st.s2) })
-                if (!std::isfinite (v) || std::abs (v) > 1.0e4f)
+            for (int lane = 0; lane < 4; ++lane)
+                if (!std::isfinite (st.s[lane]) || std::abs (st.s[lane]) > 1.0e4f)
                 {
                     st = {};
                     break;
@@ -121,9 +154,75 @@ private:
         float c[coefficientCount]{};
     };
 
+    // Both states of both channels in one vector: s1 left, s1 right, s2 left, s2 right.
     struct State
     {
-        StereoPair s1 = splat (0.0f), s2 = splat (0.0f);
+        Quad s = splatQuad (0.0f);
+    };
+
+    /** A section's coefficients laid out to match State: with swap = the halves exchanged,
+        s' = own s + cross swap (s) + in x and y = the two halves of out s added, plus direct x. */
+    struct Packed
+    {
+        Quad own, cross, in, out, direct;
+
+        static Packed of (const Section& section) noexcept
+        {
+            const auto* c = section.c;
+            return { Quad{ c[0], c[0], c[4], c[4] }, Quad{ c[1], c[1], c[3], c[3] }, Quad{ c[2], c[2], c[5], c[5] },
+                     Quad{ c[6], c[6], c[7], c[7] }, splatQuad (c[8]) };
+        }
+
+        void moveBy (const Packed& step, float count) noexcept
+        {
+            const auto k = splatQuad (count);
+            own += step.own * k;
+            cross += step.cross * k;
+            in += step.in * k;
+            out += step.out * k;
+            direct += step.direct * k;
+        }
+
+        void storeTo (Section& section) const noexcept
+        {
+            const float values[coefficientCount] = { own[0],   cross[0], in[0],  cross[2], own[2],
+                                                     in[2],    out[0],   out[2], direct[0] };
+            for (int i = 0; i < coefficientCount; ++i)
+                section.c[i] = values[i];
+        }
+    };
+
+    /** One section over a group of samples. Pairs of samples take the state two steps at once
+        (through the squared matrix), which halves the recursion's dependency chain; the state in
+        between is only needed for the first output. */
+    struct Runner
+    {
+        Quad own, cross, in, out, direct, own2, cross2, in2;
+
+        explicit Runner (const Packed& p) noexcept
+            : own (p.own), cross (p.cross), in (p.in), out (p.out), direct (p.direct),
+              own2 (p.own * p.own + p.cross * swapHalves (p.cross)),
+              cross2 (p.own * p.cross + p.cross * swapHalves (p.own)),
+              in2 (p.own * p.in + p.cross * swapHalves (p.in))
+        {
+        }
+
+        Quad output (Quad s, Quad x) const noexcept
+        {
+            const auto v = out * s;
+            return (v + swapHalves (v)) + direct * x;
+        }
+
+        Quad step (Quad s, Quad x) const noexcept { return (own * s + in * x) + cross * swapHalves (s); }
+
+        /** Outputs for x0 and x1 (in the low halves); s moves on two samples. */
+        void pair (Quad& s, Quad x0, Quad x1, Quad& y0, Quad& y1) const noexcept
+        {
+            const auto mid = step (s, x0);
+            y0 = output (s, x0);
+            s = (own2 * s + (in2 * x0 + in * x1)) + cross2 * swapHalves (s);
+            y1 = output (mid, x1);
+        }
     };
 
     static void design (Section& section, double g, double k, FilterResponse response) noexcept
@@ -158,48 +257,61 @@ private:
             section.c[i] = (float)values[i];
     }
 
-    static StereoPair tick (State& st, const StereoPair* c, StereoPair x) noexcept
+    static Quad load (const float* left, const float* right, int i) noexcept
     {
-        const auto s1 = st.s1, s2 = st.s2;
-        st.s1 = c[0] * s1 + c[1] * s2 + c[2] * x;
-        st.s2 = c[3] * s1 + c[4] * s2 + c[5] * x;
-        return c[6] * s1 + c[7] * s2 + c[8] * x;
+        return Quad{ left[i], right[i], left[i], right[i] };
     }
 
     template <bool fourPoles> void run (float* left, float* right, int n) noexcept
     {
-        auto o = outer, in = inner;
-        const auto os = outerStep, is = innerStep;
-        auto first = state[0], second = state[1];
-        StereoPair co[coefficientCount], ci[coefficientCount];
+        auto o = Packed::of (outer), in = Packed::of (inner);
+        const auto os = Packed::of (outerStep), is = Packed::of (innerStep);
+        auto first = state[0].s, second = state[1].s;
         // The ramp moves every four samples: fine enough to be smooth, cheap enough to run always.
         for (int start = 0; start < n; start += 4)
         {
             const auto count = std::min (4, n - start);
-            for (int c = 0; c < coefficientCount; ++c)
+            in.moveBy (is, (float)count);
+            const Runner ri (in);
+            if constexpr (fourPoles)
+                o.moveBy (os, (float)count);
+            const Runner ro (o);
+            int i = start;
+            for (; i + 1 < start + count; i += 2)
             {
-                in.c[c] += is.c[c] * (float)count;
-                ci[c] = splat (in.c[c]);
+                auto x0 = load (left, right, i), x1 = load (left, right, i + 1);
+                Quad y0, y1;
                 if constexpr (fourPoles)
                 {
-                    o.c[c] += os.c[c] * (float)count;
-                    co[c] = splat (o.c[c]);
+                    ro.pair (first, x0, x1, y0, y1);
+                    x0 = Quad{ y0[0], y0[1], y0[0], y0[1] };
+                    x1 = Quad{ y1[0], y1[1], y1[0], y1[1] };
                 }
+                ri.pair (second, x0, x1, y0, y1);
+                left[i] = y0[0];
+                right[i] = y0[1];
+                left[i + 1] = y1[0];
+                right[i + 1] = y1[1];
             }
-            for (int i = start; i < start + count; ++i)
+            if (i < start + count)
             {
-                auto x = makePair (left[i], right[i]);
+                auto x = load (left, right, i);
                 if constexpr (fourPoles)
-                    x = tick (first, co, x);
-                const auto y = tick (second, ci, x);
-                left[i] = leftOf (y);
-                right[i] = rightOf (y);
+                {
+                    const auto y = ro.output (first, x);
+                    first = ro.step (first, x);
+                    x = Quad{ y[0], y[1], y[0], y[1] };
+                }
+                const auto y = ri.output (second, x);
+                second = ri.step (second, x);
+                left[i] = y[0];
+                right[i] = y[1];
             }
         }
-        outer = o;
-        inner = in;
-        state[0] = first;
-        state[1] = second;
+        o.storeTo (outer);
+        in.storeTo (inner);
+        state[0].s = first;
+        state[1].s = second;
     }
 
     FilterMode mode;

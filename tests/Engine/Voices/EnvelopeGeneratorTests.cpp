@@ -49,4 +49,25 @@ TEST (EnvelopeGenerator, CurvedStagesFollowTheSharedCurveAndReleaseFromTheCurren
     e.start (p, 1000.0);
     EXPECT_TRUE (std::isfinite (e.advance (10)));
 }
+TEST (EnvelopeGenerator, EveryControlPointOfALongStageMatchesTheSharedCurve)
+{
+    // The curve is carried from point to point; it must not drift from the shared curve, also
+    // when the step changes inside a stage.
+    EnvelopeGenerator::Parameters p;
+    p.decay1 = 20.0;
+    p.decay1Shape = -9.0;
+    p.sustain1 = 0.0;
+    EnvelopeGenerator e;
+    e.start (p, 48000.0);
+    const auto length = 20.0 * 48000.0;
+    double elapsed = 0.0, worst = 0.0;
+    for (int i = 0; elapsed + 64.0 < length; ++i)
+    {
+        const auto n = i == 1000 ? 7 : 32;
+        elapsed += n;
+        const auto expected = 1.0 - dsp::shapeCurve (elapsed / length, -9.0);
+        worst = std::max (worst, std::abs (e.advance (n) - expected));
+    }
+    EXPECT_LT (worst, 1e-9);
+}
 } // namespace orvella::engine::voices
