@@ -6,6 +6,7 @@
 #include "Model/EnvelopeOpcodes.h"
 #include "Model/GroupKeys.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -364,9 +365,33 @@ void readLoop (CompiledRegion& region, const Scopes& scopes)
     region.loopEnd = std::max<std::int64_t> (region.loopStart, *end) + 1; // loop_end names the last frame
 }
 
+/** Resolves each distinct (sample text, default path) once per compile: a large instrument plays few
+    files from many regions, and every resolution asks the file system. Lives only as long as one
+    compile, so it never answers from a stale view of the disk. */
+class SampleFileResolutions
+{
+public:
+    explicit SampleFileResolutions (const SfzDocument& document)
+        : sfzFile (juce::File::isAbsolutePath (document.sourcePath) ? juce::File (document.sourcePath) : juce::File())
+    {
+    }
+
+    const juce::String& resolve (const juce::String& defaultPath, const juce::String& sampleText)
+    {
+        auto [it, inserted] = paths.try_emplace ({ defaultPath, sampleText });
+        if (inserted)
+            it->second = resolveSampleFile (sfzFile, defaultPath, sampleText).getFullPathName();
+        return it->second;
+    }
+
+private:
+    const juce::File sfzFile;
+    std::map<std::pair<juce::String, juce::String>, juce::String> paths;
+};
+
 /** Compiles one region section; false when it defines no sample. */
-bool compileRegion (const SfzDocument& document, const Scopes& scopes, const GroupSound& sound, int groupCounter,
-                    const RegionCcRangeTable& ccTable, int regionOrdinal, CompiledRegion& region)
+bool compileRegion (SampleFileResolutions& sampleFiles, const Scopes& scopes, const GroupSound& sound,
+                    int groupCounter, const RegionCcRangeTable& ccTable, int regionOrdinal, CompiledRegion& region)
 {
     const auto sample = scopes.inheritedText ("sample");
     if (sample.trim().isEmpty())
@@ -378,11 +403,7 @@ bool compileRegion (const SfzDocument& document, const Scopes& scopes, const Gro
         region.groupLabel = label->trim();
 
     const auto* defaultPath = find (scopes.control, "default_path");
-    const auto sfzFile =
-        juce::File::isAbsolutePath (document.sourcePath) ? juce::File (document.sourcePath) : juce::File();
-    region.filePath =
-        resolveSampleFile (sfzFile, defaultPath != nullptr ? *defaultPath : juce::String(), region.sampleText)
-            .getFullPathName();
+    region.filePath = sampleFiles.resolve (defaultPath != nullptr ? *defaultPath : juce::String(), region.sampleText);
 
     region.keyLow = noteOr (scopes.inherited ("lokey"), 0);
     region.keyHigh = noteOr (scopes.inherited ("hikey"), 127);
@@ -499,6 +520,12 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document)
 
     const auto scale = readScale (document);
     const auto ccTable = collectRegionCcRanges (document);
+    SampleFileResolutions sampleFiles (document);
+
+    const auto regionSections = (size_t)std::count_if (document.sections.begin(), document.sections.end(),
+                                                        [] (const SfzSection& section)
+                                                        { return section.type == SfzSectionType::Region; });
+    result.regions.reserve (regionSections);
 
     Scopes scopes;
     std::optional<GroupSound> groupSound; // of the scopes in force; dropped when a header changes them
@@ -537,14 +564,13 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document)
                     groupSound = readGroupSound (scopes);
 
                 CompiledRegion region;
-                if (!compileRegion (document, scopes, *groupSound, groupCounter, ccTable, ordinal, region))
+                if (!compileRegion (sampleFiles, scopes, *groupSound, groupCounter, ccTable, ordinal, region))
                 {
                     if (!std::exchange (warnedNoSample, true))
                         result.warnings << regionsWithoutSampleWarning;
                     break;
                 }
 
-                region.scale = scale;
                 result.structure.regions.push_back (makeEditRow (region, scopes, (int)result.regions.size()));
                 result.regions.push_back (std::move (region));
                 result.regionSections.push_back (ordinal);
