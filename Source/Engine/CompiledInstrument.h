@@ -38,7 +38,6 @@ struct CompiledRegion
     std::int32_t pitchKeytrack = -1; // -1: the region does not set it
     double transpose = 0.0;          // semitones
     double tune = 0.0;               // cents
-    MicrotuningScale scale;
     double volume = 0.0; // dB
     double pan = 0.0;
     std::int64_t offset = 0;
@@ -70,7 +69,8 @@ struct CompiledRegion
 };
 
 /** What compiling a document gives: its regions in document order (a region's position is its
-    region index everywhere), the structure for the playback mode and the warning lines. */
+    region index everywhere), the structure for the playback mode and the warning lines. The
+    microtuning scale is the instrument's, held once in the structure. */
 struct CompiledInstrument
 {
     juce::String sourcePath;
