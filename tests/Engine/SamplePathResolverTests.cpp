@@ -16,8 +16,9 @@ struct RelinkFolders
 {
     RelinkFolders()
     {
-        root =
-            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvella-relink", "");
+        // A name of its own: test processes running side by side must never share (and delete) a folder.
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getChildFile ("orvella-relink-" + juce::Uuid().toString());
         instrument = root.getChildFile ("instrument");
         samples = root.getChildFile ("samples");
         instrument.createDirectory();
