@@ -70,7 +70,7 @@ engine::CompiledInstrument compileInstrument (const SfzDocument& document, Instr
                                               juce::String leadingWarnings, bool withStructureWarnings)
 {
     auto result = compileRegions (document);
-    auto rows = result.structure.regions;
+    auto rows = std::move (result.structure.regions);
     const auto scale = result.structure.scale;
 
     const auto scan = collectRoundRobinGroups (document);

@@ -212,7 +212,8 @@ MicrotuningScale readScale (const SfzDocument& document)
     return scale;
 }
 
-RegionEditState makeEditRow (const CompiledRegion& region, const Scopes& scopes, int regionIndex)
+RegionEditState makeEditRow (const CompiledRegion& region, const Scopes& scopes, int regionIndex,
+                             const juce::String& fileBaseName)
 {
     RegionEditState row;
     row.regionIndex = regionIndex;
@@ -221,7 +222,7 @@ RegionEditState makeEditRow (const CompiledRegion& region, const Scopes& scopes,
     if (const auto* label = find (scopes.region, "region_label"))
         row.name = label->trim();
     else
-        row.name = juce::File (region.filePath).getFileNameWithoutExtension();
+        row.name = fileBaseName;
 
     if (row.name.isEmpty())
         row.name = region.sampleText;
@@ -376,6 +377,24 @@ public:
     {
     }
 
+    /** The normalised text of a "sample" value; one shared string per distinct value. */
+    const juce::String& normalised (const juce::String& sample)
+    {
+        auto [it, inserted] = texts.try_emplace (sample);
+        if (inserted)
+            it->second = normaliseSamplePath (sample);
+        return it->second;
+    }
+
+    /** The file name without extension of a resolved path, shared the same way. */
+    const juce::String& baseName (const juce::String& path)
+    {
+        auto [it, inserted] = baseNames.try_emplace (path);
+        if (inserted)
+            it->second = juce::File (path).getFileNameWithoutExtension();
+        return it->second;
+    }
+
     const juce::String& resolve (const juce::String& defaultPath, const juce::String& sampleText)
     {
         auto [it, inserted] = paths.try_emplace ({ defaultPath, sampleText });
@@ -387,18 +406,20 @@ public:
 private:
     const juce::File sfzFile;
     std::map<std::pair<juce::String, juce::String>, juce::String> paths;
+    std::map<juce::String, juce::String> texts, baseNames;
 };
 
 /** Compiles one region section; false when it defines no sample. */
 bool compileRegion (SampleFileResolutions& sampleFiles, const Scopes& scopes, const GroupSound& sound,
-                    int groupCounter, const RegionCcRangeTable& ccTable, int regionOrdinal, CompiledRegion& region)
+                    const juce::String& groupKey, const RegionCcRangeTable& ccTable, int regionOrdinal,
+                    CompiledRegion& region)
 {
     const auto sample = scopes.inheritedText ("sample");
     if (sample.trim().isEmpty())
         return false;
 
-    region.sampleText = normaliseSamplePath (sample);
-    region.groupKey = groupCounter == 0 ? juce::String ("Group 1") : makeGroupKey (groupCounter);
+    region.sampleText = sampleFiles.normalised (sample);
+    region.groupKey = groupKey;
     if (const auto* label = find (scopes.group, "group_label"))
         region.groupLabel = label->trim();
 
@@ -530,6 +551,7 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document)
     Scopes scopes;
     std::optional<GroupSound> groupSound; // of the scopes in force; dropped when a header changes them
     int groupCounter = 0;
+    juce::String groupKey ("Group 1"); // before any group section
     int regionOrdinal = 0;
     bool warnedUnsupported = false;
     bool warnedNoSample = false;
@@ -549,6 +571,7 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document)
 
             case SfzSectionType::Group:
                 ++groupCounter;
+                groupKey = makeGroupKey (groupCounter);
                 scopes.group.clear();
                 fill (scopes.group, section);
                 groupSound.reset();
@@ -564,14 +587,15 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document)
                     groupSound = readGroupSound (scopes);
 
                 CompiledRegion region;
-                if (!compileRegion (sampleFiles, scopes, *groupSound, groupCounter, ccTable, ordinal, region))
+                if (!compileRegion (sampleFiles, scopes, *groupSound, groupKey, ccTable, ordinal, region))
                 {
                     if (!std::exchange (warnedNoSample, true))
                         result.warnings << regionsWithoutSampleWarning;
                     break;
                 }
 
-                result.structure.regions.push_back (makeEditRow (region, scopes, (int)result.regions.size()));
+                result.structure.regions.push_back (makeEditRow (region, scopes, (int)result.regions.size(),
+                                                                  sampleFiles.baseName (region.filePath)));
                 result.regions.push_back (std::move (region));
                 result.regionSections.push_back (ordinal);
                 break;
