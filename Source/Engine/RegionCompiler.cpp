@@ -536,11 +536,15 @@ const engine::CcRange* primaryRange (const RegionCcRanges& record)
 
 engine::CompiledInstrument compileRegions (const SfzDocument& document)
 {
+    return compileRegions (document, collectRegionCcRanges (document));
+}
+
+engine::CompiledInstrument compileRegions (const SfzDocument& document, const RegionCcRangeTable& ccTable)
+{
     CompiledInstrument result;
     result.sourcePath = document.sourcePath;
 
     const auto scale = readScale (document);
-    const auto ccTable = collectRegionCcRanges (document);
     SampleFileResolutions sampleFiles (document);
 
     const auto regionSections = (size_t)std::count_if (document.sections.begin(), document.sections.end(),
