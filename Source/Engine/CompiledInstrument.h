@@ -38,7 +38,7 @@ struct CompiledRegion
     std::int32_t pitchKeytrack = -1; // -1: the region does not set it
     double transpose = 0.0;          // semitones
     double tune = 0.0;               // cents
-    double volume = 0.0; // dB
+    double volume = 0.0;             // dB
     double pan = 0.0;
     std::int64_t offset = 0;
     std::int32_t trigger = 0;
@@ -61,8 +61,8 @@ struct CompiledRegion
     std::int32_t crossfadeOutHigh = 127;
     std::vector<CcRange> ccRanges;
     GroupRuntimeSettings::Envelope ampEnvelope;
-    std::array<GroupRuntimeSettings::Envelope, 2> filterEnvelopes {};
-    std::array<GroupRuntimeSettings::Filter, 2> filters {};
+    std::array<GroupRuntimeSettings::Envelope, 2> filterEnvelopes{};
+    std::array<GroupRuntimeSettings::Filter, 2> filters{};
     bool loopEnabled = false;
     std::int64_t loopStart = 0;
     std::int64_t loopEnd = 0; // exclusive

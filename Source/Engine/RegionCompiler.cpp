@@ -547,9 +547,9 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document, const Re
     const auto scale = readScale (document);
     SampleFileResolutions sampleFiles (document);
 
-    const auto regionSections = (size_t)std::count_if (document.sections.begin(), document.sections.end(),
-                                                        [] (const SfzSection& section)
-                                                        { return section.type == SfzSectionType::Region; });
+    const auto regionSections =
+        (size_t)std::count_if (document.sections.begin(), document.sections.end(),
+                               [] (const SfzSection& section) { return section.type == SfzSectionType::Region; });
     result.regions.reserve (regionSections);
 
     Scopes scopes;
@@ -598,8 +598,8 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document, const Re
                     break;
                 }
 
-                result.structure.regions.push_back (makeEditRow (region, scopes, (int)result.regions.size(),
-                                                                  sampleFiles.baseName (region.filePath)));
+                result.structure.regions.push_back (
+                    makeEditRow (region, scopes, (int)result.regions.size(), sampleFiles.baseName (region.filePath)));
                 result.regions.push_back (std::move (region));
                 result.regionSections.push_back (ordinal);
                 break;

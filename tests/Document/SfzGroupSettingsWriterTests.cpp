@@ -57,10 +57,7 @@ TEST (GroupSettingsWriter, TransposeMovesKeysButKeepsLayerEdges)
           "<group> group_label=G <region> lokey=36 hikey=40 <region> key=41 pitch_keycenter=41",
           2,
           { "lokey=36 hikey=38", "key=39 pitch_keycenter=39" } },
-        { "a lone key region moves as a whole",
-          "<group> group_label=G <region> key=41",
-          -2,
-          { "key=43" } },
+        { "a lone key region moves as a whole", "<group> group_label=G <region> key=41", -2, { "key=43" } },
         { "nothing for 0", "<group> group_label=G <region> lokey=c4 hikey=f#3", 0, { "lokey=c4 hikey=f#3" } },
         { "names become numbers",
           "<group> group_label=G <region> lokey=48 hikey=60 <region> key=c4 <region> key=f#3 "
