@@ -177,6 +177,11 @@ void runEngineLoadBench()
     second.loadSfzFile (sfz, InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {});
     const auto residentAfterSecond = residentBytes();
 
+    // What the instrument itself holds: the same after the allocator returns the load's freed
+    // temporaries, which otherwise stay resident as heap holes.
+    malloc_trim (0);
+    const auto residentHeldSecond = residentBytes();
+
     const auto regions = (double)instrument->regions.size();
     bench::report ("engine-load regions", regions, "regions");
     bench::report ("engine-load parse", (marks[1].second - marks[0].second) * 1000.0, "ms");
@@ -189,6 +194,8 @@ void runEngineLoadBench()
                    "MiB");
     bench::report ("engine-load resident beyond samples per region",
                    (double)(residentAfterSecond - residentBeforeSecond) / regions, "bytes");
+    bench::report ("engine-load resident held per region after trim",
+                   (double)(residentHeldSecond - residentBeforeSecond) / regions, "bytes");
 }
 
 // Registered by hand: the name holds a hyphen.

@@ -306,10 +306,17 @@ void shiftGroupKeysForTranspose (SfzDocument& document, const juce::String& grou
         return ranges.keys;
     };
 
+    // A region mapped by "key" is one key and moves as a whole: widening it back to a layer edge would
+    // split it into a shifted low key and an unshifted high key.
+    const auto keepsItsKeyRange = [&recorded] (size_t index) { return recorded[index].region->hasOpcode ("key"); };
+
     for (const auto& layer : layers)
     {
         for (const auto index : layer.lowest)
         {
+            if (keepsItsKeyRange (index))
+                continue;
+
             const auto keys = currentKeys (index);
 
             if ((keys.hasHigh ? keys.high : 127) >= layer.lowestKey)
@@ -318,6 +325,9 @@ void shiftGroupKeysForTranspose (SfzDocument& document, const juce::String& grou
 
         for (const auto index : layer.highest)
         {
+            if (keepsItsKeyRange (index))
+                continue;
+
             const auto keys = currentKeys (index);
 
             if (layer.highestKey >= (keys.hasLow ? keys.low : 0))

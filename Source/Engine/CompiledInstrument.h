@@ -38,8 +38,7 @@ struct CompiledRegion
     std::int32_t pitchKeytrack = -1; // -1: the region does not set it
     double transpose = 0.0;          // semitones
     double tune = 0.0;               // cents
-    MicrotuningScale scale;
-    double volume = 0.0; // dB
+    double volume = 0.0;             // dB
     double pan = 0.0;
     std::int64_t offset = 0;
     std::int32_t trigger = 0;
@@ -62,15 +61,16 @@ struct CompiledRegion
     std::int32_t crossfadeOutHigh = 127;
     std::vector<CcRange> ccRanges;
     GroupRuntimeSettings::Envelope ampEnvelope;
-    std::array<GroupRuntimeSettings::Envelope, 2> filterEnvelopes {};
-    std::array<GroupRuntimeSettings::Filter, 2> filters {};
+    std::array<GroupRuntimeSettings::Envelope, 2> filterEnvelopes{};
+    std::array<GroupRuntimeSettings::Filter, 2> filters{};
     bool loopEnabled = false;
     std::int64_t loopStart = 0;
     std::int64_t loopEnd = 0; // exclusive
 };
 
 /** What compiling a document gives: its regions in document order (a region's position is its
-    region index everywhere), the structure for the playback mode and the warning lines. */
+    region index everywhere), the structure for the playback mode and the warning lines. The
+    microtuning scale is the instrument's, held once in the structure. */
 struct CompiledInstrument
 {
     juce::String sourcePath;

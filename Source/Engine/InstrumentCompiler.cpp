@@ -69,12 +69,15 @@ void writeFamiliesIntoRegions (engine::CompiledInstrument& result)
 engine::CompiledInstrument compileInstrument (const SfzDocument& document, InstrumentPlaybackMode mode,
                                               juce::String leadingWarnings, bool withStructureWarnings)
 {
-    auto result = compileRegions (document);
-    auto rows = result.structure.regions;
+    // Both the regions and the Tone structure read these; collected once.
+    const auto ccTable = collectRegionCcRanges (document);
+    const auto scan = collectRoundRobinGroups (document);
+
+    auto result = compileRegions (document, ccTable);
+    auto rows = std::move (result.structure.regions);
     const auto scale = result.structure.scale;
 
-    const auto scan = collectRoundRobinGroups (document);
-    auto tone = buildToneStructure (document);
+    auto tone = buildToneStructure (document, scan, ccTable);
 
     // Each compiled region is paired with the record of its own region section.
     std::vector<RegionRoundRobinRecord> records;

@@ -6,6 +6,7 @@
 #include "Model/EnvelopeOpcodes.h"
 #include "Model/GroupKeys.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -211,7 +212,8 @@ MicrotuningScale readScale (const SfzDocument& document)
     return scale;
 }
 
-RegionEditState makeEditRow (const CompiledRegion& region, const Scopes& scopes, int regionIndex)
+RegionEditState makeEditRow (const CompiledRegion& region, const Scopes& scopes, int regionIndex,
+                             const juce::String& fileBaseName)
 {
     RegionEditState row;
     row.regionIndex = regionIndex;
@@ -220,7 +222,7 @@ RegionEditState makeEditRow (const CompiledRegion& region, const Scopes& scopes,
     if (const auto* label = find (scopes.region, "region_label"))
         row.name = label->trim();
     else
-        row.name = juce::File (region.filePath).getFileNameWithoutExtension();
+        row.name = fileBaseName;
 
     if (row.name.isEmpty())
         row.name = region.sampleText;
@@ -364,25 +366,65 @@ void readLoop (CompiledRegion& region, const Scopes& scopes)
     region.loopEnd = std::max<std::int64_t> (region.loopStart, *end) + 1; // loop_end names the last frame
 }
 
+/** Resolves each distinct (sample text, default path) once per compile: a large instrument plays few
+    files from many regions, and every resolution asks the file system. Lives only as long as one
+    compile, so it never answers from a stale view of the disk. */
+class SampleFileResolutions
+{
+public:
+    explicit SampleFileResolutions (const SfzDocument& document)
+        : sfzFile (juce::File::isAbsolutePath (document.sourcePath) ? juce::File (document.sourcePath) : juce::File())
+    {
+    }
+
+    /** The normalised text of a "sample" value; one shared string per distinct value. */
+    const juce::String& normalised (const juce::String& sample)
+    {
+        auto [it, inserted] = texts.try_emplace (sample);
+        if (inserted)
+            it->second = normaliseSamplePath (sample);
+        return it->second;
+    }
+
+    /** The file name without extension of a resolved path, shared the same way. */
+    const juce::String& baseName (const juce::String& path)
+    {
+        auto [it, inserted] = baseNames.try_emplace (path);
+        if (inserted)
+            it->second = juce::File (path).getFileNameWithoutExtension();
+        return it->second;
+    }
+
+    const juce::String& resolve (const juce::String& defaultPath, const juce::String& sampleText)
+    {
+        auto [it, inserted] = paths.try_emplace ({ defaultPath, sampleText });
+        if (inserted)
+            it->second = resolveSampleFile (sfzFile, defaultPath, sampleText).getFullPathName();
+        return it->second;
+    }
+
+private:
+    const juce::File sfzFile;
+    std::map<std::pair<juce::String, juce::String>, juce::String> paths;
+    std::map<juce::String, juce::String> texts, baseNames;
+};
+
 /** Compiles one region section; false when it defines no sample. */
-bool compileRegion (const SfzDocument& document, const Scopes& scopes, const GroupSound& sound, int groupCounter,
-                    const RegionCcRangeTable& ccTable, int regionOrdinal, CompiledRegion& region)
+bool compileRegion (SampleFileResolutions& sampleFiles, const Scopes& scopes, const GroupSound& sound,
+                    const juce::String& groupKey, const RegionCcRangeTable& ccTable, int regionOrdinal,
+                    CompiledRegion& region)
 {
     const auto sample = scopes.inheritedText ("sample");
     if (sample.trim().isEmpty())
         return false;
 
-    region.sampleText = normaliseSamplePath (sample);
-    region.groupKey = groupCounter == 0 ? juce::String ("Group 1") : makeGroupKey (groupCounter);
+    region.sampleText = sampleFiles.normalised (sample);
+    region.groupKey = groupKey;
     if (const auto* label = find (scopes.group, "group_label"))
         region.groupLabel = label->trim();
 
     const auto* defaultPath = find (scopes.control, "default_path");
-    const auto sfzFile =
-        juce::File::isAbsolutePath (document.sourcePath) ? juce::File (document.sourcePath) : juce::File();
-    region.filePath =
-        resolveSampleFile (sfzFile, defaultPath != nullptr ? *defaultPath : juce::String(), region.sampleText)
-            .getFullPathName();
+    region.filePath = sampleFiles.resolve (defaultPath != nullptr ? *defaultPath : juce::String(), region.sampleText);
 
     region.keyLow = noteOr (scopes.inherited ("lokey"), 0);
     region.keyHigh = noteOr (scopes.inherited ("hikey"), 127);
@@ -494,15 +536,26 @@ const engine::CcRange* primaryRange (const RegionCcRanges& record)
 
 engine::CompiledInstrument compileRegions (const SfzDocument& document)
 {
+    return compileRegions (document, collectRegionCcRanges (document));
+}
+
+engine::CompiledInstrument compileRegions (const SfzDocument& document, const RegionCcRangeTable& ccTable)
+{
     CompiledInstrument result;
     result.sourcePath = document.sourcePath;
 
     const auto scale = readScale (document);
-    const auto ccTable = collectRegionCcRanges (document);
+    SampleFileResolutions sampleFiles (document);
+
+    const auto regionSections =
+        (size_t)std::count_if (document.sections.begin(), document.sections.end(),
+                               [] (const SfzSection& section) { return section.type == SfzSectionType::Region; });
+    result.regions.reserve (regionSections);
 
     Scopes scopes;
     std::optional<GroupSound> groupSound; // of the scopes in force; dropped when a header changes them
     int groupCounter = 0;
+    juce::String groupKey ("Group 1"); // before any group section
     int regionOrdinal = 0;
     bool warnedUnsupported = false;
     bool warnedNoSample = false;
@@ -522,6 +575,7 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document)
 
             case SfzSectionType::Group:
                 ++groupCounter;
+                groupKey = makeGroupKey (groupCounter);
                 scopes.group.clear();
                 fill (scopes.group, section);
                 groupSound.reset();
@@ -537,15 +591,15 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document)
                     groupSound = readGroupSound (scopes);
 
                 CompiledRegion region;
-                if (!compileRegion (document, scopes, *groupSound, groupCounter, ccTable, ordinal, region))
+                if (!compileRegion (sampleFiles, scopes, *groupSound, groupKey, ccTable, ordinal, region))
                 {
                     if (!std::exchange (warnedNoSample, true))
                         result.warnings << regionsWithoutSampleWarning;
                     break;
                 }
 
-                region.scale = scale;
-                result.structure.regions.push_back (makeEditRow (region, scopes, (int)result.regions.size()));
+                result.structure.regions.push_back (
+                    makeEditRow (region, scopes, (int)result.regions.size(), sampleFiles.baseName (region.filePath)));
                 result.regions.push_back (std::move (region));
                 result.regionSections.push_back (ordinal);
                 break;

@@ -15,6 +15,9 @@ constexpr const char* regionsWithoutSampleWarning = "Some regions were skipped b
     Pure: reads the document, asks the file system which samples exist; callable from any thread. */
 engine::CompiledInstrument compileRegions (const SfzDocument& document);
 
+/** The same with the document's CC table already collected. */
+engine::CompiledInstrument compileRegions (const SfzDocument& document, const RegionCcRangeTable& ccTable);
+
 /** The range of the region's own last controller, else the first one; nullptr when there are none. */
 const engine::CcRange* primaryRange (const RegionCcRanges& record);
 

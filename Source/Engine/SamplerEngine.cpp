@@ -13,6 +13,7 @@
 #include "Library/LibraryFileAccess.h"
 #include "Library/SettingsFolders.h"
 #include "Model/GroupKeys.h"
+#include "Model/StructureToDocument.h"
 #include "Model/RuntimeSettingsFromDocument.h"
 #include "Plugin/LoadTimingLog.h"
 #include "Samples/SharedSamplePool.h"
@@ -23,6 +24,12 @@ namespace orvella::engine
 {
 namespace
 {
+/** Lets the save builder write the structure's group order and round-robin families back into the
+    document; without it, lanes made in the engine would be lost on save. */
+const sfz::InstrumentStructureWriter saveStructureWriter =
+    [] (sfz::SfzDocument& d, const InstrumentStructure& s, bool force)
+{ return sfz::applyInstrumentStructure (d, s, force); };
+
 constexpr int releaseIntervalMs = 250;
 
 InstrumentPlaybackMode modeOf (const std::shared_ptr<const GroupPlaybackState>& state)
@@ -874,7 +881,8 @@ bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const
         return false;
     }
 
-    if (!writer (file, document, savedInstrument.get(), savedState.get(), racks, errorMessage, &groupRacks, {}))
+    if (!writer (file, document, savedInstrument.get(), savedState.get(), racks, errorMessage, &groupRacks,
+                 saveStructureWriter))
         return false;
 
     // The written file carries the mode comment and every setting.
@@ -936,7 +944,7 @@ std::function<juce::Result()> SamplerEngine::makeExportCopyTask (const juce::Fil
     {
         juce::String error;
         if (sfz::exportSfz (job->destination, job->document, job->instrument.get(), job->groupState.get(), job->fxState,
-                            &error, &job->groupFxStates))
+                            &error, &job->groupFxStates, saveStructureWriter))
             return juce::Result::ok();
         return juce::Result::fail (error);
     };
@@ -955,7 +963,7 @@ juce::String SamplerEngine::getStateDocumentText (const fx::FxState& racks, cons
     juce::String title;
     std::vector<int> regionOrder;
     if (!sfz::buildDocumentForSave (document, current.get(), state.get(), racks, target, title, regionOrder,
-                                    &groupRacks))
+                                    &groupRacks, saveStructureWriter))
         return {};
 
     if (current != nullptr)

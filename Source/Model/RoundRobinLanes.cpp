@@ -201,9 +201,13 @@ std::vector<int> sampledRegionSections (const SfzDocument& document)
 
 StructureResult buildToneStructure (const SfzDocument& document)
 {
+    return buildToneStructure (document, collectRoundRobinGroups (document), collectRegionCcRanges (document));
+}
+
+StructureResult buildToneStructure (const SfzDocument& document, const RegionRoundRobinList& scan,
+                                    const RegionCcRangeTable& ccTable)
+{
     StructureResult result;
-    const auto scan = collectRoundRobinGroups (document);
-    const auto ccTable = collectRegionCcRanges (document);
 
     std::map<juce::String, int> familyGroups; // family + ":" + copy -> group id
     int openSequential = 0;                   // L

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Document/SfzDocument.h"
+#include "Model/CcRangeOpcodes.h"
 #include "Model/InstrumentStructure.h"
 #include "Model/RoundRobinRecords.h"
 
@@ -43,6 +44,10 @@ constexpr const char* multipleCcConditionsWarning =
 /** Reads the document into Tone group entries and their round-robin lanes. Region indices count the
     region sections that compile (a non-empty "sample" in force), as the region compiler does. */
 StructureResult buildToneStructure (const SfzDocument& document);
+
+/** The same from the document's round-robin records and CC table, when the caller already holds them. */
+StructureResult buildToneStructure (const SfzDocument& document, const RegionRoundRobinList& scan,
+                                    const RegionCcRangeTable& ccTable);
 
 /** The region section (position among all region sections) of each region that compiles. */
 std::vector<int> sampledRegionSections (const SfzDocument& document);

@@ -241,21 +241,32 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
     const auto total = juce::jmax ((int)compiled.regions.size(), 1);
     int count = 0, loaded = 0;
     bool warned = false;
+    instrument->regions.reserve (compiled.regions.size());
+
+    // Many regions share a file: each path is checked for being a package entry once.
+    std::unordered_map<std::string, bool> packagePaths;
+    const auto isPackagePath = [&packagePaths] (const juce::String& path, const std::string& key)
+    {
+        auto [it, inserted] = packagePaths.try_emplace (key, false);
+        if (inserted)
+            it->second = isPackageSamplePath (juce::File (path));
+        return it->second;
+    };
 
     for (const auto& compiledRegion : compiled.regions)
     {
         ++count;
         const auto& path = compiledRegion.filePath;
-        const juce::File file (path);
-        if (isPackageSamplePath (file))
+        const auto key = path.toStdString();
+        if (isPackagePath (path, key))
             instrument->fromPackage = true;
 
         std::shared_ptr<const SampleData> sample;
-        if (auto found = samples.find (path.toStdString()); found != samples.end())
+        if (auto found = samples.find (key); found != samples.end())
         {
             sample = found->second;
         }
-        else if (auto job = jobOfPath.find (path.toStdString()); job != jobOfPath.end())
+        else if (auto job = jobOfPath.find (key); job != jobOfPath.end())
         {
             sample = batch.take (job->second);
             if (sample != nullptr)
@@ -273,7 +284,7 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
             if (region.groupKey.isEmpty())
                 region.groupKey = "Group 1";
             instrument->groupNames.addIfNotAlreadyThere (region.groupKey);
-            if (isPackageSamplePath (juce::File (sample->path)))
+            if (isPackagePath (sample->path, sample->path.toStdString()))
                 instrument->fromPackage = true;
             region.sample = std::move (sample);
             ++loaded;

@@ -52,7 +52,12 @@ TEST (GroupSettingsWriter, TransposeMovesKeysButKeepsLayerEdges)
         { "limited to 24",
           "<group> group_label=G <region> lokey=40 hikey=50 key=45",
           30,
-          { "lokey=16 hikey=45 key=21" } },
+          { "lokey=16 hikey=26 key=21" } },
+        { "a region mapped by key moves as a whole",
+          "<group> group_label=G <region> lokey=36 hikey=40 <region> key=41 pitch_keycenter=41",
+          2,
+          { "lokey=36 hikey=38", "key=39 pitch_keycenter=39" } },
+        { "a lone key region moves as a whole", "<group> group_label=G <region> key=41", -2, { "key=43" } },
         { "nothing for 0", "<group> group_label=G <region> lokey=c4 hikey=f#3", 0, { "lokey=c4 hikey=f#3" } },
         { "names become numbers",
           "<group> group_label=G <region> lokey=48 hikey=60 <region> key=c4 <region> key=f#3 "

@@ -22,8 +22,6 @@ TEST (EngineRecords, CompiledRegionDefaultsAreThoseOfAnUnsetRegion)
     EXPECT_EQ (r.pitchKeytrack, -1);
     EXPECT_EQ (r.transpose, 0.0);
     EXPECT_EQ (r.tune, 0.0);
-    EXPECT_FALSE (r.scale.enabled);
-    EXPECT_EQ (r.scale.key, 60);
     EXPECT_EQ (r.volume, 0.0);
     EXPECT_EQ (r.pan, 0.0);
     EXPECT_EQ (r.offset, 0);

@@ -248,7 +248,6 @@ TEST (RegionCompiler, ScaleFromTheFirstGlobalSection)
     EXPECT_DOUBLE_EQ (scale.pitchClassCents[0], 10.0);
     EXPECT_DOUBLE_EQ (scale.pitchClassCents[1], 0.0);
     EXPECT_DOUBLE_EQ (scale.pitchClassCents[2], -100.0);
-    EXPECT_DOUBLE_EQ (compiled.regions.at (0).scale.pitchClassCents[0], 10.0);
 
     EXPECT_FALSE (compile ("<global> kelvane_scale_key=62\n<region> sample=a.wav").structure.scale.enabled);
     EXPECT_EQ (compile ("<global> kelvane_scale_key=62\n<region> sample=a.wav").structure.scale.key, 60);

@@ -1,6 +1,7 @@
 #include "SamplerEngineTestSupport.h"
 
 #include "Document/SfzReader.h"
+#include "Model/RoundRobinFamilies.h"
 
 using namespace orvella;
 using namespace orvella::engine;
@@ -185,4 +186,49 @@ TEST (SamplerEngineSave, WriterFailuresPassThroughAndChangeNothing)
     EXPECT_EQ (engine.getPlaybackInstrument(), instrument);
     EXPECT_EQ (test::dump (engine.getDocument()), document);
     EXPECT_TRUE (engine.getUseModeDefaults());
+}
+
+TEST (SamplerEngineSave, RoundRobinFamilyOfGroupsSurvivesSaveAndExport)
+{
+    EngineFixture fixture;
+    const auto file = fixture.writeSfz ("family.sfz", "<group> group_label=A\n<region> sample=a.wav key=40\n"
+                                                      "<group> group_label=B\n<region> sample=b.wav key=40\n");
+
+    const auto familyOf = [] (const InstrumentStructure& structure)
+    {
+        juce::String out;
+        for (const auto& group : structure.groups)
+        {
+            out << group.label << (group.familyName.isNotEmpty() ? " family" : "");
+            for (const auto& copy : group.roundRobinCopies)
+                out << " rr" << copy.mode << ":" << copy.position << "/" << copy.count;
+            out << "\n";
+        }
+        return out;
+    };
+
+    for (const bool exported : { false, true })
+    {
+        SamplerEngine engine;
+        juce::String error;
+        ASSERT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, nullptr, {}, {})) << error;
+
+        auto structure = engine.getInstrumentStructure();
+        ASSERT_EQ (structure.groups.size(), 2u);
+        ASSERT_TRUE (setRoundRobinMode (structure, { structure.groups[0].groupId, structure.groups[1].groupId }, 1));
+        ASSERT_TRUE (engine.setRoundRobinStructure (structure, &error)) << error;
+
+        const auto expected = familyOf (engine.getInstrumentStructure());
+        ASSERT_TRUE (expected.contains ("family rr1:2/2")) << expected;
+
+        const auto target = fixture.folder / (exported ? "exported.sfz" : "family.sfz");
+        ASSERT_TRUE (exported ? engine.saveSfzTo (target, defaultRacks(), &error, {})
+                              : engine.saveSfz (target, defaultRacks(), &error, {}))
+            << error;
+        EXPECT_EQ (familyOf (engine.getInstrumentStructure()), expected);
+
+        SamplerEngine reopened;
+        ASSERT_TRUE (reopened.loadSfzFile (target, InstrumentPlaybackMode::Tone, &error, nullptr, {}, {})) << error;
+        EXPECT_EQ (familyOf (reopened.getInstrumentStructure()), expected) << (exported ? "export" : "save");
+    }
 }

@@ -280,7 +280,8 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
         volumeDb += g.volumeDb;
         pan += g.pan;
     }
-    regionShiftSemitones = finiteOr (transpose + (tuneCents + r.scale.getNoteOffset (note)) / 100.0, 0.0);
+    regionShiftSemitones =
+        finiteOr (transpose + (tuneCents + (p.scale != nullptr ? p.scale->getNoteOffset (note) : 0.0)) / 100.0, 0.0);
     basePitchSemitones = (note - keyCenter) * pitchKeytrack / 100.0 + regionShiftSemitones;
     bendUp = std::clamp (finiteOr (g.bendUp, 2.0), 0.0, 12.0);
     bendDown = std::clamp (finiteOr (g.bendDown, 2.0), 0.0, 12.0);

@@ -29,6 +29,7 @@ struct PerformanceState
 struct VoiceStartParameters
 {
     const PlaybackRegion* region = nullptr;
+    const MicrotuningScale* scale = nullptr; // the instrument's; none plays untuned
     int regionIndex = -1;
     int instrumentSlot = -1;
     const GroupRuntimeSettings* settings = nullptr; // the group's or note's record, else the global one

@@ -469,6 +469,7 @@ void VoicePool::triggerNote (int regionIndex, int note, int velocity, const Grou
 
     VoiceStartParameters p;
     p.region = &region;
+    p.scale = &(*currentInstrument)->structure.scale;
     p.regionIndex = regionIndex;
     p.instrumentSlot = slot;
     p.settings = &settings;

@@ -160,12 +160,14 @@ TEST (VoicePoolPitch, KeyCentreTuningAndBendShiftThePitch)
         auto region = makeRegion (sample);
         region.transpose = c.regionTranspose;
         region.tune = c.regionTune;
-        region.scale.enabled = c.microtuning;
-        region.scale.pitchClassCents[9] = 35.0; // A, counted from the key C
         GroupSettingsEntry group{ region.groupKey, {}, false };
         group.settings.transpose = c.groupTranspose;
         group.settings.tuneCents = c.groupTune;
         Rig rig ({ region }, { group });
+        auto tuned = std::make_shared<PlaybackInstrument> (*rig.instrument);
+        tuned->structure.scale.enabled = c.microtuning;
+        tuned->structure.scale.pitchClassCents[9] = 35.0; // A, counted from the key C
+        rig.instrument = tuned;
         const auto out = rig.render (48000, { { 0, juce::MidiMessage::pitchWheel (1, c.bend) }, { 0, on (69) } });
         const auto expected = 440.0 * std::exp2 (c.expectedCents / 1200.0);
         EXPECT_NEAR (measureFrequency (out, 2000, 46000), expected, expected * 0.001) << c.name;
