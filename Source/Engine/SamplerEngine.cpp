@@ -20,10 +20,23 @@
 
 #include <thread>
 
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
+
 namespace orvella::engine
 {
 namespace
 {
+// A load leaves its temporaries (parse tree, compile records) as freed heap that glibc keeps
+// resident; hand it back so a big instrument costs only what it holds. Never the audio thread.
+void returnFreedLoadMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim (0);
+#endif
+}
+
 /** Lets the save builder write the structure's group order and round-robin families back into the
     document; without it, lanes made in the engine would be lost on save. */
 const sfz::InstrumentStructureWriter saveStructureWriter =
@@ -529,6 +542,7 @@ bool SamplerEngine::prepareSfzLoadDeferred (const juce::File& sfzFile, Instrumen
                                             const std::function<void (const GroupFxStates*)>& groupEffects)
 {
     auto load = prepareSfzLoad (sfzFile, mode, errorMessage, warningMessage, progress, extraSampleFolder, sfzText);
+    returnFreedLoadMemory();
     if (load == nullptr)
         return false;
 
@@ -546,6 +560,7 @@ bool SamplerEngine::loadSfzFile (const juce::File& sfzFile, InstrumentPlaybackMo
     pendingLoad.store (nullptr);
 
     auto load = prepareSfzLoad (sfzFile, mode, errorMessage, warningMessage, progress, extraSampleFolder, {});
+    returnFreedLoadMemory();
     if (load == nullptr)
         return false;
 
@@ -557,6 +572,7 @@ bool SamplerEngine::loadSfzText (const juce::String& sfzText, const juce::File& 
                                  juce::String* errorMessage)
 {
     auto load = prepareSfzLoad (sfzFile, mode, errorMessage, nullptr, {}, {}, sfzText);
+    returnFreedLoadMemory();
     if (load == nullptr)
         return false;
 
