@@ -808,6 +808,13 @@ bool SamplerEngine::setSampleLoadingMode (const SampleLoadingProfile& profile, j
 
 bool SamplerEngine::convertPlaybackMode (InstrumentPlaybackMode mode, juce::String* errorMessage)
 {
+    auto prepared = prepareModeConversion (mode, errorMessage);
+    return prepared.load != nullptr && applyModeConversion (std::move (prepared), errorMessage);
+}
+
+SamplerEngine::PreparedModeConversion SamplerEngine::prepareModeConversion (InstrumentPlaybackMode mode,
+                                                                      juce::String* errorMessage)
+{
     const DocumentScope scope (*this);
 
     if (errorMessage != nullptr)
@@ -818,7 +825,7 @@ bool SamplerEngine::convertPlaybackMode (InstrumentPlaybackMode mode, juce::Stri
     {
         if (errorMessage != nullptr)
             *errorMessage = convertNothingLoaded;
-        return false;
+        return {};
     }
 
     // Only what the playback regions hold is carried over; the document's own edits are not.
@@ -830,7 +837,7 @@ bool SamplerEngine::convertPlaybackMode (InstrumentPlaybackMode mode, juce::Stri
     {
         if (errorMessage != nullptr)
             *errorMessage = samples.error.isNotEmpty() ? samples.error : SampleStore::samplesNotFound;
-        return false;
+        return {};
     }
 
     auto load = std::make_shared<PreparedSfzLoad>();
@@ -838,11 +845,24 @@ bool SamplerEngine::convertPlaybackMode (InstrumentPlaybackMode mode, juce::Stri
     load->document = std::move (converted);
     load->instrument = std::move (samples.instrument);
     load->useModeDefaults = true;
+    return { std::move (load), current };
+}
+
+bool SamplerEngine::applyModeConversion (PreparedModeConversion prepared, juce::String* errorMessage)
+{
+    const DocumentScope scope (*this);
+
+    if (prepared.load == nullptr || prepared.preparedFrom != instrument.load())
+    {
+        if (errorMessage != nullptr)
+            *errorMessage = convertInstrumentChanged;
+        return false;
+    }
 
     pendingLoad.store (nullptr);
     activatedLoad.store (nullptr);
     voicePool.resetVoices();
-    activatePreparedLoad (std::move (load), false);
+    activatePreparedLoad (std::move (prepared.load), false);
     return true;
 }
 

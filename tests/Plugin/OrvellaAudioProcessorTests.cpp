@@ -505,3 +505,104 @@ TEST (OrvellaAudioProcessor, InitialRacksFillEmptySendSlotsFromTheUserDefaults)
     EXPECT_EQ (rig.processor.getFxRackHost().getRackStates().getSlot (fx::RackType::send, 0).effectType,
                fx::EffectType::reverb);
 }
+
+namespace
+{
+/** One bypassed effect in the rack's first slot: where a state sits is measured, not how it sounds. */
+fx::FxState rackWith (fx::RackType rack, fx::EffectType type)
+{
+    fx::FxState state;
+    state.reset();
+    state.getSlot (rack, 0).effectType = type;
+    state.getSlot (rack, 0).parameters = fx::getDefaultEffectParameters (type);
+    state.getSlot (rack, 0).enabled = false;
+    return state;
+}
+} // namespace
+
+TEST (OrvellaAudioProcessor, ConversionSwapsTheInstrumentAndResetsEveryRack)
+{
+    {
+        test::PluginTestFolder folder;
+        OrvellaAudioProcessor empty;
+        juce::String error;
+        EXPECT_FALSE (empty.convertPlaybackMode (InstrumentPlaybackMode::Drums, &error));
+        EXPECT_EQ (error, juce::String ("Load an instrument before converting it."));
+    }
+
+    ProcessorRig rig;
+    rig.load (0.25f);
+    auto& host = rig.processor.getFxRackHost();
+    host.applyRackStates (rackWith (fx::RackType::master, fx::EffectType::delay));
+    host.setGroupFxStates ({ { rig.processor.getGroupNames()[0], rackWith (fx::RackType::group, fx::EffectType::chorus) } });
+    host.requestPreparationForAllSlots();
+    const auto before = rig.render (4800, { { 0, on (60) } });
+    ASSERT_GT (std::abs (before.back()[0]), 0.01f);
+    const auto revision = rig.processor.getInstrumentRevision();
+
+    juce::String error;
+    ASSERT_TRUE (rig.processor.convertPlaybackMode (InstrumentPlaybackMode::Drums, &error)) << error;
+    EXPECT_EQ (rig.processor.getPlaybackMode(), InstrumentPlaybackMode::Drums);
+    EXPECT_NE (rig.processor.getInstrumentRevision(), revision);
+    EXPECT_FALSE (rig.processor.takeActivatedInstrument()); // swapped at once, not through the parked load
+    EXPECT_EQ (host.getRackStates().getSlot (fx::RackType::master, 0).effectType, fx::EffectType::none);
+    EXPECT_TRUE (host.getGroupFxStates().empty());
+
+    // The held voice went with the old instrument; a new note plays the converted one (at the
+    // Drums defaults' level).
+    const auto after = rig.render (4800);
+    EXPECT_EQ (after.back()[0], 0.0f);
+    const auto again = rig.render (4800, { { 0, on (60) } });
+    EXPECT_GT (std::abs (again.back()[0]), 0.01f);
+}
+
+TEST (OrvellaAudioProcessor, ToneGroupOrderMovesTheGroupRacksWithTheirGroups)
+{
+    ProcessorRig rig;
+    const auto folder = rig.instrumentFile ("Two").getParentDirectory();
+    test::writeLevelWav (folder.getChildFile ("Low.wav"), 0.2f, 48000, 48000.0);
+    test::writeLevelWav (folder.getChildFile ("High.wav"), 0.4f, 48000, 48000.0);
+    const auto file = folder.getChildFile ("Two.sfz");
+    ASSERT_TRUE (file.replaceWithText ("<group>\n<region> sample=Low.wav lokey=0 hikey=63 pitch_keytrack=0\n"
+                                       "<group>\n<region> sample=High.wav lokey=64 hikey=127 pitch_keytrack=0\n"));
+    juce::String error, warnings;
+    ASSERT_TRUE (rig.processor.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, &warnings)) << error;
+
+    const auto bypassed = [] (fx::EffectType type) { return rackWith (fx::RackType::group, type); };
+    auto& host = rig.processor.getFxRackHost();
+    host.setGroupFxStates ({ { "__orvella_group_1", bypassed (fx::EffectType::chorus) },
+                             { "__orvella_group_2", bypassed (fx::EffectType::delay) },
+                             { "Lead", bypassed (fx::EffectType::reverb) } });
+    host.requestPreparationForAllSlots();
+    const auto low = rig.render (4800, { { 0, on (40) } }).back()[0];
+    rig.render (48000, { { 0, off (40) } });
+    ASSERT_GT (low, 0.01f);
+
+    struct Case
+    {
+        std::vector<int> order;
+        bool accepted;
+        fx::EffectType first, second;
+    };
+    const Case cases[] = {
+        { { 1, 1 }, false, fx::EffectType::chorus, fx::EffectType::delay }, // a repeat is refused
+        { {}, true, fx::EffectType::chorus, fx::EffectType::delay },         // nothing to move
+        { { 2, 1 }, true, fx::EffectType::delay, fx::EffectType::chorus },
+        { { 2, 1 }, true, fx::EffectType::chorus, fx::EffectType::delay },   // and back
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.order.size());
+        EXPECT_EQ (rig.processor.setToneGroupOrder (c.order, &error), c.accepted) << error;
+        const auto groups = host.getGroupFxStates();
+        ASSERT_EQ (groups.size(), 3u);
+        EXPECT_EQ (groups.at ("__orvella_group_1").getSlot (fx::RackType::group, 0).effectType, c.first);
+        EXPECT_EQ (groups.at ("__orvella_group_2").getSlot (fx::RackType::group, 0).effectType, c.second);
+        EXPECT_EQ (groups.at ("Lead").getSlot (fx::RackType::group, 0).effectType, fx::EffectType::reverb);
+    }
+
+    // The regions kept their keys and samples through the reorders.
+    EXPECT_NEAR (rig.render (4800, { { 0, on (40) } }).back()[0], low, 1e-4f);
+    rig.render (48000, { { 0, off (40) } });
+    EXPECT_NEAR (rig.render (4800, { { 0, on (80) } }).back()[0], 2.0f * low, 1e-3f);
+}
