@@ -606,3 +606,127 @@ TEST (OrvellaAudioProcessor, ToneGroupOrderMovesTheGroupRacksWithTheirGroups)
     rig.render (48000, { { 0, off (40) } });
     EXPECT_NEAR (rig.render (4800, { { 0, on (80) } }).back()[0], 2.0f * low, 1e-3f);
 }
+
+TEST (OrvellaAudioProcessor, EveryBlockSizeAndRatePlaysTheSameNotesAtTheSameTimes)
+{
+    struct Note
+    {
+        double on, off;
+        int key;
+    };
+    // Gaps long enough for each release tail to end before the next onset.
+    const Note phrase[] = { { 0.05, 0.2, 69 }, { 0.45, 0.6, 76 }, { 0.85, 0.95, 57 } };
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        std::vector<float> reference;
+        for (const int block : { 4096, 1, 7, 64, 480 })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, block " << block);
+            ProcessorRig rig (rate, block);
+            const auto folder = rig.instrumentFile ("Sine").getParentDirectory();
+            test::writeSineWav (folder.getChildFile ("Sine.wav"), 0.5f, 440.0, 48000 * 2, 48000.0);
+            const auto file = folder.getChildFile ("Sine.sfz");
+            ASSERT_TRUE (file.replaceWithText (
+                "<group> ampeg_release=0.005\n<region> sample=Sine.wav lokey=0 hikey=127 pitch_keycenter=69\n"));
+            juce::String error, warnings;
+            ASSERT_TRUE (rig.processor.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, &warnings)) << error;
+
+            std::vector<std::pair<int, juce::MidiMessage>> events;
+            for (const auto& note : phrase)
+            {
+                events.push_back ({ (int)std::lround (note.on * rate), on (note.key) });
+                events.push_back ({ (int)std::lround (note.off * rate), off (note.key) });
+            }
+            const auto out = rig.render ((int)(1.0 * rate), events);
+            std::vector<float> left;
+            for (const auto& frame : out)
+                left.push_back (frame[0]);
+
+            for (const auto& note : phrase)
+            {
+                const auto start = (int)std::lround (note.on * rate);
+                const auto end = (int)std::lround (note.off * rate);
+                EXPECT_NEAR (test::firstSoundAfter (left, start - (int)(0.05 * rate)), start, 2) << note.key;
+                const auto expected = 440.0 * std::pow (2.0, (note.key - 69) / 12.0);
+                EXPECT_NEAR (test::zeroCrossingFrequency (left, start + (int)(0.01 * rate), end, rate), expected,
+                             expected * 0.003)
+                    << note.key;
+            }
+
+            if (reference.empty())
+            {
+                reference = left;
+                continue;
+            }
+            ASSERT_EQ (left.size(), reference.size());
+            float worst = 0.0f;
+            for (size_t i = 0; i < left.size(); ++i)
+                worst = std::max (worst, std::abs (left[i] - reference[i]));
+            // Envelopes and modulation step per block, so the blocks differ below -60 dB.
+            EXPECT_LE (worst, 1.0e-3f);
+        }
+    }
+}
+
+TEST (OrvellaAudioProcessor, SwitchDuringHeldNotesWaitsThenFadesWithoutAStep)
+{
+    // A constant-level instrument: any jump between neighbouring samples is a step in the output.
+    struct Case
+    {
+        const char* name;
+        bool pedal;
+    };
+    for (const auto& c : { Case { "held key", false }, Case { "held key and pedal", true } })
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorRig rig;
+        const auto folder = rig.instrumentFile ("Old").getParentDirectory();
+        test::writeLevelWav (folder.getChildFile ("Old.wav"), 0.25f, 48000 * 4, 48000.0);
+        test::writeLevelWav (folder.getChildFile ("New.wav"), 0.5f, 48000 * 4, 48000.0);
+        const auto oldFile = folder.getChildFile ("Old.sfz");
+        const auto newFile = folder.getChildFile ("New.sfz");
+        oldFile.replaceWithText ("<group> ampeg_release=0.2\n<region> sample=Old.wav pitch_keytrack=0\n");
+        newFile.replaceWithText ("<group> ampeg_release=0.2\n<region> sample=New.wav pitch_keytrack=0\n");
+        juce::String error, warnings;
+        ASSERT_TRUE (rig.processor.loadSfzFile (oldFile, InstrumentPlaybackMode::Tone, &error, &warnings)) << error;
+
+        std::vector<std::pair<int, juce::MidiMessage>> held = { { 0, on (60) } };
+        if (c.pedal)
+            held.push_back ({ 0, juce::MidiMessage::controllerEvent (1, 64, 127) });
+        rig.render (4800, held);
+        ASSERT_TRUE (rig.processor.prepareSfzFileForDeferredActivation (newFile, InstrumentPlaybackMode::Tone, &error,
+                                                                        &warnings, {}, {}, {}))
+            << error;
+
+        // The key goes up first; with the pedal down the note still holds the old instrument.
+        std::vector<float> left;
+        const auto lastHeld = c.pedal ? 9600 : 4800;
+        std::vector<std::pair<int, juce::MidiMessage>> keyUp;
+        if (c.pedal)
+            keyUp.push_back ({ 4800, off (60) });
+        for (const auto& frame : rig.render (lastHeld, keyUp))
+            left.push_back (frame[0]);
+        EXPECT_TRUE (rig.processor.getSfzPath().endsWith ("Old.sfz"));
+        EXPECT_FALSE (rig.processor.takeActivatedInstrument());
+        EXPECT_GT (std::abs (left.back()), 0.05f);
+
+        std::vector<std::pair<int, juce::MidiMessage>> release;
+        if (c.pedal)
+            release.push_back ({ 0, juce::MidiMessage::controllerEvent (1, 64, 0) });
+        else
+            release.push_back ({ 0, off (60) });
+        for (const auto& frame : rig.render (48000, release))
+            left.push_back (frame[0]);
+        EXPECT_TRUE (rig.processor.getSfzPath().endsWith ("New.sfz"));
+
+        float largestStep = 0.0f;
+        for (size_t i = 1; i < left.size(); ++i)
+            largestStep = std::max (largestStep, std::abs (left[i] - left[i - 1]));
+        EXPECT_LT (largestStep, 0.002f);
+        EXPECT_GT (std::abs (left[0]), 0.05f);
+
+        const auto after = rig.render (9600, { { 0, on (60) } });
+        EXPECT_NEAR (after.back()[0], 2.0f * left[0], 0.01f);
+    }
+}
