@@ -421,8 +421,15 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
     const auto detail = fileNameOfPath (sfzFile.getFullPathName());
     kelvane::load_timing::ScopedPhase phase ("sfz.prepare_program", detail);
 
-    // The prepared-program cache of a host preload session is not consulted here yet (the pool
-    // keeps no prepared loads), so every load is prepared in full.
+    // Inside the VELDRA host the pool may have prepared this program already.
+    auto* pool = SharedSamplePool::getInstance();
+    const auto poolGeneration = pool != nullptr ? pool->getPreloadGeneration() : 0;
+    if (pool != nullptr)
+        if (auto cached = pool->findPreparedLoad (sfzText, sfzFile.getFullPathName(), (int)mode))
+        {
+            phase.mark ("sfz.prepared_cache_hit", detail);
+            return cached;
+        }
     phase.mark ("sfz.prepared_cache_miss", detail);
 
     report (0.03, "Parsing SFZ");
@@ -458,8 +465,7 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
     report (0.2, "Preparing samples");
 
     std::shared_ptr<const PlaybackInstrument> previous;
-    if (auto* pool = SharedSamplePool::getInstance();
-        pool == nullptr || pool->getActivePreloadMode() != LibraryPreloadMode::fullLibrary)
+    if (pool == nullptr || pool->getActivePreloadMode() != LibraryPreloadMode::fullLibrary)
         previous = instrument.load();
 
     SampleLoadingProfile profile;
@@ -510,6 +516,9 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
 
     if (warningMessage != nullptr)
         *warningMessage = compiled.warnings + samples.warnings;
+
+    if (pool != nullptr)
+        pool->storePreparedLoad (sfzText, sfzFile.getFullPathName(), (int)mode, *load, poolGeneration);
 
     report (0.99, "Preparing interface");
     return load;
