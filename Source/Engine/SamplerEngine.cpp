@@ -822,7 +822,7 @@ bool SamplerEngine::convertPlaybackMode (InstrumentPlaybackMode mode, juce::Stri
 }
 
 SamplerEngine::PreparedModeConversion SamplerEngine::prepareModeConversion (InstrumentPlaybackMode mode,
-                                                                      juce::String* errorMessage)
+                                                                            juce::String* errorMessage)
 {
     const DocumentScope scope (*this);
 

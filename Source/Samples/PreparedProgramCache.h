@@ -71,8 +71,8 @@ std::shared_ptr<PreparedSfzLoad> prepareProgram (const PreloadProgram& program, 
 /** What the program pass asks of the pool. */
 struct ProgramPassHooks
 {
-    std::function<void()> checkManifest;             // before each program
-    std::function<bool()> stillWanted;               // false ends the pass at once
+    std::function<void()> checkManifest;               // before each program
+    std::function<bool()> stillWanted;                 // false ends the pass at once
     std::function<void (int ready, int total)> status; // after the start and each prepared program
 };
 

@@ -46,8 +46,8 @@ SharedSamplePool* SharedSamplePool::getInstance()
 }
 
 SharedSamplePool::SharedSamplePool()
-    : juce::Thread ("SFZ idle sample cache"),
-      preparedLoads (std::make_unique<PreparedProgramCache>())
+    : juce::Thread ("SFZ idle sample cache")
+    , preparedLoads (std::make_unique<PreparedProgramCache>())
 {
     startThread (juce::Thread::Priority::low);
 }
@@ -448,7 +448,7 @@ void SharedSamplePool::checkHostManifest()
 
     const auto modeText = read.mode == LibraryPreloadMode::fullLibrary    ? "full library"
                           : read.mode == LibraryPreloadMode::sampleStarts ? "sample starts"
-                                                                           : "off";
+                                                                          : "off";
     juce::Logger::writeToLog ("VELDRA sample preload: manifest contains " + juce::String (read.programFiles.size()) +
                               " Program files; parsed " + juce::String ((int)programs.programs.size()) +
                               " SFZ states and " + juce::String (programs.samples.size()) + " unique samples (" +
@@ -558,7 +558,7 @@ void SharedSamplePool::runPreloadPass()
     }
 
     if (!files.isEmpty())
-        preloadFiles (generation, mode, files, profile);
+        preloadFiles (generation, mode, files, profile, ready, (int)programs.size());
 
     recordLoadTiming ("preload.sample_pinning", pinningStart, juce::String (fileList.size()));
     recordLoadTiming ("preload.library_total", start, modeText);
@@ -568,7 +568,7 @@ void SharedSamplePool::runPreloadPass()
 }
 
 void SharedSamplePool::preloadFiles (uint64_t generation, LibraryPreloadMode mode, const juce::Array<juce::File>& files,
-                                     const SampleLoadingProfile& profile)
+                                     const SampleLoadingProfile& profile, int ready, int total)
 {
     if (mode == LibraryPreloadMode::off)
         return;
@@ -581,10 +581,15 @@ void SharedSamplePool::preloadFiles (uint64_t generation, LibraryPreloadMode mod
     const SampleLoadPlan plan =
         loadWhole ? SampleLoadPlan{ false, profileForMode (fullLoad) } : SampleLoadPlan{ true, streamingProfile };
 
-    for (const auto& file : files)
+    for (int index = 0; index < files.size(); ++index)
     {
+        const auto& file = files.getReference (index);
+        checkHostManifest(); // a new manifest ends this pass
         if (threadShouldExit() || !preloadStillWanted (generation, mode))
             return;
+
+        if (index % 64 == 0)
+            writePreloadStatus (generation, ready, total, false, 0.9 + 0.1 * index / files.size());
 
         juce::String error;
         auto sample = getOrLoadImpl (

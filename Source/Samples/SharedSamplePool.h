@@ -117,8 +117,9 @@ private:
     std::shared_ptr<const SampleData> getOrLoadImpl (const juce::File& file, SampleLoadPlan plan, Loader loader,
                                                      juce::String& error, bool forPreload);
     void runPreloadPass();
+    /** ready and total: the program pass's counts, reported in the host's status file. */
     void preloadFiles (uint64_t generation, LibraryPreloadMode mode, const juce::Array<juce::File>& files,
-                       const SampleLoadingProfile& profile);
+                       const SampleLoadingProfile& profile, int ready = 0, int total = 0);
     bool preloadStillWanted (uint64_t generation, LibraryPreloadMode mode);
     /** Reads the host's manifest when it changed; at most every 500 ms. */
     void checkHostManifest();

@@ -84,7 +84,7 @@ TEST (HostPreload, HostProgramsArePreparedAheadAndTheirLoadsComeFromTheCache)
     manifest->setProperty ("type", "VELDRASFZPreloadManifest");
     manifest->setProperty ("mode", "sampleStart");
     manifest->setProperty ("session", "session-1");
-    manifest->setProperty ("programFiles", juce::Array<juce::var> { programFile.getFullPathName() });
+    manifest->setProperty ("programFiles", juce::Array<juce::var>{ programFile.getFullPathName() });
     settingsFolder.getChildFile (engine::host_preload::manifestFileName)
         .replaceWithText (juce::JSON::toString (juce::var (manifest)));
 

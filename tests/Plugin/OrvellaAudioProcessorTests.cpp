@@ -534,7 +534,8 @@ TEST (OrvellaAudioProcessor, ConversionSwapsTheInstrumentAndResetsEveryRack)
     rig.load (0.25f);
     auto& host = rig.processor.getFxRackHost();
     host.applyRackStates (rackWith (fx::RackType::master, fx::EffectType::delay));
-    host.setGroupFxStates ({ { rig.processor.getGroupNames()[0], rackWith (fx::RackType::group, fx::EffectType::chorus) } });
+    host.setGroupFxStates (
+        { { rig.processor.getGroupNames()[0], rackWith (fx::RackType::group, fx::EffectType::chorus) } });
     host.requestPreparationForAllSlots();
     const auto before = rig.render (4800, { { 0, on (60) } });
     ASSERT_GT (std::abs (before.back()[0]), 0.01f);
@@ -586,9 +587,9 @@ TEST (OrvellaAudioProcessor, ToneGroupOrderMovesTheGroupRacksWithTheirGroups)
     };
     const Case cases[] = {
         { { 1, 1 }, false, fx::EffectType::chorus, fx::EffectType::delay }, // a repeat is refused
-        { {}, true, fx::EffectType::chorus, fx::EffectType::delay },         // nothing to move
+        { {}, true, fx::EffectType::chorus, fx::EffectType::delay },        // nothing to move
         { { 2, 1 }, true, fx::EffectType::delay, fx::EffectType::chorus },
-        { { 2, 1 }, true, fx::EffectType::chorus, fx::EffectType::delay },   // and back
+        { { 2, 1 }, true, fx::EffectType::chorus, fx::EffectType::delay }, // and back
     };
     for (const auto& c : cases)
     {
@@ -677,7 +678,7 @@ TEST (OrvellaAudioProcessor, SwitchDuringHeldNotesWaitsThenFadesWithoutAStep)
         const char* name;
         bool pedal;
     };
-    for (const auto& c : { Case { "held key", false }, Case { "held key and pedal", true } })
+    for (const auto& c : { Case{ "held key", false }, Case{ "held key and pedal", true } })
     {
         SCOPED_TRACE (c.name);
         ProcessorRig rig;

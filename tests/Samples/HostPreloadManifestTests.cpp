@@ -82,12 +82,14 @@ TEST (HostPreloadManifest, ManifestKeysAndDefaults)
           factoryDefault, 0 },
         { "defaults", "{\"type\": \"VELDRASFZPreloadManifest\", \"mode\": \"sampleStart\", " + programs + "}", true,
           LibraryPreloadMode::sampleStarts, documents, factoryDefault, 1 },
-        { "roots", "{\"type\": \"VELDRASFZPreloadManifest\", \"version\": 2, \"mode\": \"fullLibrary\", "
-                   "\"userResourceRoot\": \"/u\", \"factoryResourceRoot\": \"relative\", " + programs + "}",
+        { "roots",
+          "{\"type\": \"VELDRASFZPreloadManifest\", \"version\": 2, \"mode\": \"fullLibrary\", "
+          "\"userResourceRoot\": \"/u\", \"factoryResourceRoot\": \"relative\", " +
+              programs + "}",
           true, LibraryPreloadMode::fullLibrary, juce::File ("/u"), juce::File(), 1 },
-        { "version 3 without roots", "{\"type\": \"VELDRASFZPreloadManifest\", \"version\": 3, \"mode\": \"x\", " +
-                                         programs + "}",
-          true, LibraryPreloadMode::off, juce::File(), juce::File(), 0 },
+        { "version 3 without roots",
+          "{\"type\": \"VELDRASFZPreloadManifest\", \"version\": 3, \"mode\": \"x\", " + programs + "}", true,
+          LibraryPreloadMode::off, juce::File(), juce::File(), 0 },
     };
 
     for (const auto& c : cases)
@@ -141,15 +143,17 @@ TEST (HostPreloadManifest, ProgramFilesGiveTheOrvellaStatesOfTheirSlots)
                                       true, InstrumentPlaybackMode::Drums);
     const auto escaping = orvellaState ("../../outside.sfz", "<region> sample=x.wav\n", false);
     const auto badSample = orvellaState ("/abs/bad.sfz", "<region> sample=../../x.wav\n", true);
-    const auto other = [] {
+    const auto other = []
+    {
         juce::XmlElement root ("OtherPluginState");
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (root, block);
         return block;
     }();
 
-    const auto first = writeProgramFile (folder.root.getChildFile ("P/one.json"),
-                                         { plain, std::nullopt, vst3Wrapped (stored), vst3Wrapped (stored, false), other });
+    const auto first =
+        writeProgramFile (folder.root.getChildFile ("P/one.json"),
+                          { plain, std::nullopt, vst3Wrapped (stored), vst3Wrapped (stored, false), other });
     const auto second = writeProgramFile (folder.root.getChildFile ("P/two.json"), { escaping, badSample });
     const auto broken = folder.writeText ("P/broken.json", "not json");
 
@@ -186,13 +190,13 @@ TEST (HostPreloadManifest, StatusFileReportsProgress)
         double progress, expected;
     };
     const Case cases[] = {
-        { 0, 0, false, -1.0, 0.0 }, { 1, 2, false, -1.0, 0.45 }, { 2, 2, false, -1.0, 0.9 },
+        { 0, 0, false, -1.0, 0.0 },  { 1, 2, false, -1.0, 0.45 }, { 2, 2, false, -1.0, 0.9 },
         { 1, 2, false, 0.95, 0.95 }, { 1, 2, false, 7.0, 1.0 },   { 1, 2, true, 0.2, 1.0 },
     };
     for (const auto& c : cases)
     {
-        const auto json = juce::JSON::parse (
-            host_preload::formatStatus ("s1", LibraryPreloadMode::sampleStarts, c.ready, c.total, c.complete, c.progress));
+        const auto json = juce::JSON::parse (host_preload::formatStatus ("s1", LibraryPreloadMode::sampleStarts,
+                                                                         c.ready, c.total, c.complete, c.progress));
         EXPECT_DOUBLE_EQ ((double)json.getProperty ("progress", -1.0), c.expected) << c.ready << "/" << c.total;
         EXPECT_EQ ((int)json.getProperty ("total", -1), c.total);
         EXPECT_EQ ((bool)json.getProperty ("complete", !c.complete), c.complete);

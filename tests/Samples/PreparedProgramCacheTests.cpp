@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace orvella;
 using namespace orvella::engine;
 
@@ -33,7 +36,8 @@ std::shared_ptr<PreparedSfzLoad> someLoad()
 
 TEST (PreparedProgramCache, KeyHoldsModePathAndTheWholeText)
 {
-    EXPECT_EQ (makePreparedLoadKey ("<region> sample=a.wav", "/i/a.sfz", 1), std::string ("1\n/i/a.sfz\n<region> sample=a.wav"));
+    EXPECT_EQ (makePreparedLoadKey ("<region> sample=a.wav", "/i/a.sfz", 1),
+               std::string ("1\n/i/a.sfz\n<region> sample=a.wav"));
 
     const auto base = makePreparedLoadKey ("text", "/p", 0);
     EXPECT_NE (makePreparedLoadKey ("text ", "/p", 0), base);
@@ -60,8 +64,8 @@ TEST (PreparedProgramCache, StoresOnlyForTheCurrentHostRequestAndHandsOutCopies)
         uint64_t generation;
         bool stored;
     };
-    for (const auto& c : { Case { "current", "t", 3, true }, Case { "older request", "u", 2, false },
-                           Case { "empty text", "", 3, false } })
+    for (const auto& c : { Case{ "current", "t", 3, true }, Case{ "older request", "u", 2, false },
+                           Case{ "empty text", "", 3, false } })
         EXPECT_EQ (cache.store (c.text, "/p", 0, *load, c.generation), c.stored) << c.name;
     EXPECT_EQ (cache.size(), 1u);
 
@@ -111,9 +115,12 @@ TEST (PreparedProgramCache, ProgramPassPreparesEveryUsableProgram)
     std::vector<std::pair<int, int>> statuses;
     int manifestChecks = 0;
     const ProgramPassHooks hooks{ [&] { ++manifestChecks; }, [] { return true; },
-                                  [&] (int ready, int total) { statuses.push_back ({ ready, total }); } };
+                                  [&] (int ready, int total) {
+                                      statuses.push_back ({ ready, total });
+                                  } };
 
-    EXPECT_EQ (preloadPrograms (7, LibraryPreloadMode::sampleStarts, programs, profileForMode (fullLoad), cache, hooks), 3);
+    EXPECT_EQ (preloadPrograms (7, LibraryPreloadMode::sampleStarts, programs, profileForMode (fullLoad), cache, hooks),
+               3);
     EXPECT_EQ (manifestChecks, 6);
     EXPECT_EQ (statuses, (std::vector<std::pair<int, int>>{ { 0, 6 }, { 1, 6 }, { 2, 6 }, { 3, 6 } }));
     EXPECT_EQ (cache.size(), 3u); // same path and mode but another text is another item
@@ -153,18 +160,53 @@ TEST (PreparedProgramCache, ProgramPassEndsWhenTheRequestChanges)
         PreparedProgramCache cache;
         cache.setRequest (hostRequest (1));
         int visited = 0;
-        const ProgramPassHooks hooks{ [&] {
-                                         // The manifest changes while the first program is prepared.
-                                         if (visited++ == 1 && !byHook)
-                                             cache.setRequest (hostRequest (2));
-                                     },
-                                      [&] { return !byHook || visited < 2; }, {} };
-        EXPECT_EQ (preloadPrograms (1, LibraryPreloadMode::fullLibrary, programs, profileForMode (fastDisk), cache, hooks),
-                   1);
+        const ProgramPassHooks hooks{ [&]
+                                      {
+                                          // The manifest changes while the first program is prepared.
+                                          if (visited++ == 1 && !byHook)
+                                              cache.setRequest (hostRequest (2));
+                                      },
+                                      [&] { return !byHook || visited < 2; },
+                                      {} };
+        EXPECT_EQ (
+            preloadPrograms (1, LibraryPreloadMode::fullLibrary, programs, profileForMode (fastDisk), cache, hooks), 1);
         EXPECT_FALSE (log.lines.joinIntoString ("\n").contains ("prepared 1 / 2"));
         EXPECT_EQ (cache.size(), byHook ? 1u : 0u);
     }
 
     PreparedProgramCache cache;
     EXPECT_EQ (preloadPrograms (1, LibraryPreloadMode::off, programs, profileForMode (fastDisk), cache, {}), 0);
+}
+
+TEST (PreparedProgramCacheStress, StoresFindsAndNewRequestsOnThreeThreads)
+{
+    PreparedProgramCache cache;
+    cache.setRequest (hostRequest (1));
+    const auto load = someLoad();
+    std::atomic<bool> stop{ false };
+    std::atomic<int> found{ 0 };
+
+    std::thread storer (
+        [&]
+        {
+            for (int i = 0; i < 2000; ++i)
+                cache.store ("t" + juce::String (i % 16), "/p", 0, *load, cache.getRequest().generation);
+        });
+    std::thread finder (
+        [&]
+        {
+            while (!stop.load())
+                if (auto copy = cache.find ("t3", "/p", 0))
+                {
+                    EXPECT_EQ (copy->instrument, load->instrument);
+                    ++found;
+                }
+        });
+    for (uint64_t generation = 2; generation < 200; ++generation)
+        cache.setRequest (hostRequest (generation));
+
+    storer.join();
+    stop.store (true);
+    finder.join();
+    EXPECT_LE (cache.size(), 16u);
 }
