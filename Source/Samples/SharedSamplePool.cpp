@@ -390,6 +390,8 @@ void SharedSamplePool::setPreloadConfig (const juce::String& path, const SampleL
         hostProfile = profile;
         manifestFingerprint.clear(); // read again at the next check
         lastManifestCheckMs = 0;
+        if (path.isEmpty())
+            programList.clear(); // the host's programs leave with the host
         syncPreparedLoadRequest();
     }
     wakeEvent.signal();

@@ -19,6 +19,14 @@ struct CapturedLog : juce::Logger
         const juce::ScopedLock sl (lock);
         lines.add (message);
     }
+    int count (const juce::String& text)
+    {
+        const juce::ScopedLock sl (lock);
+        int n = 0;
+        for (const auto& line : lines)
+            n += line.contains (text) ? 1 : 0;
+        return n;
+    }
     bool contains (const juce::String& text)
     {
         const juce::ScopedLock sl (lock);
@@ -110,4 +118,15 @@ TEST (HostPreload, HostProgramsArePreparedAheadAndTheirLoadsComeFromTheCache)
                                                                 {}, {}, text + "// edited\n"))
         << error;
     EXPECT_TRUE (log.contains (engine::PreparedProgramCache::missLog));
+
+    // Leaving the host drops the prepared loads; outside it nothing is looked up or logged.
+    library_settings::setVeldraHostOverride (false);
+    processor.applySampleLoadingSettings();
+    const auto activations = log.count ("VELDRA Program activation");
+    ASSERT_TRUE (processor.prepareSfzFileForDeferredActivation (sfz, InstrumentPlaybackMode::Tone, &error, &warnings,
+                                                                {}, {}, text))
+        << error;
+    EXPECT_EQ (log.count ("VELDRA Program activation"), activations);
+    library_settings::setVeldraHostOverride (true);
+    EXPECT_EQ (engine::SharedSamplePool::getInstance()->findPreparedLoad (text, sfz.getFullPathName(), 0), nullptr);
 }
