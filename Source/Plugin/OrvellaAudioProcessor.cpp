@@ -195,8 +195,12 @@ bool OrvellaAudioProcessor::loadSfzFile (const juce::File& sfzFile, InstrumentPl
 
 bool OrvellaAudioProcessor::takeActivatedInstrument()
 {
-    if (!instrumentSwitched.exchange (false))
+    if (!instrumentSwitched.load (std::memory_order_acquire))
         return false;
+
+    // The audio thread writes the racks only while the flag is down: copy them before lowering it.
+    const auto racks = switchedRackStates;
+    instrumentSwitched.store (false, std::memory_order_release);
 
     fx::FxRackHost::GroupFxStates groups;
     {
@@ -207,7 +211,7 @@ bool OrvellaAudioProcessor::takeActivatedInstrument()
     engine.takeActivatedLoad();
     restoredInstrument = {};
     activatedGlobalSettings = engine.getGlobalRuntimeSettings();
-    applyEffectStates (switchedRackStates, groups);
+    applyEffectStates (racks, groups);
     return true;
 }
 

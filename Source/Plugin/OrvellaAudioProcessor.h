@@ -122,6 +122,9 @@ public:
                                   bool replaceTarget, juce::String* error);
     static inline const juce::String pasteGroupFailed = "Could not paste group.";
 
+    /** Changes whenever a new instrument is published; read with an acquire load. */
+    std::int64_t getInstrumentRevision() const noexcept { return instrumentRevision.load (std::memory_order_acquire); }
+
     // ---- Tone and Drums conversion, Tone group order (message thread) ------------------------
     // The compile and the sample loads run before the callback lock is taken; the lock covers
     // only the swap, so the audio never stops for a compile.
@@ -132,9 +135,6 @@ public:
     /** Reorders the Tone groups (old group numbers in their new order); the group racks follow
         their groups' renumbered keys. */
     bool setToneGroupOrder (const std::vector<int>& oldGroupNumbersInNewOrder, juce::String* error);
-
-    /** Changes whenever a new instrument is published; read with an acquire load. */
-    std::int64_t getInstrumentRevision() const noexcept { return instrumentRevision.load (std::memory_order_acquire); }
 
     // ---- what the editor polls ---------------------------------------------------------------
 
