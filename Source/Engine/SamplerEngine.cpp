@@ -441,8 +441,15 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
     const auto detail = fileNameOfPath (sfzFile.getFullPathName());
     kelvane::load_timing::ScopedPhase phase ("sfz.prepare_program", detail);
 
-    // The prepared-program cache of a host preload session is not consulted here yet (the pool
-    // keeps no prepared loads), so every load is prepared in full.
+    // Inside the VELDRA host the pool may have prepared this program already.
+    auto* pool = SharedSamplePool::getInstance();
+    const auto poolGeneration = pool != nullptr ? pool->getPreloadGeneration() : 0;
+    if (pool != nullptr)
+        if (auto cached = pool->findPreparedLoad (sfzText, sfzFile.getFullPathName(), (int)mode))
+        {
+            phase.mark ("sfz.prepared_cache_hit", detail);
+            return cached;
+        }
     phase.mark ("sfz.prepared_cache_miss", detail);
 
     report (0.03, "Parsing SFZ");
@@ -478,8 +485,7 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
     report (0.2, "Preparing samples");
 
     std::shared_ptr<const PlaybackInstrument> previous;
-    if (auto* pool = SharedSamplePool::getInstance();
-        pool == nullptr || pool->getActivePreloadMode() != LibraryPreloadMode::fullLibrary)
+    if (pool == nullptr || pool->getActivePreloadMode() != LibraryPreloadMode::fullLibrary)
         previous = instrument.load();
 
     SampleLoadingProfile profile;
@@ -530,6 +536,9 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
 
     if (warningMessage != nullptr)
         *warningMessage = compiled.warnings + samples.warnings;
+
+    if (pool != nullptr)
+        pool->storePreparedLoad (sfzText, sfzFile.getFullPathName(), (int)mode, *load, poolGeneration);
 
     report (0.99, "Preparing interface");
     return load;
@@ -831,6 +840,13 @@ bool SamplerEngine::setSampleLoadingMode (const SampleLoadingProfile& profile, j
 
 bool SamplerEngine::convertPlaybackMode (InstrumentPlaybackMode mode, juce::String* errorMessage)
 {
+    auto prepared = prepareModeConversion (mode, errorMessage);
+    return prepared.load != nullptr && applyModeConversion (std::move (prepared), errorMessage);
+}
+
+SamplerEngine::PreparedModeConversion SamplerEngine::prepareModeConversion (InstrumentPlaybackMode mode,
+                                                                            juce::String* errorMessage)
+{
     const DocumentScope scope (*this);
 
     if (errorMessage != nullptr)
@@ -841,7 +857,7 @@ bool SamplerEngine::convertPlaybackMode (InstrumentPlaybackMode mode, juce::Stri
     {
         if (errorMessage != nullptr)
             *errorMessage = convertNothingLoaded;
-        return false;
+        return {};
     }
 
     // Only what the playback regions hold is carried over; the document's own edits are not.
@@ -853,7 +869,7 @@ bool SamplerEngine::convertPlaybackMode (InstrumentPlaybackMode mode, juce::Stri
     {
         if (errorMessage != nullptr)
             *errorMessage = samples.error.isNotEmpty() ? samples.error : SampleStore::samplesNotFound;
-        return false;
+        return {};
     }
 
     auto load = std::make_shared<PreparedSfzLoad>();
@@ -861,11 +877,24 @@ bool SamplerEngine::convertPlaybackMode (InstrumentPlaybackMode mode, juce::Stri
     load->document = std::move (converted);
     load->instrument = std::move (samples.instrument);
     load->useModeDefaults = true;
+    return { std::move (load), current };
+}
+
+bool SamplerEngine::applyModeConversion (PreparedModeConversion prepared, juce::String* errorMessage)
+{
+    const DocumentScope scope (*this);
+
+    if (prepared.load == nullptr || prepared.preparedFrom != instrument.load())
+    {
+        if (errorMessage != nullptr)
+            *errorMessage = convertInstrumentChanged;
+        return false;
+    }
 
     pendingLoad.store (nullptr);
     activatedLoad.store (nullptr);
     voicePool.resetVoices();
-    activatePreparedLoad (std::move (load), false);
+    activatePreparedLoad (std::move (prepared.load), false);
     return true;
 }
 

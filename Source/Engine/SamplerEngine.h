@@ -57,6 +57,7 @@ public:
     using StatePtr = std::shared_ptr<const GroupPlaybackState>;
 
     static inline const juce::String convertNothingLoaded = "Load an instrument before converting it.";
+    static inline const juce::String convertInstrumentChanged = "The instrument changed while it was converted.";
     static inline const juce::String globalSettingsFailed = "Could not update SFZ global settings.";
 
     SamplerEngine();
@@ -177,6 +178,17 @@ public:
     /** Rebuilds the instrument from its playback regions for the other mode; the processor calls
         it under its callback lock and then resets its racks. */
     bool convertPlaybackMode (InstrumentPlaybackMode mode, juce::String* errorMessage);
+    /** The compile and sample load of convertPlaybackMode, without changing the engine; on
+        failure the load is empty and errorMessage set. */
+    struct PreparedModeConversion
+    {
+        std::shared_ptr<PreparedSfzLoad> load; // none on failure
+        std::shared_ptr<const PlaybackInstrument> preparedFrom;
+    };
+    PreparedModeConversion prepareModeConversion (InstrumentPlaybackMode mode, juce::String* errorMessage);
+    /** The swap of convertPlaybackMode; false (engine unchanged) when another instrument was
+        published since the preparation. */
+    bool applyModeConversion (PreparedModeConversion prepared, juce::String* errorMessage);
 
     /** Runs an edit of the document as a transaction whose apply step is rebuildPlaybackInstrument. */
     bool runDocumentEdit (juce::String* errorText, const juce::String& failureMessage, bool reusePrevious,
@@ -192,6 +204,21 @@ public:
     bool renameGroup (const juce::String& oldName, const juce::String& newName, juce::String* errorText);
     /** Called under the processor's callback lock. */
     bool setToneGroupOrder (const std::vector<int>& order, juce::String* errorText);
+    /** The reordered document, compiled and loaded, waiting to be swapped in. */
+    struct PreparedToneGroupOrder
+    {
+        sfz::SfzDocument document;
+        std::shared_ptr<const GroupPlaybackState> groupState;
+        std::shared_ptr<const PlaybackInstrument> instrument; // none: nothing to change
+        std::shared_ptr<const PlaybackInstrument> preparedFrom;
+        GroupKeyRemap remap;
+    };
+    /** The checks, compile and sample load of setToneGroupOrder, without changing the engine. */
+    bool prepareToneGroupOrder (const std::vector<int>& order, PreparedToneGroupOrder& prepared,
+                                juce::String* errorText);
+    /** The swap of setToneGroupOrder; false (engine unchanged) when another instrument was
+        published since the preparation. */
+    bool applyToneGroupOrder (PreparedToneGroupOrder prepared, juce::String* errorText);
     bool duplicateGroupRegions (const juce::String& sourceName, const juce::String& newName, juce::String* errorText);
     bool pasteGroupFromClipboard (const sfz::SfzGroupClipboardSnapshot& snapshot, const juce::String& groupName,
                                   const juce::String& targetGroup, bool asRoundRobinCopy, juce::String* errorText);

@@ -403,9 +403,19 @@ bool ToneGroupOrder::preservesMembership (const PlaybackInstrument& current, con
 
 bool SamplerEngine::setToneGroupOrder (const std::vector<int>& order, juce::String* errorText)
 {
+    PreparedToneGroupOrder prepared;
+    if (!prepareToneGroupOrder (order, prepared, errorText))
+        return false;
+    return applyToneGroupOrder (std::move (prepared), errorText);
+}
+
+bool SamplerEngine::prepareToneGroupOrder (const std::vector<int>& order, PreparedToneGroupOrder& prepared,
+                                           juce::String* errorText)
+{
     if (errorText != nullptr)
         errorText->clear();
 
+    prepared = {};
     const DocumentScope scope (*this);
     const auto remap = makeGroupKeyRemap (order);
     const auto state = groupState.load();
@@ -447,10 +457,31 @@ bool SamplerEngine::setToneGroupOrder (const std::vector<int>& order, juce::Stri
     for (auto& name : next->disabledGroups)
         name = remapGroupKey (name, *remap);
 
+    prepared.document = std::move (reordered);
+    prepared.groupState = std::move (next);
+    prepared.instrument = std::move (loaded.instrument);
+    prepared.preparedFrom = current;
+    prepared.remap = *remap;
+    return true;
+}
+
+bool SamplerEngine::applyToneGroupOrder (PreparedToneGroupOrder prepared, juce::String* errorText)
+{
+    if (prepared.instrument == nullptr)
+        return true;
+
+    const DocumentScope scope (*this);
+    if (prepared.preparedFrom != instrument.load())
+    {
+        if (errorText != nullptr)
+            *errorText = EditMessages::toneOrderRefused;
+        return false;
+    }
+
     voicePool.resetVoices();
-    document = std::move (reordered);
-    publishGroupState (std::move (next));
-    publishInstrument (std::move (loaded.instrument));
+    document = std::move (prepared.document);
+    publishGroupState (std::move (prepared.groupState));
+    publishInstrument (std::move (prepared.instrument));
     return true;
 }
 

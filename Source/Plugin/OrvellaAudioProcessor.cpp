@@ -531,3 +531,52 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new OrvellaAudioProcessor();
 }
+
+// ---- Tone and Drums conversion, Tone group order -----------------------------------------------
+
+bool OrvellaAudioProcessor::convertPlaybackMode (InstrumentPlaybackMode mode, juce::String* error)
+{
+    auto prepared = engine.prepareModeConversion (mode, error);
+    if (prepared.load == nullptr)
+        return false;
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        if (!engine.applyModeConversion (std::move (prepared), error))
+            return false;
+
+        instrumentSwitched.store (false);
+        const std::lock_guard<std::mutex> groupsLock (preparedGroupFxLock);
+        preparedGroupFxStates.clear();
+    }
+
+    restoredInstrument = {};
+    activatedGlobalSettings = engine.getGlobalRuntimeSettings();
+    fx::FxState defaults;
+    defaults.reset();
+    applyEffectStates (defaults, {});
+    instrumentPublished();
+    return true;
+}
+
+bool OrvellaAudioProcessor::setToneGroupOrder (const std::vector<int>& oldGroupNumbersInNewOrder, juce::String* error)
+{
+    engine::SamplerEngine::PreparedToneGroupOrder prepared;
+    if (!engine.prepareToneGroupOrder (oldGroupNumbersInNewOrder, prepared, error))
+        return false;
+    if (prepared.instrument == nullptr)
+        return true;
+
+    const auto renamed = remapGroupFxStateKeys (fxRackHost.getGroupFxStates(), prepared.remap);
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        if (!engine.applyToneGroupOrder (std::move (prepared), error))
+            return false;
+        fxRackHost.setGroupFxStates (renamed);
+    }
+
+    fxRackHost.requestPreparationForAllSlots();
+    instrumentPublished();
+    return true;
+}

@@ -138,6 +138,17 @@ public:
     /** Changes whenever a new instrument is published; read with an acquire load. */
     std::int64_t getInstrumentRevision() const noexcept { return instrumentRevision.load (std::memory_order_acquire); }
 
+    // ---- Tone and Drums conversion, Tone group order (message thread) ------------------------
+    // The compile and the sample loads run before the callback lock is taken; the lock covers
+    // only the swap, so the audio never stops for a compile.
+
+    /** Rebuilds the instrument from its playback regions for the other mode; the racks and group
+        racks go back to their defaults. */
+    bool convertPlaybackMode (orvella::InstrumentPlaybackMode mode, juce::String* error);
+    /** Reorders the Tone groups (old group numbers in their new order); the group racks follow
+        their groups' renumbered keys. */
+    bool setToneGroupOrder (const std::vector<int>& oldGroupNumbersInNewOrder, juce::String* error);
+
     // ---- what the editor polls ---------------------------------------------------------------
 
     bool takeMidiActivity() noexcept { return midiActivity.exchange (false); }

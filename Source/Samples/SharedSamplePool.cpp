@@ -1,5 +1,8 @@
 #include "Samples/SharedSamplePool.h"
 
+#include "Library/LibraryLocations.h"
+#include "Samples/HostPreloadManifest.h"
+#include "Samples/PreparedProgramCache.h"
 #include "Samples/SampleFileAccess.h"
 #include "Samples/SampleLoaders.h"
 
@@ -44,6 +47,7 @@ SharedSamplePool* SharedSamplePool::getInstance()
 
 SharedSamplePool::SharedSamplePool()
     : juce::Thread ("SFZ idle sample cache")
+    , preparedLoads (std::make_unique<PreparedProgramCache>())
 {
     startThread (juce::Thread::Priority::low);
 }
@@ -205,6 +209,7 @@ void SharedSamplePool::registerUser()
         releasingAll.store (false);
         if (before == 0)
             ++preloadGeneration;
+        syncPreparedLoadRequest();
     }
     wakeEvent.signal();
 }
@@ -220,6 +225,7 @@ void SharedSamplePool::unregisterUser()
         }
         userCount.store (0);
         releasingAll.store (true);
+        syncPreparedLoadRequest();
     }
     wakeEvent.signal();
 }
@@ -345,6 +351,7 @@ void SharedSamplePool::run()
         if (threadShouldExit())
             break;
         runEvictionPass();
+        checkHostManifest();
         runPreloadPass();
     }
 }
@@ -367,6 +374,7 @@ void SharedSamplePool::setLibraryPreload (LibraryPreloadMode mode, const juce::S
         ++preloadGeneration;
         for (auto& [key, entry] : entries)
             entry->pinned = false;
+        syncPreparedLoadRequest();
     }
     wakeEvent.signal();
 }
@@ -380,8 +388,105 @@ void SharedSamplePool::setPreloadConfig (const juce::String& path, const SampleL
             return;
         manifestPath = path;
         hostProfile = profile;
+        manifestFingerprint.clear(); // read again at the next check
+        lastManifestCheckMs = 0;
+        if (path.isEmpty())
+            programList.clear(); // the host's programs leave with the host
+        syncPreparedLoadRequest();
     }
     wakeEvent.signal();
+}
+
+void SharedSamplePool::syncPreparedLoadRequest()
+{
+    preparedLoads->setRequest ({ manifestPath.isNotEmpty(), preloadMode, preloadGeneration, releasingAll.load() });
+}
+
+void SharedSamplePool::storePreparedLoad (const juce::String& documentText, const juce::String& sfzPath, int mode,
+                                          const PreparedSfzLoad& load, uint64_t generation)
+{
+    preparedLoads->store (documentText, sfzPath, mode, load, generation);
+}
+
+std::shared_ptr<PreparedSfzLoad> SharedSamplePool::findPreparedLoad (const juce::String& documentText,
+                                                                     const juce::String& sfzPath, int mode)
+{
+    return preparedLoads->find (documentText, sfzPath, mode);
+}
+
+void SharedSamplePool::checkHostManifest()
+{
+    juce::String path;
+    SampleLoadingProfile profile;
+    {
+        const std::lock_guard<std::mutex> sl (mutex);
+        if (manifestPath.isEmpty())
+            return;
+        const auto now = juce::Time::currentTimeMillis();
+        if (now - lastManifestCheckMs < 500)
+            return;
+        lastManifestCheckMs = now;
+        path = manifestPath;
+        profile = hostProfile;
+    }
+
+    const juce::File manifest (path);
+    const auto factoryLibrary = library::getFactoryLibraryFolder();
+    const auto fingerprint = host_preload::makeManifestFingerprint (manifest, factoryLibrary);
+    {
+        const std::lock_guard<std::mutex> sl (mutex);
+        if (fingerprint == manifestFingerprint)
+            return;
+    }
+
+    const auto read = host_preload::readManifest (manifest);
+    if (!read.accepted)
+        return;
+
+    host_preload::HostPrograms programs;
+    if (read.mode != LibraryPreloadMode::off)
+        programs = host_preload::readHostPrograms (read.programFiles, read.userResourceRoot, read.factoryResourceRoot,
+                                                   factoryLibrary, library::getUserLibraryFolder());
+
+    const auto modeText = read.mode == LibraryPreloadMode::fullLibrary    ? "full library"
+                          : read.mode == LibraryPreloadMode::sampleStarts ? "sample starts"
+                                                                          : "off";
+    juce::Logger::writeToLog ("VELDRA sample preload: manifest contains " + juce::String (read.programFiles.size()) +
+                              " Program files; parsed " + juce::String ((int)programs.programs.size()) +
+                              " SFZ states and " + juce::String (programs.samples.size()) + " unique samples (" +
+                              modeText + ")");
+
+    {
+        const std::lock_guard<std::mutex> sl (mutex);
+        if (manifestPath != path)
+            return; // another manifest was configured meanwhile
+        manifestFingerprint = fingerprint;
+        hostSession = read.session;
+        preloadMode = read.mode;
+        libraryRoot.clear();
+        factoryRoot.clear();
+        preloadFileList = programs.samples;
+        programList = std::move (programs.programs);
+        preloadProfile = profile;
+        ++preloadGeneration;
+        for (auto& [key, entry] : entries)
+            entry->pinned = false;
+        syncPreparedLoadRequest();
+    }
+    wakeEvent.signal();
+}
+
+void SharedSamplePool::writePreloadStatus (uint64_t generation, int ready, int total, bool complete, double progress)
+{
+    juce::String path, text;
+    {
+        const std::lock_guard<std::mutex> sl (mutex);
+        if (manifestPath.isEmpty() || generation != preloadGeneration || userCount.load() <= 0 || releasingAll.load())
+            return;
+        path = manifestPath;
+        text = host_preload::formatStatus (hostSession, preloadMode, ready, total, complete, progress);
+    }
+    host_preload::writeStatus (juce::File (path), text);
 }
 
 LibraryPreloadMode SharedSamplePool::getActivePreloadMode() const
@@ -409,8 +514,12 @@ void SharedSamplePool::runPreloadPass()
     juce::String library, factory;
     juce::StringArray fileList;
     SampleLoadingProfile profile;
+    std::vector<PreloadProgram> programs;
+    bool inHost;
     {
         const std::lock_guard<std::mutex> sl (mutex);
+        programs = programList;
+        inHost = manifestPath.isNotEmpty();
         generation = preloadGeneration;
         mode = preloadMode;
         library = libraryRoot;
@@ -424,6 +533,17 @@ void SharedSamplePool::runPreloadPass()
     const auto modeText = mode == LibraryPreloadMode::fullLibrary ? "fullLibrary" : "sampleStart/off";
     const auto start = loadTimingNowMs();
     recordLoadTiming ("preload.programs", start, "0");
+
+    int ready = 0;
+    if (inHost)
+    {
+        const ProgramPassHooks hooks{ [this] { checkHostManifest(); },
+                                      [this, generation, mode]
+                                      { return !threadShouldExit() && preloadStillWanted (generation, mode); },
+                                      [this, generation] (int done, int total)
+                                      { writePreloadStatus (generation, done, total, false, -1.0); } };
+        ready = preloadPrograms (generation, mode, programs, profile, *preparedLoads, hooks);
+    }
 
     const auto pinningStart = loadTimingNowMs();
     juce::Array<juce::File> files;
@@ -440,15 +560,17 @@ void SharedSamplePool::runPreloadPass()
     }
 
     if (!files.isEmpty())
-        preloadFiles (generation, mode, files, profile);
+        preloadFiles (generation, mode, files, profile, ready, (int)programs.size());
 
     recordLoadTiming ("preload.sample_pinning", pinningStart, juce::String (fileList.size()));
     recordLoadTiming ("preload.library_total", start, modeText);
+    if (inHost)
+        writePreloadStatus (generation, ready, (int)programs.size(), true, 1.0);
     lastPreloadedGeneration.store (generation);
 }
 
 void SharedSamplePool::preloadFiles (uint64_t generation, LibraryPreloadMode mode, const juce::Array<juce::File>& files,
-                                     const SampleLoadingProfile& profile)
+                                     const SampleLoadingProfile& profile, int ready, int total)
 {
     if (mode == LibraryPreloadMode::off)
         return;
@@ -461,10 +583,15 @@ void SharedSamplePool::preloadFiles (uint64_t generation, LibraryPreloadMode mod
     const SampleLoadPlan plan =
         loadWhole ? SampleLoadPlan{ false, profileForMode (fullLoad) } : SampleLoadPlan{ true, streamingProfile };
 
-    for (const auto& file : files)
+    for (int index = 0; index < files.size(); ++index)
     {
+        const auto& file = files.getReference (index);
+        checkHostManifest(); // a new manifest ends this pass
         if (threadShouldExit() || !preloadStillWanted (generation, mode))
             return;
+
+        if (index % 64 == 0)
+            writePreloadStatus (generation, ready, total, false, 0.9 + 0.1 * index / files.size());
 
         juce::String error;
         auto sample = getOrLoadImpl (

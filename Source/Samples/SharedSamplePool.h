@@ -13,9 +13,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace orvella::engine
 {
+struct PreparedSfzLoad;
+struct PreloadProgram;
+class PreparedProgramCache;
+
 /** What library preloading loads ahead of use. */
 enum class LibraryPreloadMode : int
 {
@@ -68,6 +73,13 @@ public:
     /** The host's preload manifest; an empty path outside the host. */
     void setPreloadConfig (const juce::String& manifestPath, const SampleLoadingProfile& profile);
     LibraryPreloadMode getActivePreloadMode() const;
+
+    /** Inside the VELDRA host: keeps a copy of a load prepared under the request of `generation`. */
+    void storePreparedLoad (const juce::String& documentText, const juce::String& sfzPath, int mode,
+                            const PreparedSfzLoad& load, uint64_t generation);
+    /** A copy of the prepared load of the same mode, path and text, or null. */
+    std::shared_ptr<PreparedSfzLoad> findPreparedLoad (const juce::String& documentText, const juce::String& sfzPath,
+                                                       int mode);
     uint64_t getPreloadGeneration() const;
 
     /** What the pool holds: for tests and diagnostics. */
@@ -105,9 +117,15 @@ private:
     std::shared_ptr<const SampleData> getOrLoadImpl (const juce::File& file, SampleLoadPlan plan, Loader loader,
                                                      juce::String& error, bool forPreload);
     void runPreloadPass();
+    /** ready and total: the program pass's counts, reported in the host's status file. */
     void preloadFiles (uint64_t generation, LibraryPreloadMode mode, const juce::Array<juce::File>& files,
-                       const SampleLoadingProfile& profile);
+                       const SampleLoadingProfile& profile, int ready = 0, int total = 0);
     bool preloadStillWanted (uint64_t generation, LibraryPreloadMode mode);
+    /** Reads the host's manifest when it changed; at most every 500 ms. */
+    void checkHostManifest();
+    void writePreloadStatus (uint64_t generation, int ready, int total, bool complete, double progress);
+    /** Under mutex: tells the prepared-program cache the current request. */
+    void syncPreparedLoadRequest();
 
     mutable std::mutex mutex;
     std::condition_variable loadFinished;
@@ -124,6 +142,10 @@ private:
     uint64_t preloadGeneration = 0;
     juce::String manifestPath;
     SampleLoadingProfile hostProfile;
+    juce::String manifestFingerprint, hostSession;
+    juce::int64 lastManifestCheckMs = 0;
+    std::vector<PreloadProgram> programList;
+    std::unique_ptr<PreparedProgramCache> preparedLoads;
     uint64_t idleClock = 0;
     uint64_t idleBudget = idleBudgetBytes;
     juce::WaitableEvent wakeEvent;

@@ -505,3 +505,229 @@ TEST (OrvellaAudioProcessor, InitialRacksFillEmptySendSlotsFromTheUserDefaults)
     EXPECT_EQ (rig.processor.getFxRackHost().getRackStates().getSlot (fx::RackType::send, 0).effectType,
                fx::EffectType::reverb);
 }
+
+namespace
+{
+/** One bypassed effect in the rack's first slot: where a state sits is measured, not how it sounds. */
+fx::FxState rackWith (fx::RackType rack, fx::EffectType type)
+{
+    fx::FxState state;
+    state.reset();
+    state.getSlot (rack, 0).effectType = type;
+    state.getSlot (rack, 0).parameters = fx::getDefaultEffectParameters (type);
+    state.getSlot (rack, 0).enabled = false;
+    return state;
+}
+} // namespace
+
+TEST (OrvellaAudioProcessor, ConversionSwapsTheInstrumentAndResetsEveryRack)
+{
+    {
+        test::PluginTestFolder folder;
+        OrvellaAudioProcessor empty;
+        juce::String error;
+        EXPECT_FALSE (empty.convertPlaybackMode (InstrumentPlaybackMode::Drums, &error));
+        EXPECT_EQ (error, juce::String ("Load an instrument before converting it."));
+    }
+
+    ProcessorRig rig;
+    rig.load (0.25f);
+    auto& host = rig.processor.getFxRackHost();
+    host.applyRackStates (rackWith (fx::RackType::master, fx::EffectType::delay));
+    host.setGroupFxStates (
+        { { rig.processor.getGroupNames()[0], rackWith (fx::RackType::group, fx::EffectType::chorus) } });
+    host.requestPreparationForAllSlots();
+    const auto before = rig.render (4800, { { 0, on (60) } });
+    ASSERT_GT (std::abs (before.back()[0]), 0.01f);
+    const auto revision = rig.processor.getInstrumentRevision();
+
+    juce::String error;
+    ASSERT_TRUE (rig.processor.convertPlaybackMode (InstrumentPlaybackMode::Drums, &error)) << error;
+    EXPECT_EQ (rig.processor.getPlaybackMode(), InstrumentPlaybackMode::Drums);
+    EXPECT_NE (rig.processor.getInstrumentRevision(), revision);
+    EXPECT_FALSE (rig.processor.takeActivatedInstrument()); // swapped at once, not through the parked load
+    EXPECT_EQ (host.getRackStates().getSlot (fx::RackType::master, 0).effectType, fx::EffectType::none);
+    EXPECT_TRUE (host.getGroupFxStates().empty());
+
+    // The held voice went with the old instrument; a new note plays the converted one (at the
+    // Drums defaults' level).
+    const auto after = rig.render (4800);
+    EXPECT_EQ (after.back()[0], 0.0f);
+    const auto again = rig.render (4800, { { 0, on (60) } });
+    EXPECT_GT (std::abs (again.back()[0]), 0.01f);
+}
+
+TEST (OrvellaAudioProcessor, ToneGroupOrderMovesTheGroupRacksWithTheirGroups)
+{
+    ProcessorRig rig;
+    const auto folder = rig.instrumentFile ("Two").getParentDirectory();
+    test::writeLevelWav (folder.getChildFile ("Low.wav"), 0.2f, 48000, 48000.0);
+    test::writeLevelWav (folder.getChildFile ("High.wav"), 0.4f, 48000, 48000.0);
+    const auto file = folder.getChildFile ("Two.sfz");
+    ASSERT_TRUE (file.replaceWithText ("<group>\n<region> sample=Low.wav lokey=0 hikey=63 pitch_keytrack=0\n"
+                                       "<group>\n<region> sample=High.wav lokey=64 hikey=127 pitch_keytrack=0\n"));
+    juce::String error, warnings;
+    ASSERT_TRUE (rig.processor.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, &warnings)) << error;
+
+    const auto bypassed = [] (fx::EffectType type) { return rackWith (fx::RackType::group, type); };
+    auto& host = rig.processor.getFxRackHost();
+    host.setGroupFxStates ({ { "__orvella_group_1", bypassed (fx::EffectType::chorus) },
+                             { "__orvella_group_2", bypassed (fx::EffectType::delay) },
+                             { "Lead", bypassed (fx::EffectType::reverb) } });
+    host.requestPreparationForAllSlots();
+    const auto low = rig.render (4800, { { 0, on (40) } }).back()[0];
+    rig.render (48000, { { 0, off (40) } });
+    ASSERT_GT (low, 0.01f);
+
+    struct Case
+    {
+        std::vector<int> order;
+        bool accepted;
+        fx::EffectType first, second;
+    };
+    const Case cases[] = {
+        { { 1, 1 }, false, fx::EffectType::chorus, fx::EffectType::delay }, // a repeat is refused
+        { {}, true, fx::EffectType::chorus, fx::EffectType::delay },        // nothing to move
+        { { 2, 1 }, true, fx::EffectType::delay, fx::EffectType::chorus },
+        { { 2, 1 }, true, fx::EffectType::chorus, fx::EffectType::delay }, // and back
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.order.size());
+        EXPECT_EQ (rig.processor.setToneGroupOrder (c.order, &error), c.accepted) << error;
+        const auto groups = host.getGroupFxStates();
+        ASSERT_EQ (groups.size(), 3u);
+        EXPECT_EQ (groups.at ("__orvella_group_1").getSlot (fx::RackType::group, 0).effectType, c.first);
+        EXPECT_EQ (groups.at ("__orvella_group_2").getSlot (fx::RackType::group, 0).effectType, c.second);
+        EXPECT_EQ (groups.at ("Lead").getSlot (fx::RackType::group, 0).effectType, fx::EffectType::reverb);
+    }
+
+    // The regions kept their keys and samples through the reorders.
+    EXPECT_NEAR (rig.render (4800, { { 0, on (40) } }).back()[0], low, 1e-4f);
+    rig.render (48000, { { 0, off (40) } });
+    EXPECT_NEAR (rig.render (4800, { { 0, on (80) } }).back()[0], 2.0f * low, 1e-3f);
+}
+
+TEST (OrvellaAudioProcessor, EveryBlockSizeAndRatePlaysTheSameNotesAtTheSameTimes)
+{
+    struct Note
+    {
+        double on, off;
+        int key;
+    };
+    // Gaps long enough for each release tail to end before the next onset.
+    const Note phrase[] = { { 0.05, 0.2, 69 }, { 0.45, 0.6, 76 }, { 0.85, 0.95, 57 } };
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        std::vector<float> reference;
+        for (const int block : { 4096, 1, 7, 64, 480 })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, block " << block);
+            ProcessorRig rig (rate, block);
+            const auto folder = rig.instrumentFile ("Sine").getParentDirectory();
+            test::writeSineWav (folder.getChildFile ("Sine.wav"), 0.5f, 440.0, 48000 * 2, 48000.0);
+            const auto file = folder.getChildFile ("Sine.sfz");
+            ASSERT_TRUE (file.replaceWithText (
+                "<group> ampeg_release=0.005\n<region> sample=Sine.wav lokey=0 hikey=127 pitch_keycenter=69\n"));
+            juce::String error, warnings;
+            ASSERT_TRUE (rig.processor.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, &warnings)) << error;
+
+            std::vector<std::pair<int, juce::MidiMessage>> events;
+            for (const auto& note : phrase)
+            {
+                events.push_back ({ (int)std::lround (note.on * rate), on (note.key) });
+                events.push_back ({ (int)std::lround (note.off * rate), off (note.key) });
+            }
+            const auto out = rig.render ((int)(1.0 * rate), events);
+            std::vector<float> left;
+            for (const auto& frame : out)
+                left.push_back (frame[0]);
+
+            for (const auto& note : phrase)
+            {
+                const auto start = (int)std::lround (note.on * rate);
+                const auto end = (int)std::lround (note.off * rate);
+                EXPECT_NEAR (test::firstSoundAfter (left, start - (int)(0.05 * rate)), start, 2) << note.key;
+                const auto expected = 440.0 * std::pow (2.0, (note.key - 69) / 12.0);
+                EXPECT_NEAR (test::zeroCrossingFrequency (left, start + (int)(0.01 * rate), end, rate), expected,
+                             expected * 0.003)
+                    << note.key;
+            }
+
+            if (reference.empty())
+            {
+                reference = left;
+                continue;
+            }
+            ASSERT_EQ (left.size(), reference.size());
+            float worst = 0.0f;
+            for (size_t i = 0; i < left.size(); ++i)
+                worst = std::max (worst, std::abs (left[i] - reference[i]));
+            // Envelopes and modulation step per block, so the blocks differ below -60 dB.
+            EXPECT_LE (worst, 1.0e-3f);
+        }
+    }
+}
+
+TEST (OrvellaAudioProcessor, SwitchDuringHeldNotesWaitsThenFadesWithoutAStep)
+{
+    // A constant-level instrument: any jump between neighbouring samples is a step in the output.
+    struct Case
+    {
+        const char* name;
+        bool pedal;
+    };
+    for (const auto& c : { Case{ "held key", false }, Case{ "held key and pedal", true } })
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorRig rig;
+        const auto folder = rig.instrumentFile ("Old").getParentDirectory();
+        test::writeLevelWav (folder.getChildFile ("Old.wav"), 0.25f, 48000 * 4, 48000.0);
+        test::writeLevelWav (folder.getChildFile ("New.wav"), 0.5f, 48000 * 4, 48000.0);
+        const auto oldFile = folder.getChildFile ("Old.sfz");
+        const auto newFile = folder.getChildFile ("New.sfz");
+        oldFile.replaceWithText ("<group> ampeg_release=0.2\n<region> sample=Old.wav pitch_keytrack=0\n");
+        newFile.replaceWithText ("<group> ampeg_release=0.2\n<region> sample=New.wav pitch_keytrack=0\n");
+        juce::String error, warnings;
+        ASSERT_TRUE (rig.processor.loadSfzFile (oldFile, InstrumentPlaybackMode::Tone, &error, &warnings)) << error;
+
+        std::vector<std::pair<int, juce::MidiMessage>> held = { { 0, on (60) } };
+        if (c.pedal)
+            held.push_back ({ 0, juce::MidiMessage::controllerEvent (1, 64, 127) });
+        rig.render (4800, held);
+        ASSERT_TRUE (rig.processor.prepareSfzFileForDeferredActivation (newFile, InstrumentPlaybackMode::Tone, &error,
+                                                                        &warnings, {}, {}, {}))
+            << error;
+
+        // The key goes up first; with the pedal down the note still holds the old instrument.
+        std::vector<float> left;
+        const auto lastHeld = c.pedal ? 9600 : 4800;
+        std::vector<std::pair<int, juce::MidiMessage>> keyUp;
+        if (c.pedal)
+            keyUp.push_back ({ 4800, off (60) });
+        for (const auto& frame : rig.render (lastHeld, keyUp))
+            left.push_back (frame[0]);
+        EXPECT_TRUE (rig.processor.getSfzPath().endsWith ("Old.sfz"));
+        EXPECT_FALSE (rig.processor.takeActivatedInstrument());
+        EXPECT_GT (std::abs (left.back()), 0.05f);
+
+        std::vector<std::pair<int, juce::MidiMessage>> release;
+        if (c.pedal)
+            release.push_back ({ 0, juce::MidiMessage::controllerEvent (1, 64, 0) });
+        else
+            release.push_back ({ 0, off (60) });
+        for (const auto& frame : rig.render (48000, release))
+            left.push_back (frame[0]);
+        EXPECT_TRUE (rig.processor.getSfzPath().endsWith ("New.sfz"));
+
+        float largestStep = 0.0f;
+        for (size_t i = 1; i < left.size(); ++i)
+            largestStep = std::max (largestStep, std::abs (left[i] - left[i - 1]));
+        EXPECT_LT (largestStep, 0.002f);
+        EXPECT_GT (std::abs (left[0]), 0.05f);
+
+        const auto after = rig.render (9600, { { 0, on (60) } });
+        EXPECT_NEAR (after.back()[0], 2.0f * left[0], 0.01f);
+    }
+}
