@@ -39,6 +39,21 @@ void releaseMappedPages (const juce::MemoryMappedAudioFormatReader& reader)
     if (const auto* map = MappedFileOf::get (reader); map != nullptr && map->getData() != nullptr && map->getSize() > 0)
         madvise (map->getData(), map->getSize(), MADV_DONTNEED);
 }
+
+/** A page's frames read from the file into a new payload; empty when the read fails. */
+std::shared_ptr<PagePayload> readPagePayload (juce::AudioFormatReader* reader, int channels, int startFrame, int count)
+{
+    if (count <= 0 || reader == nullptr)
+        return {};
+
+    auto payload = makeEmptyPagePayload (channels, count);
+    if (payload == nullptr)
+        return {};
+
+    if (!reader->read (payload->audio.getArrayOfWritePointers(), channels, startFrame, count))
+        return {};
+    return payload;
+}
 } // namespace
 
 //==============================================================================
@@ -69,12 +84,7 @@ int64_t StreamingSampleData::getFixedBytes() const noexcept
 
 std::shared_ptr<PagePayload> StreamingSampleData::decodePage (int startFrame, int count)
 {
-    auto payload = makeEmptyPagePayload (channels, count);
-    if (payload == nullptr)
-        return {};
-    if (!reader->read (payload->audio.getArrayOfWritePointers(), channels, startFrame, count))
-        return {};
-    return payload;
+    return readPagePayload (reader.get(), channels, startFrame, count);
 }
 
 void StreamingSampleData::loadPage (int page)
@@ -131,17 +141,8 @@ int64_t MemoryMappedSampleData::getFixedBytes() const noexcept
 
 std::shared_ptr<PagePayload> MemoryMappedSampleData::decodePage (int startFrame, int count)
 {
-    if (count <= 0 || reader == nullptr)
-        return {};
-
-    auto payload = makeEmptyPagePayload (channels, count);
-    if (payload == nullptr)
-        return {};
-
     // At most two file channels, so the payload takes every channel the file has.
-    if (!reader->read (payload->audio.getArrayOfWritePointers(), channels, startFrame, count))
-        return {};
-    return payload;
+    return readPagePayload (reader.get(), channels, startFrame, count);
 }
 
 void MemoryMappedSampleData::loadPage (int page)

@@ -12,16 +12,7 @@ namespace
 {
 using W = test::Sf2TestWriter;
 
-W twoRegionPreset (int bank)
-{
-    W w;
-    const auto a = w.addSample ("A", 10);
-    const auto b = w.addSample ("B", 12);
-    w.instruments.push_back (
-        { "Inst", { { W::gen (53, a), W::range (43, 36, 36) }, { W::gen (53, b), W::range (43, 38, 38) } } });
-    w.presets.push_back ({ "Set", 0, bank, { { W::gen (41, 0) } } });
-    return w;
-}
+using test::twoRegionPreset;
 } // namespace
 
 // The real compiler, store and readers: the samples come from memory (no file is written) and a

@@ -250,4 +250,17 @@ private:
         gen += std::string (4, '\0');
     }
 };
+
+/** A preset of two one-key zones (keys 36 and 38, samples "A" and "B") in the given bank. */
+inline Sf2TestWriter twoRegionPreset (int bank)
+{
+    using W = Sf2TestWriter;
+    W w;
+    const auto a = w.addSample ("A", 10);
+    const auto b = w.addSample ("B", 12);
+    w.instruments.push_back (
+        { "Inst", { { W::gen (53, a), W::range (43, 36, 36) }, { W::gen (53, b), W::range (43, 38, 38) } } });
+    w.presets.push_back ({ "Set", 0, bank, { { W::gen (41, 0) } } });
+    return w;
+}
 } // namespace orvella::test
