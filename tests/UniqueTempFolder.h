@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace orvella::testing
+namespace orvella::test
 {
 /** A new, empty folder under the temporary directory. CTest runs tests as parallel processes,
     so a name chosen by "first free" can be chosen twice: the name carries a UUID. */
@@ -13,4 +13,4 @@ inline juce::File makeUniqueTempFolder (const juce::String& prefix)
     folder.createDirectory();
     return folder;
 }
-} // namespace orvella::testing
+} // namespace orvella::test

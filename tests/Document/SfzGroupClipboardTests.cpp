@@ -126,7 +126,7 @@ TEST (GroupClipboard, PasteAppendsOrReplaces)
 
 TEST (NewDocument, MinimalDocumentFromRegions)
 {
-    const auto folder = orvella::testing::makeUniqueTempFolder ("OrvellaNewDocument");
+    const auto folder = orvella::test::makeUniqueTempFolder ("OrvellaNewDocument");
     ASSERT_TRUE (folder.createDirectory());
 
     engine::PlaybackInstrument instrument;

@@ -20,7 +20,7 @@ namespace
 struct TempFolder
 {
     TempFolder()
-        : folder (orvella::testing::makeUniqueTempFolder ("OrvellaSaveTests"))
+        : folder (orvella::test::makeUniqueTempFolder ("OrvellaSaveTests"))
     {
         folder.createDirectory();
     }

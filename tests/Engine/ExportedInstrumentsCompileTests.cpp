@@ -28,7 +28,7 @@ TEST (ExportedInstrumentsCompile, TimGm6mbExportedByPolyphone)
         GTEST_SKIP() << "polyphone or the TimGM6mb sound font is not installed";
 
     const auto folder =
-        orvella::testing::makeUniqueTempFolder ("orvella-timgm");
+        orvella::test::makeUniqueTempFolder ("orvella-timgm");
     ASSERT_TRUE (folder.createDirectory());
 
     juce::ChildProcess process;

@@ -17,7 +17,7 @@ struct RelinkFolders
 {
     RelinkFolders()
     {
-        root = orvella::testing::makeUniqueTempFolder ("orvella-relink");
+        root = orvella::test::makeUniqueTempFolder ("orvella-relink");
         instrument = root.getChildFile ("instrument");
         samples = root.getChildFile ("samples");
         instrument.createDirectory();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../UniqueTempFolder.h"
+
 #include <juce_core/juce_core.h>
 
 namespace orvella::test
@@ -7,12 +9,7 @@ namespace orvella::test
 /** A fresh temporary folder, deleted with its content at the end of the test. */
 struct ImportTestFolder
 {
-    ImportTestFolder()
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("orvella-import-" + juce::Uuid().toString());
-        folder.createDirectory();
-    }
+    ImportTestFolder() : folder (orvella::test::makeUniqueTempFolder ("orvella-import")) {}
 
     ~ImportTestFolder() { folder.deleteRecursively(); }
 

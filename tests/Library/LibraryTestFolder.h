@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../UniqueTempFolder.h"
+
 #include <juce_core/juce_core.h>
 
 namespace orvella::test
@@ -7,13 +9,7 @@ namespace orvella::test
 /** A fresh folder in the system's temporary folder, deleted with the object. */
 struct LibraryTestFolder
 {
-    // A unique name: tests run in parallel processes, which would otherwise share and delete one folder.
-    LibraryTestFolder()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("orvella-library-test-" + juce::Uuid().toString()))
-    {
-        root.createDirectory();
-    }
+    LibraryTestFolder() : root (orvella::test::makeUniqueTempFolder ("orvella-library-test")) {}
 
     ~LibraryTestFolder() { root.deleteRecursively(); }
 

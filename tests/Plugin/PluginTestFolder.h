@@ -2,6 +2,8 @@
 
 #include "Library/SettingsFolders.h"
 
+#include "../UniqueTempFolder.h"
+
 #include <juce_core/juce_core.h>
 
 namespace orvella::test
@@ -11,10 +13,8 @@ namespace orvella::test
 struct PluginTestFolder
 {
     PluginTestFolder()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("orvella-plugin-test-" + juce::Uuid().toString()))
+        : root (orvella::test::makeUniqueTempFolder ("orvella-plugin-test"))
     {
-        root.createDirectory();
         library_settings::setApplicationDataFolderOverride (root);
     }
 

@@ -3,6 +3,8 @@
 // Writes sample files for the sample tests: a known value at every frame and channel, so any
 // loader's output can be checked frame by frame.
 
+#include "../UniqueTempFolder.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -67,12 +69,7 @@ inline bool writeSampleFile (const juce::File& file, TestFormat format, int chan
 /** A temporary folder deleted with its content at the end of a test. */
 struct TempFolder
 {
-    TempFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("orvella-samples-" + juce::Uuid().toString()))
-    {
-        folder.createDirectory();
-    }
+    TempFolder() : folder (orvella::test::makeUniqueTempFolder ("orvella-samples")) {}
     ~TempFolder() { folder.deleteRecursively(); }
 
     juce::File operator/ (const juce::String& name) const { return folder.getChildFile (name); }
