@@ -1,8 +1,8 @@
 #include "BenchRegistry.h"
 
-#include "Document/SfzDocumentBuilder.h"
-#include "Document/SfzRegionEdits.h"
-#include "Document/SfzSampleExport.h"
+#include "Editing/SfzDocumentBuilder.h"
+#include "Editing/SfzRegionEdits.h"
+#include "Editing/SfzSampleExport.h"
 
 #include <juce_core/juce_core.h>
 

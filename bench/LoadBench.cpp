@@ -4,7 +4,7 @@
 
 #include "BenchRegistry.h"
 
-#include "Samples/SampleStore.h"
+#include "Engine/SampleStore.h"
 #include "Samples/SharedSamplePool.h"
 
 #include <juce_core/juce_core.h>

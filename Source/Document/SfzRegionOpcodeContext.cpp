@@ -1,7 +1,7 @@
 #include "Document/SfzRegionOpcodeContext.h"
 
+#include "Document/OpcodesFormatting.h"
 #include "Document/SfzValueParsers.h"
-#include "Model/OpcodesFormatting.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/GroupPlaybackState.h"
+#include "Model/GroupPlaybackState.h"
 
 #include <memory>
 

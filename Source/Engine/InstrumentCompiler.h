@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Document/SfzDocument.h"
-#include "Engine/CompiledInstrument.h"
-#include "Engine/InstrumentPlaybackMode.h"
+#include "Model/CompiledInstrument.h"
+#include "Model/InstrumentPlaybackMode.h"
 
 namespace orvella::sfz
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Document/SfzDocument.h"
-#include "Engine/GroupPlaybackState.h"
-#include "Engine/PlaybackInstrument.h"
+#include "Model/GroupPlaybackState.h"
+#include "Model/PlaybackInstrument.h"
 
 #include <functional>
 #include <memory>

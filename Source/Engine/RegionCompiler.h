@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Document/SfzDocument.h"
-#include "Engine/CompiledInstrument.h"
 #include "Model/CcRangeOpcodes.h"
+#include "Model/CompiledInstrument.h"
 
 namespace orvella::sfz
 {

@@ -1,27 +1,28 @@
 #include "Engine/SamplerEngine.h"
 
+#include "Document/SfzReader.h"
+#include "Document/SfzWriter.h"
+#include "Editing/SfzGroupSettingsWriter.h"
+#include "Editing/SfzNewDocument.h"
+#include "Editing/SfzSampleExport.h"
+#include "Editing/SfzSave.h"
 #include "Engine/GroupStateCopies.h"
 #include "Engine/InstrumentCompiler.h"
+#include "Engine/PreparedProgramCache.h"
 #include "Engine/SamplePathResolver.h"
-#include "Document/SfzGroupSettingsWriter.h"
-#include "Document/SfzNewDocument.h"
-#include "Document/SfzReader.h"
-#include "Document/SfzSampleExport.h"
-#include "Document/SfzSave.h"
-#include "Document/SfzWriter.h"
-#include "FX/FxRackOpcodes.h"
 #include "Library/LibraryFileAccess.h"
+#include "Library/LoadTimingLog.h"
 #include "Library/SettingsFolders.h"
+#include "Model/FxRackOpcodes.h"
 #include "Model/GroupKeys.h"
-#include "Model/StructureToDocument.h"
 #include "Model/RuntimeSettingsFromDocument.h"
-#include "Plugin/LoadTimingLog.h"
+#include "Model/StructureToDocument.h"
 #include "Samples/SharedSamplePool.h"
 
 #include <thread>
 
 #if defined(__GLIBC__)
- #include <malloc.h>
+#include <malloc.h>
 #endif
 
 namespace orvella::engine
@@ -445,7 +446,7 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
     auto* pool = SharedSamplePool::getInstance();
     const auto poolGeneration = pool != nullptr ? pool->getPreloadGeneration() : 0;
     if (pool != nullptr)
-        if (auto cached = pool->findPreparedLoad (sfzText, sfzFile.getFullPathName(), (int)mode))
+        if (auto cached = PreparedProgramCache::getInstance().find (sfzText, sfzFile.getFullPathName(), (int)mode))
         {
             phase.mark ("sfz.prepared_cache_hit", detail);
             return cached;
@@ -538,7 +539,8 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
         *warningMessage = compiled.warnings + samples.warnings;
 
     if (pool != nullptr)
-        pool->storePreparedLoad (sfzText, sfzFile.getFullPathName(), (int)mode, *load, poolGeneration);
+        PreparedProgramCache::getInstance().store (sfzText, sfzFile.getFullPathName(), (int)mode, *load,
+                                                   poolGeneration);
 
     report (0.99, "Preparing interface");
     return load;

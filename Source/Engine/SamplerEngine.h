@@ -1,19 +1,20 @@
 #pragma once
 
 #include "Document/SfzDocument.h"
-#include "Document/SfzDocumentBuilder.h"
+#include "Editing/SfzDocumentBuilder.h"
 #include "Engine/EngineReleaseQueue.h"
-#include "Engine/Voices/VoicePool.h"
-#include "Engine/GroupPlaybackState.h"
 #include "Engine/InstrumentEdit.h"
-#include "Engine/LoadProgress.h"
-#include "Engine/PlaybackInstrument.h"
-#include "Engine/PreparedSfzLoad.h"
 #include "Engine/SamplerEngineEdits.h"
+#include "Engine/SampleStore.h"
 #include "Engine/SnapshotSlot.h"
+#include "Engine/Voices/VoicePool.h"
 #include "FX/FxState.h"
+#include "Model/GroupPlaybackState.h"
+#include "Model/LoadProgress.h"
+#include "Model/PlaybackInstrument.h"
+#include "Model/PreparedImport.h"
+#include "Model/PreparedSfzLoad.h"
 #include "Samples/SampleLoadingProfile.h"
-#include "Samples/SampleStore.h"
 #include "Samples/TemporarySampleSession.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -30,8 +31,6 @@
 
 namespace orvella::engine
 {
-struct PreparedImport;
-
 /** The one object through which instruments are loaded, edited, saved and played.
 
     Threads:
@@ -73,7 +72,7 @@ public:
                       const GroupEffectsCallback& groupEffects, bool useSendBuses);
 
     /** Audio thread, after renderBlock: send bus 0..3 of the block, for the Send rack. */
-    juce::AudioBuffer<float>& getSendBus (int index) noexcept { return sendBuses[(size_t) juce::jlimit (0, 3, index)]; }
+    juce::AudioBuffer<float>& getSendBus (int index) noexcept { return sendBuses[(size_t)juce::jlimit (0, 3, index)]; }
 
     /** Any thread. */
     InstrumentPtr getPlaybackInstrument() const { return instrument.load(); }
@@ -148,16 +147,19 @@ public:
 
     //==============================================================================================
     // Imports of other formats (SamplerEngineImport.cpp)
-    /** Any thread: converts, compiles and loads a SoundFont 2 preset with a sample store of its
-        own; touches no engine member but the loading profile. */
-    PreparedImport prepareSf2Import (const juce::File& file, int presetIndex,
-                                     const LoadProgressFunction& progress) const;
+    /** Converts, compiles and loads an import with the sample store it is given. The importers sit
+        above the engine, so the caller supplies this step. */
+    using ImportPreparer = std::function<PreparedImport (SampleStore& jobStore, const LoadProgressFunction& progress)>;
+
+    /** Any thread: runs the preparer with a sample store of its own; touches no engine member but
+        the loading profile. */
+    PreparedImport prepareImport (const ImportPreparer& preparer, const LoadProgressFunction& progress) const;
     /** Message thread: makes a successful import the instrument at once (document, default racks,
         settings, snapshots) and has the audio thread stop the voices quickly. */
     void installPreparedImport (PreparedImport&& prepared);
-    /** Message thread: prepareSf2Import then installPreparedImport; a failure changes nothing. */
-    bool loadSf2Preset (const juce::File& file, int presetIndex, juce::String* nameOut, juce::String* errorOut,
-                        juce::String* warningsOut, LoadProgressFunction progress);
+    /** Message thread: prepareImport then installPreparedImport; a failure changes nothing. */
+    bool loadImport (const ImportPreparer& preparer, juce::String* nameOut, juce::String* errorOut,
+                     juce::String* warningsOut, LoadProgressFunction progress);
 
     //==============================================================================================
     // Rebuilding and settings, message thread

@@ -1,12 +1,12 @@
 // The instrument edits of the engine: group structure, copy and paste, regions, layers and scale.
 #include "Engine/SamplerEngine.h"
 
-#include "Document/SfzDocumentBuilder.h"
-#include "Document/SfzGroupTransforms.h"
-#include "Document/SfzRegionEdits.h"
-#include "Document/SfzSampleExport.h"
 #include "Document/SfzSamplePaths.h"
 #include "Document/SfzValueParsers.h"
+#include "Editing/SfzDocumentBuilder.h"
+#include "Editing/SfzGroupTransforms.h"
+#include "Editing/SfzRegionEdits.h"
+#include "Editing/SfzSampleExport.h"
 #include "Engine/GroupStateCopies.h"
 #include "Engine/InstrumentCompiler.h"
 #include "Model/GroupSectionMerge.h"

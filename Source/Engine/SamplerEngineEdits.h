@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Document/SfzGroupClipboard.h"
-#include "Engine/CompiledInstrument.h"
-#include "Engine/PlaybackInstrument.h"
+#include "Model/CompiledInstrument.h"
 #include "Model/GroupKeys.h"
 #include "Model/GroupSectionLists.h"
+#include "Model/PlaybackInstrument.h"
 
 #include <map>
 #include <vector>

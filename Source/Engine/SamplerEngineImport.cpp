@@ -1,11 +1,8 @@
 #include "Engine/SamplerEngine.h"
 
-#include "Import/ImportServicesFactory.h"
-
 namespace orvella::engine
 {
-PreparedImport SamplerEngine::prepareSf2Import (const juce::File& file, int presetIndex,
-                                                const LoadProgressFunction& progress) const
+PreparedImport SamplerEngine::prepareImport (const ImportPreparer& preparer, const LoadProgressFunction& progress) const
 {
     SampleLoadingProfile profile;
     {
@@ -16,7 +13,7 @@ PreparedImport SamplerEngine::prepareSf2Import (const juce::File& file, int pres
     // A store of the import's own: the job thread never shares the engine's store.
     SampleStore jobStore;
     jobStore.setLoadingProfile (profile);
-    return engine::prepareSf2Import (file, presetIndex, makeImportServices (jobStore), progress);
+    return preparer (jobStore, progress);
 }
 
 void SamplerEngine::installPreparedImport (PreparedImport&& prepared)
@@ -40,8 +37,8 @@ void SamplerEngine::installPreparedImport (PreparedImport&& prepared)
     releaseRetiredObjects();
 }
 
-bool SamplerEngine::loadSf2Preset (const juce::File& file, int presetIndex, juce::String* nameOut,
-                                   juce::String* errorOut, juce::String* warningsOut, LoadProgressFunction progress)
+bool SamplerEngine::loadImport (const ImportPreparer& preparer, juce::String* nameOut, juce::String* errorOut,
+                                juce::String* warningsOut, LoadProgressFunction progress)
 {
     for (auto* text : { nameOut, errorOut, warningsOut })
         if (text != nullptr)
@@ -56,7 +53,7 @@ bool SamplerEngine::loadSf2Preset (const juce::File& file, int presetIndex, juce
                 progress (p);
         };
 
-    auto prepared = prepareSf2Import (file, presetIndex, forward);
+    auto prepared = prepareImport (preparer, forward);
 
     if (nameOut != nullptr)
         *nameOut = prepared.name;

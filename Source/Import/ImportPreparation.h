@@ -1,12 +1,13 @@
 #pragma once
 
-#include "Engine/CompiledInstrument.h"
-#include "Engine/GroupPlaybackState.h"
-#include "Engine/LoadProgress.h"
-#include "Engine/PlaybackInstrument.h"
 #include "Import/ImportRecords.h"
 #include "Import/Sf2PresetConversion.h"
+#include "Model/CompiledInstrument.h"
+#include "Model/GroupPlaybackState.h"
 #include "Model/GroupRuntimeSettings.h"
+#include "Model/LoadProgress.h"
+#include "Model/PlaybackInstrument.h"
+#include "Model/PreparedImport.h"
 
 #include <functional>
 #include <memory>
@@ -43,24 +44,6 @@ struct ImportServices
         readNoteSettings;
 };
 
-/** An import made ready on the job's thread, to be installed on the message thread: the engine then
-    takes `document`, sets useModeDefaults, resets its effect state, takes `globalSettings`, publishes
-    `instrument` and then `groupState`, and has the audio thread stop its voices quickly. */
-struct PreparedImport
-{
-    bool success = false;
-    juce::String name; // set once the conversion succeeded, even when a later step fails
-    juce::String error;
-    juce::String warnings;
-
-    InstrumentPlaybackMode mode = InstrumentPlaybackMode::Tone;
-    sfz::SfzDocument document; // the cleaned sample map
-    std::shared_ptr<const PlaybackInstrument> instrument;
-    std::shared_ptr<const GroupPlaybackState> groupState;
-    GroupRuntimeSettings globalSettings;
-    bool useModeDefaults = true;
-};
-
 /** A conversion as the import frame sees it. */
 struct ImportConversion
 {
@@ -88,7 +71,6 @@ namespace import_texts
 inline const juce::String sf2FirstStage = "Importing SF2 preset";
 inline const juce::String compiling = "Compiling regions";
 inline const juce::String preparingSamples = "Preparing samples";
-inline const juce::String ready = "Ready";
 inline const juce::String outOfMemory = "Not enough memory to import this instrument.";
 } // namespace import_texts
 } // namespace orvella::engine

@@ -41,4 +41,23 @@ ImportServices makeImportServices (SampleStore& store)
 
     return services;
 }
+
+SamplerEngine::ImportPreparer makeSf2ImportPreparer (const juce::File& file, int presetIndex)
+{
+    return [file, presetIndex] (SampleStore& jobStore, const LoadProgressFunction& progress)
+    { return prepareSf2Import (file, presetIndex, makeImportServices (jobStore), progress); };
+}
+
+PreparedImport prepareSf2Import (const SamplerEngine& engine, const juce::File& file, int presetIndex,
+                                 const LoadProgressFunction& progress)
+{
+    return engine.prepareImport (makeSf2ImportPreparer (file, presetIndex), progress);
+}
+
+bool loadSf2Preset (SamplerEngine& engine, const juce::File& file, int presetIndex, juce::String* nameOut,
+                    juce::String* errorOut, juce::String* warningsOut, LoadProgressFunction progress)
+{
+    return engine.loadImport (makeSf2ImportPreparer (file, presetIndex), nameOut, errorOut, warningsOut,
+                              std::move (progress));
+}
 } // namespace orvella::engine

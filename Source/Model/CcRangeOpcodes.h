@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Document/SfzDocument.h"
-#include "Engine/CompiledInstrument.h"
+#include "Model/CompiledInstrument.h"
 
 #include <map>
 #include <optional>

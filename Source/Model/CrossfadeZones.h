@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Document/SfzDocument.h"
-#include "Engine/GroupPlaybackState.h"
+#include "Model/GroupPlaybackState.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Engine/InstrumentPlaybackMode.h"
 #include "FX/FxState.h"
 #include "Model/GroupRuntimeSettings.h"
+#include "Model/InstrumentPlaybackMode.h"
 #include "Model/ModeDefaults.h"
 
 #include <juce_core/juce_core.h>

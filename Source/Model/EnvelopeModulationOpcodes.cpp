@@ -1,7 +1,7 @@
 #include "Model/EnvelopeModulationOpcodes.h"
 
+#include "Document/OpcodesFormatting.h"
 #include "Model/EnvelopeOpcodes.h"
-#include "Model/OpcodesFormatting.h"
 
 namespace orvella::sfz
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Engine/PlaybackInstrument.h"
 #include "FX/FxState.h"
 #include "Model/InstrumentStructure.h"
+#include "Model/PlaybackInstrument.h"
 
 #include <juce_core/juce_core.h>
 
@@ -43,7 +43,7 @@ juce::String remapGroupKey (const juce::String& key, const GroupKeyRemap& remap)
 /** Per-group effect states under their remapped keys; when two land on one key, the state
     whose old key sorts first stays. */
 std::map<juce::String, fx::FxState> remapGroupFxStateKeys (const std::map<juce::String, fx::FxState>& states,
-                                                         const GroupKeyRemap& remap);
+                                                           const GroupKeyRemap& remap);
 } // namespace orvella
 
 namespace orvella::engine

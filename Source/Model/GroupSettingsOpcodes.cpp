@@ -1,12 +1,12 @@
 #include "Model/GroupSettingsOpcodes.h"
 
+#include "Document/OpcodesFormatting.h"
 #include "Document/SfzValueParsers.h"
 #include "Model/CcRangeOpcodes.h"
 #include "Model/CrossfadeOpcodes.h"
 #include "Model/EnvelopeOpcodes.h"
 #include "Model/GroupKeys.h"
 #include "Model/ModulationOpcodes.h"
-#include "Model/OpcodesFormatting.h"
 #include "Model/PortamentoOpcodes.h"
 
 #include <cmath>

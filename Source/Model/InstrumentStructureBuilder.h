@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/CompiledInstrument.h"
+#include "Model/CompiledInstrument.h"
 #include "Model/InstrumentStructure.h"
 #include "Model/RoundRobinRecords.h"
 

@@ -1,7 +1,7 @@
 #include "Model/LfoOpcodes.h"
 
+#include "Document/OpcodesFormatting.h"
 #include "Model/ModulationOpcodes.h"
-#include "Model/OpcodesFormatting.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "Model/ModulationMatrixOpcodes.h"
 
+#include "Document/OpcodesFormatting.h"
 #include "Model/EnvelopeModulationOpcodes.h"
 #include "Model/LfoDepthOpcodes.h"
-#include "Model/OpcodesFormatting.h"
 #include "Model/TrackingOpcodes.h"
 
 #include <cmath>

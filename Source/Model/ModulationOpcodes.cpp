@@ -1,6 +1,6 @@
 #include "Model/ModulationOpcodes.h"
 
-#include "Model/OpcodesFormatting.h"
+#include "Document/OpcodesFormatting.h"
 
 #include <cmath>
 

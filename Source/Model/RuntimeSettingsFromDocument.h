@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Document/SfzDocument.h"
-#include "Engine/InstrumentPlaybackMode.h"
-#include "Engine/PlaybackInstrument.h"
 #include "Model/GroupRuntimeSettings.h"
+#include "Model/InstrumentPlaybackMode.h"
+#include "Model/PlaybackInstrument.h"
 
 #include <string>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 #include "Model/ScaleOpcodes.h"
 
+#include "Document/OpcodesFormatting.h"
 #include "Document/SfzValueParsers.h"
-#include "Model/OpcodesFormatting.h"
 
 #include <cmath>
 

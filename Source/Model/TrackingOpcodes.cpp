@@ -1,7 +1,7 @@
 #include "Model/TrackingOpcodes.h"
 
+#include "Document/OpcodesFormatting.h"
 #include "Model/EnvelopeModulationOpcodes.h"
-#include "Model/OpcodesFormatting.h"
 
 #include <cmath>
 

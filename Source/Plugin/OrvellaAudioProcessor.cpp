@@ -1,14 +1,16 @@
 #include "Plugin/OrvellaAudioProcessor.h"
 
+#include "Document/SfzWriter.h"
+#include "Editing/SfzDocumentBuilder.h"
+#include "Editing/SfzSave.h"
+#include "Import/ImportServicesFactory.h"
 #include "Library/LibraryLocations.h"
 #include "Library/LibrarySettings.h"
-#include "Document/SfzDocumentBuilder.h"
-#include "Document/SfzSave.h"
-#include "Document/SfzWriter.h"
-#include "FX/FxRackOpcodes.h"
-#include "Model/DefaultSettingsFile.h"
-#include "Plugin/SettingsStore.h"
 #include "Library/SettingsFolders.h"
+#include "Model/DefaultSettingsFile.h"
+#include "Model/FxRackOpcodes.h"
+#include "Plugin/HostPrograms.h"
+#include "Plugin/SettingsStore.h"
 
 using namespace orvella;
 
@@ -36,7 +38,11 @@ OrvellaAudioProcessor::OrvellaAudioProcessor()
     { fxRackHost.processGroupRack (key, audio, 0, audio.getNumSamples()); };
 
     if (auto* pool = engine::SharedSamplePool::getInstance())
+    {
         pool->registerUser();
+        if (!pool->hasHostProgramPreparation())
+            pool->setHostProgramPreparation (engine::makeHostProgramPreparation());
+    }
 
     if (library_settings::isRunningInVeldraHost())
         loadTimingLog = std::make_unique<kelvane::load_timing::LogWriter>();
@@ -367,7 +373,7 @@ bool OrvellaAudioProcessor::loadSf2Preset (const juce::File& file, int presetInd
                 progress (p);
         };
 
-    auto prepared = engine.prepareSf2Import (file, presetIndex, forward);
+    auto prepared = engine::prepareSf2Import (engine, file, presetIndex, forward);
 
     if (instrumentName != nullptr)
         *instrumentName = prepared.name;

@@ -4,7 +4,7 @@
 #include "Engine/SamplerEngine.h"
 #include "FX/FxRackHost.h"
 #include "Import/ImportPreparation.h"
-#include "Plugin/LoadTimingLog.h"
+#include "Library/LoadTimingLog.h"
 #include "Plugin/MidiEventRings.h"
 #include "Plugin/OutputStage.h"
 #include "Plugin/PluginState.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Engine/InstrumentPlaybackMode.h"
 #include "FX/FxState.h"
+#include "Model/InstrumentPlaybackMode.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Engine/InstrumentPlaybackMode.h"
 #include "Samples/SharedSamplePool.h"
 
 #include <juce_core/juce_core.h>
@@ -9,15 +8,6 @@
 
 namespace orvella::engine
 {
-/** One program of the VELDRA host: the Orvella plug-in state a stored program holds. */
-struct PreloadProgram
-{
-    juce::String documentText; // stored sample paths already resolved
-    juce::String sfzPath;      // full path
-    InstrumentPlaybackMode mode = InstrumentPlaybackMode::Tone;
-    juce::String error; // why the program cannot be prepared; empty when it can
-};
-
 /** The host's preload manifest ("SFZPreloadManifest.json" beside the settings file) and the status
     file the pool writes back ("SFZPreloadStatus.json"). Pure file work; any thread. */
 namespace host_preload
@@ -40,18 +30,6 @@ struct Manifest
 
 /** Reads the manifest; a missing one is accepted with mode off. */
 Manifest readManifest (const juce::File& manifest);
-
-struct HostPrograms
-{
-    std::vector<PreloadProgram> programs;
-    juce::StringArray samples; // unique sample paths of every readable program, in order of use
-};
-
-/** Reads the Orvella states in the host's program files (slot states, possibly inside a VST3
-    wrapper), resolving stored instrument and sample paths against the four roots. */
-HostPrograms readHostPrograms (const juce::Array<juce::File>& programFiles, const juce::File& userResourceRoot,
-                               const juce::File& factoryResourceRoot, const juce::File& factoryLibraryFolder,
-                               const juce::File& userLibraryFolder);
 
 juce::String preloadModeName (LibraryPreloadMode mode); // "fullLibrary", "sampleStart", "off"
 

@@ -3,7 +3,7 @@
 #include "Library/LibraryFileAccess.h"
 #include "Library/LibraryKeys.h"
 #include "Library/LibrarySettings.h"
-#include "Plugin/LoadTimingLog.h"
+#include "Library/LoadTimingLog.h"
 
 namespace orvella::engine
 {

@@ -1,8 +1,9 @@
 #include "Samples/SharedSamplePool.h"
 
 #include "Library/LibraryLocations.h"
+#include "Library/LoadTimingLog.h"
 #include "Samples/HostPreloadManifest.h"
-#include "Samples/PreparedProgramCache.h"
+#include "Samples/HostProgramPreparation.h"
 #include "Samples/SampleFileAccess.h"
 #include "Samples/SampleLoaders.h"
 
@@ -47,7 +48,6 @@ SharedSamplePool* SharedSamplePool::getInstance()
 
 SharedSamplePool::SharedSamplePool()
     : juce::Thread ("SFZ idle sample cache")
-    , preparedLoads (std::make_unique<PreparedProgramCache>())
 {
     startThread (juce::Thread::Priority::low);
 }
@@ -391,7 +391,7 @@ void SharedSamplePool::setPreloadConfig (const juce::String& path, const SampleL
         manifestFingerprint.clear(); // read again at the next check
         lastManifestCheckMs = 0;
         if (path.isEmpty())
-            programList.clear(); // the host's programs leave with the host
+            programList.reset(); // the host's programs leave with the host
         syncPreparedLoadRequest();
     }
     wakeEvent.signal();
@@ -399,25 +399,34 @@ void SharedSamplePool::setPreloadConfig (const juce::String& path, const SampleL
 
 void SharedSamplePool::syncPreparedLoadRequest()
 {
-    preparedLoads->setRequest ({ manifestPath.isNotEmpty(), preloadMode, preloadGeneration, releasingAll.load() });
+    if (hostPrograms != nullptr)
+        hostPrograms->requestChanged (
+            { manifestPath.isNotEmpty(), preloadMode, preloadGeneration, releasingAll.load() });
 }
 
-void SharedSamplePool::storePreparedLoad (const juce::String& documentText, const juce::String& sfzPath, int mode,
-                                          const PreparedSfzLoad& load, uint64_t generation)
+void SharedSamplePool::setHostProgramPreparation (std::shared_ptr<HostProgramPreparation> preparation)
 {
-    preparedLoads->store (documentText, sfzPath, mode, load, generation);
+    {
+        const std::lock_guard<std::mutex> sl (mutex);
+        hostPrograms = std::move (preparation);
+        manifestFingerprint.clear(); // programs are read again with the new preparation
+        lastManifestCheckMs = 0;
+        syncPreparedLoadRequest();
+    }
+    wakeEvent.signal();
 }
 
-std::shared_ptr<PreparedSfzLoad> SharedSamplePool::findPreparedLoad (const juce::String& documentText,
-                                                                     const juce::String& sfzPath, int mode)
+bool SharedSamplePool::hasHostProgramPreparation() const
 {
-    return preparedLoads->find (documentText, sfzPath, mode);
+    const std::lock_guard<std::mutex> sl (mutex);
+    return hostPrograms != nullptr;
 }
 
 void SharedSamplePool::checkHostManifest()
 {
     juce::String path;
     SampleLoadingProfile profile;
+    std::shared_ptr<HostProgramPreparation> preparation;
     {
         const std::lock_guard<std::mutex> sl (mutex);
         if (manifestPath.isEmpty())
@@ -428,6 +437,7 @@ void SharedSamplePool::checkHostManifest()
         lastManifestCheckMs = now;
         path = manifestPath;
         profile = hostProfile;
+        preparation = hostPrograms;
     }
 
     const juce::File manifest (path);
@@ -443,17 +453,17 @@ void SharedSamplePool::checkHostManifest()
     if (!read.accepted)
         return;
 
-    host_preload::HostPrograms programs;
-    if (read.mode != LibraryPreloadMode::off)
-        programs = host_preload::readHostPrograms (read.programFiles, read.userResourceRoot, read.factoryResourceRoot,
-                                                   factoryLibrary, library::getUserLibraryFolder());
+    std::shared_ptr<const HostProgramSet> programs;
+    if (read.mode != LibraryPreloadMode::off && preparation != nullptr)
+        programs = preparation->readPrograms (read, factoryLibrary, library::getUserLibraryFolder());
+    const auto numPrograms = programs != nullptr ? programs->size() : 0;
 
     const auto modeText = read.mode == LibraryPreloadMode::fullLibrary    ? "full library"
                           : read.mode == LibraryPreloadMode::sampleStarts ? "sample starts"
                                                                           : "off";
     juce::Logger::writeToLog ("VELDRA sample preload: manifest contains " + juce::String (read.programFiles.size()) +
-                              " Program files; parsed " + juce::String ((int)programs.programs.size()) +
-                              " SFZ states and " + juce::String (programs.samples.size()) + " unique samples (" +
+                              " Program files; parsed " + juce::String (numPrograms) + " SFZ states and " +
+                              juce::String (programs != nullptr ? programs->samples.size() : 0) + " unique samples (" +
                               modeText + ")");
 
     {
@@ -465,8 +475,8 @@ void SharedSamplePool::checkHostManifest()
         preloadMode = read.mode;
         libraryRoot.clear();
         factoryRoot.clear();
-        preloadFileList = programs.samples;
-        programList = std::move (programs.programs);
+        preloadFileList = programs != nullptr ? programs->samples : juce::StringArray();
+        programList = std::move (programs);
         preloadProfile = profile;
         ++preloadGeneration;
         for (auto& [key, entry] : entries)
@@ -514,11 +524,13 @@ void SharedSamplePool::runPreloadPass()
     juce::String library, factory;
     juce::StringArray fileList;
     SampleLoadingProfile profile;
-    std::vector<PreloadProgram> programs;
+    std::shared_ptr<const HostProgramSet> programs;
+    std::shared_ptr<HostProgramPreparation> preparation;
     bool inHost;
     {
         const std::lock_guard<std::mutex> sl (mutex);
         programs = programList;
+        preparation = hostPrograms;
         inHost = manifestPath.isNotEmpty();
         generation = preloadGeneration;
         mode = preloadMode;
@@ -535,14 +547,15 @@ void SharedSamplePool::runPreloadPass()
     recordLoadTiming ("preload.programs", start, "0");
 
     int ready = 0;
-    if (inHost)
+    const auto numPrograms = programs != nullptr ? programs->size() : 0;
+    if (inHost && programs != nullptr && preparation != nullptr)
     {
         const ProgramPassHooks hooks{ [this] { checkHostManifest(); },
                                       [this, generation, mode]
                                       { return !threadShouldExit() && preloadStillWanted (generation, mode); },
                                       [this, generation] (int done, int total)
                                       { writePreloadStatus (generation, done, total, false, -1.0); } };
-        ready = preloadPrograms (generation, mode, programs, profile, *preparedLoads, hooks);
+        ready = preparation->preparePrograms (generation, mode, *programs, profile, hooks);
     }
 
     const auto pinningStart = loadTimingNowMs();
@@ -560,12 +573,12 @@ void SharedSamplePool::runPreloadPass()
     }
 
     if (!files.isEmpty())
-        preloadFiles (generation, mode, files, profile, ready, (int)programs.size());
+        preloadFiles (generation, mode, files, profile, ready, numPrograms);
 
     recordLoadTiming ("preload.sample_pinning", pinningStart, juce::String (fileList.size()));
     recordLoadTiming ("preload.library_total", start, modeText);
     if (inHost)
-        writePreloadStatus (generation, ready, (int)programs.size(), true, 1.0);
+        writePreloadStatus (generation, ready, numPrograms, true, 1.0);
     lastPreloadedGeneration.store (generation);
 }
 

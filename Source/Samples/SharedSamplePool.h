@@ -17,9 +17,8 @@
 
 namespace orvella::engine
 {
-struct PreparedSfzLoad;
-struct PreloadProgram;
-class PreparedProgramCache;
+class HostProgramPreparation;
+struct HostProgramSet;
 
 /** What library preloading loads ahead of use. */
 enum class LibraryPreloadMode : int
@@ -74,12 +73,10 @@ public:
     void setPreloadConfig (const juce::String& manifestPath, const SampleLoadingProfile& profile);
     LibraryPreloadMode getActivePreloadMode() const;
 
-    /** Inside the VELDRA host: keeps a copy of a load prepared under the request of `generation`. */
-    void storePreparedLoad (const juce::String& documentText, const juce::String& sfzPath, int mode,
-                            const PreparedSfzLoad& load, uint64_t generation);
-    /** A copy of the prepared load of the same mode, path and text, or null. */
-    std::shared_ptr<PreparedSfzLoad> findPreparedLoad (const juce::String& documentText, const juce::String& sfzPath,
-                                                       int mode);
+    /** The host's program preloading, installed once by the plug-in; without it the host's
+        programs are not prepared (their samples still are). */
+    void setHostProgramPreparation (std::shared_ptr<HostProgramPreparation> preparation);
+    bool hasHostProgramPreparation() const;
     uint64_t getPreloadGeneration() const;
 
     /** What the pool holds: for tests and diagnostics. */
@@ -124,7 +121,7 @@ private:
     /** Reads the host's manifest when it changed; at most every 500 ms. */
     void checkHostManifest();
     void writePreloadStatus (uint64_t generation, int ready, int total, bool complete, double progress);
-    /** Under mutex: tells the prepared-program cache the current request. */
+    /** Under mutex: tells the program preparation the current request. */
     void syncPreparedLoadRequest();
 
     mutable std::mutex mutex;
@@ -144,8 +141,8 @@ private:
     SampleLoadingProfile hostProfile;
     juce::String manifestFingerprint, hostSession;
     juce::int64 lastManifestCheckMs = 0;
-    std::vector<PreloadProgram> programList;
-    std::unique_ptr<PreparedProgramCache> preparedLoads;
+    std::shared_ptr<const HostProgramSet> programList;
+    std::shared_ptr<HostProgramPreparation> hostPrograms;
     uint64_t idleClock = 0;
     uint64_t idleBudget = idleBudgetBytes;
     juce::WaitableEvent wakeEvent;

@@ -1,9 +1,9 @@
-#include "Document/SfzGroupClipboard.h"
 #include "../UniqueTempFolder.h"
-#include "Document/SfzNewDocument.h"
+#include "Document/SfzGroupClipboard.h"
+#include "Editing/SfzNewDocument.h"
 
-#include "SfzEditTestText.h"
 #include "Samples/SampleData.h"
+#include "SfzEditTestText.h"
 
 #include <gtest/gtest.h>
 

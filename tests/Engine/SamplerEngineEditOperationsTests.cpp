@@ -1,8 +1,8 @@
 #include "SamplerEngineTestSupport.h"
 
 #include "Document/SfzReader.h"
-#include "Document/SfzGroupTransforms.h"
-#include "Document/SfzSave.h"
+#include "Editing/SfzGroupTransforms.h"
+#include "Editing/SfzSave.h"
 #include "Engine/InstrumentCompiler.h"
 #include "Model/StructureToDocument.h"
 #include "Samples/SampleData.h"

@@ -1,4 +1,5 @@
 #include "Import/ImportPreparation.h"
+#include "Import/ImportServicesFactory.h"
 
 #include "../Engine/SamplerEngineTestSupport.h"
 #include "ImportTestFolder.h"
@@ -60,8 +61,8 @@ TEST (SamplerEngineImport, AKitReplacesThePlayingInstrument)
     std::vector<LoadProgress> reports;
     juce::String name, error, warnings;
     const auto kit = writeKit (folder.file ("kit.sf2"));
-    ASSERT_TRUE (
-        engine.loadSf2Preset (kit, 0, &name, &error, &warnings, [&] (const LoadProgress& p) { reports.push_back (p); }))
+    ASSERT_TRUE (loadSf2Preset (engine, kit, 0, &name, &error, &warnings,
+                                [&] (const LoadProgress& p) { reports.push_back (p); }))
         << error;
     EXPECT_EQ (name, "Standard");
     EXPECT_TRUE (error.isEmpty());
@@ -107,8 +108,8 @@ TEST (SamplerEngineImport, AFailedConversionReportsOnlyItsFirstStageAndChangesNo
 
     std::vector<LoadProgress> reports;
     juce::String name = "x", error, warnings = "x";
-    EXPECT_FALSE (engine.loadSf2Preset (folder.file ("absent.sf2"), 0, &name, &error, &warnings,
-                                        [&] (const LoadProgress& p) { reports.push_back (p); }));
+    EXPECT_FALSE (loadSf2Preset (engine, folder.file ("absent.sf2"), 0, &name, &error, &warnings,
+                                 [&] (const LoadProgress& p) { reports.push_back (p); }));
     EXPECT_TRUE (error.isNotEmpty());
     EXPECT_TRUE (name.isEmpty());
     ASSERT_EQ (reports.size(), 1u);

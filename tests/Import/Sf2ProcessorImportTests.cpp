@@ -4,9 +4,9 @@
 #include "Document/SfzReader.h"
 #include "Document/SfzWriter.h"
 #include "FX/EffectParameters.h"
-#include "FX/FxRackOpcodes.h"
 #include "Import/Sf2Reader.h"
 #include "ImportTestFolder.h"
+#include "Model/FxRackOpcodes.h"
 #include "Sf2TestWriter.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "GroupSectionTestText.h"
 
-#include "Document/SfzGroupTransforms.h"
+#include "Editing/SfzGroupTransforms.h"
 #include "Model/GroupSectionMerge.h"
 
 using namespace orvella::sfz;

@@ -1,6 +1,6 @@
+#include "Document/OpcodesFormatting.h"
 #include "Document/SfzReader.h"
 #include "Model/ModulationOpcodes.h"
-#include "Model/OpcodesFormatting.h"
 #include "Model/PortamentoOpcodes.h"
 
 #include "SectionTestText.h"

@@ -1,8 +1,8 @@
 #include "Plugin/OrvellaAudioProcessor.h"
 
+#include "Engine/PreparedProgramCache.h"
 #include "Library/SettingsFolders.h"
 #include "PluginTestFolder.h"
-#include "Samples/PreparedProgramCache.h"
 
 #include <gtest/gtest.h>
 
@@ -128,5 +128,5 @@ TEST (HostPreload, HostProgramsArePreparedAheadAndTheirLoadsComeFromTheCache)
         << error;
     EXPECT_EQ (log.count ("VELDRA Program activation"), activations);
     library_settings::setVeldraHostOverride (true);
-    EXPECT_EQ (engine::SharedSamplePool::getInstance()->findPreparedLoad (text, sfz.getFullPathName(), 0), nullptr);
+    EXPECT_EQ (engine::PreparedProgramCache::getInstance().find (text, sfz.getFullPathName(), 0), nullptr);
 }

@@ -3,8 +3,8 @@
 #include "Document/SfzReader.h"
 #include "Document/SfzWriter.h"
 #include "FX/EffectParameters.h"
-#include "FX/FxRackOpcodes.h"
 #include "Model/DefaultSettingsFile.h"
+#include "Model/FxRackOpcodes.h"
 #include "PluginTestFolder.h"
 #include "Samples/SampleData.h"
 

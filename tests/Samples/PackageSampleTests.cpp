@@ -1,5 +1,5 @@
+#include "Engine/SampleStore.h"
 #include "Samples/SampleLoaders.h"
-#include "Samples/SampleStore.h"
 #include "Samples/SharedSamplePool.h"
 #include "Samples/StreamingSampleData.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Engine/PlaybackInstrument.h"
 #include "Engine/Voices/EnvelopeGenerator.h"
 #include "Engine/Voices/VoiceFilters.h"
 #include "Engine/Voices/VoiceLfo.h"
 #include "Engine/Voices/VoiceModulation.h"
 #include "Model/GroupRuntimeSettings.h"
+#include "Model/PlaybackInstrument.h"
 
 #include <array>
 #include <atomic>

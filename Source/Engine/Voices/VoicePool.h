@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Engine/GroupPlaybackState.h"
-#include "Engine/PlaybackInstrument.h"
 #include "Engine/Voices/BoundedQueue.h"
 #include "Engine/Voices/SamplerVoice.h"
+#include "Model/GroupPlaybackState.h"
+#include "Model/PlaybackInstrument.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

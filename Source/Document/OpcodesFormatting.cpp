@@ -1,0 +1,77 @@
+#include "Document/OpcodesFormatting.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+namespace orvella::sfz
+{
+juce::String formatFixed (double value, int decimals)
+{
+    if (!std::isfinite (value))
+        value = 0.0;
+
+    decimals = juce::jlimit (0, 17, decimals);
+    const auto needed = std::snprintf (nullptr, 0, "%.*f", decimals, value);
+
+    if (needed <= 0)
+        return "0";
+
+    std::vector<char> buffer (static_cast<size_t> (needed) + 1);
+    std::snprintf (buffer.data(), buffer.size(), "%.*f", decimals, value);
+    return juce::String (buffer.data());
+}
+
+juce::String formatNumber (double value, int decimals)
+{
+    auto text = formatFixed (value, decimals);
+
+    if (text.containsChar ('.'))
+    {
+        text = text.trimCharactersAtEnd ("0");
+        text = text.trimCharactersAtEnd (".");
+    }
+
+    if (text.isEmpty() || text == "-0")
+        return "0";
+
+    return text;
+}
+
+juce::String unquoteOpcodeValue (const juce::String& text)
+{
+    auto value = text.trim();
+
+    if (value.startsWithChar ('"') || value.startsWithChar ('\''))
+    {
+        value = value.substring (1);
+
+        if (value.endsWithChar ('"') || value.endsWithChar ('\''))
+            value = value.dropLastCharacters (1);
+    }
+
+    return value;
+}
+
+bool isSignedIntegerText (const juce::String& text)
+{
+    return text.isNotEmpty() && text.containsOnly ("0123456789-+");
+}
+
+double roundHalfAway (double value)
+{
+    return std::round (value);
+}
+
+float toFloat (double value)
+{
+    constexpr auto limit = (double)std::numeric_limits<float>::max();
+    return (float)juce::jlimit (-limit, limit, value);
+}
+
+juce::String twoDigits (int number)
+{
+    return juce::String (number).paddedLeft ('0', 2);
+}
+} // namespace orvella::sfz

@@ -1,0 +1,339 @@
+#include "Editing/SfzDocumentBuilder.h"
+
+#include "Document/SfzText.h"
+#include "Editing/SfzDocumentRebuild.h"
+#include "Editing/SfzGroupSettingsWriter.h"
+#include "Model/CrossfadeZones.h"
+#include "Model/FxRackOpcodes.h"
+#include "Model/GroupKeys.h"
+
+#include <unordered_map>
+
+namespace orvella::sfz
+{
+namespace
+{
+constexpr const char* toneTitle = "Orvella: Tone";
+constexpr const char* drumsTitle = "Orvella: Drums";
+
+bool isNamed (const InstrumentStructure::GroupEntry& entry)
+{
+    return text::trimmed (entry.name).isNotEmpty() || text::trimmed (entry.label).isNotEmpty();
+}
+
+void writeNoteRecords (SfzDocument& target, const engine::GroupPlaybackState& state,
+                       const InstrumentStructure& structure, const engine::PlaybackInstrument* instrument)
+{
+    const bool drums = state.mode == InstrumentPlaybackMode::Drums;
+
+    for (const auto& record : state.notes)
+    {
+        if (!drums && !record.setByEditor)
+            continue;
+
+        int k = 0;
+
+        for (const auto& note : structure.notes)
+        {
+            if (note.note != record.note)
+            {
+                k += (int)note.layers.size();
+                continue;
+            }
+
+            for (const auto& layer : note.layers)
+            {
+                ++k;
+                auto settings = record.settings;
+                settings.ccNumber = -1;
+                settings.ccLow = 0;
+                settings.ccHigh = 127;
+
+                if (instrument != nullptr)
+                {
+                    const auto shared = commonLayerControllerConditions (*instrument, layer);
+
+                    if (!shared.empty())
+                    {
+                        const auto& [controller, range] = *shared.rbegin();
+                        settings.ccNumber = controller;
+                        settings.ccLow = range.first;
+                        settings.ccHigh = range.second;
+                    }
+                }
+
+                writeGroupSettings (target, makeGroupKey (k), settings);
+                shiftGroupKeysForTranspose (target, makeGroupKey (k), settings.transpose);
+            }
+
+            break;
+        }
+    }
+}
+
+void writeStructureOf (SfzDocument& target, const InstrumentStructure& structure, const std::vector<int>& regionOrder,
+                       const InstrumentStructureWriter& writeStructure)
+{
+    if (!writeStructure)
+        return;
+
+    auto copy = structure;
+    std::unordered_map<int, int> positions;
+
+    for (size_t k = 0; k < regionOrder.size(); ++k)
+        positions.emplace (regionOrder[k], (int)k);
+
+    const auto mapRegions = [&positions] (std::vector<int>& regions)
+    {
+        for (auto& index : regions)
+        {
+            const auto found = positions.find (index);
+            index = found != positions.end() ? found->second : -1;
+        }
+    };
+
+    int p = 0;
+
+    for (auto& entry : copy.groups)
+    {
+        if (!isNamed (entry))
+            continue;
+
+        entry.groupId = ++p;
+        mapRegions (entry.regions);
+
+        for (auto& lane : entry.roundRobinCopies)
+        {
+            lane.groupNumber = p;
+            mapRegions (lane.regions);
+        }
+    }
+
+    writeStructure (target, copy, false);
+}
+
+void writeGroupRacks (SfzDocument& target, const InstrumentStructure& structure,
+                      const std::map<juce::String, fx::FxState>& states)
+{
+    std::vector<SfzSection*> groups;
+
+    for (auto& section : target.sections)
+        if (section.type == SfzSectionType::Group)
+            groups.push_back (&section);
+
+    size_t next = 0;
+
+    if (structure.kind == 1)
+    {
+        for (const auto& note : structure.notes)
+        {
+            const auto found = states.find (makeNoteKey (note.note));
+
+            for (size_t i = 0; i < note.layers.size(); ++i, ++next)
+                if (found != states.end() && next < groups.size())
+                    writeGroupFxOpcodes (*groups[next], found->second);
+        }
+
+        return;
+    }
+
+    for (const auto& entry : structure.groups)
+    {
+        if (!isNamed (entry))
+            continue;
+
+        juce::StringArray keys{ makeGroupKey (std::max (entry.groupId, 1)) };
+        keys.addArray (entry.memberNames);
+        keys.add (entry.label.isNotEmpty() ? entry.label : entry.name);
+
+        for (const auto& key : keys)
+        {
+            if (const auto found = states.find (key); found != states.end())
+            {
+                if (next < groups.size())
+                    writeGroupFxOpcodes (*groups[next], found->second);
+
+                break;
+            }
+        }
+
+        ++next;
+    }
+}
+
+void carryReleaseEnvelopeVersion (SfzDocument& target, const SfzDocument& source,
+                                  const engine::PlaybackInstrument& instrument, const std::vector<int>& regionOrder)
+{
+    std::vector<bool> versionTwo;
+
+    for (const auto& section : source.sections)
+        if (section.type == SfzSectionType::Group)
+            versionTwo.push_back (section.getOpcode ("kelvane_release_envelope_version") == "2");
+
+    const auto cameFromVersionTwo = [&] (int k)
+    {
+        if (k >= (int)regionOrder.size())
+            return false;
+
+        const auto index = regionOrder[(size_t)k];
+
+        if (index < 0 || index >= (int)instrument.regions.size())
+            return false;
+
+        const auto& key = instrument.regions[(size_t)index].groupKey;
+
+        if (!key.startsWith (groupKeyPrefix))
+            return false;
+
+        const auto digits = key.substring (juce::String (groupKeyPrefix).length());
+
+        if (digits.isEmpty() || !digits.containsOnly ("0123456789") || digits.length() > 9)
+            return false;
+
+        const auto number = digits.getIntValue();
+        return number >= 1 && number <= (int)versionTwo.size() && versionTwo[(size_t)number - 1];
+    };
+
+    SfzSection* group = nullptr;
+    bool good = true, hasRegion = false;
+    int k = 0;
+
+    const auto close = [&]
+    {
+        if (group != nullptr && hasRegion && good)
+            group->setOpcode ("kelvane_release_envelope_version", "2");
+    };
+
+    for (auto& section : target.sections)
+    {
+        if (section.type == SfzSectionType::Group)
+        {
+            close();
+            group = &section;
+            good = true;
+            hasRegion = false;
+        }
+        else if (section.type == SfzSectionType::Region)
+        {
+            if (group != nullptr)
+            {
+                hasRegion = true;
+                good = good && cameFromVersionTwo (k);
+            }
+
+            ++k;
+        }
+    }
+
+    close();
+}
+} // namespace
+
+juce::String groupKeyForSave (const InstrumentStructure& structure, const juce::String& name)
+{
+    const auto trimmed = text::trimmed (name);
+
+    if (trimmed.isEmpty() || structure.kind != 0)
+        return name;
+
+    const auto n = parseGroupKey (trimmed);
+    int p = 0;
+
+    for (const auto& entry : structure.groups)
+    {
+        if (!isNamed (entry))
+            continue;
+
+        ++p;
+        const bool matches = n > 0 ? (entry.groupId == n || entry.memberNames.contains (trimmed))
+                                   : (entry.name == trimmed || entry.label == trimmed);
+
+        if (matches)
+            return makeGroupKey (p);
+    }
+
+    return trimmed;
+}
+
+bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInstrument* instrument,
+                           const engine::GroupPlaybackState* state, const fx::FxState& fxState, SfzDocument& target,
+                           juce::String& title, std::vector<int>& regionOrder,
+                           const std::map<juce::String, fx::FxState>* groupFxStates,
+                           const InstrumentStructureWriter& writeStructure)
+{
+    title = toneTitle;
+    regionOrder.clear();
+
+    const auto structure = instrument != nullptr ? instrument->structure : InstrumentStructure{};
+
+    if (instrument != nullptr && !instrument->regions.empty())
+    {
+        rebuildDocumentFromInstrument (target, source, *instrument, state, regionOrder);
+    }
+    else
+    {
+        target.clear();
+        target.addSection (SfzSectionType::Global, 0);
+
+        if (state != nullptr)
+        {
+            writeGlobalBendOpcodes (target, state->global);
+
+            if (state->mode == InstrumentPlaybackMode::Drums && !state->notes.empty())
+            {
+                for (const auto& record : state->notes)
+                    writeGroupSettings (target, "Note " + juce::String (juce::jlimit (0, 127, (int)record.note)),
+                                        record.settings);
+            }
+            else
+            {
+                for (const auto& record : state->groups)
+                    if (text::trimmed (record.name).isNotEmpty())
+                        writeGroupSettings (target, text::trimmed (record.name), record.settings);
+            }
+        }
+        else
+        {
+            writeGlobalBendOpcodes (target, GroupRuntimeSettings{});
+        }
+    }
+
+    if (state != nullptr)
+    {
+        if (state->mode == InstrumentPlaybackMode::Drums)
+        {
+            title = drumsTitle;
+        }
+        else
+        {
+            std::vector<engine::GroupSettingsEntry> keyed;
+
+            for (const auto& record : state->groups)
+            {
+                const auto key = groupKeyForSave (structure, record.name);
+                writeGroupSettings (target, key, record.settings);
+                shiftGroupKeysForTranspose (target, key, record.settings.transpose);
+                keyed.push_back (record);
+                keyed.back().name = key;
+            }
+
+            writeGroupCrossfades (target, keyed);
+        }
+
+        writeNoteRecords (target, *state, structure, instrument);
+    }
+
+    if (structure.kind == 0)
+        writeStructureOf (target, structure, regionOrder, writeStructure);
+
+    writeGlobalFxOpcodes (target, fxState);
+    writeGroupRacks (target, structure,
+                     groupFxStates != nullptr ? *groupFxStates : readGroupFxStates (source, structure));
+    normaliseOneShotTrigger (target);
+
+    if (instrument != nullptr)
+        carryReleaseEnvelopeVersion (target, source, *instrument, regionOrder);
+
+    return true;
+}
+} // namespace orvella::sfz

@@ -1,0 +1,212 @@
+#include "Engine/PreparedProgramCache.h"
+
+#include "../Plugin/PluginTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace orvella;
+using namespace orvella::engine;
+
+namespace
+{
+struct CapturedLog : juce::Logger
+{
+    CapturedLog() { juce::Logger::setCurrentLogger (this); }
+    ~CapturedLog() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+    juce::StringArray lines;
+};
+
+PreparedProgramCache::Request hostRequest (uint64_t generation)
+{
+    return { true, LibraryPreloadMode::sampleStarts, generation, false };
+}
+
+std::shared_ptr<PreparedSfzLoad> someLoad()
+{
+    auto load = std::make_shared<PreparedSfzLoad>();
+    load->instrument = std::make_shared<PlaybackInstrument>();
+    load->groupState = std::make_shared<GroupPlaybackState>();
+    return load;
+}
+} // namespace
+
+TEST (PreparedProgramCache, KeyHoldsModePathAndTheWholeText)
+{
+    EXPECT_EQ (makePreparedLoadKey ("<region> sample=a.wav", "/i/a.sfz", 1),
+               std::string ("1\n/i/a.sfz\n<region> sample=a.wav"));
+
+    const auto base = makePreparedLoadKey ("text", "/p", 0);
+    EXPECT_NE (makePreparedLoadKey ("text ", "/p", 0), base);
+    EXPECT_NE (makePreparedLoadKey ("text", "/P", 0), base);
+    EXPECT_NE (makePreparedLoadKey ("text", "/p", 1), base);
+}
+
+TEST (PreparedProgramCache, StoresOnlyForTheCurrentHostRequestAndHandsOutCopies)
+{
+    CapturedLog log;
+    PreparedProgramCache cache;
+    const auto load = someLoad();
+
+    // Outside the host nothing is kept and nothing is logged.
+    EXPECT_FALSE (cache.store ("t", "/p", 0, *load, 0));
+    EXPECT_EQ (cache.find ("t", "/p", 0), nullptr);
+    EXPECT_TRUE (log.lines.isEmpty());
+
+    cache.setRequest (hostRequest (3));
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        uint64_t generation;
+        bool stored;
+    };
+    for (const auto& c : { Case{ "current", "t", 3, true }, Case{ "older request", "u", 2, false },
+                           Case{ "empty text", "", 3, false } })
+        EXPECT_EQ (cache.store (c.text, "/p", 0, *load, c.generation), c.stored) << c.name;
+    EXPECT_EQ (cache.size(), 1u);
+
+    auto found = cache.find ("t", "/p", 0);
+    ASSERT_NE (found, nullptr);
+    EXPECT_EQ (found->instrument, load->instrument); // samples are shared, not copied
+    found->instrument.reset();
+    found->document.sections.clear();
+    EXPECT_NE (cache.find ("t", "/p", 0)->instrument, nullptr); // the cached item stayed whole
+    EXPECT_EQ (cache.find ("t", "/p", 1), nullptr);
+    ASSERT_EQ (log.lines.size(), 3);
+    EXPECT_EQ (log.lines[0], PreparedProgramCache::hitLog);
+    EXPECT_EQ (log.lines[1], PreparedProgramCache::hitLog);
+    EXPECT_EQ (log.lines[2], PreparedProgramCache::missLog);
+
+    // A new request drops everything; so does the pool releasing everything.
+    cache.setRequest (hostRequest (4));
+    EXPECT_EQ (cache.size(), 0u);
+    EXPECT_TRUE (cache.store ("t", "/p", 0, *load, 4));
+    auto releasing = hostRequest (4);
+    releasing.releasingAll = true;
+    cache.setRequest (releasing);
+    EXPECT_EQ (cache.size(), 0u);
+    EXPECT_FALSE (cache.store ("t", "/p", 0, *load, 4));
+}
+
+TEST (PreparedProgramCache, ProgramPassPreparesEveryUsableProgram)
+{
+    test::PluginTestFolder folder;
+    const auto sounds = folder.root.getChildFile ("Sounds");
+    test::writeLevelWav (sounds.getChildFile ("a.wav"), 0.5f, 4800, 48000.0);
+    const auto path = sounds.getChildFile ("i.sfz").getFullPathName();
+    const auto good = "<group> group_label=Lead\n<region> sample=a.wav\n";
+
+    const std::vector<PreloadProgram> programs = {
+        { good, path, InstrumentPlaybackMode::Tone, {} },
+        { "<region> sample=missing.wav\n", path, InstrumentPlaybackMode::Tone, {} },
+        { good, path, InstrumentPlaybackMode::Tone, "Could not resolve SFZ path in p.json: x" },
+        { "<control> no regions here\n", path, InstrumentPlaybackMode::Tone, {} },
+        { good, path, InstrumentPlaybackMode::Drums, {} },
+        { good + juce::String ("// another text\n"), path, InstrumentPlaybackMode::Tone, {} },
+    };
+
+    CapturedLog log;
+    PreparedProgramCache cache;
+    cache.setRequest (hostRequest (7));
+    std::vector<std::pair<int, int>> statuses;
+    int manifestChecks = 0;
+    const ProgramPassHooks hooks{ [&] { ++manifestChecks; }, [] { return true; },
+                                  [&] (int ready, int total) {
+                                      statuses.push_back ({ ready, total });
+                                  } };
+
+    EXPECT_EQ (preloadPrograms (7, LibraryPreloadMode::sampleStarts, programs, profileForMode (fullLoad), cache, hooks),
+               3);
+    EXPECT_EQ (manifestChecks, 6);
+    EXPECT_EQ (statuses, (std::vector<std::pair<int, int>>{ { 0, 6 }, { 1, 6 }, { 2, 6 }, { 3, 6 } }));
+    EXPECT_EQ (cache.size(), 3u); // same path and mode but another text is another item
+
+    ASSERT_EQ (log.lines.size(), 3);
+    EXPECT_TRUE (log.lines[0].startsWith ("VELDRA Program preload failed: " + path + " "));
+    EXPECT_TRUE (log.lines[0].contains (SampleStore::skippedWarning));
+    EXPECT_EQ (log.lines[1], juce::String ("VELDRA Program preload failed: Could not resolve SFZ path in p.json: x"));
+    EXPECT_EQ (log.lines[2], juce::String ("VELDRA Program preload: prepared 3 / 6 Programs"));
+
+    const auto drums = cache.find (good, path, (int)InstrumentPlaybackMode::Drums);
+    ASSERT_NE (drums, nullptr);
+    EXPECT_EQ (drums->groupState->mode, InstrumentPlaybackMode::Drums);
+    EXPECT_FALSE (drums->groupState->notes.empty());
+    EXPECT_FALSE (drums->useModeDefaults);
+    const auto tone = cache.find (good, path, (int)InstrumentPlaybackMode::Tone);
+    ASSERT_NE (tone, nullptr);
+    ASSERT_NE (tone->instrument, nullptr);
+    EXPECT_EQ (tone->instrument->regions.size(), 1u);
+    EXPECT_EQ (tone->groupState->groups.size(), 1u);
+}
+
+TEST (PreparedProgramCache, ProgramPassEndsWhenTheRequestChanges)
+{
+    test::PluginTestFolder folder;
+    test::writeLevelWav (folder.root.getChildFile ("a.wav"), 0.5f, 480, 48000.0);
+    const auto path = folder.root.getChildFile ("i.sfz").getFullPathName();
+    const std::vector<PreloadProgram> programs = {
+        { "<region> sample=a.wav\n", path, InstrumentPlaybackMode::Tone, {} },
+        { "<region> sample=a.wav key=61\n", path, InstrumentPlaybackMode::Tone, {} },
+    };
+
+    for (const bool byHook : { true, false })
+    {
+        SCOPED_TRACE (byHook ? "no longer wanted" : "new generation");
+        CapturedLog log;
+        PreparedProgramCache cache;
+        cache.setRequest (hostRequest (1));
+        int visited = 0;
+        const ProgramPassHooks hooks{ [&]
+                                      {
+                                          // The manifest changes while the first program is prepared.
+                                          if (visited++ == 1 && !byHook)
+                                              cache.setRequest (hostRequest (2));
+                                      },
+                                      [&] { return !byHook || visited < 2; },
+                                      {} };
+        EXPECT_EQ (
+            preloadPrograms (1, LibraryPreloadMode::fullLibrary, programs, profileForMode (fastDisk), cache, hooks), 1);
+        EXPECT_FALSE (log.lines.joinIntoString ("\n").contains ("prepared 1 / 2"));
+        EXPECT_EQ (cache.size(), byHook ? 1u : 0u);
+    }
+
+    PreparedProgramCache cache;
+    EXPECT_EQ (preloadPrograms (1, LibraryPreloadMode::off, programs, profileForMode (fastDisk), cache, {}), 0);
+}
+
+TEST (PreparedProgramCacheStress, StoresFindsAndNewRequestsOnThreeThreads)
+{
+    PreparedProgramCache cache;
+    cache.setRequest (hostRequest (1));
+    const auto load = someLoad();
+    std::atomic<bool> stop{ false };
+    std::atomic<int> found{ 0 };
+
+    std::thread storer (
+        [&]
+        {
+            for (int i = 0; i < 2000; ++i)
+                cache.store ("t" + juce::String (i % 16), "/p", 0, *load, cache.getRequest().generation);
+        });
+    std::thread finder (
+        [&]
+        {
+            while (!stop.load())
+                if (auto copy = cache.find ("t3", "/p", 0))
+                {
+                    EXPECT_EQ (copy->instrument, load->instrument);
+                    ++found;
+                }
+        });
+    for (uint64_t generation = 2; generation < 200; ++generation)
+        cache.setRequest (hostRequest (generation));
+
+    storer.join();
+    stop.store (true);
+    finder.join();
+    EXPECT_LE (cache.size(), 16u);
+}
