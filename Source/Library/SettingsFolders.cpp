@@ -20,11 +20,11 @@ std::mutex overrideLock;
 juce::File dataFolderOverride; // guarded by overrideLock
 
 // -1 no override, 0 forced off, 1 forced on.
-std::atomic<int> veldraHostOverride{ -1 };
+std::atomic<int> veldraHostOverride { -1 };
 
 juce::File createdFolder (const juce::File& folder)
 {
-    if (!folder.isDirectory())
+    if (! folder.isDirectory())
         folder.createDirectory(); // a failure shows up when the caller uses the path
 
     return folder;
@@ -89,8 +89,7 @@ juce::File getVeldraSettingsFolder()
     if (appData == juce::File())
         appData = juce::File ("/");
 
-    return createdFolder (
-        appData.getChildFile (makerFolderName).getChildFile (veldraFolderName).getChildFile (veldraSettingsFolderName));
+    return createdFolder (appData.getChildFile (makerFolderName).getChildFile (veldraFolderName).getChildFile (veldraSettingsFolderName));
 }
 
 juce::File getTemporaryFolder()
@@ -122,8 +121,7 @@ bool isRunningInVeldraHost()
     if (forced >= 0)
         return forced == 1;
 
-    static const bool inHost =
-        isVeldraHostModuleName (juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName());
+    static const bool inHost = isVeldraHostModuleName (juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName());
     return inHost;
 }
 
