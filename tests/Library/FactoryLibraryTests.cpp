@@ -36,17 +36,6 @@ bool run (const juce::StringArray& command, juce::String& output)
     return process.waitForProcessToFinish (120000) && process.getExitCode() == 0;
 }
 
-void writeLocation (const juce::File& appData, const juce::String& name, const juce::String& tag,
-                    const juce::File& target)
-{
-    juce::XmlElement root (tag);
-    root.setAttribute ("version", "3");
-    root.setAttribute ("path", target.getFullPathName());
-    const auto file = appData.getChildFile ("Kelvane Audio/Library/" + name);
-    file.getParentDirectory().createDirectory();
-    ASSERT_TRUE (root.writeTo (file));
-}
-
 void writeOneNote (const juce::File& file)
 {
     juce::MidiMessageSequence track;
@@ -131,8 +120,8 @@ TEST (FactoryLibrary, BuildsInstallsListsAndPlaysFromInsideThePackage)
     const auto factory = folder.file ("Factory");
     const auto user = folder.file ("User");
     user.createDirectory();
-    writeLocation (appData, "location.xml", "KelvaneLibraryLocation", factory);
-    writeLocation (appData, "user-location.xml", "KelvaneUserLibraryLocation", user);
+    orvella::test::writeLocationFile (appData, "location.xml", "KelvaneLibraryLocation", factory);
+    orvella::test::writeLocationFile (appData, "user-location.xml", "KelvaneUserLibraryLocation", user);
     setDownloadBaseOverride (juce::URL (folder.file ("Server")).toString (false));
 
     {

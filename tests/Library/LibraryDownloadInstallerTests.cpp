@@ -54,12 +54,8 @@ struct InstallerFixture
 
     void pointFactoryAt (const juce::File& folderToUse) const
     {
-        juce::XmlElement root ("KelvaneLibraryLocation");
-        root.setAttribute ("version", "3");
-        root.setAttribute ("path", folderToUse.getFullPathName());
-        const auto file = folder.file ("AppData/Kelvane Audio/Library/location.xml");
-        file.getParentDirectory().createDirectory();
-        EXPECT_TRUE (root.writeTo (file));
+        orvella::test::writeLocationFile (folder.file ("AppData"), "location.xml", "KelvaneLibraryLocation",
+                                          folderToUse);
         orvella::library::noteUserLocationFileWritten(); // the cache reads it again at once
     }
 
@@ -85,33 +81,29 @@ struct InstallerFixture
     }
 };
 
-/** Waits for the result; false when none came within the time. */
-bool waitForResult (const Base& installer, int timeoutMs = 20000)
+/** Polls until the condition holds; false when it did not within the time. */
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     for (const auto until = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
          juce::Time::getMillisecondCounter() < until;)
     {
-        if (installer.isFinished())
-            return true;
-
-        juce::Thread::sleep (5);
-    }
-
-    return false;
-}
-
-bool waitForBytes (const Base& installer, int timeoutMs = 10000)
-{
-    for (const auto until = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-         juce::Time::getMillisecondCounter() < until;)
-    {
-        if (installer.getBytesDownloaded() > 0)
+        if (condition())
             return true;
 
         juce::Thread::sleep (2);
     }
 
     return false;
+}
+
+bool waitForResult (const Base& installer)
+{
+    return waitUntil ([&] { return installer.isFinished(); }, 20000);
+}
+
+bool waitForBytes (const Base& installer)
+{
+    return waitUntil ([&] { return installer.getBytesDownloaded() > 0; }, 10000);
 }
 
 LoopbackHttpServer::Route slowly (LoopbackHttpServer::Route route)
@@ -313,10 +305,7 @@ TEST (LibraryDownloadInstaller, OneDownloadPerTargetOnTheMachine)
     ::unsetenv ("ORVELLA_TEST_LOCK_READY");
     ASSERT_TRUE (started);
 
-    for (int i = 0; i < 2000 && !ready.existsAsFile(); ++i)
-        juce::Thread::sleep (10);
-
-    ASSERT_TRUE (ready.existsAsFile()) << "the second process never took the lock";
+    ASSERT_TRUE (waitUntil ([&] { return ready.existsAsFile(); }, 20000)) << "the second process never took the lock";
 
     {
         LibraryDownloadInstaller installer;
@@ -398,4 +387,47 @@ TEST (LibraryDownloadInstaller, ValidatesAndSizesPartialPackages)
     EXPECT_EQ (Base::makeFileSignature (folder.file ("missing")), "0:0:0");
     EXPECT_TRUE (Base::makeFileSignature (file).startsWith ("1:" + juce::String (package.getSize()) + ":"));
     EXPECT_EQ (Base::makeLockName ("abc"), "KelvaneLibraryDownload-f4046");
+}
+
+// The owner starts, restarts, cancels and destroys installers while their workers copy; file URLs keep
+// the network layer out, so the sanitizers look at the installer's own hand-over.
+TEST (LibraryDownloadInstallerStress, OwnerCallsRaceTheWorker)
+{
+    InstallerFixture fixture;
+    fixture.installOldPackage();
+    const auto package = makePackage ("stress", 2 * 1024 * 1024);
+    fixture.folder.writeBytes ("Served/Downloads/Orvella/Library.sfzlib", package);
+    orvella::library::setDownloadBaseOverride (juce::URL (fixture.folder.file ("Served")).toString (false));
+    juce::Random random (42);
+
+    for (int round = 0; round < 40; ++round)
+    {
+        LibraryDownloadInstaller installer;
+        installer.start();
+        juce::Thread::sleep (random.nextInt (4));
+
+        switch (round % 3)
+        {
+            case 0:
+                installer.cancel();
+                break;
+            case 1:
+                installer.start();
+                juce::Thread::sleep (random.nextInt (4));
+                break;
+            default:
+                break; // destroyed while it runs
+        }
+
+        juce::ignoreUnused (installer.getBytesDownloaded(), installer.getTotalBytes(), installer.isFinished());
+    }
+
+    EXPECT_EQ (fixture.partialFiles(), 0);
+
+    LibraryDownloadInstaller last;
+    last.start();
+    ASSERT_TRUE (waitForResult (last));
+    juce::String message;
+    EXPECT_TRUE (last.getResult (message)) << message;
+    EXPECT_TRUE (fixture.targetHolds (package));
 }

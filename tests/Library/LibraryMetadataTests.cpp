@@ -67,8 +67,9 @@ struct LibraryFixture
 
     LibraryFixture()
     {
-        writeLocation ("location.xml", "KelvaneLibraryLocation", factory);
-        writeLocation ("user-location.xml", "KelvaneUserLibraryLocation", user);
+        orvella::test::writeLocationFile (folder.file ("AppData"), "location.xml", "KelvaneLibraryLocation", factory);
+        orvella::test::writeLocationFile (folder.file ("AppData"), "user-location.xml", "KelvaneUserLibraryLocation",
+                                          user);
 
         SfzLibTestWriter factoryWriter ("factory-pack");
         factoryWriter.addInstrument ("Keys/Piano.sfz", "<region> sample=a.wav\n")
@@ -84,16 +85,6 @@ struct LibraryFixture
         userWriter.addInstrument ("Bass/Sub.sfz", "<region> sample=s.wav\n")
             .addTextEntry (metadataFileName, userPackageMetadata);
         EXPECT_TRUE (userWriter.writeTo (userPackage));
-    }
-
-    void writeLocation (const juce::String& name, const juce::String& tag, const juce::File& target) const
-    {
-        juce::XmlElement root (tag);
-        root.setAttribute ("version", "3");
-        root.setAttribute ("path", target.getFullPathName());
-        const auto file = folder.file ("AppData/Kelvane Audio/Library/" + name);
-        file.getParentDirectory().createDirectory();
-        EXPECT_TRUE (root.writeTo (file));
     }
 
     LibrarySettings settings() const
