@@ -13,7 +13,8 @@ namespace orvella::library
     (an http, https or file URL, such as a folder with a locally built library). Any thread. */
 
 inline constexpr const char* downloadBaseEnvironmentVariable = "ORVELLA_DOWNLOAD_BASE";
-inline constexpr const char* compiledDownloadBase = "https://downloads.kelvane-audio.com/";
+// No server exists yet: a reserved name that never resolves, rather than one somebody could register.
+inline constexpr const char* compiledDownloadBase = "https://downloads.kelvane-audio.invalid/";
 inline constexpr const char* releaseManifestName = "version.txt";
 inline constexpr const char* factoryPackageName = "Library.sfzlib";
 

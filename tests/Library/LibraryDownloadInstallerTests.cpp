@@ -320,6 +320,20 @@ TEST (LibraryDownloadInstaller, OneDownloadPerTargetOnTheMachine)
     ready.deleteFile();
     EXPECT_TRUE (holder.waitForProcessToFinish (30000));
 
+    // A lock file that cannot be opened stops the download instead of counting as a lock.
+    const auto lockFile = orvella::library::CrossProcessLock (Base::makeLockName (key)).getLockFile();
+    lockFile.deleteFile();
+    ASSERT_TRUE (lockFile.createDirectory());
+    {
+        LibraryDownloadInstaller blocked;
+        blocked.start();
+        ASSERT_TRUE (waitForResult (blocked));
+        juce::String message;
+        EXPECT_FALSE (blocked.getResult (message));
+        EXPECT_EQ (message, texts::notCompleted);
+    }
+    lockFile.deleteRecursively();
+
     LibraryDownloadInstaller afterwards;
     afterwards.start();
     ASSERT_TRUE (waitForResult (afterwards));
