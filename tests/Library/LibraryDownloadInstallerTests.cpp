@@ -249,6 +249,21 @@ TEST (LibraryDownloadInstaller, CancellingEndsQuietlyAndANewStartSupersedes)
     EXPECT_TRUE (fixture.targetHolds (fixture.package));
 }
 
+TEST (LibraryDownloadInstaller, WithoutALengthTheManifestTellsTheTotalEarly)
+{
+    InstallerFixture fixture;
+    auto route = slowly (fixture.serve (fixture.package));
+    route.sendContentLength = false;
+    fixture.server.setRoute (packagePath, route);
+
+    LibraryDownloadInstaller installer;
+    installer.start();
+    ASSERT_TRUE (waitUntil ([&] { return installer.getTotalBytes() > 0; }, 10000));
+    EXPECT_EQ (installer.getTotalBytes(), (juce::int64)fixture.package.getSize());
+    EXPECT_LT (installer.getBytesDownloaded(), installer.getTotalBytes()) << "known while the body still comes";
+    EXPECT_EQ (outcomeOf (installer), "");
+}
+
 TEST (LibraryDownloadInstaller, OneDownloadPerTargetInTheProcess)
 {
     InstallerFixture fixture;
