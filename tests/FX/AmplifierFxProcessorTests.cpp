@@ -119,6 +119,20 @@ std::unique_ptr<AmplifierFxProcessor> preparedAmp (const EffectParameterValues& 
     return amp;
 }
 
+/** A prepared rack host whose master rack's first slot is an amplifier. */
+std::unique_ptr<FxRackHost> hostWithAmplifier (const EffectParameterValues& values)
+{
+    auto host = std::make_unique<FxRackHost>();
+    host->prepare (hostRate, blockSize, 2);
+    FxState state;
+    auto& slot = state.getSlot (RackType::master, 0);
+    slot.effectType = EffectType::amplifier;
+    slot.enabled = true;
+    slot.parameters = values;
+    host->applyRackStates (state);
+    return host;
+}
+
 std::string prepareError (int model)
 {
     AmplifierFxProcessor amp;
@@ -366,17 +380,10 @@ TEST (AmplifierFxProcessor, RackSlotLoadsTheChosenModelAndPassesAudioOnError)
     for (const auto& [choice, gain] : std::vector<std::pair<int, float>>{ { 1, 0.5f }, { 2, 1.0f }, { 0, 0.1f } })
     {
         SCOPED_TRACE (choice);
-        FxRackHost host;
-        host.prepare (hostRate, blockSize, 2);
-        FxState state;
-        auto& slot = state.getSlot (RackType::master, 0);
-        slot.effectType = EffectType::amplifier;
-        slot.enabled = true;
-        slot.parameters = amplifierParameters (choice);
-        host.applyRackStates (state);
-        ASSERT_TRUE (host.waitUntilPrepared (10000));
+        const auto host = hostWithAmplifier (amplifierParameters (choice));
+        ASSERT_TRUE (host->waitUntilPrepared (10000));
 
-        auto& master = host.getRack (RackType::master);
+        auto& master = host->getRack (RackType::master);
         juce::AudioBuffer<float> buffer (2, blockSize);
         for (int round = 0; round < 40; ++round) // past the slot's cross-fade
         {
@@ -440,20 +447,13 @@ TEST (AmplifierFxProcessor, ShippedFolderChangesASineBesideTheStandaloneAndInThe
         EXPECT_TRUE (files->impulseResponse.existsAsFile());
 
         AmplifierFxProcessor::setModelFolderOverride (folder);
-        FxRackHost host;
-        host.prepare (hostRate, blockSize, 2);
-        FxState state;
-        auto& slot = state.getSlot (RackType::master, 0);
-        slot.effectType = EffectType::amplifier;
-        slot.enabled = true;
-        slot.parameters = getDefaultEffectParameters (EffectType::amplifier);
-        host.applyRackStates (state);
-        ASSERT_TRUE (host.waitUntilPrepared (10000));
+        const auto host = hostWithAmplifier (getDefaultEffectParameters (EffectType::amplifier));
+        ASSERT_TRUE (host->waitUntilPrepared (10000));
 
         const auto input = sine (440.0, (int)hostRate / 2, 0.25f);
         auto output = input;
         for (int start = 0; start < output.getNumSamples(); start += blockSize)
-            host.getRack (RackType::master)
+            host->getRack (RackType::master)
                 .process (output, start, std::min (blockSize, output.getNumSamples() - start));
         AmplifierFxProcessor::setModelFolderOverride ({});
 

@@ -146,6 +146,20 @@ void setState (juce::AudioProcessor& processor, const juce::MemoryBlock& compone
     processor.setStateInformation (hosted.getData(), (int)hosted.getSize());
 }
 
+/** The sine instrument and the bundle's description, for instances of the plug-in. */
+struct HostedSine
+{
+    std::unique_ptr<juce::AudioPluginInstance> instantiate (double sampleRate = rate, int maximumBlock = block) const
+    {
+        return ::instantiate (format, description, sampleRate, maximumBlock);
+    }
+
+    HostedFolder folder;
+    juce::File sfz = writeSineInstrument (folder.root.getChildFile ("Instruments"));
+    mutable juce::VST3PluginFormat format;
+    juce::PluginDescription description = describeBundle (format);
+};
+
 /** The program list as a VST3 host reads it, through the plug-in's unit interface. */
 struct ProgramList
 {
@@ -280,11 +294,8 @@ TEST (HostedVst3, BundleDescribesAnInstrumentAndPlaysItsState)
 // What a validating host asks of the program list: one list on the root unit, every program named.
 TEST (HostedVst3, ProgramListNamesTheLoadedInstrument)
 {
-    HostedFolder folder;
-    const auto sfz = writeSineInstrument (folder.root.getChildFile ("Instruments"));
-    juce::VST3PluginFormat format;
-    const auto description = describeBundle (format);
-    auto instance = instantiate (format, description);
+    const HostedSine hosted;
+    auto instance = hosted.instantiate();
     ASSERT_NE (instance, nullptr);
 
     const char unreadable[] = "not a state";
@@ -294,7 +305,7 @@ TEST (HostedVst3, ProgramListNamesTheLoadedInstrument)
         juce::MemoryBlock state; // empty: none set
         const char* name;
     };
-    for (const auto& c : { Case{ "fresh", {}, "Default" }, Case{ "loaded", stateNaming (sfz), "Sine" },
+    for (const auto& c : { Case{ "fresh", {}, "Default" }, Case{ "loaded", stateNaming (hosted.sfz), "Sine" },
                            Case{ "unreadable state", juce::MemoryBlock (unreadable, sizeof (unreadable)), "Default" } })
     {
         SCOPED_TRACE (c.what);
@@ -311,13 +322,10 @@ TEST (HostedVst3, ProgramListNamesTheLoadedInstrument)
 // blocks of any length up to the prepared size, empty ones too; the state outlives all of it.
 TEST (HostedVst3, PlaysAndKeepsItsStateThroughEveryPreparation)
 {
-    HostedFolder folder;
-    const auto sfz = writeSineInstrument (folder.root.getChildFile ("Instruments"));
-    juce::VST3PluginFormat format;
-    const auto description = describeBundle (format);
-    auto instance = instantiate (format, description);
+    const HostedSine hosted;
+    auto instance = hosted.instantiate();
     ASSERT_NE (instance, nullptr);
-    setState (*instance, stateNaming (sfz));
+    setState (*instance, stateNaming (hosted.sfz));
     juce::MemoryBlock stateBefore;
     instance->getStateInformation (stateBefore);
     const auto level = checkPhrase (playPhrase (*instance), rate);
@@ -351,7 +359,7 @@ TEST (HostedVst3, PlaysAndKeepsItsStateThroughEveryPreparation)
     juce::MemoryBlock stateAfter;
     instance->getStateInformation (stateAfter);
     EXPECT_TRUE (stateAfter == stateBefore);
-    auto second = instantiate (format, description, 44100.0, 512);
+    auto second = hosted.instantiate (44100.0, 512);
     ASSERT_NE (second, nullptr);
     second->setStateInformation (stateAfter.getData(), (int)stateAfter.getSize());
     instance->reset();
@@ -368,11 +376,7 @@ TEST (HostedVst3, ShippedAmplifierModelChangesTheSound)
     const auto saved = juce::SystemStats::getEnvironmentVariable (variable, {});
     ::unsetenv (variable);
 
-    HostedFolder folder;
-    const auto sfz = writeSineInstrument (folder.root.getChildFile ("Instruments"));
-    juce::VST3PluginFormat format;
-    const auto description = describeBundle (format);
-
+    const HostedSine hosted;
     fx::FxState racks;
     racks.reset();
     auto& slot = racks.getSlot (fx::RackType::master, 0);
@@ -383,9 +387,9 @@ TEST (HostedVst3, ShippedAmplifierModelChangesTheSound)
     std::vector<std::vector<float>> renders;
     for (const fx::FxState* withAmplifier : { &racks, (fx::FxState*)nullptr })
     {
-        auto instance = instantiate (format, description);
+        auto instance = hosted.instantiate();
         ASSERT_NE (instance, nullptr);
-        setState (*instance, stateNaming (sfz, withAmplifier));
+        setState (*instance, stateNaming (hosted.sfz, withAmplifier));
         renders.push_back (playPhrase (*instance));
     }
     const auto from = (int)(0.2 * rate), to = (int)(0.5 * rate);

@@ -248,11 +248,14 @@ int render (const Options& options)
     processor->releaseResources();
     processor.reset();
 
-    if (!written || !temporary.overwriteTargetFileWithTemporary())
+    juce::String failure;
+    if (!written)
+        failure = status.failed() ? status.getErrorMessage() : juce::String ("the samples could not be written");
+    else if (!temporary.overwriteTargetFileWithTemporary())
+        failure = "the file could not be replaced";
+    if (failure.isNotEmpty())
     {
-        std::cerr << couldNotWrite
-                  << (status.failed() ? status.getErrorMessage() : juce::String ("the file could not be replaced"))
-                  << "\n";
+        std::cerr << couldNotWrite << failure << "\n";
         return 2;
     }
 
