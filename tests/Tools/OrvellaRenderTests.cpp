@@ -118,4 +118,40 @@ TEST (OrvellaRender, ExitCodesTellFailureFromSuccess)
     EXPECT_FALSE (missingFolder.exists());
 }
 
+// The models shipped beside the renderer reach an amplifier that the instrument puts in its master rack.
+TEST (OrvellaRender, ShippedAmplifierModelChangesTheSound)
+{
+    test::PluginTestFolder folder;
+    test::writeSineWav (folder.root.getChildFile ("Sine.wav"), 0.5f, 440.0, (int)rate * 2, rate);
+    const auto song = folder.root.getChildFile ("note.mid");
+    test::writeSong (song, { { 0.1, 0.6, 69 } });
+    // Marked as our own file, so that its racks apply rather than the user's mode defaults.
+    const juce::String region = "<group>\n<region> sample=Sine.wav lokey=0 hikey=127 pitch_keycenter=69\n";
+
+    std::vector<std::vector<float>> renders;
+    for (const auto& global :
+         { juce::String ("<global> kelvane_master_fx1=amplifier kelvane_master_fx1_enabled=1\n"), juce::String() })
+    {
+        const auto sfz = folder.writeText ("Sine.sfz", "// Orvella: Tone\n" + global + region);
+        const auto output = folder.root.getChildFile ("out.wav");
+        const auto run = test::runProgram (
+            { ORVELLA_RENDER_BINARY, sfz.getFullPathName(), song.getFullPathName(), output.getFullPathName() });
+        ASSERT_TRUE (test::succeeds (run)) << run.output;
+        renders.push_back (test::readWav (output).mono);
+    }
+
+    const auto from = (size_t)(0.2 * rate), to = (size_t)(0.5 * rate);
+    ASSERT_GE (std::min (renders[0].size(), renders[1].size()), to);
+    double difference = 0.0, level = 0.0, amplified = 0.0;
+    for (auto i = from; i < to; ++i)
+    {
+        difference += std::pow ((double)renders[0][i] - renders[1][i], 2.0);
+        level += std::pow ((double)renders[1][i], 2.0);
+        amplified += std::pow ((double)renders[0][i], 2.0);
+    }
+    EXPECT_GT (level, 0.0);
+    EXPECT_GT (std::sqrt (amplified / (double)(to - from)), 1.0e-3);
+    EXPECT_GT (10.0 * std::log10 (difference / level), -20.0);
+}
+
 #endif
