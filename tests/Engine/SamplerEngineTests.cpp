@@ -3,6 +3,7 @@
 #include "Engine/GroupStateCopies.h"
 #include "Model/GroupKeys.h"
 
+#include <chrono>
 #include <thread>
 
 using namespace orvella;
@@ -389,6 +390,9 @@ TEST (SamplerEngineStress, SwitchesRendersAndEditsOnThreeThreads)
     }
 
     job.join();
+    // The last parked load is taken at the audio thread's next block; a busy machine may not have run it yet.
+    for (int i = 0; i < 5000 && switches.load() == 0; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     running.store (false);
     audio.join();
     EXPECT_GT (switches.load(), 0);
