@@ -360,6 +360,35 @@ bool OrvellaAudioProcessor::loadSf2Preset (const juce::File& file, int presetInd
                                            juce::String* error, juce::String* warnings,
                                            engine::LoadProgressFunction progress)
 {
+    return loadImport (engine::makeSf2ImportPreparer (file, presetIndex), instrumentName, error, warnings,
+                       std::move (progress));
+}
+
+bool OrvellaAudioProcessor::loadExsInstrument (const juce::File& file, juce::String* instrumentName,
+                                               juce::String* error, juce::String* warnings,
+                                               engine::LoadProgressFunction progress)
+{
+    return loadImport (engine::makeExsImportPreparer (file), instrumentName, error, warnings, std::move (progress));
+}
+
+bool OrvellaAudioProcessor::loadKmpFiles (const juce::Array<juce::File>& files, juce::String* instrumentName,
+                                          juce::String* error, juce::String* warnings,
+                                          engine::LoadProgressFunction progress)
+{
+    return loadImport (engine::makeKmpImportPreparer (files), instrumentName, error, warnings, std::move (progress));
+}
+
+bool OrvellaAudioProcessor::loadYamahaInstrument (const juce::File& file, juce::String* instrumentName,
+                                                  juce::String* error, juce::String* warnings,
+                                                  engine::LoadProgressFunction progress)
+{
+    return loadImport (engine::makeYamahaImportPreparer (file), instrumentName, error, warnings, std::move (progress));
+}
+
+bool OrvellaAudioProcessor::loadImport (const engine::SamplerEngine::ImportPreparer& preparer,
+                                        juce::String* instrumentName, juce::String* error, juce::String* warnings,
+                                        engine::LoadProgressFunction progress)
+{
     for (auto* text : { instrumentName, error, warnings })
         if (text != nullptr)
             text->clear();
@@ -373,7 +402,7 @@ bool OrvellaAudioProcessor::loadSf2Preset (const juce::File& file, int presetInd
                 progress (p);
         };
 
-    auto prepared = engine::prepareSf2Import (engine, file, presetIndex, forward);
+    auto prepared = engine.prepareImport (preparer, forward);
 
     if (instrumentName != nullptr)
         *instrumentName = prepared.name;
