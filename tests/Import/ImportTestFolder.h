@@ -9,10 +9,7 @@ namespace orvella::test
 /** A fresh temporary folder, deleted with its content at the end of the test. */
 struct ImportTestFolder
 {
-    ImportTestFolder()
-        : folder (orvella::test::makeUniqueTempFolder ("orvella-import"))
-    {
-    }
+    ImportTestFolder() : folder (orvella::test::makeUniqueTempFolder ("orvella-import")) {}
 
     ~ImportTestFolder() { folder.deleteRecursively(); }
 
