@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <cmath>
 
 using namespace orvella;
@@ -273,3 +275,45 @@ TEST (ImportFormatsProcessor, FilesImportAndPlayOrFailChangingNothing)
     EXPECT_FALSE (folder.file ("kmp/Imported Korg Samples").exists());
     EXPECT_TRUE (folder.file ("yamaha/Sines Samples/Sines_1_1.wav").existsAsFile());
 }
+
+#if defined(ORVELLA_RENDER_BINARY)
+// orvella-render picks the importer by the file's extension.
+TEST (ImportFormatsRender, EachFormatRendersFromTheCommandLine)
+{
+    test::ImportTestFolder folder;
+    const auto song = folder.file ("song.mid");
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8)100), 0.0);
+        track.addEvent (juce::MidiMessage::noteOff (1, 69), 480.0);
+        track.updateMatchedPairs();
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (960);
+        midi.addTrack (track);
+        juce::FileOutputStream stream (song);
+        ASSERT_TRUE (midi.writeTo (stream));
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    for (const auto& instrument : { validExs (folder), validKmp (folder), validYamaha (folder) })
+    {
+        SCOPED_TRACE (instrument.getFileName());
+        const auto out = folder.file (instrument.getFileName() + ".wav");
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (juce::StringArray{ ORVELLA_RENDER_BINARY, instrument.getFullPathName(),
+                                                       song.getFullPathName(), out.getFullPathName() },
+                                    juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const auto output = process.readAllProcessOutput();
+        ASSERT_TRUE (process.waitForProcessToFinish (60000));
+        ASSERT_EQ (process.getExitCode(), 0u) << output;
+
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
+        ASSERT_NE (reader, nullptr);
+        juce::AudioBuffer<float> audio ((int)reader->numChannels, (int)reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        EXPECT_GT (audio.getMagnitude (0, 0, juce::jmin (audio.getNumSamples(), 24000)), 0.05f);
+    }
+}
+#endif
