@@ -1,6 +1,7 @@
 #include "Import/ExsConversion.h"
 
 #include "Import/ImportBytes.h"
+#include "Import/ImportOpcodeSetters.h"
 #include "Import/ImportSampleText.h"
 
 namespace orvella::engine
@@ -13,25 +14,19 @@ bool isUsable (const ExsZone& zone, size_t referenceCount)
            zone.lowVelocity <= zone.highVelocity;
 }
 
-void setUnless (sfz::SfzSection& region, const char* name, int value, int skipped)
-{
-    if (value != skipped)
-        region.setOpcode (name, juce::String (value));
-}
-
 void writeRegion (sfz::SfzSection& region, const ExsZone& zone, const ExsSampleReference& reference,
                   const juce::String& sampleText, juce::String& warnings)
 {
     region.setOpcode ("sample", sampleText);
     region.setOpcode ("region_label", zone.name.isNotEmpty() ? zone.name : reference.fileName);
-    setUnless (region, "lokey", zone.lowKey, 0);
-    setUnless (region, "hikey", zone.highKey, 127);
-    setUnless (region, "lovel", zone.lowVelocity, 1);
-    setUnless (region, "hivel", zone.highVelocity, 127);
-    setUnless (region, "pitch_keycenter", zone.rootKey, 60);
-    setUnless (region, "tune", zone.fineTune, 0);
-    setUnless (region, "volume", zone.volume, 0);
-    setUnless (region, "pan", zone.pan, 0);
+    setIntegerUnlessDefault (region, "lokey", zone.lowKey, 0);
+    setIntegerUnlessDefault (region, "hikey", zone.highKey, 127);
+    setIntegerUnlessDefault (region, "lovel", zone.lowVelocity, 1);
+    setIntegerUnlessDefault (region, "hivel", zone.highVelocity, 127);
+    setIntegerUnlessDefault (region, "pitch_keycenter", zone.rootKey, 60);
+    setIntegerUnlessDefault (region, "tune", zone.fineTune, 0);
+    setIntegerUnlessDefault (region, "volume", zone.volume, 0);
+    setIntegerUnlessDefault (region, "pan", zone.pan, 0);
 
     if (zone.sampleStart > 0)
         region.setOpcode ("offset", juce::String (zone.sampleStart));
@@ -87,9 +82,9 @@ ExsConversionResult writeExsRegions (const ExsInstrument& instrument, const juce
                                      SampleNameSearch& search)
 {
     ExsConversionResult result;
-    result.instrumentName = instrument.name.trim();
-    if (result.instrumentName.isEmpty())
-        result.instrumentName = fileBaseName (exsFile);
+    result.name = instrument.name.trim();
+    if (result.name.isEmpty())
+        result.name = fileBaseName (exsFile);
     result.document.sourcePath = exsFile.getFullPathName();
 
     int skipped = 0;
@@ -136,10 +131,7 @@ ExsConversionResult convertExsInstrumentToSfz (const juce::File& exsFile)
     // One walk of the folder tree serves every reference of the instrument.
     SampleNameSearch search (exsFile.getParentDirectory());
     auto written = writeExsRegions (instrument, exsFile, search);
-    result.document = std::move (written.document);
-    result.instrumentName = written.instrumentName;
-    result.error = written.error;
-    result.warnings += written.warnings;
-    return result;
+    written.warnings = result.warnings + written.warnings;
+    return written;
 }
 } // namespace orvella::engine

@@ -1,17 +1,14 @@
 #pragma once
 
-#include "Document/SfzDocument.h"
 #include "Import/ExsReader.h"
+#include "Import/ImportRecords.h"
 #include "Samples/SampleNameSearch.h"
 
 namespace orvella::engine
 {
-struct ExsConversionResult
+/** The converted document of an EXS instrument; it names its samples on disk. */
+struct ExsConversionResult : ConvertedDocument
 {
-    sfz::SfzDocument document;
-    juce::String instrumentName;
-    juce::String error;
-    juce::String warnings; // lines ending in "\n"
 };
 
 /** Reads an .exs file and converts its zones into one group of regions. Never throws. Any thread. */

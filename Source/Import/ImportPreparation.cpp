@@ -148,13 +148,8 @@ ImportConversion convertSf2ForImport (const juce::File& file, int presetIndex)
 
 ImportConversion convertExsForImport (const juce::File& file)
 {
-    auto result = convertExsInstrumentToSfz (file);
-
     ImportConversion conversion;
-    conversion.converted.name = result.instrumentName;
-    conversion.converted.document = std::move (result.document);
-    conversion.converted.error = result.error;
-    conversion.converted.warnings = result.warnings;
+    conversion.converted = convertExsInstrumentToSfz (file); // nothing beyond the plain document
     return conversion;
 }
 
@@ -163,11 +158,8 @@ ImportConversion convertKmpForImport (const juce::Array<juce::File>& files)
     auto result = convertKmpFiles (files);
 
     ImportConversion conversion;
-    conversion.converted.name = result.name;
-    conversion.converted.document = std::move (result.document);
-    conversion.converted.error = result.error;
-    conversion.converted.warnings = result.warnings;
     conversion.samples = std::move (result.samples);
+    conversion.converted = std::move (static_cast<ConvertedDocument&> (result));
     return conversion;
 }
 

@@ -1,6 +1,7 @@
 #include "Import/KmpConversion.h"
 
 #include "Import/ImportBytes.h"
+#include "Import/ImportOpcodeSetters.h"
 #include "Import/ImportSampleText.h"
 
 #include <cmath>
@@ -12,12 +13,6 @@ namespace orvella::engine
 {
 namespace
 {
-void setUnless (sfz::SfzSection& region, const char* name, int value, int skipped)
-{
-    if (value != skipped)
-        region.setOpcode (name, juce::String (value));
-}
-
 int offsetOf (const KmpImportResult& kmp, const KsfSampleRecord& ksf)
 {
     if (kmp.secondStartAllowed && ksf.secondStartAllowed)
@@ -31,13 +26,13 @@ void writeRegion (sfz::SfzSection& region, const KmpImportResult& kmp, const Kmp
 {
     region.setOpcode ("sample", sampleText);
     region.setOpcode ("region_label", ksf.name.isNotEmpty() ? ksf.name : r.ksfFileName);
-    setUnless (region, "lokey", r.lowKey, 0);
-    setUnless (region, "hikey", r.highKey, 127);
-    setUnless (region, "pitch_keycenter", r.rootKey, 60);
-    setUnless (region, "tune", r.tune, 0);
+    setIntegerUnlessDefault (region, "lokey", r.lowKey, 0);
+    setIntegerUnlessDefault (region, "hikey", r.highKey, 127);
+    setIntegerUnlessDefault (region, "pitch_keycenter", r.rootKey, 60);
+    setIntegerUnlessDefault (region, "tune", r.tune, 0);
     if (r.level != 0)
         region.setOpcode ("volume", kmpVolumeText (r.level));
-    setUnless (region, "pan", r.pan, 0);
+    setIntegerUnlessDefault (region, "pan", r.pan, 0);
     if (!r.keyTracking)
         region.setOpcode ("pitch_keytrack", "0");
     if (const auto offset = offsetOf (kmp, ksf); offset >= 1)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Document/SfzDocument.h"
 #include "Import/ImportRecords.h"
 #include "Import/KorgReader.h"
 #include "Samples/SampleNameSearch.h"
@@ -9,13 +8,10 @@
 
 namespace orvella::engine
 {
-struct KmpConversionResult
+/** The converted document of Korg sample maps with its samples, held in memory only. */
+struct KmpConversionResult : ConvertedDocument
 {
-    juce::String name;
-    sfz::SfzDocument document;
     std::vector<ImportedSampleRecord> samples; // one per region, under the key its region resolves to
-    juce::String error;
-    juce::String warnings; // lines ending in "\n"
 };
 
 /** Converts the .kmp files (in the user's order) into one instrument, one group per file; the KSF samples

@@ -23,6 +23,34 @@ ImportBytes bytesOf (const KorgChunk& chunk)
     return ImportBytes (chunk.data.data(), chunk.data.size());
 }
 
+/** The file's chunks and the first chunk of each of the two identifiers; false with the error set when the
+    file cannot be read, or either chunk is missing or shorter than its minimum (`unsupported` after the name). */
+struct ChunkPair
+{
+    std::vector<KorgChunk> chunks;
+    const KorgChunk* first = nullptr;
+    const KorgChunk* second = nullptr;
+
+    bool read (const juce::File& file, const char* firstId, size_t firstMinimum, const char* secondId,
+               size_t secondMinimum, const juce::String& unsupported, juce::String& error)
+    {
+        if (!readKorgChunks (file, chunks, error))
+            return false;
+
+        first = findChunk (chunks, firstId);
+        second = findChunk (chunks, secondId);
+
+        if (first == nullptr || second == nullptr || first->data.size() < firstMinimum ||
+            second->data.size() < secondMinimum)
+        {
+            error = korgFileName (file) + unsupported;
+            return false;
+        }
+
+        return true;
+    }
+};
+
 bool isLeftOut (const juce::String& ksfName)
 {
     return ksfName.equalsIgnoreCase ("SKIPPEDSAMPL") || ksfName.startsWithIgnoreCase ("INTERNAL");
@@ -77,21 +105,14 @@ bool readKorgChunks (const juce::File& file, std::vector<KorgChunk>& chunks, juc
 KmpImportResult readKmpMultisample (const juce::File& kmpFile)
 {
     KmpImportResult result;
-    std::vector<KorgChunk> chunks;
+    ChunkPair pair;
 
-    if (!readKorgChunks (kmpFile, chunks, result.error))
+    if (!pair.read (kmpFile, "MSP1", 18, "RLP1", 0, korg_texts::notKmp, result.error))
         return result;
 
     const auto name = korgFileName (kmpFile);
-    const auto* msp = findChunk (chunks, "MSP1");
-    const auto* rlp = findChunk (chunks, "RLP1");
-
-    if (msp == nullptr || rlp == nullptr || msp->data.size() < 18)
-    {
-        result.error = name + korg_texts::notKmp;
-        return result;
-    }
-
+    const auto* msp = pair.first;
+    const auto* rlp = pair.second;
     const auto header = bytesOf (*msp);
     result.name = header.utf8Text (0, 16);
     result.secondStartAllowed = (header.u8 (17) & 1) == 0;
@@ -139,21 +160,14 @@ KmpImportResult readKmpMultisample (const juce::File& kmpFile)
 KsfSampleRecord readKsfSample (const juce::File& ksfFile)
 {
     KsfSampleRecord record;
-    std::vector<KorgChunk> chunks;
+    ChunkPair pair;
 
-    if (!readKorgChunks (ksfFile, chunks, record.error))
+    if (!pair.read (ksfFile, "SMP1", 32, "SMD1", 12, korg_texts::notKsf, record.error))
         return record;
 
     const auto name = korgFileName (ksfFile);
-    const auto* smp = findChunk (chunks, "SMP1");
-    const auto* smd = findChunk (chunks, "SMD1");
-
-    if (smp == nullptr || smd == nullptr || smp->data.size() < 32 || smd->data.size() < 12)
-    {
-        record.error = name + korg_texts::notKsf;
-        return record;
-    }
-
+    const auto* smp = pair.first;
+    const auto* smd = pair.second;
     const auto info = bytesOf (*smp);
     const auto data = bytesOf (*smd);
     const auto rate = data.u32be (0);

@@ -170,7 +170,7 @@ TEST (ExsReader, BrokenFilesGiveTheirTexts)
         if (c.error.isNotEmpty())
         {
             EXPECT_TRUE (r.document.sections.empty()) << c.label;
-            EXPECT_TRUE (r.instrumentName.isEmpty()) << c.label;
+            EXPECT_TRUE (r.name.isEmpty()) << c.label;
         }
     }
 }
@@ -237,7 +237,7 @@ TEST (ExsConversion, ZonesBecomeRegionsOfOneGroup)
         const auto file = w.writeTo (folder.file ("zones.exs"));
         const auto r = convertExsInstrumentToSfz (file);
         ASSERT_TRUE (r.error.isEmpty()) << c.label << ": " << r.error;
-        EXPECT_EQ (r.instrumentName, "zones") << c.label;
+        EXPECT_EQ (r.name, "zones") << c.label;
         EXPECT_EQ (r.document.sourcePath, file.getFullPathName()) << c.label;
         ASSERT_EQ (r.document.sections.size(), 2u) << c.label;
         EXPECT_EQ (r.document.sections[0].type, sfz::SfzSectionType::Group);

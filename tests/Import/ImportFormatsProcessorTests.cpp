@@ -1,13 +1,9 @@
 #include "Plugin/OrvellaAudioProcessor.h"
 
-#include "../Plugin/PluginTestFolder.h"
-#include "Document/SfzReader.h"
-#include "Document/SfzWriter.h"
 #include "ExsTestWriter.h"
-#include "FX/EffectParameters.h"
 #include "ImportTestFolder.h"
+#include "ImportTestInstruments.h"
 #include "KorgTestWriter.h"
-#include "Model/FxRackOpcodes.h"
 #include "YsfcTestWriter.h"
 
 #include <gtest/gtest.h>
@@ -145,26 +141,7 @@ TEST (ImportFormatsProcessor, FilesImportAndPlayOrFailChangingNothing)
     Rig rig;
 
     // The instrument that plays before: an SFZ file with a Master delay and a group rack.
-    test::writeLevelWav (folder.file ("Racked.wav"), 0.3f, 48000, rate);
-    const auto sfzFile = folder.file ("Racked.sfz");
-    {
-        auto read =
-            sfz::parseSfzText ("<group> group_label=Lead\n<region> sample=Racked.wav\n", sfzFile.getFullPathName());
-        fx::FxState racks;
-        racks.reset();
-        racks.getSlot (fx::RackType::master, 0).effectType = fx::EffectType::delay;
-        racks.getSlot (fx::RackType::master, 0).parameters = fx::getDefaultEffectParameters (fx::EffectType::delay);
-        sfz::writeGlobalFxOpcodes (read.document, racks);
-        fx::FxState groupRacks;
-        groupRacks.reset();
-        groupRacks.getSlot (fx::RackType::group, 1).effectType = fx::EffectType::chorus;
-        groupRacks.getSlot (fx::RackType::group, 1).parameters =
-            fx::getDefaultEffectParameters (fx::EffectType::chorus);
-        for (auto& section : read.document.sections)
-            if (section.type == sfz::SfzSectionType::Group)
-                sfz::writeGroupFxOpcodes (section, groupRacks);
-        ASSERT_TRUE (sfzFile.replaceWithText (sfz::serialiseSfz (read.document, {})));
-    }
+    const auto sfzFile = test::writeRackedInstrument (folder.folder, rate);
     const auto loadPrevious = [&]
     {
         juce::String error;

@@ -5,6 +5,7 @@
 
 #include "ExsTestWriter.h"
 #include "ImportTestFolder.h"
+#include "ImportTestInstruments.h"
 #include "KorgTestWriter.h"
 #include "YsfcTestWriter.h"
 
@@ -27,17 +28,7 @@ template <typename Check> void everyPrefixAndRandomDamage (const std::string& by
     std::mt19937 random (20261227);
     for (int round = 0; round < rounds; ++round)
     {
-        auto damaged = bytes;
-        const auto flips = 1 + (int)(random() % 8);
-        for (int f = 0; f < flips; ++f)
-        {
-            const auto at = random() % damaged.size();
-            // Mostly single bits; sometimes a whole byte at an extreme, which hits sizes and counts.
-            if (random() % 4 == 0)
-                damaged[at] = (char)((random() % 2) ? 0xff : 0x00);
-            else
-                damaged[at] = (char)(damaged[at] ^ (1 << (random() % 8)));
-        }
+        const auto damaged = test::damagedCopy (bytes, random);
         check (damaged, "round " + juce::String (round));
     }
 }
