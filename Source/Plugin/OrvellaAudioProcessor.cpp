@@ -389,34 +389,10 @@ bool OrvellaAudioProcessor::loadImport (const engine::SamplerEngine::ImportPrepa
                                         juce::String* instrumentName, juce::String* error, juce::String* warnings,
                                         engine::LoadProgressFunction progress)
 {
-    for (auto* text : { instrumentName, error, warnings })
-        if (text != nullptr)
-            text->clear();
-
-    // Prepared without touching the engine; only the install below changes it.
-    engine::LoadProgressFunction forward;
-    if (progress)
-        forward = [&progress] (const engine::LoadProgress& p)
-        {
-            if (p.fraction < 1.0)
-                progress (p);
-        };
-
-    auto prepared = engine.prepareImport (preparer, forward);
-
-    if (instrumentName != nullptr)
-        *instrumentName = prepared.name;
-    if (warnings != nullptr)
-        *warnings = prepared.warnings;
-    if (error != nullptr)
-        *error = prepared.error;
-
-    if (!installPreparedImport (std::move (prepared)))
-        return false;
-
-    if (progress)
-        progress ({ 1.0, engine::import_texts::ready });
-    return true;
+    // Prepared without touching the engine; only the install changes it, with the racks.
+    return engine.loadImport (preparer, instrumentName, error, warnings, std::move (progress),
+                              [this] (engine::PreparedImport&& prepared)
+                              { return installPreparedImport (std::move (prepared)); });
 }
 
 bool OrvellaAudioProcessor::installPreparedImport (engine::PreparedImport&& prepared)
