@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace orvella::engine
 {
@@ -88,6 +89,14 @@ KmpConversionResult convertKmpFiles (const juce::Array<juce::File>& kmpFiles)
     // Each folder is walked at most once, however many files and samples it is searched for.
     std::map<juce::String, std::unique_ptr<SampleNameSearch>> searches;
 
+    struct DecodedKsf
+    {
+        KsfSampleRecord info; // its audio moves to the first record made from it
+        int record = -1;
+    };
+    std::map<juce::String, DecodedKsf> decoded;
+    std::set<juce::String> keys;
+
     for (const auto& kmpFile : kmpFiles)
     {
         const auto kmp = readKmpMultisample (kmpFile);
@@ -119,20 +128,39 @@ KmpConversionResult convertKmpFiles (const juce::Array<juce::File>& kmpFiles)
                 continue;
             }
 
-            auto ksf = readKsfSample (*ksfFile);
+            // Each file is decoded once, and each key holds its audio once, however many regions name it:
+            // a small sample map naming one large sample many times must not multiply it in memory.
+            auto [cached, firstUse] = decoded.try_emplace (ksfFile->getFullPathName());
+            if (firstUse)
+                cached->second.info = readKsfSample (*ksfFile);
+            auto& ksf = cached->second;
 
-            if (ksf.error.isNotEmpty())
+            if (ksf.info.error.isNotEmpty())
             {
-                result.warnings += groupName + ": " + ksf.error + "\n";
+                result.warnings += groupName + ": " + ksf.info.error + "\n";
                 continue;
             }
 
             // Never created on disk: the name only keys the sample held in memory.
             const auto samplePath = sampleFolder.getChildFile ("./" + foreignFileName (region.ksfFileName));
             const auto sampleText = importSampleText (documentFile, samplePath);
-            writeRegion (result.document.addSection (sfz::SfzSectionType::Region, 0), kmp, region, ksf, sampleText);
-            result.samples.push_back (
-                { importSampleKey (documentFile, sampleText), std::move (ksf.audio), ksf.sampleRate });
+            writeRegion (result.document.addSection (sfz::SfzSectionType::Region, 0), kmp, region, ksf.info,
+                         sampleText);
+
+            const auto key = importSampleKey (documentFile, sampleText);
+            if (!keys.insert (key).second)
+                continue;
+
+            if (ksf.record < 0)
+            {
+                ksf.record = (int)result.samples.size();
+                result.samples.push_back ({ key, std::move (ksf.info.audio), ksf.info.sampleRate });
+            }
+            else
+            {
+                auto audio = result.samples[(size_t)ksf.record].audio;
+                result.samples.push_back ({ key, std::move (audio), ksf.info.sampleRate });
+            }
         }
     }
 

@@ -11,11 +11,11 @@ namespace orvella::engine
 /** The converted document of Korg sample maps with its samples, held in memory only. */
 struct KmpConversionResult : ConvertedDocument
 {
-    std::vector<ImportedSampleRecord> samples; // one per region, under the key its region resolves to
+    std::vector<ImportedSampleRecord> samples; // one per distinct key that the regions resolve to
 };
 
 /** Converts the .kmp files (in the user's order) into one instrument, one group per file; the KSF samples
-    are decoded into memory and never written. Never throws. Any thread. */
+    are decoded into memory, once per file, and never written. Never throws. Any thread. */
 KmpConversionResult convertKmpFiles (const juce::Array<juce::File>& kmpFiles);
 
 /** The KSF file of a region: beside the .kmp file, in the folder named after it, then the first match below

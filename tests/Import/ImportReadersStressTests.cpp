@@ -106,7 +106,8 @@ TEST (KorgReaderStress, PrefixesAndDamageNeverCrashOrOverread)
     const auto aBytes = K::ksf (sample);
     const auto kmp = K::write (folder.file ("S.kmp"), kmpBytes);
     K::write (folder.file ("A.KSF"), aBytes);
-    K::write (folder.file ("B.KSF"), K::ksf (eightBit));
+    const auto bBytes = K::ksf (eightBit);
+    K::write (folder.file ("B.KSF"), bBytes);
 
     const auto check = [&] (const std::string& bytes, const juce::String& context, const juce::File& damagedFile)
     {
@@ -119,9 +120,9 @@ TEST (KorgReaderStress, PrefixesAndDamageNeverCrashOrOverread)
             EXPECT_EQ (s.audio.getNumChannels(), 1) << context;
             EXPECT_GT (s.sampleRate, 0.0) << context;
         }
-        // No more frames than the two sample files could hold, once per region.
-        EXPECT_LE (frames, 2 * (bytes.size() + aBytes.size())) << context;
-        EXPECT_EQ (regionCount (r.document), r.samples.size()) << context;
+        // Each sample file is held once: no more frames than the files hold bytes.
+        EXPECT_LE (frames, bytes.size() + aBytes.size() + bBytes.size()) << context;
+        EXPECT_LE (r.samples.size(), regionCount (r.document)) << context;
         EXPECT_EQ (r.error.isEmpty(), !r.samples.empty()) << context;
     };
 

@@ -232,17 +232,19 @@ TEST (KmpConversion, SamplesStayInMemoryUnderTheKeysTheirRegionsResolveTo)
 
     const auto regions = regionsOf (result.document);
     ASSERT_EQ (regions.size(), 4u);
-    ASSERT_EQ (result.samples.size(), 4u);
+    // One KSF named by two regions is held once.
+    ASSERT_EQ (result.samples.size(), 3u);
+    EXPECT_EQ (result.samples[0].audio.getNumSamples(), 4);
     EXPECT_EQ (result.samples[1].audio.getNumSamples(), 3);
-    EXPECT_EQ (result.samples[3].audio.getNumSamples(), 2);
-    EXPECT_EQ (result.samples[0].path, result.samples[2].path); // one KSF, two regions
+    EXPECT_EQ (result.samples[2].audio.getNumSamples(), 2);
 
     const auto imported = folder.file ("Imported Korg Samples");
     EXPECT_EQ (result.samples[0].path, imported.getChildFile ("Piano/C2.KSF").getFullPathName());
-    EXPECT_EQ (result.samples[3].path, folder.file ("other/Imported Korg Samples/Pad/DEEP.KSF").getFullPathName());
+    EXPECT_EQ (result.samples[2].path, folder.file ("other/Imported Korg Samples/Pad/DEEP.KSF").getFullPathName());
+    const size_t sampleOfRegion[] = { 0, 1, 0, 2 };
     for (size_t i = 0; i < regions.size(); ++i)
         EXPECT_EQ (sfz::resolveSampleFile (first, {}, regions[i]->getOpcode ("sample")).getFullPathName(),
-                   result.samples[i].path)
+                   result.samples[sampleOfRegion[i]].path)
             << i;
 
     // Nothing is written.
