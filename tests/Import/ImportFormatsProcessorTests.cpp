@@ -243,8 +243,9 @@ TEST (ImportFormatsProcessor, FilesImportAndPlayOrFailChangingNothing)
         EXPECT_TRUE (host.getGroupFxStates().empty());
 
         const auto audio = rig.play (c.key);
-        // Early, before the mode defaults' send reverb sounds.
-        const auto frequency = test::zeroCrossingFrequency (audio, (int)(0.005 * rate), (int)(0.05 * rate), rate);
+        // Early: before the mode defaults' send reverb sounds, and within the frames preloaded of a streamed
+        // sample (4096, 0.043 s an octave up), which a busy machine may not have streamed in yet.
+        const auto frequency = test::zeroCrossingFrequency (audio, (int)(0.005 * rate), (int)(0.04 * rate), rate);
         EXPECT_NEAR (frequency, c.frequency, c.frequency * 0.01);
     }
 
