@@ -162,9 +162,13 @@ public:
     /** Message thread: makes a successful import the instrument at once (document, default racks,
         settings, snapshots) and has the audio thread stop the voices quickly. */
     void installPreparedImport (PreparedImport&& prepared);
-    /** Message thread: prepareImport then installPreparedImport; a failure changes nothing. */
+    /** Installs a successful import; false (and nothing changed) otherwise. */
+    using ImportInstaller = std::function<bool (PreparedImport&& prepared)>;
+    /** Message thread: every load<Format> in one: clears the texts, prepareImport (progress below 1.0
+        passed on), sets the texts, installs (installPreparedImport when no installer is given) and then
+        reports 1.0 "Ready"; a failure changes nothing. */
     bool loadImport (const ImportPreparer& preparer, juce::String* nameOut, juce::String* errorOut,
-                     juce::String* warningsOut, LoadProgressFunction progress);
+                     juce::String* warningsOut, LoadProgressFunction progress, const ImportInstaller& install = {});
 
     //==============================================================================================
     // Rebuilding and settings, message thread

@@ -135,8 +135,16 @@ public:
         changes nothing. */
     bool loadSf2Preset (const juce::File& file, int presetIndex, juce::String* instrumentName, juce::String* error,
                         juce::String* warnings, orvella::engine::LoadProgressFunction progress);
+    /** Message thread: the same for an EXS instrument, Korg KMP sample maps (one group per file, samples
+        held in memory) and a Yamaha X7U/X8U library (waveforms extracted beside it as WAV files). */
+    bool loadExsInstrument (const juce::File& file, juce::String* instrumentName, juce::String* error,
+                            juce::String* warnings, orvella::engine::LoadProgressFunction progress);
+    bool loadKmpFiles (const juce::Array<juce::File>& files, juce::String* instrumentName, juce::String* error,
+                       juce::String* warnings, orvella::engine::LoadProgressFunction progress);
+    bool loadYamahaInstrument (const juce::File& file, juce::String* instrumentName, juce::String* error,
+                               juce::String* warnings, orvella::engine::LoadProgressFunction progress);
     /** Message thread: installs an import prepared on a job thread with the engine's
-        prepareSf2Import, as loadSf2Preset does; false (and nothing changed) for a failed one. */
+        prepareImport, as the load functions do; false (and nothing changed) for a failed one. */
     bool installPreparedImport (orvella::engine::PreparedImport&& prepared);
 
     /** Changes whenever a new instrument is published; read with an acquire load. */
@@ -210,6 +218,9 @@ private:
     bool writeInstrument (const juce::File& destination, juce::String& reason, bool exportSamples);
     void applyEffectStates (const orvella::fx::FxState& racks, const orvella::fx::FxRackHost::GroupFxStates& groups);
     void instrumentPublished() noexcept { instrumentRevision.fetch_add (1, std::memory_order_acq_rel); }
+    /** The load functions' one body: prepares the import without touching the engine, then installs it. */
+    bool loadImport (const orvella::engine::SamplerEngine::ImportPreparer& preparer, juce::String* instrumentName,
+                     juce::String* error, juce::String* warnings, orvella::engine::LoadProgressFunction progress);
 
     orvella::engine::SamplerEngine engine;
     orvella::fx::FxRackHost fxRackHost;
