@@ -17,12 +17,6 @@ double dbToGain (double db) noexcept
     return fastExp2 (std::clamp (db, -144.0, 24.0) * 0.16609640474436813);
 }
 
-EnvelopeGenerator::Parameters toParameters (const GroupRuntimeSettings::Envelope& e) noexcept
-{
-    return { e.delay,    e.attack, e.attackShape, e.hold,     e.decay1,  e.decay1Shape,
-             e.sustain1, e.decay2, e.decay2Shape, e.sustain2, e.release, e.releaseShape };
-}
-
 double& envelopeField (GroupRuntimeSettings::Envelope& e, int field) noexcept
 {
     double* fields[] = { &e.delay,    &e.attack, &e.attackShape, &e.hold,     &e.decay1,  &e.decay1Shape,
@@ -229,16 +223,16 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
         field = std::clamp (field + er.amount * sourceValue (er.source, perf), 0.0, isLevel ? 1.0 : 30.0);
     }
 
-    ampEnvelope.start (toParameters (ampEnvelopeSeconds), outputRate);
+    ampEnvelope.start (ampEnvelopeSeconds, outputRate);
     pitchEnvelopeDepth = finiteOr (s.pitchEnvelopeDepthCents, 0.0);
-    pitchEnvelope.start (toParameters (pitchEnvelopeSeconds), outputRate);
+    pitchEnvelope.start (pitchEnvelopeSeconds, outputRate);
     for (size_t i = 0; i < 2; ++i)
     {
         filterModes[i] = FilterMode::fromType (filters[i].type);
         baseCutoff[i] = finiteOr (filters[i].cutoff, 20000.0);
         baseResonance[i] = finiteOr (filters[i].resonance, 0.0);
         envelopeDepth[i] = std::clamp (finiteOr (filters[i].depth, 0.0), -12000.0, 12000.0);
-        filterEnvelopes[i].start (toParameters (filterEnvelopeSeconds[i]), outputRate);
+        filterEnvelopes[i].start (filterEnvelopeSeconds[i], outputRate);
     }
     filter1.reset();
     filter2.reset();
