@@ -21,13 +21,7 @@ constexpr int notesPerBlock = 16;
 constexpr int keys = 125, layers = 16, copies = 10;
 constexpr int fillerKey = 126;
 
-struct Playback
-{
-    VoicePool::InstrumentPtr instrument;
-    VoicePool::StatePtr state;
-};
-
-Playback makeInstrument()
+PlaybackSnapshotPtr makeInstrument()
 {
     juce::AudioBuffer<float> blip (1, 8), tone (1, 48000);
     for (int i = 0; i < 8; ++i)
@@ -77,10 +71,10 @@ Playback makeInstrument()
         r.loopEnd = tone.getNumSamples();
         instrument->regions.push_back (r);
     }
-    return { instrument, state };
+    return makePlaybackSnapshot (instrument, state);
 }
 
-double microsecondsPerNoteOn (const Playback& playback, int sounding)
+double microsecondsPerNoteOn (const PlaybackSnapshotPtr& playback, int sounding)
 {
     auto pool = std::make_unique<VoicePool>();
     pool->prepare (rate, block, 2);
@@ -89,7 +83,7 @@ double microsecondsPerNoteOn (const Playback& playback, int sounding)
     for (int v = 0; v < sounding - 1; ++v)
         fill.addEvent (juce::MidiMessage::noteOn (1, fillerKey + v % 2, (juce::uint8)100), v % block);
     buffer.clear();
-    pool->renderNextBlock (buffer, nullptr, fill, playback.instrument, playback.state, {});
+    pool->renderNextBlock (buffer, nullptr, fill, playback, {});
 
     const juce::MidiBuffer none;
     int next = 0;
@@ -108,8 +102,7 @@ double microsecondsPerNoteOn (const Playback& playback, int sounding)
             for (const auto& midi : notes)
             {
                 buffer.clear();
-                pool->renderNextBlock (buffer, nullptr, withNotes ? midi : none, playback.instrument, playback.state,
-                                       {});
+                pool->renderNextBlock (buffer, nullptr, withNotes ? midi : none, playback, {});
             }
             const auto us =
                 std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();

@@ -64,8 +64,7 @@ double nsPerVoiceSample (int voiceCount, int variant)
 
     auto state = std::make_shared<GroupPlaybackState>();
     state->groups = { group, second };
-    VoicePool::InstrumentPtr inst = instrument;
-    VoicePool::StatePtr st = state;
+    const auto playback = makePlaybackSnapshot (instrument, state);
 
     auto pool = std::make_unique<VoicePool>();
     pool->prepare (rate, block, 2);
@@ -76,10 +75,10 @@ double nsPerVoiceSample (int voiceCount, int variant)
 
     juce::AudioBuffer<float> buffer (2, block);
     buffer.clear();
-    pool->renderNextBlock (buffer, nullptr, midi, inst, st, {});
+    pool->renderNextBlock (buffer, nullptr, midi, playback, {});
     const juce::MidiBuffer none;
     for (int i = 0; i < 20; ++i)
-        pool->renderNextBlock (buffer, nullptr, none, inst, st, {});
+        pool->renderNextBlock (buffer, nullptr, none, playback, {});
 
     // The fastest of several runs: the figure of the code, not of the other loads on the machine.
     const int blocks = juce::jmax (100, 20000 / voiceCount);
@@ -90,7 +89,7 @@ double nsPerVoiceSample (int voiceCount, int variant)
         for (int i = 0; i < blocks; ++i)
         {
             buffer.clear();
-            pool->renderNextBlock (buffer, nullptr, none, inst, st, {});
+            pool->renderNextBlock (buffer, nullptr, none, playback, {});
         }
         const auto ns = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
         best = std::min (best, ns);

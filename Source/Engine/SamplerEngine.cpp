@@ -172,6 +172,7 @@ SamplerEngine::~SamplerEngine()
     stopTimer();
     activatedLoad.store (nullptr);
     pendingLoad.store (nullptr);
+    playback.store (nullptr);
     groupState.store (nullptr);
     instrument.store (nullptr);
     for (auto& bus : sendBuses)
@@ -228,11 +229,9 @@ void SamplerEngine::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
             bus.clear (0, juce::jmin (numSamples, bus.getNumSamples()));
 
     // Held for the whole block; the release queue keeps the last reference off this thread.
-    const auto currentInstrument = instrument.load();
-    const auto currentState = groupState.load();
+    const auto current = playback.load();
 
-    voicePool.renderNextBlock (buffer, useSendBuses ? sendBusPointers.data() : nullptr, midi, currentInstrument,
-                               currentState, groupEffects);
+    voicePool.renderNextBlock (buffer, useSendBuses ? sendBusPointers.data() : nullptr, midi, current, groupEffects);
 }
 
 //==================================================================================================
@@ -349,18 +348,17 @@ std::vector<int> SamplerEngine::takePlayedRegions()
 //==================================================================================================
 void SamplerEngine::noteOn (int note, int velocity)
 {
-    voicePool.noteOn (instrument.load(), groupState.load(), juce::jlimit (0, 127, note),
-                      juce::jlimit (1, 127, velocity));
+    voicePool.noteOn (juce::jlimit (0, 127, note), juce::jlimit (1, 127, velocity));
 }
 
 void SamplerEngine::noteOff (int note)
 {
-    voicePool.noteOff (instrument.load(), groupState.load(), juce::jlimit (0, 127, note), 127);
+    voicePool.noteOff (juce::jlimit (0, 127, note), 127);
 }
 
 void SamplerEngine::previewRegion (int regionIndex, int note)
 {
-    voicePool.previewRegion (instrument.load(), groupState.load(), regionIndex, juce::jlimit (0, 127, note), 100);
+    voicePool.previewRegion (regionIndex, juce::jlimit (0, 127, note), 100);
 }
 
 void SamplerEngine::stopPreview()
@@ -385,6 +383,7 @@ void SamplerEngine::clear()
     activatedLoad.store (nullptr);
     instrument.store (nullptr);
     groupState.store (nullptr);
+    playback.store (nullptr);
     document.clear();
     useModeDefaults = true;
     fxState.reset();
@@ -397,12 +396,21 @@ void SamplerEngine::publishInstrument (std::shared_ptr<const PlaybackInstrument>
 {
     releaseQueue.retain (next);
     instrument.store (std::move (next));
+    publishPlayback();
 }
 
 void SamplerEngine::publishGroupState (std::shared_ptr<const GroupPlaybackState> next)
 {
     releaseQueue.retain (next);
     groupState.store (std::move (next));
+    publishPlayback();
+}
+
+void SamplerEngine::publishPlayback()
+{
+    auto next = makePlaybackSnapshot (instrument.load(), groupState.load(), playback.load().get());
+    releaseQueue.retain (next);
+    playback.store (std::move (next));
 }
 
 void SamplerEngine::parkPendingLoad (std::shared_ptr<PreparedSfzLoad> load)
@@ -411,6 +419,8 @@ void SamplerEngine::parkPendingLoad (std::shared_ptr<PreparedSfzLoad> load)
     releaseQueue.retain (load);
     releaseQueue.retain (load->instrument);
     releaseQueue.retain (load->groupState);
+    load->playback = makePlaybackSnapshot (load->instrument, load->groupState);
+    releaseQueue.retain (load->playback);
     pendingLoad.store (std::move (load));
 }
 
@@ -651,6 +661,7 @@ bool SamplerEngine::takePendingLoad (fx::FxState* fxOut, const GroupFxStates** g
     // Both were retained when the load was parked; what they replace is kept by the release queue.
     instrument.store (load->instrument);
     groupState.store (load->groupState);
+    playback.store (load->playback);
     voicePool.resetVoices();
     activatedLoad.store (std::move (load));
 

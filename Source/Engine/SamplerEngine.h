@@ -295,6 +295,8 @@ private:
 
     void publishInstrument (std::shared_ptr<const PlaybackInstrument> next);
     void publishGroupState (std::shared_ptr<const GroupPlaybackState> next);
+    /** Builds the note-on tables of the published instrument and state and publishes them. */
+    void publishPlayback();
     void parkPendingLoad (std::shared_ptr<PreparedSfzLoad> load);
     void takeActivatedLoadNow();
     void timerCallback() override;
@@ -320,6 +322,7 @@ private:
 
     SnapshotSlot<const PlaybackInstrument> instrument;
     SnapshotSlot<const GroupPlaybackState> groupState;
+    SnapshotSlot<const PlaybackSnapshot> playback; // the two above as the audio thread plays them
     SnapshotSlot<PreparedSfzLoad> pendingLoad;
     SnapshotSlot<PreparedSfzLoad> activatedLoad;
 

@@ -40,100 +40,6 @@ float catmullRom (float y0, float y1, float y2, float y3, float t) noexcept
 }
 } // namespace
 
-void SamplerVoice::copyFrom (const SamplerVoice& o) noexcept
-{
-    region = o.region;
-    routingKey = o.routingKey;
-    instrumentSlot = o.instrumentSlot;
-    regionIndex = o.regionIndex;
-    note = o.note;
-    velocity = o.velocity;
-    order = o.order;
-    preview = o.preview;
-    ignoresNoteOff = o.ignoresNoteOff;
-    sustained = o.sustained;
-    sustainPedalEnabled = o.sustainPedalEnabled;
-    exclusiveGroup = o.exclusiveGroup;
-    polyphony = o.polyphony;
-    sends = o.sends;
-    active.store (o.active.load (std::memory_order_relaxed), std::memory_order_relaxed);
-    groupName = o.groupName;
-    released = o.released;
-    stopping = o.stopping;
-    sample = o.sample;
-    directLeft = o.directLeft;
-    directRight = o.directRight;
-    position = o.position;
-    increment = o.increment;
-    incrementStep = o.incrementStep;
-    frames = o.frames;
-    loopStart = o.loopStart;
-    loopEnd = o.loopEnd;
-    looping = o.looping;
-    wrapped = o.wrapped;
-    lastPrefetchBlock = o.lastPrefetchBlock;
-    keyRoots = o.keyRoots;
-    depthScales = o.depthScales;
-    ampEnvelopeSeconds = o.ampEnvelopeSeconds;
-    pitchEnvelopeSeconds = o.pitchEnvelopeSeconds;
-    filterEnvelopeSeconds = o.filterEnvelopeSeconds;
-    ampEnvelope = o.ampEnvelope;
-    pitchEnvelope = o.pitchEnvelope;
-    filterEnvelopes = o.filterEnvelopes;
-    lfos = o.lfos;
-    lfoFrequency = o.lfoFrequency;
-    lfoValue = o.lfoValue;
-    filter1 = o.filter1;
-    filter2 = o.filter2;
-    filterModes = o.filterModes;
-    baseCutoff = o.baseCutoff;
-    baseResonance = o.baseResonance;
-    envelopeDepth = o.envelopeDepth;
-    lastLevelDb = o.lastLevelDb;
-    lastLevel = o.lastLevel;
-    lastPan = o.lastPan;
-    lastPanLeft = o.lastPanLeft;
-    lastPanRight = o.lastPanRight;
-    lastSemitones = o.lastSemitones;
-    lastIncrement = o.lastIncrement;
-    lastCutoff = o.lastCutoff;
-    lastResonance = o.lastResonance;
-    routes = o.routes;
-    outputRate = o.outputRate;
-    rateRatio = o.rateRatio;
-    basePitchSemitones = o.basePitchSemitones;
-    bendUp = o.bendUp;
-    bendDown = o.bendDown;
-    pitchEnvelopeDepth = o.pitchEnvelopeDepth;
-    keyCenter = o.keyCenter;
-    pitchKeytrack = o.pitchKeytrack;
-    regionShiftSemitones = o.regionShiftSemitones;
-    glideOffset = o.glideOffset;
-    glideStart = o.glideStart;
-    glideLength = o.glideLength;
-    glideElapsed = o.glideElapsed;
-    glideCurve = o.glideCurve;
-    baseGainDb = o.baseGainDb;
-    velocityGain = o.velocityGain;
-    basePan = o.basePan;
-    gainLeft = o.gainLeft;
-    gainRight = o.gainRight;
-    stepLeft = o.stepLeft;
-    stepRight = o.stepRight;
-    periodLeft = o.periodLeft;
-    firstPeriod = o.firstPeriod;
-    crossfades = o.crossfades;
-    hasCrossfade = o.hasCrossfade;
-    pitchEnvelopeUsed = o.pitchEnvelopeUsed;
-    filterEnvelopeUsed = o.filterEnvelopeUsed;
-}
-
-bool SamplerVoice::belongsToGroup (juce::StringRef name) const noexcept
-{
-    return region != nullptr && (region->groupKey.equalsIgnoreCase (name) ||
-                                 (region->groupLabel.isNotEmpty() && region->groupLabel.equalsIgnoreCase (name)));
-}
-
 double SamplerVoice::sourceValue (int id, const PerformanceState& perf) const noexcept
 {
     const auto lfo = lfoOfSource (id);
@@ -181,6 +87,8 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
 
     region = p.region;
     routingKey = p.routingKey;
+    routingId = p.routingId;
+    groupMatchIds = p.groupMatchIds;
     regionIndex = p.regionIndex;
     instrumentSlot = p.instrumentSlot;
     note = juce::jlimit (0, 127, p.note);

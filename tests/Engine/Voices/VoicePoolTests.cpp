@@ -67,11 +67,20 @@ struct Rig
             for (const auto& [time, message] : events)
                 if (time >= done && time < done + count)
                     midi.addEvent (message, time - done);
-            pool.renderNextBlock (buffer, nullptr, midi, instrument, state, {});
+            pool.renderNextBlock (buffer, nullptr, midi, playback(), {});
             for (int i = 0; i < count; ++i)
                 out.push_back (buffer.getSample (0, i));
         }
         return out;
+    }
+
+    /** The snapshot of the instrument and state, built again (as the engine publishes it) when
+        either was replaced. */
+    const PlaybackSnapshotPtr& playback()
+    {
+        if (snapshot == nullptr || snapshot->instrument != instrument || snapshot->state != state)
+            snapshot = makePlaybackSnapshot (instrument, state, snapshot.get());
+        return snapshot;
     }
 
     std::vector<int> takePlayed()
@@ -85,8 +94,9 @@ struct Rig
 
     VoicePool pool;
     PlayedRegionQueue played;
-    VoicePool::InstrumentPtr instrument;
-    VoicePool::StatePtr state;
+    std::shared_ptr<const PlaybackInstrument> instrument;
+    std::shared_ptr<const GroupPlaybackState> state;
+    PlaybackSnapshotPtr snapshot;
 };
 
 juce::MidiMessage on (int note, int velocity = 100)
@@ -660,7 +670,7 @@ TEST (VoicePoolRouting, GroupsPassTheirEffectsAndFeedTheSends)
     buffer.clear();
     juce::MidiBuffer midi;
     midi.addEvent (on (60), 0);
-    rig.pool.renderNextBlock (buffer, busPointers, midi, rig.instrument, rig.state, muteSecond);
+    rig.pool.renderNextBlock (buffer, busPointers, midi, rig.playback(), muteSecond);
     EXPECT_EQ (keys, (juce::StringArray{ "__orvella_group_1", "__orvella_group_2" }));
     EXPECT_NEAR (buffer.getSample (0, 100), 0.25f, 1e-5f);
     EXPECT_NEAR (buses[1].getSample (1, 100), 0.125f, 1e-5f);
@@ -676,7 +686,7 @@ TEST (VoicePoolRouting, GroupsPassTheirEffectsAndFeedTheSends)
     buffer.clear();
     midi.clear();
     midi.addEvent (on (38), 0);
-    rig.pool.renderNextBlock (buffer, nullptr, midi, rig.instrument, rig.state, muteSecond);
+    rig.pool.renderNextBlock (buffer, nullptr, midi, rig.playback(), muteSecond);
     EXPECT_EQ (keys, juce::StringArray{ "note:38" });
     EXPECT_NEAR (buffer.getSample (0, 100), 2 * 0.25f * std::pow (10.0f, -6.0f / 20.0f), 1e-4f);
 }
@@ -707,7 +717,7 @@ TEST (VoicePoolRouting, GroupEffectsRingOutAfterTheLastVoice)
             juce::MidiBuffer midi;
             if (first && b == 0)
                 midi.addEvent (on (60), 0);
-            rig.pool.renderNextBlock (buffer, nullptr, midi, rig.instrument, rig.state, effect);
+            rig.pool.renderNextBlock (buffer, nullptr, midi, rig.playback(), effect);
             last = buffer.getSample (0, block - 1);
         }
         return last;
@@ -730,8 +740,8 @@ TEST (VoicePoolVoices, PreviewAndGroupStops)
     auto b = makeRegion (makeConstant (0.5f, 48000 * 4), "__orvella_group_2");
     b.keyLow = b.keyHigh = 10;
     Rig rig ({ a, b });
-    rig.pool.previewRegion (rig.instrument, rig.state, 7, 60, 100); // out of range: nothing
-    rig.pool.previewRegion (rig.instrument, rig.state, 1, 60, 100);
+    rig.pool.previewRegion (7, 60, 100); // out of range: nothing
+    rig.pool.previewRegion (1, 60, 100);
     rig.render (block, { { 0, off (60) } });
     EXPECT_EQ (rig.takePlayed(), std::vector<int>{ 1 });
     EXPECT_EQ (countActive (rig.pool), 1);
@@ -813,19 +823,17 @@ TEST (VoicePoolStress, CommandsFromAnotherThreadWhileRendering)
     r.loopEnd = 4800;
     Rig rig ({ r });
     std::atomic<bool> running{ true };
-    const auto editorInstrument = rig.instrument; // the editor's own snapshot copy
-    const auto editorState = rig.state;
     std::thread editor (
         [&]
         {
             for (int i = 0; running.load(); ++i)
             {
-                rig.pool.previewRegion (editorInstrument, editorState, 0, 40 + i % 40, 100);
-                rig.pool.noteOn (editorInstrument, editorState, 50 + i % 20, 90);
+                rig.pool.previewRegion (0, 40 + i % 40, 100);
+                rig.pool.noteOn (50 + i % 20, 90);
                 if (i % 3 == 0)
                     rig.pool.stopPreviewVoices();
                 if (i % 7 == 0)
-                    rig.pool.noteOff (editorInstrument, editorState, 50 + i % 20, 127);
+                    rig.pool.noteOff (50 + i % 20, 127);
                 if (i % 11 == 0)
                     rig.pool.resetVoices();
                 if (i % 13 == 0)
