@@ -264,6 +264,32 @@ TEST (VoicePoolSelection, RoundRobinCyclesPerGroup)
     EXPECT_EQ (played, (std::vector<int>{ 0, 3, 1, 2, 3, 0 }));
 }
 
+TEST (VoicePoolSelection, RoundRobinFamiliesWhoseNamesHashAlikeCountApart)
+{
+    ASSERT_EQ (juce::String ("Aa").hashCode(), juce::String ("BB").hashCode());
+    std::vector<PlaybackRegion> regions;
+    for (const auto* family : { "Aa", "BB" })
+        for (int position = 1; position <= 2; ++position)
+        {
+            auto r = makeRegion (makeConstant (0.1f, 4800));
+            r.roundRobinKey = family;
+            r.roundRobinEnabled = true;
+            r.seqPosition = position;
+            r.seqLength = 2;
+            r.keyLow = r.keyHigh = juce::String (family) == "Aa" ? 60 : 62;
+            regions.push_back (r);
+        }
+    Rig rig (regions);
+    std::vector<int> played;
+    for (int note : { 60, 62, 60, 62 })
+    {
+        rig.render (block, { { 0, on (note) }, { 10, off (note) } });
+        const auto p = rig.takePlayed();
+        played.insert (played.end(), p.begin(), p.end());
+    }
+    EXPECT_EQ (played, (std::vector<int>{ 0, 2, 1, 3 }));
+}
+
 TEST (VoicePoolSelection, RandomLayersSplitNotes)
 {
     auto low = makeRegion (makeConstant (0.1f, 480));
@@ -812,6 +838,21 @@ TEST (VoicePoolVoices, ReplacedInstrumentsAreReleasedOffTheAudioThread)
     EXPECT_EQ (countActive (rig.pool), 0);
     rig.render ((int)(10.5 * outputRate)); // the group's effects ring out first
     EXPECT_FALSE (old.expired());          // waiting in the release queue, not freed while rendering
+    rig.pool.releaseRetiredObjects();
+    EXPECT_TRUE (old.expired());
+}
+
+TEST (VoicePoolVoices, AnInstrumentIsReleasedWhenItsEndedVoiceIsReusedInTheSameChunk)
+{
+    Rig rig ({ makeRegion (makeConstant (0.5f, 480)) });
+    std::weak_ptr<const PlaybackInstrument> old = rig.instrument;
+    rig.render (block, { { 0, on (60) } });
+    rig.instrument = std::make_shared<PlaybackInstrument> (*rig.instrument);
+    // The old voice ends at sample 480, and the next note takes its voice at 500, in one chunk.
+    rig.render (block, { { 500 - block, on (62) } });
+    EXPECT_EQ (rig.takePlayed(), (std::vector<int>{ 0, 0 }));
+    rig.render ((int)(10.5 * outputRate), { { 0, off (60) }, { 0, off (62) } });
+    EXPECT_EQ (countActive (rig.pool), 0);
     rig.pool.releaseRetiredObjects();
     EXPECT_TRUE (old.expired());
 }
