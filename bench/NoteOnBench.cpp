@@ -77,7 +77,7 @@ PlaybackSnapshotPtr makeInstrument()
 double microsecondsPerNoteOn (const PlaybackSnapshotPtr& playback, int sounding)
 {
     auto pool = std::make_unique<VoicePool>();
-    pool->prepare (rate, block, 2);
+    pool->prepare (rate, block);
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer fill;
     for (int v = 0; v < sounding - 1; ++v)

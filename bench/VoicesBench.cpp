@@ -67,7 +67,7 @@ double nsPerVoiceSample (int voiceCount, int variant)
     const auto playback = makePlaybackSnapshot (instrument, state);
 
     auto pool = std::make_unique<VoicePool>();
-    pool->prepare (rate, block, 2);
+    pool->prepare (rate, block);
     std::mt19937 random (7);
     juce::MidiBuffer midi;
     for (int v = 0; v < voiceCount; ++v)

@@ -196,7 +196,7 @@ void SamplerEngine::releaseRetiredObjects()
 //==================================================================================================
 void SamplerEngine::prepare (double sampleRate, int blockSize, int numChannels)
 {
-    voicePool.prepare (sampleRate, blockSize, numChannels);
+    voicePool.prepare (sampleRate, blockSize);
     prepareBuses (numChannels, blockSize);
 }
 
@@ -353,7 +353,7 @@ void SamplerEngine::noteOn (int note, int velocity)
 
 void SamplerEngine::noteOff (int note)
 {
-    voicePool.noteOff (juce::jlimit (0, 127, note), 127);
+    voicePool.noteOff (juce::jlimit (0, 127, note));
 }
 
 void SamplerEngine::previewRegion (int regionIndex, int note)

@@ -56,12 +56,12 @@ double VoicePool::portamentoTimeFactor (const GroupRuntimeSettings& settings, in
 
 VoicePool::VoicePool()
 {
-    prepare (44100.0, 512, 2);
+    prepare (44100.0, 512);
 }
 
 VoicePool::~VoicePool() = default;
 
-void VoicePool::prepare (double newSampleRate, int newBlockSize, int)
+void VoicePool::prepare (double newSampleRate, int newBlockSize)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     blockSize = juce::jmax (16, newBlockSize);
@@ -88,13 +88,12 @@ void VoicePool::noteOn (int note, int velocity)
     push (command);
 }
 
-void VoicePool::noteOff (int note, int releaseVelocity)
+void VoicePool::noteOff (int note)
 {
     releaseRetiredObjects();
     Command command;
     command.type = CommandType::noteOff;
     command.note = juce::jlimit (0, 127, note);
-    command.velocity = juce::jlimit (0, 127, releaseVelocity);
     push (command);
 }
 

@@ -42,7 +42,7 @@ public:
     ~VoicePool();
 
     /** Message thread, while audio is stopped: allocates the per-group buffers. */
-    void prepare (double sampleRate, int blockSize, int numChannels);
+    void prepare (double sampleRate, int blockSize);
 
     /** Audio thread: renders the block split at each MIDI event, adding to buffer and, when
         sendBuses points at four buses, to them. The playback snapshot may be null. */
@@ -55,7 +55,7 @@ public:
     // and also empty the release queue; the other stops and the resets may come from any thread,
     // the audio thread included.
     void noteOn (int note, int velocity);
-    void noteOff (int note, int releaseVelocity);
+    void noteOff (int note);
     /** Starts one region as a preview voice; an index outside the regions does nothing. */
     void previewRegion (int regionIndex, int note, int velocity);
     void stopPreviewVoices() noexcept;

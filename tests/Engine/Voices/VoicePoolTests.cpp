@@ -50,7 +50,7 @@ struct Rig
         auto st = std::make_shared<GroupPlaybackState>();
         st->groups = std::move (groups);
         state = st;
-        pool.prepare (outputRate, block, 2);
+        pool.prepare (outputRate, block);
         pool.setPlayedRegionQueue (&played);
     }
 
@@ -187,7 +187,7 @@ TEST (VoicePoolPitch, KeyCentreTuningAndBendShiftThePitch)
 TEST (VoicePoolPitch, UnsetSampleRatePlaysAt44100)
 {
     Rig rig ({ makeRegion (makeWave (261.6255653, 44100.0, 44100)) });
-    rig.pool.prepare (0.0, block, 2);
+    rig.pool.prepare (0.0, block);
     const auto out = rig.render (44100, { { 0, on (72) } });
     // Measured against 48 kHz output, a 44.1 kHz rendering of 523.25 Hz reads as 523.25 * 48 / 44.1.
     EXPECT_NEAR (measureFrequency (out, 1000, 20000), 523.2511 * outputRate / 44100.0, 0.5);
@@ -874,7 +874,7 @@ TEST (VoicePoolStress, CommandsFromAnotherThreadWhileRendering)
                 if (i % 3 == 0)
                     rig.pool.stopPreviewVoices();
                 if (i % 7 == 0)
-                    rig.pool.noteOff (50 + i % 20, 127);
+                    rig.pool.noteOff (50 + i % 20);
                 if (i % 11 == 0)
                     rig.pool.resetVoices();
                 if (i % 13 == 0)
