@@ -2,6 +2,7 @@
 
 #include "Engine/Voices/RetainedInstruments.h"
 #include "Engine/Voices/SamplerVoice.h"
+#include "Engine/Voices/VoiceAllocator.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -22,7 +23,7 @@ class GroupBusMixer
 public:
     using GroupEffectsCallback =
         std::function<void (const juce::String& routingKey, juce::AudioBuffer<float>& groupAudio)>;
-    static constexpr int maxBuses = 168;
+    static constexpr int maxBuses = VoiceAllocator::numSlots; // one per voice and tail at most
 
     /** Message thread, while audio is stopped. */
     void prepare (double sampleRate, int blockSize);

@@ -3,9 +3,9 @@
 #include "Engine/Voices/BoundedQueue.h"
 #include "Engine/Voices/GroupBusMixer.h"
 #include "Engine/Voices/MidiPerformance.h"
-#include "Model/PlaybackSnapshot.h"
 #include "Engine/Voices/RetainedInstruments.h"
 #include "Engine/Voices/VoiceAllocator.h"
+#include "Model/PlaybackSnapshot.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
