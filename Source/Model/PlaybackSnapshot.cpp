@@ -1,7 +1,6 @@
 #include "Model/PlaybackSnapshot.h"
 
 #include <map>
-#include <mutex>
 #include <set>
 
 namespace orvella::engine
@@ -67,14 +66,6 @@ juce::String folded (const juce::String& name)
     return name.toUpperCase();
 }
 } // namespace
-
-int nameIdOf (const juce::String& name)
-{
-    static std::mutex mutex;
-    static std::map<juce::String, int> ids;
-    const std::lock_guard<std::mutex> lock (mutex);
-    return ids.try_emplace (name, (int)ids.size() + 1).first->second;
-}
 
 int groupMatchIdOf (const juce::String& name)
 {

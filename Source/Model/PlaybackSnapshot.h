@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Library/NameIds.h"
 #include "Model/GroupPlaybackState.h"
 #include "Model/PlaybackInstrument.h"
 
@@ -10,12 +11,8 @@
 
 namespace orvella::engine
 {
-/** A number for a name, the same for equal texts (exact comparison) for the life of the process
-    and never shared by two texts, so that the audio thread compares numbers where names meant
-    the same thing. Ids start at 1. Not for the audio thread: it may allocate and takes a lock. */
-int nameIdOf (const juce::String& name);
-/** The id of a group name under the rule group names follow for settings, disabling and stops:
-    equal ignoring case. */
+/** The nameIdOf a group name under the rule group names follow for settings, disabling and
+    stops: equal ignoring case. Not for the audio thread. */
 int groupMatchIdOf (const juce::String& name);
 
 /** What note-on needs of an instrument alone, shared by every snapshot of that instrument. */

@@ -34,8 +34,8 @@ bool isStandaloneWrapper (juce::AudioProcessor::WrapperType type)
 OrvellaAudioProcessor::OrvellaAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    groupEffects = [this] (const juce::String& key, juce::AudioBuffer<float>& audio)
-    { fxRackHost.processGroupRack (key, audio, 0, audio.getNumSamples()); };
+    groupEffects = [this] (const juce::String&, int keyId, juce::AudioBuffer<float>& audio)
+    { fxRackHost.processGroupRack (keyId, audio, 0, audio.getNumSamples()); };
 
     if (auto* pool = engine::SharedSamplePool::getInstance())
     {

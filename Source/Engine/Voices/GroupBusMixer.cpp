@@ -128,7 +128,7 @@ void GroupBusMixer::finishChunk (juce::AudioBuffer<float>& buffer, juce::AudioBu
         float* channels[2] = { source.getWritePointer (0), source.getWritePointer (1) };
         juce::AudioBuffer<float> view (channels, 2, n); // refers to the bus's memory, no allocation
         if (groupEffects && buses[(size_t)b].key != nullptr)
-            groupEffects (*buses[(size_t)b].key, view);
+            groupEffects (*buses[(size_t)b].key, buses[(size_t)b].routingId, view);
 
         for (int c = 0; c < juce::jmin (outChannels, 2); ++c)
             buffer.addFrom (c, start, view, c, 0, n);

@@ -21,8 +21,10 @@ namespace orvella::engine
 class GroupBusMixer
 {
 public:
+    /** Processes one routing's summed voices in place, given its key (the group key in Tone, "note:"
+        and the note number in Drums) and the nameIdOf that key, by which racks are found. */
     using GroupEffectsCallback =
-        std::function<void (const juce::String& routingKey, juce::AudioBuffer<float>& groupAudio)>;
+        std::function<void (const juce::String& routingKey, int routingId, juce::AudioBuffer<float>& groupAudio)>;
     static constexpr int maxBuses = VoiceAllocator::numSlots; // one per voice and tail at most
 
     /** Message thread, while audio is stopped. */

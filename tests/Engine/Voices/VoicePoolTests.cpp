@@ -686,7 +686,7 @@ TEST (VoicePoolRouting, GroupsPassTheirEffectsAndFeedTheSends)
         busPointers[i] = &buses[i];
     }
     juce::StringArray keys;
-    const VoicePool::GroupEffectsCallback muteSecond = [&] (const juce::String& key, juce::AudioBuffer<float>& audio)
+    const VoicePool::GroupEffectsCallback muteSecond = [&] (const juce::String& key, int, juce::AudioBuffer<float>& audio)
     {
         keys.addIfNotAlreadyThere (key);
         if (key == "__orvella_group_2")
@@ -723,7 +723,7 @@ TEST (VoicePoolRouting, GroupEffectsRingOutAfterTheLastVoice)
     Rig rig ({ r });
     float echo = 0.0f; // a one-sample-memory "effect" that keeps sounding
     int calls = 0;
-    const VoicePool::GroupEffectsCallback effect = [&] (const juce::String& key, juce::AudioBuffer<float>& audio)
+    const VoicePool::GroupEffectsCallback effect = [&] (const juce::String& key, int, juce::AudioBuffer<float>& audio)
     {
         EXPECT_EQ (key, "__orvella_group_1");
         ++calls;
