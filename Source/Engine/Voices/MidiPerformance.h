@@ -1,12 +1,22 @@
 #pragma once
 
-#include "Engine/Voices/SamplerVoice.h"
-
 #include <array>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 
 namespace orvella::engine
 {
+/** The MIDI state the voices read their controller sources from. Audio thread. */
+struct PerformanceState
+{
+    std::array<int, 128> controllers{};
+    std::array<int, 128> polyAftertouch{};
+    int channelAftertouch = 0;
+    double pitchBend = 0.0; // -1..1
+    std::uint64_t sampleClock = 0;
+};
+
 /** The keys held, the sustain pedal and the controller state of the MIDI being played. The
     audio thread changes it; the held-key count is an atomic any thread may read. */
 class MidiPerformance

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/Voices/EnvelopeGenerator.h"
+#include "Engine/Voices/MidiPerformance.h"
 #include "Engine/Voices/VoiceFilters.h"
 #include "Engine/Voices/VoiceLfo.h"
 #include "Engine/Voices/VoiceModulation.h"
@@ -14,16 +15,6 @@
 namespace orvella::engine
 {
 class SampleData;
-
-/** The MIDI state the voices read their controller sources from. Audio thread. */
-struct PerformanceState
-{
-    std::array<int, 128> controllers{};
-    std::array<int, 128> polyAftertouch{};
-    int channelAftertouch = 0;
-    double pitchBend = 0.0; // -1..1
-    std::uint64_t sampleClock = 0;
-};
 
 /** What a voice needs to start one region of one note. */
 struct VoiceStartParameters
