@@ -6,6 +6,7 @@
 #include "Model/CrossfadeZones.h"
 #include "Model/FxRackOpcodes.h"
 #include "Model/GroupKeys.h"
+#include "Model/StructureToDocument.h"
 
 #include <unordered_map>
 
@@ -253,6 +254,11 @@ juce::String groupKeyForSave (const InstrumentStructure& structure, const juce::
     }
 
     return trimmed;
+}
+
+bool writeStructureForSave (SfzDocument& document, const InstrumentStructure& structure, bool force)
+{
+    return applyInstrumentStructure (document, structure, force);
 }
 
 bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInstrument* instrument,

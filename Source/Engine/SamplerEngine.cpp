@@ -16,7 +16,6 @@
 #include "Model/FxRackOpcodes.h"
 #include "Model/GroupKeys.h"
 #include "Model/RuntimeSettingsFromDocument.h"
-#include "Model/StructureToDocument.h"
 #include "Samples/SharedSamplePool.h"
 
 #include <thread>
@@ -37,12 +36,6 @@ void returnFreedLoadMemory()
     malloc_trim (0);
 #endif
 }
-
-/** Lets the save builder write the structure's group order and round-robin families back into the
-    document; without it, lanes made in the engine would be lost on save. */
-const sfz::InstrumentStructureWriter saveStructureWriter =
-    [] (sfz::SfzDocument& d, const InstrumentStructure& s, bool force)
-{ return sfz::applyInstrumentStructure (d, s, force); };
 
 constexpr int releaseIntervalMs = 250;
 
@@ -929,7 +922,7 @@ bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const
     }
 
     if (!writer (file, document, savedInstrument.get(), savedState.get(), racks, errorMessage, &groupRacks,
-                 saveStructureWriter))
+                 sfz::writeStructureForSave))
         return false;
 
     // The written file carries the mode comment and every setting.
@@ -991,7 +984,7 @@ std::function<juce::Result()> SamplerEngine::makeExportCopyTask (const juce::Fil
     {
         juce::String error;
         if (sfz::exportSfz (job->destination, job->document, job->instrument.get(), job->groupState.get(), job->fxState,
-                            &error, &job->groupFxStates, saveStructureWriter))
+                            &error, &job->groupFxStates, sfz::writeStructureForSave))
             return juce::Result::ok();
         return juce::Result::fail (error);
     };
@@ -1010,7 +1003,7 @@ juce::String SamplerEngine::getStateDocumentText (const fx::FxState& racks, cons
     juce::String title;
     std::vector<int> regionOrder;
     if (!sfz::buildDocumentForSave (document, current.get(), state.get(), racks, target, title, regionOrder,
-                                    &groupRacks, saveStructureWriter))
+                                    &groupRacks, sfz::writeStructureForSave))
         return {};
 
     if (current != nullptr)

@@ -660,10 +660,6 @@ std::optional<sfz::SfzGroupClipboardSnapshot> SamplerEngine::copyGroupToClipboar
 //==================================================================================================
 namespace
 {
-const sfz::InstrumentStructureWriter structureWriter =
-    [] (sfz::SfzDocument& d, const InstrumentStructure& s, bool force)
-{ return sfz::applyInstrumentStructure (d, s, force); };
-
 /** The note of each layer, counting the layers of all notes in order: the k-th group section of a
     document built for saving stands for the k-th layer. */
 std::vector<int> layerNotes (const InstrumentStructure& structure)
@@ -696,7 +692,7 @@ SamplerEngine::copyDrumNotesToClipboard (std::vector<int> notes, const GroupFxSt
     juce::String title;
     std::vector<int> regionOrder;
     if (!sfz::buildDocumentForSave (document, current.get(), state.get(), fxState, built, title, regionOrder,
-                                    groupFxStates, structureWriter))
+                                    groupFxStates, sfz::writeStructureForSave))
         return {};
     built.sourcePath = document.sourcePath;
     sfz::applyRegionSamplePaths (built, current.get(), regionOrder);
@@ -817,7 +813,7 @@ bool SamplerEngine::pasteDrumNotesFromClipboard (const std::vector<sfz::SfzDrumN
             juce::String title;
             std::vector<int> regionOrder;
             if (!sfz::buildDocumentForSave (document, current.get(), state.get(), fxState, built, title, regionOrder,
-                                            nullptr, structureWriter))
+                                            nullptr, sfz::writeStructureForSave))
                 return false;
             built.sourcePath = document.sourcePath;
             sfz::applyRegionSamplePaths (built, current.get(), regionOrder);

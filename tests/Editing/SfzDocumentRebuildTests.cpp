@@ -323,7 +323,7 @@ TEST (DocumentBuilder, WithoutInstrumentOrState)
     std::vector<int> regionOrder{ 3 };
     fx::FxState racks;
     ASSERT_TRUE (buildDocumentForSave (documentOf ("<region> sample=a.wav"), nullptr, nullptr, racks, target, title,
-                                       regionOrder, nullptr));
+                                       regionOrder, nullptr, {}));
     EXPECT_EQ (title, "Orvella: Tone");
     EXPECT_TRUE (regionOrder.empty());
     ASSERT_EQ (target.sections.size(), 1u);
@@ -333,7 +333,7 @@ TEST (DocumentBuilder, WithoutInstrumentOrState)
     engine::GroupPlaybackState drums;
     drums.mode = InstrumentPlaybackMode::Drums;
     drums.groups = { { " Kick ", {}, false } };
-    ASSERT_TRUE (buildDocumentForSave ({}, nullptr, &drums, racks, target, title, regionOrder, nullptr));
+    ASSERT_TRUE (buildDocumentForSave ({}, nullptr, &drums, racks, target, title, regionOrder, nullptr, {}));
     EXPECT_EQ (title, "Orvella: Drums");
     ASSERT_EQ (target.sections.size(), 2u);
     EXPECT_EQ (target.sections[1].getOpcode ("group_label"), "Kick");
@@ -429,7 +429,7 @@ TEST (DocumentBuilder, CrossfadesBetweenNeighbouringTonalGroups)
     SfzDocument target;
     juce::String title;
     std::vector<int> regionOrder;
-    ASSERT_TRUE (buildDocumentForSave (source, &instrument, &state, {}, target, title, regionOrder, nullptr));
+    ASSERT_TRUE (buildDocumentForSave (source, &instrument, &state, {}, target, title, regionOrder, nullptr, {}));
 
     ASSERT_EQ (target.sections.size(), 5u);
     const auto& lower = target.sections[1];
@@ -478,7 +478,7 @@ TEST (DocumentBuilder, DrumNoteSettingsReachTheirLayerGroups)
     SfzDocument target;
     juce::String title;
     std::vector<int> regionOrder;
-    ASSERT_TRUE (buildDocumentForSave ({}, &instrument, &state, {}, target, title, regionOrder, &racks));
+    ASSERT_TRUE (buildDocumentForSave ({}, &instrument, &state, {}, target, title, regionOrder, &racks, {}));
     EXPECT_EQ (title, "Orvella: Drums");
 
     std::vector<const SfzSection*> groups;

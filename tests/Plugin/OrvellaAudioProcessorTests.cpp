@@ -5,6 +5,7 @@
 #include "FX/EffectParameters.h"
 #include "Model/DefaultSettingsFile.h"
 #include "Model/FxRackOpcodes.h"
+#include "Model/RoundRobinFamilies.h"
 #include "PluginTestFolder.h"
 #include "Samples/SampleData.h"
 
@@ -398,6 +399,69 @@ TEST (OrvellaAudioProcessor, SaveExportAndExportCopyWriteTheInstrumentWithItsRac
     EXPECT_TRUE (reason.isNotEmpty());
     EXPECT_EQ (rig.processor.getSfzPath(), pathBefore);
     EXPECT_FALSE (rig.processor.makeExportCopyTask (blocker.getChildFile ("y.sfz"))().wasOk());
+}
+
+TEST (OrvellaAudioProcessor, RoundRobinFamiliesSurviveSaveExportAndTheState)
+{
+    ProcessorRig rig;
+    const auto folder = rig.folder.root.getChildFile ("Family");
+    test::writeLevelWav (folder.getChildFile ("a.wav"), 0.5f, 4800, 48000.0);
+    test::writeLevelWav (folder.getChildFile ("b.wav"), 0.3f, 4800, 48000.0);
+    const auto source = folder.getChildFile ("Family.sfz");
+    source.replaceWithText ("<group> group_label=A\n<region> sample=a.wav key=40\n"
+                            "<group> group_label=B\n<region> sample=b.wav key=40\n");
+
+    const auto familiesOf = [] (const InstrumentStructure& structure)
+    {
+        juce::String out;
+        for (const auto& group : structure.groups)
+        {
+            out << group.label << (group.familyName.isNotEmpty() ? " family" : "");
+            for (const auto& copy : group.roundRobinCopies)
+                out << " rr" << copy.mode << ":" << copy.position << "/" << copy.count;
+            out << "\n";
+        }
+        return out;
+    };
+    const auto reopened = [&] (const juce::File& file)
+    {
+        engine::SamplerEngine engine;
+        juce::String error;
+        EXPECT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, nullptr, {}, {})) << error;
+        return familiesOf (engine.getInstrumentStructure());
+    };
+
+    juce::String error;
+    ASSERT_TRUE (rig.processor.loadSfzFile (source, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
+    auto structure = rig.processor.getInstrumentStructure();
+    ASSERT_EQ (structure.groups.size(), 2u);
+    ASSERT_TRUE (setRoundRobinMode (structure, { structure.groups[0].groupId, structure.groups[1].groupId }, 1));
+    ASSERT_TRUE (rig.processor.getEngine().setRoundRobinStructure (structure, &error)) << error;
+    const auto expected = familiesOf (rig.processor.getInstrumentStructure());
+    ASSERT_TRUE (expected.contains ("family rr1:2/2")) << expected;
+
+    // The export copy first: saving makes the written file the instrument.
+    const auto copy = folder.getChildFile ("Copy/Copy.sfz");
+    const auto result = rig.processor.makeExportCopyTask (copy)();
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (reopened (copy), expected) << "export copy";
+
+    juce::MemoryBlock state;
+    rig.processor.getStateInformation (state);
+    {
+        ProcessorRig other;
+        other.processor.setStateInformation (state.getData(), (int)state.getSize());
+        EXPECT_EQ (familiesOf (other.processor.getInstrumentStructure()), expected) << "plug-in state";
+    }
+
+    const auto exported = folder.getChildFile ("Exported/Exported.sfz");
+    ASSERT_TRUE (rig.processor.exportSfz (exported, error)) << error;
+    EXPECT_EQ (reopened (exported), expected) << "export";
+    EXPECT_EQ (familiesOf (rig.processor.getInstrumentStructure()), expected);
+
+    ASSERT_TRUE (rig.processor.saveSfz (source, error)) << error;
+    EXPECT_EQ (reopened (source), expected) << "save";
+    EXPECT_EQ (familiesOf (rig.processor.getInstrumentStructure()), expected);
 }
 
 TEST (OrvellaAudioProcessor, PasteGroupAddsTheCopiedGroup)
