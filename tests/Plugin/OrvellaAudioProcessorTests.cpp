@@ -464,6 +464,77 @@ TEST (OrvellaAudioProcessor, RoundRobinFamiliesSurviveSaveExportAndTheState)
     EXPECT_EQ (familiesOf (rig.processor.getInstrumentStructure()), expected);
 }
 
+namespace
+{
+/** The text of a fixture of the stored forms, or, with ORVELLA_WRITE_STORED_FORMS set, the given text
+    written as that fixture. */
+juce::String storedForm (const juce::String& name, const juce::String& text)
+{
+    const auto file = juce::File (ORVELLA_TEST_FIXTURES).getChildFile ("stored-forms").getChildFile (name);
+    if (juce::SystemStats::getEnvironmentVariable ("ORVELLA_WRITE_STORED_FORMS", {}).isNotEmpty())
+        file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return file.loadFileAsString();
+}
+
+/** The XML text inside JUCE's binary XML form, or "" when the block is not of that form. */
+juce::String binaryXmlText (const juce::MemoryBlock& block)
+{
+    if (block.getSize() < 9 || (juce::uint32)juce::ByteOrder::littleEndianInt (block.getData()) != 0x21324356)
+        return {};
+    const auto size = (size_t)juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + 4);
+    if (size + 9 != block.getSize() || static_cast<const char*> (block.getData())[block.getSize() - 1] != 0)
+        return {};
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int)size);
+}
+} // namespace
+
+TEST (OrvellaAudioProcessor, SavedDocumentDefaultsAndStateOfAFixedInstrumentKeepTheirBytes)
+{
+    ProcessorRig rig;
+    const auto folder = rig.folder.root.getChildFile ("Fixed");
+    for (auto name : { "lead", "pad" })
+        test::writeLevelWav (folder.getChildFile (juce::String ("Samples/") + name + ".wav"), 0.25f, 4800, 48000.0);
+    const auto source = folder.getChildFile ("Fixed.sfz");
+    source.replaceWithText (
+        "<control> default_path=Samples/\n"
+        "<global> bend_up=400 bend_down=-300\n"
+        "<group> group_label=Lead trigger=release note_selfmask=on off_mode=fast polyphony=4\n"
+        " fil_type=hpf_4p cutoff=800 resonance=6 fil2_type=bpf_2p cutoff2=3000\n"
+        " lfo01_wave=12 lfo01_freq=1 lfo01_volume=3 lfo02_wave=3 lfo02_freq=2.5 lfo02_cutoff=1200\n"
+        " amp_veltrack=50 cutoff_oncc1=2400 pitch_oncc13=200 xf_cccurve=gain\n"
+        " xfin_locc1=0 xfin_hicc1=40 xfout_locc1=90 xfout_hicc1=127\n"
+        " kelvane_portamento_time=120 kelvane_portamento_type=rpi kelvane_portamento_mode=scaled\n"
+        " kelvane_portamento_velocity=note\n"
+        "<region> sample=lead.wav lokey=40 hikey=60 pitch_keycenter=50\n"
+        "<group> group_label=Pad trigger=legato note_selfmask=on off_mode=normal fil_type=lpf_4p cutoff=2000\n"
+        " lfo04_wave=0 lfo04_freq=4 lfo04_pitch=30 lfo05_wave=2 lfo05_freq=0.5 lfo05_pan=20 xf_cccurve=power\n"
+        " kelvane_portamento_time=60 kelvane_portamento_velocity=first\n"
+        "<region> sample=pad.wav lokey=61 hikey=80 trigger=first\n");
+
+    juce::String error;
+    ASSERT_TRUE (rig.processor.loadSfzFile (source, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
+    const auto root = rig.folder.root.getFullPathName();
+
+    juce::MemoryBlock state;
+    rig.processor.getStateInformation (state);
+    const auto stateText = binaryXmlText (state).replace (root, "$ROOT");
+    ASSERT_TRUE (stateText.isNotEmpty());
+    EXPECT_EQ (stateText, storedForm ("PluginState.xml", stateText));
+
+    ModeDefaults tone (0), drums (1);
+    tone.globalSettings = rig.processor.getGlobalRuntimeSettings();
+    tone.groupSettings = rig.processor.getGroupRuntimeSettings ("Lead");
+    drums.groupSettings = rig.processor.getGroupRuntimeSettings ("Pad");
+    ASSERT_TRUE (DefaultSettingsFile::save (InstrumentPlaybackMode::Tone, tone));
+    ASSERT_TRUE (DefaultSettingsFile::save (InstrumentPlaybackMode::Drums, drums));
+    const auto defaults = DefaultSettingsFile::getFile().loadFileAsString();
+    EXPECT_EQ (defaults, storedForm ("defaults.xml", defaults));
+
+    ASSERT_TRUE (rig.processor.saveSfz (folder.getChildFile ("Saved.sfz"), error)) << error;
+    const auto saved = folder.getChildFile ("Saved.sfz").loadFileAsString();
+    EXPECT_EQ (saved, storedForm ("Saved.sfz", saved));
+}
+
 TEST (OrvellaAudioProcessor, PasteGroupAddsTheCopiedGroup)
 {
     ProcessorRig rig;
