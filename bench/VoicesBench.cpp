@@ -41,7 +41,7 @@ double nsPerVoiceSample (int voiceCount, int variant)
         s.ampEnvelope.attack = 0.01;
         s.ampEnvelope.decay1 = 0.5;
         s.ampEnvelope.sustain1 = 0.7;
-        s.filters[0] = { 1, 2000.0, 6.0, 2400.0 };
+        s.filters[0] = { orvella::FilterType::LowPass2, 2000.0, 6.0, 2400.0 };
         s.filterEnvelopes[0].decay1 = 1.0;
         s.filterEnvelopes[0].sustain1 = 0.3;
         s.ampMatrix[0] = { 2, 1, 0.2 };
@@ -50,7 +50,7 @@ double nsPerVoiceSample (int voiceCount, int variant)
     }
     if (variant >= 2)
     {
-        s.filters[1] = { 2, 5000.0, 10.0, 0.0 };
+        s.filters[1] = { orvella::FilterType::LowPass4, 5000.0, 10.0, 0.0 };
         s.filterEnvelopes[1] = s.filterEnvelopes[0];
     }
     // Two groups so that 160 voices fit inside group polyphony.

@@ -366,9 +366,9 @@ void SamplerEngine::resetVoices()
     voicePool.resetVoices();
 }
 
-void SamplerEngine::setInterpolationMode (int mode)
+void SamplerEngine::setInterpolationMode (SampleInterpolationMode mode)
 {
-    voicePool.setInterpolationMode (mode);
+    voicePool.setInterpolationMode (toStored (mode));
 }
 
 void SamplerEngine::clear()
@@ -930,8 +930,7 @@ bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const
 
     if (savedInstrument != nullptr && !savedInstrument->regions.empty())
     {
-        const auto mode =
-            savedInstrument->structure.kind == 1 ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
+        const auto mode = savedInstrument->structure.kind;
         if (!rebuildPlaybackInstrument (mode, errorMessage, false, savedInstrument))
             return false;
 

@@ -415,7 +415,7 @@ void OrvellaAudioProcessor::setSampleCacheEnabled (bool enabled)
 void OrvellaAudioProcessor::setSampleInterpolationMode (engine::SampleInterpolationMode mode) noexcept
 {
     sampleInterpolationMode = mode;
-    engine.setInterpolationMode ((int)mode);
+    engine.setInterpolationMode (mode);
 }
 
 // ---- state ------------------------------------------------------------------------------------

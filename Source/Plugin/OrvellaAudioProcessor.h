@@ -244,7 +244,7 @@ private:
     // Message-thread state.
     orvella::engine::SampleLoadingMode sampleLoadingMode = orvella::engine::fastDisk;
     orvella::engine::LibraryPreloadMode libraryPreloadMode = orvella::engine::LibraryPreloadMode::off;
-    orvella::engine::SampleInterpolationMode sampleInterpolationMode = orvella::engine::SampleInterpolationMode::normal;
+    orvella::engine::SampleInterpolationMode sampleInterpolationMode = orvella::engine::SampleInterpolationMode::Normal;
     orvella::GroupRuntimeSettings activatedGlobalSettings;
     orvella::PluginStateData restoredInstrument; // path and text of a restored state whose instrument did not load
     bool stateRestored = false;

@@ -89,7 +89,7 @@ TEST (PlaybackRegionOpcodes, WritesWhatTheRegionPlays)
               r.tune = -0.00001;
               r.volume = -3.25;
               r.offset = 9;
-              r.trigger = 1;
+              r.trigger = TriggerMode::Release;
           },
           false, -1, -1,
           "sample=a.wav pitch_keycenter=60 pitch_keytrack=200 lokey=0 hikey=127 lovel=0 hivel=127 transpose=2 "
@@ -239,7 +239,7 @@ TEST (DocumentRebuild, OrderAndGroupsFollowTheStructure)
 TEST (DocumentRebuild, DrumLayersShareConditionsAndRoundRobinLengths)
 {
     engine::PlaybackInstrument instrument;
-    instrument.structure.kind = 1;
+    instrument.structure.kind = InstrumentPlaybackMode::Drums;
 
     for (int i = 0; i < 3; ++i)
     {
@@ -365,7 +365,7 @@ TEST (DocumentBuilder, GroupKeysForSave)
                                                       { "", "" } })
         EXPECT_EQ (groupKeyForSave (structure, c.name), c.expected) << c.name;
 
-    structure.kind = 1;
+    structure.kind = InstrumentPlaybackMode::Drums;
     EXPECT_EQ (groupKeyForSave (structure, "Pads"), "Pads");
 }
 
@@ -445,7 +445,7 @@ TEST (DocumentBuilder, CrossfadesBetweenNeighbouringTonalGroups)
 TEST (DocumentBuilder, DrumNoteSettingsReachTheirLayerGroups)
 {
     engine::PlaybackInstrument instrument;
-    instrument.structure.kind = 1;
+    instrument.structure.kind = InstrumentPlaybackMode::Drums;
 
     for (int i = 0; i < 3; ++i)
     {

@@ -66,7 +66,7 @@ TEST (LfoOpcodes, WritesTimingWaveAndPolarity)
     lfo.frequency = 0.125f;
     lfo.delay = 0.0000004f;
     lfo.attack = 1.5f;
-    lfo.waveform = 3;
+    lfo.waveform = orvella::fromStored<orvella::LfoWaveform> (3);
     lfo.bipolar = false;
 
     SfzSection section (SfzSectionType::Group, 0);
@@ -86,13 +86,13 @@ TEST (LfoOpcodes, WaveNumbers)
                                              { 12, 8 }, { 2, 5 },   { 4, 6 },    { 5, 7 },  { 6, 1 },  { 13, 0 } };
 
     for (const auto& [number, waveform] : reads)
-        EXPECT_EQ (orvella::sfz::lfoWaveformForWaveNumber (number), waveform) << number;
+        EXPECT_EQ (orvella::toStored (orvella::sfz::lfoWaveformForWaveNumber (number)), waveform) << number;
 
     for (int waveform = 0; waveform <= 9; ++waveform)
     {
-        const auto readBack =
-            orvella::sfz::lfoWaveformForWaveNumber (orvella::sfz::lfoWaveNumberForWaveform (waveform));
-        EXPECT_EQ (readBack, waveform == 3 || waveform > 8 ? 0 : waveform) << waveform;
+        const auto readBack = orvella::sfz::lfoWaveformForWaveNumber (
+            orvella::sfz::lfoWaveNumberForWaveform (orvella::fromStored<orvella::LfoWaveform> (waveform)));
+        EXPECT_EQ (orvella::toStored (readBack), waveform == 3 || waveform > 8 ? 0 : waveform) << waveform;
     }
 }
 

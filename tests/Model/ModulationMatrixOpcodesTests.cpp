@@ -56,8 +56,8 @@ GroupRuntimeSettings baseSettings()
 {
     GroupRuntimeSettings s;
     s.volumeDb = -6.0;
-    s.filters[0] = { 1, 1000.0, 10.0, 0.0 };
-    s.filters[1] = { 1, 1000.0, 10.0, 0.0 };
+    s.filters[0] = { orvella::FilterType::LowPass2, 1000.0, 10.0, 0.0 };
+    s.filters[1] = { orvella::FilterType::LowPass2, 1000.0, 10.0, 0.0 };
     s.ampEnvelope.attack = 0.01;
     return s;
 }

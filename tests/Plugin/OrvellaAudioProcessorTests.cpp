@@ -106,14 +106,14 @@ TEST (OrvellaAudioProcessor, ConstructorAppliesTheStoredPreferences)
     UiSettings settings;
     settings.sampleLoading = engine::slowDisk;
     settings.libraryPreload = engine::LibraryPreloadMode::sampleStarts;
-    settings.sampleInterpolation = engine::SampleInterpolationMode::high;
+    settings.sampleInterpolation = engine::SampleInterpolationMode::High;
     ASSERT_TRUE (UiSettings::save (settings));
 
     OrvellaAudioProcessor processor;
     EXPECT_EQ (processor.getSampleLoadingMode(), engine::slowDisk);
     EXPECT_EQ (processor.getSampleLoadingProfile().preloadFrames, 16384);
     EXPECT_EQ (processor.getLibraryPreloadMode(), engine::LibraryPreloadMode::sampleStarts);
-    EXPECT_EQ (processor.getSampleInterpolationMode(), engine::SampleInterpolationMode::high);
+    EXPECT_EQ (processor.getSampleInterpolationMode(), engine::SampleInterpolationMode::High);
 }
 
 TEST (OrvellaAudioProcessor, NotesPlayThroughTrimAndEveryBlockSizeAndRate)

@@ -280,9 +280,9 @@ TEST (VoicePoolSelection, RandomLayersSplitNotes)
 TEST (VoicePoolSelection, TriggerModes)
 {
     auto release = makeRegion (makeConstant (0.5f, 48000));
-    release.trigger = 1;
+    release.trigger = TriggerMode::Release;
     auto oneShot = makeRegion (makeConstant (0.5f, 48000), "__orvella_group_2");
-    oneShot.trigger = 4;
+    oneShot.trigger = TriggerMode::OneShot;
     oneShot.keyLow = oneShot.keyHigh = 62;
 
     Rig rig ({ release, oneShot });
@@ -389,7 +389,7 @@ TEST (VoicePoolSound, FourPoleLowPassAttenuates)
         auto r = makeRegion (sample);
         GroupSettingsEntry g{ r.groupKey, {}, false };
         auto& f = g.settings.filters[ladder ? 1 : 0];
-        f.type = filterType;
+        f.type = fromStored<FilterType> (filterType);
         f.cutoff = 1000.0;
         Rig rig ({ r }, { g });
         const auto out = rig.render (24000, { { 0, on (60) } });
@@ -480,8 +480,8 @@ TEST (VoicePoolSound, HostileSettingsStayFinite)
     r.loopEnabled = true;
     r.loopEnd = 48000;
     GroupSettingsEntry g{ r.groupKey, {}, false };
-    g.settings.filters[0] = { 2, 3000.0, 40.0, 12000.0 };
-    g.settings.filters[1] = { 6, 300.0, 40.0, -12000.0 };
+    g.settings.filters[0] = { FilterType::LowPass4, 3000.0, 40.0, 12000.0 };
+    g.settings.filters[1] = { FilterType::BandPass4, 300.0, 40.0, -12000.0 };
     g.settings.filterEnvelopes[0].decay1 = 0.05;
     g.settings.filterEnvelopes[0].sustain1 = 0.0;
     g.settings.filterEnvelopeOverride = true;
@@ -493,8 +493,8 @@ TEST (VoicePoolSound, HostileSettingsStayFinite)
     nan.tune = std::numeric_limits<double>::infinity();
     GroupSettingsEntry bad{ "bad", {}, false };
     nan.groupKey = bad.name;
-    bad.settings.filters[0] = { 1, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
-                                0.0 };
+    bad.settings.filters[0] = { FilterType::LowPass2, std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::quiet_NaN(), 0.0 };
     bad.settings.lfos[0].frequency = std::numeric_limits<float>::quiet_NaN();
     bad.settings.ampMatrix[0] = { 2, 1, std::numeric_limits<double>::quiet_NaN() };
     Rig rig ({ r, nan }, { g, bad });
@@ -574,7 +574,7 @@ TEST (VoicePoolVoices, RepeatedKeyOverlapModes)
     for (const auto& c : { Case{ 0, 2, 0 }, Case{ 1, 1, 0 }, Case{ 2, 2, 1 } })
     {
         GroupSettingsEntry g{ "__orvella_group_1", {}, false };
-        g.settings.repeat = c.repeat;
+        g.settings.repeat = fromStored<RepeatMode> (c.repeat);
         auto r = makeRegion (makeConstant (0.5f, 48000 * 4), g.name);
         r.ampEnvelope.release = 1.0;
         Rig rig ({ r }, { g });
@@ -588,9 +588,9 @@ TEST (VoicePoolVoices, RepeatedKeyOverlapModes)
 TEST (VoicePoolSelection, FirstLegatoAndCrossfadeGate)
 {
     auto first = makeRegion (makeConstant (0.2f, 4800));
-    first.trigger = 2;
+    first.trigger = TriggerMode::First;
     auto legato = makeRegion (makeConstant (0.2f, 4800));
-    legato.trigger = 3;
+    legato.trigger = TriggerMode::Legato;
     auto faded = makeRegion (makeConstant (0.2f, 4800), "__orvella_group_2");
     faded.ccController = 1;
     faded.crossfadeInEnabled = true;
@@ -617,7 +617,7 @@ TEST (VoicePoolPitch, PortamentoGlidesFromTheHeldKey)
     {
         GroupSettingsEntry g{ "__orvella_group_1", {}, false };
         g.settings.portamentoMs = 100.0;
-        g.settings.portamentoType = c.type;
+        g.settings.portamentoType = fromStored<PortamentoType> (c.type);
         g.settings.portamentoLimit = c.limit;
         Rig rig ({ makeRegion (sample, g.name) }, { g });
         rig.render (4800, { { 0, on (60) } });
