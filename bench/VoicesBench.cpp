@@ -44,9 +44,9 @@ double nsPerVoiceSample (int voiceCount, int variant)
         s.filters[0] = { orvella::FilterType::LowPass2, 2000.0, 6.0, 2400.0 };
         s.filterEnvelopes[0].decay1 = 1.0;
         s.filterEnvelopes[0].sustain1 = 0.3;
-        s.ampMatrix[0] = { 2, 1, 0.2 };
-        s.filter1Matrix[0] = { 3, 11, 0.3 };
-        s.pitchMatrix[0] = { 4, 24, 0.01 };
+        s.ampMatrix[0] = { orvella::ModulationSource::Lfo1, orvella::ModulationDestination::Volume, 0.2 };
+        s.filter1Matrix[0] = { orvella::ModulationSource::Lfo2, orvella::ModulationDestination::Cutoff1, 0.3 };
+        s.pitchMatrix[0] = { orvella::ModulationSource::Lfo3, orvella::ModulationDestination::Pitch, 0.01 };
     }
     if (variant >= 2)
     {

@@ -229,7 +229,7 @@ void readPortamentoRule (const juce::XmlElement& e, const GroupRuntimeSettings& 
 
 bool anyRouteUsed (const Matrix& m)
 {
-    return std::any_of (m.begin(), m.end(), [] (const auto& r) { return r.source != 1; });
+    return std::any_of (m.begin(), m.end(), [] (const auto& r) { return r.source != ModulationSource::None; });
 }
 } // namespace
 
@@ -355,7 +355,7 @@ GroupRuntimeSettings GroupRuntimeSettings::readXml (const juce::XmlElement* elem
     // Older files kept the velocity depth of the glide time as a pitch-matrix route.
     for (auto& route : s.pitchMatrix)
     {
-        if (route.source != 5 || route.destination != 43)
+        if (route.source != ModulationSource::Velocity || route.destination != ModulationDestination::PortamentoTime)
             continue;
 
         if (!depth)
@@ -516,8 +516,8 @@ Matrix DefaultSettingsFile::readMatrixXml (const juce::XmlElement& parent, const
                       if (auto index = readIndex (route, 6))
                       {
                           auto& r = routes[(size_t)*index];
-                          readPlainInt (route, "source", r.source);
-                          readPlainInt (route, "destination", r.destination);
+                          readPlainEnum (route, "source", r.source);
+                          readPlainEnum (route, "destination", r.destination);
                           readPlainDouble (route, "depth", r.depth);
                       }
                   });
@@ -535,8 +535,8 @@ juce::XmlElement& DefaultSettingsFile::writeMatrixXml (juce::XmlElement& parent,
     {
         auto& r = appendChild (m, "Route");
         r.setAttribute ("index", i);
-        r.setAttribute ("source", routes[(size_t)i].source);
-        r.setAttribute ("destination", routes[(size_t)i].destination);
+        setStored (r, "source", routes[(size_t)i].source);
+        setStored (r, "destination", routes[(size_t)i].destination);
         r.setAttribute ("depth", routes[(size_t)i].depth);
     }
 

@@ -53,11 +53,11 @@ struct GroupRuntimeSettings
         double depth = 0.0;      // cents of envelope modulation, -12000..12000
     };
 
-    /** Source 1 or destination 0 marks an empty route. */
+    /** Source None or destination None marks an empty route. */
     struct ModulationRoute
     {
-        int source = 1;
-        int destination = 0;
+        ModulationSource source = ModulationSource::None;
+        ModulationDestination destination = ModulationDestination::None;
         double depth = 0.0; // -1..1
     };
 

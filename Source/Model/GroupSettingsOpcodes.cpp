@@ -68,7 +68,8 @@ bool isEnvelopeValueDefault (double value, double defaultValue)
     return std::abs (value - defaultValue) <= tolerance;
 }
 
-bool matrixHasDestination (const GroupRuntimeSettings::Matrix& matrix, std::initializer_list<int> destinations)
+bool matrixHasDestination (const GroupRuntimeSettings::Matrix& matrix,
+                           std::initializer_list<ModulationDestination> destinations)
 {
     for (const auto& route : matrix)
         for (auto destination : destinations)
@@ -132,22 +133,27 @@ int bendToCents (double semitones, double sign)
 bool routesTargetAmpEnvelope (const GroupRuntimeSettings::Matrix& matrix)
 {
     using namespace mod;
-    return matrixHasDestination (matrix, { destAmpAttack, destAmpHold, destAmpDecay1, destAmpSustain1, destAmpRelease,
-                                           destAmpDecay2, destAmpSustain2 });
+    return matrixHasDestination (matrix, { ModulationDestination::AmpAttack, ModulationDestination::AmpHold,
+                                           ModulationDestination::AmpDecay1, ModulationDestination::AmpSustain1,
+                                           ModulationDestination::AmpRelease, ModulationDestination::AmpDecay2,
+                                           ModulationDestination::AmpSustain2 });
 }
 
 bool routesTargetFilterEnvelope (const GroupRuntimeSettings::Matrix& matrix)
 {
     using namespace mod;
-    return matrixHasDestination (matrix, { destFilter1EnvelopeDepth, destFilter2EnvelopeDepth, destFilterAttack,
-                                           destFilterHold, destFilterDecay1, destFilterSustain1, destFilterRelease,
-                                           destFilterDecay2, destFilterSustain2 });
+    return matrixHasDestination (matrix,
+                                 { ModulationDestination::Filter1EnvelopeDepth,
+                                   ModulationDestination::Filter2EnvelopeDepth, ModulationDestination::FilterAttack,
+                                   ModulationDestination::FilterHold, ModulationDestination::FilterDecay1,
+                                   ModulationDestination::FilterSustain1, ModulationDestination::FilterRelease,
+                                   ModulationDestination::FilterDecay2, ModulationDestination::FilterSustain2 });
 }
 
 bool routesTargetPortamentoTime (const GroupRuntimeSettings::Matrix& matrix)
 {
     for (const auto& route : matrix)
-        if (route.destination == mod::destPortamentoTime && route.source != mod::sourceNone &&
+        if (route.destination == ModulationDestination::PortamentoTime && route.source != ModulationSource::None &&
             std::abs (route.depth) > 0.0001)
             return true;
 
@@ -174,8 +180,10 @@ bool pitchEnvelopeInUse (const GroupRuntimeSettings& settings)
 
     using namespace mod;
     return matrixHasDestination (settings.pitchMatrix,
-                                 { destPitchEnvelopeDepth, destPitchAttack, destPitchHold, destPitchDecay1,
-                                   destPitchSustain1, destPitchRelease, destPitchDecay2, destPitchSustain2 });
+                                 { ModulationDestination::PitchEnvelopeDepth, ModulationDestination::PitchAttack,
+                                   ModulationDestination::PitchHold, ModulationDestination::PitchDecay1,
+                                   ModulationDestination::PitchSustain1, ModulationDestination::PitchRelease,
+                                   ModulationDestination::PitchDecay2, ModulationDestination::PitchSustain2 });
 }
 
 void removeFilter (SfzSection& section, int index)

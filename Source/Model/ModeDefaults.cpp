@@ -54,8 +54,8 @@ void applyDrumGroupDefaults (GroupRuntimeSettings& s)
     s.filters[0].type = FilterType::LowPass2;
     s.filters[0].cutoff = 500.0;
     s.filters[0].depth = 3600.0;
-    s.ampMatrix[0] = { 5, 1, 1.0 };
-    s.filter1Matrix[0] = { 5, 13, 1.0 };
+    s.ampMatrix[0] = { ModulationSource::Velocity, ModulationDestination::Volume, 1.0 };
+    s.filter1Matrix[0] = { ModulationSource::Velocity, ModulationDestination::Filter1EnvelopeDepth, 1.0 };
 }
 
 void applyToneGroupDefaults (GroupRuntimeSettings& s)
@@ -69,10 +69,10 @@ void applyToneGroupDefaults (GroupRuntimeSettings& s)
     s.filters[0].type = FilterType::LowPass2;
     s.filters[0].cutoff = 350.0;
     s.filters[0].depth = 3600.0;
-    s.ampMatrix[0] = { 5, 1, 0.4950000047683716 };
-    s.filter1Matrix[0] = { 5, 13, 1.0 };
-    s.pitchMatrix[0] = { 6, 25, 0.04666674137115479 };
-    s.pitchMatrix[1] = { 12, 25, 0.04666674137115479 };
+    s.ampMatrix[0] = { ModulationSource::Velocity, ModulationDestination::Volume, 0.4950000047683716 };
+    s.filter1Matrix[0] = { ModulationSource::Velocity, ModulationDestination::Filter1EnvelopeDepth, 1.0 };
+    s.pitchMatrix[0] = { ModulationSource::ModWheel, ModulationDestination::Lfo3Depth, 0.04666674137115479 };
+    s.pitchMatrix[1] = { ModulationSource::ChannelAftertouch, ModulationDestination::Lfo3Depth, 0.04666674137115479 };
 }
 } // namespace
 

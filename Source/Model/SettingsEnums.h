@@ -81,6 +81,75 @@ enum class CrossfadeCurve : std::int32_t
     Power = 1
 };
 
+/** Where a modulation route takes its value from; Controller0 + N is MIDI controller N (0..127). */
+enum class ModulationSource : std::int32_t
+{
+    None = 1,
+    Lfo1 = 2,
+    Lfo2 = 3,
+    Lfo3 = 4,
+    Velocity = 5,
+    ModWheel = 6,
+    Lfo4 = 7,
+    Lfo5 = 8,
+    KeyAmp = 9,
+    KeyFilter = 10,
+    KeyPitch = 11,
+    ChannelAftertouch = 12,
+    PitchBend = 13,
+    Sustain = 14,
+    PolyAftertouch = 15,
+    Controller0 = 100
+};
+
+/** What a modulation route changes; 8 is not used. */
+enum class ModulationDestination : std::int32_t
+{
+    None = 0,
+    Volume = 1,
+    Pan = 2,
+    AmpAttack = 3,
+    AmpHold = 4,
+    AmpDecay1 = 5,
+    AmpSustain1 = 6,
+    AmpRelease = 7,
+    Lfo1Depth = 9,
+    Lfo1Rate = 10,
+    Cutoff1 = 11,
+    Resonance1 = 12,
+    Filter1EnvelopeDepth = 13,
+    Cutoff2 = 14,
+    Resonance2 = 15,
+    Filter2EnvelopeDepth = 16,
+    FilterAttack = 17,
+    FilterHold = 18,
+    FilterDecay1 = 19,
+    FilterSustain1 = 20,
+    FilterRelease = 21,
+    Lfo2Depth = 22,
+    Lfo2Rate = 23,
+    Pitch = 24,
+    Lfo3Depth = 25,
+    Lfo3Rate = 26,
+    PitchEnvelopeDepth = 27,
+    PitchAttack = 28,
+    PitchHold = 29,
+    PitchDecay1 = 30,
+    PitchSustain1 = 31,
+    PitchRelease = 32,
+    AmpDecay2 = 33,
+    AmpSustain2 = 34,
+    FilterDecay2 = 35,
+    FilterSustain2 = 36,
+    PitchDecay2 = 37,
+    PitchSustain2 = 38,
+    Lfo4Depth = 39,
+    Lfo4Rate = 40,
+    Lfo5Depth = 41,
+    Lfo5Rate = 42,
+    PortamentoTime = 43
+};
+
 /** The sample quality of the voices' readers: High reads four-point Catmull-Rom, anything else linear. */
 enum class SampleInterpolationMode : std::int32_t
 {

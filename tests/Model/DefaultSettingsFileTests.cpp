@@ -104,10 +104,10 @@ GroupRuntimeSettings unusualSettings (int seed)
     s.lfos[0] = { LfoWaveform::SampleAndHold, false, true, 0.5f, 1.5f, 2.5f };
     s.lfos[4] = { LfoWaveform::Pulse12, true, true, 19.0f, 10.0f, 0.0f };
     s.keytrackRoots = { 0, 127, 36 };
-    s.ampMatrix[0] = { 5, 1, 0.4950000047683716 };
-    s.filter1Matrix[3] = { 104, 11, -0.5 };
-    s.filter2Matrix[5] = { 2, 14, 0.125 };
-    s.pitchMatrix[1] = { 12, 25, 0.04666674137115479 };
+    s.ampMatrix[0] = { ModulationSource::Velocity, ModulationDestination::Volume, 0.4950000047683716 };
+    s.filter1Matrix[3] = { fromStored<ModulationSource> (104), ModulationDestination::Cutoff1, -0.5 };
+    s.filter2Matrix[5] = { ModulationSource::Lfo1, ModulationDestination::Cutoff2, 0.125 };
+    s.pitchMatrix[1] = { ModulationSource::ChannelAftertouch, ModulationDestination::Lfo3Depth, 0.04666674137115479 };
     return s;
 }
 
@@ -250,7 +250,7 @@ TEST_F (DefaultSettingsFileTest, LegacyLayoutLoadsForToneOnly)
     expected.lfos[1].waveform = LfoWaveform::Square;
     expected.ampMatrix = {}; // matrices are read whole: a missing one is empty
     expected.filter1Matrix = {};
-    expected.filter1Matrix[0] = { 6, 11, 0.3 };
+    expected.filter1Matrix[0] = { ModulationSource::ModWheel, ModulationDestination::Cutoff1, 0.3 };
     expected.pitchMatrix = {};
     expected.portamentoVelocityTimeDepth = -1.0; // the last folded route wins, clamped
     expectSettingsEq (tone.groupSettings, expected);
@@ -393,16 +393,17 @@ TEST_F (DefaultSettingsFileTest, StoredValuesAreClamped)
           "<Matrix name=\"filter\"><Route index=\"0\" source=\"7\" destination=\"11\" depth=\"0.5\"/></Matrix>",
           [] (auto& s)
           {
-              EXPECT_EQ (s.filter1Matrix[3].source, 6); // the older name is read only when both are empty
-              EXPECT_EQ (s.filter1Matrix[0].source, 1);
+              EXPECT_EQ (s.filter1Matrix[3].source,
+                         ModulationSource::ModWheel); // the older name is read only when both are empty
+              EXPECT_EQ (s.filter1Matrix[0].source, ModulationSource::None);
           } },
         { "", "<Matrix name=\"AMP\"><Route index=\"0\" source=\"6\" destination=\"1\" depth=\"0.5\"/></Matrix>",
-          [] (auto& s) { EXPECT_EQ (s.ampMatrix[0].source, 1); } }, // matrix names are exact
+          [] (auto& s) { EXPECT_EQ (s.ampMatrix[0].source, ModulationSource::None); } }, // matrix names are exact
         { "portamentoVelocityTimeDepth=\"0.1\"",
           "<Matrix name=\"pitch\"><Route index=\"0\" source=\"5\" destination=\"43\" depth=\"0.4\"/></Matrix>",
           [] (auto& s)
           {
-              EXPECT_EQ (s.pitchMatrix[0].source, 1);
+              EXPECT_EQ (s.pitchMatrix[0].source, ModulationSource::None);
               EXPECT_EQ (s.portamentoVelocityTimeDepth, 0.1); // the stored depth beats the older route
           } },
     };

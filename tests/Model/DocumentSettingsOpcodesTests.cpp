@@ -58,7 +58,7 @@ TEST (DocumentSettingsOpcodes, WithoutModeDefaultsOnlyTheModeEnvelopesFormTheBas
         EXPECT_DOUBLE_EQ (settings.filterEnvelopes[1].decay1, tone.groupSettings.filterEnvelopes[1].decay1);
         EXPECT_TRUE (settings.ampEnvelopeOverride);
         EXPECT_EQ (settings.filters[0].type, orvella::FilterType::Off);
-        EXPECT_EQ (settings.pitchMatrix[0].source, 1);
+        EXPECT_EQ (settings.pitchMatrix[0].source, orvella::ModulationSource::None);
         EXPECT_DOUBLE_EQ (settings.volumeDb, juce::String (name) == "Pad" ? -3.0 : 0.0);
     }
 

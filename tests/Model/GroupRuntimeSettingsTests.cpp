@@ -30,8 +30,8 @@ void expectEmptyMatrix (const GroupRuntimeSettings::Matrix& m, const char* what)
     for (const auto& route : m)
     {
         SCOPED_TRACE (what);
-        EXPECT_EQ (route.source, 1);
-        EXPECT_EQ (route.destination, 0);
+        EXPECT_EQ (route.source, orvella::ModulationSource::None);
+        EXPECT_EQ (route.destination, orvella::ModulationDestination::None);
         EXPECT_EQ (route.depth, 0.0);
     }
 }
@@ -116,19 +116,20 @@ TEST (GroupRuntimeSettings, DefaultRecordHoldsEveryBuiltInValue)
 TEST (GroupRuntimeSettings, CopyIsIndependentAndResetEmptiesOnlyFilterMatrices)
 {
     GroupRuntimeSettings source;
-    source.filter1Matrix[2] = { 6, 11, 0.5 };
-    source.filter2Matrix[5] = { 105, 14, -0.25 };
-    source.ampMatrix[0] = { 5, 1, 1.0 };
+    source.filter1Matrix[2] = { orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Cutoff1, 0.5 };
+    source.filter2Matrix[5] = { orvella::fromStored<orvella::ModulationSource> (105),
+                                orvella::ModulationDestination::Cutoff2, -0.25 };
+    source.ampMatrix[0] = { orvella::ModulationSource::Velocity, orvella::ModulationDestination::Volume, 1.0 };
 
     GroupRuntimeSettings copy = source;
     EXPECT_EQ (std::memcmp (&copy, &source, sizeof (copy)), 0);
 
     copy.resetModulationRoutes();
     for (const auto& route : copy.filter1Matrix)
-        EXPECT_EQ (route.source, 1);
+        EXPECT_EQ (route.source, orvella::ModulationSource::None);
     for (const auto& route : copy.filter2Matrix)
-        EXPECT_EQ (route.destination, 0);
-    EXPECT_EQ (copy.ampMatrix[0].source, 5);
-    EXPECT_EQ (source.filter1Matrix[2].source, 6);
+        EXPECT_EQ (route.destination, orvella::ModulationDestination::None);
+    EXPECT_EQ (copy.ampMatrix[0].source, orvella::ModulationSource::Velocity);
+    EXPECT_EQ (source.filter1Matrix[2].source, orvella::ModulationSource::ModWheel);
     EXPECT_EQ (source.filter2Matrix[5].depth, -0.25);
 }

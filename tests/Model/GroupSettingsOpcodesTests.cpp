@@ -141,7 +141,7 @@ GroupRuntimeSettings roundTrip (const GroupRuntimeSettings& settings)
     return read;
 }
 
-Route route (int source, int destination, double depth)
+Route route (orvella::ModulationSource source, orvella::ModulationDestination destination, double depth)
 {
     Route r;
     r.source = source;
@@ -323,11 +323,11 @@ const FieldCase fieldCases[] = {
               lfo.attack = 0.125f * (float)(i + 1);
           }
 
-          s.ampMatrix[0] = route (mod::sourceLfo1, mod::destVolume, 0.5);
-          s.filter1Matrix[0] = route (mod::sourceLfo2, mod::destCutoff1, 0.25);
-          s.pitchMatrix[0] = route (mod::sourceLfo3, mod::destPitch, 0.1);
-          s.ampMatrix[1] = route (mod::sourceLfo4, mod::destPan, 0.3);
-          s.filter2Matrix[0] = route (mod::sourceLfo5, mod::destResonance2, 0.4);
+          s.ampMatrix[0] = route (orvella::ModulationSource::Lfo1, orvella::ModulationDestination::Volume, 0.5);
+          s.filter1Matrix[0] = route (orvella::ModulationSource::Lfo2, orvella::ModulationDestination::Cutoff1, 0.25);
+          s.pitchMatrix[0] = route (orvella::ModulationSource::Lfo3, orvella::ModulationDestination::Pitch, 0.1);
+          s.ampMatrix[1] = route (orvella::ModulationSource::Lfo4, orvella::ModulationDestination::Pan, 0.3);
+          s.filter2Matrix[0] = route (orvella::ModulationSource::Lfo5, orvella::ModulationDestination::Resonance2, 0.4);
           s.filters[0].cutoff = 2000.0;
           s.filters[1].resonance = 10.0;
           s.filters[0].type = orvella::FilterType::LowPass2;
@@ -351,8 +351,9 @@ const FieldCase fieldCases[] = {
       {
           s.keytrackRoots = { 60, 48, 72 };
           s.filters[0] = { orvella::FilterType::LowPass2, 1000.0, 0.0, 0.0 };
-          s.ampMatrix[0] = route (mod::sourceKeyAmp, mod::destVolume, 0.5);
-          s.filter1Matrix[0] = route (mod::sourceKeyFilter, mod::destCutoff1, 0.5);
+          s.ampMatrix[0] = route (orvella::ModulationSource::KeyAmp, orvella::ModulationDestination::Volume, 0.5);
+          s.filter1Matrix[0] =
+              route (orvella::ModulationSource::KeyFilter, orvella::ModulationDestination::Cutoff1, 0.5);
       },
       [] (GroupRuntimeSettings& s)
       {
@@ -552,7 +553,8 @@ TEST (GroupSettingsOpcodes, WriterFormatsAndClamps)
         { [] (GroupRuntimeSettings& s) { s.portamentoLimit = 0, s.portamentoMs = 10.0; }, "kelvane_portamento_limit",
           "1" },
         { [] (GroupRuntimeSettings& s) {
-             s.pitchMatrix[0] = { mod::sourceVelocity, mod::destPortamentoTime, 0.5 };
+             s.pitchMatrix[0] = { orvella::ModulationSource::Velocity, orvella::ModulationDestination::PortamentoTime,
+                                  0.5 };
          },
           "kelvane_portamento_type", "rtr" },
         { [] (GroupRuntimeSettings& s) {

@@ -73,10 +73,14 @@ TEST (ModeDefaults, ToneHoldsItsTableValues)
         expected.filters[0].type = orvella::FilterType::LowPass2;
         expected.filters[0].cutoff = 350.0;
         expected.filters[0].depth = 3600.0;
-        expected.ampMatrix[0] = { 5, 1, 0.4950000047683716 };
-        expected.filter1Matrix[0] = { 5, 13, 1.0 };
-        expected.pitchMatrix[0] = { 6, 25, 0.04666674137115479 };
-        expected.pitchMatrix[1] = { 12, 25, 0.04666674137115479 };
+        expected.ampMatrix[0] = { orvella::ModulationSource::Velocity, orvella::ModulationDestination::Volume,
+                                  0.4950000047683716 };
+        expected.filter1Matrix[0] = { orvella::ModulationSource::Velocity,
+                                      orvella::ModulationDestination::Filter1EnvelopeDepth, 1.0 };
+        expected.pitchMatrix[0] = { orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo3Depth,
+                                    0.04666674137115479 };
+        expected.pitchMatrix[1] = { orvella::ModulationSource::ChannelAftertouch,
+                                    orvella::ModulationDestination::Lfo3Depth, 0.04666674137115479 };
 
         orvella::test::expectSettingsEq (tone.groupSettings, expected);
         orvella::test::expectSettingsEq (tone.globalSettings, GroupRuntimeSettings{});
@@ -99,8 +103,9 @@ TEST (ModeDefaults, DrumsHoldsItsTableValuesAndNoteSends)
     expected.filters[0].type = orvella::FilterType::LowPass2;
     expected.filters[0].cutoff = 500.0;
     expected.filters[0].depth = 3600.0;
-    expected.ampMatrix[0] = { 5, 1, 1.0 };
-    expected.filter1Matrix[0] = { 5, 13, 1.0 };
+    expected.ampMatrix[0] = { orvella::ModulationSource::Velocity, orvella::ModulationDestination::Volume, 1.0 };
+    expected.filter1Matrix[0] = { orvella::ModulationSource::Velocity,
+                                  orvella::ModulationDestination::Filter1EnvelopeDepth, 1.0 };
 
     orvella::test::expectSettingsEq (drums.groupSettings, expected);
     orvella::test::expectSettingsEq (drums.globalSettings, GroupRuntimeSettings{});

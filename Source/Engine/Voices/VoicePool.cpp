@@ -34,11 +34,11 @@ double VoicePool::portamentoTimeFactor (const GroupRuntimeSettings& settings, in
     auto share = 0.0;
     for (const auto& route : settings.pitchMatrix)
     {
-        if (route.destination != voices::destination::portamentoTime || route.source == voices::source::none ||
-            !(std::abs (route.depth) > 0.0001))
+        if (toStored (route.destination) != voices::destination::portamentoTime ||
+            toStored (route.source) == voices::source::none || !(std::abs (route.depth) > 0.0001))
             continue;
         const auto depth = juce::jlimit (-1.0, 1.0, route.depth);
-        const auto id = route.source;
+        const auto id = toStored (route.source);
         auto value = 0.0;
         if (id == voices::source::velocity)
             value = velocity / 127.0;
