@@ -140,8 +140,7 @@ PreparedImport prepareSf2Import (const juce::File& file, int presetIndex, const 
             if (result.error.isEmpty())
             {
                 conversion.converted.name = result.instrument.name;
-                conversion.mode =
-                    result.instrument.kind == 1 ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
+                conversion.mode = result.instrument.kind;
                 conversion.samples = makeSf2SampleRecords (result.instrument);
                 conversion.converted.document = std::move (result.instrument.document);
             }

@@ -25,8 +25,9 @@ void VoiceAllocator::makeRoom (const GroupRuntimeSettings& settings, int note, i
             continue;
         if (settings.exclusiveGroup != 0 && v.exclusiveGroup == settings.exclusiveGroup && v.order < order)
             v.stopQuickly();
-        else if (settings.repeat != 0 && v.note == note && v.routingId == routingId && v.order < order)
-            settings.repeat == 1 ? v.stopQuickly() : v.release();
+        else if (settings.repeat != RepeatMode::Overlap && v.note == note && v.routingId == routingId &&
+                 v.order < order)
+            settings.repeat == RepeatMode::StopQuickly ? v.stopQuickly() : v.release();
     }
     const auto polyphony = juce::jlimit (1, 128, settings.polyphony);
     for (;;)

@@ -15,13 +15,6 @@
 
 namespace orvella::engine
 {
-/** The sample quality of the voices' readers: 1 four-point Catmull-Rom, anything else linear. */
-enum class SampleInterpolationMode : int
-{
-    normal = 0,
-    high = 1
-};
-
 /** Turns notes into sound: picks the regions a note plays from the published snapshot's tables,
     starts voices through the allocator and mixes them through the group buses.
 
