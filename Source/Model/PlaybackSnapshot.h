@@ -56,6 +56,7 @@ struct PlaybackSnapshot
     std::vector<std::uint64_t> disabledGroups;
     /** Drums: per note the index of its entry in state->notes, or -1. */
     std::array<int, 128> noteSettings{};
+    /** Drums: per note the id of its routing key, "note:" and the note number. */
     std::array<int, 128> noteRoutingIds{};
     /** The settings without a state. */
     GroupRuntimeSettings defaults;
