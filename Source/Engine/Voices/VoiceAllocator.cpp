@@ -116,8 +116,9 @@ int VoiceAllocator::allocate (RetainedInstruments& instruments) noexcept
 
 void VoiceAllocator::collectEnded (RetainedInstruments& instruments) noexcept
 {
+    // The flags first: they sit together, while each voice's own flag is a cache line of its own.
     for (int s = 0; s < numSlots; ++s)
-        if (!slots[(size_t)s].isActive())
+        if (wasActive[(size_t)s] && !slots[(size_t)s].isActive())
             handBack (s, instruments);
 }
 
