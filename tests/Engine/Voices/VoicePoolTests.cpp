@@ -691,7 +691,8 @@ TEST (VoicePoolRouting, GroupsPassTheirEffectsAndFeedTheSends)
         busPointers[i] = &buses[i];
     }
     juce::StringArray keys;
-    const VoicePool::GroupEffectsCallback muteSecond = [&] (const juce::String& key, int, juce::AudioBuffer<float>& audio)
+    const VoicePool::GroupEffectsCallback muteSecond =
+        [&] (const juce::String& key, int, juce::AudioBuffer<float>& audio)
     {
         keys.addIfNotAlreadyThere (key);
         if (key == "__orvella_group_2")
