@@ -6,6 +6,7 @@
 #include "Model/CrossfadeZones.h"
 #include "Model/FxRackOpcodes.h"
 #include "Model/GroupKeys.h"
+#include "Model/StructureToDocument.h"
 
 #include <unordered_map>
 
@@ -123,7 +124,7 @@ void writeGroupRacks (SfzDocument& target, const InstrumentStructure& structure,
 
     size_t next = 0;
 
-    if (structure.kind == 1)
+    if (structure.kind == InstrumentPlaybackMode::Drums)
     {
         for (const auto& note : structure.notes)
         {
@@ -233,7 +234,7 @@ juce::String groupKeyForSave (const InstrumentStructure& structure, const juce::
 {
     const auto trimmed = text::trimmed (name);
 
-    if (trimmed.isEmpty() || structure.kind != 0)
+    if (trimmed.isEmpty() || structure.kind != InstrumentPlaybackMode::Tone)
         return name;
 
     const auto n = parseGroupKey (trimmed);
@@ -253,6 +254,11 @@ juce::String groupKeyForSave (const InstrumentStructure& structure, const juce::
     }
 
     return trimmed;
+}
+
+bool writeStructureForSave (SfzDocument& document, const InstrumentStructure& structure, bool force)
+{
+    return applyInstrumentStructure (document, structure, force);
 }
 
 bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInstrument* instrument,
@@ -323,7 +329,7 @@ bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInst
         writeNoteRecords (target, *state, structure, instrument);
     }
 
-    if (structure.kind == 0)
+    if (structure.kind == InstrumentPlaybackMode::Tone)
         writeStructureOf (target, structure, regionOrder, writeStructure);
 
     writeGlobalFxOpcodes (target, fxState);

@@ -5,6 +5,7 @@
 #include "Model/CrossfadeOpcodes.h"
 #include "Model/EnvelopeOpcodes.h"
 #include "Model/GroupKeys.h"
+#include "Model/SettingsOpcodeWords.h"
 
 #include <algorithm>
 #include <array>
@@ -279,7 +280,7 @@ void readFilters (GroupSound& region, const ScopeMap& group)
     {
         auto& filter = region.filters[i];
         const auto* type = find (group, names[i][0]);
-        filter.type = filterTypeCode (type != nullptr ? *type : juce::String());
+        filter.type = filterTypeFromWord (type != nullptr ? *type : juce::String());
         filter.cutoff = normaliseCutoff (numberOr (find (group, names[i][1]), 20000.0));
         filter.resonance = juce::jlimit (0.0, 40.0, numberOr (find (group, names[i][2]), 0.0));
         filter.depth = 0.0;
@@ -297,8 +298,9 @@ void readFilters (GroupSound& region, const ScopeMap& group)
         if (!std::isfinite (filter.depth))
             filter.depth = 0.0;
 
-        if (filter.type == 0 && (filter.cutoff < 19999.0 || filter.resonance > 0.0 || std::abs (filter.depth) > 0.0001))
-            filter.type = 1;
+        if (filter.type == FilterType::Off &&
+            (filter.cutoff < 19999.0 || filter.resonance > 0.0 || std::abs (filter.depth) > 0.0001))
+            filter.type = FilterType::LowPass2;
     }
 }
 
@@ -350,7 +352,7 @@ void readLoop (CompiledRegion& region, const Scopes& scopes)
     const auto mode = lowerTrimmed (scopes.inherited ("loop_mode"));
 
     if (mode == "one_shot" || mode == "oneshot")
-        region.trigger = 4;
+        region.trigger = TriggerMode::OneShot;
 
     if (mode != "loop_continuous" && mode != "loop_sustain" && mode != "loop")
         return;
@@ -452,7 +454,7 @@ bool compileRegion (SampleFileResolutions& sampleFiles, const Scopes& scopes, co
     region.pan = juce::jlimit (-100.0, 100.0, numberOr (find (scopes.region, "pan"), 0.0));
 
     region.offset = std::max (0, integer (scopes.inherited ("offset")).value_or (0));
-    region.trigger = triggerCode (scopes.inheritedText ("trigger"));
+    region.trigger = triggerFromWord (scopes.inheritedText ("trigger"));
     region.seqPosition = std::max (0, integer (scopes.inherited ("seq_position")).value_or (0));
     region.seqLength = std::max (0, integer (scopes.inherited ("seq_length")).value_or (0));
     region.roundRobinEnabled = region.seqPosition > 0 || region.seqLength > 0;
@@ -484,42 +486,6 @@ bool compileRegion (SampleFileResolutions& sampleFiles, const Scopes& scopes, co
     return true;
 }
 } // namespace
-
-int triggerCode (const juce::String& text)
-{
-    const auto t = text.trim().toLowerCase();
-
-    if (t == "release")
-        return 1;
-    if (t == "first")
-        return 2;
-    if (t == "legato")
-        return 3;
-    if (t == "one_shot" || t == "oneshot")
-        return 4;
-
-    return 0;
-}
-
-int filterTypeCode (const juce::String& text)
-{
-    const auto t = text.trim().toLowerCase();
-
-    if (t == "lpf_1p" || t == "lpf_2p" || t == "lp_2p")
-        return 1;
-    if (t == "lpf_4p" || t == "lp_4p")
-        return 2;
-    if (t == "hpf_1p" || t == "hpf_2p" || t == "hp_2p")
-        return 3;
-    if (t == "hpf_4p" || t == "hp_4p")
-        return 4;
-    if (t == "bpf_1p" || t == "bpf_2p" || t == "bp_2p")
-        return 5;
-    if (t == "bpf_4p" || t == "bp_4p")
-        return 6;
-
-    return 0;
-}
 
 const engine::CcRange* primaryRange (const RegionCcRanges& record)
 {

@@ -16,7 +16,6 @@
 #include "Model/FxRackOpcodes.h"
 #include "Model/GroupKeys.h"
 #include "Model/RuntimeSettingsFromDocument.h"
-#include "Model/StructureToDocument.h"
 #include "Samples/SharedSamplePool.h"
 
 #include <thread>
@@ -37,12 +36,6 @@ void returnFreedLoadMemory()
     malloc_trim (0);
 #endif
 }
-
-/** Lets the save builder write the structure's group order and round-robin families back into the
-    document; without it, lanes made in the engine would be lost on save. */
-const sfz::InstrumentStructureWriter saveStructureWriter =
-    [] (sfz::SfzDocument& d, const InstrumentStructure& s, bool force)
-{ return sfz::applyInstrumentStructure (d, s, force); };
 
 constexpr int releaseIntervalMs = 250;
 
@@ -192,6 +185,7 @@ SamplerEngine::~SamplerEngine()
     stopTimer();
     activatedLoad.store (nullptr);
     pendingLoad.store (nullptr);
+    playback.store (nullptr);
     groupState.store (nullptr);
     instrument.store (nullptr);
     for (auto& bus : sendBuses)
@@ -215,7 +209,7 @@ void SamplerEngine::releaseRetiredObjects()
 //==================================================================================================
 void SamplerEngine::prepare (double sampleRate, int blockSize, int numChannels)
 {
-    voicePool.prepare (sampleRate, blockSize, numChannels);
+    voicePool.prepare (sampleRate, blockSize);
     prepareBuses (numChannels, blockSize);
 }
 
@@ -248,11 +242,9 @@ void SamplerEngine::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
             bus.clear (0, juce::jmin (numSamples, bus.getNumSamples()));
 
     // Held for the whole block; the release queue keeps the last reference off this thread.
-    const auto currentInstrument = instrument.load();
-    const auto currentState = groupState.load();
+    const auto current = playback.load();
 
-    voicePool.renderNextBlock (buffer, useSendBuses ? sendBusPointers.data() : nullptr, midi, currentInstrument,
-                               currentState, groupEffects);
+    voicePool.renderNextBlock (buffer, useSendBuses ? sendBusPointers.data() : nullptr, midi, current, groupEffects);
 }
 
 //==================================================================================================
@@ -369,18 +361,17 @@ std::vector<int> SamplerEngine::takePlayedRegions()
 //==================================================================================================
 void SamplerEngine::noteOn (int note, int velocity)
 {
-    voicePool.noteOn (instrument.load(), groupState.load(), juce::jlimit (0, 127, note),
-                      juce::jlimit (1, 127, velocity));
+    voicePool.noteOn (juce::jlimit (0, 127, note), juce::jlimit (1, 127, velocity));
 }
 
 void SamplerEngine::noteOff (int note)
 {
-    voicePool.noteOff (instrument.load(), groupState.load(), juce::jlimit (0, 127, note), 127);
+    voicePool.noteOff (juce::jlimit (0, 127, note));
 }
 
 void SamplerEngine::previewRegion (int regionIndex, int note)
 {
-    voicePool.previewRegion (instrument.load(), groupState.load(), regionIndex, juce::jlimit (0, 127, note), 100);
+    voicePool.previewRegion (regionIndex, juce::jlimit (0, 127, note), 100);
 }
 
 void SamplerEngine::stopPreview()
@@ -393,9 +384,9 @@ void SamplerEngine::resetVoices()
     voicePool.resetVoices();
 }
 
-void SamplerEngine::setInterpolationMode (int mode)
+void SamplerEngine::setInterpolationMode (SampleInterpolationMode mode)
 {
-    voicePool.setInterpolationMode (mode);
+    voicePool.setInterpolationMode (toStored (mode));
 }
 
 void SamplerEngine::clear()
@@ -405,6 +396,7 @@ void SamplerEngine::clear()
     activatedLoad.store (nullptr);
     instrument.store (nullptr);
     groupState.store (nullptr);
+    playback.store (nullptr);
     document.clear();
     useModeDefaults = true;
     fxState.reset();
@@ -417,12 +409,21 @@ void SamplerEngine::publishInstrument (std::shared_ptr<const PlaybackInstrument>
 {
     releaseQueue.retain (next);
     instrument.store (std::move (next));
+    publishPlayback();
 }
 
 void SamplerEngine::publishGroupState (std::shared_ptr<const GroupPlaybackState> next)
 {
     releaseQueue.retain (next);
     groupState.store (std::move (next));
+    publishPlayback();
+}
+
+void SamplerEngine::publishPlayback()
+{
+    auto next = makePlaybackSnapshot (instrument.load(), groupState.load(), playback.load().get());
+    releaseQueue.retain (next);
+    playback.store (std::move (next));
 }
 
 void SamplerEngine::parkPendingLoad (std::shared_ptr<PreparedSfzLoad> load)
@@ -431,6 +432,8 @@ void SamplerEngine::parkPendingLoad (std::shared_ptr<PreparedSfzLoad> load)
     releaseQueue.retain (load);
     releaseQueue.retain (load->instrument);
     releaseQueue.retain (load->groupState);
+    load->playback = makePlaybackSnapshot (load->instrument, load->groupState);
+    releaseQueue.retain (load->playback);
     pendingLoad.store (std::move (load));
 }
 
@@ -679,6 +682,7 @@ bool SamplerEngine::takePendingLoad (fx::FxState* fxOut, const GroupFxStates** g
     // Both were retained when the load was parked; what they replace is kept by the release queue.
     instrument.store (load->instrument);
     groupState.store (load->groupState);
+    playback.store (load->playback);
     voicePool.resetVoices();
     activatedLoad.store (std::move (load));
 
@@ -957,7 +961,7 @@ bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const
     }
 
     if (!writer (file, document, savedInstrument.get(), savedState.get(), racks, errorMessage, &groupRacks,
-                 saveStructureWriter))
+                 sfz::writeStructureForSave))
         return false;
 
     // The written file carries the mode comment and every setting.
@@ -965,8 +969,7 @@ bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const
 
     if (savedInstrument != nullptr && !savedInstrument->regions.empty())
     {
-        const auto mode =
-            savedInstrument->structure.kind == 1 ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
+        const auto mode = savedInstrument->structure.kind;
         if (!rebuildPlaybackInstrument (mode, errorMessage, false, savedInstrument))
             return false;
 
@@ -1019,7 +1022,7 @@ std::function<juce::Result()> SamplerEngine::makeExportCopyTask (const juce::Fil
     {
         juce::String error;
         if (sfz::exportSfz (job->destination, job->document, job->instrument.get(), job->groupState.get(), job->fxState,
-                            &error, &job->groupFxStates, saveStructureWriter))
+                            &error, &job->groupFxStates, sfz::writeStructureForSave))
             return juce::Result::ok();
         return juce::Result::fail (error);
     };
@@ -1038,7 +1041,7 @@ juce::String SamplerEngine::getStateDocumentText (const fx::FxState& racks, cons
     juce::String title;
     std::vector<int> regionOrder;
     if (!sfz::buildDocumentForSave (document, current.get(), state.get(), racks, target, title, regionOrder,
-                                    &groupRacks, saveStructureWriter))
+                                    &groupRacks, sfz::writeStructureForSave))
         return {};
 
     if (current != nullptr)

@@ -110,7 +110,7 @@ public:
     void previewRegion (int regionIndex, int note);
     void stopPreview();
     void resetVoices();
-    void setInterpolationMode (int mode);
+    void setInterpolationMode (SampleInterpolationMode mode);
 
     /** "New Tone", "New Drums" and shutdown: no instrument, no state, an empty document. */
     void clear();
@@ -304,6 +304,8 @@ private:
 
     void publishInstrument (std::shared_ptr<const PlaybackInstrument> next);
     void publishGroupState (std::shared_ptr<const GroupPlaybackState> next);
+    /** Builds the note-on tables of the published instrument and state and publishes them. */
+    void publishPlayback();
     void parkPendingLoad (std::shared_ptr<PreparedSfzLoad> load);
     void takeActivatedLoadNow();
     void timerCallback() override;
@@ -329,6 +331,7 @@ private:
 
     SnapshotSlot<const PlaybackInstrument> instrument;
     SnapshotSlot<const GroupPlaybackState> groupState;
+    SnapshotSlot<const PlaybackSnapshot> playback; // the two above as the audio thread plays them
     SnapshotSlot<PreparedSfzLoad> pendingLoad;
     SnapshotSlot<PreparedSfzLoad> activatedLoad;
 

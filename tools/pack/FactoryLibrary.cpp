@@ -129,7 +129,7 @@ bool writeInstrument (const juce::File& soundFont, int presetIndex, const Factor
     }
 
     converted.instrument.document.setSections (std::move (sections));
-    const auto title = converted.instrument.kind == 1 ? "Orvella: Drums" : "Orvella: Tone";
+    const auto title = converted.instrument.kind == InstrumentPlaybackMode::Drums ? "Orvella: Drums" : "Orvella: Tone";
     const auto target = staging.getChildFile (wanted.category).getChildFile (juce::String (wanted.name) + ".sfz");
     target.getParentDirectory().createDirectory();
     return sfz::writeSfzFile (converted.instrument.document, target, title, &error);
