@@ -37,10 +37,10 @@ void SamplerEngine::installPreparedImport (PreparedImport&& prepared)
     releaseRetiredObjects();
 }
 
-bool SamplerEngine::loadImport (const ImportPreparer& preparer, juce::String* nameOut, juce::String* errorOut,
+bool SamplerEngine::loadImport (const ImportPreparer& preparer, juce::String* nameOut, juce::String* error,
                                 juce::String* warningsOut, LoadProgressFunction progress)
 {
-    for (auto* text : { nameOut, errorOut, warningsOut })
+    for (auto* text : { nameOut, error, warningsOut })
         if (text != nullptr)
             text->clear();
 
@@ -62,8 +62,8 @@ bool SamplerEngine::loadImport (const ImportPreparer& preparer, juce::String* na
 
     if (!prepared.success)
     {
-        if (errorOut != nullptr)
-            *errorOut = prepared.error;
+        if (error != nullptr)
+            *error = prepared.error;
         return false;
     }
 

@@ -55,9 +55,9 @@ PreparedImport prepareSf2Import (const SamplerEngine& engine, const juce::File& 
 }
 
 bool loadSf2Preset (SamplerEngine& engine, const juce::File& file, int presetIndex, juce::String* nameOut,
-                    juce::String* errorOut, juce::String* warningsOut, LoadProgressFunction progress)
+                    juce::String* error, juce::String* warningsOut, LoadProgressFunction progress)
 {
-    return engine.loadImport (makeSf2ImportPreparer (file, presetIndex), nameOut, errorOut, warningsOut,
+    return engine.loadImport (makeSf2ImportPreparer (file, presetIndex), nameOut, error, warningsOut,
                               std::move (progress));
 }
 } // namespace orvella::engine

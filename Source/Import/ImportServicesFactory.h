@@ -18,5 +18,5 @@ PreparedImport prepareSf2Import (const SamplerEngine& engine, const juce::File& 
                                  const LoadProgressFunction& progress);
 /** Message thread: prepares and installs a SoundFont 2 preset; a failure changes nothing. */
 bool loadSf2Preset (SamplerEngine& engine, const juce::File& file, int presetIndex, juce::String* nameOut,
-                    juce::String* errorOut, juce::String* warningsOut, LoadProgressFunction progress);
+                    juce::String* error, juce::String* warningsOut, LoadProgressFunction progress);
 } // namespace orvella::engine
