@@ -1,5 +1,6 @@
 #include "Plugin/OrvellaAudioProcessor.h"
 
+#include "../Model/RoundRobinFamilyText.h"
 #include "Document/SfzReader.h"
 #include "Document/SfzWriter.h"
 #include "FX/EffectParameters.h"
@@ -412,17 +413,7 @@ TEST (OrvellaAudioProcessor, RoundRobinFamiliesSurviveSaveExportAndTheState)
                             "<group> group_label=B\n<region> sample=b.wav key=40\n");
 
     const auto familiesOf = [] (const InstrumentStructure& structure)
-    {
-        juce::String out;
-        for (const auto& group : structure.groups)
-        {
-            out << group.label << (group.familyName.isNotEmpty() ? " family" : "");
-            for (const auto& copy : group.roundRobinCopies)
-                out << " rr" << copy.mode << ":" << copy.position << "/" << copy.count;
-            out << "\n";
-        }
-        return out;
-    };
+    { return test::roundRobinFamilyText (structure); };
     const auto reopened = [&] (const juce::File& file)
     {
         engine::SamplerEngine engine;
