@@ -55,6 +55,11 @@ public:
     using InstrumentPtr = std::shared_ptr<const PlaybackInstrument>;
     using StatePtr = std::shared_ptr<const GroupPlaybackState>;
 
+    /** Added to a load's warnings when no region has a sample; the second sentence follows when
+        the text holds #include or #define lines. */
+    static inline const juce::String noPlayableRegions = "No playable regions were found in this instrument.";
+    static inline const juce::String preprocessorLinesNotRead =
+        "Its #include and #define lines were not read: Orvella does not preprocess SFZ files.";
     static inline const juce::String convertNothingLoaded = "Load an instrument before converting it.";
     static inline const juce::String convertInstrumentChanged = "The instrument changed while it was converted.";
     static inline const juce::String globalSettingsFailed = "Could not update SFZ global settings.";
@@ -157,9 +162,13 @@ public:
     /** Message thread: makes a successful import the instrument at once (document, default racks,
         settings, snapshots) and has the audio thread stop the voices quickly. */
     void installPreparedImport (PreparedImport&& prepared);
-    /** Message thread: prepareImport then installPreparedImport; a failure changes nothing. */
+    /** Installs a successful import; false (and nothing changed) otherwise. */
+    using ImportInstaller = std::function<bool (PreparedImport&& prepared)>;
+    /** Message thread: every load<Format> in one: clears the texts, prepareImport (progress below 1.0
+        passed on), sets the texts, installs (installPreparedImport when no installer is given) and then
+        reports 1.0 "Ready"; a failure changes nothing. */
     bool loadImport (const ImportPreparer& preparer, juce::String* nameOut, juce::String* error,
-                     juce::String* warningsOut, LoadProgressFunction progress);
+                     juce::String* warningsOut, LoadProgressFunction progress, const ImportInstaller& install = {});
 
     //==============================================================================================
     // Rebuilding and settings, message thread

@@ -153,6 +153,16 @@ void OrvellaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     midi.clear();
 }
 
+const juce::String OrvellaAudioProcessor::getProgramName (int index)
+{
+    if (index != 0)
+        return {};
+    // The file name comes from the published instrument, which any thread may read.
+    const auto name = engine.getLoadedFileName();
+    const auto base = name.containsChar ('.') ? name.upToLastOccurrenceOf (".", false, false) : name;
+    return base.trim().isNotEmpty() ? base : defaultProgramName;
+}
+
 // ---- instruments ------------------------------------------------------------------------------
 
 void OrvellaAudioProcessor::applyEffectStates (const fx::FxState& racks, const fx::FxRackHost::GroupFxStates& groups)
@@ -315,34 +325,39 @@ bool OrvellaAudioProcessor::loadSf2Preset (const juce::File& file, int presetInd
                                            juce::String* error, juce::String* warnings,
                                            engine::LoadProgressFunction progress)
 {
-    for (auto* text : { instrumentName, error, warnings })
-        if (text != nullptr)
-            text->clear();
+    return loadImport (engine::makeSf2ImportPreparer (file, presetIndex), instrumentName, error, warnings,
+                       std::move (progress));
+}
 
-    // Prepared without touching the engine; only the install below changes it.
-    engine::LoadProgressFunction forward;
-    if (progress)
-        forward = [&progress] (const engine::LoadProgress& p)
-        {
-            if (p.fraction < 1.0)
-                progress (p);
-        };
+bool OrvellaAudioProcessor::loadExsInstrument (const juce::File& file, juce::String* instrumentName,
+                                               juce::String* error, juce::String* warnings,
+                                               engine::LoadProgressFunction progress)
+{
+    return loadImport (engine::makeExsImportPreparer (file), instrumentName, error, warnings, std::move (progress));
+}
 
-    auto prepared = engine::prepareSf2Import (engine, file, presetIndex, forward);
+bool OrvellaAudioProcessor::loadKmpFiles (const juce::Array<juce::File>& files, juce::String* instrumentName,
+                                          juce::String* error, juce::String* warnings,
+                                          engine::LoadProgressFunction progress)
+{
+    return loadImport (engine::makeKmpImportPreparer (files), instrumentName, error, warnings, std::move (progress));
+}
 
-    if (instrumentName != nullptr)
-        *instrumentName = prepared.name;
-    if (warnings != nullptr)
-        *warnings = prepared.warnings;
-    if (error != nullptr)
-        *error = prepared.error;
+bool OrvellaAudioProcessor::loadYamahaInstrument (const juce::File& file, juce::String* instrumentName,
+                                                  juce::String* error, juce::String* warnings,
+                                                  engine::LoadProgressFunction progress)
+{
+    return loadImport (engine::makeYamahaImportPreparer (file), instrumentName, error, warnings, std::move (progress));
+}
 
-    if (!installPreparedImport (std::move (prepared)))
-        return false;
-
-    if (progress)
-        progress ({ 1.0, engine::import_texts::ready });
-    return true;
+bool OrvellaAudioProcessor::loadImport (const engine::SamplerEngine::ImportPreparer& preparer,
+                                        juce::String* instrumentName, juce::String* error, juce::String* warnings,
+                                        engine::LoadProgressFunction progress)
+{
+    // Prepared without touching the engine; only the install changes it, with the racks.
+    return engine.loadImport (preparer, instrumentName, error, warnings, std::move (progress),
+                              [this] (engine::PreparedImport&& prepared)
+                              { return installPreparedImport (std::move (prepared)); });
 }
 
 bool OrvellaAudioProcessor::installPreparedImport (engine::PreparedImport&& prepared)

@@ -58,11 +58,15 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
 
+    /** One program: the loaded instrument. Hosts list it by name, so the name is never empty. */
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    /** Any thread: the loaded instrument's file name without its extension, else "Default";
+        empty for an index other than 0. */
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
+    static inline const juce::String defaultProgramName = "Default";
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -137,8 +141,16 @@ public:
         changes nothing. */
     bool loadSf2Preset (const juce::File& file, int presetIndex, juce::String* instrumentName, juce::String* error,
                         juce::String* warnings, orvella::engine::LoadProgressFunction progress);
+    /** Message thread: the same for an EXS instrument, Korg KMP sample maps (one group per file, samples
+        held in memory) and a Yamaha X7U/X8U library (waveforms extracted beside it as WAV files). */
+    bool loadExsInstrument (const juce::File& file, juce::String* instrumentName, juce::String* error,
+                            juce::String* warnings, orvella::engine::LoadProgressFunction progress);
+    bool loadKmpFiles (const juce::Array<juce::File>& files, juce::String* instrumentName, juce::String* error,
+                       juce::String* warnings, orvella::engine::LoadProgressFunction progress);
+    bool loadYamahaInstrument (const juce::File& file, juce::String* instrumentName, juce::String* error,
+                               juce::String* warnings, orvella::engine::LoadProgressFunction progress);
     /** Message thread: installs an import prepared on a job thread with the engine's
-        prepareSf2Import, as loadSf2Preset does; false (and nothing changed) for a failed one. */
+        prepareImport, as the load functions do; false (and nothing changed) for a failed one. */
     bool installPreparedImport (orvella::engine::PreparedImport&& prepared);
 
     /** Changes whenever a new instrument is published; read with an acquire load. */
@@ -212,6 +224,9 @@ private:
     bool writeInstrument (const juce::File& destination, juce::String& reason, bool exportSamples);
     void applyEffectStates (const orvella::fx::FxState& racks, const orvella::fx::FxRackHost::GroupFxStates& groups);
     void instrumentPublished() noexcept { instrumentRevision.fetch_add (1, std::memory_order_acq_rel); }
+    /** The load functions' one body: prepares the import without touching the engine, then installs it. */
+    bool loadImport (const orvella::engine::SamplerEngine::ImportPreparer& preparer, juce::String* instrumentName,
+                     juce::String* error, juce::String* warnings, orvella::engine::LoadProgressFunction progress);
 
     orvella::engine::SamplerEngine engine;
     orvella::fx::FxRackHost fxRackHost;
