@@ -479,7 +479,7 @@ std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File
         return {};
     }
 
-    report (0.12, "Compiling regions");
+    report (0.12, load_texts::compiling);
 
     bool applyModeDefaults = true;
     if (sfzText.isNotEmpty())
@@ -497,7 +497,7 @@ std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File
     auto compiled = sfz::compileInstrument (prepared, mode, read.warnings, true);
     phase.mark ("sfz.compile", detail);
 
-    report (0.2, "Preparing samples");
+    report (0.2, load_texts::preparingSamples);
 
     std::shared_ptr<const PlaybackInstrument> previous;
     if (pool == nullptr || pool->getActivePreloadMode() != LibraryPreloadMode::fullLibrary)
