@@ -183,15 +183,7 @@ void carryReleaseEnvelopeVersion (SfzDocument& target, const SfzDocument& source
 
         const auto& key = instrument.regions[(size_t)index].groupKey;
 
-        if (!key.startsWith (groupKeyPrefix))
-            return false;
-
-        const auto digits = key.substring (juce::String (groupKeyPrefix).length());
-
-        if (digits.isEmpty() || !digits.containsOnly ("0123456789") || digits.length() > 9)
-            return false;
-
-        const auto number = digits.getIntValue();
+        const auto number = parseGroupKey (key);
         return number >= 1 && number <= (int)versionTwo.size() && versionTwo[(size_t)number - 1];
     };
 

@@ -1,5 +1,6 @@
 #include "Engine/RegionCompiler.h"
 
+#include "Document/SfzRegionOpcodeContext.h"
 #include "Document/SfzSamplePaths.h"
 #include "Document/SfzValueParsers.h"
 #include "Model/CrossfadeOpcodes.h"
@@ -22,20 +23,9 @@ namespace
 using engine::CompiledInstrument;
 using engine::CompiledRegion;
 
-/** Opcode name -> text of one header scope; later occurrences replace earlier ones. */
-using ScopeMap = std::map<juce::String, juce::String>;
-
-void fill (ScopeMap& map, const SfzSection& section)
-{
-    for (const auto& op : section.opcodes)
-    {
-        map[op.name] = op.value;
-
-        // "key" sets all three at its place, so a later "lokey" of the same section still wins.
-        if (op.name == "key")
-            map["lokey"] = map["hikey"] = map["pitch_keycenter"] = op.value;
-    }
-}
+/** Opcode name -> text of one header scope; later occurrences replace earlier ones, and "key" sets lokey,
+    hikey and pitch_keycenter at its place. */
+using ScopeMap = OpcodeMap;
 
 const juce::String* find (const ScopeMap& map, const char* name)
 {
@@ -47,16 +37,7 @@ struct Scopes
 {
     ScopeMap control, global, group, region;
 
-    /** Region, else group, else global: the first scope holding the name decides, even when its text
-        does not parse. */
-    const juce::String* inherited (const char* name) const
-    {
-        for (const auto* map : { &region, &group, &global })
-            if (const auto* text = find (*map, name))
-                return text;
-
-        return nullptr;
-    }
+    const juce::String* inherited (const char* name) const { return inheritedOpcode (global, group, region, name); }
 
     juce::String inheritedText (const char* name) const
     {
@@ -531,11 +512,11 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document, const Re
         switch (section.type)
         {
             case SfzSectionType::Control:
-                fill (scopes.control, section);
+                collectSectionOpcodes (scopes.control, section);
                 break;
 
             case SfzSectionType::Global:
-                fill (scopes.global, section);
+                collectSectionOpcodes (scopes.global, section);
                 groupSound.reset();
                 break;
 
@@ -543,7 +524,7 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document, const Re
                 ++groupCounter;
                 groupKey = makeGroupKey (groupCounter);
                 scopes.group.clear();
-                fill (scopes.group, section);
+                collectSectionOpcodes (scopes.group, section);
                 groupSound.reset();
                 break;
 
@@ -551,7 +532,7 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document, const Re
             {
                 const auto ordinal = regionOrdinal++;
                 scopes.region.clear();
-                fill (scopes.region, section);
+                collectSectionOpcodes (scopes.region, section);
 
                 if (!groupSound)
                     groupSound = readGroupSound (scopes);

@@ -446,13 +446,14 @@ bool SamplerEngine::hasModeComment (const juce::File& sfzFile)
     return stream != nullptr && scanForModeComment (*stream);
 }
 
-std::shared_ptr<PreparedSfzLoad>
-SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* errorMessage,
-                               juce::String* warningMessage, const LoadProgressFunction& progress,
-                               const juce::File& extraSampleFolder, const juce::String& sfzText)
+std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode mode,
+                                                                juce::String* error, juce::String* warningMessage,
+                                                                const LoadProgressFunction& progress,
+                                                                const juce::File& extraSampleFolder,
+                                                                const juce::String& sfzText)
 {
-    if (errorMessage != nullptr)
-        errorMessage->clear();
+    if (error != nullptr)
+        error->clear();
     if (warningMessage != nullptr)
         warningMessage->clear();
 
@@ -483,12 +484,12 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
 
     if (read.error.isNotEmpty())
     {
-        if (errorMessage != nullptr)
-            *errorMessage = read.error;
+        if (error != nullptr)
+            *error = read.error;
         return {};
     }
 
-    report (0.12, "Compiling regions");
+    report (0.12, load_texts::compiling);
 
     bool applyModeDefaults = true;
     if (sfzText.isNotEmpty())
@@ -506,7 +507,7 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
     auto compiled = sfz::compileInstrument (prepared, mode, read.warnings, true);
     phase.mark ("sfz.compile", detail);
 
-    report (0.2, "Preparing samples");
+    report (0.2, load_texts::preparingSamples);
 
     std::shared_ptr<const PlaybackInstrument> previous;
     if (pool == nullptr || pool->getActivePreloadMode() != LibraryPreloadMode::fullLibrary)
@@ -535,8 +536,8 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
 
     if (samples.error.isNotEmpty() || samples.instrument == nullptr)
     {
-        if (errorMessage != nullptr)
-            *errorMessage = samples.error.isNotEmpty() ? samples.error : SampleStore::samplesNotFound;
+        if (error != nullptr)
+            *error = samples.error.isNotEmpty() ? samples.error : SampleStore::samplesNotFound;
         if (warningMessage != nullptr)
             *warningMessage = compiled.warnings + samples.warnings;
         return {};
@@ -577,13 +578,12 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
     return load;
 }
 
-bool SamplerEngine::prepareSfzLoadDeferred (const juce::File& sfzFile, InstrumentPlaybackMode mode,
-                                            juce::String* errorMessage, juce::String* warningMessage,
-                                            const LoadProgressFunction& progress, const juce::File& extraSampleFolder,
-                                            const juce::String& sfzText,
+bool SamplerEngine::prepareSfzLoadDeferred (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* error,
+                                            juce::String* warningMessage, const LoadProgressFunction& progress,
+                                            const juce::File& extraSampleFolder, const juce::String& sfzText,
                                             const std::function<void (const GroupFxStates*)>& groupEffects)
 {
-    auto load = prepareSfzLoad (sfzFile, mode, errorMessage, warningMessage, progress, extraSampleFolder, sfzText);
+    auto load = prepareSfzLoad (sfzFile, mode, error, warningMessage, progress, extraSampleFolder, sfzText);
     returnFreedLoadMemory();
     if (load == nullptr)
         return false;
@@ -595,13 +595,13 @@ bool SamplerEngine::prepareSfzLoadDeferred (const juce::File& sfzFile, Instrumen
     return true;
 }
 
-bool SamplerEngine::loadSfzFile (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* errorMessage,
+bool SamplerEngine::loadSfzFile (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* error,
                                  juce::String* warningMessage, const LoadProgressFunction& progress,
                                  const juce::File& extraSampleFolder)
 {
     pendingLoad.store (nullptr);
 
-    auto load = prepareSfzLoad (sfzFile, mode, errorMessage, warningMessage, progress, extraSampleFolder, {});
+    auto load = prepareSfzLoad (sfzFile, mode, error, warningMessage, progress, extraSampleFolder, {});
     returnFreedLoadMemory();
     if (load == nullptr)
         return false;
@@ -611,9 +611,9 @@ bool SamplerEngine::loadSfzFile (const juce::File& sfzFile, InstrumentPlaybackMo
 }
 
 bool SamplerEngine::loadSfzText (const juce::String& sfzText, const juce::File& sfzFile, InstrumentPlaybackMode mode,
-                                 juce::String* errorMessage)
+                                 juce::String* error)
 {
-    auto load = prepareSfzLoad (sfzFile, mode, errorMessage, nullptr, {}, {}, sfzText);
+    auto load = prepareSfzLoad (sfzFile, mode, error, nullptr, {}, {}, sfzText);
     returnFreedLoadMemory();
     if (load == nullptr)
         return false;
@@ -713,13 +713,13 @@ void SamplerEngine::takeActivatedLoadNow()
 }
 
 //==================================================================================================
-bool SamplerEngine::rebuildPlaybackInstrument (InstrumentPlaybackMode mode, juce::String* errorMessage,
-                                               bool resetVoicesAfter, InstrumentPtr previous)
+bool SamplerEngine::rebuildPlaybackInstrument (InstrumentPlaybackMode mode, juce::String* error, bool resetVoicesAfter,
+                                               InstrumentPtr previous)
 {
     const DocumentScope scope (*this);
 
-    if (errorMessage != nullptr)
-        errorMessage->clear();
+    if (error != nullptr)
+        error->clear();
 
     const auto compiled = sfz::compileInstrument (document, mode, {}, false);
     auto result = sampleStore.loadInstrument (compiled, {}, previous, true, {});
@@ -737,8 +737,8 @@ bool SamplerEngine::rebuildPlaybackInstrument (InstrumentPlaybackMode mode, juce
         return true;
     }
 
-    if (errorMessage != nullptr)
-        *errorMessage = result.error.isNotEmpty() ? result.error : SampleStore::samplesNotFound;
+    if (error != nullptr)
+        *error = result.error.isNotEmpty() ? result.error : SampleStore::samplesNotFound;
     return false;
 }
 
@@ -799,14 +799,14 @@ void SamplerEngine::setPlaybackMode (InstrumentPlaybackMode mode)
     publishGroupState (group_state::withMode (groupState.load(), mode));
 }
 
-bool SamplerEngine::setGlobalSettings (const GroupRuntimeSettings& settings, juce::String* errorMessage)
+bool SamplerEngine::setGlobalSettings (const GroupRuntimeSettings& settings, juce::String* error)
 {
     const DocumentScope scope (*this);
 
     if (!document.sections.empty() && !sfz::writeGlobalBendOpcodes (document, settings))
     {
-        if (errorMessage != nullptr)
-            *errorMessage = globalSettingsFailed;
+        if (error != nullptr)
+            *error = globalSettingsFailed;
         return false;
     }
 
@@ -853,12 +853,12 @@ void SamplerEngine::setGroupEnabled (const juce::String& nameIn, bool enabled)
             voicePool.stopGroupVoices (key);
 }
 
-bool SamplerEngine::setSampleLoadingMode (const SampleLoadingProfile& profile, juce::String* errorMessage)
+bool SamplerEngine::setSampleLoadingMode (const SampleLoadingProfile& profile, juce::String* error)
 {
     const DocumentScope scope (*this);
 
-    if (errorMessage != nullptr)
-        errorMessage->clear();
+    if (error != nullptr)
+        error->clear();
 
     sampleStore.setLoadingProfile (profile);
     {
@@ -867,30 +867,30 @@ bool SamplerEngine::setSampleLoadingMode (const SampleLoadingProfile& profile, j
     }
 
     if (instrument.load() != nullptr && !document.sections.empty())
-        return rebuildPlaybackInstrument (getPlaybackMode(), errorMessage, true, nullptr);
+        return rebuildPlaybackInstrument (getPlaybackMode(), error, true, nullptr);
 
     return true;
 }
 
-bool SamplerEngine::convertPlaybackMode (InstrumentPlaybackMode mode, juce::String* errorMessage)
+bool SamplerEngine::convertPlaybackMode (InstrumentPlaybackMode mode, juce::String* error)
 {
-    auto prepared = prepareModeConversion (mode, errorMessage);
-    return prepared.load != nullptr && applyModeConversion (std::move (prepared), errorMessage);
+    auto prepared = prepareModeConversion (mode, error);
+    return prepared.load != nullptr && applyModeConversion (std::move (prepared), error);
 }
 
 SamplerEngine::PreparedModeConversion SamplerEngine::prepareModeConversion (InstrumentPlaybackMode mode,
-                                                                            juce::String* errorMessage)
+                                                                            juce::String* error)
 {
     const DocumentScope scope (*this);
 
-    if (errorMessage != nullptr)
-        errorMessage->clear();
+    if (error != nullptr)
+        error->clear();
 
     const auto current = instrument.load();
     if (current == nullptr || current->regions.empty())
     {
-        if (errorMessage != nullptr)
-            *errorMessage = convertNothingLoaded;
+        if (error != nullptr)
+            *error = convertNothingLoaded;
         return {};
     }
 
@@ -901,8 +901,8 @@ SamplerEngine::PreparedModeConversion SamplerEngine::prepareModeConversion (Inst
 
     if (samples.error.isNotEmpty() || samples.instrument == nullptr)
     {
-        if (errorMessage != nullptr)
-            *errorMessage = samples.error.isNotEmpty() ? samples.error : SampleStore::samplesNotFound;
+        if (error != nullptr)
+            *error = samples.error.isNotEmpty() ? samples.error : SampleStore::samplesNotFound;
         return {};
     }
 
@@ -914,14 +914,14 @@ SamplerEngine::PreparedModeConversion SamplerEngine::prepareModeConversion (Inst
     return { std::move (load), current };
 }
 
-bool SamplerEngine::applyModeConversion (PreparedModeConversion prepared, juce::String* errorMessage)
+bool SamplerEngine::applyModeConversion (PreparedModeConversion prepared, juce::String* error)
 {
     const DocumentScope scope (*this);
 
     if (prepared.load == nullptr || prepared.preparedFrom != instrument.load())
     {
-        if (errorMessage != nullptr)
-            *errorMessage = convertInstrumentChanged;
+        if (error != nullptr)
+            *error = convertInstrumentChanged;
         return false;
     }
 
@@ -932,7 +932,7 @@ bool SamplerEngine::applyModeConversion (PreparedModeConversion prepared, juce::
     return true;
 }
 
-bool SamplerEngine::runDocumentEdit (juce::String* errorText, const juce::String& failureMessage, bool reusePrevious,
+bool SamplerEngine::runDocumentEdit (juce::String* error, const juce::String& failureMessage, bool reusePrevious,
                                      bool resetVoicesOnApply, const std::function<bool (sfz::SfzDocument&)>& edit)
 {
     const DocumentScope scope (*this);
@@ -940,14 +940,14 @@ bool SamplerEngine::runDocumentEdit (juce::String* errorText, const juce::String
     const auto currentState = groupState.load();
 
     return runInstrumentEdit (
-        document, currentState, currentInstrument, errorText, failureMessage, reusePrevious,
+        document, currentState, currentInstrument, error, failureMessage, reusePrevious,
         [&] { return edit (document); },
-        [&] (InstrumentPlaybackMode mode, juce::String* error, bool reuse, InstrumentPtr previous)
-        { return rebuildPlaybackInstrument (mode, error, resetVoicesOnApply || !reuse, std::move (previous)); });
+        [&] (InstrumentPlaybackMode mode, juce::String* rebuildError, bool reuse, InstrumentPtr previous)
+        { return rebuildPlaybackInstrument (mode, rebuildError, resetVoicesOnApply || !reuse, std::move (previous)); });
 }
 //==================================================================================================
 bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const fx::FxState& racks,
-                                    juce::String* errorMessage, const GroupFxStates& groupRacks)
+                                    juce::String* error, const GroupFxStates& groupRacks)
 {
     const DocumentScope scope (*this);
     const auto savedInstrument = instrument.load();
@@ -955,12 +955,12 @@ bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const
 
     if (document.sections.empty() && savedInstrument == nullptr)
     {
-        if (errorMessage != nullptr)
-            *errorMessage = sfz::SfzWriterMessages::noDocument;
+        if (error != nullptr)
+            *error = sfz::SfzWriterMessages::noDocument;
         return false;
     }
 
-    if (!writer (file, document, savedInstrument.get(), savedState.get(), racks, errorMessage, &groupRacks,
+    if (!writer (file, document, savedInstrument.get(), savedState.get(), racks, error, &groupRacks,
                  sfz::writeStructureForSave))
         return false;
 
@@ -970,7 +970,7 @@ bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const
     if (savedInstrument != nullptr && !savedInstrument->regions.empty())
     {
         const auto mode = savedInstrument->structure.kind;
-        if (!rebuildPlaybackInstrument (mode, errorMessage, false, savedInstrument))
+        if (!rebuildPlaybackInstrument (mode, error, false, savedInstrument))
             return false;
 
         rebuildGroupPlaybackState (mode, savedState, savedInstrument);
@@ -980,16 +980,16 @@ bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const
     return true;
 }
 
-bool SamplerEngine::saveSfz (const juce::File& sfzFile, const fx::FxState& racks, juce::String* errorMessage,
+bool SamplerEngine::saveSfz (const juce::File& sfzFile, const fx::FxState& racks, juce::String* error,
                              const GroupFxStates& groupRacks)
 {
-    return writeAndReopen (&sfz::saveSfz, sfzFile, racks, errorMessage, groupRacks);
+    return writeAndReopen (&sfz::saveSfz, sfzFile, racks, error, groupRacks);
 }
 
-bool SamplerEngine::saveSfzTo (const juce::File& destination, const fx::FxState& racks, juce::String* errorMessage,
+bool SamplerEngine::saveSfzTo (const juce::File& destination, const fx::FxState& racks, juce::String* error,
                                const GroupFxStates& groupRacks)
 {
-    return writeAndReopen (&sfz::exportSfz, destination, racks, errorMessage, groupRacks);
+    return writeAndReopen (&sfz::exportSfz, destination, racks, error, groupRacks);
 }
 
 namespace

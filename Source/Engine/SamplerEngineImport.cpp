@@ -37,11 +37,11 @@ void SamplerEngine::installPreparedImport (PreparedImport&& prepared)
     releaseRetiredObjects();
 }
 
-bool SamplerEngine::loadImport (const ImportPreparer& preparer, juce::String* nameOut, juce::String* errorOut,
+bool SamplerEngine::loadImport (const ImportPreparer& preparer, juce::String* nameOut, juce::String* error,
                                 juce::String* warningsOut, LoadProgressFunction progress,
                                 const ImportInstaller& install)
 {
-    for (auto* text : { nameOut, errorOut, warningsOut })
+    for (auto* text : { nameOut, error, warningsOut })
         if (text != nullptr)
             text->clear();
 
@@ -60,8 +60,8 @@ bool SamplerEngine::loadImport (const ImportPreparer& preparer, juce::String* na
         *nameOut = prepared.name;
     if (warningsOut != nullptr)
         *warningsOut = prepared.warnings;
-    if (errorOut != nullptr)
-        *errorOut = prepared.error;
+    if (error != nullptr)
+        *error = prepared.error;
 
     if (!prepared.success)
         return false;

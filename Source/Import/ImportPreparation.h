@@ -79,8 +79,8 @@ inline const juce::String sf2FirstStage = "Importing SF2 preset";
 inline const juce::String exsFirstStage = "Reading EXS sample map";
 inline const juce::String kmpFirstStage = "Reading KMP sample maps";
 inline const juce::String yamahaFirstStage = "Reading Yamaha waveform map";
-inline const juce::String compiling = "Compiling regions";
-inline const juce::String preparingSamples = "Preparing samples";
+using load_texts::compiling;
+using load_texts::preparingSamples;
 inline const juce::String outOfMemory = "Not enough memory to import this instrument.";
 } // namespace import_texts
 } // namespace orvella::engine

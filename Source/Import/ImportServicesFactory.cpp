@@ -77,27 +77,27 @@ PreparedImport prepareSf2Import (const SamplerEngine& engine, const juce::File& 
 }
 
 bool loadSf2Preset (SamplerEngine& engine, const juce::File& file, int presetIndex, juce::String* nameOut,
-                    juce::String* errorOut, juce::String* warningsOut, LoadProgressFunction progress)
+                    juce::String* error, juce::String* warningsOut, LoadProgressFunction progress)
 {
-    return engine.loadImport (makeSf2ImportPreparer (file, presetIndex), nameOut, errorOut, warningsOut,
+    return engine.loadImport (makeSf2ImportPreparer (file, presetIndex), nameOut, error, warningsOut,
                               std::move (progress));
 }
 
-bool loadExsInstrument (SamplerEngine& engine, const juce::File& file, juce::String* nameOut, juce::String* errorOut,
+bool loadExsInstrument (SamplerEngine& engine, const juce::File& file, juce::String* nameOut, juce::String* error,
                         juce::String* warningsOut, LoadProgressFunction progress)
 {
-    return engine.loadImport (makeExsImportPreparer (file), nameOut, errorOut, warningsOut, std::move (progress));
+    return engine.loadImport (makeExsImportPreparer (file), nameOut, error, warningsOut, std::move (progress));
 }
 
 bool loadKmpFiles (SamplerEngine& engine, const juce::Array<juce::File>& files, juce::String* nameOut,
-                   juce::String* errorOut, juce::String* warningsOut, LoadProgressFunction progress)
+                   juce::String* error, juce::String* warningsOut, LoadProgressFunction progress)
 {
-    return engine.loadImport (makeKmpImportPreparer (files), nameOut, errorOut, warningsOut, std::move (progress));
+    return engine.loadImport (makeKmpImportPreparer (files), nameOut, error, warningsOut, std::move (progress));
 }
 
-bool loadYamahaInstrument (SamplerEngine& engine, const juce::File& file, juce::String* nameOut, juce::String* errorOut,
+bool loadYamahaInstrument (SamplerEngine& engine, const juce::File& file, juce::String* nameOut, juce::String* error,
                            juce::String* warningsOut, LoadProgressFunction progress)
 {
-    return engine.loadImport (makeYamahaImportPreparer (file), nameOut, errorOut, warningsOut, std::move (progress));
+    return engine.loadImport (makeYamahaImportPreparer (file), nameOut, error, warningsOut, std::move (progress));
 }
 } // namespace orvella::engine

@@ -25,11 +25,11 @@ PreparedImport prepareSf2Import (const SamplerEngine& engine, const juce::File& 
                                  const LoadProgressFunction& progress);
 /** Message thread: prepare and install an import in the engine; a failure changes nothing. */
 bool loadSf2Preset (SamplerEngine& engine, const juce::File& file, int presetIndex, juce::String* nameOut,
-                    juce::String* errorOut, juce::String* warningsOut, LoadProgressFunction progress);
-bool loadExsInstrument (SamplerEngine& engine, const juce::File& file, juce::String* nameOut, juce::String* errorOut,
+                    juce::String* error, juce::String* warningsOut, LoadProgressFunction progress);
+bool loadExsInstrument (SamplerEngine& engine, const juce::File& file, juce::String* nameOut, juce::String* error,
                         juce::String* warningsOut, LoadProgressFunction progress);
 bool loadKmpFiles (SamplerEngine& engine, const juce::Array<juce::File>& files, juce::String* nameOut,
-                   juce::String* errorOut, juce::String* warningsOut, LoadProgressFunction progress);
-bool loadYamahaInstrument (SamplerEngine& engine, const juce::File& file, juce::String* nameOut, juce::String* errorOut,
+                   juce::String* error, juce::String* warningsOut, LoadProgressFunction progress);
+bool loadYamahaInstrument (SamplerEngine& engine, const juce::File& file, juce::String* nameOut, juce::String* error,
                            juce::String* warningsOut, LoadProgressFunction progress);
 } // namespace orvella::engine

@@ -2,6 +2,7 @@
 
 #include "FX/EffectParameters.h"
 #include "Library/SettingsFolders.h"
+#include "Model/FxRackOpcodes.h"
 #include "Model/PortamentoCurve.h"
 
 #include <algorithm>
@@ -78,12 +79,6 @@ void readClampedInt (const juce::XmlElement& e, const char* name, int& field, in
 {
     if (auto v = readInt (e, name))
         field = std::clamp (*v, low, high);
-}
-
-void readPlainInt (const juce::XmlElement& e, const char* name, int& field)
-{
-    if (auto v = readInt (e, name))
-        field = *v;
 }
 
 /** A stored number read as it is, also one outside the named values. */
@@ -163,40 +158,6 @@ juce::XmlElement& appendChild (juce::XmlElement& parent, const juce::String& tag
 void setBool (juce::XmlElement& e, const char* name, bool value)
 {
     e.setAttribute (name, value ? 1 : 0);
-}
-
-// ---- effect names ---------------------------------------------------------------------------
-
-const char* effectName (fx::EffectType type)
-{
-    switch (type)
-    {
-        case fx::EffectType::reverb:
-            return "reverb";
-        case fx::EffectType::delay:
-            return "delay";
-        case fx::EffectType::equaliser:
-            return "eq";
-        case fx::EffectType::phaser:
-            return "phaser";
-        case fx::EffectType::chorus:
-            return "chorus";
-        case fx::EffectType::compressor:
-            return "compressor";
-        case fx::EffectType::amplifier:
-            return "amplifier";
-        case fx::EffectType::none:
-            break;
-    }
-    return "none";
-}
-
-fx::EffectType effectFromName (const juce::String& name)
-{
-    for (int t = 1; t < fx::numEffectTypes; ++t)
-        if (name.equalsIgnoreCase (effectName ((fx::EffectType)t)))
-            return (fx::EffectType)t;
-    return fx::EffectType::none;
 }
 
 const char* rackName (int rack)
@@ -603,7 +564,7 @@ fx::FxState DefaultSettingsFile::readFxSlots (const juce::XmlElement* element)
                           return;
 
                       auto& slot = state.getSlot (rack, *index);
-                      slot.effectType = effectFromName (slotElement.getStringAttribute ("effect"));
+                      slot.effectType = sfz::effectTypeFromName (slotElement.getStringAttribute ("effect"));
                       slot.enabled = readBool (slotElement, "enabled").value_or (true);
                       slot.amount = (float)std::clamp (readDouble (slotElement, "amount").value_or (0.0), 0.0, 1.0);
                       slot.parameters = fx::getDefaultEffectParameters (slot.effectType);
@@ -632,7 +593,7 @@ juce::XmlElement& DefaultSettingsFile::writeFxSlots (juce::XmlElement& parent, c
             auto& e = appendChild (fxElement, "Slot");
             e.setAttribute ("rack", rackName (rack));
             e.setAttribute ("index", i);
-            e.setAttribute ("effect", effectName (slot.effectType));
+            e.setAttribute ("effect", sfz::effectTypeName (slot.effectType));
             setBool (e, "enabled", slot.enabled);
             e.setAttribute ("amount", (double)juce::jlimit (0.0f, 1.0f, slot.amount));
 

@@ -48,55 +48,55 @@ EnvelopeModulationTarget envelopeModulationTarget (ModulationDestination destina
     const auto filterNumber = f == 0 ? envelope_numbers::filter1 : envelope_numbers::filter2;
     using namespace mod;
 
-    switch (destination)
+    switch (toStored (destination))
     {
-        case ModulationDestination::AmpAttack:
+        case toStored (ModulationDestination::AmpAttack):
             return stage (1, Kind::time, 1, amp.attack);
-        case ModulationDestination::AmpHold:
+        case toStored (ModulationDestination::AmpHold):
             return stage (1, Kind::time, 2, amp.hold);
-        case ModulationDestination::AmpDecay1:
+        case toStored (ModulationDestination::AmpDecay1):
             return stage (1, Kind::time, 3, amp.decay1);
-        case ModulationDestination::AmpSustain1:
+        case toStored (ModulationDestination::AmpSustain1):
             return stage (1, Kind::level, 3, amp.sustain1);
-        case ModulationDestination::AmpRelease:
+        case toStored (ModulationDestination::AmpRelease):
             return stage (1, Kind::time, 5, amp.release);
-        case ModulationDestination::AmpDecay2:
+        case toStored (ModulationDestination::AmpDecay2):
             return stage (1, Kind::time, 4, amp.decay2);
-        case ModulationDestination::AmpSustain2:
+        case toStored (ModulationDestination::AmpSustain2):
             return stage (1, Kind::level, 4, amp.sustain2);
-        case ModulationDestination::Filter1EnvelopeDepth:
+        case toStored (ModulationDestination::Filter1EnvelopeDepth):
             return depthWord (2, "cutoff", s.filters[0].depth);
-        case ModulationDestination::Filter2EnvelopeDepth:
+        case toStored (ModulationDestination::Filter2EnvelopeDepth):
             return depthWord (3, "cutoff2", s.filters[1].depth);
-        case ModulationDestination::FilterAttack:
+        case toStored (ModulationDestination::FilterAttack):
             return stage (filterNumber, Kind::time, 1, filter.attack);
-        case ModulationDestination::FilterHold:
+        case toStored (ModulationDestination::FilterHold):
             return stage (filterNumber, Kind::time, 2, filter.hold);
-        case ModulationDestination::FilterDecay1:
+        case toStored (ModulationDestination::FilterDecay1):
             return stage (filterNumber, Kind::time, 3, filter.decay1);
-        case ModulationDestination::FilterSustain1:
+        case toStored (ModulationDestination::FilterSustain1):
             return stage (filterNumber, Kind::level, 3, filter.sustain1);
-        case ModulationDestination::FilterRelease:
+        case toStored (ModulationDestination::FilterRelease):
             return stage (filterNumber, Kind::time, 5, filter.release);
-        case ModulationDestination::FilterDecay2:
+        case toStored (ModulationDestination::FilterDecay2):
             return stage (filterNumber, Kind::time, 4, filter.decay2);
-        case ModulationDestination::FilterSustain2:
+        case toStored (ModulationDestination::FilterSustain2):
             return stage (filterNumber, Kind::level, 4, filter.sustain2);
-        case ModulationDestination::PitchEnvelopeDepth:
+        case toStored (ModulationDestination::PitchEnvelopeDepth):
             return depthWord (4, "pitch", s.pitchEnvelopeDepthCents);
-        case ModulationDestination::PitchAttack:
+        case toStored (ModulationDestination::PitchAttack):
             return stage (4, Kind::time, 1, pitch.attack);
-        case ModulationDestination::PitchHold:
+        case toStored (ModulationDestination::PitchHold):
             return stage (4, Kind::time, 2, pitch.hold);
-        case ModulationDestination::PitchDecay1:
+        case toStored (ModulationDestination::PitchDecay1):
             return stage (4, Kind::time, 3, pitch.decay1);
-        case ModulationDestination::PitchSustain1:
+        case toStored (ModulationDestination::PitchSustain1):
             return stage (4, Kind::level, 3, pitch.sustain1);
-        case ModulationDestination::PitchRelease:
+        case toStored (ModulationDestination::PitchRelease):
             return stage (4, Kind::time, 5, pitch.release);
-        case ModulationDestination::PitchDecay2:
+        case toStored (ModulationDestination::PitchDecay2):
             return stage (4, Kind::time, 4, pitch.decay2);
-        case ModulationDestination::PitchSustain2:
+        case toStored (ModulationDestination::PitchSustain2):
             return stage (4, Kind::level, 4, pitch.sustain2);
         default:
             return {};

@@ -75,21 +75,21 @@ double lfoSlotAmount (const ModulationRoute& slot, const GroupRuntimeSettings& s
     if (rateLfo >= 0)
         return depthToRange (slot.depth, s.lfos[(size_t)rateLfo].frequency, lfoRateLow, lfoRateHigh);
 
-    switch (slot.destination)
+    switch (toStored (slot.destination))
     {
-        case ModulationDestination::Volume:
+        case toStored (ModulationDestination::Volume):
             return depthToRange (slot.depth, s.volumeDb, volumeLow, volumeHigh);
-        case ModulationDestination::Pan:
+        case toStored (ModulationDestination::Pan):
             return depthToRange (slot.depth, s.pan, panLow, panHigh);
-        case ModulationDestination::Cutoff1:
+        case toStored (ModulationDestination::Cutoff1):
             return depthToCents (slot.depth, s.filters[0].cutoff);
-        case ModulationDestination::Resonance1:
+        case toStored (ModulationDestination::Resonance1):
             return depthToRange (slot.depth, s.filters[0].resonance, resonanceLow, resonanceHigh);
-        case ModulationDestination::Cutoff2:
+        case toStored (ModulationDestination::Cutoff2):
             return depthToCents (slot.depth, s.filters[1].cutoff);
-        case ModulationDestination::Resonance2:
+        case toStored (ModulationDestination::Resonance2):
             return depthToRange (slot.depth, s.filters[1].resonance, resonanceLow, resonanceHigh);
-        case ModulationDestination::Pitch:
+        case toStored (ModulationDestination::Pitch):
             return clampDepth (slot.depth) * 1200.0;
         default:
             return 0.0;
@@ -103,21 +103,21 @@ double lfoTargetDepth (double value, ModulationDestination destination, const Gr
     if (rateLfo >= 0)
         return rangeToDepth (value, s.lfos[(size_t)rateLfo].frequency, lfoRateLow, lfoRateHigh);
 
-    switch (destination)
+    switch (toStored (destination))
     {
-        case ModulationDestination::Volume:
+        case toStored (ModulationDestination::Volume):
             return rangeToDepth (value, s.volumeDb, volumeLow, volumeHigh);
-        case ModulationDestination::Pan:
+        case toStored (ModulationDestination::Pan):
             return rangeToDepth (value, s.pan, panLow, panHigh);
-        case ModulationDestination::Cutoff1:
+        case toStored (ModulationDestination::Cutoff1):
             return centsToDepth (value, s.filters[0].cutoff);
-        case ModulationDestination::Cutoff2:
+        case toStored (ModulationDestination::Cutoff2):
             return centsToDepth (value, s.filters[1].cutoff);
-        case ModulationDestination::Resonance1:
+        case toStored (ModulationDestination::Resonance1):
             return rangeToDepth (value, s.filters[0].resonance, resonanceLow, resonanceHigh);
-        case ModulationDestination::Resonance2:
+        case toStored (ModulationDestination::Resonance2):
             return rangeToDepth (value, s.filters[1].resonance, resonanceLow, resonanceHigh);
-        case ModulationDestination::Pitch:
+        case toStored (ModulationDestination::Pitch):
             return clampDepth (value / 1200.0);
         default:
             return 0.0;

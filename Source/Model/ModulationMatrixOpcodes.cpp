@@ -83,9 +83,9 @@ void writeLfoSourceRoute (SfzSection& section, const ModulationRoute& route, con
         return;
     }
 
-    switch (route.destination)
+    switch (toStored (route.destination))
     {
-        case ModulationDestination::Volume:
+        case toStored (ModulationDestination::Volume):
             if (lfo == 0)
                 set ("_volume", matrixHasControllerRouteTo (matrix, ModulationDestination::Lfo1Depth, false)
                                     ? 0.0
@@ -93,11 +93,11 @@ void writeLfoSourceRoute (SfzSection& section, const ModulationRoute& route, con
             else
                 set ("_volume", depthToRange (route.depth, s.volumeDb, volumeLow, volumeHigh));
             break;
-        case ModulationDestination::Pan:
+        case toStored (ModulationDestination::Pan):
             set ("_pan", depthToRange (route.depth, s.pan, panLow, panHigh));
             break;
-        case ModulationDestination::Cutoff1:
-        case ModulationDestination::Cutoff2:
+        case toStored (ModulationDestination::Cutoff1):
+        case toStored (ModulationDestination::Cutoff2):
         {
             const auto f = route.destination == ModulationDestination::Cutoff1 ? 0 : 1;
             const auto suffix = f == 0 ? "_cutoff" : "_cutoff2";
@@ -110,13 +110,13 @@ void writeLfoSourceRoute (SfzSection& section, const ModulationRoute& route, con
                 set (suffix, depthToCents (route.depth, s.filters[(size_t)f].cutoff));
             break;
         }
-        case ModulationDestination::Resonance1:
+        case toStored (ModulationDestination::Resonance1):
             set ("_resonance", depthToRange (route.depth, s.filters[0].resonance, resonanceLow, resonanceHigh));
             break;
-        case ModulationDestination::Resonance2:
+        case toStored (ModulationDestination::Resonance2):
             set ("_resonance2", depthToRange (route.depth, s.filters[1].resonance, resonanceLow, resonanceHigh));
             break;
-        case ModulationDestination::Pitch:
+        case toStored (ModulationDestination::Pitch):
             set ("_pitch", clampDepth (route.depth) * 1200.0);
             break;
         default:
@@ -134,62 +134,62 @@ void writeControllerRoute (SfzSection& section, const ModulationRoute& route, in
     const auto low = n <= 127;
     const auto depth = route.depth;
 
-    switch (route.destination)
+    switch (toStored (route.destination))
     {
-        case ModulationDestination::Volume:
+        case toStored (ModulationDestination::Volume):
             setAmount (section, (low ? "gain_cc" : "volume_oncc") + number,
                        depthToRange (depth, s.volumeDb, volumeLow, volumeHigh));
             break;
-        case ModulationDestination::Pan:
+        case toStored (ModulationDestination::Pan):
             setAmount (section, (low ? "pan_cc" : "pan_oncc") + number, depthToRange (depth, s.pan, panLow, panHigh));
             break;
-        case ModulationDestination::Lfo1Depth:
+        case toStored (ModulationDestination::Lfo1Depth):
             setAmount (section, "lfo01_volume_oncc" + number, lfo1VolumeAmount (matrix, s) * depth);
             break;
-        case ModulationDestination::Lfo1Rate:
+        case toStored (ModulationDestination::Lfo1Rate):
             setAmount (section, "lfo01_freq_oncc" + number, rateAmount (depth, s, 0));
             break;
-        case ModulationDestination::Cutoff1:
+        case toStored (ModulationDestination::Cutoff1):
             setAmount (section, (low ? "cutoff_cc" : "cutoff_oncc") + number,
                        depthToCents (depth, s.filters[0].cutoff));
             break;
-        case ModulationDestination::Resonance1:
+        case toStored (ModulationDestination::Resonance1):
             setAmount (section, (low ? "resonance_cc" : "resonance_oncc") + number,
                        depthToRange (depth, s.filters[0].resonance, resonanceLow, resonanceHigh));
             break;
-        case ModulationDestination::Cutoff2:
+        case toStored (ModulationDestination::Cutoff2):
             setAmount (section, (low ? "cutoff2_cc" : "cutoff2_oncc") + number,
                        depthToCents (depth, s.filters[1].cutoff));
             break;
-        case ModulationDestination::Resonance2:
+        case toStored (ModulationDestination::Resonance2):
             setAmount (section, (low ? "resonance2_cc" : "resonance2_oncc") + number,
                        depthToRange (depth, s.filters[1].resonance, resonanceLow, resonanceHigh));
             break;
-        case ModulationDestination::Lfo2Depth:
+        case toStored (ModulationDestination::Lfo2Depth):
             writeLfo2CutoffDepthControl (section, matrix, s, filterIndex, n, depth);
             break;
-        case ModulationDestination::Lfo2Rate:
+        case toStored (ModulationDestination::Lfo2Rate):
             setAmount (section, "lfo02_freq_oncc" + number, rateAmount (depth, s, 1));
             break;
-        case ModulationDestination::Pitch:
+        case toStored (ModulationDestination::Pitch):
             setAmount (section, "pitch_oncc" + number, depthToRange (depth, s.tuneCents, pitchLow, pitchHigh));
             break;
-        case ModulationDestination::Lfo3Depth:
+        case toStored (ModulationDestination::Lfo3Depth):
             setAmount (section, "lfo03_pitch_oncc" + number, clampDepth (depth) * 1200.0);
             break;
-        case ModulationDestination::Lfo3Rate:
+        case toStored (ModulationDestination::Lfo3Rate):
             setAmount (section, "lfo03_freq_oncc" + number, rateAmount (depth, s, 2));
             break;
-        case ModulationDestination::Lfo4Depth:
+        case toStored (ModulationDestination::Lfo4Depth):
             writeLfoDepthControl (section, 3, n, depth, s);
             break;
-        case ModulationDestination::Lfo4Rate:
+        case toStored (ModulationDestination::Lfo4Rate):
             setAmount (section, "lfo04_freq_oncc" + number, rateAmount (depth, s, 3));
             break;
-        case ModulationDestination::Lfo5Depth:
+        case toStored (ModulationDestination::Lfo5Depth):
             writeLfoDepthControl (section, 4, n, depth, s);
             break;
-        case ModulationDestination::Lfo5Rate:
+        case toStored (ModulationDestination::Lfo5Rate):
             setAmount (section, "lfo05_freq_oncc" + number, rateAmount (depth, s, 4));
             break;
         default:
@@ -225,24 +225,24 @@ bool writeModulationMatrix (SfzSection& section, const ModulationMatrix& matrix,
         if (!isRouteActive (route))
             continue;
 
-        switch (route.source)
+        switch (toStored (route.source))
         {
-            case ModulationSource::Lfo1:
-            case ModulationSource::Lfo2:
-            case ModulationSource::Lfo3:
-            case ModulationSource::Lfo4:
-            case ModulationSource::Lfo5:
+            case toStored (ModulationSource::Lfo1):
+            case toStored (ModulationSource::Lfo2):
+            case toStored (ModulationSource::Lfo3):
+            case toStored (ModulationSource::Lfo4):
+            case toStored (ModulationSource::Lfo5):
                 writeLfoSourceRoute (section, route, matrix, s);
                 break;
-            case ModulationSource::Velocity:
+            case toStored (ModulationSource::Velocity):
                 writeVelocityRoute (section, route, s, filterIndex);
                 break;
-            case ModulationSource::KeyAmp:
-            case ModulationSource::KeyFilter:
-            case ModulationSource::KeyPitch:
+            case toStored (ModulationSource::KeyAmp):
+            case toStored (ModulationSource::KeyFilter):
+            case toStored (ModulationSource::KeyPitch):
                 writeKeyRoute (section, route, s);
                 break;
-            case ModulationSource::ChannelAftertouch:
+            case toStored (ModulationSource::ChannelAftertouch):
                 if (writeEnvelopeRoute (section, route, 129, s, filterIndex))
                     break;
 

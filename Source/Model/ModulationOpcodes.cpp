@@ -36,17 +36,17 @@ ModulationDestination lfoDepthDestination (int lfoIndex)
 
 int lfoIndexOfSource (ModulationSource source)
 {
-    switch (source)
+    switch (toStored (source))
     {
-        case ModulationSource::Lfo1:
+        case toStored (ModulationSource::Lfo1):
             return 0;
-        case ModulationSource::Lfo2:
+        case toStored (ModulationSource::Lfo2):
             return 1;
-        case ModulationSource::Lfo3:
+        case toStored (ModulationSource::Lfo3):
             return 2;
-        case ModulationSource::Lfo4:
+        case toStored (ModulationSource::Lfo4):
             return 3;
-        case ModulationSource::Lfo5:
+        case toStored (ModulationSource::Lfo5):
             return 4;
         default:
             return -1;
@@ -55,17 +55,17 @@ int lfoIndexOfSource (ModulationSource source)
 
 int controllerNumberOfSource (ModulationSource source)
 {
-    switch (source)
+    switch (toStored (source))
     {
-        case ModulationSource::ModWheel:
+        case toStored (ModulationSource::ModWheel):
             return 1;
-        case ModulationSource::Sustain:
+        case toStored (ModulationSource::Sustain):
             return 64;
-        case ModulationSource::PitchBend:
+        case toStored (ModulationSource::PitchBend):
             return 128;
-        case ModulationSource::ChannelAftertouch:
+        case toStored (ModulationSource::ChannelAftertouch):
             return 129;
-        case ModulationSource::PolyAftertouch:
+        case toStored (ModulationSource::PolyAftertouch):
             return 130;
         default:
             break;

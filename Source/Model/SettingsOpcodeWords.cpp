@@ -14,6 +14,7 @@ juce::String triggerWord (TriggerMode trigger)
             return "legato";
         case TriggerMode::OneShot:
             return "one_shot";
+        case TriggerMode::Attack:
         default:
             return "attack";
     }
@@ -49,6 +50,8 @@ juce::String filterTypeWord (FilterType type)
             return "bpf_2p";
         case FilterType::BandPass4:
             return "bpf_4p";
+        case FilterType::Off:
+        case FilterType::LowPass2:
         default:
             return "lpf_2p";
     }

@@ -27,18 +27,18 @@ void writeVelocityRoute (SfzSection& section, const ModulationRoute& route, cons
 
     const auto set = [&] (const char* name, double amount) { section.setOpcode (name, formatNumber (amount, 3)); };
 
-    switch (route.destination)
+    switch (toStored (route.destination))
     {
-        case ModulationDestination::Volume:
+        case toStored (ModulationDestination::Volume):
             set ("amp_veltrack", clampDepth (route.depth) * 100.0);
             break;
-        case ModulationDestination::Cutoff1:
+        case toStored (ModulationDestination::Cutoff1):
             set ("fil_veltrack", depthToCents (route.depth, s.filters[0].cutoff, true));
             break;
-        case ModulationDestination::Cutoff2:
+        case toStored (ModulationDestination::Cutoff2):
             set ("fil2_veltrack", depthToCents (route.depth, s.filters[1].cutoff, true));
             break;
-        case ModulationDestination::Pitch:
+        case toStored (ModulationDestination::Pitch):
             set ("pitch_veltrack", depthToRange (route.depth, s.tuneCents, pitchLow, pitchHigh, true));
             break;
         default:
@@ -65,18 +65,18 @@ void writeKeyRoute (SfzSection& section, const ModulationRoute& route, const Gro
         section.setOpcode (centre, juce::String (root));
     };
 
-    switch (route.destination)
+    switch (toStored (route.destination))
     {
-        case ModulationDestination::Volume:
+        case toStored (ModulationDestination::Volume):
             write ("amp_keytrack", "amp_keycenter", depthToRange (route.depth, s.volumeDb, volumeLow, volumeHigh));
             break;
-        case ModulationDestination::Pan:
+        case toStored (ModulationDestination::Pan):
             write ("pan_keytrack", "pan_keycenter", depthToRange (route.depth, s.pan, panLow, panHigh));
             break;
-        case ModulationDestination::Cutoff1:
+        case toStored (ModulationDestination::Cutoff1):
             write ("fil_keytrack", "fil_keycenter", depthToCents (route.depth, s.filters[0].cutoff));
             break;
-        case ModulationDestination::Cutoff2:
+        case toStored (ModulationDestination::Cutoff2):
             write ("fil2_keytrack", "fil2_keycenter", depthToCents (route.depth, s.filters[1].cutoff));
             break;
         default:

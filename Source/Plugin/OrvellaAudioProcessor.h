@@ -131,7 +131,7 @@ public:
     bool pasteGroupFromClipboard (const orvella::sfz::SfzGroupClipboardSnapshot& snapshot,
                                   const juce::String& targetGroupName, const juce::String& targetGroupKey,
                                   bool asRoundRobinCopy, juce::String* error);
-    static inline const juce::String pasteGroupFailed = "Could not paste group.";
+    static constexpr const char* pasteGroupFailed = orvella::engine::EditMessages::pasteGroupFailed;
 
     // ---- imports of other formats ------------------------------------------------------------
 

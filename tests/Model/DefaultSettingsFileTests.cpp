@@ -416,6 +416,36 @@ TEST_F (DefaultSettingsFileTest, StoredValuesAreClamped)
     }
 }
 
+TEST_F (DefaultSettingsFileTest, StoredNumbersOutsideTheNamedValuesAreKept)
+{
+    // A file from a newer or damaged writer: numbers that name no value are read, played and written as they are.
+    writeFile (groupXml ("trigger=\"9\" repeat=\"7\"",
+                         "<Filters><Filter index=\"0\" type=\"99\"/></Filters>"
+                         "<Matrix name=\"amp\"><Route index=\"0\" source=\"300\" destination=\"77\" depth=\"0.5\"/>"
+                         "</Matrix>"));
+    const auto read = DefaultSettingsFile::load (Mode::Tone).groupSettings;
+
+    juce::XmlElement parent ("Parent");
+    GroupRuntimeSettings::writeXml (parent, "Group", read);
+    const auto* written = parent.getChildByName ("Group");
+    ASSERT_NE (written, nullptr);
+
+    const struct
+    {
+        const juce::XmlElement* element;
+        const char* attribute;
+        int stored;
+    } rows[] = {
+        { written, "trigger", 9 },
+        { written, "repeat", 7 },
+        { written->getChildByName ("Filters")->getChildByName ("Filter"), "type", 99 },
+        { written->getChildByName ("Matrix")->getChildByName ("Route"), "source", 300 },
+        { written->getChildByName ("Matrix")->getChildByName ("Route"), "destination", 77 },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ (row.element->getIntAttribute (row.attribute, -1), row.stored) << row.attribute;
+}
+
 TEST_F (DefaultSettingsFileTest, SlotsAndDrumSendsAreCheckedAndClamped)
 {
     writeFile (R"(<DefaultSettings><Mode name="drums">

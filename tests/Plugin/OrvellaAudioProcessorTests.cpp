@@ -1,10 +1,12 @@
 #include "Plugin/OrvellaAudioProcessor.h"
 
+#include "../Model/RoundRobinFamilyText.h"
 #include "Document/SfzReader.h"
 #include "Document/SfzWriter.h"
 #include "FX/EffectParameters.h"
 #include "Model/DefaultSettingsFile.h"
 #include "Model/FxRackOpcodes.h"
+#include "Model/GroupKeys.h"
 #include "Model/RoundRobinFamilies.h"
 #include "PluginTestFolder.h"
 #include "Samples/SampleData.h"
@@ -412,17 +414,7 @@ TEST (OrvellaAudioProcessor, RoundRobinFamiliesSurviveSaveExportAndTheState)
                             "<group> group_label=B\n<region> sample=b.wav key=40\n");
 
     const auto familiesOf = [] (const InstrumentStructure& structure)
-    {
-        juce::String out;
-        for (const auto& group : structure.groups)
-        {
-            out << group.label << (group.familyName.isNotEmpty() ? " family" : "");
-            for (const auto& copy : group.roundRobinCopies)
-                out << " rr" << copy.mode << ":" << copy.position << "/" << copy.count;
-            out << "\n";
-        }
-        return out;
-    };
+    { return test::roundRobinFamilyText (structure); };
     const auto reopened = [&] (const juce::File& file)
     {
         engine::SamplerEngine engine;
@@ -555,6 +547,35 @@ TEST (OrvellaAudioProcessor, PasteGroupAddsTheCopiedGroup)
     ASSERT_TRUE (rig.processor.pasteGroupFromClipboard (*snapshot, "Pad copy", {}, false, &error)) << error;
     EXPECT_EQ (rig.processor.getGroupNames().size(), before + 1) << rig.processor.getGroupNames().joinIntoString (",");
     EXPECT_TRUE (rig.processor.getStateDocumentText().contains ("Pad copy"));
+}
+
+TEST (OrvellaAudioProcessor, PasteAsRoundRobinCopyJoinsTheFamilyAndLaterGroupsKeepTheirSettings)
+{
+    ProcessorRig rig;
+    const auto folder = rig.folder.root.getChildFile ("Paste");
+    for (auto name : { "a", "b", "c" })
+        test::writeLevelWav (folder.getChildFile (juce::String (name) + ".wav"), 0.25f, 4800, 48000.0);
+    const auto file = folder.getChildFile ("Paste.sfz");
+    file.replaceWithText ("<group> group_label=A\n<region> sample=a.wav key=40\n<group> group_label=B\n"
+                          "<region> sample=b.wav key=41\n<group> group_label=C\n<region> sample=c.wav key=42\n");
+    juce::String error;
+    ASSERT_TRUE (rig.processor.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
+
+    auto& engine = rig.processor.getEngine();
+    auto quieter = rig.processor.getGroupRuntimeSettings (makeGroupKey (3));
+    quieter.volumeDb = -7.0;
+    rig.processor.setGroupRuntimeSettings (makeGroupKey (3), quieter);
+    ASSERT_TRUE (engine.duplicateGroupRegions ("A", "A copy", &error)) << error; // gives A a family
+    const auto snapshot = engine.copyGroupToClipboard ("A", {});
+    ASSERT_TRUE (snapshot.has_value());
+
+    ASSERT_TRUE (rig.processor.pasteGroupFromClipboard (*snapshot, "A2", "A", true, &error)) << error;
+    const auto& sections = engine.getDocument().sections;
+    ASSERT_GE (sections.size(), 4u);
+    EXPECT_EQ (sections[2].getOpcode ("group_label"), "A2");
+    EXPECT_EQ (sections[2].getOpcode ("kelvane_rr_family"), sections[0].getOpcode ("kelvane_rr_family"));
+    EXPECT_EQ (rig.processor.getCurrentGroupState()->getGroupSettings (makeGroupKey (4)).volumeDb,
+               -7.0); // C moved from 3 to 4
 }
 
 TEST (OrvellaAudioProcessor, HostileStatesRestoreWithoutCrashing)
