@@ -59,8 +59,9 @@ juce::String unpackEntry (juce::ZipFile& zip, int index, const juce::File& stagi
     if (auto problem = checkDecentSamplerEntryName (entry->filename); problem.isNotEmpty())
         return problem;
 
+    // A plain prefix test: File::isAChildOf never ends on a path that is not absolute.
     const auto target = staging.getChildFile (name);
-    if (!target.isAChildOf (staging))
+    if (!target.getFullPathName().startsWith (staging.getFullPathName() + "/"))
         return "the entry " + entry->filename + " leaves the library folder.";
 
     if (name.endsWithChar ('/'))
@@ -150,7 +151,9 @@ juce::String checkDecentSamplerEntryName (const juce::String& name)
 {
     const auto slashed = name.replaceCharacter ('\\', '/');
 
-    if (slashed.isEmpty() || slashed.startsWithChar ('/') || (slashed.length() > 1 && slashed[1] == ':'))
+    // JUCE reads a path beginning with "~" as one below a home folder.
+    if (slashed.isEmpty() || slashed.startsWithChar ('/') || slashed.startsWithChar ('~') ||
+        (slashed.length() > 1 && slashed[1] == ':'))
         return "the entry " + name + " has an absolute path.";
 
     for (const auto& step : juce::StringArray::fromTokens (slashed, "/", ""))

@@ -155,6 +155,8 @@ TEST (DecentSamplerLibrary, HostileEntriesWriteNothingOutside)
         { "backslash parent step", "..\\evil.txt" },
         { "absolute path", "/tmp/orvella-evil.txt" },
         { "drive path", "C:\\evil.txt" },
+        { "home folder", "~/orvella-evil.txt" },
+        { "another user's home folder", "~nobody-here/evil.txt" },
     };
 
     for (const auto& [what, name] : rows)
