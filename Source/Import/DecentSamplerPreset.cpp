@@ -2,6 +2,7 @@
 
 #include "Import/DecentSamplerLibrary.h"
 #include "Import/ImportOpcodeSetters.h"
+#include "Import/ImportSampleMapRegion.h"
 #include "Import/ImportTextNumbers.h"
 #include "Library/SafeXmlReader.h"
 
@@ -256,28 +257,28 @@ ConvertedDocument convertDecentSamplerPreset (const juce::File& file)
                 continue;
             }
 
+            SampleMapRegion values;
+            values.sample = resolved;
+            values.lowKey = sample.lowNote;
+            values.highKey = sample.highNote;
+            values.lowVelocity = sample.lowVelocity;
+            values.highVelocity = sample.highVelocity;
+            values.rootKey = sample.rootNote;
+            values.tune = sample.tuning * 100.0;
+            values.volume = sample.volume;
+            values.pan = sample.pan;
+            values.start = sample.start;
+            if (sample.hasEnd)
+                values.end = sample.end;
+            values.loopEnabled = sample.loopEnabled;
+            values.loopStart = sample.loopStart;
+            values.loopEnd = sample.loopEnd;
+
             auto& region = result.document.addSection (sfz::SfzSectionType::Region, 0);
-            region.setOpcode ("sample", resolved.getFullPathName());
-            region.setOpcode ("region_label", resolved.getFileNameWithoutExtension());
-            setIntegerUnlessDefault (region, "lokey", sample.lowNote, 0);
-            setIntegerUnlessDefault (region, "hikey", sample.highNote, 127);
-            setIntegerUnlessDefault (region, "lovel", sample.lowVelocity, 0);
-            setIntegerUnlessDefault (region, "hivel", sample.highVelocity, 127);
-            setIntegerUnlessDefault (region, "pitch_keycenter", sample.rootNote, 60);
-            setNumberUnlessDefault (region, "tune", sample.tuning * 100.0, 0.0);
-            setNumberUnlessDefault (region, "volume", sample.volume, 0.0);
-            setNumberUnlessDefault (region, "pan", sample.pan, 0.0);
+            writeSampleMapRegionHead (region, values);
             if (!sample.pitchKeyTrack)
                 region.setOpcode ("pitch_keytrack", "0");
-            setIntegerUnlessDefault (region, "offset", sample.start, 0);
-            if (sample.hasEnd && sample.end > sample.start)
-                region.setOpcode ("end", juce::String (sample.end));
-            if (sample.loopEnabled && sample.loopStart < sample.loopEnd)
-            {
-                region.setOpcode ("loop_mode", "loop_continuous");
-                region.setOpcode ("loop_start", juce::String (sample.loopStart));
-                region.setOpcode ("loop_end", juce::String (sample.loopEnd));
-            }
+            writeSampleMapRegionPositions (region, values);
             if (sample.trigger == "release" || sample.trigger == "first" || sample.trigger == "legato")
                 region.setOpcode ("trigger", sample.trigger);
             setIntegerUnlessDefault (region, "seq_length", juce::jmax (0, sample.sequenceLength), 0);

@@ -4,50 +4,37 @@
 
 namespace orvella::engine
 {
-namespace
+template <typename T> bool KontaktByteReader::readLittleEndian (T& out) noexcept
 {
-template <typename T> T littleEndian (const std::uint8_t* p) noexcept
-{
+    if (remaining() < sizeof (T))
+        return false;
+
     T value = 0;
     for (size_t i = 0; i < sizeof (T); ++i)
-        value |= (T)((T)p[i] << (8 * i));
-    return value;
+        value |= (T)((T)data[position + i] << (8 * i));
+    out = value;
+    position += sizeof (T);
+    return true;
 }
-} // namespace
 
 bool KontaktByteReader::readU8 (std::uint8_t& out) noexcept
 {
-    if (remaining() < 1)
-        return false;
-    out = data[position++];
-    return true;
+    return readLittleEndian (out);
 }
 
 bool KontaktByteReader::readU16 (std::uint16_t& out) noexcept
 {
-    if (remaining() < 2)
-        return false;
-    out = littleEndian<std::uint16_t> (data + position);
-    position += 2;
-    return true;
+    return readLittleEndian (out);
 }
 
 bool KontaktByteReader::readU32 (std::uint32_t& out) noexcept
 {
-    if (remaining() < 4)
-        return false;
-    out = littleEndian<std::uint32_t> (data + position);
-    position += 4;
-    return true;
+    return readLittleEndian (out);
 }
 
 bool KontaktByteReader::readU64 (std::uint64_t& out) noexcept
 {
-    if (remaining() < 8)
-        return false;
-    out = littleEndian<std::uint64_t> (data + position);
-    position += 8;
-    return true;
+    return readLittleEndian (out);
 }
 
 bool KontaktByteReader::readF32 (float& out) noexcept

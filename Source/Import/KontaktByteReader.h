@@ -35,6 +35,8 @@ public:
     KontaktByteReader rest() noexcept;
 
 private:
+    template <typename T> bool readLittleEndian (T& out) noexcept;
+
     const std::uint8_t* data = nullptr;
     size_t length = 0;
     size_t position = 0;

@@ -125,7 +125,8 @@ bool walkContainerItem (KontaktByteReader& reader, KontaktContainerWalk& walk)
 
     std::uint32_t children = 0;
     if (!body.skip (4 + 24) || !readContainerFrame (body, walk) || !body.skip (4) || !body.readU32 (children) ||
-        children > KontaktContainerLimits::maxChildren)
+        children > KontaktContainerLimits::maxChildren ||
+        (size_t)children > body.remaining() / (12 + 8)) // each child: 12 bytes, then at least a size field
         return false;
 
     for (std::uint32_t i = 0; i < children; ++i)

@@ -2,6 +2,7 @@
 
 #include "Import/ImportBytes.h"
 #include "Import/ImportOpcodeSetters.h"
+#include "Import/ImportSampleMapRegion.h"
 #include "Import/KontaktContainer.h"
 #include "Import/KontaktLegacyReader.h"
 #include "Import/KontaktPresetReader.h"
@@ -115,28 +116,25 @@ ConvertedDocument convertKontaktInstrumentToSfz (const juce::File& nkiFile)
                 continue;
             }
 
+            SampleMapRegion values;
+            values.sample = sample;
+            values.lowKey = zone.lowKey;
+            values.highKey = zone.highKey;
+            values.lowVelocity = zone.lowVelocity;
+            values.highVelocity = zone.highVelocity;
+            values.rootKey = zone.rootKey;
+            values.tune = zone.tune;
+            values.volume = zone.volume;
+            values.pan = zone.pan;
+            values.start = zone.sampleStart;
+            values.end = zone.sampleEnd;
+            values.loopEnabled = zone.loopEnabled;
+            values.loopStart = zone.loopStart;
+            values.loopEnd = zone.loopEnd;
+
             auto& region = result.document.addSection (sfz::SfzSectionType::Region, 0);
-            region.setOpcode ("sample", sample.getFullPathName());
-            region.setOpcode ("region_label", fileBaseName (sample));
-            setIntegerUnlessDefault (region, "lokey", zone.lowKey, 0);
-            setIntegerUnlessDefault (region, "hikey", zone.highKey, 127);
-            setIntegerUnlessDefault (region, "lovel", zone.lowVelocity, 0);
-            setIntegerUnlessDefault (region, "hivel", zone.highVelocity, 127);
-            setIntegerUnlessDefault (region, "pitch_keycenter", zone.rootKey, 60);
-            setNumberUnlessDefault (region, "tune", zone.tune, 0.0);
-            setNumberUnlessDefault (region, "volume", zone.volume, 0.0);
-            setNumberUnlessDefault (region, "pan", zone.pan, 0.0);
-            setIntegerUnlessDefault (region, "offset", zone.sampleStart, 0);
-
-            if (zone.sampleEnd && *zone.sampleEnd > zone.sampleStart)
-                region.setOpcode ("end", juce::String (*zone.sampleEnd));
-
-            if (zone.loopEnabled && zone.loopEnd > zone.loopStart)
-            {
-                region.setOpcode ("loop_mode", "loop_continuous");
-                region.setOpcode ("loop_start", juce::String (zone.loopStart));
-                region.setOpcode ("loop_end", juce::String (zone.loopEnd));
-            }
+            writeSampleMapRegionHead (region, values);
+            writeSampleMapRegionPositions (region, values);
             ++regions;
         }
     }

@@ -119,6 +119,10 @@ std::int32_t keyOrVelocity (std::uint16_t value)
 
 bool readEncodedPathList (KontaktByteReader& reader, std::uint32_t count, juce::StringArray* paths)
 {
+    // Each path takes at least its segment count.
+    if ((size_t)count > reader.remaining() / 4)
+        return false;
+
     for (std::uint32_t i = 0; i < count; ++i)
     {
         juce::String path;

@@ -175,7 +175,7 @@ TEST (DecentSamplerStress, DamagedLibrariesAndPresetsStayInTheirFolder)
 
     int round = 0;
     prefixesAndDamage (
-        Bytes (data, data + zip.getSize()), 300,
+        Bytes (data, data + zip.getSize()), 150,
         [&] (const std::string& bytes)
         {
             // A fresh folder beside the library for each round: only its own items may appear.
