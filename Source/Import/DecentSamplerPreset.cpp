@@ -182,7 +182,8 @@ juce::File resolveDecentSamplerSamplePath (const juce::File& presetFile, const j
             return *local;
 
     const auto relativePath = samplePath.replaceCharacter ('\\', '/');
-    const auto relative = folder.getChildFile (relativePath);
+    // JUCE would read a leading "~" as a home folder; in a preset it is part of a name.
+    const auto relative = folder.getChildFile (relativePath.startsWithChar ('~') ? "./" + relativePath : relativePath);
     if (relative.existsAsFile())
         return relative;
     if (auto differentCase = findChildIgnoringCase (folder, relativePath))

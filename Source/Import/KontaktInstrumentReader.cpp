@@ -55,7 +55,8 @@ juce::File resolveKontaktSamplePath (const juce::File& nkiFile, const juce::Stri
         return *local;
 
     const auto base = nkiFile.getParentDirectory();
-    const auto candidateA = base.getChildFile (slashed);
+    // JUCE would read a leading "~" as a home folder; in an instrument it is part of a name.
+    const auto candidateA = base.getChildFile (slashed.startsWithChar ('~') ? "./" + slashed : slashed);
     if (slashed.isNotEmpty() && isExistingFile (candidateA))
         return candidateA;
     if (auto differentCase = findChildIgnoringCase (base, slashed))
