@@ -120,11 +120,14 @@ bool decodeFastLz (const std::uint8_t* input, size_t inputSize, size_t maxOutput
             if (distance > out.size() || !out.reserve (length))
                 return false;
 
-            // Byte by byte: a match may overlap what it writes (distance 1 repeats one byte).
+            // A match may overlap what it writes (distance 1 repeats one byte): then byte by byte.
             auto* to = out.end();
             const auto* from = to - distance;
-            for (size_t i = 0; i < length; ++i)
-                to[i] = from[i];
+            if (distance >= length)
+                std::memcpy (to, from, length);
+            else
+                for (size_t i = 0; i < length; ++i)
+                    to[i] = from[i];
             out.advance (length);
         }
 
