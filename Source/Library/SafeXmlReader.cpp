@@ -1,31 +1,31 @@
 #include "Library/SafeXmlReader.h"
 
 #include <cstring>
-#include <vector>
 
 namespace orvella::library
 {
 namespace
 {
+// Every character the scan looks for is ASCII, so it walks the UTF-8 bytes and copies nothing.
 struct CharScanner
 {
-    std::vector<juce::juce_wchar> chars;
+    const char* bytes;
+    int length;
 
     explicit CharScanner (const juce::String& text)
+        : bytes (text.toRawUTF8())
+        , length ((int)text.getNumBytesAsUTF8())
     {
-        // Indexing a juce::String walks its UTF-8 from the start, so scan a decoded copy.
-        for (auto p = text.getCharPointer(); !p.isEmpty();)
-            chars.push_back (p.getAndAdvance());
     }
 
-    int size() const noexcept { return (int)chars.size(); }
+    int size() const noexcept { return length; }
 
-    juce::juce_wchar at (int index) const noexcept { return index >= 0 && index < size() ? chars[(size_t)index] : 0; }
+    char at (int index) const noexcept { return index >= 0 && index < length ? bytes[index] : 0; }
 
     bool matches (int index, const char* prefix) const noexcept
     {
         for (int k = 0; prefix[k] != 0; ++k)
-            if (at (index + k) != (juce::juce_wchar) (unsigned char)prefix[k])
+            if (at (index + k) != prefix[k])
                 return false;
 
         return true;
@@ -44,11 +44,11 @@ struct CharScanner
     // The index of the '>' that ends the tag opened at index, outside quoted attribute values; -1 if none.
     int tagEnd (int index) const noexcept
     {
-        juce::juce_wchar quote = 0;
+        char quote = 0;
 
         for (int k = index + 1; k < size(); ++k)
         {
-            const auto c = chars[(size_t)k];
+            const auto c = bytes[k];
 
             if (quote != 0)
             {

@@ -101,6 +101,18 @@ bool waitForResult (const Base& installer)
     return waitUntil ([&] { return installer.isFinished(); }, 20000);
 }
 
+const juce::String noResult ("(no result)");
+
+/** Waits for the installer's result: empty for an installed package, else the failure text. */
+juce::String outcomeOf (const Base& installer)
+{
+    if (!waitForResult (installer))
+        return noResult;
+
+    juce::String message;
+    return installer.getResult (message) ? juce::String() : message;
+}
+
 bool waitForBytes (const Base& installer)
 {
     return waitUntil ([&] { return installer.getBytesDownloaded() > 0; }, 10000);
@@ -154,11 +166,7 @@ TEST (LibraryDownloadInstaller, InstallsOnlyACompleteValidPackage)
         fixture.server.setRoute (packagePath, c.route);
         LibraryDownloadInstaller installer;
         ASSERT_TRUE (installer.start()) << c.name;
-        ASSERT_TRUE (waitForResult (installer)) << c.name;
-
-        juce::String message;
-        EXPECT_EQ (installer.getResult (message), c.message.isEmpty()) << c.name;
-        EXPECT_EQ (message, c.message) << c.name;
+        EXPECT_EQ (outcomeOf (installer), c.message) << c.name;
         EXPECT_TRUE (fixture.targetHolds (c.message.isEmpty() ? fixture.package : fixture.oldPackage)) << c.name;
         EXPECT_EQ (fixture.partialFiles(), 0) << c.name;
 
@@ -172,10 +180,7 @@ TEST (LibraryDownloadInstaller, InstallsOnlyACompleteValidPackage)
         "http://127.0.0.1:" + juce::String (LoopbackHttpServer::findClosedPort()) + "/");
     LibraryDownloadInstaller refused;
     refused.start();
-    ASSERT_TRUE (waitForResult (refused));
-    juce::String message;
-    EXPECT_FALSE (refused.getResult (message));
-    EXPECT_EQ (message, texts::cannotDownload);
+    EXPECT_EQ (outcomeOf (refused), texts::cannotDownload);
     EXPECT_TRUE (fixture.targetHolds (fixture.oldPackage));
 }
 
@@ -210,10 +215,7 @@ TEST (LibraryDownloadInstaller, NoticesChangesMadeDuringTheDownload)
 
         LibraryDownloadInstaller installer;
         installer.start();
-        ASSERT_TRUE (waitForResult (installer)) << c.name;
-        juce::String message;
-        EXPECT_FALSE (installer.getResult (message)) << c.name;
-        EXPECT_EQ (message, c.message) << c.name;
+        EXPECT_EQ (outcomeOf (installer), c.message) << c.name;
         EXPECT_TRUE (fixture.targetHolds (c.oldKept ? fixture.oldPackage : replacement)) << c.name;
         EXPECT_EQ (fixture.partialFiles(), 0) << c.name;
         EXPECT_FALSE (elsewhere.getChildFile ("Library.sfzlib").exists()) << c.name;
@@ -243,10 +245,23 @@ TEST (LibraryDownloadInstaller, CancellingEndsQuietlyAndANewStartSupersedes)
     ASSERT_TRUE (waitForBytes (installer));
     fixture.server.setRoute (packagePath, fixture.serve (fixture.package));
     installer.start(); // the first download is cancelled, the second reports
-    ASSERT_TRUE (waitForResult (installer));
-    juce::String message;
-    EXPECT_TRUE (installer.getResult (message)) << message;
+    EXPECT_EQ (outcomeOf (installer), "");
     EXPECT_TRUE (fixture.targetHolds (fixture.package));
+}
+
+TEST (LibraryDownloadInstaller, WithoutALengthTheManifestTellsTheTotalEarly)
+{
+    InstallerFixture fixture;
+    auto route = slowly (fixture.serve (fixture.package));
+    route.sendContentLength = false;
+    fixture.server.setRoute (packagePath, route);
+
+    LibraryDownloadInstaller installer;
+    installer.start();
+    ASSERT_TRUE (waitUntil ([&] { return installer.getTotalBytes() > 0; }, 10000));
+    EXPECT_EQ (installer.getTotalBytes(), (juce::int64)fixture.package.getSize());
+    EXPECT_LT (installer.getBytesDownloaded(), installer.getTotalBytes()) << "known while the body still comes";
+    EXPECT_EQ (outcomeOf (installer), "");
 }
 
 TEST (LibraryDownloadInstaller, OneDownloadPerTargetInTheProcess)
@@ -260,10 +275,7 @@ TEST (LibraryDownloadInstaller, OneDownloadPerTargetInTheProcess)
 
     LibraryDownloadInstaller second;
     second.start();
-    ASSERT_TRUE (waitForResult (second));
-    juce::String message;
-    EXPECT_FALSE (second.getResult (message));
-    EXPECT_EQ (message, texts::alreadyRunning);
+    EXPECT_EQ (outcomeOf (second), texts::alreadyRunning);
     EXPECT_FALSE (first.isFinished());
     EXPECT_EQ (fixture.server.getHits (packagePath), 1) << "the second never connected";
 }
@@ -310,10 +322,7 @@ TEST (LibraryDownloadInstaller, OneDownloadPerTargetOnTheMachine)
     {
         LibraryDownloadInstaller installer;
         installer.start();
-        ASSERT_TRUE (waitForResult (installer));
-        juce::String message;
-        EXPECT_FALSE (installer.getResult (message));
-        EXPECT_EQ (message, texts::otherProcess);
+        EXPECT_EQ (outcomeOf (installer), texts::otherProcess);
         EXPECT_EQ (fixture.server.getHits (packagePath), 0);
     }
 
@@ -327,18 +336,13 @@ TEST (LibraryDownloadInstaller, OneDownloadPerTargetOnTheMachine)
     {
         LibraryDownloadInstaller blocked;
         blocked.start();
-        ASSERT_TRUE (waitForResult (blocked));
-        juce::String message;
-        EXPECT_FALSE (blocked.getResult (message));
-        EXPECT_EQ (message, texts::notCompleted);
+        EXPECT_EQ (outcomeOf (blocked), texts::notCompleted);
     }
     lockFile.deleteRecursively();
 
     LibraryDownloadInstaller afterwards;
     afterwards.start();
-    ASSERT_TRUE (waitForResult (afterwards));
-    juce::String message;
-    EXPECT_TRUE (afterwards.getResult (message)) << "the lock went with the other process: " << message;
+    EXPECT_EQ (outcomeOf (afterwards), "") << "the lock went with the other process";
     EXPECT_EQ (fixture.partialFiles(), 0);
 }
 
@@ -368,10 +372,7 @@ TEST (LibraryDownloadInstaller, CopiesAChosenPackage)
         fixture.installOldPackage();
         LibraryDownloadInstaller installer;
         installer.start (c.source);
-        ASSERT_TRUE (waitForResult (installer)) << c.name;
-        juce::String message;
-        EXPECT_EQ (installer.getResult (message), c.message.isEmpty()) << c.name;
-        EXPECT_EQ (message, c.message) << c.name;
+        EXPECT_EQ (outcomeOf (installer), c.message) << c.name;
         EXPECT_TRUE (fixture.targetHolds (*c.result)) << c.name;
         EXPECT_EQ (fixture.partialFiles(), 0) << c.name;
     }
@@ -440,8 +441,6 @@ TEST (LibraryDownloadInstallerStress, OwnerCallsRaceTheWorker)
 
     LibraryDownloadInstaller last;
     last.start();
-    ASSERT_TRUE (waitForResult (last));
-    juce::String message;
-    EXPECT_TRUE (last.getResult (message)) << message;
+    EXPECT_EQ (outcomeOf (last), "");
     EXPECT_TRUE (fixture.targetHolds (package));
 }

@@ -541,10 +541,9 @@ TEST (LibrarySettingsOperations, SwitchingRefusesTheFactoryLibrary)
 TEST (LibrarySettingsOperations, IdentityTravelsWithTheContent)
 {
     LibraryFixture fixture;
-    const auto original = readLibrarySettings (fixture.store.get());
     ASSERT_TRUE (setLibraryPath (fixture.store.get(), fixture.user));
     const auto id = readLibrarySettings (fixture.store.get()).libraryId;
-    EXPECT_EQ (getMetadataFile (fixture.user) != juce::File(), true) << "the library being left keeps its metadata";
+    EXPECT_NE (getMetadataFile (fixture.user), juce::File()) << "the library being left keeps its metadata";
 
     const auto copy = fixture.folder.file ("Copy");
     ASSERT_TRUE (fixture.user.copyDirectoryTo (copy));
@@ -576,7 +575,6 @@ TEST (LibrarySettingsOperations, IdentityTravelsWithTheContent)
     fixture.folder.writeText ("Brought/.orvella-library.xml", "<OrvellaLibrary version=\"6\" libraryId=\"brought\"/>");
     ASSERT_TRUE (setLibraryPath (fixture.store.get(), fixture.folder.file ("Brought")));
     EXPECT_EQ (readLibrarySettings (fixture.store.get()).libraryId, "brought");
-    juce::ignoreUnused (original);
 }
 
 TEST (LibrarySettingsOperations, APackageLibraryKeepsItsMetadataAndCanBeLeft)

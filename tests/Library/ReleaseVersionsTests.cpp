@@ -204,12 +204,10 @@ TEST (UpdateCheck, ANoReplyAndAHugeBodyAreHandledWithoutReadingIt)
     huge.chunkBytes = 64 * 1024;
     server.setRoute (manifestPath, huge);
 
-    const auto start = juce::Time::getMillisecondCounter();
     const auto result = runVersionCheck();
     EXPECT_EQ (result.outcome, 3);
     EXPECT_LT (server.getBytesSent (manifestPath), (juce::int64)huge.body.getSize())
         << "the check hung up after the longest valid manifest";
-    juce::ignoreUnused (start);
 
     const DownloadBase fileBase (juce::URL (juce::File ("/nonexistent-orvella-folder")).toString (false));
     EXPECT_EQ (runVersionCheck().detail, "HTTP 404") << "a file URL without the manifest";
