@@ -4,6 +4,8 @@
 #include "Import/ImportDocumentCleanup.h"
 #include "Import/KmpConversion.h"
 #include "Import/YamahaConversion.h"
+#include "Import/DecentSamplerPreset.h"
+#include "Import/KontaktInstrumentReader.h"
 
 namespace orvella::engine
 {
@@ -167,6 +169,20 @@ ImportConversion convertYamahaForImport (const juce::File& file)
 {
     ImportConversion conversion;
     conversion.converted = convertYamahaInstrumentToSfz (file);
+    return conversion;
+}
+
+ImportConversion convertDecentSamplerForImport (const juce::File& file)
+{
+    ImportConversion conversion;
+    conversion.converted = convertDecentSamplerPreset (file);
+    return conversion;
+}
+
+ImportConversion convertKontaktForImport (const juce::File& file)
+{
+    ImportConversion conversion;
+    conversion.converted = convertKontaktInstrumentToSfz (file);
     return conversion;
 }
 

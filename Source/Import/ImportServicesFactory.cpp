@@ -70,6 +70,17 @@ SamplerEngine::ImportPreparer makeYamahaImportPreparer (const juce::File& file)
     return makeImportPreparer (import_texts::yamahaFirstStage, [file] { return convertYamahaForImport (file); });
 }
 
+SamplerEngine::ImportPreparer makeDecentSamplerImportPreparer (const juce::File& file)
+{
+    return makeImportPreparer (import_texts::decentSamplerFirstStage,
+                               [file] { return convertDecentSamplerForImport (file); });
+}
+
+SamplerEngine::ImportPreparer makeKontaktImportPreparer (const juce::File& file)
+{
+    return makeImportPreparer (import_texts::kontaktFirstStage, [file] { return convertKontaktForImport (file); });
+}
+
 PreparedImport prepareSf2Import (const SamplerEngine& engine, const juce::File& file, int presetIndex,
                                  const LoadProgressFunction& progress)
 {
@@ -99,5 +110,18 @@ bool loadYamahaInstrument (SamplerEngine& engine, const juce::File& file, juce::
                            juce::String* warningsOut, LoadProgressFunction progress)
 {
     return engine.loadImport (makeYamahaImportPreparer (file), nameOut, error, warningsOut, std::move (progress));
+}
+
+bool loadDecentSamplerPreset (SamplerEngine& engine, const juce::File& file, juce::String* nameOut,
+                              juce::String* errorOut, juce::String* warningsOut, LoadProgressFunction progress)
+{
+    return engine.loadImport (makeDecentSamplerImportPreparer (file), nameOut, errorOut, warningsOut,
+                              std::move (progress));
+}
+
+bool loadKontaktInstrument (SamplerEngine& engine, const juce::File& file, juce::String* nameOut,
+                            juce::String* errorOut, juce::String* warningsOut, LoadProgressFunction progress)
+{
+    return engine.loadImport (makeKontaktImportPreparer (file), nameOut, errorOut, warningsOut, std::move (progress));
 }
 } // namespace orvella::engine

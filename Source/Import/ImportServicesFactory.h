@@ -19,6 +19,8 @@ SamplerEngine::ImportPreparer makeSf2ImportPreparer (const juce::File& file, int
 SamplerEngine::ImportPreparer makeExsImportPreparer (const juce::File& file);
 SamplerEngine::ImportPreparer makeKmpImportPreparer (const juce::Array<juce::File>& files);
 SamplerEngine::ImportPreparer makeYamahaImportPreparer (const juce::File& file);
+SamplerEngine::ImportPreparer makeDecentSamplerImportPreparer (const juce::File& file);
+SamplerEngine::ImportPreparer makeKontaktImportPreparer (const juce::File& file);
 
 /** Any thread: prepares a SoundFont 2 preset for the engine without changing it. */
 PreparedImport prepareSf2Import (const SamplerEngine& engine, const juce::File& file, int presetIndex,
@@ -32,4 +34,8 @@ bool loadKmpFiles (SamplerEngine& engine, const juce::Array<juce::File>& files, 
                    juce::String* error, juce::String* warningsOut, LoadProgressFunction progress);
 bool loadYamahaInstrument (SamplerEngine& engine, const juce::File& file, juce::String* nameOut, juce::String* error,
                            juce::String* warningsOut, LoadProgressFunction progress);
+bool loadDecentSamplerPreset (SamplerEngine& engine, const juce::File& file, juce::String* nameOut,
+                              juce::String* errorOut, juce::String* warningsOut, LoadProgressFunction progress);
+bool loadKontaktInstrument (SamplerEngine& engine, const juce::File& file, juce::String* nameOut,
+                            juce::String* errorOut, juce::String* warningsOut, LoadProgressFunction progress);
 } // namespace orvella::engine

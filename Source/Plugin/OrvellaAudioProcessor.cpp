@@ -350,6 +350,21 @@ bool OrvellaAudioProcessor::loadYamahaInstrument (const juce::File& file, juce::
     return loadImport (engine::makeYamahaImportPreparer (file), instrumentName, error, warnings, std::move (progress));
 }
 
+bool OrvellaAudioProcessor::loadDecentSamplerPreset (const juce::File& file, juce::String* instrumentName,
+                                                     juce::String* error, juce::String* warnings,
+                                                     engine::LoadProgressFunction progress)
+{
+    return loadImport (engine::makeDecentSamplerImportPreparer (file), instrumentName, error, warnings,
+                       std::move (progress));
+}
+
+bool OrvellaAudioProcessor::loadKontaktInstrument (const juce::File& file, juce::String* instrumentName,
+                                                   juce::String* error, juce::String* warnings,
+                                                   engine::LoadProgressFunction progress)
+{
+    return loadImport (engine::makeKontaktImportPreparer (file), instrumentName, error, warnings, std::move (progress));
+}
+
 bool OrvellaAudioProcessor::loadImport (const engine::SamplerEngine::ImportPreparer& preparer,
                                         juce::String* instrumentName, juce::String* error, juce::String* warnings,
                                         engine::LoadProgressFunction progress)

@@ -142,13 +142,18 @@ public:
     bool loadSf2Preset (const juce::File& file, int presetIndex, juce::String* instrumentName, juce::String* error,
                         juce::String* warnings, orvella::engine::LoadProgressFunction progress);
     /** Message thread: the same for an EXS instrument, Korg KMP sample maps (one group per file, samples
-        held in memory) and a Yamaha X7U/X8U library (waveforms extracted beside it as WAV files). */
+        held in memory), a Yamaha X7U/X8U library (waveforms extracted beside it as WAV files), a Decent
+        Sampler preset or library (a library unpacked beside itself) and a Kontakt instrument. */
     bool loadExsInstrument (const juce::File& file, juce::String* instrumentName, juce::String* error,
                             juce::String* warnings, orvella::engine::LoadProgressFunction progress);
     bool loadKmpFiles (const juce::Array<juce::File>& files, juce::String* instrumentName, juce::String* error,
                        juce::String* warnings, orvella::engine::LoadProgressFunction progress);
     bool loadYamahaInstrument (const juce::File& file, juce::String* instrumentName, juce::String* error,
                                juce::String* warnings, orvella::engine::LoadProgressFunction progress);
+    bool loadDecentSamplerPreset (const juce::File& file, juce::String* instrumentName, juce::String* error,
+                                  juce::String* warnings, orvella::engine::LoadProgressFunction progress);
+    bool loadKontaktInstrument (const juce::File& file, juce::String* instrumentName, juce::String* error,
+                                juce::String* warnings, orvella::engine::LoadProgressFunction progress);
     /** Message thread: installs an import prepared on a job thread with the engine's
         prepareImport, as the load functions do; false (and nothing changed) for a failed one. */
     bool installPreparedImport (orvella::engine::PreparedImport&& prepared);

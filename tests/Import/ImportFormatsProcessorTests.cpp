@@ -1,7 +1,9 @@
 #include "Plugin/OrvellaAudioProcessor.h"
 
+#include "DecentSamplerTestFiles.h"
 #include "ExsTestWriter.h"
 #include "ImportTestFolder.h"
+#include "KontaktTestWriter.h"
 #include "ImportTestInstruments.h"
 #include "KorgTestWriter.h"
 #include "YsfcTestWriter.h"
@@ -71,7 +73,9 @@ enum class Format
 {
     exs,
     kmp,
-    yamaha
+    yamaha,
+    decentSampler,
+    kontakt
 };
 
 bool load (OrvellaAudioProcessor& p, Format format, const juce::Array<juce::File>& files, juce::String* name,
@@ -85,6 +89,10 @@ bool load (OrvellaAudioProcessor& p, Format format, const juce::Array<juce::File
             return p.loadKmpFiles (files, name, error, warnings, std::move (progress));
         case Format::yamaha:
             return p.loadYamahaInstrument (files[0], name, error, warnings, std::move (progress));
+        case Format::decentSampler:
+            return p.loadDecentSamplerPreset (files[0], name, error, warnings, std::move (progress));
+        case Format::kontakt:
+            return p.loadKontaktInstrument (files[0], name, error, warnings, std::move (progress));
     }
     return false;
 }
@@ -131,6 +139,59 @@ juce::File validYamaha (const test::ImportTestFolder& folder)
     library.waveforms.push_back (wave);
     return library.writeTo (folder.file ("yamaha/Sines.x8u"));
 }
+const juce::String decentSamplerSines =
+    test::decentSamplerPreset ("<group><sample path=\"Samples\\A4 Sine.wav\" rootNote=\"69\"/></group>");
+
+juce::File validDecentSamplerPreset (const test::ImportTestFolder& folder)
+{
+    test::writeSineWav (folder.file ("ds/Samples/A4 Sine.wav"), 0.5f, 440.0, 24000, rate);
+    folder.file ("ds/Sines.dspreset").replaceWithText (decentSamplerSines);
+    return folder.file ("ds/Sines.dspreset");
+}
+
+juce::File validDecentSamplerLibrary (const test::ImportTestFolder& folder)
+{
+    const auto wav = folder.file ("A4 Sine.wav");
+    test::writeSineWav (wav, 0.5f, 440.0, 24000, rate);
+    const auto library = folder.file ("dslib/Sines.dslibrary");
+    library.getParentDirectory().createDirectory();
+    test::writeDecentSamplerLibrary (library, { { "Sines/Sines.dspreset", decentSamplerSines } },
+                                     { { "Sines/Samples/A4 Sine.wav", wav } });
+    return library;
+}
+
+/** A .nki holding a zlib-compressed legacy map after a few bytes of header. */
+juce::File validKontaktLegacy (const test::ImportTestFolder& folder)
+{
+    test::writeSineWav (folder.file ("nki/Samples/A4 Sine.wav"), 0.5f, 440.0, 24000, rate);
+    const juce::String xml = "<?xml version=\"1.0\"?><NiSS_Program name=\"Sines\"><Groups><NiSS_Group/></Groups>"
+                             "<Zones><NiSS_Zone><V name=\"rootKey\" value=\"69\"/><Sample><V name=\"file\" "
+                             "value=\"Samples\\A4 Sine.wav\"/></Sample></NiSS_Zone></Zones></NiSS_Program>";
+    juce::MemoryOutputStream bytes;
+    bytes.write ("NKI0", 4);
+    {
+        juce::GZIPCompressorOutputStream zlib (bytes);
+        zlib.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    }
+    folder.file ("nki/Sines.nki").replaceWithData (bytes.getData(), bytes.getDataSize());
+    return folder.file ("nki/Sines.nki");
+}
+
+/** A .nki of the container form whose preset names the sample by a path of another machine. */
+juce::File validKontaktContainer (const test::ImportTestFolder& folder)
+{
+    using W = test::KontaktTestWriter;
+    test::writeSineWav (folder.file ("nki2/Deep/A4 Sine.wav"), 0.5f, 440.0, 24000, rate);
+    W::Zone zone;
+    zone.rootKey = rootKey;
+    const auto preset =
+        W::concat ({ W::fileList ({ W::encodedPath ({ "Samples" }, "A4 Sine.wav") }),
+                     W::program ("Sines", { W::groupList ({ W::record (1, W::groupData ("Sines")) }),
+                                            W::zoneList ({ { 0, W::record (154, W::zoneData (zone, 154)) } }) }) });
+    const auto file = W::item (W::subtreeFrame (W::containerFile (preset), true));
+    folder.file ("nki2/Sines.nki").replaceWithData (file.data(), file.size());
+    return folder.file ("nki2/Sines.nki");
+}
 } // namespace
 
 // Each format imports, reports its stages and plays its sample at the pitch of the key; a broken file
@@ -152,6 +213,14 @@ TEST (ImportFormatsProcessor, FilesImportAndPlayOrFailChangingNothing)
     const auto exs = validExs (folder);
     const auto kmp = validKmp (folder);
     const auto yamaha = validYamaha (folder);
+    const auto dsPreset = validDecentSamplerPreset (folder);
+    const auto dsLibrary = validDecentSamplerLibrary (folder);
+    const auto nkiLegacy = validKontaktLegacy (folder);
+    const auto nkiContainer = validKontaktContainer (folder);
+    const auto twoPresets = folder.file ("dslib2/Two.dslibrary");
+    twoPresets.getParentDirectory().createDirectory();
+    test::writeDecentSamplerLibrary (twoPresets,
+                                     { { "a.dspreset", decentSamplerSines }, { "b.dspreset", decentSamplerSines } });
 
     test::ExsTestWriter missingSample;
     missingSample.addZone ({});
@@ -176,6 +245,47 @@ TEST (ImportFormatsProcessor, FilesImportAndPlayOrFailChangingNothing)
         { "EXS", Format::exs, { exs }, {}, "Reading EXS sample map", "Sines", 81, 880.0 },
         { "KMP", Format::kmp, { kmp }, {}, "Reading KMP sample maps", "SINES", 57, 220.0 },
         { "Yamaha", Format::yamaha, { yamaha }, {}, "Reading Yamaha waveform map", "Sines", 69, 440.0 },
+        { "Decent Sampler preset",
+          Format::decentSampler,
+          { dsPreset },
+          {},
+          "Reading Decent Sampler sample map",
+          "Sines",
+          81,
+          880.0 },
+        { "Decent Sampler library",
+          Format::decentSampler,
+          { dsLibrary },
+          {},
+          "Reading Decent Sampler sample map",
+          "Sines",
+          57,
+          220.0 },
+        { "Kontakt legacy", Format::kontakt, { nkiLegacy }, {}, "Reading Kontakt sample map", "Sines", 69, 440.0 },
+        { "Kontakt container",
+          Format::kontakt,
+          { nkiContainer },
+          {},
+          "Reading Kontakt sample map",
+          "Sines",
+          81,
+          880.0 },
+        { "Decent Sampler junk",
+          Format::decentSampler,
+          { junk },
+          "The selected file is not a valid Decent Sampler preset.",
+          "Reading Decent Sampler sample map" },
+        { "Decent Sampler two presets",
+          Format::decentSampler,
+          { twoPresets },
+          "A Decent Sampler library must contain exactly one .dspreset file.",
+          "Reading Decent Sampler sample map" },
+        { "Kontakt junk",
+          Format::kontakt,
+          { junk },
+          "This NKI is neither a readable legacy Kontakt XML map nor a supported modern Kontakt container.\n\n"
+          "Only external sample-map groups and zones can be imported.",
+          "Reading Kontakt sample map" },
         { "EXS junk", Format::exs, { junk }, "Invalid EXS chunk header.", "Reading EXS sample map" },
         { "EXS sample missing",
           Format::exs,
@@ -252,6 +362,7 @@ TEST (ImportFormatsProcessor, FilesImportAndPlayOrFailChangingNothing)
     // Korg samples were served from memory: nothing was written beside the sample maps.
     EXPECT_FALSE (folder.file ("kmp/Imported Korg Samples").exists());
     EXPECT_TRUE (folder.file ("yamaha/Sines Samples/Sines_1_1.wav").existsAsFile());
+    EXPECT_TRUE (folder.file ("dslib/Samples/A4 Sine.wav").existsAsFile());
 }
 
 #if defined(ORVELLA_RENDER_BINARY)
@@ -275,7 +386,9 @@ TEST (ImportFormatsRender, EachFormatRendersFromTheCommandLine)
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    for (const auto& instrument : { validExs (folder), validKmp (folder), validYamaha (folder) })
+    for (const auto& instrument :
+         { validExs (folder), validKmp (folder), validYamaha (folder), validDecentSamplerPreset (folder),
+           validDecentSamplerLibrary (folder), validKontaktLegacy (folder), validKontaktContainer (folder) })
     {
         SCOPED_TRACE (instrument.getFileName());
         const auto out = folder.file (instrument.getFileName() + ".wav");

@@ -13,13 +13,15 @@
 // Offline renderer: plays an instrument from a MIDI file into a WAV file without a window.
 //   orvella-render INSTRUMENT.sfz SONG.mid OUT.wav [--rate 48000] [--block 256] [--bits 32]
 //   orvella-render SOUNDFONT.sf2 SONG.mid OUT.wav --preset N (N: position among the file's presets)
-//   orvella-render FILE.exs|FILE.kmp|FILE.x7u|FILE.x8u SONG.mid OUT.wav (imported as the editor imports them)
+//   orvella-render FILE.exs|FILE.kmp|FILE.x7u|FILE.x8u|FILE.dspreset|FILE.dslibrary|FILE.nki SONG.mid OUT.wav (imported
+//   as the editor imports them)
 namespace
 {
 constexpr const char* usage =
     "usage: orvella-render INSTRUMENT.sfz SONG.mid OUT.wav [--rate 48000] [--block 256] [--bits 32]\n"
     "       orvella-render SOUNDFONT.sf2 SONG.mid OUT.wav [--preset 0] [--rate 48000] [--block 256] [--bits 32]\n"
-    "       orvella-render FILE.exs|FILE.kmp|FILE.x7u|FILE.x8u SONG.mid OUT.wav [--rate 48000] [--block 256] "
+    "       orvella-render FILE.exs|FILE.kmp|FILE.x7u|FILE.x8u|FILE.dspreset|FILE.dslibrary|FILE.nki SONG.mid OUT.wav "
+    "[--rate 48000] [--block 256] "
     "[--bits 32]\n"
     "  --bits 32 writes 32-bit float samples, which keep levels above full scale;\n"
     "  --bits 24 and --bits 16 write integers and clip them.\n";
@@ -112,6 +114,10 @@ bool load (OrvellaAudioProcessor& processor, const Options& options, juce::Strin
         return processor.loadKmpFiles ({ file }, nullptr, &error, &warnings, {});
     if (file.hasFileExtension ("x7u;x8u"))
         return processor.loadYamahaInstrument (file, nullptr, &error, &warnings, {});
+    if (file.hasFileExtension ("dspreset;dslibrary"))
+        return processor.loadDecentSamplerPreset (file, nullptr, &error, &warnings, {});
+    if (file.hasFileExtension ("nki"))
+        return processor.loadKontaktInstrument (file, nullptr, &error, &warnings, {});
 
     return processor.loadSfzFile (file, modeOf (file), &error, &warnings);
 }
