@@ -58,7 +58,7 @@ TEST (RowReorderState, BeginDragNeedsCtrlAndAnExistingRow)
 TEST (RowReorderState, DragThresholdFollowsTheScale)
 {
     RowReorderState state;
-    for (const auto [scale, threshold] : { std::pair{ 0.5f, 4.0f }, { 1.0f, 8.0f }, { 2.0f, 16.0f }, { 0.1f, 1.0f } })
+    for (const auto& [scale, threshold] : { std::pair{ 0.5f, 4.0f }, { 1.0f, 8.0f }, { 2.0f, 16.0f }, { 0.1f, 1.0f } })
     {
         ASSERT_TRUE (state.beginDrag (stackedRows (3), 0, {}, 12.0f, ctrl, scale));
         EXPECT_FLOAT_EQ (state.dragThreshold, threshold) << scale;
@@ -104,13 +104,13 @@ TEST (RowReorderState, InsertionIndexCountsRowsWhoseMidpointIsAtOrAboveThePointe
     // Rows of height 21 at 10, 31, 52: integer midpoints 20, 41, 62.
     RowReorderState state;
     ASSERT_TRUE (state.beginDrag (stackedRows (3, 21), 0, {}, 12.0f, ctrl, 1.0f));
-    for (const auto [y, expected] : { std::pair{ -100.0f, 0 },
-                                      { 19.9f, 0 },
-                                      { 20.0f, 1 },
-                                      { 40.9f, 1 },
-                                      { 41.0f, 2 },
-                                      { 62.0f, 3 },
-                                      { 1000.0f, 3 } })
+    for (const auto& [y, expected] : { std::pair{ -100.0f, 0 },
+                                       { 19.9f, 0 },
+                                       { 20.0f, 1 },
+                                       { 40.9f, 1 },
+                                       { 41.0f, 2 },
+                                       { 62.0f, 3 },
+                                       { 1000.0f, 3 } })
     {
         state.pointerY = y;
         state.updateInsertionIndex();
@@ -211,7 +211,7 @@ TEST (RowReorderState, RandomDragsGiveAPermutationWithTheBlockInPlace)
 
         ASSERT_TRUE (std::is_sorted (block.begin(), block.end()));
         ASSERT_GE (result.insertPosition, 0);
-        ASSERT_LE (result.insertPosition + block.size(), result.order.size());
+        ASSERT_LE ((size_t)result.insertPosition + block.size(), result.order.size());
         ASSERT_TRUE (std::equal (block.begin(), block.end(), result.order.begin() + result.insertPosition));
 
         // The rows left behind keep their order around the block.
