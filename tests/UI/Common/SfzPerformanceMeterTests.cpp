@@ -1,4 +1,6 @@
 #include "UI/Common/SfzPerformanceMeter.h"
+#include "UI/Common/UiRounding.h"
+#include "../UiTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -209,4 +211,72 @@ TEST (SfzPerformanceMeter, StripSitsRightForLoadAndLeftForLevelsWithTicksAtTheir
     // Too short for a well below the text, or no size at all.
     EXPECT_TRUE (SfzPerformanceMeter::computeLayout (1, 60, 22, 1.0f).well.isEmpty());
     EXPECT_TRUE (SfzPerformanceMeter::computeLayout (1, 0, 100, 1.0f).readout.isEmpty());
+}
+
+namespace
+{
+class SfzPerformanceMeterPaint : public orvella::uitest::UiTest
+{
+};
+
+juce::Colour pixelIn (const juce::Image& image, juce::Rectangle<float> bar, float fractionFromBottom)
+{
+    const auto centre = bar.getCentre();
+    return image.getPixelAt ((int)centre.x, (int)(bar.getBottom() - bar.getHeight() * fractionFromBottom));
+}
+} // namespace
+
+TEST_F (SfzPerformanceMeterPaint, BarsAreGreenLowRedHighAndFlatRedWhenOverloaded)
+{
+    for (const auto scale : orvella::uitest::testScales)
+    {
+        SCOPED_TRACE (testing::Message() << "scale " << scale);
+        SteppedMeter m (1);
+        m.meter.setCompactLayout();
+        m.meter.setScale (scale);
+        m.meter.setSize (orvella::ui::scaledLength (60.0f, scale), orvella::ui::scaledLength (160.0f, scale));
+        const auto l =
+            SfzPerformanceMeter::computeLayout (1, m.meter.getWidth(), m.meter.getHeight(), m.meter.getScale());
+
+        m.levels (0.0, -1.0f, -30.0f); // left bar almost full, right bar half
+        const auto image = orvella::uitest::paintComponent (m.meter, 1.0f, juce::Colours::black);
+        const auto low = pixelIn (image, l.leftBar, 0.2f);
+        const auto high = pixelIn (image, l.leftBar, 0.97f);
+        EXPECT_GT (low.getGreen(), low.getRed() + 0x30) << low.toDisplayString (true);
+        EXPECT_GT (high.getRed(), high.getGreen() + 0x30) << high.toDisplayString (true);
+        EXPECT_LT (pixelIn (image, l.rightBar, 0.75f).getGreen(), 0x40); // above -30 dB the right well is empty
+        orvella::uitest::writeSnapshot (image, "PerformanceMeter-levels-" + juce::String (scale, 2));
+
+        m.levels (10.0, 0.0f, -30.0f);
+        ASSERT_TRUE (m.meter.isOverloadLit());
+        const auto overloaded = orvella::uitest::paintComponent (m.meter, 1.0f, juce::Colours::black);
+        const auto overloadLow = pixelIn (overloaded, l.leftBar, 0.2f);
+        EXPECT_GT (overloadLow.getRed(), overloadLow.getGreen() + 0x30) << overloadLow.toDisplayString (true);
+        EXPECT_TRUE (orvella::uitest::coloursNear (overloadLow, pixelIn (overloaded, l.leftBar, 0.55f), 6));
+    }
+}
+
+TEST_F (SfzPerformanceMeterPaint, CpuBarTurnsRedFromAMeanOf100)
+{
+    for (const auto scale : { 0.75f, 1.0f, 2.0f })
+    {
+        SteppedMeter m (0);
+        m.meter.setCompactLayout();
+        m.meter.setScale (scale);
+        m.meter.setSize (orvella::ui::scaledLength (40.0f, scale), orvella::ui::scaledLength (160.0f, scale));
+        const auto inner =
+            SfzPerformanceMeter::computeLayout (0, m.meter.getWidth(), m.meter.getHeight(), m.meter.getScale()).inner;
+
+        m.load (0.0, 60.0f);
+        const auto normal = orvella::uitest::paintComponent (m.meter, 1.0f, juce::Colours::black);
+        const auto bottom = pixelIn (normal, inner, 0.05f);
+        EXPECT_GT (bottom.getBlue(), bottom.getRed() + 0x20) << scale;      // blue at the bottom
+        EXPECT_LT (pixelIn (normal, inner, 0.8f).getBlue(), 0x40) << scale; // nothing above 60 %
+
+        m.load (300.0, 150.0f);
+        const auto red = orvella::uitest::paintComponent (m.meter, 1.0f, juce::Colours::black);
+        const auto redBottom = pixelIn (red, inner, 0.05f);
+        EXPECT_GT (redBottom.getRed(), redBottom.getBlue() + 0x30) << scale;
+        orvella::uitest::writeSnapshot (red, "PerformanceMeter-cpu-" + juce::String (scale, 2));
+    }
 }

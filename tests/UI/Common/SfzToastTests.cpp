@@ -1,4 +1,5 @@
 #include "UI/Common/SfzToast.h"
+#include "../UiTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,45 @@ TEST (SfzToast, ASecondShowReplacesTheTextAndRestartsTheTimer)
     EXPECT_TRUE (toast.isVisible());
     EXPECT_FALSE (toast.isLarge());
     EXPECT_EQ (toast.getTimerInterval(), 2200);
+}
+
+TEST (SfzToast, TheRestartedTimerRunsItsFullDuration)
+{
+    // Real timers: the first show's 250 ms would end the banner early if the second show did not restart it.
+    // Late timers only make the banner stay longer, which the last wait allows for.
+    SfzToast toast;
+    toast.show ("First", 250);
+    orvella::uitest::pumpFor (150);
+    toast.show ("Second", 400);
+    orvella::uitest::pumpFor (200); // 350 ms after the first show
+    EXPECT_TRUE (toast.isVisible());
+    EXPECT_TRUE (orvella::uitest::pumpUntil ([&toast] { return !toast.isVisible(); }, 3000));
+}
+
+namespace
+{
+class SfzToastPaint : public orvella::uitest::UiTest
+{
+};
+} // namespace
+
+TEST_F (SfzToastPaint, CardIsDarkWithATealOutlineAtEveryScale)
+{
+    for (const auto scale : orvella::uitest::testScales)
+    {
+        SfzToast toast;
+        toast.setScale (scale);
+        toast.setBounds (SfzToast::computeBounds ({ 0, 0, 1500, 1006 }, scale, false).withPosition (0, 0));
+        toast.show ("Instrument saved.", 2200);
+        const auto image = orvella::uitest::paintComponent (toast);
+        const auto h = toast.getHeight();
+        EXPECT_TRUE (orvella::uitest::coloursNear (image.getPixelAt ((int)(3.0f * scale) + 3, h / 2),
+                                                   juce::Colour (0xf5141414), 3))
+            << scale;
+        const auto outline = image.getPixelAt (toast.getWidth() / 2, 0);
+        EXPECT_GT (outline.getGreen(), outline.getRed() + 0x30) << scale;
+        orvella::uitest::writeSnapshot (image, "Toast-" + juce::String (scale, 2));
+    }
 }
 
 TEST (SfzToast, ClicksReachWhatLiesUnderTheBanner)
