@@ -10,11 +10,6 @@ namespace
 {
 constexpr const char* importTexts[] = { "SoundFont SF2", "Logic EXS",  "Korg KMP",  "Decent Sampler",
                                         "Kontakt NKI",   "Yamaha X7U", "Yamaha X8U" };
-
-bool inRange (int value, int low, int high)
-{
-    return value >= low && value <= high;
-}
 } // namespace
 
 FileMenuDropdown::FileMenuDropdown()
@@ -39,7 +34,7 @@ int FileMenuDropdown::getIdealHeight (float scale)
     return makeFileMenuLayout (scale).idealHeight;
 }
 
-bool FileMenuDropdown::isSubmenuOpen() const noexcept
+bool FileMenuDropdown::isSubmenuOpen() const
 {
     return inRange (hoveredItem, newMenu, newDrums) || inRange (hoveredItem, importMenu, importX8u) ||
            (convertEnabled && inRange (hoveredItem, convertMenu, convert));
@@ -78,12 +73,6 @@ int FileMenuDropdown::getItemAt (juce::Point<int> p) const
     return none;
 }
 
-void FileMenuDropdown::startGraceTimer()
-{
-    if (!isTimerRunning())
-        startTimer (graceMs);
-}
-
 void FileMenuDropdown::mouseMove (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
@@ -98,37 +87,7 @@ void FileMenuDropdown::mouseMove (const juce::MouseEvent& e)
                  layout.convertMenu.hoverZone.contains (p))
             item = convertMenu;
     }
-
-    if (item == none && isSubmenuOpen())
-    {
-        startGraceTimer();
-        return;
-    }
-
-    stopTimer();
-    if (item != hoveredItem)
-    {
-        hoveredItem = item;
-        repaint();
-    }
-}
-
-void FileMenuDropdown::mouseExit (const juce::MouseEvent&)
-{
-    if (isSubmenuOpen())
-    {
-        startGraceTimer();
-        return;
-    }
-    hoveredItem = none;
-    repaint();
-}
-
-void FileMenuDropdown::timerCallback()
-{
-    stopTimer();
-    hoveredItem = none;
-    repaint();
+    hoverItem (item);
 }
 
 void FileMenuDropdown::mouseDown (const juce::MouseEvent& e)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/Common/DropdownLayouts.h"
+#include "UI/Common/SfzDropdownMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +13,7 @@ namespace orvella::ui
     "Convert" opening fly-outs while the mouse rests on them. It only decides what is under the mouse, which
     submenu is open and which callback a click fires; its owner shows, places and hides it, and writes the
     state flags (repainting afterwards). Leaving an open submenu starts a 100 ms grace period. */
-class FileMenuDropdown : public juce::Component, public juce::Timer
+class FileMenuDropdown : public SfzDropdownMenu
 {
 public:
     enum Item
@@ -37,8 +38,6 @@ public:
         exportInstrument = 17
     };
 
-    static constexpr int graceMs = 100;
-
     FileMenuDropdown();
 
     std::function<void()> onLoad, onImportSoundFont, onImportExs, onImportKmp, onImportDecentSampler, onImportNki,
@@ -48,7 +47,6 @@ public:
     bool convertEnabled = false; // "Convert" can open its submenu
     bool saveEnabled = true;
     bool exportEnabled = true;
-    int hoveredItem = none; // the lit item, or the item whose submenu is open
 
     void setScale (float);
     float getScale() const noexcept { return scale; }
@@ -59,18 +57,14 @@ public:
 
     /** The item under a point, given the submenu open now (the hit test ignores saveEnabled and exportEnabled). */
     int getItemAt (juce::Point<int>) const;
-    bool isSubmenuOpen() const noexcept;
+    bool isSubmenuOpen() const override;
     juce::String getConvertText() const { return isDrums ? "To Tone" : "To Drums"; }
 
     void mouseMove (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
-    void timerCallback() override;
 
 private:
-    void startGraceTimer();
-
     float scale = 1.0f;
     FileMenuLayout layout;
 };

@@ -21,11 +21,6 @@ constexpr const char* preloadTexts[] = { "Fast Disk",    "Slow Disk",    "Full L
                                          "Sample Start", "Full Library", "Cache" };
 constexpr const char* midiTexts[] = { "Notes", "Regions", "Layers" };
 
-bool inRange (int value, int low, int high)
-{
-    return value >= low && value <= high;
-}
-
 void fire (const std::function<void()>& callback)
 {
     if (callback)
@@ -176,12 +171,6 @@ bool SettingsMenuDropdown::isMarked (int item) const noexcept
     }
 }
 
-void SettingsMenuDropdown::startGraceTimer()
-{
-    if (!isTimerRunning())
-        startTimer (graceMs);
-}
-
 void SettingsMenuDropdown::mouseMove (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
@@ -196,36 +185,7 @@ void SettingsMenuDropdown::mouseMove (const juce::MouseEvent& e)
             item = open;
     }
 
-    if (item == none && open != none)
-    {
-        startGraceTimer();
-        return;
-    }
-
-    stopTimer();
-    if (item != hoveredItem)
-    {
-        hoveredItem = item;
-        repaint();
-    }
-}
-
-void SettingsMenuDropdown::mouseExit (const juce::MouseEvent&)
-{
-    if (getOpenSubmenu() != none)
-    {
-        startGraceTimer();
-        return;
-    }
-    hoveredItem = none;
-    repaint();
-}
-
-void SettingsMenuDropdown::timerCallback()
-{
-    stopTimer();
-    hoveredItem = none;
-    repaint();
+    hoverItem (item);
 }
 
 void SettingsMenuDropdown::mouseDown (const juce::MouseEvent& e)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/Common/DropdownLayouts.h"
+#include "UI/Common/SfzDropdownMenu.h"
 
 #include "Engine/Voices/VoicePool.h"
 #include "Samples/SampleLoadingProfile.h"
@@ -16,7 +17,7 @@ namespace orvella::ui
     and a few commands. "Size", "Quality", "Preload" and "Midi selection" open fly-outs that mark the current
     choice. Every choice goes to a callback; the owner writes the values back through the setters (for the size,
     the quality and the disk mode that is the only way a click shows). The owner shows, places and hides it. */
-class SettingsMenuDropdown : public juce::Component, public juce::Timer
+class SettingsMenuDropdown : public SfzDropdownMenu
 {
 public:
     enum Item
@@ -49,7 +50,6 @@ public:
         selectLayersItem = 26
     };
 
-    static constexpr int graceMs = 100;
     static constexpr int minimumSizePercent = 67;
     static constexpr int maximumSizePercent = 160;
 
@@ -87,11 +87,10 @@ public:
     static int getIdealWidth (float scale);
     static int getIdealHeight (float scale);
 
-    int hoveredItem = none; // the lit item, or the main row whose submenu is open
-
     int getItemAt (juce::Point<int>) const;
     /** The main row (1..4) whose submenu is open, or 0. */
     int getOpenSubmenu() const noexcept;
+    bool isSubmenuOpen() const override { return getOpenSubmenu() != none; }
     /** Whether an item is drawn with the current-value mark. */
     bool isMarked (int item) const noexcept;
     bool isItemEnabled (int item) const noexcept;
@@ -99,13 +98,10 @@ public:
     juce::String getQualityText() const { return interpolationMode == 1 ? "High" : "Normal"; }
 
     void mouseMove (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
-    void timerCallback() override;
 
 private:
-    void startGraceTimer();
     void paintMainRow (juce::Graphics&, int index) const;
 
     float scale = 1.0f;

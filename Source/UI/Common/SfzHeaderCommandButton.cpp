@@ -50,11 +50,6 @@ void strokeFading (juce::Graphics& g, const juce::Path& arc, juce::Colour dark, 
 }
 } // namespace
 
-bool releasedInside (juce::Point<int> p, int width, int height) noexcept
-{
-    return p.x >= 0 && p.x < width && p.y >= 0 && p.y < height;
-}
-
 void drawButtonBevel (juce::Graphics& g, int width, int height, float scale, float strokeWidth, juce::Colour light,
                       juce::Colour dark)
 {
@@ -177,35 +172,6 @@ float SfzHeaderCommandButton::labelFontHeight (bool header, const juce::String& 
     return (text.containsChar (' ') ? 12.5f : 14.0f) * scale;
 }
 
-void SfzHeaderCommandButton::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void SfzHeaderCommandButton::mouseExit (const juce::MouseEvent&)
-{
-    // Leaving cancels the press: coming back and releasing does not click.
-    hovered = false;
-    pressed = false;
-    repaint();
-}
-
-void SfzHeaderCommandButton::mouseDown (const juce::MouseEvent&)
-{
-    pressed = true;
-    repaint();
-}
-
-void SfzHeaderCommandButton::mouseUp (const juce::MouseEvent& e)
-{
-    const auto fire = pressed && releasedInside (e.getPosition(), getWidth(), getHeight());
-    pressed = false;
-    repaint();
-    if (fire && onClick)
-        onClick();
-}
-
 void SfzHeaderCommandButton::paint (juce::Graphics& g)
 {
     if (headerStyle)
@@ -232,7 +198,7 @@ void SfzHeaderCommandButton::paintHeaderLook (juce::Graphics& g)
 
     if (lit)
     {
-        g.setColour (juce::Colours::white.withAlpha (pressed ? 0.018f : 0.011f));
+        g.setColour (juce::Colours::white.withAlpha (isPressed() ? 0.018f : 0.011f));
         g.fillRoundedRectangle (getLocalBounds().reduced (1).toFloat(), std::max (0.0f, 4.0f * s - 1.0f));
     }
 
@@ -274,7 +240,7 @@ void SfzHeaderCommandButton::paintDefaultLook (juce::Graphics& g)
 
     if (lit)
     {
-        g.setColour (juce::Colours::white.withAlpha (pressed ? 0.035f : 0.055f));
+        g.setColour (juce::Colours::white.withAlpha (isPressed() ? 0.035f : 0.055f));
         g.fillRoundedRectangle (getLocalBounds().reduced (1).toFloat(), std::max (0.0f, corner - 1.0f));
     }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <functional>
+#include "UI/Common/SfzClickableComponent.h"
 
 namespace orvella::ui
 {
@@ -10,13 +8,10 @@ namespace orvella::ui
     dark bevelled key for small commands inside panels; the header look is a flat gradient panel with a glowing
     border for the header commands and page tabs. Selected makes it a toggle or the current tab; the owner can
     force the highlight while a menu it opened is showing. It calls nothing but onClick. */
-class SfzHeaderCommandButton : public juce::Component, public juce::SettableTooltipClient
+class SfzHeaderCommandButton : public SfzClickableComponent
 {
 public:
     explicit SfzHeaderCommandButton (const juce::String& label);
-
-    /** Called when a press on the button is released inside it. */
-    std::function<void()> onClick;
 
     void setLabel (const juce::String&);
     void setScale (float);
@@ -30,18 +25,12 @@ public:
     float getScale() const noexcept { return scale; }
     bool isHeaderStyle() const noexcept { return headerStyle; }
     bool isSelected() const noexcept { return selected; }
-    bool isHovered() const noexcept { return hovered; }
-    bool isPressed() const noexcept { return pressed; }
     /** Hovered, pressed or highlighted by the owner: drawn lit. */
-    bool isLit() const noexcept { return hovered || pressed || highlighted; }
+    bool isLit() const noexcept { return isHovered() || isPressed() || highlighted; }
 
     /** The label's font height in pixels for a look, a label, a button width and a scale. */
     static float labelFontHeight (bool headerStyle, const juce::String& label, int width, float scale);
 
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
 private:
@@ -50,8 +39,6 @@ private:
 
     juce::String label;
     float scale = 1.0f;
-    bool hovered = false;
-    bool pressed = false;
     bool highlighted = false;
     bool selected = false;
     bool headerStyle = false;
@@ -63,7 +50,4 @@ private:
     edges fading from light to dark, and half arcs fading out at the top-right and bottom-left. */
 void drawButtonBevel (juce::Graphics&, int width, int height, float scale, float strokeWidth, juce::Colour light,
                       juce::Colour dark);
-
-/** A press followed by a release at an integer position inside the size. */
-bool releasedInside (juce::Point<int> position, int width, int height) noexcept;
 } // namespace orvella::ui

@@ -33,7 +33,6 @@ TonewrightEditButton::Layout TonewrightEditButton::computeLayout (int width, int
 TonewrightEditButton::TonewrightEditButton()
     : icon (juce::ImageCache::getFromMemory (BinaryData::TW_Icon_png, BinaryData::TW_Icon_pngSize))
 {
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
 void TonewrightEditButton::setScale (float newScale)
@@ -44,34 +43,6 @@ void TonewrightEditButton::setScale (float newScale)
         scale = clamped;
         repaint();
     }
-}
-
-void TonewrightEditButton::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void TonewrightEditButton::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    pressed = false;
-    repaint();
-}
-
-void TonewrightEditButton::mouseDown (const juce::MouseEvent&)
-{
-    pressed = true;
-    repaint();
-}
-
-void TonewrightEditButton::mouseUp (const juce::MouseEvent& e)
-{
-    const auto fire = pressed && releasedInside (e.getPosition(), getWidth(), getHeight());
-    pressed = false;
-    repaint();
-    if (fire && onClick)
-        onClick();
 }
 
 void TonewrightEditButton::paint (juce::Graphics& g)

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <functional>
+#include "UI/Common/SfzClickableComponent.h"
 
 namespace orvella::ui
 {
 /** The header button that hands the current instrument to the Tonewright sample editor (message thread): the
     embedded Tonewright icon and "Edit in Tonewright". Its owner enables it, sets its alpha and tooltip; the
     button calls nothing but onClick and does not look at its enabled state when painting. */
-class TonewrightEditButton : public juce::Component, public juce::SettableTooltipClient
+class TonewrightEditButton : public SfzClickableComponent
 {
 public:
     static constexpr const char* captionText = "Edit in Tonewright";
@@ -26,23 +24,15 @@ public:
 
     TonewrightEditButton();
 
-    std::function<void()> onClick;
-
     void setScale (float);
     float getScale() const noexcept { return scale; }
-    bool isLit() const noexcept { return hovered || pressed; }
+    bool isLit() const noexcept { return isHovered() || isPressed(); }
     bool hasIcon() const noexcept { return icon.isValid(); }
 
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
 private:
     juce::Image icon;
     float scale = 1.0f;
-    bool hovered = false;
-    bool pressed = false;
 };
 } // namespace orvella::ui
