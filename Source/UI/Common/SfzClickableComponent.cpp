@@ -1,5 +1,7 @@
 #include "UI/Common/SfzClickableComponent.h"
 
+#include "UI/Common/UiRounding.h"
+
 namespace orvella::ui
 {
 bool releasedInside (juce::Point<int> p, int width, int height) noexcept
@@ -10,6 +12,16 @@ bool releasedInside (juce::Point<int> p, int width, int height) noexcept
 SfzClickableComponent::SfzClickableComponent()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void SfzClickableComponent::setScale (float newScale)
+{
+    const auto clamped = clampUiScale (newScale);
+    if (!juce::approximatelyEqual (clamped, scale))
+    {
+        scale = clamped;
+        repaint();
+    }
 }
 
 void SfzClickableComponent::mouseEnter (const juce::MouseEvent&)

@@ -6,7 +6,7 @@
 
 namespace orvella::ui
 {
-/** A component painted by its own code that clicks like a button (message thread): any mouse button pressed on
+/** A scaled component painted by its own code that clicks like a button (message thread): any mouse button pressed on
     it and released inside it calls onClick; leaving it cancels the press. It takes no keyboard focus. */
 class SfzClickableComponent : public juce::Component, public juce::SettableTooltipClient
 {
@@ -15,6 +15,10 @@ public:
 
     /** Called, last, when a press on the component is released inside it. */
     std::function<void()> onClick;
+
+    /** Clamps to the UI range 0.5..2.0; repaints only when the scale changes. */
+    void setScale (float);
+    float getScale() const noexcept { return scale; }
 
     bool isHovered() const noexcept { return hovered; }
     bool isPressed() const noexcept { return pressed; }
@@ -25,6 +29,7 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
+    float scale = 1.0f;
     bool hovered = false;
     bool pressed = false;
 };

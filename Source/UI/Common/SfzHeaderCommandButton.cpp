@@ -110,16 +110,6 @@ void SfzHeaderCommandButton::setLabel (const juce::String& text)
     }
 }
 
-void SfzHeaderCommandButton::setScale (float newScale)
-{
-    const auto clamped = clampUiScale (newScale);
-    if (!juce::approximatelyEqual (clamped, scale))
-    {
-        scale = clamped;
-        repaint();
-    }
-}
-
 void SfzHeaderCommandButton::setHeaderStyle()
 {
     if (!headerStyle)
@@ -182,7 +172,7 @@ void SfzHeaderCommandButton::paint (juce::Graphics& g)
 
 void SfzHeaderCommandButton::paintHeaderLook (juce::Graphics& g)
 {
-    const auto s = scale;
+    const auto s = getScale();
     const auto w = getWidth();
     const auto h = getHeight();
     const auto lit = isLit();
@@ -211,7 +201,7 @@ void SfzHeaderCommandButton::paintHeaderLook (juce::Graphics& g)
 
 void SfzHeaderCommandButton::paintDefaultLook (juce::Graphics& g)
 {
-    const auto s = scale;
+    const auto s = getScale();
     const auto w = getWidth();
     const auto h = getHeight();
     const auto lit = isLit();

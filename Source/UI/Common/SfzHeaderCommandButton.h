@@ -14,7 +14,6 @@ public:
     explicit SfzHeaderCommandButton (const juce::String& label);
 
     void setLabel (const juce::String&);
-    void setScale (float);
     void setHeaderStyle(); // there is no way back to the default look
     void setSelected (bool);
     void setHighlighted (bool);
@@ -22,7 +21,6 @@ public:
     void setSelectedTextColour (juce::Colour);
 
     const juce::String& getLabel() const noexcept { return label; }
-    float getScale() const noexcept { return scale; }
     bool isHeaderStyle() const noexcept { return headerStyle; }
     bool isSelected() const noexcept { return selected; }
     /** Hovered, pressed or highlighted by the owner: drawn lit. */
@@ -38,7 +36,6 @@ private:
     void paintDefaultLook (juce::Graphics&);
 
     juce::String label;
-    float scale = 1.0f;
     bool highlighted = false;
     bool selected = false;
     bool headerStyle = false;

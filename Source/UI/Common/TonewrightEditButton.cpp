@@ -35,19 +35,9 @@ TonewrightEditButton::TonewrightEditButton()
 {
 }
 
-void TonewrightEditButton::setScale (float newScale)
-{
-    const auto clamped = clampUiScale (newScale);
-    if (!juce::approximatelyEqual (clamped, scale))
-    {
-        scale = clamped;
-        repaint();
-    }
-}
-
 void TonewrightEditButton::paint (juce::Graphics& g)
 {
-    const auto s = scale;
+    const auto s = getScale();
     const auto w = getWidth();
     const auto h = getHeight();
     const auto lit = isLit();

@@ -24,8 +24,6 @@ public:
 
     TonewrightEditButton();
 
-    void setScale (float);
-    float getScale() const noexcept { return scale; }
     bool isLit() const noexcept { return isHovered() || isPressed(); }
     bool hasIcon() const noexcept { return icon.isValid(); }
 
@@ -33,6 +31,5 @@ public:
 
 private:
     juce::Image icon;
-    float scale = 1.0f;
 };
 } // namespace orvella::ui
