@@ -1,6 +1,7 @@
 #include "UiTestKit.h"
 
 #include "UI/Common/DefaultLookAndFeel.h"
+#include "UI/Common/ValueEditDialog.h"
 
 #include <cstdlib>
 #include <dlfcn.h>
@@ -193,6 +194,25 @@ void MouseDriver::dragVertically (juce::Point<float> start, float pixelsUp, juce
     press (start, modifiers);
     dragTo (start.translated (0.0f, -pixelsUp), modifiers);
     release();
+}
+
+::testing::AssertionResult typeIntoValueEditor (juce::Component& control, juce::Point<float> rightClickAt,
+                                                const juce::String& text)
+{
+    MouseDriver (control).rightClick (rightClickAt);
+    auto* dialog = ui::ValueEditDialog::getOpenDialog();
+    if (dialog == nullptr)
+        return ::testing::AssertionFailure() << "no value editor opened";
+    dialog->getEditor().setText (text, false);
+    dialog->commit();
+    return ::testing::AssertionSuccess();
+}
+
+void closeOpenValueEditor()
+{
+    if (auto* dialog = ui::ValueEditDialog::getOpenDialog())
+        dialog->cancel();
+    pumpFor (10);
 }
 
 bool pumpUntil (const std::function<bool()>& done, int timeoutMs)

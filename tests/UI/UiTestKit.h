@@ -88,6 +88,16 @@ private:
     juce::ModifierKeys heldModifiers;
 };
 
+// ---- Value editor -------------------------------------------------------------------------------------
+
+/** Right-clicks the control at a position, types the text into the value editor that opens and commits it;
+    false when no editor opened. */
+::testing::AssertionResult typeIntoValueEditor (juce::Component& control, juce::Point<float> rightClickAt,
+                                                const juce::String& text);
+
+/** Cancels the open value editor, if any, and lets it delete itself (for a fixture's TearDown). */
+void closeOpenValueEditor();
+
 // ---- Message loop -------------------------------------------------------------------------------------
 
 /** Runs the message loop until done() holds or the time-out passes; returns whether done() held. */

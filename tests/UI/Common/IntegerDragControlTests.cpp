@@ -28,21 +28,9 @@ protected:
         };
     }
 
-    void TearDown() override
-    {
-        if (auto* dialog = ValueEditDialog::getOpenDialog())
-            dialog->cancel();
-        pumpFor (10);
-    }
+    void TearDown() override { closeOpenValueEditor(); }
 
-    void commitTyped (const juce::String& text)
-    {
-        MouseDriver (field).rightClick ({ 10, 10 });
-        auto* dialog = ValueEditDialog::getOpenDialog();
-        ASSERT_NE (dialog, nullptr);
-        dialog->getEditor().setText (text, false);
-        dialog->commit();
-    }
+    void commitTyped (const juce::String& text) { ASSERT_TRUE (typeIntoValueEditor (field, { 10, 10 }, text)); }
 
     juce::Component host;
     IntegerDragControl field;

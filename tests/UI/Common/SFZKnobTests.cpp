@@ -28,12 +28,7 @@ protected:
         knob.onValueChange = [this] { ++changes; };
     }
 
-    void TearDown() override
-    {
-        if (auto* dialog = ValueEditDialog::getOpenDialog())
-            dialog->cancel();
-        pumpFor (10);
-    }
+    void TearDown() override { closeOpenValueEditor(); }
 
     void makePanKnob()
     {
@@ -44,11 +39,7 @@ protected:
 
     void commitTyped (const juce::String& text)
     {
-        knob.showValueEditor();
-        auto* dialog = ValueEditDialog::getOpenDialog();
-        ASSERT_NE (dialog, nullptr);
-        dialog->getEditor().setText (text, false);
-        dialog->commit();
+        ASSERT_TRUE (typeIntoValueEditor (knob.getSlider(), { 60, 100 }, text));
     }
 
     // Alpha of the knob drawn at scale 2 at an angle (degrees, 0 at twelve o'clock) and a distance from the ring.

@@ -24,12 +24,7 @@ protected:
         control.setBounds (100, 100, 80, 28);
     }
 
-    void TearDown() override
-    {
-        if (auto* dialog = ValueEditDialog::getOpenDialog())
-            dialog->cancel();
-        pumpFor (10);
-    }
+    void TearDown() override { closeOpenValueEditor(); }
 
     ValueEditDialog& open (Outcome& outcome, juce::Component& target, ValueEditDialog::Validator validator = {},
                            juce::Rectangle<int> anchor = {})
