@@ -94,6 +94,16 @@ TEST (SFZKnobLayout, SizesFollowTheScale)
     }
 }
 
+TEST_F (SFZKnobTest, ScaleIsClampedBeforeTheLayout)
+{
+    for (const auto& [asked, used] : { std::pair{ 0.1f, 0.5f }, std::pair{ 3.0f, 2.0f }, std::pair{ 1.25f, 1.25f } })
+    {
+        knob.setScale (asked);
+        EXPECT_EQ (knob.getScale(), used);
+        EXPECT_EQ (knob.getLayout().valueText, computeKnobLayout (120.0f, 140.0f, used).valueText) << asked;
+    }
+}
+
 TEST_F (SFZKnobTest, ArcsAreLitWhereTheValueIs)
 {
     knob.setScale (2.0f);
