@@ -180,3 +180,26 @@ TEST_F (SFZLookAndFeelTest, ButtonAndChooserFontsShrinkWithTheirHeight)
         EXPECT_EQ (lookAndFeel.getComboBoxFont (box).getTypefaceName(), "Montserrat");
     }
 }
+
+TEST_F (SFZLookAndFeelTest, PortamentoToggleCornerFollowsItsScaleProperty)
+{
+    juce::TextButton button;
+    button.setLookAndFeel (&lookAndFeel);
+    button.setComponentID (SFZLookAndFeel::portamentoToggleId);
+    button.setSize (80, 30);
+
+    // Without the property the scale reads 0.5 (corner 2): the corner pixel is nearly covered. At scale 2
+    // (corner 8) it lies outside the rounded shape.
+    const auto withoutProperty = paintComponent (button);
+    button.getProperties().set (SFZLookAndFeel::controlScaleProperty, 2.0);
+    const auto atScaleTwo = paintComponent (button);
+    EXPECT_GT (withoutProperty.getPixelAt (1, 2).getAlpha(), 150);
+    EXPECT_LT (atScaleTwo.getPixelAt (1, 2).getAlpha(), 40);
+
+    // Off, the shading runs from 0x282828 at the top to 0x141414 at the bottom.
+    EXPECT_GT (atScaleTwo.getPixelAt (40, 4).getRed(), atScaleTwo.getPixelAt (40, 26).getRed());
+    button.setToggleState (true, juce::dontSendNotification);
+    button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff2a517f));
+    EXPECT_TRUE (coloursNear (paintComponent (button).getPixelAt (40, 20), juce::Colour (0xff2a517f), 3));
+    button.setLookAndFeel (nullptr);
+}

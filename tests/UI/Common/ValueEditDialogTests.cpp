@@ -146,6 +146,13 @@ TEST_F (ValueEditDialogTest, MovePromptTakesDigitsAndStaysOpenOnARefusal)
     EXPECT_FALSE (dialog.isClosing());
     EXPECT_EQ (editor.findColour (juce::TextEditor::outlineColourId), juce::Colours::red);
     EXPECT_EQ (editor.getHighlightedRegion(), juce::Range<int> (0, 9));
+    EXPECT_TRUE (dialog.wasRefused());
+    const auto refusedImage = paintComponent (dialog);
+    const auto leftEdge = editor.getBounds().getX();
+    const auto red = refusedImage.getPixelAt (leftEdge, editor.getBounds().getCentreY());
+    EXPECT_GT (red.getRed(), 200);
+    EXPECT_LT (red.getGreen(), 60);
+    writeSnapshot (paintComponent (dialog, 2.0f), "ValueEditDialog_Refused");
 
     // No commit on a focus loss in the prompt, even once it is ready.
     EXPECT_TRUE (pumpUntil ([&] { return dialog.isReady(); }));
