@@ -155,6 +155,16 @@ void OrvellaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     midi.clear();
 }
 
+const juce::String OrvellaAudioProcessor::getProgramName (int index)
+{
+    if (index != 0)
+        return {};
+    // The file name comes from the published instrument, which any thread may read.
+    const auto name = engine.getLoadedFileName();
+    const auto base = name.containsChar ('.') ? name.upToLastOccurrenceOf (".", false, false) : name;
+    return base.trim().isNotEmpty() ? base : defaultProgramName;
+}
+
 // ---- instruments ------------------------------------------------------------------------------
 
 void OrvellaAudioProcessor::applyEffectStates (const fx::FxState& racks, const fx::FxRackHost::GroupFxStates& groups)

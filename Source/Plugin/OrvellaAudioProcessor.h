@@ -58,11 +58,15 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
 
+    /** One program: the loaded instrument. Hosts list it by name, so the name is never empty. */
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    /** Any thread: the loaded instrument's file name without its extension, else "Default";
+        empty for an index other than 0. */
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
+    static inline const juce::String defaultProgramName = "Default";
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;

@@ -3,6 +3,7 @@
 #include "Engine/GroupStateCopies.h"
 #include "Model/GroupKeys.h"
 
+#include <chrono>
 #include <thread>
 
 using namespace orvella;
@@ -389,6 +390,9 @@ TEST (SamplerEngineStress, SwitchesRendersAndEditsOnThreeThreads)
     }
 
     job.join();
+    // The last parked load is taken at the audio thread's next block; a busy machine may not have run it yet.
+    for (int i = 0; i < 5000 && switches.load() == 0; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     running.store (false);
     audio.join();
     EXPECT_GT (switches.load(), 0);
@@ -416,6 +420,51 @@ TEST (SamplerEngine, LocatedFolderFillsInMissingSamples)
     ASSERT_NE (instrument->regions[0].sample, nullptr);
     EXPECT_EQ (instrument->regions[0].sample->path, located.getChildFile ("gone.wav").getFullPathName());
     EXPECT_EQ (juce::File (instrument->regions[1].filePath), fixture.folder / "a.wav");
+}
+
+// Such an instrument still loads (and plays silence), but the warnings say why.
+TEST (SamplerEngine, InstrumentWithoutPlayableRegionsLoadsWithAWarning)
+{
+    EngineFixture fixture;
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        bool asDocumentText; // handed over as text, the file itself never written
+        bool nothingPlayable, preprocessorNamed;
+    };
+    const std::vector<Case> cases = {
+        { "playable", "<group>\n<region> sample=a.wav\n", false, false, false },
+        { "samples missing", "<group>\n<region> sample=gone.wav\n", false, true, false },
+        { "no regions", "<group> volume=-3\n", false, true, false },
+        { "regions in included files", "#define $KEY 60\n<control> default_path=Samples/\n#include \"keys.sfz\"\n",
+          false, true, true },
+        { "indented include as text", "<group>\n  #include \"more.sfz\"\n<region> sample=gone.wav\n", true, true,
+          true },
+        { "playable beside an include", "#include \"more.sfz\"\n<group>\n<region> sample=a.wav\n", false, false,
+          false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SamplerEngine engine;
+        juce::String error, warnings;
+        if (c.asDocumentText)
+        {
+            ASSERT_TRUE (engine.prepareSfzLoadDeferred (fixture.folder / "unwritten.sfz", InstrumentPlaybackMode::Tone,
+                                                        &error, &warnings, {}, {}, c.text, {}));
+        }
+        else
+        {
+            const auto file = fixture.writeSfz ("case.sfz", c.text);
+            ASSERT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, &warnings, {}, {}));
+            EXPECT_NE (engine.getPlaybackInstrument(), nullptr);
+        }
+        EXPECT_EQ (error, "");
+        EXPECT_EQ (warnings.contains (SamplerEngine::noPlayableRegions), c.nothingPlayable) << warnings;
+        EXPECT_EQ (warnings.contains (SamplerEngine::preprocessorLinesNotRead), c.preprocessorNamed) << warnings;
+        EXPECT_TRUE (warnings.isEmpty() || warnings.endsWithChar ('\n')) << warnings;
+    }
 }
 
 TEST (SamplerEngine, KeyboardNotesAreClampedAndReachTheVoicesThroughTheAudioThread)

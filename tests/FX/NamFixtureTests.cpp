@@ -2,16 +2,19 @@
 
 #include "FX/Nam/NamModel.h"
 
+#include "../TestFixtures.h"
+
 using namespace orvella::fx;
 
 namespace
 {
-const juce::File fixtureFolder { juce::String (ORVELLA_SHARED_FIXTURES) + "/nam" };
+const juce::File fixtureFolder = orvella::test::testFixturesFolder().getChildFile ("nam");
 
 std::vector<float> readFloats (const juce::String& name)
 {
     juce::MemoryBlock data;
-    fixtureFolder.getChildFile (name).loadFileAsData (data);
+    EXPECT_TRUE (fixtureFolder.getChildFile (name).loadFileAsData (data))
+        << fixtureFolder.getChildFile (name).getFullPathName();
     std::vector<float> values (data.getSize() / sizeof (float));
     std::memcpy (values.data(), data.getData(), values.size() * sizeof (float));
     return values;
@@ -29,8 +32,8 @@ TEST (NamFixture, PublicModelsMatchReferenceOutputs)
         const char* model;
         float tolerance; // the reference's own float rounding differs by up to 1.7e-6
     };
-    for (const auto& c : { Case { "linear_10", 1.0e-7f }, Case { "lstm", 2.0e-6f }, Case { "wavenet", 2.0e-6f },
-                           Case { "obsidian_wavenet", 1.0e-5f } })
+    for (const auto& c : { Case{ "linear_10", 1.0e-7f }, Case{ "lstm", 2.0e-6f }, Case{ "wavenet", 2.0e-6f },
+                           Case{ "obsidian_wavenet", 1.0e-5f } })
     {
         SCOPED_TRACE (c.model);
         juce::String error;

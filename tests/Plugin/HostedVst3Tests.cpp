@@ -1,3 +1,5 @@
+#include "FX/EffectParameters.h"
+#include "FX/Processors/AmplifierFxProcessor.h"
 #include "Plugin/OrvellaAudioProcessor.h"
 #include "Plugin/PluginState.h"
 #include "PluginTestFolder.h"
@@ -5,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -41,13 +46,18 @@ juce::File writeSineInstrument (const juce::File& folder)
     return sfz;
 }
 
-/** The plug-in's own state naming the instrument. */
-juce::MemoryBlock stateNaming (const juce::File& sfz)
+/** The plug-in's own state naming the instrument, with the effect racks when given. */
+juce::MemoryBlock stateNaming (const juce::File& sfz, const fx::FxState* racks = nullptr)
 {
     PluginStateData state;
     state.valid = true;
     state.sfzPath = sfz.getFullPathName();
     state.documentText = sfz.loadFileAsString();
+    if (racks != nullptr)
+    {
+        state.hasFxStates = true;
+        state.rackStates = *racks;
+    }
     return writePluginState (state);
 }
 
@@ -61,27 +71,31 @@ juce::MemoryBlock asHostedState (const juce::MemoryBlock& componentState)
     return wrapped;
 }
 
-/** A4 from 0.1 s to 0.5 s, then A5 from 0.8 s to 1.2 s; channel 0 of 1.4 s. */
-std::vector<float> playPhrase (juce::AudioProcessor& processor)
+/** A4 from 0.1 s to 0.5 s, then A5 from 0.8 s to 1.2 s; channel 0 of 1.4 s. The blocks' lengths
+    cycle through `blocks` (none longer than the prepared size; zero-length blocks included). */
+std::vector<float> playPhrase (juce::AudioProcessor& processor, double sampleRate = rate,
+                               const std::vector<int>& blocks = { block })
 {
-    const std::vector<std::pair<int, juce::MidiMessage>> events = {
-        { 4800, juce::MidiMessage::noteOn (1, 69, (juce::uint8)100) },
-        { 24000, juce::MidiMessage::noteOff (1, 69) },
-        { 38400, juce::MidiMessage::noteOn (1, 81, (juce::uint8)100) },
-        { 57600, juce::MidiMessage::noteOff (1, 81) },
+    const std::vector<std::pair<double, juce::MidiMessage>> events = {
+        { 0.1, juce::MidiMessage::noteOn (1, 69, (juce::uint8)100) },
+        { 0.5, juce::MidiMessage::noteOff (1, 69) },
+        { 0.8, juce::MidiMessage::noteOn (1, 81, (juce::uint8)100) },
+        { 1.2, juce::MidiMessage::noteOff (1, 81) },
     };
     std::vector<float> out;
-    const int total = 67200;
-    for (int done = 0; done < total; done += block)
+    const auto total = (int)std::lround (1.4 * sampleRate);
+    for (size_t next = 0; (int)out.size() < total; ++next)
     {
-        juce::AudioBuffer<float> buffer (2, block);
+        const auto done = (int)out.size();
+        const auto length = juce::jmin (blocks[next % blocks.size()], total - done);
+        juce::AudioBuffer<float> buffer (2, length);
         buffer.clear();
         juce::MidiBuffer midi;
-        for (const auto& [time, message] : events)
-            if (time >= done && time < done + block)
+        for (const auto& [seconds, message] : events)
+            if (const auto time = (int)std::lround (seconds * sampleRate); time >= done && time < done + length)
                 midi.addEvent (message, time - done);
         processor.processBlock (buffer, midi);
-        for (int i = 0; i < block; ++i)
+        for (int i = 0; i < length; ++i)
             out.push_back (buffer.getSample (0, i));
     }
     return out;
@@ -95,19 +109,130 @@ double rmsBetween (const std::vector<float>& audio, int from, int to)
     return std::sqrt (sum / (to - from));
 }
 
+/** Prepares the way a host does before it plays. (Setting the rate on the hosted instance first
+    would make its prepareToPlay skip the plug-in as already prepared.) */
+void prepare (juce::AudioPluginInstance& instance, double sampleRate, int maximumBlock)
+{
+    instance.prepareToPlay (sampleRate, maximumBlock);
+}
+
 std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::VST3PluginFormat& format,
-                                                        const juce::PluginDescription& description)
+                                                        const juce::PluginDescription& description,
+                                                        double sampleRate = rate, int maximumBlock = block)
 {
     juce::String error;
-    auto instance = format.createInstanceFromDescription (description, rate, block, error);
+    auto instance = format.createInstanceFromDescription (description, sampleRate, maximumBlock, error);
     EXPECT_NE (instance, nullptr) << error;
     if (instance != nullptr)
     {
         instance->setNonRealtime (true);
-        instance->setRateAndBufferSizeDetails (rate, block);
-        instance->prepareToPlay (rate, block);
+        prepare (*instance, sampleRate, maximumBlock);
     }
     return instance;
+}
+
+juce::PluginDescription describeBundle (juce::VST3PluginFormat& format)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    const auto bundle = juce::File ("/").getChildFile (ORVELLA_VST3_BUNDLE); // folds the ".." steps
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+    EXPECT_EQ (types.size(), 1) << bundle.getFullPathName();
+    return types.isEmpty() ? juce::PluginDescription() : *types[0];
+}
+
+void setState (juce::AudioProcessor& processor, const juce::MemoryBlock& componentState)
+{
+    const auto hosted = asHostedState (componentState);
+    processor.setStateInformation (hosted.getData(), (int)hosted.getSize());
+}
+
+/** The sine instrument and the bundle's description, for instances of the plug-in. */
+struct HostedSine
+{
+    std::unique_ptr<juce::AudioPluginInstance> instantiate (double sampleRate = rate, int maximumBlock = block) const
+    {
+        return ::instantiate (format, description, sampleRate, maximumBlock);
+    }
+
+    HostedFolder folder;
+    juce::File sfz = writeSineInstrument (folder.root.getChildFile ("Instruments"));
+    mutable juce::VST3PluginFormat format;
+    juce::PluginDescription description = describeBundle (format);
+};
+
+/** The program list as a VST3 host reads it, through the plug-in's unit interface. */
+struct ProgramList
+{
+    int lists = 0;
+    juce::StringArray names;     // one per program of the first list
+    bool rootUnitUsesIt = false; // the root unit names that list as its programs
+};
+
+ProgramList readProgramList (const juce::AudioPluginInstance& instance)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance.getExtensions (visitor);
+
+    ProgramList result;
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    if (visitor.component == nullptr ||
+        visitor.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**)&units) != Steinberg::kResultOk ||
+        units == nullptr)
+        return result;
+
+    result.lists = units->getProgramListCount();
+    Steinberg::Vst::ProgramListInfo list{};
+    if (result.lists > 0 && units->getProgramListInfo (0, list) == Steinberg::kResultOk)
+    {
+        for (Steinberg::int32 i = 0; i < list.programCount; ++i)
+        {
+            Steinberg::Vst::String128 name{};
+            const auto found = units->getProgramName (list.id, i, name) == Steinberg::kResultOk;
+            result.names.add (
+                found ? juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*)name))
+                      : juce::String ("<none>"));
+        }
+        Steinberg::Vst::UnitInfo root{};
+        result.rootUnitUsesIt = units->getUnitInfo (0, root) == Steinberg::kResultOk && root.programListId == list.id;
+    }
+    units->release();
+    return result;
+}
+
+/** Onsets, pitches and the silence between the notes of the phrase, at any rate; the level of
+    the first note is returned. */
+double checkPhrase (const std::vector<float>& played, double sampleRate)
+{
+    const auto at = [sampleRate] (double seconds) { return (int)std::lround (seconds * sampleRate); };
+    EXPECT_NEAR (test::firstSoundAfter (played, 0), at (0.1), 1);
+    EXPECT_NEAR (test::firstSoundAfter (played, at (0.75)), at (0.8), 1);
+    EXPECT_NEAR (test::zeroCrossingFrequency (played, at (0.2), at (0.5), sampleRate), 440.0, 1.0);
+    EXPECT_NEAR (test::zeroCrossingFrequency (played, at (0.9), at (1.2), sampleRate), 880.0, 2.0);
+    EXPECT_LT (rmsBetween (played, at (0.75), at (0.8)), 1.0e-4);
+    for (const auto sample : played)
+        if (!std::isfinite (sample))
+        {
+            ADD_FAILURE() << "a sample is not finite";
+            break;
+        }
+    return rmsBetween (played, at (0.2), at (0.5));
+}
+
+/** Level of the difference between two renders relative to the first, in dB. */
+double differenceDb (const std::vector<float>& reference, const std::vector<float>& other, int from, int to)
+{
+    double difference = 0.0, level = 0.0;
+    for (int i = from; i < to; ++i)
+    {
+        const auto d = (double)other[(size_t)i] - reference[(size_t)i];
+        difference += d * d;
+        level += (double)reference[(size_t)i] * reference[(size_t)i];
+    }
+    return 10.0 * std::log10 (juce::jmax (difference, 1.0e-30) / juce::jmax (level, 1.0e-30));
 }
 } // namespace
 
@@ -117,11 +242,7 @@ TEST (HostedVst3, BundleDescribesAnInstrumentAndPlaysItsState)
     const auto sfz = writeSineInstrument (folder.root.getChildFile ("Instruments"));
 
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    const auto bundle = juce::File ("/").getChildFile (ORVELLA_VST3_BUNDLE); // folds the ".." steps
-    format.findAllTypesForFile (types, bundle.getFullPathName());
-    ASSERT_EQ (types.size(), 1) << bundle.getFullPathName();
-    const auto& description = *types[0];
+    const auto description = describeBundle (format);
     EXPECT_EQ (description.name, juce::String ("Orvella"));
     EXPECT_EQ (description.version, juce::String ("1.0.0"));
     EXPECT_TRUE (description.isInstrument);
@@ -135,8 +256,7 @@ TEST (HostedVst3, BundleDescribesAnInstrumentAndPlaysItsState)
     EXPECT_EQ (first->getBusCount (false), 1);
 
     const auto state = stateNaming (sfz);
-    const auto hosted = asHostedState (state);
-    first->setStateInformation (hosted.getData(), (int)hosted.getSize());
+    setState (*first, state);
     const auto played = playPhrase (*first);
 
     // Onsets where the notes were sent, the pitches of A4 and A5, silence between them.
@@ -169,6 +289,115 @@ TEST (HostedVst3, BundleDescribesAnInstrumentAndPlaysItsState)
     for (size_t i = 0; i < played.size(); ++i)
         worst = std::max (worst, std::abs (again[i] - played[i]));
     EXPECT_LE (worst, 1.0e-6f);
+}
+
+// What a validating host asks of the program list: one list on the root unit, every program named.
+TEST (HostedVst3, ProgramListNamesTheLoadedInstrument)
+{
+    const HostedSine hosted;
+    auto instance = hosted.instantiate();
+    ASSERT_NE (instance, nullptr);
+
+    const char unreadable[] = "not a state";
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock state; // empty: none set
+        const char* name;
+    };
+    for (const auto& c : { Case{ "fresh", {}, "Default" }, Case{ "loaded", stateNaming (hosted.sfz), "Sine" },
+                           Case{ "unreadable state", juce::MemoryBlock (unreadable, sizeof (unreadable)), "Default" } })
+    {
+        SCOPED_TRACE (c.what);
+        if (c.state.getSize() > 0)
+            setState (*instance, c.state);
+        const auto list = readProgramList (*instance);
+        EXPECT_EQ (list.lists, 1);
+        EXPECT_EQ (list.names.joinIntoString ("|"), juce::String (c.name));
+        EXPECT_TRUE (list.rootUnitUsesIt);
+    }
+}
+
+// A host prepares again at other rates and block sizes, with and without releasing first, and sends
+// blocks of any length up to the prepared size, empty ones too; the state outlives all of it.
+TEST (HostedVst3, PlaysAndKeepsItsStateThroughEveryPreparation)
+{
+    const HostedSine hosted;
+    auto instance = hosted.instantiate();
+    ASSERT_NE (instance, nullptr);
+    setState (*instance, stateNaming (hosted.sfz));
+    juce::MemoryBlock stateBefore;
+    instance->getStateInformation (stateBefore);
+    const auto level = checkPhrase (playPhrase (*instance), rate);
+    ASSERT_GT (level, 0.05);
+
+    struct Case
+    {
+        double rate;
+        int maximumBlock;
+        std::vector<int> blocks;
+        bool releaseFirst;
+    };
+    const std::vector<Case> cases = {
+        { 44100.0, 512, { 512 }, false },
+        { 96000.0, 64, { 64 }, true },
+        { 48000.0, 333, { 0, 1, 7, 333, 0, 128, 255 }, true },
+        { 44100.0, 512, { 511, 3, 0, 97 }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, at most " << c.maximumBlock);
+        if (c.releaseFirst)
+            instance->releaseResources();
+        prepare (*instance, c.rate, c.maximumBlock);
+        const auto played = playPhrase (*instance, c.rate, c.blocks);
+        EXPECT_NEAR (checkPhrase (played, c.rate), level, level * 0.02);
+    }
+
+    // Prepared last at 44.1 kHz and 512: the state is the one set, and a new instance prepared the
+    // same way plays it the same.
+    juce::MemoryBlock stateAfter;
+    instance->getStateInformation (stateAfter);
+    EXPECT_TRUE (stateAfter == stateBefore);
+    auto second = hosted.instantiate (44100.0, 512);
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (stateAfter.getData(), (int)stateAfter.getSize());
+    instance->reset();
+    const auto first = playPhrase (*instance, 44100.0, { 512 });
+    const auto again = playPhrase (*second, 44100.0, { 512 });
+    ASSERT_EQ (first.size(), again.size());
+    EXPECT_LT (differenceDb (first, again, 0, (int)first.size()), -80.0);
+}
+
+// The amplifier in the master rack finds the models shipped inside the bundle.
+TEST (HostedVst3, ShippedAmplifierModelChangesTheSound)
+{
+    const auto variable = fx::AmplifierFxProcessor::modelFolderEnvironmentVariable;
+    const auto saved = juce::SystemStats::getEnvironmentVariable (variable, {});
+    ::unsetenv (variable);
+
+    const HostedSine hosted;
+    fx::FxState racks;
+    racks.reset();
+    auto& slot = racks.getSlot (fx::RackType::master, 0);
+    slot.effectType = fx::EffectType::amplifier;
+    slot.enabled = true;
+    slot.parameters = fx::getDefaultEffectParameters (fx::EffectType::amplifier);
+
+    std::vector<std::vector<float>> renders;
+    for (const fx::FxState* withAmplifier : { &racks, (fx::FxState*)nullptr })
+    {
+        auto instance = hosted.instantiate();
+        ASSERT_NE (instance, nullptr);
+        setState (*instance, stateNaming (hosted.sfz, withAmplifier));
+        renders.push_back (playPhrase (*instance));
+    }
+    const auto from = (int)(0.2 * rate), to = (int)(0.5 * rate);
+    EXPECT_GT (rmsBetween (renders[0], from, to), 1.0e-3);
+    EXPECT_GT (differenceDb (renders[1], renders[0], from, to), -20.0);
+
+    if (saved.isNotEmpty())
+        ::setenv (variable, saved.toRawUTF8(), 1);
 }
 
 #endif

@@ -1,4 +1,5 @@
 #include "PluginTestFolder.h"
+#include "../Tools/RenderToolSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,53 +25,9 @@ juce::File findPolyphone()
 
 bool run (const juce::StringArray& command, juce::String& output)
 {
-    juce::ChildProcess process;
-    if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return false;
-    output = process.readAllProcessOutput();
-    return process.waitForProcessToFinish (120000) && process.getExitCode() == 0;
-}
-
-struct Note
-{
-    double on, off;
-    int key;
-};
-
-/** One track at 120 beats a minute, 960 ticks a beat. */
-void writeSong (const juce::File& file, const std::vector<Note>& notes)
-{
-    constexpr double ticksPerSecond = 1920.0;
-    juce::MidiMessageSequence track;
-    track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
-    for (const auto& note : notes)
-    {
-        track.addEvent (juce::MidiMessage::noteOn (1, note.key, (juce::uint8)100), note.on * ticksPerSecond);
-        track.addEvent (juce::MidiMessage::noteOff (1, note.key), note.off * ticksPerSecond);
-    }
-    track.updateMatchedPairs();
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (960);
-    midi.addTrack (track);
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    midi.writeTo (stream);
-}
-
-std::vector<float> readMono (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> audio ((int)reader->numChannels, (int)reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    std::vector<float> mono ((size_t)audio.getNumSamples());
-    for (int c = 0; c < audio.getNumChannels(); ++c)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            mono[(size_t)i] += audio.getSample (c, i) / (float)audio.getNumChannels();
-    return mono;
+    const auto result = orvella::test::runProgram (command);
+    output = result.output;
+    return orvella::test::succeeds (result);
 }
 
 /** The fundamental between a fifth below and a fifth above the guess, by normalised
@@ -134,16 +91,18 @@ TEST (RenderedPiano, TimGm6mbPianoPlaysTheRightPitchesAtTheRightTimes)
     ASSERT_TRUE (piano.existsAsFile());
 
     // Low, middle and high keys, each left to ring out before the next.
-    const std::vector<Note> notes = { { 0.25, 0.75, 45 }, { 1.75, 2.25, 60 }, { 3.25, 3.75, 69 }, { 4.75, 5.25, 81 } };
+    const std::vector<orvella::test::SongNote> notes = {
+        { 0.25, 0.75, 45 }, { 1.75, 2.25, 60 }, { 3.25, 3.75, 69 }, { 4.75, 5.25, 81 }
+    };
     const auto song = folder.root.getChildFile ("song.mid");
-    writeSong (song, notes);
+    orvella::test::writeSong (song, notes);
     const auto rendered = folder.root.getChildFile ("out.wav");
     ASSERT_TRUE (run ({ ORVELLA_RENDER_BINARY, piano.getFullPathName(), song.getFullPathName(),
                         rendered.getFullPathName(), "--rate", "48000", "--block", "333" },
                       output))
         << output;
 
-    const auto audio = readMono (rendered);
+    const auto audio = orvella::test::readWav (rendered).mono;
     ASSERT_GT (audio.size(), (size_t)(5.25 * rate));
     for (const auto& note : notes)
     {

@@ -1,14 +1,50 @@
 #include "UiTestKit.h"
 
 #include "UI/Common/DefaultLookAndFeel.h"
+#include "UI/Common/ValueEditDialog.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace juce
 {
 // JUCE's own step of the Linux message loop (what runDispatchLoopUntil runs, which this build leaves out).
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
+
+namespace
+{
+// A bare Xvfb has no window manager, so nothing has made the window-manager atoms that JUCE looks up only
+// when they exist; JUCE then sets window properties with atom 0 and X ends the test program. Making them
+// before JUCE opens the display (this runs before main) avoids that. The connection stays open: an X server
+// started without -noreset forgets its atoms when its last client leaves.
+struct WindowManagerAtoms
+{
+    WindowManagerAtoms()
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            return;
+        auto* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (library == nullptr)
+            return;
+        using OpenDisplay = void* (*)(const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
+        auto open = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
+        auto intern = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
+        if (open != nullptr && intern != nullptr)
+            if (auto* display = open (nullptr))
+            {
+                for (const auto* name :
+                     { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                       "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                       "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_STATE_SKIP_TASKBAR",
+                       "_MOTIF_WM_HINTS", "_NET_FRAME_EXTENTS", "_NET_SUPPORTED" })
+                    intern (display, name, 0);
+            }
+    }
+};
+const WindowManagerAtoms windowManagerAtoms;
+} // namespace
 
 namespace orvella::uitest
 {
@@ -19,8 +55,8 @@ void UiTest::SetUp()
 
 juce::Image paintComponent (juce::Component& component, float pixelScale, juce::Colour background)
 {
-    const auto width = juce::jmax (1, juce::roundToInt ((float) component.getWidth() * pixelScale));
-    const auto height = juce::jmax (1, juce::roundToInt ((float) component.getHeight() * pixelScale));
+    const auto width = juce::jmax (1, juce::roundToInt ((float)component.getWidth() * pixelScale));
+    const auto height = juce::jmax (1, juce::roundToInt ((float)component.getHeight() * pixelScale));
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
     g.fillAll (background);
@@ -42,8 +78,8 @@ juce::Image paintImage (int width, int height, const std::function<void (juce::G
 ::testing::AssertionResult coloursNear (juce::Colour actual, juce::Colour expected, int tolerance)
 {
     const auto near = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
-    if (near (actual.getAlpha(), expected.getAlpha()) && near (actual.getRed(), expected.getRed())
-        && near (actual.getGreen(), expected.getGreen()) && near (actual.getBlue(), expected.getBlue()))
+    if (near (actual.getAlpha(), expected.getAlpha()) && near (actual.getRed(), expected.getRed()) &&
+        near (actual.getGreen(), expected.getGreen()) && near (actual.getBlue(), expected.getBlue()))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "colour 0x" << actual.toString() << " is not within " << tolerance
                                          << " of 0x" << expected.toString();
@@ -69,7 +105,7 @@ juce::Rectangle<int> boundsWhere (const juce::Image& image, const std::function<
 
 juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Colour background, int tolerance)
 {
-    return boundsWhere (image, [&] (juce::Colour c) { return ! coloursNear (c, background, tolerance); });
+    return boundsWhere (image, [&] (juce::Colour c) { return !coloursNear (c, background, tolerance); });
 }
 
 bool imagesNear (const juce::Image& a, const juce::Image& b, int tolerance)
@@ -80,7 +116,7 @@ bool imagesNear (const juce::Image& a, const juce::Image& b, int tolerance)
     const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
-            if (! coloursNear (da.getPixelColour (x, y), db.getPixelColour (x, y), tolerance))
+            if (!coloursNear (da.getPixelColour (x, y), db.getPixelColour (x, y), tolerance))
                 return false;
     return true;
 }
@@ -114,7 +150,10 @@ juce::MouseEvent makeMouseEvent (juce::Component& target, juce::Point<float> pos
                              downPosition.value_or (position), now, numberOfClicks, wasDragged);
 }
 
-MouseDriver::MouseDriver (juce::Component& targetToUse) : target (targetToUse) {}
+MouseDriver::MouseDriver (juce::Component& targetToUse)
+    : target (targetToUse)
+{
+}
 
 void MouseDriver::press (juce::Point<float> position, juce::ModifierKeys modifiers)
 {
@@ -132,7 +171,8 @@ void MouseDriver::dragTo (juce::Point<float> position, juce::ModifierKeys modifi
 
 void MouseDriver::release()
 {
-    target.mouseUp (makeMouseEvent (target, lastPosition, heldModifiers, 1, downPosition, lastPosition != downPosition));
+    target.mouseUp (
+        makeMouseEvent (target, lastPosition, heldModifiers, 1, downPosition, lastPosition != downPosition));
     heldModifiers = {};
 }
 
@@ -156,14 +196,33 @@ void MouseDriver::dragVertically (juce::Point<float> start, float pixelsUp, juce
     release();
 }
 
+::testing::AssertionResult typeIntoValueEditor (juce::Component& control, juce::Point<float> rightClickAt,
+                                                const juce::String& text)
+{
+    MouseDriver (control).rightClick (rightClickAt);
+    auto* dialog = ui::ValueEditDialog::getOpenDialog();
+    if (dialog == nullptr)
+        return ::testing::AssertionFailure() << "no value editor opened";
+    dialog->getEditor().setText (text, false);
+    dialog->commit();
+    return ::testing::AssertionSuccess();
+}
+
+void closeOpenValueEditor()
+{
+    if (auto* dialog = ui::ValueEditDialog::getOpenDialog())
+        dialog->cancel();
+    pumpFor (10);
+}
+
 bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+    while (!done())
     {
         if (juce::Time::getMillisecondCounter() >= end)
             return done();
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (!juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
     }
     return true;
@@ -176,17 +235,18 @@ void pumpFor (int milliseconds)
 
 struct DesktopWindow::Impl
 {
-    juce::InterProcessLock lock { "orvella-ui-test-desktop" };
+    juce::InterProcessLock lock{ "orvella-ui-test-desktop" };
     juce::Component window;
 };
 
-DesktopWindow::DesktopWindow (int width, int height) : impl (std::make_unique<Impl>())
+DesktopWindow::DesktopWindow (int width, int height)
+    : impl (std::make_unique<Impl>())
 {
     impl->lock.enter (120000);
     impl->window.setOpaque (true);
     impl->window.setSize (width, height);
     impl->window.setWantsKeyboardFocus (true);
-    impl->window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    impl->window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     impl->window.setVisible (true);
 }
 
@@ -199,8 +259,8 @@ DesktopWindow::~DesktopWindow()
 
 bool DesktopWindow::isAvailable()
 {
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
-           && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty() &&
+           juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
 juce::Component& DesktopWindow::content()
@@ -215,9 +275,9 @@ bool DesktopWindow::waitUntilFocused (int timeoutMs)
         [&window]
         {
             auto* peer = window.getPeer();
-            if (peer == nullptr || ! window.isShowing())
+            if (peer == nullptr || !window.isShowing())
                 return false;
-            if (! peer->isFocused())
+            if (!peer->isFocused())
             {
                 window.toFront (true);
                 return false;

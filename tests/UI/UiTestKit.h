@@ -21,7 +21,7 @@ protected:
 };
 
 /** The scales every scaled size is checked at; 0.75 and 1.25 catch halves rounded the wrong way. */
-inline const std::vector<float> testScales { 0.5f, 0.67f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
+inline const std::vector<float> testScales{ 0.5f, 0.67f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
 
 // ---- Painting -----------------------------------------------------------------------------------------
 
@@ -71,8 +71,7 @@ public:
     explicit MouseDriver (juce::Component& target);
 
     void press (juce::Point<float> position, juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
-    void dragTo (juce::Point<float> position,
-                 juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
+    void dragTo (juce::Point<float> position, juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
     void release();
     void doubleClick (juce::Point<float> position,
                       juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
@@ -88,6 +87,16 @@ private:
     juce::Point<float> lastPosition;
     juce::ModifierKeys heldModifiers;
 };
+
+// ---- Value editor -------------------------------------------------------------------------------------
+
+/** Right-clicks the control at a position, types the text into the value editor that opens and commits it;
+    false when no editor opened. */
+::testing::AssertionResult typeIntoValueEditor (juce::Component& control, juce::Point<float> rightClickAt,
+                                                const juce::String& text);
+
+/** Cancels the open value editor, if any, and lets it delete itself (for a fixture's TearDown). */
+void closeOpenValueEditor();
 
 // ---- Message loop -------------------------------------------------------------------------------------
 
@@ -127,6 +136,6 @@ private:
 } // namespace orvella::uitest
 
 /** Skips a test that needs the desktop when there is no display. */
-#define ORVELLA_REQUIRE_DESKTOP()                                                                                       \
-    if (! orvella::uitest::DesktopWindow::isAvailable())                                                               \
+#define ORVELLA_REQUIRE_DESKTOP()                                                                                      \
+    if (!orvella::uitest::DesktopWindow::isAvailable())                                                                \
     GTEST_SKIP() << "needs a display (run under xvfb-run -a)"

@@ -5,23 +5,30 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
+#include <optional>
 
 // Offline renderer: plays an instrument from a MIDI file into a WAV file without a window.
-//   orvella-render INSTRUMENT.sfz SONG.mid OUT.wav [--rate 48000] [--block 256]
+//   orvella-render INSTRUMENT.sfz SONG.mid OUT.wav [--rate 48000] [--block 256] [--bits 32]
 //   orvella-render SOUNDFONT.sf2 SONG.mid OUT.wav --preset N (N: position among the file's presets)
 namespace
 {
-constexpr const char* usage = "usage: orvella-render INSTRUMENT.sfz SONG.mid OUT.wav [--rate 48000] [--block 256]\n"
-                             "       orvella-render SOUNDFONT.sf2 SONG.mid OUT.wav [--preset 0] [--rate 48000] "
-                             "[--block 256]\n";
+constexpr const char* usage =
+    "usage: orvella-render INSTRUMENT.sfz SONG.mid OUT.wav [--rate 48000] [--block 256] [--bits 32]\n"
+    "       orvella-render SOUNDFONT.sf2 SONG.mid OUT.wav [--preset 0] [--rate 48000] [--block 256] [--bits 32]\n"
+    "  --bits 32 writes 32-bit float samples, which keep levels above full scale;\n"
+    "  --bits 24 and --bits 16 write integers and clip them.\n";
 constexpr double tailSeconds = 3.0;
 
 struct Options
 {
+    bool help = false;
     juce::File instrument, song, output;
     double rate = 48000.0;
     int block = 256;
+    int bits = 32;
     int preset = -1; // given only for a SoundFont
 };
 
@@ -33,11 +40,17 @@ bool isSoundFont (const juce::File& file)
 std::optional<Options> parseArguments (const juce::StringArray& args)
 {
     Options options;
+    if (args.contains ("--help") || args.contains ("-h"))
+    {
+        options.help = true;
+        return options;
+    }
+
     juce::StringArray files;
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        if ((arg == "--rate" || arg == "--block" || arg == "--preset") && i + 1 < args.size())
+        if ((arg == "--rate" || arg == "--block" || arg == "--preset" || arg == "--bits") && i + 1 < args.size())
         {
             const auto value = args[++i];
             if (value.isEmpty() || value.length() > 9 || !value.containsOnly ("0123456789"))
@@ -46,6 +59,8 @@ std::optional<Options> parseArguments (const juce::StringArray& args)
                 options.rate = value.getDoubleValue();
             else if (arg == "--block")
                 options.block = value.getIntValue();
+            else if (arg == "--bits")
+                options.bits = value.getIntValue();
             else
                 options.preset = value.getIntValue();
         }
@@ -56,7 +71,7 @@ std::optional<Options> parseArguments (const juce::StringArray& args)
     }
 
     if (files.size() != 3 || options.rate < 8000.0 || options.rate > 384000.0 || options.block < 1 ||
-        options.block > 65536)
+        options.block > 65536 || (options.bits != 16 && options.bits != 24 && options.bits != 32))
         return std::nullopt;
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
@@ -144,11 +159,10 @@ int render (const Options& options)
     processor->prepareToPlay (options.rate, options.block);
 
     juce::String warnings;
-    const auto loaded = isSoundFont (options.instrument)
-                            ? processor->loadSf2Preset (options.instrument, options.preset, nullptr, &error,
-                                                        &warnings, {})
-                            : processor->loadSfzFile (options.instrument, modeOf (options.instrument), &error,
-                                                      &warnings);
+    const auto loaded =
+        isSoundFont (options.instrument)
+            ? processor->loadSf2Preset (options.instrument, options.preset, nullptr, &error, &warnings, {})
+            : processor->loadSfzFile (options.instrument, modeOf (options.instrument), &error, &warnings);
     if (!loaded)
     {
         std::cerr << "Could not load " << options.instrument.getFullPathName() << ": " << error << "\n";
@@ -160,20 +174,39 @@ int render (const Options& options)
     const auto lastTime = song.getNumEvents() > 0 ? song.getEndTime() : 0.0;
     const auto totalSamples = (juce::int64)std::ceil ((lastTime + tailSeconds) * options.rate);
 
-    juce::WavAudioFormat wav;
-    options.output.deleteFile();
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (options.output), options.rate, 2, 24, {}, 0));
-    if (writer == nullptr)
+    // Written beside the target and moved over it at the end, so a failed render leaves an
+    // existing file as it was.
+    const auto couldNotWrite = "Could not write " + options.output.getFullPathName() + ": ";
+    if (!options.output.getParentDirectory().isDirectory())
     {
-        std::cerr << "Could not write " << options.output.getFullPathName() << "\n";
+        std::cerr << couldNotWrite << "the folder " << options.output.getParentDirectory().getFullPathName()
+                  << " does not exist\n";
         return 2;
     }
+    juce::TemporaryFile temporary (options.output);
+    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+    if (!stream->openedOk())
+    {
+        std::cerr << couldNotWrite << stream->getStatus().getErrorMessage() << "\n";
+        return 2;
+    }
+    auto* const file = stream.get();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file, options.rate, 2, options.bits, {}, 0));
+    if (writer == nullptr)
+    {
+        std::cerr << couldNotWrite << "no WAV writer for " << options.bits << "-bit samples\n";
+        return 2;
+    }
+    stream.release(); // the writer owns it now
 
     juce::AudioBuffer<float> buffer (2, options.block);
     juce::MidiBuffer midi;
     int next = 0;
-    for (juce::int64 start = 0; start < totalSamples; start += options.block)
+    float peak = 0.0f;
+    juce::int64 aboveFullScale = 0;
+    bool written = true;
+    for (juce::int64 start = 0; start < totalSamples && written; start += options.block)
     {
         const auto count = (int)juce::jmin ((juce::int64)options.block, totalSamples - start);
         buffer.setSize (2, count, false, false, true);
@@ -193,12 +226,44 @@ int render (const Options& options)
         }
 
         processor->processBlock (buffer, midi);
-        writer->writeFromAudioSampleBuffer (buffer, 0, count);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < count; ++i)
+            {
+                const auto level = std::abs (buffer.getSample (c, i));
+                peak = std::max (peak, level);
+                aboveFullScale += level > 1.0f ? 1 : 0;
+            }
+        written = writer->writeFromAudioSampleBuffer (buffer, 0, count) && !file->getStatus().failed();
     }
 
+    // The header holds the final length; the stream's status tells whether every byte reached the disk.
+    if (written)
+    {
+        written = writer->flush();
+        file->flush();
+        written = written && !file->getStatus().failed();
+    }
+    const auto status = file->getStatus();
     writer.reset();
     processor->releaseResources();
     processor.reset();
+
+    juce::String failure;
+    if (!written)
+        failure = status.failed() ? status.getErrorMessage() : juce::String ("the samples could not be written");
+    else if (!temporary.overwriteTargetFileWithTemporary())
+        failure = "the file could not be replaced";
+    if (failure.isNotEmpty())
+    {
+        std::cerr << couldNotWrite << failure << "\n";
+        return 2;
+    }
+
+    std::cout << "Peak level: " << juce::String (juce::Decibels::gainToDecibels (peak, -200.0f), 1) << " dBFS ("
+              << juce::String (peak, 4) << ")\n";
+    if (aboveFullScale > 0 && options.bits < 32)
+        std::cerr << "Warning: " << aboveFullScale << " samples above full scale were clipped in the " << options.bits
+                  << "-bit file; --bits 32 keeps them.\n";
     return 0;
 }
 } // namespace
@@ -216,6 +281,11 @@ int main (int argc, char** argv)
     {
         std::cerr << usage;
         return 1;
+    }
+    if (options->help)
+    {
+        std::cout << usage;
+        return 0;
     }
 
     return render (*options);

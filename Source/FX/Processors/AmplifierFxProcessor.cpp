@@ -26,12 +26,14 @@ juce::File folderOverride;
 std::vector<juce::File> filesWithExtension (const juce::File& folder, const juce::String& extension)
 {
     auto files = folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
-    files.removeIf ([&] (const juce::File& f) { return ! f.getFileExtension().equalsIgnoreCase (extension); });
+    files.removeIf ([&] (const juce::File& f) { return !f.getFileExtension().equalsIgnoreCase (extension); });
     std::vector<juce::File> result (files.begin(), files.end());
-    std::sort (result.begin(), result.end(), [] (const juce::File& a, const juce::File& b) {
-        const int order = a.getFileName().compareIgnoreCase (b.getFileName());
-        return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
-    });
+    std::sort (result.begin(), result.end(),
+               [] (const juce::File& a, const juce::File& b)
+               {
+                   const int order = a.getFileName().compareIgnoreCase (b.getFileName());
+                   return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
+               });
     return result;
 }
 
@@ -42,15 +44,16 @@ std::optional<std::pair<juce::AudioBuffer<float>, double>> readImpulseResponse (
         return std::nullopt;
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate < 8000.0 || reader->sampleRate > 768000.0
-        || reader->lengthInSamples < 1 || reader->lengthInSamples > (juce::int64) (reader->sampleRate * maximumImpulseSeconds))
+    if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate < 8000.0 || reader->sampleRate > 768000.0 ||
+        reader->lengthInSamples < 1 ||
+        reader->lengthInSamples > (juce::int64) (reader->sampleRate * maximumImpulseSeconds))
         return std::nullopt;
 
-    juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
-    if (! reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false))
+    juce::AudioBuffer<float> buffer (1, (int)reader->lengthInSamples);
+    if (!reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false))
         return std::nullopt;
     for (int i = 0; i < buffer.getNumSamples(); ++i)
-        if (! std::isfinite (buffer.getSample (0, i)))
+        if (!std::isfinite (buffer.getSample (0, i)))
             return std::nullopt;
     return std::make_pair (std::move (buffer), reader->sampleRate);
 }
@@ -58,8 +61,8 @@ std::optional<std::pair<juce::AudioBuffer<float>, double>> readImpulseResponse (
 float clampedParameter (const EffectParameterValues& values, int index, float current) noexcept
 {
     const auto table = getEffectParameterDescriptors (EffectType::amplifier);
-    const float v = values[(size_t) index];
-    if (! std::isfinite (v) || index >= table.size)
+    const float v = values[(size_t)index];
+    if (!std::isfinite (v) || index >= table.size)
         return current;
     return juce::jlimit (table[index].minimum, table[index].maximum, v);
 }
@@ -88,7 +91,18 @@ juce::File AmplifierFxProcessor::getModelFolder()
     const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable (modelFolderEnvironmentVariable, {});
     if (fromEnvironment.isNotEmpty() && juce::File::isAbsolutePath (fromEnvironment))
         return juce::File (fromEnvironment);
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("NAM models");
+    // In a plug-in this is the plug-in's own library, not the host program.
+    return modelFolderOfProgram (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+}
+
+juce::File AmplifierFxProcessor::modelFolderOfProgram (const juce::File& program)
+{
+    const auto beside = program.getParentDirectory().getChildFile (modelFolderName);
+    const auto contents = program.getParentDirectory().getParentDirectory();
+    if (beside.isDirectory() || contents.getFileName() != "Contents")
+        return beside;
+    const auto inBundle = contents.getChildFile ("Resources").getChildFile (modelFolderName);
+    return inBundle.isDirectory() ? inBundle : beside;
 }
 
 void AmplifierFxProcessor::setModelFolderOverride (const juce::File& folder)
@@ -97,20 +111,21 @@ void AmplifierFxProcessor::setModelFolderOverride (const juce::File& folder)
     folderOverride = folder;
 }
 
-std::optional<AmplifierFxProcessor::ModelFiles> AmplifierFxProcessor::findModelFiles (const juce::File& folder, int choice)
+std::optional<AmplifierFxProcessor::ModelFiles> AmplifierFxProcessor::findModelFiles (const juce::File& folder,
+                                                                                      int choice)
 {
-    if (choice < 0 || choice >= numModelChoices || ! folder.isDirectory())
+    if (choice < 0 || choice >= numModelChoices || !folder.isDirectory())
         return std::nullopt;
     const auto models = filesWithExtension (folder, ".nam");
-    if ((size_t) choice >= models.size())
+    if ((size_t)choice >= models.size())
         return std::nullopt;
 
-    ModelFiles files { models[(size_t) choice], {} };
+    ModelFiles files{ models[(size_t)choice], {} };
     const auto responses = filesWithExtension (folder, ".wav");
     for (const auto& wav : responses)
         if (wav.getFileNameWithoutExtension().equalsIgnoreCase (files.model.getFileNameWithoutExtension()))
             files.impulseResponse = wav;
-    if (files.impulseResponse == juce::File() && ! responses.empty())
+    if (files.impulseResponse == juce::File() && !responses.empty())
         files.impulseResponse = responses.front();
     return files;
 }
@@ -127,7 +142,7 @@ void AmplifierFxProcessor::prepare (double rate, int maxBlock, int numChannels)
     maximumBlockSize = std::max (1, maxBlock);
     model.reset();
     convolution.reset();
-    mono.assign ((size_t) maximumBlockSize, 0.0f);
+    mono.assign ((size_t)maximumBlockSize, 0.0f);
 
     for (auto* gain : { &drive, &output })
         gain->reset (sampleRate, smoothingSeconds);
@@ -135,7 +150,7 @@ void AmplifierFxProcessor::prepare (double rate, int maxBlock, int numChannels)
         tone->reset (sampleRate, smoothingSeconds);
 
     const auto files = findModelFiles (getModelFolder(), modelChoice);
-    if (! files.has_value() || ! files->model.existsAsFile())
+    if (!files.has_value() || !files->model.existsAsFile())
         throw std::runtime_error (namModelMissingMessage);
 
     const auto file = readNamModelFile (files->model);
@@ -150,9 +165,10 @@ void AmplifierFxProcessor::prepare (double rate, int maxBlock, int numChannels)
         if (auto response = readImpulseResponse (files->impulseResponse))
         {
             convolution = std::make_unique<juce::dsp::Convolution>();
-            convolution->loadImpulseResponse (std::move (response->first), response->second, juce::dsp::Convolution::Stereo::no,
-                                              juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-            convolution->prepare ({ sampleRate, (juce::uint32) maximumBlockSize, 1 });
+            convolution->loadImpulseResponse (std::move (response->first), response->second,
+                                              juce::dsp::Convolution::Stereo::no, juce::dsp::Convolution::Trim::no,
+                                              juce::dsp::Convolution::Normalise::no);
+            convolution->prepare ({ sampleRate, (juce::uint32)maximumBlockSize, 1 });
         }
     }
 
@@ -162,15 +178,17 @@ void AmplifierFxProcessor::prepare (double rate, int maxBlock, int numChannels)
 
 void AmplifierFxProcessor::applyParameters (const EffectParameterValues& values)
 {
-    const float choice = clampedParameter (values, 0, (float) modelChoice);
+    const float choice = clampedParameter (values, 0, (float)modelChoice);
     if (model == nullptr)
         setModelChoice (juce::roundToInt (choice));
 
-    drive.setTargetValue (juce::Decibels::decibelsToGain (clampedParameter (values, 1, juce::Decibels::gainToDecibels (drive.getTargetValue()))));
+    drive.setTargetValue (juce::Decibels::decibelsToGain (
+        clampedParameter (values, 1, juce::Decibels::gainToDecibels (drive.getTargetValue()))));
     lowDb.setTargetValue (clampedParameter (values, 2, lowDb.getTargetValue()));
     midDb.setTargetValue (clampedParameter (values, 3, midDb.getTargetValue()));
     highDb.setTargetValue (clampedParameter (values, 4, highDb.getTargetValue()));
-    output.setTargetValue (juce::Decibels::decibelsToGain (clampedParameter (values, 5, juce::Decibels::gainToDecibels (output.getTargetValue()))));
+    output.setTargetValue (juce::Decibels::decibelsToGain (
+        clampedParameter (values, 5, juce::Decibels::gainToDecibels (output.getTargetValue()))));
 }
 
 void AmplifierFxProcessor::reset()
@@ -189,10 +207,13 @@ void AmplifierFxProcessor::updateTone() noexcept
 {
     using Coefficients = juce::dsp::IIR::ArrayCoefficients<float>;
     const auto rate = sampleRate;
-    const auto nyquistSafe = [rate] (float hz) { return std::min (hz, (float) (rate * 0.45)); };
-    low.set (Coefficients::makeLowShelf (rate, nyquistSafe (lowShelfHz), shelfQ, juce::Decibels::decibelsToGain (lowDb.getNextValue())));
-    mid.set (Coefficients::makePeakFilter (rate, nyquistSafe (midPeakHz), midQ, juce::Decibels::decibelsToGain (midDb.getNextValue())));
-    high.set (Coefficients::makeHighShelf (rate, nyquistSafe (highShelfHz), shelfQ, juce::Decibels::decibelsToGain (highDb.getNextValue())));
+    const auto nyquistSafe = [rate] (float hz) { return std::min (hz, (float)(rate * 0.45)); };
+    low.set (Coefficients::makeLowShelf (rate, nyquistSafe (lowShelfHz), shelfQ,
+                                         juce::Decibels::decibelsToGain (lowDb.getNextValue())));
+    mid.set (Coefficients::makePeakFilter (rate, nyquistSafe (midPeakHz), midQ,
+                                           juce::Decibels::decibelsToGain (midDb.getNextValue())));
+    high.set (Coefficients::makeHighShelf (rate, nyquistSafe (highShelfHz), shelfQ,
+                                           juce::Decibels::decibelsToGain (highDb.getNextValue())));
 }
 
 void AmplifierFxProcessor::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
@@ -230,7 +251,7 @@ void AmplifierFxProcessor::process (juce::AudioBuffer<float>& buffer, int startS
         if (convolution != nullptr)
         {
             float* channelPointers[] = { x };
-            juce::dsp::AudioBlock<float> block (channelPointers, 1, (size_t) n);
+            juce::dsp::AudioBlock<float> block (channelPointers, 1, (size_t)n);
             convolution->process (juce::dsp::ProcessContextReplacing<float> (block));
         }
 

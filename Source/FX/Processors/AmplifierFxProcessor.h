@@ -27,6 +27,7 @@ public:
     static constexpr int numModelChoices = 6;
     /** Names a model folder in place of the one beside the program (used by tests). */
     static constexpr const char* modelFolderEnvironmentVariable = "ORVELLA_NAM_MODELS";
+    static constexpr const char* modelFolderName = "NAM models";
 
     AmplifierFxProcessor();
     ~AmplifierFxProcessor() override;
@@ -43,8 +44,12 @@ public:
     bool hasImpulseResponse() const noexcept { return convolution != nullptr; }
 
     /** The folder the models come from: the override, else the environment variable's folder,
-        else "NAM models" beside the program. */
+        else the shipped folder of the running program (modelFolderOfProgram). */
     static juce::File getModelFolder();
+
+    /** "NAM models" beside a program file; for a plug-in inside a bundle (Contents/<arch>/file)
+        with no such folder beside it, "NAM models" in the bundle's Contents/Resources. */
+    static juce::File modelFolderOfProgram (const juce::File& program);
 
     /** Any thread; an empty file removes the override. */
     static void setModelFolderOverride (const juce::File& folder);

@@ -177,9 +177,13 @@ void SFZLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& bu
     g.fillRoundedRectangle (4.0f, 4.0f, boxWidth, boxHeight, 4.0f);
 
     const auto on = button.getToggleState();
-    g.setColour (palette::teal.withAlpha (on ? 0.95f : 0.48f));
-    g.drawRoundedRectangle (4.5f, 4.5f, juce::jmax (boxWidth - 1.0f, 0.0f), juce::jmax (boxHeight - 1.0f, 0.0f), 4.0f,
-                            1.0f);
+    // A box without width or height shows nothing (a degenerate outline would still draw a line).
+    if (boxWidth > 0.0f && boxHeight > 0.0f)
+    {
+        g.setColour (palette::teal.withAlpha (on ? 0.95f : 0.48f));
+        g.drawRoundedRectangle (4.5f, 4.5f, juce::jmax (boxWidth - 1.0f, 0.0f), juce::jmax (boxHeight - 1.0f, 0.0f),
+                                4.0f, 1.0f);
+    }
 
     if (on)
     {

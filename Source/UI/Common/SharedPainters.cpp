@@ -73,6 +73,17 @@ void strokeFadingArc (juce::Graphics& g, const Bevel& b, float cx, float cy, flo
     strokeRounded (g, polylineArc (cx, cy, b.r, from, to), thickness);
 }
 
+// A straight bevel stroke from 0x50 grey to 0x28 grey, with butt ends.
+void strokeFadingEdge (juce::Graphics& g, const Bevel& b, juce::Point<float> start, juce::Point<float> end,
+                       float thickness)
+{
+    g.setGradientFill (juce::ColourGradient (bevelGrey (0x50, b.alpha), start, bevelGrey (0x28, b.alpha), end, false));
+    juce::Path line;
+    line.startNewSubPath (start);
+    line.lineTo (end);
+    g.strokePath (line, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+}
+
 juce::Rectangle<float> nonNegative (float x, float y, float w, float h)
 {
     return { x, y, juce::jmax (0.0f, w), juce::jmax (0.0f, h) };
@@ -119,30 +130,16 @@ void drawGlowTopEdge (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Co
                       float thickness, float corner)
 {
     const auto b = bevelFor (bounds, highlight, thickness, corner);
-    if (b.isEmpty() || !(b.x + b.r < b.x + b.w - b.r))
-        return;
-    const juce::Point<float> start{ b.x + b.r, b.y };
-    const juce::Point<float> end{ b.x + b.w - b.r, b.y };
-    g.setGradientFill (juce::ColourGradient (bevelGrey (0x50, b.alpha), start, bevelGrey (0x28, b.alpha), end, false));
-    juce::Path line;
-    line.startNewSubPath (start);
-    line.lineTo (end);
-    g.strokePath (line, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    if (!b.isEmpty() && b.x + b.r < b.x + b.w - b.r)
+        strokeFadingEdge (g, b, { b.x + b.r, b.y }, { b.x + b.w - b.r, b.y }, thickness);
 }
 
 void drawGlowLeftEdge (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour, juce::Colour highlight,
                        float thickness, float corner)
 {
     const auto b = bevelFor (bounds, highlight, thickness, corner);
-    if (b.isEmpty() || !(b.y + b.r < b.y + b.h - b.r))
-        return;
-    const juce::Point<float> start{ b.x, b.y + b.r };
-    const juce::Point<float> end{ b.x, b.y + b.h - b.r };
-    g.setGradientFill (juce::ColourGradient (bevelGrey (0x50, b.alpha), start, bevelGrey (0x28, b.alpha), end, false));
-    juce::Path line;
-    line.startNewSubPath (start);
-    line.lineTo (end);
-    g.strokePath (line, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    if (!b.isEmpty() && b.y + b.r < b.y + b.h - b.r)
+        strokeFadingEdge (g, b, { b.x, b.y + b.r }, { b.x, b.y + b.h - b.r }, thickness);
 }
 
 void drawGlowTopRightFade (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour, juce::Colour highlight,

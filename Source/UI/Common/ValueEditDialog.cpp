@@ -186,9 +186,10 @@ void ValueEditDialog::commit()
     {
         editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::red);
         editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::red);
+        refused = true;
         editor.selectAll();
         editor.grabKeyboardFocus();
-        editor.repaint();
+        repaint();
         return;
     }
 
@@ -260,6 +261,16 @@ void ValueEditDialog::paint (juce::Graphics& g)
     g.fillRoundedRectangle (area, 4.0f);
     g.setColour (withAlphaByte (palette::teal, 0xb8));
     g.drawRoundedRectangle (area, 4.0f, 1.0f);
+}
+
+void ValueEditDialog::paintOverChildren (juce::Graphics& g)
+{
+    // The editor-wide look-and-feel draws text editor outlines in its own colours, so a refusal is drawn here.
+    if (!refused)
+        return;
+    const auto area = editor.getBounds().toFloat().reduced (0.5f);
+    g.setColour (juce::Colours::red);
+    g.drawRoundedRectangle (area, 5.0f, 1.0f);
 }
 
 bool ValueEditDialog::keyPressed (const juce::KeyPress& key)

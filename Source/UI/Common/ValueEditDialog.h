@@ -39,6 +39,8 @@ public:
     bool isReady() const { return ready; }
     bool isListening() const { return listening; }
     bool isMovePrompt() const { return validator != nullptr; }
+    /** True once the validator has refused the text; the field is then outlined red. */
+    bool wasRefused() const { return refused; }
 
     juce::TextEditor& getEditor() { return editor; }
     juce::Label& getTitleLabel() { return titleLabel; }
@@ -47,6 +49,7 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
 
@@ -67,6 +70,7 @@ private:
     bool closing = false;
     bool ready = false;
     bool listening = false;
+    bool refused = false;
     juce::Component::SafePointer<juce::Component> host;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValueEditDialog)

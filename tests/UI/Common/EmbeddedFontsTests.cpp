@@ -14,14 +14,15 @@ class EmbeddedFonts : public UiTest
 
 juce::Image textImage (const juce::Font& font, const juce::String& text)
 {
-    return paintImage (420, 60,
-                       [&] (juce::Graphics& g)
-                       {
-                           g.setColour (juce::Colours::white);
-                           g.setFont (font);
-                           g.drawText (text, 0, 0, 420, 60, juce::Justification::centredLeft, false);
-                       },
-                       juce::Colours::black);
+    return paintImage (
+        420, 60,
+        [&] (juce::Graphics& g)
+        {
+            g.setColour (juce::Colours::white);
+            g.setFont (font);
+            g.drawText (text, 0, 0, 420, 60, juce::Justification::centredLeft, false);
+        },
+        juce::Colours::black);
 }
 } // namespace
 
@@ -34,12 +35,15 @@ TEST_F (EmbeddedFonts, EveryMontserratFileIsTheFaceItIsListedAs)
     };
     // Preload order, with the sizes of the published files.
     const Face expected[] = {
-        { "Black", 343296 },       { "Black Italic", 348396 },      { "Bold", 335788 },
-        { "Bold Italic", 342016 }, { "ExtraBold", 344052 },         { "ExtraBold Italic", 348532 },
-        { "ExtraLight", 330488 },  { "ExtraLight Italic", 336808 }, { "Italic", 337132 },
-        { "Light", 330888 },       { "Light Italic", 337208 },      { "Medium", 330872 },
-        { "Medium Italic", 337092 }, { "Regular", 330948 },         { "SemiBold", 333988 },
-        { "SemiBold Italic", 339028 }, { "Thin", 329864 },          { "Thin Italic", 336148 },
+        { "Black", 343296 },         { "Black Italic", 348396 },
+        { "Bold", 335788 },          { "Bold Italic", 342016 },
+        { "ExtraBold", 344052 },     { "ExtraBold Italic", 348532 },
+        { "ExtraLight", 330488 },    { "ExtraLight Italic", 336808 },
+        { "Italic", 337132 },        { "Light", 330888 },
+        { "Light Italic", 337208 },  { "Medium", 330872 },
+        { "Medium Italic", 337092 }, { "Regular", 330948 },
+        { "SemiBold", 333988 },      { "SemiBold Italic", 339028 },
+        { "Thin", 329864 },          { "Thin Italic", 336148 },
     };
     const auto& faces = getMontserratFaces();
     ASSERT_EQ (faces.size(), std::size (expected));
@@ -47,7 +51,7 @@ TEST_F (EmbeddedFonts, EveryMontserratFileIsTheFaceItIsListedAs)
     {
         EXPECT_STREQ (faces[i].style, expected[i].style);
         EXPECT_EQ (faces[i].size, expected[i].bytes) << expected[i].style;
-        const auto typeface = EmbeddedTypefaceCache::getTypeface (faces[i].data, (size_t) faces[i].size);
+        const auto typeface = EmbeddedTypefaceCache::getTypeface (faces[i].data, (size_t)faces[i].size);
         ASSERT_NE (typeface, nullptr);
         EXPECT_EQ (typeface->getName(), "Montserrat");
         EXPECT_TRUE (typeface->getStyle().equalsIgnoreCase (expected[i].style)) << typeface->getStyle();
@@ -88,12 +92,11 @@ TEST_F (EmbeddedFonts, FontsByNameResolveToTheEmbeddedFaces)
         { juce::Font ("Montserrat", 20.0f, juce::Font::bold | juce::Font::italic), getMontserratBoldItalicTypeface() },
         { juce::Font (20.0f, juce::Font::bold), getMontserratBoldTypeface() }, // the default sans-serif name
         { juce::Font ("Montserrat", "SemiBold", 20.0f),
-          EmbeddedTypefaceCache::getTypeface (getMontserratFaces()[14].data, (size_t) getMontserratFaces()[14].size) },
+          EmbeddedTypefaceCache::getTypeface (getMontserratFaces()[14].data, (size_t)getMontserratFaces()[14].size) },
         { juce::Font ("Bitcount Grid Single Ink", 20.0f, juce::Font::plain), getBitcountTypeface() },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (c.font.getTypefacePtr(), c.expected)
-            << c.font.getTypefaceName() << " " << c.font.getTypefaceStyle();
+        EXPECT_EQ (c.font.getTypefacePtr(), c.expected) << c.font.getTypefaceName() << " " << c.font.getTypefaceStyle();
 
     EXPECT_EQ (makeScaledFont (1.0f, juce::Font::bold | juce::Font::italic).getTypefacePtr(),
                getMontserratBoldItalicTypeface());

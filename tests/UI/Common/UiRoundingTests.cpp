@@ -16,9 +16,12 @@ TEST (UiRounding, HalvesAwayFromZeroAndToEven)
         int toEven;
     };
     const Case cases[] = {
-        { 0.5, 1, 0 },     { 1.5, 2, 2 },    { 2.5, 3, 2 },     { 3.5, 4, 4 },    { 16.5, 17, 16 },
-        { -0.5, -1, 0 },   { -2.5, -3, -2 }, { 2.4999, 2, 2 },  { 2.5001, 3, 3 }, { 0.0, 0, 0 },
-        { -1.25, -1, -1 }, { 1e12, std::numeric_limits<int>::max(), std::numeric_limits<int>::max() },
+        { 0.5, 1, 0 },           { 1.5, 2, 2 },
+        { 2.5, 3, 2 },           { 3.5, 4, 4 },
+        { 16.5, 17, 16 },        { -0.5, -1, 0 },
+        { -2.5, -3, -2 },        { 2.4999, 2, 2 },
+        { 2.5001, 3, 3 },        { 0.0, 0, 0 },
+        { -1.25, -1, -1 },       { 1e12, std::numeric_limits<int>::max(), std::numeric_limits<int>::max() },
         { std::nan (""), 0, 0 },
     };
     for (const auto& c : cases)
@@ -37,7 +40,7 @@ TEST (UiRounding, ScaledLengthsAreAtLeastOnePixel)
         int expected;
     };
     const Case cases[] = {
-        { 6.0f, 0.75f, 5 },  // 4.5: juce::roundToInt gives 4
+        { 6.0f, 0.75f, 5 }, // 4.5: juce::roundToInt gives 4
         { 22.0f, 0.75f, 17 }, { 22.0f, 1.25f, 28 }, { 7.0f, 0.5f, 4 }, { 20.0f, 0.67f, 13 },
         { 28.0f, 2.0f, 56 },  { 0.0f, 1.0f, 1 },    { 1.0f, 0.5f, 1 }, { 0.4f, 1.0f, 1 },
     };

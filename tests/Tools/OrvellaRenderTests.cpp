@@ -1,0 +1,157 @@
+#include "../Plugin/PluginTestFolder.h"
+#include "RenderToolSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(ORVELLA_RENDER_BINARY)
+
+using namespace orvella;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+/** A chord of four notes of a constant 0.6 each: well above full scale together. */
+struct LoudChord
+{
+    LoudChord()
+    {
+        instrument = test::writeLevelInstrument (folder.root, "Loud", 0.6f, rate, (int)rate * 2);
+        test::writeSong (
+            song, { { 0.1, 0.6, 60, 127 }, { 0.1, 0.6, 64, 127 }, { 0.1, 0.6, 67, 127 }, { 0.1, 0.6, 72, 127 } });
+    }
+
+    test::ProgramRun render (const juce::File& output, const juce::StringArray& options = {}) const
+    {
+        juce::StringArray command{ ORVELLA_RENDER_BINARY, instrument.getFullPathName(), song.getFullPathName(),
+                                   output.getFullPathName() };
+        command.addArray (options);
+        return test::runProgram (command);
+    }
+
+    test::PluginTestFolder folder;
+    juce::File instrument, song = folder.root.getChildFile ("chord.mid");
+};
+
+float peakOf (const std::vector<float>& audio)
+{
+    float peak = 0.0f;
+    for (const auto sample : audio)
+        peak = std::max (peak, std::abs (sample));
+    return peak;
+}
+} // namespace
+
+// Float files keep what integer ones must clip, and the renderer says when it clipped.
+TEST (OrvellaRender, FloatFilesKeepLevelsAboveFullScaleAndIntegerFilesWarn)
+{
+    const LoudChord chord;
+    struct Case
+    {
+        juce::StringArray options;
+        unsigned int bits;
+        bool floatingPoint;
+    };
+    for (const auto& c : { Case{ {}, 32, true }, Case{ { "--bits", "24" }, 24, false },
+                           Case{ { "--bits", "16" }, 16, false }, Case{ { "--bits", "32" }, 32, true } })
+    {
+        SCOPED_TRACE (c.bits);
+        const auto output = chord.folder.root.getChildFile ("out.wav");
+        const auto run = chord.render (output, c.options);
+        ASSERT_TRUE (test::succeeds (run)) << run.output;
+
+        const auto written = test::readWav (output);
+        ASSERT_TRUE (written.opened);
+        EXPECT_EQ (written.bitsPerSample, c.bits);
+        EXPECT_EQ (written.floatingPoint, c.floatingPoint);
+        const auto peak = peakOf (written.mono);
+        EXPECT_TRUE (run.output.contains ("Peak level: ")) << run.output;
+        if (c.floatingPoint)
+        {
+            EXPECT_GT (peak, 1.2f);
+            EXPECT_FALSE (run.output.contains ("clipped")) << run.output;
+        }
+        else
+        {
+            EXPECT_LE (peak, 1.0f);
+            EXPECT_GT (peak, 0.99f);
+            EXPECT_TRUE (run.output.contains ("clipped in the " + juce::String (c.bits) + "-bit file")) << run.output;
+        }
+    }
+}
+
+TEST (OrvellaRender, ExitCodesTellFailureFromSuccess)
+{
+    const LoudChord chord;
+    const auto missingFolder = chord.folder.root.getChildFile ("missing");
+    struct Case
+    {
+        const char* what;
+        juce::StringArray command; // after the program; empty: render into the given output
+        juce::File output;
+        bool succeeds;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        { "help", { "--help" }, {}, true, "usage: orvella-render" },
+        { "missing folder", {}, missingFolder.getChildFile ("out.wav"), false, "Could not write " },
+        { "odd bit depth",
+          { chord.instrument.getFullPathName(), chord.song.getFullPathName(), "x.wav", "--bits", "12" },
+          {},
+          false,
+          "usage: orvella-render" },
+        { "unknown option", { "--loud" }, {}, false, "usage: orvella-render" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto command = c.command;
+        command.insert (0, ORVELLA_RENDER_BINARY);
+        const auto run = c.command.isEmpty() ? chord.render (c.output) : test::runProgram (command);
+        ASSERT_TRUE (run.finished);
+        EXPECT_EQ (run.exitCode == 0, c.succeeds) << run.output;
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+    }
+    EXPECT_FALSE (missingFolder.exists());
+}
+
+// The models shipped beside the renderer reach an amplifier that the instrument puts in its master rack.
+TEST (OrvellaRender, ShippedAmplifierModelChangesTheSound)
+{
+    test::PluginTestFolder folder;
+    test::writeSineWav (folder.root.getChildFile ("Sine.wav"), 0.5f, 440.0, (int)rate * 2, rate);
+    const auto song = folder.root.getChildFile ("note.mid");
+    test::writeSong (song, { { 0.1, 0.6, 69 } });
+    // Marked as our own file, so that its racks apply rather than the user's mode defaults.
+    const juce::String region = "<group>\n<region> sample=Sine.wav lokey=0 hikey=127 pitch_keycenter=69\n";
+
+    std::vector<std::vector<float>> renders;
+    for (const auto& global :
+         { juce::String ("<global> kelvane_master_fx1=amplifier kelvane_master_fx1_enabled=1\n"), juce::String() })
+    {
+        const auto sfz = folder.writeText ("Sine.sfz", "// Orvella: Tone\n" + global + region);
+        const auto output = folder.root.getChildFile ("out.wav");
+        const auto run = test::runProgram (
+            { ORVELLA_RENDER_BINARY, sfz.getFullPathName(), song.getFullPathName(), output.getFullPathName() });
+        ASSERT_TRUE (test::succeeds (run)) << run.output;
+        renders.push_back (test::readWav (output).mono);
+    }
+
+    const auto from = (size_t)(0.2 * rate), to = (size_t)(0.5 * rate);
+    ASSERT_GE (std::min (renders[0].size(), renders[1].size()), to);
+    double difference = 0.0, level = 0.0, amplified = 0.0;
+    for (auto i = from; i < to; ++i)
+    {
+        difference += std::pow ((double)renders[0][i] - renders[1][i], 2.0);
+        level += std::pow ((double)renders[1][i], 2.0);
+        amplified += std::pow ((double)renders[0][i], 2.0);
+    }
+    EXPECT_GT (level, 0.0);
+    EXPECT_GT (std::sqrt (amplified / (double)(to - from)), 1.0e-3);
+    EXPECT_GT (10.0 * std::log10 (difference / level), -20.0);
+}
+
+#endif
