@@ -249,3 +249,47 @@ TEST_F (ProjectNameHeader, RenameThroughKeyPressesEndsOnEscapeReturnAndAPressEls
 
     view.removeMouseListener (&header);
 }
+
+TEST_F (ProjectNameHeader, OnTheDesktopAClickFocusesTheRenameAndAClickElsewhereEndsIt)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    DesktopWindow window (600, 200);
+    auto& view = window.content();
+    juce::Component elsewhere;
+    elsewhere.setWantsKeyboardFocus (true);
+    view.addAndMakeVisible (header);
+    view.addAndMakeVisible (elsewhere);
+    header.setBounds (10, 10, 320, 46);
+    elsewhere.setBounds (10, 100, 300, 80);
+    view.addMouseListener (&header, true); // as the main view does
+    ASSERT_TRUE (window.waitUntilFocused());
+
+    juce::StringArray names;
+    header.onNameChanged = [&names] (const juce::String& name) { names.add (name); };
+    header.setSize (140, 46);
+    header.setEditorText ("A name far too long for this plate");
+    ASSERT_TRUE (header.isTimerRunning());
+
+    window.click ({ 80, 30 });
+    ASSERT_TRUE (pumpUntil ([this] { return header.getEditor().hasKeyboardFocus (true); }));
+    EXPECT_TRUE (header.isEditing());
+    EXPECT_EQ (header.getEditor().getCaretPosition(), header.getEditor().getTotalNumChars());
+    EXPECT_FALSE (header.isTimerRunning()); // no marquee under the caret
+
+    // A second click on the plate keeps the caret where it is.
+    header.getEditor().setCaretPosition (2);
+    window.click ({ 20, 30 }); // on the plate's margin, left of the editor
+    EXPECT_TRUE (header.getEditor().hasKeyboardFocus (true));
+    EXPECT_EQ (header.getEditor().getCaretPosition(), 2);
+
+    header.getEditor().keyPressed (juce::KeyPress ('x', {}, 'x'));
+    ASSERT_TRUE (pumpUntil ([&] { return names.size() == 1; }));
+
+    window.click ({ 100, 140 });
+    ASSERT_TRUE (pumpUntil ([this] { return !header.isEditing(); }));
+    EXPECT_FALSE (header.getEditor().hasKeyboardFocus (true));
+    EXPECT_TRUE (header.isTimerRunning()); // scrolling again
+    EXPECT_EQ (header.getEditorText(), names[0]);
+
+    view.removeMouseListener (&header);
+}
