@@ -283,20 +283,26 @@ juce::Component& DesktopWindow::content()
 bool DesktopWindow::waitUntilFocused (int timeoutMs)
 {
     auto& window = impl->window;
-    return pumpUntil (
+    const auto windowSystemFocus = pumpUntil (
         [&window]
         {
             auto* peer = window.getPeer();
             if (peer == nullptr || !window.isShowing())
                 return false;
             if (!peer->isFocused())
-            {
-                window.toFront (true);
-                return false;
-            }
-            return true;
+                peer->grabFocus();
+            return peer->isFocused();
         },
         timeoutMs);
+    if (!windowSystemFocus)
+        return false;
+
+    // The window system's focus event may still be on its way, and when it comes it hands JUCE's focus to the
+    // window, taking it from whatever a test has focused by then: let it arrive first.
+    pumpUntil ([&window] { return window.hasKeyboardFocus (true); }, 250);
+    if (!window.hasKeyboardFocus (true))
+        window.grabKeyboardFocus();
+    return window.hasKeyboardFocus (true);
 }
 
 void DesktopWindow::click (juce::Point<int> position)
