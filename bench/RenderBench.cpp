@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 
 // Real-time factor of the whole processor: 500 regions, about 32 sounding notes, a send reverb,
@@ -128,6 +129,7 @@ ORVELLA_BENCH (render)
         int next = 0;
         double held = 0.0;
         std::chrono::nanoseconds busy{ 0 };
+        std::uint32_t checksum = 2166136261u; // FNV-1a over the output's bits: equal renders, equal sums
         for (int b = 0; b < totalBlocks; ++b)
         {
             midi.clear();
@@ -142,12 +144,21 @@ ORVELLA_BENCH (render)
             processor.processBlock (buffer, midi);
             busy += std::chrono::steady_clock::now() - start;
             held += processor.getHeldNoteCount();
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                {
+                    std::uint32_t bits = 0;
+                    const auto value = buffer.getSample (c, i);
+                    std::memcpy (&bits, &value, sizeof (bits));
+                    checksum = (checksum ^ bits) * 16777619u;
+                }
         }
 
         const auto seconds = std::chrono::duration<double> (busy).count();
         orvella::bench::report ("render_realtime_factor", renderSeconds / seconds, "x");
         orvella::bench::report ("render_held_notes_average", held / totalBlocks, "notes");
         orvella::bench::report ("render_block_average", seconds / totalBlocks * 1e6, "us");
+        orvella::bench::report ("render_output_checksum", checksum % 999983u, ""); // six digits print exactly
     }
 
     orvella::library_settings::setApplicationDataFolderOverride ({});

@@ -41,16 +41,16 @@ double nsPerVoiceSample (int voiceCount, int variant)
         s.ampEnvelope.attack = 0.01;
         s.ampEnvelope.decay1 = 0.5;
         s.ampEnvelope.sustain1 = 0.7;
-        s.filters[0] = { 1, 2000.0, 6.0, 2400.0 };
+        s.filters[0] = { orvella::FilterType::LowPass2, 2000.0, 6.0, 2400.0 };
         s.filterEnvelopes[0].decay1 = 1.0;
         s.filterEnvelopes[0].sustain1 = 0.3;
-        s.ampMatrix[0] = { 2, 1, 0.2 };
-        s.filter1Matrix[0] = { 3, 11, 0.3 };
-        s.pitchMatrix[0] = { 4, 24, 0.01 };
+        s.ampMatrix[0] = { orvella::ModulationSource::Lfo1, orvella::ModulationDestination::Volume, 0.2 };
+        s.filter1Matrix[0] = { orvella::ModulationSource::Lfo2, orvella::ModulationDestination::Cutoff1, 0.3 };
+        s.pitchMatrix[0] = { orvella::ModulationSource::Lfo3, orvella::ModulationDestination::Pitch, 0.01 };
     }
     if (variant >= 2)
     {
-        s.filters[1] = { 2, 5000.0, 10.0, 0.0 };
+        s.filters[1] = { orvella::FilterType::LowPass4, 5000.0, 10.0, 0.0 };
         s.filterEnvelopes[1] = s.filterEnvelopes[0];
     }
     // Two groups so that 160 voices fit inside group polyphony.
@@ -64,11 +64,10 @@ double nsPerVoiceSample (int voiceCount, int variant)
 
     auto state = std::make_shared<GroupPlaybackState>();
     state->groups = { group, second };
-    VoicePool::InstrumentPtr inst = instrument;
-    VoicePool::StatePtr st = state;
+    const auto playback = makePlaybackSnapshot (instrument, state);
 
     auto pool = std::make_unique<VoicePool>();
-    pool->prepare (rate, block, 2);
+    pool->prepare (rate, block);
     std::mt19937 random (7);
     juce::MidiBuffer midi;
     for (int v = 0; v < voiceCount; ++v)
@@ -76,10 +75,10 @@ double nsPerVoiceSample (int voiceCount, int variant)
 
     juce::AudioBuffer<float> buffer (2, block);
     buffer.clear();
-    pool->renderNextBlock (buffer, nullptr, midi, inst, st, {});
+    pool->renderNextBlock (buffer, nullptr, midi, playback, {});
     const juce::MidiBuffer none;
     for (int i = 0; i < 20; ++i)
-        pool->renderNextBlock (buffer, nullptr, none, inst, st, {});
+        pool->renderNextBlock (buffer, nullptr, none, playback, {});
 
     // The fastest of several runs: the figure of the code, not of the other loads on the machine.
     const int blocks = juce::jmax (100, 20000 / voiceCount);
@@ -90,7 +89,7 @@ double nsPerVoiceSample (int voiceCount, int variant)
         for (int i = 0; i < blocks; ++i)
         {
             buffer.clear();
-            pool->renderNextBlock (buffer, nullptr, none, inst, st, {});
+            pool->renderNextBlock (buffer, nullptr, none, playback, {});
         }
         const auto ns = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
         best = std::min (best, ns);

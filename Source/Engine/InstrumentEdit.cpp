@@ -3,7 +3,7 @@
 namespace orvella::engine
 {
 bool runInstrumentEdit (sfz::SfzDocument& document, const std::shared_ptr<const GroupPlaybackState>& state,
-                        std::shared_ptr<const PlaybackInstrument> previousInstrument, juce::String* errorText,
+                        std::shared_ptr<const PlaybackInstrument> previousInstrument, juce::String* error,
                         const juce::String& failureMessage, bool reusePrevious, const EditStep& edit,
                         const ApplyStep& apply)
 {
@@ -19,14 +19,14 @@ bool runInstrumentEdit (sfz::SfzDocument& document, const std::shared_ptr<const 
     if (!edit())
     {
         restore();
-        if (errorText != nullptr)
-            *errorText = failureMessage;
+        if (error != nullptr)
+            *error = failureMessage;
         return false;
     }
 
     const auto mode = state != nullptr ? state->mode : InstrumentPlaybackMode::Tone;
 
-    if (apply (mode, errorText, reusePrevious, reusePrevious ? previousInstrument : nullptr))
+    if (apply (mode, error, reusePrevious, reusePrevious ? previousInstrument : nullptr))
         return true;
 
     restore();

@@ -23,7 +23,7 @@ using ApplyStep =
     previous instrument) so that the unchanged instrument is published again, and the first apply
     run's message is reported. Message thread; touches nothing but its arguments. */
 bool runInstrumentEdit (sfz::SfzDocument& document, const std::shared_ptr<const GroupPlaybackState>& state,
-                        std::shared_ptr<const PlaybackInstrument> previousInstrument, juce::String* errorText,
+                        std::shared_ptr<const PlaybackInstrument> previousInstrument, juce::String* error,
                         const juce::String& failureMessage, bool reusePrevious, const EditStep& edit,
                         const ApplyStep& apply);
 } // namespace orvella::engine

@@ -16,7 +16,6 @@
 #include "Model/FxRackOpcodes.h"
 #include "Model/GroupKeys.h"
 #include "Model/RuntimeSettingsFromDocument.h"
-#include "Model/StructureToDocument.h"
 #include "Samples/SharedSamplePool.h"
 
 #include <thread>
@@ -37,12 +36,6 @@ void returnFreedLoadMemory()
     malloc_trim (0);
 #endif
 }
-
-/** Lets the save builder write the structure's group order and round-robin families back into the
-    document; without it, lanes made in the engine would be lost on save. */
-const sfz::InstrumentStructureWriter saveStructureWriter =
-    [] (sfz::SfzDocument& d, const InstrumentStructure& s, bool force)
-{ return sfz::applyInstrumentStructure (d, s, force); };
 
 constexpr int releaseIntervalMs = 250;
 
@@ -192,6 +185,7 @@ SamplerEngine::~SamplerEngine()
     stopTimer();
     activatedLoad.store (nullptr);
     pendingLoad.store (nullptr);
+    playback.store (nullptr);
     groupState.store (nullptr);
     instrument.store (nullptr);
     for (auto& bus : sendBuses)
@@ -215,7 +209,7 @@ void SamplerEngine::releaseRetiredObjects()
 //==================================================================================================
 void SamplerEngine::prepare (double sampleRate, int blockSize, int numChannels)
 {
-    voicePool.prepare (sampleRate, blockSize, numChannels);
+    voicePool.prepare (sampleRate, blockSize);
     prepareBuses (numChannels, blockSize);
 }
 
@@ -248,11 +242,9 @@ void SamplerEngine::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
             bus.clear (0, juce::jmin (numSamples, bus.getNumSamples()));
 
     // Held for the whole block; the release queue keeps the last reference off this thread.
-    const auto currentInstrument = instrument.load();
-    const auto currentState = groupState.load();
+    const auto current = playback.load();
 
-    voicePool.renderNextBlock (buffer, useSendBuses ? sendBusPointers.data() : nullptr, midi, currentInstrument,
-                               currentState, groupEffects);
+    voicePool.renderNextBlock (buffer, useSendBuses ? sendBusPointers.data() : nullptr, midi, current, groupEffects);
 }
 
 //==================================================================================================
@@ -369,18 +361,17 @@ std::vector<int> SamplerEngine::takePlayedRegions()
 //==================================================================================================
 void SamplerEngine::noteOn (int note, int velocity)
 {
-    voicePool.noteOn (instrument.load(), groupState.load(), juce::jlimit (0, 127, note),
-                      juce::jlimit (1, 127, velocity));
+    voicePool.noteOn (juce::jlimit (0, 127, note), juce::jlimit (1, 127, velocity));
 }
 
 void SamplerEngine::noteOff (int note)
 {
-    voicePool.noteOff (instrument.load(), groupState.load(), juce::jlimit (0, 127, note), 127);
+    voicePool.noteOff (juce::jlimit (0, 127, note));
 }
 
 void SamplerEngine::previewRegion (int regionIndex, int note)
 {
-    voicePool.previewRegion (instrument.load(), groupState.load(), regionIndex, juce::jlimit (0, 127, note), 100);
+    voicePool.previewRegion (regionIndex, juce::jlimit (0, 127, note), 100);
 }
 
 void SamplerEngine::stopPreview()
@@ -393,9 +384,9 @@ void SamplerEngine::resetVoices()
     voicePool.resetVoices();
 }
 
-void SamplerEngine::setInterpolationMode (int mode)
+void SamplerEngine::setInterpolationMode (SampleInterpolationMode mode)
 {
-    voicePool.setInterpolationMode (mode);
+    voicePool.setInterpolationMode (toStored (mode));
 }
 
 void SamplerEngine::clear()
@@ -405,6 +396,7 @@ void SamplerEngine::clear()
     activatedLoad.store (nullptr);
     instrument.store (nullptr);
     groupState.store (nullptr);
+    playback.store (nullptr);
     document.clear();
     useModeDefaults = true;
     fxState.reset();
@@ -417,12 +409,21 @@ void SamplerEngine::publishInstrument (std::shared_ptr<const PlaybackInstrument>
 {
     releaseQueue.retain (next);
     instrument.store (std::move (next));
+    publishPlayback();
 }
 
 void SamplerEngine::publishGroupState (std::shared_ptr<const GroupPlaybackState> next)
 {
     releaseQueue.retain (next);
     groupState.store (std::move (next));
+    publishPlayback();
+}
+
+void SamplerEngine::publishPlayback()
+{
+    auto next = makePlaybackSnapshot (instrument.load(), groupState.load(), playback.load().get());
+    releaseQueue.retain (next);
+    playback.store (std::move (next));
 }
 
 void SamplerEngine::parkPendingLoad (std::shared_ptr<PreparedSfzLoad> load)
@@ -431,6 +432,8 @@ void SamplerEngine::parkPendingLoad (std::shared_ptr<PreparedSfzLoad> load)
     releaseQueue.retain (load);
     releaseQueue.retain (load->instrument);
     releaseQueue.retain (load->groupState);
+    load->playback = makePlaybackSnapshot (load->instrument, load->groupState);
+    releaseQueue.retain (load->playback);
     pendingLoad.store (std::move (load));
 }
 
@@ -443,13 +446,14 @@ bool SamplerEngine::hasModeComment (const juce::File& sfzFile)
     return stream != nullptr && scanForModeComment (*stream);
 }
 
-std::shared_ptr<PreparedSfzLoad>
-SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* errorMessage,
-                               juce::String* warningMessage, const LoadProgressFunction& progress,
-                               const juce::File& extraSampleFolder, const juce::String& sfzText)
+std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode mode,
+                                                                juce::String* error, juce::String* warningMessage,
+                                                                const LoadProgressFunction& progress,
+                                                                const juce::File& extraSampleFolder,
+                                                                const juce::String& sfzText)
 {
-    if (errorMessage != nullptr)
-        errorMessage->clear();
+    if (error != nullptr)
+        error->clear();
     if (warningMessage != nullptr)
         warningMessage->clear();
 
@@ -480,12 +484,12 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
 
     if (read.error.isNotEmpty())
     {
-        if (errorMessage != nullptr)
-            *errorMessage = read.error;
+        if (error != nullptr)
+            *error = read.error;
         return {};
     }
 
-    report (0.12, "Compiling regions");
+    report (0.12, load_texts::compiling);
 
     bool applyModeDefaults = true;
     if (sfzText.isNotEmpty())
@@ -503,7 +507,7 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
     auto compiled = sfz::compileInstrument (prepared, mode, read.warnings, true);
     phase.mark ("sfz.compile", detail);
 
-    report (0.2, "Preparing samples");
+    report (0.2, load_texts::preparingSamples);
 
     std::shared_ptr<const PlaybackInstrument> previous;
     if (pool == nullptr || pool->getActivePreloadMode() != LibraryPreloadMode::fullLibrary)
@@ -532,8 +536,8 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
 
     if (samples.error.isNotEmpty() || samples.instrument == nullptr)
     {
-        if (errorMessage != nullptr)
-            *errorMessage = samples.error.isNotEmpty() ? samples.error : SampleStore::samplesNotFound;
+        if (error != nullptr)
+            *error = samples.error.isNotEmpty() ? samples.error : SampleStore::samplesNotFound;
         if (warningMessage != nullptr)
             *warningMessage = compiled.warnings + samples.warnings;
         return {};
@@ -574,13 +578,12 @@ SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode
     return load;
 }
 
-bool SamplerEngine::prepareSfzLoadDeferred (const juce::File& sfzFile, InstrumentPlaybackMode mode,
-                                            juce::String* errorMessage, juce::String* warningMessage,
-                                            const LoadProgressFunction& progress, const juce::File& extraSampleFolder,
-                                            const juce::String& sfzText,
+bool SamplerEngine::prepareSfzLoadDeferred (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* error,
+                                            juce::String* warningMessage, const LoadProgressFunction& progress,
+                                            const juce::File& extraSampleFolder, const juce::String& sfzText,
                                             const std::function<void (const GroupFxStates*)>& groupEffects)
 {
-    auto load = prepareSfzLoad (sfzFile, mode, errorMessage, warningMessage, progress, extraSampleFolder, sfzText);
+    auto load = prepareSfzLoad (sfzFile, mode, error, warningMessage, progress, extraSampleFolder, sfzText);
     returnFreedLoadMemory();
     if (load == nullptr)
         return false;
@@ -592,13 +595,13 @@ bool SamplerEngine::prepareSfzLoadDeferred (const juce::File& sfzFile, Instrumen
     return true;
 }
 
-bool SamplerEngine::loadSfzFile (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* errorMessage,
+bool SamplerEngine::loadSfzFile (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* error,
                                  juce::String* warningMessage, const LoadProgressFunction& progress,
                                  const juce::File& extraSampleFolder)
 {
     pendingLoad.store (nullptr);
 
-    auto load = prepareSfzLoad (sfzFile, mode, errorMessage, warningMessage, progress, extraSampleFolder, {});
+    auto load = prepareSfzLoad (sfzFile, mode, error, warningMessage, progress, extraSampleFolder, {});
     returnFreedLoadMemory();
     if (load == nullptr)
         return false;
@@ -608,9 +611,9 @@ bool SamplerEngine::loadSfzFile (const juce::File& sfzFile, InstrumentPlaybackMo
 }
 
 bool SamplerEngine::loadSfzText (const juce::String& sfzText, const juce::File& sfzFile, InstrumentPlaybackMode mode,
-                                 juce::String* errorMessage)
+                                 juce::String* error)
 {
-    auto load = prepareSfzLoad (sfzFile, mode, errorMessage, nullptr, {}, {}, sfzText);
+    auto load = prepareSfzLoad (sfzFile, mode, error, nullptr, {}, {}, sfzText);
     returnFreedLoadMemory();
     if (load == nullptr)
         return false;
@@ -679,6 +682,7 @@ bool SamplerEngine::takePendingLoad (fx::FxState* fxOut, const GroupFxStates** g
     // Both were retained when the load was parked; what they replace is kept by the release queue.
     instrument.store (load->instrument);
     groupState.store (load->groupState);
+    playback.store (load->playback);
     voicePool.resetVoices();
     activatedLoad.store (std::move (load));
 
@@ -709,13 +713,13 @@ void SamplerEngine::takeActivatedLoadNow()
 }
 
 //==================================================================================================
-bool SamplerEngine::rebuildPlaybackInstrument (InstrumentPlaybackMode mode, juce::String* errorMessage,
-                                               bool resetVoicesAfter, InstrumentPtr previous)
+bool SamplerEngine::rebuildPlaybackInstrument (InstrumentPlaybackMode mode, juce::String* error, bool resetVoicesAfter,
+                                               InstrumentPtr previous)
 {
     const DocumentScope scope (*this);
 
-    if (errorMessage != nullptr)
-        errorMessage->clear();
+    if (error != nullptr)
+        error->clear();
 
     const auto compiled = sfz::compileInstrument (document, mode, {}, false);
     auto result = sampleStore.loadInstrument (compiled, {}, previous, true, {});
@@ -733,8 +737,8 @@ bool SamplerEngine::rebuildPlaybackInstrument (InstrumentPlaybackMode mode, juce
         return true;
     }
 
-    if (errorMessage != nullptr)
-        *errorMessage = result.error.isNotEmpty() ? result.error : SampleStore::samplesNotFound;
+    if (error != nullptr)
+        *error = result.error.isNotEmpty() ? result.error : SampleStore::samplesNotFound;
     return false;
 }
 
@@ -795,14 +799,14 @@ void SamplerEngine::setPlaybackMode (InstrumentPlaybackMode mode)
     publishGroupState (group_state::withMode (groupState.load(), mode));
 }
 
-bool SamplerEngine::setGlobalSettings (const GroupRuntimeSettings& settings, juce::String* errorMessage)
+bool SamplerEngine::setGlobalSettings (const GroupRuntimeSettings& settings, juce::String* error)
 {
     const DocumentScope scope (*this);
 
     if (!document.sections.empty() && !sfz::writeGlobalBendOpcodes (document, settings))
     {
-        if (errorMessage != nullptr)
-            *errorMessage = globalSettingsFailed;
+        if (error != nullptr)
+            *error = globalSettingsFailed;
         return false;
     }
 
@@ -849,12 +853,12 @@ void SamplerEngine::setGroupEnabled (const juce::String& nameIn, bool enabled)
             voicePool.stopGroupVoices (key);
 }
 
-bool SamplerEngine::setSampleLoadingMode (const SampleLoadingProfile& profile, juce::String* errorMessage)
+bool SamplerEngine::setSampleLoadingMode (const SampleLoadingProfile& profile, juce::String* error)
 {
     const DocumentScope scope (*this);
 
-    if (errorMessage != nullptr)
-        errorMessage->clear();
+    if (error != nullptr)
+        error->clear();
 
     sampleStore.setLoadingProfile (profile);
     {
@@ -863,30 +867,30 @@ bool SamplerEngine::setSampleLoadingMode (const SampleLoadingProfile& profile, j
     }
 
     if (instrument.load() != nullptr && !document.sections.empty())
-        return rebuildPlaybackInstrument (getPlaybackMode(), errorMessage, true, nullptr);
+        return rebuildPlaybackInstrument (getPlaybackMode(), error, true, nullptr);
 
     return true;
 }
 
-bool SamplerEngine::convertPlaybackMode (InstrumentPlaybackMode mode, juce::String* errorMessage)
+bool SamplerEngine::convertPlaybackMode (InstrumentPlaybackMode mode, juce::String* error)
 {
-    auto prepared = prepareModeConversion (mode, errorMessage);
-    return prepared.load != nullptr && applyModeConversion (std::move (prepared), errorMessage);
+    auto prepared = prepareModeConversion (mode, error);
+    return prepared.load != nullptr && applyModeConversion (std::move (prepared), error);
 }
 
 SamplerEngine::PreparedModeConversion SamplerEngine::prepareModeConversion (InstrumentPlaybackMode mode,
-                                                                            juce::String* errorMessage)
+                                                                            juce::String* error)
 {
     const DocumentScope scope (*this);
 
-    if (errorMessage != nullptr)
-        errorMessage->clear();
+    if (error != nullptr)
+        error->clear();
 
     const auto current = instrument.load();
     if (current == nullptr || current->regions.empty())
     {
-        if (errorMessage != nullptr)
-            *errorMessage = convertNothingLoaded;
+        if (error != nullptr)
+            *error = convertNothingLoaded;
         return {};
     }
 
@@ -897,8 +901,8 @@ SamplerEngine::PreparedModeConversion SamplerEngine::prepareModeConversion (Inst
 
     if (samples.error.isNotEmpty() || samples.instrument == nullptr)
     {
-        if (errorMessage != nullptr)
-            *errorMessage = samples.error.isNotEmpty() ? samples.error : SampleStore::samplesNotFound;
+        if (error != nullptr)
+            *error = samples.error.isNotEmpty() ? samples.error : SampleStore::samplesNotFound;
         return {};
     }
 
@@ -910,14 +914,14 @@ SamplerEngine::PreparedModeConversion SamplerEngine::prepareModeConversion (Inst
     return { std::move (load), current };
 }
 
-bool SamplerEngine::applyModeConversion (PreparedModeConversion prepared, juce::String* errorMessage)
+bool SamplerEngine::applyModeConversion (PreparedModeConversion prepared, juce::String* error)
 {
     const DocumentScope scope (*this);
 
     if (prepared.load == nullptr || prepared.preparedFrom != instrument.load())
     {
-        if (errorMessage != nullptr)
-            *errorMessage = convertInstrumentChanged;
+        if (error != nullptr)
+            *error = convertInstrumentChanged;
         return false;
     }
 
@@ -928,7 +932,7 @@ bool SamplerEngine::applyModeConversion (PreparedModeConversion prepared, juce::
     return true;
 }
 
-bool SamplerEngine::runDocumentEdit (juce::String* errorText, const juce::String& failureMessage, bool reusePrevious,
+bool SamplerEngine::runDocumentEdit (juce::String* error, const juce::String& failureMessage, bool reusePrevious,
                                      bool resetVoicesOnApply, const std::function<bool (sfz::SfzDocument&)>& edit)
 {
     const DocumentScope scope (*this);
@@ -936,14 +940,14 @@ bool SamplerEngine::runDocumentEdit (juce::String* errorText, const juce::String
     const auto currentState = groupState.load();
 
     return runInstrumentEdit (
-        document, currentState, currentInstrument, errorText, failureMessage, reusePrevious,
+        document, currentState, currentInstrument, error, failureMessage, reusePrevious,
         [&] { return edit (document); },
-        [&] (InstrumentPlaybackMode mode, juce::String* error, bool reuse, InstrumentPtr previous)
-        { return rebuildPlaybackInstrument (mode, error, resetVoicesOnApply || !reuse, std::move (previous)); });
+        [&] (InstrumentPlaybackMode mode, juce::String* rebuildError, bool reuse, InstrumentPtr previous)
+        { return rebuildPlaybackInstrument (mode, rebuildError, resetVoicesOnApply || !reuse, std::move (previous)); });
 }
 //==================================================================================================
 bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const fx::FxState& racks,
-                                    juce::String* errorMessage, const GroupFxStates& groupRacks)
+                                    juce::String* error, const GroupFxStates& groupRacks)
 {
     const DocumentScope scope (*this);
     const auto savedInstrument = instrument.load();
@@ -951,13 +955,13 @@ bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const
 
     if (document.sections.empty() && savedInstrument == nullptr)
     {
-        if (errorMessage != nullptr)
-            *errorMessage = sfz::SfzWriterMessages::noDocument;
+        if (error != nullptr)
+            *error = sfz::SfzWriterMessages::noDocument;
         return false;
     }
 
-    if (!writer (file, document, savedInstrument.get(), savedState.get(), racks, errorMessage, &groupRacks,
-                 saveStructureWriter))
+    if (!writer (file, document, savedInstrument.get(), savedState.get(), racks, error, &groupRacks,
+                 sfz::writeStructureForSave))
         return false;
 
     // The written file carries the mode comment and every setting.
@@ -965,9 +969,8 @@ bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const
 
     if (savedInstrument != nullptr && !savedInstrument->regions.empty())
     {
-        const auto mode =
-            savedInstrument->structure.kind == 1 ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
-        if (!rebuildPlaybackInstrument (mode, errorMessage, false, savedInstrument))
+        const auto mode = savedInstrument->structure.kind;
+        if (!rebuildPlaybackInstrument (mode, error, false, savedInstrument))
             return false;
 
         rebuildGroupPlaybackState (mode, savedState, savedInstrument);
@@ -977,16 +980,16 @@ bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const
     return true;
 }
 
-bool SamplerEngine::saveSfz (const juce::File& sfzFile, const fx::FxState& racks, juce::String* errorMessage,
+bool SamplerEngine::saveSfz (const juce::File& sfzFile, const fx::FxState& racks, juce::String* error,
                              const GroupFxStates& groupRacks)
 {
-    return writeAndReopen (&sfz::saveSfz, sfzFile, racks, errorMessage, groupRacks);
+    return writeAndReopen (&sfz::saveSfz, sfzFile, racks, error, groupRacks);
 }
 
-bool SamplerEngine::saveSfzTo (const juce::File& destination, const fx::FxState& racks, juce::String* errorMessage,
+bool SamplerEngine::saveSfzTo (const juce::File& destination, const fx::FxState& racks, juce::String* error,
                                const GroupFxStates& groupRacks)
 {
-    return writeAndReopen (&sfz::exportSfz, destination, racks, errorMessage, groupRacks);
+    return writeAndReopen (&sfz::exportSfz, destination, racks, error, groupRacks);
 }
 
 namespace
@@ -1019,7 +1022,7 @@ std::function<juce::Result()> SamplerEngine::makeExportCopyTask (const juce::Fil
     {
         juce::String error;
         if (sfz::exportSfz (job->destination, job->document, job->instrument.get(), job->groupState.get(), job->fxState,
-                            &error, &job->groupFxStates, saveStructureWriter))
+                            &error, &job->groupFxStates, sfz::writeStructureForSave))
             return juce::Result::ok();
         return juce::Result::fail (error);
     };
@@ -1038,7 +1041,7 @@ juce::String SamplerEngine::getStateDocumentText (const fx::FxState& racks, cons
     juce::String title;
     std::vector<int> regionOrder;
     if (!sfz::buildDocumentForSave (document, current.get(), state.get(), racks, target, title, regionOrder,
-                                    &groupRacks, saveStructureWriter))
+                                    &groupRacks, sfz::writeStructureForSave))
         return {};
 
     if (current != nullptr)

@@ -110,7 +110,7 @@ public:
     void previewRegion (int regionIndex, int note);
     void stopPreview();
     void resetVoices();
-    void setInterpolationMode (int mode);
+    void setInterpolationMode (SampleInterpolationMode mode);
 
     /** "New Tone", "New Drums" and shutdown: no instrument, no state, an empty document. */
     void clear();
@@ -118,19 +118,19 @@ public:
     //==============================================================================================
     // Loading and activation
     /** Load job thread: prepares the load and parks it for the audio thread. */
-    bool prepareSfzLoadDeferred (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* errorMessage,
+    bool prepareSfzLoadDeferred (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* error,
                                  juce::String* warningMessage, const LoadProgressFunction& progress,
                                  const juce::File& extraSampleFolder, const juce::String& sfzText,
                                  const std::function<void (const GroupFxStates*)>& groupEffects);
 
     /** Message thread: loads and activates at once. */
-    bool loadSfzFile (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* errorMessage,
+    bool loadSfzFile (const juce::File& sfzFile, InstrumentPlaybackMode mode, juce::String* error,
                       juce::String* warningMessage, const LoadProgressFunction& progress,
                       const juce::File& extraSampleFolder);
 
     /** Message thread: a restored plug-in state. */
     bool loadSfzText (const juce::String& sfzText, const juce::File& sfzFile, InstrumentPlaybackMode mode,
-                      juce::String* errorMessage);
+                      juce::String* error);
 
     /** Message thread. Moves the load's document and snapshots into the engine. */
     void activatePreparedLoad (std::shared_ptr<PreparedSfzLoad> load, bool stopAllVoices);
@@ -162,55 +162,59 @@ public:
     /** Message thread: makes a successful import the instrument at once (document, default racks,
         settings, snapshots) and has the audio thread stop the voices quickly. */
     void installPreparedImport (PreparedImport&& prepared);
-    /** Message thread: prepareImport then installPreparedImport; a failure changes nothing. */
-    bool loadImport (const ImportPreparer& preparer, juce::String* nameOut, juce::String* errorOut,
-                     juce::String* warningsOut, LoadProgressFunction progress);
+    /** Installs a successful import; false (and nothing changed) otherwise. */
+    using ImportInstaller = std::function<bool (PreparedImport&& prepared)>;
+    /** Message thread: every load<Format> in one: clears the texts, prepareImport (progress below 1.0
+        passed on), sets the texts, installs (installPreparedImport when no installer is given) and then
+        reports 1.0 "Ready"; a failure changes nothing. */
+    bool loadImport (const ImportPreparer& preparer, juce::String* nameOut, juce::String* error,
+                     juce::String* warningsOut, LoadProgressFunction progress, const ImportInstaller& install = {});
 
     //==============================================================================================
     // Rebuilding and settings, message thread
     /** Recompiles the document and publishes the new instrument; the apply step of the edits. */
-    bool rebuildPlaybackInstrument (InstrumentPlaybackMode mode, juce::String* errorMessage, bool resetVoices,
+    bool rebuildPlaybackInstrument (InstrumentPlaybackMode mode, juce::String* error, bool resetVoices,
                                     InstrumentPtr previous);
     void rebuildGroupPlaybackState (InstrumentPlaybackMode mode, const StatePtr& previousState,
                                     const InstrumentPtr& previousInstrument);
 
     void setGroupPlaybackState (std::shared_ptr<GroupPlaybackState> state);
     void setPlaybackMode (InstrumentPlaybackMode mode);
-    bool setGlobalSettings (const GroupRuntimeSettings& settings, juce::String* errorMessage);
+    bool setGlobalSettings (const GroupRuntimeSettings& settings, juce::String* error);
     void setDrumNoteSettings (int note, const GroupRuntimeSettings& settings);
     void setGroupRuntimeSettings (const juce::String& name, const GroupRuntimeSettings& settings);
     void setGroupEnabled (const juce::String& name, bool enabled);
-    bool setSampleLoadingMode (const SampleLoadingProfile& profile, juce::String* errorMessage);
+    bool setSampleLoadingMode (const SampleLoadingProfile& profile, juce::String* error);
 
     /** Rebuilds the instrument from its playback regions for the other mode; the processor calls
         it under its callback lock and then resets its racks. */
-    bool convertPlaybackMode (InstrumentPlaybackMode mode, juce::String* errorMessage);
+    bool convertPlaybackMode (InstrumentPlaybackMode mode, juce::String* error);
     /** The compile and sample load of convertPlaybackMode, without changing the engine; on
-        failure the load is empty and errorMessage set. */
+        failure the load is empty and error set. */
     struct PreparedModeConversion
     {
         std::shared_ptr<PreparedSfzLoad> load; // none on failure
         std::shared_ptr<const PlaybackInstrument> preparedFrom;
     };
-    PreparedModeConversion prepareModeConversion (InstrumentPlaybackMode mode, juce::String* errorMessage);
+    PreparedModeConversion prepareModeConversion (InstrumentPlaybackMode mode, juce::String* error);
     /** The swap of convertPlaybackMode; false (engine unchanged) when another instrument was
         published since the preparation. */
-    bool applyModeConversion (PreparedModeConversion prepared, juce::String* errorMessage);
+    bool applyModeConversion (PreparedModeConversion prepared, juce::String* error);
 
     /** Runs an edit of the document as a transaction whose apply step is rebuildPlaybackInstrument. */
-    bool runDocumentEdit (juce::String* errorText, const juce::String& failureMessage, bool reusePrevious,
+    bool runDocumentEdit (juce::String* error, const juce::String& failureMessage, bool reusePrevious,
                           bool resetVoicesOnApply, const std::function<bool (sfz::SfzDocument&)>& edit);
 
     //==============================================================================================
     // Instrument edits, message thread (SamplerEngineEdits.cpp). Settings and disabled marks kept
     // under hidden group keys follow their groups whenever group sections move.
-    bool setRoundRobinStructure (const InstrumentStructure& structure, juce::String* errorText);
+    bool setRoundRobinStructure (const InstrumentStructure& structure, juce::String* error);
     bool mergeGroups (const juce::StringArray& names, const juce::String& targetName, bool asRoundRobin,
-                      juce::String* errorText);
-    bool removeGroups (const juce::StringArray& names, juce::String* errorText);
-    bool renameGroup (const juce::String& oldName, const juce::String& newName, juce::String* errorText);
+                      juce::String* error);
+    bool removeGroups (const juce::StringArray& names, juce::String* error);
+    bool renameGroup (const juce::String& oldName, const juce::String& newName, juce::String* error);
     /** Called under the processor's callback lock. */
-    bool setToneGroupOrder (const std::vector<int>& order, juce::String* errorText);
+    bool setToneGroupOrder (const std::vector<int>& order, juce::String* error);
     /** The reordered document, compiled and loaded, waiting to be swapped in. */
     struct PreparedToneGroupOrder
     {
@@ -221,14 +225,13 @@ public:
         GroupKeyRemap remap;
     };
     /** The checks, compile and sample load of setToneGroupOrder, without changing the engine. */
-    bool prepareToneGroupOrder (const std::vector<int>& order, PreparedToneGroupOrder& prepared,
-                                juce::String* errorText);
+    bool prepareToneGroupOrder (const std::vector<int>& order, PreparedToneGroupOrder& prepared, juce::String* error);
     /** The swap of setToneGroupOrder; false (engine unchanged) when another instrument was
         published since the preparation. */
-    bool applyToneGroupOrder (PreparedToneGroupOrder prepared, juce::String* errorText);
-    bool duplicateGroupRegions (const juce::String& sourceName, const juce::String& newName, juce::String* errorText);
+    bool applyToneGroupOrder (PreparedToneGroupOrder prepared, juce::String* error);
+    bool duplicateGroupRegions (const juce::String& sourceName, const juce::String& newName, juce::String* error);
     bool pasteGroupFromClipboard (const sfz::SfzGroupClipboardSnapshot& snapshot, const juce::String& groupName,
-                                  const juce::String& targetGroup, bool asRoundRobinCopy, juce::String* errorText);
+                                  const juce::String& targetGroup, bool asRoundRobinCopy, juce::String* error);
     /** Writes the group's in-memory samples as WAV files into a new folder (the temporary sample
         folder when targetFolder is empty); empty when the group is missing or a file fails. */
     std::optional<sfz::SfzGroupClipboardSnapshot> copyGroupToClipboard (const juce::String& groupKey,
@@ -239,22 +242,22 @@ public:
                                                                              const GroupFxStates* groupFxStates);
     /** Drums: puts copied notes at targetKey and up, replacing what those keys held. */
     bool pasteDrumNotesFromClipboard (const std::vector<sfz::SfzDrumNoteClipboardSnapshot>& notes, int targetKey,
-                                      juce::String* errorText);
-    bool setMicrotuningScale (const MicrotuningScale& scale, juce::String* errorText);
-    bool setRegionEditStates (const std::vector<RegionEditState>& states, juce::String* errorText);
-    bool setRegionEditState (const RegionEditState& state, juce::String* errorText);
+                                      juce::String* error);
+    bool setMicrotuningScale (const MicrotuningScale& scale, juce::String* error);
+    bool setRegionEditStates (const std::vector<RegionEditState>& states, juce::String* error);
+    bool setRegionEditState (const RegionEditState& state, juce::String* error);
     bool removeRegions (const InstrumentStructure& structure, const std::vector<int>& regionIndices,
-                        bool moveSamplesToTrash, juce::String* errorText);
-    bool setDrumLayerOrders (const std::vector<DrumLayerGroupOrder>& orders, juce::String* errorText);
+                        bool moveSamplesToTrash, juce::String* error);
+    bool setDrumLayerOrders (const std::vector<DrumLayerGroupOrder>& orders, juce::String* error);
 
     //==============================================================================================
     // Saving, message thread
     /** "Save": writes the instrument over its file; on success the written file is the instrument. */
-    bool saveSfz (const juce::File& sfzFile, const fx::FxState& racks, juce::String* errorMessage,
+    bool saveSfz (const juce::File& sfzFile, const fx::FxState& racks, juce::String* error,
                   const GroupFxStates& groupRacks);
 
     /** "Save As" and "Export": writes a copy with its samples; on success the copy is the instrument. */
-    bool saveSfzTo (const juce::File& destination, const fx::FxState& racks, juce::String* errorMessage,
+    bool saveSfzTo (const juce::File& destination, const fx::FxState& racks, juce::String* error,
                     const GroupFxStates& groupRacks);
 
     /** A task that writes the instrument as it is now to destination, later and on any thread,
@@ -294,12 +297,14 @@ private:
     };
 
     std::shared_ptr<PreparedSfzLoad> prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode mode,
-                                                     juce::String* errorMessage, juce::String* warningMessage,
+                                                     juce::String* error, juce::String* warningMessage,
                                                      const LoadProgressFunction& progress,
                                                      const juce::File& extraSampleFolder, const juce::String& sfzText);
 
     void publishInstrument (std::shared_ptr<const PlaybackInstrument> next);
     void publishGroupState (std::shared_ptr<const GroupPlaybackState> next);
+    /** Builds the note-on tables of the published instrument and state and publishes them. */
+    void publishPlayback();
     void parkPendingLoad (std::shared_ptr<PreparedSfzLoad> load);
     void takeActivatedLoadNow();
     void timerCallback() override;
@@ -307,7 +312,7 @@ private:
     using Writer = bool (*) (const juce::File&, sfz::SfzDocument&, const PlaybackInstrument*, const GroupPlaybackState*,
                              const fx::FxState&, juce::String*, const GroupFxStates*,
                              const sfz::InstrumentStructureWriter&);
-    bool writeAndReopen (Writer writer, const juce::File& file, const fx::FxState& racks, juce::String* errorMessage,
+    bool writeAndReopen (Writer writer, const juce::File& file, const fx::FxState& racks, juce::String* error,
                          const GroupFxStates& groupRacks);
 
     std::shared_ptr<TemporarySampleSession> temporarySamples;
@@ -325,6 +330,7 @@ private:
 
     SnapshotSlot<const PlaybackInstrument> instrument;
     SnapshotSlot<const GroupPlaybackState> groupState;
+    SnapshotSlot<const PlaybackSnapshot> playback; // the two above as the audio thread plays them
     SnapshotSlot<PreparedSfzLoad> pendingLoad;
     SnapshotSlot<PreparedSfzLoad> activatedLoad;
 

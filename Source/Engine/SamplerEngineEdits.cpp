@@ -139,13 +139,13 @@ SamplerEngine::InstrumentPtr widenWithSamples (const SamplerEngine::InstrumentPt
 } // namespace
 
 //==================================================================================================
-bool SamplerEngine::setRoundRobinStructure (const InstrumentStructure& structure, juce::String* errorText)
+bool SamplerEngine::setRoundRobinStructure (const InstrumentStructure& structure, juce::String* error)
 {
     const DocumentScope scope (*this);
     GroupNumberMap moved;
     const auto sections = sfz::sampledRegionSections (document);
 
-    const auto ok = runDocumentEdit (errorText, EditMessages::roundRobinFailed, true, false,
+    const auto ok = runDocumentEdit (error, EditMessages::roundRobinFailed, true, false,
                                      [&] (sfz::SfzDocument& d)
                                      {
                                          return runTrackedEdit (
@@ -181,13 +181,13 @@ bool SamplerEngine::setRoundRobinStructure (const InstrumentStructure& structure
 }
 
 bool SamplerEngine::mergeGroups (const juce::StringArray& names, const juce::String& targetName, bool asRoundRobin,
-                                 juce::String* errorText)
+                                 juce::String* error)
 {
     const DocumentScope scope (*this);
     GroupNumberMap moved;
 
     const auto ok =
-        runDocumentEdit (errorText, EditMessages::mergeFailed, true, false,
+        runDocumentEdit (error, EditMessages::mergeFailed, true, false,
                          [&] (sfz::SfzDocument& d)
                          {
                              return runTrackedEdit (
@@ -203,7 +203,7 @@ bool SamplerEngine::mergeGroups (const juce::StringArray& names, const juce::Str
     return ok;
 }
 
-bool SamplerEngine::removeGroups (const juce::StringArray& namesIn, juce::String* errorText)
+bool SamplerEngine::removeGroups (const juce::StringArray& namesIn, juce::String* error)
 {
     juce::StringArray names;
     for (const auto& name : namesIn)
@@ -218,7 +218,7 @@ bool SamplerEngine::removeGroups (const juce::StringArray& namesIn, juce::String
     std::vector<int> kept;
 
     const auto ok = runDocumentEdit (
-        errorText, EditMessages::removeGroupFailed, true, true,
+        error, EditMessages::removeGroupFailed, true, true,
         [&] (sfz::SfzDocument& d)
         {
             kept.clear();
@@ -288,17 +288,17 @@ bool SamplerEngine::removeGroups (const juce::StringArray& namesIn, juce::String
     return true;
 }
 
-bool SamplerEngine::renameGroup (const juce::String& oldNameIn, const juce::String& newNameIn, juce::String* errorText)
+bool SamplerEngine::renameGroup (const juce::String& oldNameIn, const juce::String& newNameIn, juce::String* error)
 {
-    if (errorText != nullptr)
-        errorText->clear();
+    if (error != nullptr)
+        error->clear();
 
     const auto oldName = oldNameIn.trim();
     const auto newName = newNameIn.trim();
     if (oldName.isEmpty() || newName.isEmpty())
     {
-        if (errorText != nullptr)
-            *errorText = EditMessages::renameFailed;
+        if (error != nullptr)
+            *error = EditMessages::renameFailed;
         return false;
     }
     if (oldName.equalsIgnoreCase (newName))
@@ -401,19 +401,19 @@ bool ToneGroupOrder::preservesMembership (const PlaybackInstrument& current, con
     return true;
 }
 
-bool SamplerEngine::setToneGroupOrder (const std::vector<int>& order, juce::String* errorText)
+bool SamplerEngine::setToneGroupOrder (const std::vector<int>& order, juce::String* error)
 {
     PreparedToneGroupOrder prepared;
-    if (!prepareToneGroupOrder (order, prepared, errorText))
+    if (!prepareToneGroupOrder (order, prepared, error))
         return false;
-    return applyToneGroupOrder (std::move (prepared), errorText);
+    return applyToneGroupOrder (std::move (prepared), error);
 }
 
 bool SamplerEngine::prepareToneGroupOrder (const std::vector<int>& order, PreparedToneGroupOrder& prepared,
-                                           juce::String* errorText)
+                                           juce::String* error)
 {
-    if (errorText != nullptr)
-        errorText->clear();
+    if (error != nullptr)
+        error->clear();
 
     prepared = {};
     const DocumentScope scope (*this);
@@ -423,8 +423,8 @@ bool SamplerEngine::prepareToneGroupOrder (const std::vector<int>& order, Prepar
 
     const auto fail = [&] (const juce::String& message)
     {
-        if (errorText != nullptr)
-            *errorText = message;
+        if (error != nullptr)
+            *error = message;
         return false;
     };
 
@@ -465,7 +465,7 @@ bool SamplerEngine::prepareToneGroupOrder (const std::vector<int>& order, Prepar
     return true;
 }
 
-bool SamplerEngine::applyToneGroupOrder (PreparedToneGroupOrder prepared, juce::String* errorText)
+bool SamplerEngine::applyToneGroupOrder (PreparedToneGroupOrder prepared, juce::String* error)
 {
     if (prepared.instrument == nullptr)
         return true;
@@ -473,8 +473,8 @@ bool SamplerEngine::applyToneGroupOrder (PreparedToneGroupOrder prepared, juce::
     const DocumentScope scope (*this);
     if (prepared.preparedFrom != instrument.load())
     {
-        if (errorText != nullptr)
-            *errorText = EditMessages::toneOrderRefused;
+        if (error != nullptr)
+            *error = EditMessages::toneOrderRefused;
         return false;
     }
 
@@ -487,7 +487,7 @@ bool SamplerEngine::applyToneGroupOrder (PreparedToneGroupOrder prepared, juce::
 
 //==================================================================================================
 bool SamplerEngine::duplicateGroupRegions (const juce::String& sourceName, const juce::String& newName,
-                                           juce::String* errorText)
+                                           juce::String* error)
 {
     const DocumentScope scope (*this);
     const auto state = groupState.load();
@@ -520,7 +520,7 @@ bool SamplerEngine::duplicateGroupRegions (const juce::String& sourceName, const
 
     GroupNumberMap moved;
     const auto ok = runDocumentEdit (
-        errorText, EditMessages::duplicateFailed, true, true,
+        error, EditMessages::duplicateFailed, true, true,
         [&] (sfz::SfzDocument& d)
         {
             return runTrackedEdit (
@@ -566,7 +566,7 @@ bool SamplerEngine::duplicateGroupRegions (const juce::String& sourceName, const
 
 bool SamplerEngine::pasteGroupFromClipboard (const sfz::SfzGroupClipboardSnapshot& snapshot,
                                              const juce::String& groupName, const juce::String& targetGroup,
-                                             bool asRoundRobinCopy, juce::String* errorText)
+                                             bool asRoundRobinCopy, juce::String* error)
 {
     const DocumentScope scope (*this);
     const auto currentInstrument = instrument.load();
@@ -574,7 +574,7 @@ bool SamplerEngine::pasteGroupFromClipboard (const sfz::SfzGroupClipboardSnapsho
     GroupNumberMap moved;
 
     const auto ok = runInstrumentEdit (
-        document, currentState, currentInstrument, errorText, EditMessages::pasteGroupFailed, true,
+        document, currentState, currentInstrument, error, EditMessages::pasteGroupFailed, true,
         [&]
         {
             return runTrackedEdit (
@@ -583,8 +583,9 @@ bool SamplerEngine::pasteGroupFromClipboard (const sfz::SfzGroupClipboardSnapsho
                 { return sfz::insertSnapshotRegions (doc, snapshot, groupName, targetGroup, false, asRoundRobinCopy); },
                 moved);
         },
-        [&] (InstrumentPlaybackMode mode, juce::String* error, bool, InstrumentPtr previous)
-        { return rebuildPlaybackInstrument (mode, error, true, widenWithSamples (previous, snapshot.samples)); });
+        [&] (InstrumentPlaybackMode mode, juce::String* rebuildError, bool, InstrumentPtr previous) {
+            return rebuildPlaybackInstrument (mode, rebuildError, true, widenWithSamples (previous, snapshot.samples));
+        });
 
     // A copy inserted between groups renumbers the groups after it.
     if (ok && namesChanged (moved))
@@ -660,10 +661,6 @@ std::optional<sfz::SfzGroupClipboardSnapshot> SamplerEngine::copyGroupToClipboar
 //==================================================================================================
 namespace
 {
-const sfz::InstrumentStructureWriter structureWriter =
-    [] (sfz::SfzDocument& d, const InstrumentStructure& s, bool force)
-{ return sfz::applyInstrumentStructure (d, s, force); };
-
 /** The note of each layer, counting the layers of all notes in order: the k-th group section of a
     document built for saving stands for the k-th layer. */
 std::vector<int> layerNotes (const InstrumentStructure& structure)
@@ -682,7 +679,7 @@ SamplerEngine::copyDrumNotesToClipboard (std::vector<int> notes, const GroupFxSt
     const DocumentScope scope (*this);
     const auto current = instrument.load();
     const auto state = groupState.load();
-    if (current == nullptr || current->structure.kind != 1)
+    if (current == nullptr || current->structure.kind != InstrumentPlaybackMode::Drums)
         return {};
 
     std::sort (notes.begin(), notes.end());
@@ -696,7 +693,7 @@ SamplerEngine::copyDrumNotesToClipboard (std::vector<int> notes, const GroupFxSt
     juce::String title;
     std::vector<int> regionOrder;
     if (!sfz::buildDocumentForSave (document, current.get(), state.get(), fxState, built, title, regionOrder,
-                                    groupFxStates, structureWriter))
+                                    groupFxStates, sfz::writeStructureForSave))
         return {};
     built.sourcePath = document.sourcePath;
     sfz::applyRegionSamplePaths (built, current.get(), regionOrder);
@@ -780,7 +777,7 @@ SamplerEngine::copyDrumNotesToClipboard (std::vector<int> notes, const GroupFxSt
 }
 
 bool SamplerEngine::pasteDrumNotesFromClipboard (const std::vector<sfz::SfzDrumNoteClipboardSnapshot>& records,
-                                                 int targetKey, juce::String* errorText)
+                                                 int targetKey, juce::String* error)
 {
     const DocumentScope scope (*this);
     const auto current = instrument.load();
@@ -797,10 +794,10 @@ bool SamplerEngine::pasteDrumNotesFromClipboard (const std::vector<sfz::SfzDrumN
         targets.push_back (target);
     }
 
-    if (!fits || current == nullptr || current->structure.kind != 1)
+    if (!fits || current == nullptr || current->structure.kind != InstrumentPlaybackMode::Drums)
     {
-        if (errorText != nullptr)
-            *errorText = EditMessages::drumNotesDoNotFit;
+        if (error != nullptr)
+            *error = EditMessages::drumNotesDoNotFit;
         return false;
     }
 
@@ -810,14 +807,14 @@ bool SamplerEngine::pasteDrumNotesFromClipboard (const std::vector<sfz::SfzDrumN
             carried.insert (carried.end(), layer.samples.begin(), layer.samples.end());
 
     const auto ok = runInstrumentEdit (
-        document, state, current, errorText, EditMessages::pasteDrumNotesFailed, true,
+        document, state, current, error, EditMessages::pasteDrumNotesFailed, true,
         [&]
         {
             sfz::SfzDocument built;
             juce::String title;
             std::vector<int> regionOrder;
             if (!sfz::buildDocumentForSave (document, current.get(), state.get(), fxState, built, title, regionOrder,
-                                            nullptr, structureWriter))
+                                            nullptr, sfz::writeStructureForSave))
                 return false;
             built.sourcePath = document.sourcePath;
             sfz::applyRegionSamplePaths (built, current.get(), regionOrder);
@@ -884,8 +881,8 @@ bool SamplerEngine::pasteDrumNotesFromClipboard (const std::vector<sfz::SfzDrumN
             document = std::move (built);
             return true;
         },
-        [&] (InstrumentPlaybackMode mode, juce::String* error, bool, InstrumentPtr previous)
-        { return rebuildPlaybackInstrument (mode, error, true, widenWithSamples (previous, carried)); });
+        [&] (InstrumentPlaybackMode mode, juce::String* rebuildError, bool, InstrumentPtr previous)
+        { return rebuildPlaybackInstrument (mode, rebuildError, true, widenWithSamples (previous, carried)); });
 
     if (ok)
     {
@@ -895,21 +892,21 @@ bool SamplerEngine::pasteDrumNotesFromClipboard (const std::vector<sfz::SfzDrumN
     return ok;
 }
 
-bool SamplerEngine::setMicrotuningScale (const MicrotuningScale& scale, juce::String* errorText)
+bool SamplerEngine::setMicrotuningScale (const MicrotuningScale& scale, juce::String* error)
 {
     const DocumentScope scope (*this);
     if (document.sections.empty())
     {
-        if (errorText != nullptr)
-            *errorText = EditMessages::scaleNothingLoaded;
+        if (error != nullptr)
+            *error = EditMessages::scaleNothingLoaded;
         return false;
     }
 
-    return runDocumentEdit (errorText, EditMessages::scaleFailed, true, false,
+    return runDocumentEdit (error, EditMessages::scaleFailed, true, false,
                             [&] (sfz::SfzDocument& d) { return sfz::writeScaleOpcodes (d, scale); });
 }
 
-bool SamplerEngine::setRegionEditStates (const std::vector<RegionEditState>& states, juce::String* errorText)
+bool SamplerEngine::setRegionEditStates (const std::vector<RegionEditState>& states, juce::String* error)
 {
     if (states.empty())
         return true;
@@ -918,7 +915,7 @@ bool SamplerEngine::setRegionEditStates (const std::vector<RegionEditState>& sta
     const auto current = instrument.load();
 
     bool positionsChange = false;
-    if (current != nullptr && current->structure.kind == 0)
+    if (current != nullptr && current->structure.kind == InstrumentPlaybackMode::Tone)
         for (const auto& state : states)
             if (state.regionIndex >= 0 && state.regionIndex < (int)current->structure.regions.size())
                 positionsChange =
@@ -929,7 +926,7 @@ bool SamplerEngine::setRegionEditStates (const std::vector<RegionEditState>& sta
     const auto message = states.size() == 1 ? EditMessages::regionUpdateFailed : EditMessages::regionsUpdateFailed;
     GroupNumberMap moved;
 
-    const auto ok = runDocumentEdit (errorText, message, true, false,
+    const auto ok = runDocumentEdit (error, message, true, false,
                                      [&] (sfz::SfzDocument& d)
                                      {
                                          // Indices count compiled regions; regions without a sample are not among them.
@@ -954,13 +951,13 @@ bool SamplerEngine::setRegionEditStates (const std::vector<RegionEditState>& sta
     return ok;
 }
 
-bool SamplerEngine::setRegionEditState (const RegionEditState& state, juce::String* errorText)
+bool SamplerEngine::setRegionEditState (const RegionEditState& state, juce::String* error)
 {
-    return setRegionEditStates ({ state }, errorText);
+    return setRegionEditStates ({ state }, error);
 }
 
 bool SamplerEngine::removeRegions (const InstrumentStructure& structure, const std::vector<int>& regionIndices,
-                                   bool moveSamplesToTrash, juce::String* errorText)
+                                   bool moveSamplesToTrash, juce::String* error)
 {
     if (regionIndices.empty())
         return true;
@@ -984,7 +981,7 @@ bool SamplerEngine::removeRegions (const InstrumentStructure& structure, const s
         regionIndices.size() == 1 ? EditMessages::regionRemoveFailed : EditMessages::regionsRemoveFailed;
     GroupNumberMap moved;
 
-    const auto ok = runDocumentEdit (errorText, message, !moveSamplesToTrash, false,
+    const auto ok = runDocumentEdit (error, message, !moveSamplesToTrash, false,
                                      [&] (sfz::SfzDocument& d)
                                      {
                                          const auto sections = sfz::sampledRegionSections (d);
@@ -1021,13 +1018,11 @@ bool SamplerEngine::removeRegions (const InstrumentStructure& structure, const s
     if (movedFiles > 0)
     {
         const auto state = groupState.load();
-        const auto mode = state != nullptr
-                              ? state->mode
-                              : (structure.kind == 1 ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone);
+        const auto mode = state != nullptr ? state->mode : (structure.kind);
         refreshed = rebuildPlaybackInstrument (mode, &refreshMessage, true, nullptr);
     }
 
-    if (errorText != nullptr)
+    if (error != nullptr)
     {
         juce::StringArray parts;
         if (failedFiles > 0)
@@ -1037,18 +1032,18 @@ bool SamplerEngine::removeRegions (const InstrumentStructure& structure, const s
         if (!refreshed)
             parts.add (refreshMessage.isNotEmpty() ? refreshMessage
                                                    : juce::String (EditMessages::refreshAfterTrashFailed));
-        *errorText = parts.joinIntoString (" ");
+        *error = parts.joinIntoString (" ");
     }
     return true;
 }
 
-bool SamplerEngine::setDrumLayerOrders (const std::vector<DrumLayerGroupOrder>& orders, juce::String* errorText)
+bool SamplerEngine::setDrumLayerOrders (const std::vector<DrumLayerGroupOrder>& orders, juce::String* error)
 {
     if (orders.empty())
         return true;
 
     const DocumentScope scope (*this);
-    return runDocumentEdit (errorText, EditMessages::drumLayerOrderFailed, true, false,
+    return runDocumentEdit (error, EditMessages::drumLayerOrderFailed, true, false,
                             [&] (sfz::SfzDocument& d) { return sfz::applyDrumLayerOrders (d, orders); });
 }
 } // namespace orvella::engine

@@ -37,10 +37,11 @@ void SamplerEngine::installPreparedImport (PreparedImport&& prepared)
     releaseRetiredObjects();
 }
 
-bool SamplerEngine::loadImport (const ImportPreparer& preparer, juce::String* nameOut, juce::String* errorOut,
-                                juce::String* warningsOut, LoadProgressFunction progress)
+bool SamplerEngine::loadImport (const ImportPreparer& preparer, juce::String* nameOut, juce::String* error,
+                                juce::String* warningsOut, LoadProgressFunction progress,
+                                const ImportInstaller& install)
 {
-    for (auto* text : { nameOut, errorOut, warningsOut })
+    for (auto* text : { nameOut, error, warningsOut })
         if (text != nullptr)
             text->clear();
 
@@ -59,15 +60,21 @@ bool SamplerEngine::loadImport (const ImportPreparer& preparer, juce::String* na
         *nameOut = prepared.name;
     if (warningsOut != nullptr)
         *warningsOut = prepared.warnings;
+    if (error != nullptr)
+        *error = prepared.error;
 
     if (!prepared.success)
-    {
-        if (errorOut != nullptr)
-            *errorOut = prepared.error;
         return false;
-    }
 
-    installPreparedImport (std::move (prepared));
+    if (install)
+    {
+        if (!install (std::move (prepared)))
+            return false;
+    }
+    else
+    {
+        installPreparedImport (std::move (prepared));
+    }
 
     if (progress)
         progress ({ 1.0, import_texts::ready });

@@ -1,6 +1,7 @@
 #include "FX/FxRackHost.h"
 
 #include "FX/FxPreparationWorker.h"
+#include "Library/NameIds.h"
 
 #include <thread>
 #include <vector>
@@ -43,13 +44,24 @@ std::shared_ptr<FxRackProcessor> FxRackHost::getOrCreateGroupRack (const juce::S
     if (const auto found = groupRacks.find (groupKey); found != groupRacks.end())
         return found->second;
 
-    // The node is built outside the spin lock; only its insertion happens under it.
+    // The node (and a longer index when needed) is built outside the spin lock; only the
+    // insertion and the swap happen under it.
     GroupRackMap staging;
     const auto rack = staging.emplace (groupKey, makeGroupRack()).first->second;
     auto node = staging.extract (groupKey);
+    const auto id = (size_t) nameIdOf (groupKey);
+    std::vector<FxRackProcessor*> longer;
+    if (id >= racksByKeyId.size())
+    {
+        longer = racksByKeyId;
+        longer.resize (id + 1 + id / 2, nullptr);
+    }
     {
         const juce::SpinLock::ScopedLockType lock (groupRackLock);
         groupRacks.insert (std::move (node));
+        if (! longer.empty())
+            racksByKeyId.swap (longer);
+        racksByKeyId[id] = rack.get();
     }
     return rack;
 }
@@ -77,8 +89,11 @@ void FxRackHost::syncGroupRacks (const juce::StringArray& groupKeys)
         removed.reserve (leaving.size());
         for (const auto& key : leaving)
         {
+            const auto id = (size_t) nameIdOf (key);
             const juce::SpinLock::ScopedLockType lock (groupRackLock);
             removed.push_back (groupRacks.extract (key));
+            if (id < racksByKeyId.size())
+                racksByKeyId[id] = nullptr;
         }
     }
     // The removed racks (and their slots and processors) are destroyed here, off the audio thread.
@@ -199,6 +214,15 @@ bool FxRackHost::processGroupRack (const juce::String& groupKey, juce::AudioBuff
     if (found == groupRacks.end())
         return false;
     found->second->process (buffer, startSample, numSamples);
+    return true;
+}
+
+bool FxRackHost::processGroupRack (int groupKeyId, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    const juce::SpinLock::ScopedLockType lock (groupRackLock);
+    if (groupKeyId <= 0 || (size_t) groupKeyId >= racksByKeyId.size() || racksByKeyId[(size_t) groupKeyId] == nullptr)
+        return false;
+    racksByKeyId[(size_t) groupKeyId]->process (buffer, startSample, numSamples);
     return true;
 }
 } // namespace orvella::fx

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace orvella::fx
 {
@@ -60,6 +61,8 @@ public:
 
     /** Audio thread: runs the group's rack over the range; false when the group has none. */
     bool processGroupRack (const juce::String& groupKey, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    /** The same for the group key with this nameIdOf: the rack is found by index, not by name. */
+    bool processGroupRack (int groupKeyId, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
 private:
     using GroupRackMap = std::map<juce::String, std::shared_ptr<FxRackProcessor>>;
@@ -71,6 +74,7 @@ private:
     mutable std::mutex writerLock;      // non-audio users of groupRacks, one at a time
     mutable juce::SpinLock groupRackLock; // the audio thread against map changes
     GroupRackMap groupRacks;
+    std::vector<FxRackProcessor*> racksByKeyId; // the racks of groupRacks at the nameIdOf their keys
 
     std::atomic<double> sampleRate { 0.0 };
     std::atomic<int> maximumBlockSize { 0 };

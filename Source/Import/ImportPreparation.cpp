@@ -1,6 +1,11 @@
 #include "Import/ImportPreparation.h"
 
+#include "Import/ExsConversion.h"
 #include "Import/ImportDocumentCleanup.h"
+#include "Import/KmpConversion.h"
+#include "Import/YamahaConversion.h"
+#include "Import/DecentSamplerPreset.h"
+#include "Import/KontaktInstrumentReader.h"
 
 namespace orvella::engine
 {
@@ -124,30 +129,67 @@ PreparedImport prepareImport (const juce::String& firstStage, const std::functio
     }
 }
 
+ImportConversion convertSf2ForImport (const juce::File& file, int presetIndex)
+{
+    auto result = importSf2PresetAsSfz (file, presetIndex);
+
+    ImportConversion conversion;
+    conversion.converted.error = result.error;
+    conversion.converted.warnings = result.warnings;
+
+    if (result.error.isEmpty())
+    {
+        conversion.converted.name = result.instrument.name;
+        conversion.mode = result.instrument.kind;
+        conversion.samples = makeSf2SampleRecords (result.instrument);
+        conversion.converted.document = std::move (result.instrument.document);
+    }
+
+    return conversion;
+}
+
+ImportConversion convertExsForImport (const juce::File& file)
+{
+    ImportConversion conversion;
+    conversion.converted = convertExsInstrumentToSfz (file); // nothing beyond the plain document
+    return conversion;
+}
+
+ImportConversion convertKmpForImport (const juce::Array<juce::File>& files)
+{
+    auto result = convertKmpFiles (files);
+
+    ImportConversion conversion;
+    conversion.samples = std::move (result.samples);
+    conversion.converted = std::move (static_cast<ConvertedDocument&> (result));
+    return conversion;
+}
+
+ImportConversion convertYamahaForImport (const juce::File& file)
+{
+    ImportConversion conversion;
+    conversion.converted = convertYamahaInstrumentToSfz (file);
+    return conversion;
+}
+
+ImportConversion convertDecentSamplerForImport (const juce::File& file)
+{
+    ImportConversion conversion;
+    conversion.converted = convertDecentSamplerPreset (file);
+    return conversion;
+}
+
+ImportConversion convertKontaktForImport (const juce::File& file)
+{
+    ImportConversion conversion;
+    conversion.converted = convertKontaktInstrumentToSfz (file);
+    return conversion;
+}
+
 PreparedImport prepareSf2Import (const juce::File& file, int presetIndex, const ImportServices& services,
                                  const LoadProgressFunction& progress)
 {
     return prepareImport (
-        import_texts::sf2FirstStage,
-        [&]
-        {
-            auto result = importSf2PresetAsSfz (file, presetIndex);
-
-            ImportConversion conversion;
-            conversion.converted.error = result.error;
-            conversion.converted.warnings = result.warnings;
-
-            if (result.error.isEmpty())
-            {
-                conversion.converted.name = result.instrument.name;
-                conversion.mode =
-                    result.instrument.kind == 1 ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
-                conversion.samples = makeSf2SampleRecords (result.instrument);
-                conversion.converted.document = std::move (result.instrument.document);
-            }
-
-            return conversion;
-        },
-        services, progress);
+        import_texts::sf2FirstStage, [&] { return convertSf2ForImport (file, presetIndex); }, services, progress);
 }
 } // namespace orvella::engine

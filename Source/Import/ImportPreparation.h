@@ -63,14 +63,28 @@ PreparedImport prepareImport (const juce::String& firstStage, const std::functio
 PreparedImport prepareSf2Import (const juce::File& file, int presetIndex, const ImportServices& services,
                                  const LoadProgressFunction& progress);
 
+/** Each format's conversion as the import frame takes it; the SoundFont 2 and Korg ones carry their
+    samples in memory, the others name files on disk. Any thread. */
+ImportConversion convertSf2ForImport (const juce::File& file, int presetIndex);
+ImportConversion convertExsForImport (const juce::File& file);
+ImportConversion convertKmpForImport (const juce::Array<juce::File>& files);
+ImportConversion convertYamahaForImport (const juce::File& file);
+ImportConversion convertDecentSamplerForImport (const juce::File& file);
+ImportConversion convertKontaktForImport (const juce::File& file);
+
 /** The in-memory records of a converted preset, each under the SoundFont's folder, "Samples", its file name. */
 std::vector<ImportedSampleRecord> makeSf2SampleRecords (const ImportedInstrument& instrument);
 
 namespace import_texts
 {
 inline const juce::String sf2FirstStage = "Importing SF2 preset";
-inline const juce::String compiling = "Compiling regions";
-inline const juce::String preparingSamples = "Preparing samples";
+inline const juce::String exsFirstStage = "Reading EXS sample map";
+inline const juce::String kmpFirstStage = "Reading KMP sample maps";
+inline const juce::String yamahaFirstStage = "Reading Yamaha waveform map";
+inline const juce::String decentSamplerFirstStage = "Reading Decent Sampler sample map";
+inline const juce::String kontaktFirstStage = "Reading Kontakt sample map";
+using load_texts::compiling;
+using load_texts::preparingSamples;
 inline const juce::String outOfMemory = "Not enough memory to import this instrument.";
 } // namespace import_texts
 } // namespace orvella::engine

@@ -42,10 +42,43 @@ ImportServices makeImportServices (SampleStore& store)
     return services;
 }
 
+SamplerEngine::ImportPreparer makeImportPreparer (juce::String firstStage, std::function<ImportConversion()> convert)
+{
+    return [firstStage = std::move (firstStage), convert = std::move (convert)] (SampleStore& jobStore,
+                                                                                 const LoadProgressFunction& progress)
+    { return prepareImport (firstStage, convert, makeImportServices (jobStore), progress); };
+}
+
 SamplerEngine::ImportPreparer makeSf2ImportPreparer (const juce::File& file, int presetIndex)
 {
-    return [file, presetIndex] (SampleStore& jobStore, const LoadProgressFunction& progress)
-    { return prepareSf2Import (file, presetIndex, makeImportServices (jobStore), progress); };
+    return makeImportPreparer (import_texts::sf2FirstStage,
+                               [file, presetIndex] { return convertSf2ForImport (file, presetIndex); });
+}
+
+SamplerEngine::ImportPreparer makeExsImportPreparer (const juce::File& file)
+{
+    return makeImportPreparer (import_texts::exsFirstStage, [file] { return convertExsForImport (file); });
+}
+
+SamplerEngine::ImportPreparer makeKmpImportPreparer (const juce::Array<juce::File>& files)
+{
+    return makeImportPreparer (import_texts::kmpFirstStage, [files] { return convertKmpForImport (files); });
+}
+
+SamplerEngine::ImportPreparer makeYamahaImportPreparer (const juce::File& file)
+{
+    return makeImportPreparer (import_texts::yamahaFirstStage, [file] { return convertYamahaForImport (file); });
+}
+
+SamplerEngine::ImportPreparer makeDecentSamplerImportPreparer (const juce::File& file)
+{
+    return makeImportPreparer (import_texts::decentSamplerFirstStage,
+                               [file] { return convertDecentSamplerForImport (file); });
+}
+
+SamplerEngine::ImportPreparer makeKontaktImportPreparer (const juce::File& file)
+{
+    return makeImportPreparer (import_texts::kontaktFirstStage, [file] { return convertKontaktForImport (file); });
 }
 
 PreparedImport prepareSf2Import (const SamplerEngine& engine, const juce::File& file, int presetIndex,
@@ -55,9 +88,40 @@ PreparedImport prepareSf2Import (const SamplerEngine& engine, const juce::File& 
 }
 
 bool loadSf2Preset (SamplerEngine& engine, const juce::File& file, int presetIndex, juce::String* nameOut,
-                    juce::String* errorOut, juce::String* warningsOut, LoadProgressFunction progress)
+                    juce::String* error, juce::String* warningsOut, LoadProgressFunction progress)
 {
-    return engine.loadImport (makeSf2ImportPreparer (file, presetIndex), nameOut, errorOut, warningsOut,
+    return engine.loadImport (makeSf2ImportPreparer (file, presetIndex), nameOut, error, warningsOut,
                               std::move (progress));
+}
+
+bool loadExsInstrument (SamplerEngine& engine, const juce::File& file, juce::String* nameOut, juce::String* error,
+                        juce::String* warningsOut, LoadProgressFunction progress)
+{
+    return engine.loadImport (makeExsImportPreparer (file), nameOut, error, warningsOut, std::move (progress));
+}
+
+bool loadKmpFiles (SamplerEngine& engine, const juce::Array<juce::File>& files, juce::String* nameOut,
+                   juce::String* error, juce::String* warningsOut, LoadProgressFunction progress)
+{
+    return engine.loadImport (makeKmpImportPreparer (files), nameOut, error, warningsOut, std::move (progress));
+}
+
+bool loadYamahaInstrument (SamplerEngine& engine, const juce::File& file, juce::String* nameOut, juce::String* error,
+                           juce::String* warningsOut, LoadProgressFunction progress)
+{
+    return engine.loadImport (makeYamahaImportPreparer (file), nameOut, error, warningsOut, std::move (progress));
+}
+
+bool loadDecentSamplerPreset (SamplerEngine& engine, const juce::File& file, juce::String* nameOut,
+                              juce::String* errorOut, juce::String* warningsOut, LoadProgressFunction progress)
+{
+    return engine.loadImport (makeDecentSamplerImportPreparer (file), nameOut, errorOut, warningsOut,
+                              std::move (progress));
+}
+
+bool loadKontaktInstrument (SamplerEngine& engine, const juce::File& file, juce::String* nameOut,
+                            juce::String* errorOut, juce::String* warningsOut, LoadProgressFunction progress)
+{
+    return engine.loadImport (makeKontaktImportPreparer (file), nameOut, errorOut, warningsOut, std::move (progress));
 }
 } // namespace orvella::engine

@@ -1,5 +1,6 @@
 #include "Library/LibraryLocations.h"
 
+#include "Library/SafeXmlReader.h"
 #include "Library/SettingsFolders.h"
 
 #include <atomic>
@@ -11,6 +12,9 @@ namespace orvella::library
 namespace
 {
 std::atomic<int32_t> libraryLocationGeneration{ 0 };
+
+// A location file holds one element; anything much larger is not one.
+constexpr juce::int64 maxLocationFileBytes = 1024 * 1024;
 
 struct LibraryLocationCache
 {
@@ -73,7 +77,7 @@ juce::File readLibraryLocation (const juce::File& locationFile, bool factory, Li
     if (!locationFile.existsAsFile())
         return cache.folder;
 
-    const auto xml = juce::parseXML (locationFile);
+    const auto xml = parseSafeXmlFile (locationFile, maxLocationFileBytes);
     const auto* rootTag = factory ? "KelvaneLibraryLocation" : "KelvaneUserLibraryLocation";
 
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (rootTag))

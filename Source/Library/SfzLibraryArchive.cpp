@@ -159,42 +159,52 @@ bool SfzLibraryArchive::open (juce::String& error)
     return true;
 }
 
-bool SfzLibraryArchive::readManifest (juce::InputStream& stream, int64_t totalLength)
+juce::var readPackageManifest (juce::InputStream& stream, juce::int64 totalLength, juce::int64* manifestLengthOut)
 {
     if (totalLength < packageHeaderSize)
-        return false;
+        return {};
 
     char magic[8];
 
     if (stream.read (magic, 8) != 8 || std::memcmp (magic, packageMagic, 8) != 0)
-        return false;
+        return {};
 
     const auto manifestLength = (int64_t)stream.readInt64();
 
     if (manifestLength < 1 || manifestLength > maxManifestLength || manifestLength > totalLength - packageHeaderSize)
-        return false;
+        return {};
 
     juce::MemoryBlock manifestBytes;
 
     if (stream.readIntoMemoryBlock (manifestBytes, (ssize_t)manifestLength) != (size_t)manifestLength)
-        return false;
+        return {};
 
     const auto* manifestText = static_cast<const char*> (manifestBytes.getData());
 
     if (!juce::CharPointer_UTF8::isValidString (manifestText, (int)manifestLength) ||
         !isNestingShallow (manifestText, (size_t)manifestLength))
-        return false;
+        return {};
 
     juce::var manifest;
 
-    if (juce::JSON::parse (juce::String::fromUTF8 (manifestText, (int)manifestLength), manifest).failed())
-        return false;
+    if (juce::JSON::parse (juce::String::fromUTF8 (manifestText, (int)manifestLength), manifest).failed() ||
+        manifest.getDynamicObject() == nullptr || manifest.isArray())
+        return {};
 
-    manifestBytes.reset();
+    if (manifestLengthOut != nullptr)
+        *manifestLengthOut = manifestLength;
+
+    return manifest;
+}
+
+bool SfzLibraryArchive::readManifest (juce::InputStream& stream, int64_t totalLength)
+{
+    juce::int64 manifestLength = 0;
+    const auto manifest = readPackageManifest (stream, totalLength, &manifestLength);
 
     auto* root = manifest.getDynamicObject();
 
-    if (root == nullptr || manifest.isArray())
+    if (root == nullptr)
         return false;
 
     if ((int)root->getProperty ("version") != 1)

@@ -50,6 +50,13 @@ bool isValidEntryPath (const juce::String& path);
     be opened or holds fewer than 8 bytes. */
 std::unique_ptr<juce::InputStream> openPackageFileStream (const juce::File& package, juce::String* error = nullptr);
 
+/** Checks a package's header and reads its manifest: the magic, a manifest length of 1 to 16 MiB within
+    totalLength, valid UTF-8, nesting shallow enough for the JSON parser, and a JSON object. The stream
+    must stand at the package's first byte. Returns the object, or a void var; manifestLength receives
+    the length when given. Any thread. */
+juce::var readPackageManifest (juce::InputStream& stream, juce::int64 totalLength,
+                               juce::int64* manifestLength = nullptr);
+
 /** One opened .sfzlib package: its manifest's entries and patches, read once and never changed.
     It keeps no file open and holds no entry data, so any thread may use a shared archive. Obtain
     archives through getCachedArchive. */

@@ -14,4 +14,11 @@ struct LoadProgress
 };
 
 using LoadProgressFunction = std::function<void (const LoadProgress&)>;
+
+/** Stages every load and import passes through. */
+namespace load_texts
+{
+inline const juce::String compiling = "Compiling regions";
+inline const juce::String preparingSamples = "Preparing samples";
+} // namespace load_texts
 } // namespace orvella::engine

@@ -5,6 +5,7 @@
 #include "Model/GroupPlaybackState.h"
 #include "Model/LoadProgress.h"
 #include "Model/PlaybackInstrument.h"
+#include "Model/PlaybackSnapshot.h"
 
 #include <map>
 #include <memory>
@@ -21,6 +22,8 @@ struct PreparedSfzLoad
     sfz::SfzDocument document;
     std::shared_ptr<PlaybackInstrument> instrument;
     std::shared_ptr<GroupPlaybackState> groupState;
+    /** The two with their note-on tables, built when the load is parked for the audio thread. */
+    std::shared_ptr<const PlaybackSnapshot> playback;
     fx::FxState fxState; // racks of the document's global section
     /** Group racks by group label, hidden group key or "note:" + note number. */
     std::map<juce::String, fx::FxState> groupFxStates;

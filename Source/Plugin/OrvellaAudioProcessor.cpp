@@ -1,8 +1,6 @@
 #include "Plugin/OrvellaAudioProcessor.h"
 
 #include "Document/SfzWriter.h"
-#include "Editing/SfzDocumentBuilder.h"
-#include "Editing/SfzSave.h"
 #include "Import/ImportServicesFactory.h"
 #include "Library/LibraryLocations.h"
 #include "Library/LibrarySettings.h"
@@ -34,8 +32,8 @@ bool isStandaloneWrapper (juce::AudioProcessor::WrapperType type)
 OrvellaAudioProcessor::OrvellaAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    groupEffects = [this] (const juce::String& key, juce::AudioBuffer<float>& audio)
-    { fxRackHost.processGroupRack (key, audio, 0, audio.getNumSamples()); };
+    groupEffects = [this] (const juce::String&, int keyId, juce::AudioBuffer<float>& audio)
+    { fxRackHost.processGroupRack (keyId, audio, 0, audio.getNumSamples()); };
 
     if (auto* pool = engine::SharedSamplePool::getInstance())
     {
@@ -263,45 +261,26 @@ fx::FxState OrvellaAudioProcessor::getInitialFxState()
 
 juce::String OrvellaAudioProcessor::getStateDocumentText()
 {
-    const auto& document = engine.getDocument();
-    const auto instrument = engine.getPlaybackInstrument();
-    const auto state = engine.getGroupPlaybackState();
-    const auto groups = fxRackHost.getGroupFxStates();
-
-    sfz::SfzDocument target;
-    juce::String title;
-    std::vector<int> regionOrder;
-    sfz::buildDocumentForSave (document, instrument.get(), state.get(), fxRackHost.getRackStates(), target, title,
-                               regionOrder, &groups);
-    return sfz::serialiseSfz (target, title);
+    return engine.getStateDocumentText (fxRackHost.getRackStates(), fxRackHost.getGroupFxStates());
 }
 
 bool OrvellaAudioProcessor::writeInstrument (const juce::File& destination, juce::String& reason, bool exportSamples)
 {
     reason.clear();
-    const auto instrument = engine.getPlaybackInstrument();
-    const auto state = engine.getGroupPlaybackState();
     const auto racks = fxRackHost.getRackStates();
     const auto groups = fxRackHost.getGroupFxStates();
 
-    // The write runs as a document edit: on success the engine plays the written document.
-    juce::String writeError, editError;
-    const auto written =
-        engine.runDocumentEdit (&editError, sfz::SfzWriterMessages::couldNotWrite, true, false,
-                                [&] (sfz::SfzDocument& document)
-                                {
-                                    return exportSamples ? sfz::exportSfz (destination, document, instrument.get(),
-                                                                           state.get(), racks, &writeError, &groups)
-                                                         : sfz::saveSfz (destination, document, instrument.get(),
-                                                                         state.get(), racks, &writeError, &groups);
-                                });
+    // On success the engine plays the written document.
+    const auto written = exportSamples ? engine.saveSfzTo (destination, racks, &reason, groups)
+                                       : engine.saveSfz (destination, racks, &reason, groups);
     if (!written)
     {
-        reason = writeError.isNotEmpty() ? writeError : editError;
+        if (reason.isEmpty())
+            reason = sfz::SfzWriterMessages::couldNotWrite;
         return false;
     }
 
-    fxRackHost.setGroupFxStates (sfz::readGroupFxStates (engine.getDocument(), engine.getInstrumentStructure()));
+    fxRackHost.setGroupFxStates (engine.getGroupFxStates());
     instrumentPublished();
     return true;
 }
@@ -318,48 +297,24 @@ bool OrvellaAudioProcessor::exportSfz (const juce::File& destination, juce::Stri
 
 std::function<juce::Result()> OrvellaAudioProcessor::makeExportCopyTask (const juce::File& destination)
 {
-    auto document = std::make_shared<sfz::SfzDocument> (engine.getDocument());
-    return [destination, document, instrument = engine.getPlaybackInstrument(), state = engine.getGroupPlaybackState(),
-            racks = fxRackHost.getRackStates(), groups = fxRackHost.getGroupFxStates()]()
-    {
-        juce::String error;
-        if (sfz::exportSfz (destination, *document, instrument.get(), state.get(), racks, &error, &groups))
-            return juce::Result::ok();
-        return juce::Result::fail (error.isNotEmpty() ? error : juce::String (sfz::SfzWriterMessages::couldNotWrite));
-    };
+    return engine.makeExportCopyTask (destination, fxRackHost.getRackStates(), fxRackHost.getGroupFxStates());
 }
 
 bool OrvellaAudioProcessor::pasteGroupFromClipboard (const sfz::SfzGroupClipboardSnapshot& snapshot,
                                                      const juce::String& targetGroupName,
-                                                     const juce::String& targetGroupKey, bool replaceTarget,
+                                                     const juce::String& targetGroupKey, bool asRoundRobinCopy,
                                                      juce::String* error)
 {
-    const auto name = targetGroupName.trim();
-    if (name.isEmpty() || !snapshot.groupSection.has_value())
+    if (targetGroupName.trim().isEmpty() || !snapshot.groupSection.has_value())
     {
         if (error != nullptr)
             *error = pasteGroupFailed;
         return false;
     }
 
-    // A hidden key names the n-th group section; any other text a group label.
-    const auto key = targetGroupKey.trim();
-    const auto hiddenPrefix = juce::String ("__orvella_group_");
-    const auto selector = key.isEmpty()                   ? name
-                          : key.startsWith (hiddenPrefix) ? key.fromFirstOccurrenceOf (hiddenPrefix, false, false)
-                                                          : key;
-
-    const auto previousInstrument = engine.getPlaybackInstrument();
-    const auto previousState = engine.getGroupPlaybackState();
-    const auto mode = engine.getPlaybackMode();
-    if (!engine.runDocumentEdit (error, pasteGroupFailed, true, false,
-                                 [&] (sfz::SfzDocument& document) {
-                                     return sfz::insertSnapshotRegions (document, snapshot, name, selector,
-                                                                        replaceTarget);
-                                 }))
+    if (!engine.pasteGroupFromClipboard (snapshot, targetGroupName, targetGroupKey, asRoundRobinCopy, error))
         return false;
 
-    engine.rebuildGroupPlaybackState (mode, previousState, previousInstrument);
     instrumentPublished();
     return true;
 }
@@ -370,34 +325,54 @@ bool OrvellaAudioProcessor::loadSf2Preset (const juce::File& file, int presetInd
                                            juce::String* error, juce::String* warnings,
                                            engine::LoadProgressFunction progress)
 {
-    for (auto* text : { instrumentName, error, warnings })
-        if (text != nullptr)
-            text->clear();
+    return loadImport (engine::makeSf2ImportPreparer (file, presetIndex), instrumentName, error, warnings,
+                       std::move (progress));
+}
 
-    // Prepared without touching the engine; only the install below changes it.
-    engine::LoadProgressFunction forward;
-    if (progress)
-        forward = [&progress] (const engine::LoadProgress& p)
-        {
-            if (p.fraction < 1.0)
-                progress (p);
-        };
+bool OrvellaAudioProcessor::loadExsInstrument (const juce::File& file, juce::String* instrumentName,
+                                               juce::String* error, juce::String* warnings,
+                                               engine::LoadProgressFunction progress)
+{
+    return loadImport (engine::makeExsImportPreparer (file), instrumentName, error, warnings, std::move (progress));
+}
 
-    auto prepared = engine::prepareSf2Import (engine, file, presetIndex, forward);
+bool OrvellaAudioProcessor::loadKmpFiles (const juce::Array<juce::File>& files, juce::String* instrumentName,
+                                          juce::String* error, juce::String* warnings,
+                                          engine::LoadProgressFunction progress)
+{
+    return loadImport (engine::makeKmpImportPreparer (files), instrumentName, error, warnings, std::move (progress));
+}
 
-    if (instrumentName != nullptr)
-        *instrumentName = prepared.name;
-    if (warnings != nullptr)
-        *warnings = prepared.warnings;
-    if (error != nullptr)
-        *error = prepared.error;
+bool OrvellaAudioProcessor::loadYamahaInstrument (const juce::File& file, juce::String* instrumentName,
+                                                  juce::String* error, juce::String* warnings,
+                                                  engine::LoadProgressFunction progress)
+{
+    return loadImport (engine::makeYamahaImportPreparer (file), instrumentName, error, warnings, std::move (progress));
+}
 
-    if (!installPreparedImport (std::move (prepared)))
-        return false;
+bool OrvellaAudioProcessor::loadDecentSamplerPreset (const juce::File& file, juce::String* instrumentName,
+                                                     juce::String* error, juce::String* warnings,
+                                                     engine::LoadProgressFunction progress)
+{
+    return loadImport (engine::makeDecentSamplerImportPreparer (file), instrumentName, error, warnings,
+                       std::move (progress));
+}
 
-    if (progress)
-        progress ({ 1.0, engine::import_texts::ready });
-    return true;
+bool OrvellaAudioProcessor::loadKontaktInstrument (const juce::File& file, juce::String* instrumentName,
+                                                   juce::String* error, juce::String* warnings,
+                                                   engine::LoadProgressFunction progress)
+{
+    return loadImport (engine::makeKontaktImportPreparer (file), instrumentName, error, warnings, std::move (progress));
+}
+
+bool OrvellaAudioProcessor::loadImport (const engine::SamplerEngine::ImportPreparer& preparer,
+                                        juce::String* instrumentName, juce::String* error, juce::String* warnings,
+                                        engine::LoadProgressFunction progress)
+{
+    // Prepared without touching the engine; only the install changes it, with the racks.
+    return engine.loadImport (preparer, instrumentName, error, warnings, std::move (progress),
+                              [this] (engine::PreparedImport&& prepared)
+                              { return installPreparedImport (std::move (prepared)); });
 }
 
 bool OrvellaAudioProcessor::installPreparedImport (engine::PreparedImport&& prepared)
@@ -470,7 +445,7 @@ void OrvellaAudioProcessor::setSampleCacheEnabled (bool enabled)
 void OrvellaAudioProcessor::setSampleInterpolationMode (engine::SampleInterpolationMode mode) noexcept
 {
     sampleInterpolationMode = mode;
-    engine.setInterpolationMode ((int)mode);
+    engine.setInterpolationMode (mode);
 }
 
 // ---- state ------------------------------------------------------------------------------------

@@ -110,7 +110,11 @@ public:
         instrument uses them and they hold effects, else the instrument's own racks with empty
         Send slots taken from the defaults. */
     orvella::fx::FxState getInitialFxState();
-    /** The current document as SFZ text, with the current racks and group racks. */
+    // Saving, the state text and pasting run the engine's own operations, so that the instrument's
+    // structure (group order, round-robin families) and its sample paths are written the same way
+    // whichever way the document leaves.
+
+    /** The plug-in state's SFZ text, with the current racks and group racks. */
     juce::String getStateDocumentText();
 
     /** Save and Save As: writes the instrument with the current racks and group racks; on success
@@ -121,11 +125,13 @@ public:
     /** A copy of the instrument as it is now that may be written to the destination on any thread. */
     std::function<juce::Result()> makeExportCopyTask (const juce::File& destination);
 
-    /** Pastes a copied group at the target group (by key, or by name when the key is blank). */
+    /** Pastes a copied group named targetGroupName: at the end, or as another round-robin copy of the
+        target group (by key, or by name when the key is blank). Refused for a blank name or a snapshot
+        without a group. */
     bool pasteGroupFromClipboard (const orvella::sfz::SfzGroupClipboardSnapshot& snapshot,
                                   const juce::String& targetGroupName, const juce::String& targetGroupKey,
-                                  bool replaceTarget, juce::String* error);
-    static inline const juce::String pasteGroupFailed = "Could not paste group.";
+                                  bool asRoundRobinCopy, juce::String* error);
+    static constexpr const char* pasteGroupFailed = orvella::engine::EditMessages::pasteGroupFailed;
 
     // ---- imports of other formats ------------------------------------------------------------
 
@@ -135,8 +141,21 @@ public:
         changes nothing. */
     bool loadSf2Preset (const juce::File& file, int presetIndex, juce::String* instrumentName, juce::String* error,
                         juce::String* warnings, orvella::engine::LoadProgressFunction progress);
+    /** Message thread: the same for an EXS instrument, Korg KMP sample maps (one group per file, samples
+        held in memory), a Yamaha X7U/X8U library (waveforms extracted beside it as WAV files), a Decent
+        Sampler preset or library (a library unpacked beside itself) and a Kontakt instrument. */
+    bool loadExsInstrument (const juce::File& file, juce::String* instrumentName, juce::String* error,
+                            juce::String* warnings, orvella::engine::LoadProgressFunction progress);
+    bool loadKmpFiles (const juce::Array<juce::File>& files, juce::String* instrumentName, juce::String* error,
+                       juce::String* warnings, orvella::engine::LoadProgressFunction progress);
+    bool loadYamahaInstrument (const juce::File& file, juce::String* instrumentName, juce::String* error,
+                               juce::String* warnings, orvella::engine::LoadProgressFunction progress);
+    bool loadDecentSamplerPreset (const juce::File& file, juce::String* instrumentName, juce::String* error,
+                                  juce::String* warnings, orvella::engine::LoadProgressFunction progress);
+    bool loadKontaktInstrument (const juce::File& file, juce::String* instrumentName, juce::String* error,
+                                juce::String* warnings, orvella::engine::LoadProgressFunction progress);
     /** Message thread: installs an import prepared on a job thread with the engine's
-        prepareSf2Import, as loadSf2Preset does; false (and nothing changed) for a failed one. */
+        prepareImport, as the load functions do; false (and nothing changed) for a failed one. */
     bool installPreparedImport (orvella::engine::PreparedImport&& prepared);
 
     /** Changes whenever a new instrument is published; read with an acquire load. */
@@ -210,6 +229,9 @@ private:
     bool writeInstrument (const juce::File& destination, juce::String& reason, bool exportSamples);
     void applyEffectStates (const orvella::fx::FxState& racks, const orvella::fx::FxRackHost::GroupFxStates& groups);
     void instrumentPublished() noexcept { instrumentRevision.fetch_add (1, std::memory_order_acq_rel); }
+    /** The load functions' one body: prepares the import without touching the engine, then installs it. */
+    bool loadImport (const orvella::engine::SamplerEngine::ImportPreparer& preparer, juce::String* instrumentName,
+                     juce::String* error, juce::String* warnings, orvella::engine::LoadProgressFunction progress);
 
     orvella::engine::SamplerEngine engine;
     orvella::fx::FxRackHost fxRackHost;
@@ -242,7 +264,7 @@ private:
     // Message-thread state.
     orvella::engine::SampleLoadingMode sampleLoadingMode = orvella::engine::fastDisk;
     orvella::engine::LibraryPreloadMode libraryPreloadMode = orvella::engine::LibraryPreloadMode::off;
-    orvella::engine::SampleInterpolationMode sampleInterpolationMode = orvella::engine::SampleInterpolationMode::normal;
+    orvella::engine::SampleInterpolationMode sampleInterpolationMode = orvella::engine::SampleInterpolationMode::Normal;
     orvella::GroupRuntimeSettings activatedGlobalSettings;
     orvella::PluginStateData restoredInstrument; // path and text of a restored state whose instrument did not load
     bool stateRestored = false;

@@ -1,5 +1,6 @@
 #include "SamplerEngineTestSupport.h"
 
+#include "../Model/RoundRobinFamilyText.h"
 #include "Document/SfzReader.h"
 #include "Model/RoundRobinFamilies.h"
 
@@ -35,7 +36,7 @@ TEST (SamplerEngineSave, GroupSettingsSurviveSaveAsAndReopen)
     settings.polyphony = 5;
     settings.volumeDb = -7.0;
     settings.ampEnvelope.release = 1.5;
-    settings.filters[0].type = 1;
+    settings.filters[0].type = FilterType::LowPass2;
     settings.filters[0].cutoff = 1200.0;
     engine.setGroupRuntimeSettings ("Strings", settings);
     const auto before = engine.getPlaybackInstrument();
@@ -194,18 +195,7 @@ TEST (SamplerEngineSave, RoundRobinFamilyOfGroupsSurvivesSaveAndExport)
     const auto file = fixture.writeSfz ("family.sfz", "<group> group_label=A\n<region> sample=a.wav key=40\n"
                                                       "<group> group_label=B\n<region> sample=b.wav key=40\n");
 
-    const auto familyOf = [] (const InstrumentStructure& structure)
-    {
-        juce::String out;
-        for (const auto& group : structure.groups)
-        {
-            out << group.label << (group.familyName.isNotEmpty() ? " family" : "");
-            for (const auto& copy : group.roundRobinCopies)
-                out << " rr" << copy.mode << ":" << copy.position << "/" << copy.count;
-            out << "\n";
-        }
-        return out;
-    };
+    const auto familyOf = [] (const InstrumentStructure& structure) { return test::roundRobinFamilyText (structure); };
 
     for (const bool exported : { false, true })
     {

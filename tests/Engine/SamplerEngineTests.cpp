@@ -30,7 +30,7 @@ TEST (SamplerEngine, NothingLoaded)
     EXPECT_EQ (engine.getPlaybackMode(), InstrumentPlaybackMode::Tone);
     EXPECT_TRUE (engine.getGroupNames().isEmpty());
     EXPECT_TRUE (engine.getInstrumentStructure().groups.empty());
-    EXPECT_EQ (engine.getInstrumentStructure().kind, 0);
+    EXPECT_EQ (engine.getInstrumentStructure().kind, InstrumentPlaybackMode::Tone);
     EXPECT_EQ (engine.getGroupRuntimeSettings ("Piano").polyphony, GroupRuntimeSettings().polyphony);
     EXPECT_EQ (engine.getNoteRuntimeSettings (36).volumeDb, GroupRuntimeSettings().volumeDb);
     EXPECT_FALSE (engine.isFromLibraryPackage());
@@ -502,4 +502,40 @@ TEST (SamplerEngine, KeyboardNotesAreClampedAndReachTheVoicesThroughTheAudioThre
     engine.resetVoices();
     test::renderOnce (engine);
     EXPECT_EQ (voices.getActiveVoiceCount(), 0);
+}
+
+TEST (SamplerEngine, VoicesPlayWhatWasLastPublished)
+{
+    // Note-on reads tables built when the instrument or its settings are published, and those the
+    // audio thread switches to with a pending load.
+    EngineFixture fixture;
+    SamplerEngine engine;
+    engine.prepare (44100.0, 64, 2);
+    ASSERT_TRUE (engine.loadSfzFile (fixture.twoGroups(), InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
+    const auto& voices = SamplerEngineTestAccess::voices (engine);
+    const auto play = [&] (int note)
+    {
+        engine.resetVoices();
+        test::renderOnce (engine);
+        engine.takePlayedRegions();
+        test::renderOnce (engine, test::midiOf ({ juce::MidiMessage::noteOn (1, note, 0.8f) }));
+        auto played = engine.takePlayedRegions();
+        std::sort (played.begin(), played.end());
+        return played;
+    };
+
+    EXPECT_EQ (play (40), (std::vector<int>{ 0, 2 }));
+    engine.setGroupEnabled ("strings", false);
+    EXPECT_EQ (play (40), std::vector<int>{ 0 });
+    engine.setGroupEnabled ("Strings", true);
+    EXPECT_EQ (play (41), (std::vector<int>{ 0, 3 }));
+
+    ASSERT_TRUE (engine.prepareSfzLoadDeferred (fixture.oneRegion(), InstrumentPlaybackMode::Tone, nullptr, nullptr, {},
+                                                {}, {}, {}));
+    engine.resetVoices();
+    test::renderOnce (engine);
+    ASSERT_TRUE (engine.takePendingLoad (nullptr, nullptr));
+    EXPECT_EQ (play (40), std::vector<int>{});
+    EXPECT_EQ (play (60), std::vector<int>{ 0 });
+    EXPECT_EQ (voices.getActiveVoiceCount(), 1);
 }

@@ -3,9 +3,11 @@
 #include "FX/EffectParameters.h"
 #include "FX/FxPreparationWorker.h"
 #include "FX/FxRackHost.h"
+#include "Library/NameIds.h"
 
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -44,6 +46,10 @@ TEST (FxRackStress, SlotsChangeWhileRenderingAndPreparing)
     std::atomic<bool> allFinite { true };
     std::atomic<int> blocks { 0 };
 
+    std::map<juce::String, int> keyIds;
+    for (const auto& key : groupKeys)
+        keyIds[key] = orvella::nameIdOf (key);
+
     std::thread render ([&] {
         juce::AudioBuffer<float> output (2, blockSize), group (2, blockSize), bus (2, blockSize);
         std::mt19937 random (3);
@@ -57,7 +63,10 @@ TEST (FxRackStress, SlotsChangeWhileRenderingAndPreparing)
             for (const auto& key : groupKeys)
             {
                 group.makeCopyOf (output, true);
-                if (host.processGroupRack (key, group, 0, blockSize))
+                // Every other block by the key's id, as the voices reach their racks.
+                const auto processed = blocks.load() % 2 == 0 ? host.processGroupRack (key, group, 0, blockSize)
+                                                               : host.processGroupRack (keyIds.at (key), group, 0, blockSize);
+                if (processed)
                     output.addFrom (0, 0, group, 0, 0, blockSize);
             }
             host.getRack (RackType::master).process (output, 0, blockSize);

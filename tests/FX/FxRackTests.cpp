@@ -3,6 +3,7 @@
 #include "FX/EffectParameters.h"
 #include "FX/FxPreparationWorker.h"
 #include "FX/FxRackHost.h"
+#include "Library/NameIds.h"
 
 #include <cmath>
 #include <functional>
@@ -157,6 +158,13 @@ TEST (FxRackHost, GroupRacksFollowTheirKeys)
     juce::AudioBuffer<float> buffer (2, blockSize);
     EXPECT_FALSE (host.processGroupRack ("b", buffer, 0, blockSize));
     EXPECT_TRUE (host.processGroupRack ("c", buffer, 0, blockSize));
+
+    // By the key's id, as the voices reach them, the same racks are found.
+    for (const auto* key : { "b", "c", "note:36", "never a rack" })
+        EXPECT_EQ (host.processGroupRack (orvella::nameIdOf (key), buffer, 0, blockSize),
+                   host.processGroupRack (key, buffer, 0, blockSize))
+            << key;
+    EXPECT_FALSE (host.processGroupRack (0, buffer, 0, blockSize));
 }
 
 TEST (FxRackHost, PreparationRequestsReachEverySlot)

@@ -6,6 +6,7 @@
 #include "FX/EffectParameters.h"
 #include "Import/Sf2Reader.h"
 #include "ImportTestFolder.h"
+#include "ImportTestInstruments.h"
 #include "Model/FxRackOpcodes.h"
 #include "Sf2TestWriter.h"
 
@@ -69,7 +70,7 @@ struct ImportRig
 int keyOf (const engine::PlaybackInstrument& instrument)
 {
     for (const auto& region : instrument.regions)
-        if (region.trigger == 0)
+        if (region.trigger == TriggerMode::Attack)
             return (region.keyLow + region.keyHigh) / 2;
     return 60;
 }
@@ -142,27 +143,7 @@ TEST (Sf2ProcessorImport, AFailedImportLeavesThePreviousInstrumentUntouched)
                                    { "negative preset index", goodFile, -1 } };
 
     ImportRig rig;
-    test::writeLevelWav (folder.file ("Racked.wav"), 0.3f, 48000, ImportRig::rate);
-    const auto sfzFile = folder.file ("Racked.sfz");
-    {
-        // A Master delay and a chorus in the group's rack.
-        auto read =
-            sfz::parseSfzText ("<group> group_label=Lead\n<region> sample=Racked.wav\n", sfzFile.getFullPathName());
-        fx::FxState racks;
-        racks.reset();
-        racks.getSlot (fx::RackType::master, 0).effectType = fx::EffectType::delay;
-        racks.getSlot (fx::RackType::master, 0).parameters = fx::getDefaultEffectParameters (fx::EffectType::delay);
-        sfz::writeGlobalFxOpcodes (read.document, racks);
-        fx::FxState groupRacks;
-        groupRacks.reset();
-        groupRacks.getSlot (fx::RackType::group, 1).effectType = fx::EffectType::chorus;
-        groupRacks.getSlot (fx::RackType::group, 1).parameters =
-            fx::getDefaultEffectParameters (fx::EffectType::chorus);
-        for (auto& section : read.document.sections)
-            if (section.type == sfz::SfzSectionType::Group)
-                sfz::writeGroupFxOpcodes (section, groupRacks);
-        ASSERT_TRUE (sfzFile.replaceWithText (sfz::serialiseSfz (read.document, {})));
-    }
+    const auto sfzFile = test::writeRackedInstrument (folder.folder, ImportRig::rate);
     juce::String error;
     ASSERT_TRUE (rig.processor.loadSfzFile (sfzFile, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
     auto& host = rig.processor.getFxRackHost();

@@ -1,6 +1,7 @@
 #include "Import/Sf2PresetConversion.h"
 
 #include "ImportTestFolder.h"
+#include "ImportTestInstruments.h"
 #include "Sf2TestWriter.h"
 
 #include <gtest/gtest.h>
@@ -137,19 +138,7 @@ TEST (Sf2ReaderStress, RandomByteFlipsNeverCrashOrOverAllocate)
 
     for (int round = 0; round < 1500; ++round)
     {
-        auto damaged = bytes;
-        const auto flips = 1 + (int)(random() % 8);
-
-        for (int f = 0; f < flips; ++f)
-        {
-            const auto at = random() % damaged.size();
-            // Mostly single bits; sometimes a whole byte set to an extreme, which hits sizes and counts.
-            if (random() % 4 == 0)
-                damaged[at] = (char)((random() % 2) ? 0xff : 0x00);
-            else
-                damaged[at] = (char)(damaged[at] ^ (1 << (random() % 8)));
-        }
-
+        const auto damaged = test::damagedCopy (bytes, random);
         readAndConvertEverything (file, damaged, "round " + juce::String (round));
     }
 }

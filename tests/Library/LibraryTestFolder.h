@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../UniqueTempFolder.h"
+#include "Library/SettingsFolders.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,7 +10,10 @@ namespace orvella::test
 /** A fresh folder in the system's temporary folder, deleted with the object. */
 struct LibraryTestFolder
 {
-    LibraryTestFolder() : root (orvella::test::makeUniqueTempFolder ("orvella-library-test")) {}
+    LibraryTestFolder()
+        : root (orvella::test::makeUniqueTempFolder ("orvella-library-test"))
+    {
+    }
 
     ~LibraryTestFolder() { root.deleteRecursively(); }
 
@@ -34,4 +38,37 @@ struct LibraryTestFolder
 
     juce::File root;
 };
+
+/** Writes a library location file ("location.xml" or "user-location.xml") below an application-data
+    folder, naming target. */
+inline void writeLocationFile (const juce::File& appData, const juce::String& fileName, const juce::String& rootTag,
+                               const juce::File& target)
+{
+    juce::XmlElement root (rootTag);
+    root.setAttribute ("version", "3");
+    root.setAttribute ("path", target.getFullPathName());
+    const auto file = appData.getChildFile ("Kelvane Audio/Library").getChildFile (fileName);
+    file.getParentDirectory().createDirectory();
+    root.writeTo (file);
+}
+
+/** Points the application-data folder (settings, location files, overrides) at a test folder. */
+struct RedirectedApplicationData
+{
+    explicit RedirectedApplicationData (const juce::File& folder)
+    {
+        orvella::library_settings::setApplicationDataFolderOverride (folder);
+    }
+
+    ~RedirectedApplicationData() { orvella::library_settings::setApplicationDataFolderOverride ({}); }
+};
 } // namespace orvella::test
+
+namespace juce
+{
+/** Readable failure output for string lists. */
+inline void PrintTo (const StringArray& array, std::ostream* out)
+{
+    *out << "{" << array.joinIntoString (" | ").toStdString() << "}";
+}
+} // namespace juce

@@ -13,11 +13,16 @@
 // Offline renderer: plays an instrument from a MIDI file into a WAV file without a window.
 //   orvella-render INSTRUMENT.sfz SONG.mid OUT.wav [--rate 48000] [--block 256] [--bits 32]
 //   orvella-render SOUNDFONT.sf2 SONG.mid OUT.wav --preset N (N: position among the file's presets)
+//   orvella-render FILE.exs|FILE.kmp|FILE.x7u|FILE.x8u|FILE.dspreset|FILE.dslibrary|FILE.nki SONG.mid OUT.wav (imported
+//   as the editor imports them)
 namespace
 {
 constexpr const char* usage =
     "usage: orvella-render INSTRUMENT.sfz SONG.mid OUT.wav [--rate 48000] [--block 256] [--bits 32]\n"
     "       orvella-render SOUNDFONT.sf2 SONG.mid OUT.wav [--preset 0] [--rate 48000] [--block 256] [--bits 32]\n"
+    "       orvella-render FILE.exs|FILE.kmp|FILE.x7u|FILE.x8u|FILE.dspreset|FILE.dslibrary|FILE.nki SONG.mid OUT.wav "
+    "[--rate 48000] [--block 256] "
+    "[--bits 32]\n"
     "  --bits 32 writes 32-bit float samples, which keep levels above full scale;\n"
     "  --bits 24 and --bits 16 write integers and clip them.\n";
 constexpr double tailSeconds = 3.0;
@@ -96,6 +101,27 @@ orvella::InstrumentPlaybackMode modeOf (const juce::File& sfz)
     return orvella::InstrumentPlaybackMode::Tone;
 }
 
+/** Opens the instrument by its extension: the importers for other samplers' formats, else SFZ. */
+bool load (OrvellaAudioProcessor& processor, const Options& options, juce::String& error, juce::String& warnings)
+{
+    const auto& file = options.instrument;
+
+    if (isSoundFont (file))
+        return processor.loadSf2Preset (file, options.preset, nullptr, &error, &warnings, {});
+    if (file.hasFileExtension ("exs"))
+        return processor.loadExsInstrument (file, nullptr, &error, &warnings, {});
+    if (file.hasFileExtension ("kmp"))
+        return processor.loadKmpFiles ({ file }, nullptr, &error, &warnings, {});
+    if (file.hasFileExtension ("x7u;x8u"))
+        return processor.loadYamahaInstrument (file, nullptr, &error, &warnings, {});
+    if (file.hasFileExtension ("dspreset;dslibrary"))
+        return processor.loadDecentSamplerPreset (file, nullptr, &error, &warnings, {});
+    if (file.hasFileExtension ("nki"))
+        return processor.loadKontaktInstrument (file, nullptr, &error, &warnings, {});
+
+    return processor.loadSfzFile (file, modeOf (file), &error, &warnings);
+}
+
 bool readSong (const juce::File& file, juce::MidiMessageSequence& events, juce::String& error)
 {
     juce::FileInputStream stream (file);
@@ -159,10 +185,7 @@ int render (const Options& options)
     processor->prepareToPlay (options.rate, options.block);
 
     juce::String warnings;
-    const auto loaded =
-        isSoundFont (options.instrument)
-            ? processor->loadSf2Preset (options.instrument, options.preset, nullptr, &error, &warnings, {})
-            : processor->loadSfzFile (options.instrument, modeOf (options.instrument), &error, &warnings);
+    const auto loaded = load (*processor, options, error, warnings);
     if (!loaded)
     {
         std::cerr << "Could not load " << options.instrument.getFullPathName() << ": " << error << "\n";

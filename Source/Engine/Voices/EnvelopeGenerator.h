@@ -2,6 +2,7 @@
 
 #include "Engine/Voices/EnvelopeCurve.h"
 #include "Engine/Voices/VoiceDsp.h"
+#include "Model/GroupRuntimeSettings.h"
 
 namespace orvella::engine::voices
 {
@@ -10,13 +11,8 @@ namespace orvella::engine::voices
 class EnvelopeGenerator
 {
 public:
-    struct Parameters
-    {
-        double delay = 0.0, attack = 0.0, attackShape = 0.0, hold = 0.0;
-        double decay1 = 0.0, decay1Shape = -5.0, sustain1 = 1.0;
-        double decay2 = 0.0, decay2Shape = -5.0, sustain2 = 1.0;
-        double release = 0.0, releaseShape = -5.0;
-    };
+    /** The stored envelope: times in seconds as given to start, in samples inside. */
+    using Parameters = GroupRuntimeSettings::Envelope;
 
     enum class Stage
     {

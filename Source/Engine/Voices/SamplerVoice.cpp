@@ -17,12 +17,6 @@ double dbToGain (double db) noexcept
     return fastExp2 (std::clamp (db, -144.0, 24.0) * 0.16609640474436813);
 }
 
-EnvelopeGenerator::Parameters toParameters (const GroupRuntimeSettings::Envelope& e) noexcept
-{
-    return { e.delay,    e.attack, e.attackShape, e.hold,     e.decay1,  e.decay1Shape,
-             e.sustain1, e.decay2, e.decay2Shape, e.sustain2, e.release, e.releaseShape };
-}
-
 double& envelopeField (GroupRuntimeSettings::Envelope& e, int field) noexcept
 {
     double* fields[] = { &e.delay,    &e.attack, &e.attackShape, &e.hold,     &e.decay1,  &e.decay1Shape,
@@ -45,100 +39,6 @@ float catmullRom (float y0, float y1, float y2, float y3, float t) noexcept
     return ((a * t + b) * t + c) * t + y1;
 }
 } // namespace
-
-void SamplerVoice::copyFrom (const SamplerVoice& o) noexcept
-{
-    region = o.region;
-    routingKey = o.routingKey;
-    instrumentSlot = o.instrumentSlot;
-    regionIndex = o.regionIndex;
-    note = o.note;
-    velocity = o.velocity;
-    order = o.order;
-    preview = o.preview;
-    ignoresNoteOff = o.ignoresNoteOff;
-    sustained = o.sustained;
-    sustainPedalEnabled = o.sustainPedalEnabled;
-    exclusiveGroup = o.exclusiveGroup;
-    polyphony = o.polyphony;
-    sends = o.sends;
-    active.store (o.active.load (std::memory_order_relaxed), std::memory_order_relaxed);
-    groupName = o.groupName;
-    released = o.released;
-    stopping = o.stopping;
-    sample = o.sample;
-    directLeft = o.directLeft;
-    directRight = o.directRight;
-    position = o.position;
-    increment = o.increment;
-    incrementStep = o.incrementStep;
-    frames = o.frames;
-    loopStart = o.loopStart;
-    loopEnd = o.loopEnd;
-    looping = o.looping;
-    wrapped = o.wrapped;
-    lastPrefetchBlock = o.lastPrefetchBlock;
-    keyRoots = o.keyRoots;
-    depthScales = o.depthScales;
-    ampEnvelopeSeconds = o.ampEnvelopeSeconds;
-    pitchEnvelopeSeconds = o.pitchEnvelopeSeconds;
-    filterEnvelopeSeconds = o.filterEnvelopeSeconds;
-    ampEnvelope = o.ampEnvelope;
-    pitchEnvelope = o.pitchEnvelope;
-    filterEnvelopes = o.filterEnvelopes;
-    lfos = o.lfos;
-    lfoFrequency = o.lfoFrequency;
-    lfoValue = o.lfoValue;
-    filter1 = o.filter1;
-    filter2 = o.filter2;
-    filterModes = o.filterModes;
-    baseCutoff = o.baseCutoff;
-    baseResonance = o.baseResonance;
-    envelopeDepth = o.envelopeDepth;
-    lastLevelDb = o.lastLevelDb;
-    lastLevel = o.lastLevel;
-    lastPan = o.lastPan;
-    lastPanLeft = o.lastPanLeft;
-    lastPanRight = o.lastPanRight;
-    lastSemitones = o.lastSemitones;
-    lastIncrement = o.lastIncrement;
-    lastCutoff = o.lastCutoff;
-    lastResonance = o.lastResonance;
-    routes = o.routes;
-    outputRate = o.outputRate;
-    rateRatio = o.rateRatio;
-    basePitchSemitones = o.basePitchSemitones;
-    bendUp = o.bendUp;
-    bendDown = o.bendDown;
-    pitchEnvelopeDepth = o.pitchEnvelopeDepth;
-    keyCenter = o.keyCenter;
-    pitchKeytrack = o.pitchKeytrack;
-    regionShiftSemitones = o.regionShiftSemitones;
-    glideOffset = o.glideOffset;
-    glideStart = o.glideStart;
-    glideLength = o.glideLength;
-    glideElapsed = o.glideElapsed;
-    glideCurve = o.glideCurve;
-    baseGainDb = o.baseGainDb;
-    velocityGain = o.velocityGain;
-    basePan = o.basePan;
-    gainLeft = o.gainLeft;
-    gainRight = o.gainRight;
-    stepLeft = o.stepLeft;
-    stepRight = o.stepRight;
-    periodLeft = o.periodLeft;
-    firstPeriod = o.firstPeriod;
-    crossfades = o.crossfades;
-    hasCrossfade = o.hasCrossfade;
-    pitchEnvelopeUsed = o.pitchEnvelopeUsed;
-    filterEnvelopeUsed = o.filterEnvelopeUsed;
-}
-
-bool SamplerVoice::belongsToGroup (juce::StringRef name) const noexcept
-{
-    return region != nullptr && (region->groupKey.equalsIgnoreCase (name) ||
-                                 (region->groupLabel.isNotEmpty() && region->groupLabel.equalsIgnoreCase (name)));
-}
 
 double SamplerVoice::sourceValue (int id, const PerformanceState& perf) const noexcept
 {
@@ -187,6 +87,8 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
 
     region = p.region;
     routingKey = p.routingKey;
+    routingId = p.routingId;
+    groupMatchIds = p.groupMatchIds;
     regionIndex = p.regionIndex;
     instrumentSlot = p.instrumentSlot;
     note = juce::jlimit (0, 127, p.note);
@@ -229,16 +131,16 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
         field = std::clamp (field + er.amount * sourceValue (er.source, perf), 0.0, isLevel ? 1.0 : 30.0);
     }
 
-    ampEnvelope.start (toParameters (ampEnvelopeSeconds), outputRate);
+    ampEnvelope.start (ampEnvelopeSeconds, outputRate);
     pitchEnvelopeDepth = finiteOr (s.pitchEnvelopeDepthCents, 0.0);
-    pitchEnvelope.start (toParameters (pitchEnvelopeSeconds), outputRate);
+    pitchEnvelope.start (pitchEnvelopeSeconds, outputRate);
     for (size_t i = 0; i < 2; ++i)
     {
-        filterModes[i] = FilterMode::fromType (filters[i].type);
+        filterModes[i] = FilterMode::fromType (toStored (filters[i].type));
         baseCutoff[i] = finiteOr (filters[i].cutoff, 20000.0);
         baseResonance[i] = finiteOr (filters[i].resonance, 0.0);
         envelopeDepth[i] = std::clamp (finiteOr (filters[i].depth, 0.0), -12000.0, 12000.0);
-        filterEnvelopes[i].start (toParameters (filterEnvelopeSeconds[i]), outputRate);
+        filterEnvelopes[i].start (filterEnvelopeSeconds[i], outputRate);
     }
     filter1.reset();
     filter2.reset();
@@ -263,7 +165,8 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
         lfoValue[i] = 0.0f;
         const auto phase =
             l.freeRunning ? std::fmod ((double)perf.sampleClock * lfoFrequency[i] / outputRate, 1.0) : 0.0;
-        lfos[i].start (l.waveform, l.bipolar, phase, l.delay, l.attack, outputRate, p.seed + (std::uint32_t)i * 7919u);
+        lfos[i].start (toStored (l.waveform), l.bipolar, phase, l.delay, l.attack, outputRate,
+                       p.seed + (std::uint32_t)i * 7919u);
     }
 
     // Pitch.
@@ -297,9 +200,9 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     basePan = std::clamp (finiteOr (pan, 0.0), -100.0, 100.0);
     velocityGain = routes.hasVelocityTrack ? velocityTrackGain (routes.velocityTrackPercent, velocity) : 1.0;
     crossfades[0] = { r.ccController,    r.crossfadeInEnabled, r.crossfadeOutEnabled, r.crossfadeInLow,
-                      r.crossfadeInHigh, r.crossfadeOutLow,    r.crossfadeOutHigh,    r.ccCrossfadeCurve };
+                      r.crossfadeInHigh, r.crossfadeOutLow,    r.crossfadeOutHigh,    toStored (r.ccCrossfadeCurve) };
     crossfades[1] = { s.ccNumber,        s.crossfadeInActive, s.crossfadeOutActive, s.crossfadeInLow,
-                      s.crossfadeInHigh, s.crossfadeOutLow,   s.crossfadeOutHigh,   s.ccCrossfadeCurve };
+                      s.crossfadeInHigh, s.crossfadeOutLow,   s.crossfadeOutHigh,   toStored (s.ccCrossfadeCurve) };
     for (const auto& x : crossfades)
         hasCrossfade = hasCrossfade || (x.controller >= 0 && x.controller < 128 && (x.inEnabled || x.outEnabled));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/Voices/EnvelopeGenerator.h"
+#include "Engine/Voices/MidiPerformance.h"
 #include "Engine/Voices/VoiceFilters.h"
 #include "Engine/Voices/VoiceLfo.h"
 #include "Engine/Voices/VoiceModulation.h"
@@ -15,16 +16,6 @@ namespace orvella::engine
 {
 class SampleData;
 
-/** The MIDI state the voices read their controller sources from. Audio thread. */
-struct PerformanceState
-{
-    std::array<int, 128> controllers{};
-    std::array<int, 128> polyAftertouch{};
-    int channelAftertouch = 0;
-    double pitchBend = 0.0; // -1..1
-    std::uint64_t sampleClock = 0;
-};
-
 /** What a voice needs to start one region of one note. */
 struct VoiceStartParameters
 {
@@ -36,6 +27,8 @@ struct VoiceStartParameters
     const GroupRuntimeSettings* global = nullptr;
     bool settingsFromEntry = false;
     const juce::String* routingKey = nullptr;
+    int routingId = 0;                        // equal for voices of one bus
+    std::array<int, 2> groupMatchIds{ 0, 0 }; // the group key's and label's (0: none), for stops
     int note = 60;
     int velocity = 100;
     double outputRate = 44100.0;
@@ -56,12 +49,8 @@ class SamplerVoice
 {
 public:
     SamplerVoice() = default;
-    SamplerVoice (const SamplerVoice& other) noexcept { copyFrom (other); }
-    SamplerVoice& operator= (const SamplerVoice& other) noexcept
-    {
-        copyFrom (other);
-        return *this;
-    }
+    SamplerVoice (const SamplerVoice&) = delete;
+    SamplerVoice& operator= (const SamplerVoice&) = delete;
 
     // Audio thread.
     void start (const VoiceStartParameters& parameters, const PerformanceState& performance) noexcept;
@@ -84,10 +73,17 @@ public:
     // Read by the pool on the audio thread.
     bool isReleased() const noexcept { return released; }
     bool isStopping() const noexcept { return stopping; }
-    bool belongsToGroup (juce::StringRef name) const noexcept;
+    /** Whether the group key or label of the region playing has this group-name id. */
+    bool belongsToGroup (int groupMatchId) const noexcept
+    {
+        return region != nullptr && groupMatchId != 0 &&
+               (groupMatchIds[0] == groupMatchId || groupMatchIds[1] == groupMatchId);
+    }
 
     const PlaybackRegion* region = nullptr;
     const juce::String* routingKey = nullptr;
+    int routingId = 0;
+    std::array<int, 2> groupMatchIds{ 0, 0 };
     int instrumentSlot = -1;
     int regionIndex = -1;
     int note = 60;
@@ -102,7 +98,6 @@ public:
     std::array<float, 4> sends{};
 
 private:
-    void copyFrom (const SamplerVoice& other) noexcept;
     void updateControl (const PerformanceState& performance) noexcept;
     double sourceValue (int sourceId, const PerformanceState& performance) const noexcept;
     template <bool cubic> int readDirect (float* l, float* r, int n) noexcept;

@@ -21,7 +21,10 @@ struct Quad
 {
     float v[4]{};
     Quad() = default;
-    Quad (float a, float b, float c, float d) noexcept : v{ a, b, c, d } {}
+    Quad (float a, float b, float c, float d) noexcept
+        : v{ a, b, c, d }
+    {
+    }
     float operator[] (int i) const noexcept { return v[i]; }
     friend Quad operator+ (Quad a, Quad b) noexcept { return { a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3] }; }
     friend Quad operator* (Quad a, Quad b) noexcept { return { a[0] * b[0], a[1] * b[1], a[2] * b[2], a[3] * b[3] }; }
@@ -185,8 +188,8 @@ private:
 
         void storeTo (Section& section) const noexcept
         {
-            const float values[coefficientCount] = { own[0],   cross[0], in[0],  cross[2], own[2],
-                                                     in[2],    out[0],   out[2], direct[0] };
+            const float values[coefficientCount] = { own[0], cross[0], in[0],  cross[2], own[2],
+                                                     in[2],  out[0],   out[2], direct[0] };
             for (int i = 0; i < coefficientCount; ++i)
                 section.c[i] = values[i];
         }
@@ -200,10 +203,14 @@ private:
         Quad own, cross, in, out, direct, own2, cross2, in2;
 
         explicit Runner (const Packed& p) noexcept
-            : own (p.own), cross (p.cross), in (p.in), out (p.out), direct (p.direct),
-              own2 (p.own * p.own + p.cross * swapHalves (p.cross)),
-              cross2 (p.own * p.cross + p.cross * swapHalves (p.own)),
-              in2 (p.own * p.in + p.cross * swapHalves (p.in))
+            : own (p.own)
+            , cross (p.cross)
+            , in (p.in)
+            , out (p.out)
+            , direct (p.direct)
+            , own2 (p.own * p.own + p.cross * swapHalves (p.cross))
+            , cross2 (p.own * p.cross + p.cross * swapHalves (p.own))
+            , in2 (p.own * p.in + p.cross * swapHalves (p.in))
         {
         }
 

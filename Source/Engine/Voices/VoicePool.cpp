@@ -3,14 +3,10 @@
 #include "Model/PortamentoCurve.h"
 #include "Samples/SampleData.h"
 
-#include <cstring>
-
 namespace orvella::engine
 {
 namespace
 {
-constexpr double stealFadeSeconds = 0.005;
-
 bool inRange (int value, int low, int high) noexcept
 {
     return value >= std::min (low, high) && value <= std::max (low, high);
@@ -31,27 +27,28 @@ bool triggerRangePasses (int controller, int low, int high, bool inEnabled, int 
 double VoicePool::portamentoTimeFactor (const GroupRuntimeSettings& settings, int velocity) const noexcept
 {
     // Routes to the glide time scale it by their share at note-on; LFOs have not started yet.
+    const auto& perf = performance.state;
     auto share = 0.0;
     for (const auto& route : settings.pitchMatrix)
     {
-        if (route.destination != voices::destination::portamentoTime || route.source == voices::source::none ||
-            !(std::abs (route.depth) > 0.0001))
+        if (toStored (route.destination) != voices::destination::portamentoTime ||
+            toStored (route.source) == voices::source::none || !(std::abs (route.depth) > 0.0001))
             continue;
         const auto depth = juce::jlimit (-1.0, 1.0, route.depth);
-        const auto id = route.source;
+        const auto id = toStored (route.source);
         auto value = 0.0;
         if (id == voices::source::velocity)
             value = velocity / 127.0;
         else if (id == voices::source::modWheel)
-            value = performance.controllers[1] / 127.0;
+            value = perf.controllers[1] / 127.0;
         else if (id == voices::source::channelAftertouch)
-            value = performance.channelAftertouch / 127.0;
+            value = perf.channelAftertouch / 127.0;
         else if (id == voices::source::pitchBend)
-            value = performance.pitchBend;
+            value = perf.pitchBend;
         else if (id == voices::source::sustain)
-            value = performance.controllers[64] / 127.0;
+            value = perf.controllers[64] / 127.0;
         else if (id >= voices::source::controllerBase && id < voices::source::controllerBase + 128)
-            value = performance.controllers[(size_t)(id - voices::source::controllerBase)] / 127.0;
+            value = perf.controllers[(size_t)(id - voices::source::controllerBase)] / 127.0;
         share += depth * value;
     }
     return juce::jmax (0.0, 1.0 + share);
@@ -59,175 +56,159 @@ double VoicePool::portamentoTimeFactor (const GroupRuntimeSettings& settings, in
 
 VoicePool::VoicePool()
 {
-    groupSlots.resize (numVoices + numTails);
-    prepare (44100.0, 512, 2);
+    prepare (44100.0, 512);
 }
 
 VoicePool::~VoicePool() = default;
 
-void VoicePool::prepare (double newSampleRate, int newBlockSize, int)
+void VoicePool::prepare (double newSampleRate, int newBlockSize)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     blockSize = juce::jmax (16, newBlockSize);
     for (int n = 0; n < 128; ++n)
         noteKeys[(size_t)n] = "note:" + juce::String (n);
-    groupBuffers.resize (numVoices + numTails);
-    for (auto& b : groupBuffers)
-        b.setSize (2, blockSize, false, true, false);
+    mixer.prepare (sampleRate, blockSize);
     releaseRetiredObjects();
 }
 
 // Queued calls -------------------------------------------------------------------------------
 
-void VoicePool::push (const Command& command)
+void VoicePool::push (const Command& command) noexcept
 {
     commands.push (command);
 }
 
-void VoicePool::noteOn (const InstrumentPtr&, const StatePtr&, int note, int velocity)
+void VoicePool::noteOn (int note, int velocity)
 {
     releaseRetiredObjects();
-    push ({ CommandType::noteOn, juce::jlimit (0, 127, note), juce::jlimit (0, 127, velocity), 0, {} });
+    Command command;
+    command.type = CommandType::noteOn;
+    command.note = juce::jlimit (0, 127, note);
+    command.velocity = juce::jlimit (0, 127, velocity);
+    push (command);
 }
 
-void VoicePool::noteOff (const InstrumentPtr&, const StatePtr&, int note, int releaseVelocity)
+void VoicePool::noteOff (int note)
 {
     releaseRetiredObjects();
-    push ({ CommandType::noteOff, juce::jlimit (0, 127, note), juce::jlimit (0, 127, releaseVelocity), 0, {} });
+    Command command;
+    command.type = CommandType::noteOff;
+    command.note = juce::jlimit (0, 127, note);
+    push (command);
 }
 
-void VoicePool::previewRegion (const InstrumentPtr& instrument, const StatePtr&, int regionIndex, int note,
-                               int velocity)
+void VoicePool::previewRegion (int regionIndex, int note, int velocity)
 {
     releaseRetiredObjects();
-    if (instrument == nullptr || regionIndex < 0 || regionIndex >= (int)instrument->regions.size())
+    if (regionIndex < 0)
         return;
-    push ({ CommandType::preview, regionIndex, juce::jlimit (0, 127, note), juce::jlimit (1, 127, velocity), {} });
+    Command command;
+    command.type = CommandType::preview;
+    command.regionIndex = regionIndex;
+    command.note = juce::jlimit (0, 127, note);
+    command.velocity = juce::jlimit (1, 127, velocity);
+    push (command);
 }
 
-void VoicePool::stopPreviewVoices()
+void VoicePool::stopPreviewVoices() noexcept
 {
-    push ({ CommandType::stopPreview, 0, 0, 0, {} });
+    push ({ CommandType::stopPreview });
 }
 
-void VoicePool::resetVoices()
+void VoicePool::resetVoices() noexcept
 {
     if (playedRegions != nullptr)
         playedRegions->discardAll();
-    push ({ CommandType::reset, 0, 0, 0, {} });
+    push ({ CommandType::reset });
 }
 
-void VoicePool::stopAllQuickly()
+void VoicePool::stopAllQuickly() noexcept
 {
-    push ({ CommandType::stopAll, 0, 0, 0, {} });
+    push ({ CommandType::stopAll });
 }
 
-void VoicePool::resetPerformanceState()
+void VoicePool::resetPerformanceState() noexcept
 {
-    push ({ CommandType::resetPerformance, 0, 0, 0, {} });
+    push ({ CommandType::resetPerformance });
 }
 
-void VoicePool::clearRoundRobin()
+void VoicePool::clearRoundRobin() noexcept
 {
-    push ({ CommandType::clearRoundRobin, 0, 0, 0, {} });
+    push ({ CommandType::clearRoundRobin });
 }
 
 void VoicePool::stopGroupVoices (const juce::String& groupName)
 {
-    Command command{ CommandType::stopGroup, 0, 0, 0, {} };
-    groupName.copyToUTF8 (command.name.data(), command.name.size() - 1);
+    releaseRetiredObjects();
+    Command command;
+    command.type = CommandType::stopGroup;
+    command.groupMatchId = groupMatchIdOf (groupName);
     push (command);
 }
 
 void VoicePool::releaseRetiredObjects()
 {
-    for (size_t i = 0; i < retired.size(); ++i)
-    {
-        auto full = 1;
-        if (retiredState[i].compare_exchange_strong (full, 2, std::memory_order_acquire))
-        {
-            retired[i].reset();
-            retiredState[i].store (0, std::memory_order_release);
-        }
-    }
-}
-
-int VoicePool::getActiveVoiceCount() const noexcept
-{
-    int count = 0;
-    for (const auto& v : voices)
-        count += v.isActive() ? 1 : 0;
-    return count;
+    instruments.releaseRetired();
 }
 
 // Audio thread -------------------------------------------------------------------------------
 
-void VoicePool::applyCommand (const Command& c)
+void VoicePool::applyCommand (const Command& c) noexcept
 {
     switch (c.type)
     {
         case CommandType::noteOn:
-            handleNoteOn (c.a, c.b);
+            handleNoteOn (c.note, c.velocity);
             break;
         case CommandType::noteOff:
-            handleNoteOff (c.a, c.b);
+            handleNoteOff (c.note);
             break;
         case CommandType::preview:
-            startPreview (c.a, c.b, c.c);
+            startPreview (c.regionIndex, c.note, c.velocity);
             break;
         case CommandType::stopPreview:
-            for (auto& v : voices)
-                if (v.isActive() && v.preview)
-                    v.stopQuickly();
+            allocator.forEachVoice (
+                [] (SamplerVoice& v)
+                {
+                    if (v.isActive() && v.preview)
+                        v.stopQuickly();
+                });
             break;
         case CommandType::reset:
             resetAll();
             break;
         case CommandType::stopAll:
-            for (auto& v : voices)
-                v.stopQuickly();
+            allocator.forEachVoice ([] (SamplerVoice& v) { v.stopQuickly(); });
             resetPerformance();
             break;
         case CommandType::resetPerformance:
             resetPerformance();
             break;
         case CommandType::stopGroup:
-        {
-            const juce::StringRef name (c.name.data());
-            for (auto& v : voices)
-                if (v.isActive() && v.belongsToGroup (name))
-                    v.stopQuickly();
+            allocator.forEachVoice (
+                [&c] (SamplerVoice& v)
+                {
+                    if (v.isActive() && v.belongsToGroup (c.groupMatchId))
+                        v.stopQuickly();
+                });
             break;
-        }
         case CommandType::clearRoundRobin:
             roundRobin = {};
             break;
     }
 }
 
-void VoicePool::resetPerformance()
+void VoicePool::resetPerformance() noexcept
 {
-    heldKeys = {};
-    noteOnVelocity = {};
-    noteStackSize = 0;
-    sustainDown = false;
-    performance.controllers = {};
-    performance.polyAftertouch = {};
-    performance.channelAftertouch = 0;
-    performance.pitchBend = 0.0;
+    performance.reset();
     roundRobin = {};
-    heldKeyCount.store (0);
-    for (auto& v : voices)
-        v.sustained = false;
+    allocator.forEachVoice ([] (SamplerVoice& v) { v.sustained = false; });
 }
 
-void VoicePool::resetAll()
+void VoicePool::resetAll() noexcept
 {
-    for (size_t i = 0; i < voices.size(); ++i)
-        voices[i].kill();
-    for (auto& t : tails)
-        t.kill();
-    clearEffectTails();
+    allocator.killAll();
+    mixer.clearTails (instruments);
     resetPerformance();
 }
 
@@ -237,165 +218,50 @@ double VoicePool::nextRandom() noexcept
     return (double)(randomState >> 8) / (double)(1u << 24);
 }
 
-const GroupRuntimeSettings* VoicePool::findSettings (const PlaybackRegion& region, int note) const noexcept
+int VoicePool::retainCurrentInstrument() noexcept
 {
-    if (currentState == nullptr)
-        return nullptr;
-    if (currentState->mode == InstrumentPlaybackMode::Drums)
-    {
-        for (const auto& entry : currentState->notes)
-            if (entry.note == note)
-                return &entry.settings;
-        return nullptr;
-    }
-    for (const auto& entry : currentState->groups)
-        if (entry.name.equalsIgnoreCase (region.groupKey))
-            return &entry.settings;
-    if (region.groupLabel.isNotEmpty())
-        for (const auto& entry : currentState->groups)
-            if (entry.name.equalsIgnoreCase (region.groupLabel))
-                return &entry.settings;
-    return nullptr;
-}
-
-const juce::String* VoicePool::routingKeyFor (const PlaybackRegion& region, int note) const noexcept
-{
-    if (currentState != nullptr && currentState->mode == InstrumentPlaybackMode::Drums)
-        return &noteKeys[(size_t)juce::jlimit (0, 127, note)];
-    return &region.groupKey;
-}
-
-bool VoicePool::isGroupDisabled (const PlaybackRegion& region) const noexcept
-{
-    if (currentState == nullptr)
-        return false;
-    for (const auto& name : currentState->disabledGroups)
-        if (name.equalsIgnoreCase (region.groupKey) ||
-            (region.groupLabel.isNotEmpty() && name.equalsIgnoreCase (region.groupLabel)))
-            return true;
-    return false;
-}
-
-int VoicePool::retainCurrentInstrument()
-{
-    if (currentInstrument == nullptr || *currentInstrument == nullptr)
+    if (current == nullptr)
         return -1;
-    for (int i = 0; i < maxRetained; ++i)
-        if (retained[(size_t)i] == *currentInstrument)
-            return i;
-    for (int i = 0; i < maxRetained; ++i)
-        if (retained[(size_t)i] == nullptr)
-        {
-            retained[(size_t)i] = *currentInstrument; // a reference-count increment, no allocation
-            retainedVoices[(size_t)i] = 0;
-            return i;
-        }
+    const auto slot = instruments.retain (current->instrument);
+    if (slot >= 0)
+        return slot;
     // Too many replaced instruments still sounding: fade their voices so that their slots free up.
-    for (auto& v : voices)
-        if (v.isActive() && v.instrumentSlot >= 0 && retained[(size_t)v.instrumentSlot] != *currentInstrument)
-            v.stopQuickly();
+    const auto* instrument = current->instrument.get();
+    allocator.forEachVoice (
+        [this, instrument] (SamplerVoice& v)
+        {
+            if (v.isActive() && v.instrumentSlot >= 0 && !instruments.holds (v.instrumentSlot, instrument))
+                v.stopQuickly();
+        });
     return -1;
 }
 
-void VoicePool::voiceFinished (int slot)
-{
-    if (slot >= 0 && slot < maxRetained && retainedVoices[(size_t)slot] > 0)
-        --retainedVoices[(size_t)slot];
-}
-
-void VoicePool::retireUnusedInstruments()
-{
-    // The last reference must not be dropped here: unused instruments go to the release queue.
-    const auto* current = currentInstrument != nullptr ? currentInstrument->get() : nullptr;
-    for (size_t s = 0; s < retained.size(); ++s)
-    {
-        if (retained[s] == nullptr || retainedVoices[s] > 0 || retained[s].get() == current)
-            continue;
-        for (size_t i = 0; i < retired.size(); ++i)
-            if (retiredState[i].load (std::memory_order_acquire) == 0)
-            {
-                retired[i] = std::move (retained[s]);
-                retiredState[i].store (1, std::memory_order_release);
-                break;
-            }
-    }
-}
-
-int VoicePool::allocateVoice()
-{
-    for (int i = 0; i < numVoices; ++i)
-        if (!voices[(size_t)i].isActive())
-            return i;
-
-    // Steal: released voices first, then the oldest; the victim fades out as a tail.
-    int victim = -1;
-    for (int pass = 0; pass < 2 && victim < 0; ++pass)
-    {
-        std::uint64_t oldest = ~std::uint64_t (0);
-        for (int i = 0; i < numVoices; ++i)
-        {
-            const auto& v = voices[(size_t)i];
-            if ((pass == 1 || v.isReleased()) && v.order < oldest)
-            {
-                oldest = v.order;
-                victim = i;
-            }
-        }
-    }
-    if (victim < 0)
-        return -1;
-
-    auto tail = -1;
-    for (int t = 0; t < numTails; ++t)
-        if (!tails[(size_t)t].isActive())
-        {
-            tail = t;
-            break;
-        }
-    if (tail < 0) // every tail busy: cut the quietest-to-be, the oldest tail
-    {
-        std::uint64_t oldest = ~std::uint64_t (0);
-        for (int t = 0; t < numTails; ++t)
-            if (tails[(size_t)t].order < oldest)
-            {
-                oldest = tails[(size_t)t].order;
-                tail = t;
-            }
-        tails[(size_t)tail].kill();
-        voiceFinished (tails[(size_t)tail].instrumentSlot);
-        wasActive[(size_t)(numVoices + tail)] = false;
-    }
-    tails[(size_t)tail] = voices[(size_t)victim];
-    tails[(size_t)tail].stopQuickly (stealFadeSeconds);
-    wasActive[(size_t)(numVoices + tail)] = true;
-    voiceSlots[(size_t)(numVoices + tail)] = voiceSlots[(size_t)victim];
-    // The tail takes over the victim's hold on its instrument.
-    voices[(size_t)victim].kill();
-    wasActive[(size_t)victim] = false;
-    return victim;
-}
-
 void VoicePool::triggerNote (int regionIndex, int note, int velocity, const GroupRuntimeSettings& settings,
-                             bool fromEntry, bool preview, bool ignoresNoteOff, int previousNote)
+                             bool fromEntry, bool preview, bool ignoresNoteOff, int previousNote) noexcept
 {
-    const auto& instrument = **currentInstrument;
-    const auto& region = instrument.regions[(size_t)regionIndex];
+    const auto& snapshot = *current;
+    const auto& region = snapshot.instrument->regions[(size_t)regionIndex];
     if (region.sample == nullptr || region.sample->frames <= 0)
         return;
 
+    const auto& perf = performance.state;
     auto gain = 1.0f;
     if (region.ccController >= 0 && region.ccController < 128)
-        gain *= voices::crossfadeGain (performance.controllers[(size_t)region.ccController], region.crossfadeInEnabled,
-                                       region.crossfadeInLow, region.crossfadeInHigh, region.crossfadeOutEnabled,
-                                       region.crossfadeOutLow, region.crossfadeOutHigh, region.ccCrossfadeCurve);
+        gain *=
+            voices::crossfadeGain (perf.controllers[(size_t)region.ccController], region.crossfadeInEnabled,
+                                   region.crossfadeInLow, region.crossfadeInHigh, region.crossfadeOutEnabled,
+                                   region.crossfadeOutLow, region.crossfadeOutHigh, toStored (region.ccCrossfadeCurve));
     if (settings.ccNumber >= 0 && settings.ccNumber < 128)
-        gain *= voices::crossfadeGain (performance.controllers[(size_t)settings.ccNumber], settings.crossfadeInActive,
+        gain *= voices::crossfadeGain (perf.controllers[(size_t)settings.ccNumber], settings.crossfadeInActive,
                                        settings.crossfadeInLow, settings.crossfadeInHigh, settings.crossfadeOutActive,
-                                       settings.crossfadeOutLow, settings.crossfadeOutHigh, settings.ccCrossfadeCurve);
+                                       settings.crossfadeOutLow, settings.crossfadeOutHigh,
+                                       toStored (settings.ccCrossfadeCurve));
     if (!(gain > 0.0001f))
         return;
 
-    const auto* key = routingKeyFor (region, note);
+    const auto& group = snapshot.index->groups[(size_t)snapshot.index->regions[(size_t)regionIndex].group];
+    const auto routingId = snapshot.drums ? snapshot.noteRoutingIds[(size_t)note] : group.routingId;
+    const auto* key = snapshot.drums ? &noteKeys[(size_t)note] : &region.groupKey;
 
     // Portamento from the previous held note.
     double glideFrom = 0.0, glideMs = 0.0, startOffsetMs = -1.0;
@@ -406,8 +272,8 @@ void VoicePool::triggerNote (int regionIndex, int note, int velocity, const Grou
         const auto limit = normalisePortamentoLimit (settings.portamentoLimit);
         if (limit == 127 || std::abs (interval) <= limit)
         {
-            auto timeMs =
-                glideTimeForInterval ((float)settings.portamentoMs, (float)interval, settings.portamentoMode == 1);
+            auto timeMs = glideTimeForInterval ((float)settings.portamentoMs, (float)interval,
+                                                settings.portamentoMode == PortamentoMode::Scaled);
             const auto depth = juce::jlimit (-1.0, 1.0, voices::finiteOr (settings.portamentoVelocityTimeDepth, 0.0));
             timeMs *= (float)std::exp2 (depth * (velocity / 63.5 - 1.0));
             timeMs *= (float)portamentoTimeFactor (settings, velocity);
@@ -415,67 +281,46 @@ void VoicePool::triggerNote (int regionIndex, int note, int velocity, const Grou
             glideFrom = -interval;
             if (settings.portamentoReferenceManual)
                 startOffsetMs = juce::jlimit (0.0, 60000.0, settings.portamentoReferenceMs);
-            if (settings.portamentoVelocityMode == 1)
-                noteVelocity = phraseFirstVelocity;
+            if (settings.portamentoVelocityMode == PortamentoVelocityMode::First)
+                noteVelocity = performance.getPhraseFirstVelocity();
 
-            if (settings.portamentoType == 1 && !settings.portamentoReferenceManual)
+            if (settings.portamentoType == PortamentoType::Repitch && !settings.portamentoReferenceManual)
             {
                 // Re-pitch: the sounding voice of this region moves to the new key.
-                for (auto& v : voices)
+                for (int i = 0; i < numVoices; ++i)
+                {
+                    auto& v = allocator.voice (i);
                     if (v.isActive() && !v.isReleased() && v.region == &region && v.note == previousNote)
                     {
                         v.glideTo (note, velocity, glideMs, clampPortamentoCurve (settings.portamentoCurve),
-                                   settings.portamentoVelocityMode != 1);
+                                   settings.portamentoVelocityMode != PortamentoVelocityMode::First);
                         return;
                     }
+                }
             }
         }
     }
 
-    // Overlap of the same key, exclusive groups and group polyphony.
-    for (auto& v : voices)
-    {
-        if (!v.isActive() || v.isReleased())
-            continue;
-        if (settings.exclusiveGroup != 0 && v.exclusiveGroup == settings.exclusiveGroup && v.order < orderCounter)
-            v.stopQuickly();
-        else if (settings.repeat != 0 && v.note == note && v.routingKey != nullptr && *v.routingKey == *key &&
-                 v.order < orderCounter)
-            settings.repeat == 1 ? v.stopQuickly() : v.release();
-    }
-    const auto polyphony = juce::jlimit (1, 128, settings.polyphony);
-    for (;;)
-    {
-        int count = 0;
-        SamplerVoice* oldest = nullptr;
-        for (auto& v : voices)
-            if (v.isActive() && !v.isReleased() && v.routingKey != nullptr && *v.routingKey == *key)
-            {
-                ++count;
-                if (oldest == nullptr || v.order < oldest->order)
-                    oldest = &v;
-            }
-        if (count < polyphony || oldest == nullptr)
-            break;
-        oldest->stopQuickly();
-    }
+    allocator.makeRoom (settings, note, routingId, orderCounter);
 
     const auto slot = retainCurrentInstrument();
     if (slot < 0)
         return;
-    const auto index = allocateVoice();
+    const auto index = allocator.allocate (instruments);
     if (index < 0)
         return;
 
     VoiceStartParameters p;
     p.region = &region;
-    p.scale = &(*currentInstrument)->structure.scale;
+    p.scale = &snapshot.instrument->structure.scale;
     p.regionIndex = regionIndex;
     p.instrumentSlot = slot;
     p.settings = &settings;
-    p.global = currentState != nullptr ? &currentState->global : nullptr;
+    p.global = snapshot.state != nullptr ? &snapshot.state->global : nullptr;
     p.settingsFromEntry = fromEntry;
     p.routingKey = key;
+    p.routingId = routingId;
+    p.groupMatchIds = group.matchIds;
     p.note = note;
     p.velocity = noteVelocity;
     p.outputRate = sampleRate;
@@ -488,57 +333,78 @@ void VoicePool::triggerNote (int regionIndex, int note, int velocity, const Grou
     p.startOffsetMs = startOffsetMs;
     p.seed = randomState ^ (std::uint32_t)index;
 
-    auto& voice = voices[(size_t)index];
-    voice.start (p, performance);
+    auto& voice = allocator.voice (index);
+    voice.start (p, perf);
     if (!voice.isActive())
         return;
-    ++retainedVoices[(size_t)slot];
-    wasActive[(size_t)index] = true;
-    voiceSlots[(size_t)index] = -1;
+    instruments.addUser (slot);
+    allocator.noteStarted (index);
+    mixer.forgetVoice (allocator.slotOf (index));
     if (playedRegions != nullptr)
         playedRegions->push (regionIndex);
 }
 
-void VoicePool::startRegions (int note, int velocity, bool releaseTrigger)
+VoicePool::RoundRobinEntry& VoicePool::roundRobinEntry (int family) noexcept
 {
-    if (currentInstrument == nullptr || *currentInstrument == nullptr)
+    auto* entry = &roundRobin[(size_t)((unsigned)family % roundRobin.size())];
+    for (size_t probe = 0; probe < roundRobin.size(); ++probe)
+    {
+        auto& candidate = roundRobin[((unsigned)family + probe) % roundRobin.size()];
+        if (!candidate.used || candidate.family == family)
+        {
+            entry = &candidate;
+            break;
+        }
+    }
+    entry->used = true;
+    entry->family = family;
+    return *entry;
+}
+
+void VoicePool::startRegions (int note, int velocity, bool releaseTrigger) noexcept
+{
+    if (current == nullptr)
         return;
-    const auto& instrument = **currentInstrument;
-    const auto& globalSettings = currentState != nullptr ? currentState->global : GroupRuntimeSettings();
-    const auto othersHeld = noteStackSize > (releaseTrigger ? 0 : 1);
-    const auto previousNote = (!releaseTrigger && noteStackSize > 1) ? noteStack[(size_t)noteStackSize - 2] : -1;
+    const auto& snapshot = *current;
+    const auto& regions = snapshot.instrument->regions;
+    const auto& index = *snapshot.index;
+    const auto& globalSettings = snapshot.globalSettings();
+    const auto& perf = performance.state;
+    const auto othersHeld = performance.getHeldCount() > (releaseTrigger ? 0 : 1);
+    const auto previousNote = releaseTrigger ? -1 : performance.getPreviousHeldNote();
     const auto random = nextRandom();
     ++orderCounter;
 
     std::array<int, 64> touchedFamilies{};
     int touchedCount = 0;
 
-    for (int i = 0; i < (int)instrument.regions.size(); ++i)
+    for (auto c = index.keyStart[(size_t)note]; c < index.keyStart[(size_t)note + 1]; ++c)
     {
-        const auto& r = instrument.regions[(size_t)i];
-        if (!inRange (note, r.keyLow, r.keyHigh) || !inRange (velocity, r.velocityLow, r.velocityHigh))
+        const auto i = index.keyRegions[(size_t)c];
+        const auto& r = regions[(size_t)i];
+        if (!inRange (velocity, r.velocityLow, r.velocityHigh))
             continue;
-        const auto* entry = findSettings (r, note);
+        const auto* entry = snapshot.entrySettings (i, note);
         const auto& s = entry != nullptr ? *entry : globalSettings;
         if (!inRange (note, s.keyLow, s.keyHigh) || !inRange (velocity, s.velocityLow, s.velocityHigh))
             continue;
 
-        const auto trigger = r.trigger != 0 ? r.trigger : s.trigger;
-        if (releaseTrigger ? trigger != 1
-                           : (trigger == 1 || (trigger == 2 && othersHeld) || (trigger == 3 && !othersHeld)))
+        const auto trigger = r.trigger != TriggerMode::Attack ? r.trigger : s.trigger;
+        if (releaseTrigger ? trigger != TriggerMode::Release
+                           : (trigger == TriggerMode::Release || (trigger == TriggerMode::First && othersHeld) ||
+                              (trigger == TriggerMode::Legato && !othersHeld)))
             continue;
-        if (isGroupDisabled (r))
+        if (snapshot.isGroupDisabled (index.regions[(size_t)i].group))
             continue;
 
         auto ccOk = true;
         for (const auto& range : r.ccRanges)
-            if (range.cc >= 0 && range.cc < 128 &&
-                !inRange (performance.controllers[(size_t)range.cc], range.lo, range.hi))
+            if (range.cc >= 0 && range.cc < 128 && !inRange (perf.controllers[(size_t)range.cc], range.lo, range.hi))
                 ccOk = false;
         ccOk = ccOk && triggerRangePasses (r.ccController, r.ccLow, r.ccHigh, r.crossfadeInEnabled, r.crossfadeInLow,
-                                           r.crossfadeOutEnabled, r.crossfadeOutHigh, performance);
+                                           r.crossfadeOutEnabled, r.crossfadeOutHigh, perf);
         ccOk = ccOk && triggerRangePasses (s.ccNumber, s.ccLow, s.ccHigh, s.crossfadeInActive, s.crossfadeInLow,
-                                           s.crossfadeOutActive, s.crossfadeOutHigh, performance);
+                                           s.crossfadeOutActive, s.crossfadeOutHigh, perf);
         if (!ccOk)
             continue;
 
@@ -551,106 +417,80 @@ void VoicePool::startRegions (int note, int velocity, bool releaseTrigger)
 
         if (r.roundRobinEnabled)
         {
-            const auto& familyKey = r.roundRobinKey.isNotEmpty() ? r.roundRobinKey : r.groupKey;
-            const auto hash = familyKey.hashCode();
-            auto* entryRr = &roundRobin[(size_t)((unsigned)hash % roundRobin.size())];
-            for (size_t probe = 0; probe < roundRobin.size(); ++probe)
-            {
-                auto& candidate = roundRobin[((unsigned)hash + probe) % roundRobin.size()];
-                if (!candidate.used || candidate.hash == hash)
-                {
-                    entryRr = &candidate;
-                    break;
-                }
-            }
-            entryRr->used = true;
-            entryRr->hash = hash;
+            const auto family = index.regions[(size_t)i].familyId;
+            auto& counter = roundRobinEntry (family);
             const auto length = juce::jmax (1, r.seqLength);
             const auto position = juce::jmax (1, r.seqPosition);
             auto seen = false;
             for (int t = 0; t < touchedCount; ++t)
-                seen = seen || touchedFamilies[(size_t)t] == hash;
+                seen = seen || touchedFamilies[(size_t)t] == family;
             if (!seen && touchedCount < (int)touchedFamilies.size())
-                touchedFamilies[(size_t)touchedCount++] = hash;
-            if (entryRr->counter % length != position - 1)
+                touchedFamilies[(size_t)touchedCount++] = family;
+            if (counter.counter % length != position - 1)
                 continue;
         }
 
-        triggerNote (i, note, velocity, s, entry != nullptr, false, trigger == 4 || releaseTrigger, previousNote);
+        triggerNote (i, note, velocity, s, entry != nullptr, false, trigger == TriggerMode::OneShot || releaseTrigger,
+                     previousNote);
     }
 
     for (int t = 0; t < touchedCount; ++t)
         for (auto& e : roundRobin)
-            if (e.used && e.hash == touchedFamilies[(size_t)t])
+            if (e.used && e.family == touchedFamilies[(size_t)t])
             {
                 ++e.counter;
                 break;
             }
 }
 
-void VoicePool::startPreview (int regionIndex, int note, int velocity)
+void VoicePool::startPreview (int regionIndex, int note, int velocity) noexcept
 {
-    if (currentInstrument == nullptr || *currentInstrument == nullptr || regionIndex < 0 ||
-        regionIndex >= (int)(*currentInstrument)->regions.size())
+    if (current == nullptr || regionIndex < 0 || regionIndex >= (int)current->instrument->regions.size())
         return;
-    const auto& r = (*currentInstrument)->regions[(size_t)regionIndex];
-    const auto* entry = findSettings (r, note);
-    const auto& s =
-        entry != nullptr ? *entry : (currentState != nullptr ? currentState->global : GroupRuntimeSettings());
+    const auto* entry = current->entrySettings (regionIndex, note);
+    const auto& s = entry != nullptr ? *entry : current->globalSettings();
     ++orderCounter;
     triggerNote (regionIndex, note, velocity, s, entry != nullptr, true, false, -1);
 }
 
-void VoicePool::handleNoteOn (int note, int velocity)
+void VoicePool::handleNoteOn (int note, int velocity) noexcept
 {
     if (velocity <= 0)
     {
-        handleNoteOff (note, 64);
+        handleNoteOff (note);
         return;
     }
     note = juce::jlimit (0, 127, note);
-    if (!heldKeys[(size_t)note])
-    {
-        if (noteStackSize == 0)
-            phraseFirstVelocity = velocity;
-        heldKeys[(size_t)note] = true;
-        noteStack[(size_t)noteStackSize++] = note;
-        heldKeyCount.store (noteStackSize);
-    }
-    noteOnVelocity[(size_t)note] = velocity;
+    performance.press (note, velocity);
     startRegions (note, velocity, false);
 }
 
-void VoicePool::handleNoteOff (int note, int)
+void VoicePool::handleNoteOff (int note) noexcept
 {
     note = juce::jlimit (0, 127, note);
-    if (!heldKeys[(size_t)note])
+    if (!performance.release (note))
         return;
-    heldKeys[(size_t)note] = false;
-    int w = 0;
-    for (int i = 0; i < noteStackSize; ++i)
-        if (noteStack[(size_t)i] != note)
-            noteStack[(size_t)w++] = noteStack[(size_t)i];
-    noteStackSize = w;
-    heldKeyCount.store (noteStackSize);
 
-    for (auto& v : voices)
-    {
-        if (!v.isActive() || v.note != note || v.isReleased() || v.ignoresNoteOff || v.preview)
-            continue;
-        if (sustainDown && v.sustainPedalEnabled)
-            v.sustained = true;
-        else
-            v.release();
-    }
-    startRegions (note, juce::jmax (1, noteOnVelocity[(size_t)note]), true);
+    const auto pedal = performance.sustainDown;
+    allocator.forEachVoice (
+        [note, pedal] (SamplerVoice& v)
+        {
+            if (!v.isActive() || v.note != note || v.isReleased() || v.ignoresNoteOff || v.preview)
+                return;
+            if (pedal && v.sustainPedalEnabled)
+                v.sustained = true;
+            else
+                v.release();
+        });
+    startRegions (note, juce::jmax (1, performance.getVelocity (note)), true);
 }
 
-void VoicePool::handleMidi (const juce::uint8* data, int size)
+void VoicePool::handleMidi (const juce::uint8* data, int size) noexcept
 {
     // Raw bytes: building a MidiMessage could allocate for long (sysex) events.
     if (data == nullptr || size < 1)
         return;
+    auto& perf = performance.state;
     const auto status = data[0] & 0xf0;
     const auto first = size > 1 ? data[1] & 0x7f : 0;
     const auto second = size > 2 ? data[2] & 0x7f : 0;
@@ -659,205 +499,85 @@ void VoicePool::handleMidi (const juce::uint8* data, int size)
         if (second > 0)
             handleNoteOn (first, second);
         else
-            handleNoteOff (first, 64);
+            handleNoteOff (first);
     }
     else if (status == 0x80 && size >= 3)
-        handleNoteOff (first, second);
+        handleNoteOff (first);
     else if (status == 0xe0 && size >= 3)
-        performance.pitchBend = juce::jlimit (-1.0, 1.0, ((second << 7 | first) - 8192) / 8192.0);
+        perf.pitchBend = juce::jlimit (-1.0, 1.0, ((second << 7 | first) - 8192) / 8192.0);
     else if (status == 0xd0 && size >= 2)
-        performance.channelAftertouch = first;
+        perf.channelAftertouch = first;
     else if (status == 0xa0 && size >= 3)
-        performance.polyAftertouch[(size_t)first] = second;
+        perf.polyAftertouch[(size_t)first] = second;
     else if (status == 0xb0 && size >= 3)
     {
         const auto number = first;
         const auto value = second;
         if (number == 120) // all sound off
         {
-            for (auto& v : voices)
-                v.stopQuickly();
+            allocator.forEachVoice ([] (SamplerVoice& v) { v.stopQuickly(); });
             return;
         }
         if (number == 123) // all notes off
         {
             for (int n = 0; n < 128; ++n)
-                if (heldKeys[(size_t)n])
-                    handleNoteOff (n, 64);
-            for (auto& v : voices)
-                if (v.isActive() && !v.isStopping())
-                    v.release();
+                if (performance.isHeld (n))
+                    handleNoteOff (n);
+            allocator.forEachVoice (
+                [] (SamplerVoice& v)
+                {
+                    if (v.isActive() && !v.isStopping())
+                        v.release();
+                });
             return;
         }
         if (number == 121) // reset all controllers
         {
-            performance.controllers = {};
-            performance.pitchBend = 0.0;
-            performance.channelAftertouch = 0;
+            perf.controllers = {};
+            perf.pitchBend = 0.0;
+            perf.channelAftertouch = 0;
         }
         if (number >= 0 && number < 128)
-            performance.controllers[(size_t)number] = value;
+            perf.controllers[(size_t)number] = value;
         if (number == 64)
         {
             const auto down = value >= 64;
-            if (sustainDown && !down)
-                for (auto& v : voices)
-                    if (v.isActive() && v.sustained && !heldKeys[(size_t)v.note])
+            if (performance.sustainDown && !down)
+                allocator.forEachVoice (
+                    [this] (SamplerVoice& v)
                     {
-                        v.sustained = false;
-                        v.release();
-                    }
-            sustainDown = down;
+                        if (v.isActive() && v.sustained && !performance.isHeld (v.note))
+                        {
+                            v.sustained = false;
+                            v.release();
+                        }
+                    });
+            performance.sustainDown = down;
         }
     }
 }
 
-int VoicePool::slotFor (const SamplerVoice& voice)
-{
-    for (int s = 0; s < slotCount; ++s)
-    {
-        const auto* key = groupSlots[(size_t)s].key;
-        if (key == voice.routingKey || (key != nullptr && voice.routingKey != nullptr && *key == *voice.routingKey))
-            return s;
-    }
-    if (slotCount >= (int)groupBuffers.size())
-        return slotCount - 1;
-    auto& slot = groupSlots[(size_t)slotCount];
-    slot.key = voice.routingKey;
-    slot.sends = voice.sends;
-    slot.instrumentSlot = voice.instrumentSlot;
-    groupBuffers[(size_t)slotCount].clear();
-    return slotCount++;
-}
-
-void VoicePool::renderVoices (int from, int to)
+void VoicePool::renderVoices (int from, int to) noexcept
 {
     if (to <= from)
         return;
     const auto mode = interpolationMode.load (std::memory_order_relaxed);
-    for (int i = 0; i < numVoices + numTails; ++i)
+    // Voices first, then tails, in a fixed order, so that buses sum in the same order.
+    for (int i = 0; i < VoiceAllocator::numSlots; ++i)
     {
-        auto& v = i < numVoices ? voices[(size_t)i] : tails[(size_t)(i - numVoices)];
-        if (!v.isActive())
-            continue;
-        auto& slot = voiceSlots[(size_t)i];
-        if (slot < 0)
-            slot = slotFor (v);
-        auto& b = groupBuffers[(size_t)slot];
-        v.render (b.getWritePointer (0, from - chunkStart), b.getWritePointer (1, from - chunkStart), to - from,
-                  performance, mode);
-    }
-}
-
-void VoicePool::noteSoundingGroups()
-{
-    for (int s = 0; s < slotCount; ++s)
-    {
-        const auto& slot = groupSlots[(size_t)s];
-        if (slot.key == nullptr)
-            continue;
-        GroupTail* target = nullptr;
-        for (auto& t : effectTails)
-            if (t.used && (t.key == slot.key || *t.key == *slot.key))
-            {
-                target = &t;
-                break;
-            }
-        if (target == nullptr)
-        {
-            for (auto& t : effectTails)
-                if (!t.used)
-                {
-                    target = &t;
-                    break;
-                }
-            if (target == nullptr)
-                continue;
-            target->used = true;
-            target->key = slot.key;
-            target->instrumentSlot = slot.instrumentSlot;
-            if (slot.instrumentSlot >= 0)
-                ++retainedVoices[(size_t)slot.instrumentSlot];
-        }
-        target->sends = slot.sends;
-        target->lastActive = performance.sampleClock;
-    }
-}
-
-void VoicePool::addEffectTails()
-{
-    const auto hold = (std::uint64_t) (effectTailSeconds * sampleRate);
-    for (auto& t : effectTails)
-    {
-        if (!t.used)
-            continue;
-        auto sounding = false;
-        for (int s = 0; s < slotCount && !sounding; ++s)
-            sounding = groupSlots[(size_t)s].key == t.key || *groupSlots[(size_t)s].key == *t.key;
-        if (sounding)
-            continue;
-        if (performance.sampleClock - t.lastActive > hold || slotCount >= (int)groupBuffers.size())
-        {
-            t.used = false;
-            voiceFinished (t.instrumentSlot);
-            continue;
-        }
-        auto& slot = groupSlots[(size_t)slotCount];
-        slot.key = t.key;
-        slot.sends = t.sends;
-        slot.instrumentSlot = t.instrumentSlot;
-        groupBuffers[(size_t)slotCount++].clear();
-    }
-}
-
-void VoicePool::clearEffectTails()
-{
-    for (auto& t : effectTails)
-        if (t.used)
-        {
-            t.used = false;
-            voiceFinished (t.instrumentSlot);
-        }
-}
-
-void VoicePool::finishChunk (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>* const* sendBuses, int start,
-                             int n, const GroupEffectsCallback& groupEffects)
-{
-    const auto outChannels = buffer.getNumChannels();
-    for (int s = 0; s < slotCount; ++s)
-    {
-        auto& source = groupBuffers[(size_t)s];
-        float* channels[2] = { source.getWritePointer (0), source.getWritePointer (1) };
-        juce::AudioBuffer<float> view (channels, 2, n); // refers to the slot's memory, no allocation
-        if (groupEffects && groupSlots[(size_t)s].key != nullptr)
-            groupEffects (*groupSlots[(size_t)s].key, view);
-
-        for (int c = 0; c < juce::jmin (outChannels, 2); ++c)
-            buffer.addFrom (c, start, view, c, 0, n);
-        if (outChannels == 1)
-            buffer.addFrom (0, start, view, 1, 0, n);
-
-        if (sendBuses != nullptr)
-            for (size_t bus = 0; bus < 4; ++bus)
-            {
-                const auto level = groupSlots[(size_t)s].sends[bus];
-                auto* target = sendBuses[bus];
-                if (target == nullptr || level <= 0.0001f)
-                    continue;
-                const auto busSamples = juce::jmin (n, target->getNumSamples() - start);
-                for (int c = 0; c < target->getNumChannels() && busSamples > 0; ++c)
-                    target->addFrom (c, start, view, juce::jmin (c, 1), 0, busSamples, level);
-            }
+        const auto slot = allocator.slotAt (i);
+        auto& v = allocator.slot (slot);
+        if (v.isActive())
+            mixer.renderVoice (slot, v, from, to, performance.state, mode);
     }
 }
 
 void VoicePool::renderNextBlock (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>* const* sendBuses,
-                                 const juce::MidiBuffer& midi, const InstrumentPtr& instrument, const StatePtr& state,
-                                 const GroupEffectsCallback& groupEffects)
+                                 const juce::MidiBuffer& midi, const PlaybackSnapshotPtr& playback,
+                                 const GroupEffectsCallback& groupEffects) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
-    currentInstrument = &instrument;
-    currentState = state.get();
+    current = playback.get();
 
     Command command;
     while (commands.pop (command))
@@ -866,11 +586,10 @@ void VoicePool::renderNextBlock (juce::AudioBuffer<float>& buffer, juce::AudioBu
     const auto total = buffer.getNumSamples();
     auto event = midi.cbegin();
     const auto end = midi.cend();
-    for (chunkStart = 0; chunkStart < total; chunkStart += blockSize)
+    for (auto chunkStart = 0; chunkStart < total; chunkStart += blockSize)
     {
         const auto chunkEnd = juce::jmin (total, chunkStart + blockSize);
-        slotCount = 0;
-        voiceSlots.fill (-1);
+        mixer.beginChunk (chunkStart);
         auto position = chunkStart;
         for (; event != end; ++event)
         {
@@ -884,28 +603,17 @@ void VoicePool::renderNextBlock (juce::AudioBuffer<float>& buffer, juce::AudioBu
             handleMidi (meta.data, meta.numBytes);
         }
         renderVoices (position, chunkEnd);
-        noteSoundingGroups();
-        addEffectTails();
-        finishChunk (buffer, sendBuses, chunkStart, chunkEnd - chunkStart, groupEffects);
-
-        for (int i = 0; i < numVoices + numTails; ++i)
-        {
-            const auto& v = i < numVoices ? voices[(size_t)i] : tails[(size_t)(i - numVoices)];
-            if (wasActive[(size_t)i] && !v.isActive())
-            {
-                wasActive[(size_t)i] = false;
-                voiceFinished (v.instrumentSlot);
-            }
-        }
-        performance.sampleClock += (std::uint64_t) (chunkEnd - chunkStart);
+        mixer.finishChunk (buffer, sendBuses, chunkStart, chunkEnd - chunkStart, performance.state.sampleClock,
+                           instruments, groupEffects);
+        allocator.collectEnded (instruments);
+        performance.state.sampleClock += (std::uint64_t) (chunkEnd - chunkStart);
     }
 
-    retireUnusedInstruments();
+    instruments.retireUnused (current != nullptr ? current->instrument.get() : nullptr);
     auto sustaining = false;
-    for (const auto& v : voices)
-        sustaining = sustaining || (v.isActive() && v.sustained);
+    allocator.forEachVoice ([&sustaining] (SamplerVoice& v)
+                            { sustaining = sustaining || (v.isActive() && v.sustained); });
     sustainHolding.store (sustaining);
-    currentInstrument = nullptr;
-    currentState = nullptr;
+    current = nullptr;
 }
 } // namespace orvella::engine

@@ -50,7 +50,7 @@ struct Rig
         auto st = std::make_shared<GroupPlaybackState>();
         st->groups = std::move (groups);
         state = st;
-        pool.prepare (outputRate, block, 2);
+        pool.prepare (outputRate, block);
         pool.setPlayedRegionQueue (&played);
     }
 
@@ -67,11 +67,20 @@ struct Rig
             for (const auto& [time, message] : events)
                 if (time >= done && time < done + count)
                     midi.addEvent (message, time - done);
-            pool.renderNextBlock (buffer, nullptr, midi, instrument, state, {});
+            pool.renderNextBlock (buffer, nullptr, midi, playback(), {});
             for (int i = 0; i < count; ++i)
                 out.push_back (buffer.getSample (0, i));
         }
         return out;
+    }
+
+    /** The snapshot of the instrument and state, built again (as the engine publishes it) when
+        either was replaced. */
+    const PlaybackSnapshotPtr& playback()
+    {
+        if (snapshot == nullptr || snapshot->instrument != instrument || snapshot->state != state)
+            snapshot = makePlaybackSnapshot (instrument, state, snapshot.get());
+        return snapshot;
     }
 
     std::vector<int> takePlayed()
@@ -85,8 +94,9 @@ struct Rig
 
     VoicePool pool;
     PlayedRegionQueue played;
-    VoicePool::InstrumentPtr instrument;
-    VoicePool::StatePtr state;
+    std::shared_ptr<const PlaybackInstrument> instrument;
+    std::shared_ptr<const GroupPlaybackState> state;
+    PlaybackSnapshotPtr snapshot;
 };
 
 juce::MidiMessage on (int note, int velocity = 100)
@@ -177,7 +187,7 @@ TEST (VoicePoolPitch, KeyCentreTuningAndBendShiftThePitch)
 TEST (VoicePoolPitch, UnsetSampleRatePlaysAt44100)
 {
     Rig rig ({ makeRegion (makeWave (261.6255653, 44100.0, 44100)) });
-    rig.pool.prepare (0.0, block, 2);
+    rig.pool.prepare (0.0, block);
     const auto out = rig.render (44100, { { 0, on (72) } });
     // Measured against 48 kHz output, a 44.1 kHz rendering of 523.25 Hz reads as 523.25 * 48 / 44.1.
     EXPECT_NEAR (measureFrequency (out, 1000, 20000), 523.2511 * outputRate / 44100.0, 0.5);
@@ -254,6 +264,32 @@ TEST (VoicePoolSelection, RoundRobinCyclesPerGroup)
     EXPECT_EQ (played, (std::vector<int>{ 0, 3, 1, 2, 3, 0 }));
 }
 
+TEST (VoicePoolSelection, RoundRobinFamiliesWhoseNamesHashAlikeCountApart)
+{
+    ASSERT_EQ (juce::String ("Aa").hashCode(), juce::String ("BB").hashCode());
+    std::vector<PlaybackRegion> regions;
+    for (const auto* family : { "Aa", "BB" })
+        for (int position = 1; position <= 2; ++position)
+        {
+            auto r = makeRegion (makeConstant (0.1f, 4800));
+            r.roundRobinKey = family;
+            r.roundRobinEnabled = true;
+            r.seqPosition = position;
+            r.seqLength = 2;
+            r.keyLow = r.keyHigh = juce::String (family) == "Aa" ? 60 : 62;
+            regions.push_back (r);
+        }
+    Rig rig (regions);
+    std::vector<int> played;
+    for (int note : { 60, 62, 60, 62 })
+    {
+        rig.render (block, { { 0, on (note) }, { 10, off (note) } });
+        const auto p = rig.takePlayed();
+        played.insert (played.end(), p.begin(), p.end());
+    }
+    EXPECT_EQ (played, (std::vector<int>{ 0, 2, 1, 3 }));
+}
+
 TEST (VoicePoolSelection, RandomLayersSplitNotes)
 {
     auto low = makeRegion (makeConstant (0.1f, 480));
@@ -280,9 +316,9 @@ TEST (VoicePoolSelection, RandomLayersSplitNotes)
 TEST (VoicePoolSelection, TriggerModes)
 {
     auto release = makeRegion (makeConstant (0.5f, 48000));
-    release.trigger = 1;
+    release.trigger = TriggerMode::Release;
     auto oneShot = makeRegion (makeConstant (0.5f, 48000), "__orvella_group_2");
-    oneShot.trigger = 4;
+    oneShot.trigger = TriggerMode::OneShot;
     oneShot.keyLow = oneShot.keyHigh = 62;
 
     Rig rig ({ release, oneShot });
@@ -389,7 +425,7 @@ TEST (VoicePoolSound, FourPoleLowPassAttenuates)
         auto r = makeRegion (sample);
         GroupSettingsEntry g{ r.groupKey, {}, false };
         auto& f = g.settings.filters[ladder ? 1 : 0];
-        f.type = filterType;
+        f.type = fromStored<FilterType> (filterType);
         f.cutoff = 1000.0;
         Rig rig ({ r }, { g });
         const auto out = rig.render (24000, { { 0, on (60) } });
@@ -407,7 +443,7 @@ TEST (VoicePoolSound, LfoOnVolumeModulatesAtItsRate)
 {
     auto r = makeRegion (makeConstant (0.5f, 48000 * 3));
     GroupSettingsEntry g{ r.groupKey, {}, false };
-    g.settings.ampMatrix[0] = { 2, 1, 0.3 };
+    g.settings.ampMatrix[0] = { ModulationSource::Lfo1, ModulationDestination::Volume, 0.3 };
     g.settings.lfos[0].frequency = 5.0f;
     Rig rig ({ r }, { g });
     const auto out = rig.render (48000 * 2, { { 0, on (60) } });
@@ -432,7 +468,7 @@ TEST (VoicePoolSound, VelocityFollowsTheVelocityTrackRoute)
         EXPECT_NEAR (rig.render (1024, { { 0, on (60, 64) } })[512], 1.0f, 1e-4f); // no built-in curve
     }
     GroupSettingsEntry tracked = flat;
-    tracked.settings.ampMatrix[0] = { 5, 1, 1.0 };
+    tracked.settings.ampMatrix[0] = { ModulationSource::Velocity, ModulationDestination::Volume, 1.0 };
     Rig rig ({ r }, { tracked });
     EXPECT_NEAR (rig.render (1024, { { 0, on (60, 64) } })[512], (64.0 / 127.0) * (64.0 / 127.0), 1e-3);
 }
@@ -449,12 +485,16 @@ TEST (VoicePoolSound, RoutesActAsTheirStoredOpcodes)
         double expectedDb;
     };
     const Case cases[] = {
-        { "wheel at 0", { 6, 1, 0.5 }, 0, 60, -6.0 },
-        { "wheel at 127", { 6, 1, 0.5 }, 127, 60, 0.0 },
-        { "wheel down at 127", { 6, 1, -0.5 }, 127, 60, -51.0 },
-        { "controller 7 at 64", { 107, 1, 0.5 }, 64, 60, -6.0 + 6.0 * 64.0 / 127.0 },
-        { "key at root", { 9, 1, 0.5 }, 0, 60, -6.0 },
-        { "key 67 above root", { 9, 1, 0.5 }, 0, 127, 0.0 },
+        { "wheel at 0", { ModulationSource::ModWheel, ModulationDestination::Volume, 0.5 }, 0, 60, -6.0 },
+        { "wheel at 127", { ModulationSource::ModWheel, ModulationDestination::Volume, 0.5 }, 127, 60, 0.0 },
+        { "wheel down at 127", { ModulationSource::ModWheel, ModulationDestination::Volume, -0.5 }, 127, 60, -51.0 },
+        { "controller 7 at 64",
+          { fromStored<ModulationSource> (107), ModulationDestination::Volume, 0.5 },
+          64,
+          60,
+          -6.0 + 6.0 * 64.0 / 127.0 },
+        { "key at root", { ModulationSource::KeyAmp, ModulationDestination::Volume, 0.5 }, 0, 60, -6.0 },
+        { "key 67 above root", { ModulationSource::KeyAmp, ModulationDestination::Volume, 0.5 }, 0, 127, 0.0 },
     };
     for (const auto& c : cases)
     {
@@ -465,7 +505,7 @@ TEST (VoicePoolSound, RoutesActAsTheirStoredOpcodes)
         g.settings.ampMatrix[0] = c.route;
         auto r = makeRegion (makeConstant (0.25f, 48000), g.name);
         Rig rig ({ r }, { g });
-        const auto controller = c.route.source == 6 ? 1 : c.route.source - 100;
+        const auto controller = c.route.source == ModulationSource::ModWheel ? 1 : toStored (c.route.source) - 100;
         const auto out =
             rig.render (2048, { { 0, juce::MidiMessage::controllerEvent (1, juce::jmax (1, controller), c.wheel) },
                                 { 0, on (c.note) } });
@@ -480,23 +520,24 @@ TEST (VoicePoolSound, HostileSettingsStayFinite)
     r.loopEnabled = true;
     r.loopEnd = 48000;
     GroupSettingsEntry g{ r.groupKey, {}, false };
-    g.settings.filters[0] = { 2, 3000.0, 40.0, 12000.0 };
-    g.settings.filters[1] = { 6, 300.0, 40.0, -12000.0 };
+    g.settings.filters[0] = { FilterType::LowPass4, 3000.0, 40.0, 12000.0 };
+    g.settings.filters[1] = { FilterType::BandPass4, 300.0, 40.0, -12000.0 };
     g.settings.filterEnvelopes[0].decay1 = 0.05;
     g.settings.filterEnvelopes[0].sustain1 = 0.0;
     g.settings.filterEnvelopeOverride = true;
     g.settings.lfos[1].frequency = 20.0f;
-    g.settings.filter1Matrix[0] = { 3, 11, 1.0 };
+    g.settings.filter1Matrix[0] = { ModulationSource::Lfo2, ModulationDestination::Cutoff1, 1.0 };
     g.settings.transpose = 48;
     auto nan = r;
     nan.volume = std::numeric_limits<double>::quiet_NaN();
     nan.tune = std::numeric_limits<double>::infinity();
     GroupSettingsEntry bad{ "bad", {}, false };
     nan.groupKey = bad.name;
-    bad.settings.filters[0] = { 1, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
-                                0.0 };
+    bad.settings.filters[0] = { FilterType::LowPass2, std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::quiet_NaN(), 0.0 };
     bad.settings.lfos[0].frequency = std::numeric_limits<float>::quiet_NaN();
-    bad.settings.ampMatrix[0] = { 2, 1, std::numeric_limits<double>::quiet_NaN() };
+    bad.settings.ampMatrix[0] = { ModulationSource::Lfo1, ModulationDestination::Volume,
+                                  std::numeric_limits<double>::quiet_NaN() };
     Rig rig ({ r, nan }, { g, bad });
     rig.pool.setInterpolationMode (1);
     const auto out =
@@ -574,7 +615,7 @@ TEST (VoicePoolVoices, RepeatedKeyOverlapModes)
     for (const auto& c : { Case{ 0, 2, 0 }, Case{ 1, 1, 0 }, Case{ 2, 2, 1 } })
     {
         GroupSettingsEntry g{ "__orvella_group_1", {}, false };
-        g.settings.repeat = c.repeat;
+        g.settings.repeat = fromStored<RepeatMode> (c.repeat);
         auto r = makeRegion (makeConstant (0.5f, 48000 * 4), g.name);
         r.ampEnvelope.release = 1.0;
         Rig rig ({ r }, { g });
@@ -588,9 +629,9 @@ TEST (VoicePoolVoices, RepeatedKeyOverlapModes)
 TEST (VoicePoolSelection, FirstLegatoAndCrossfadeGate)
 {
     auto first = makeRegion (makeConstant (0.2f, 4800));
-    first.trigger = 2;
+    first.trigger = TriggerMode::First;
     auto legato = makeRegion (makeConstant (0.2f, 4800));
-    legato.trigger = 3;
+    legato.trigger = TriggerMode::Legato;
     auto faded = makeRegion (makeConstant (0.2f, 4800), "__orvella_group_2");
     faded.ccController = 1;
     faded.crossfadeInEnabled = true;
@@ -617,7 +658,7 @@ TEST (VoicePoolPitch, PortamentoGlidesFromTheHeldKey)
     {
         GroupSettingsEntry g{ "__orvella_group_1", {}, false };
         g.settings.portamentoMs = 100.0;
-        g.settings.portamentoType = c.type;
+        g.settings.portamentoType = fromStored<PortamentoType> (c.type);
         g.settings.portamentoLimit = c.limit;
         Rig rig ({ makeRegion (sample, g.name) }, { g });
         rig.render (4800, { { 0, on (60) } });
@@ -650,7 +691,8 @@ TEST (VoicePoolRouting, GroupsPassTheirEffectsAndFeedTheSends)
         busPointers[i] = &buses[i];
     }
     juce::StringArray keys;
-    const VoicePool::GroupEffectsCallback muteSecond = [&] (const juce::String& key, juce::AudioBuffer<float>& audio)
+    const VoicePool::GroupEffectsCallback muteSecond =
+        [&] (const juce::String& key, int, juce::AudioBuffer<float>& audio)
     {
         keys.addIfNotAlreadyThere (key);
         if (key == "__orvella_group_2")
@@ -660,7 +702,7 @@ TEST (VoicePoolRouting, GroupsPassTheirEffectsAndFeedTheSends)
     buffer.clear();
     juce::MidiBuffer midi;
     midi.addEvent (on (60), 0);
-    rig.pool.renderNextBlock (buffer, busPointers, midi, rig.instrument, rig.state, muteSecond);
+    rig.pool.renderNextBlock (buffer, busPointers, midi, rig.playback(), muteSecond);
     EXPECT_EQ (keys, (juce::StringArray{ "__orvella_group_1", "__orvella_group_2" }));
     EXPECT_NEAR (buffer.getSample (0, 100), 0.25f, 1e-5f);
     EXPECT_NEAR (buses[1].getSample (1, 100), 0.125f, 1e-5f);
@@ -676,7 +718,7 @@ TEST (VoicePoolRouting, GroupsPassTheirEffectsAndFeedTheSends)
     buffer.clear();
     midi.clear();
     midi.addEvent (on (38), 0);
-    rig.pool.renderNextBlock (buffer, nullptr, midi, rig.instrument, rig.state, muteSecond);
+    rig.pool.renderNextBlock (buffer, nullptr, midi, rig.playback(), muteSecond);
     EXPECT_EQ (keys, juce::StringArray{ "note:38" });
     EXPECT_NEAR (buffer.getSample (0, 100), 2 * 0.25f * std::pow (10.0f, -6.0f / 20.0f), 1e-4f);
 }
@@ -687,7 +729,7 @@ TEST (VoicePoolRouting, GroupEffectsRingOutAfterTheLastVoice)
     Rig rig ({ r });
     float echo = 0.0f; // a one-sample-memory "effect" that keeps sounding
     int calls = 0;
-    const VoicePool::GroupEffectsCallback effect = [&] (const juce::String& key, juce::AudioBuffer<float>& audio)
+    const VoicePool::GroupEffectsCallback effect = [&] (const juce::String& key, int, juce::AudioBuffer<float>& audio)
     {
         EXPECT_EQ (key, "__orvella_group_1");
         ++calls;
@@ -707,7 +749,7 @@ TEST (VoicePoolRouting, GroupEffectsRingOutAfterTheLastVoice)
             juce::MidiBuffer midi;
             if (first && b == 0)
                 midi.addEvent (on (60), 0);
-            rig.pool.renderNextBlock (buffer, nullptr, midi, rig.instrument, rig.state, effect);
+            rig.pool.renderNextBlock (buffer, nullptr, midi, rig.playback(), effect);
             last = buffer.getSample (0, block - 1);
         }
         return last;
@@ -730,8 +772,8 @@ TEST (VoicePoolVoices, PreviewAndGroupStops)
     auto b = makeRegion (makeConstant (0.5f, 48000 * 4), "__orvella_group_2");
     b.keyLow = b.keyHigh = 10;
     Rig rig ({ a, b });
-    rig.pool.previewRegion (rig.instrument, rig.state, 7, 60, 100); // out of range: nothing
-    rig.pool.previewRegion (rig.instrument, rig.state, 1, 60, 100);
+    rig.pool.previewRegion (7, 60, 100); // out of range: nothing
+    rig.pool.previewRegion (1, 60, 100);
     rig.render (block, { { 0, off (60) } });
     EXPECT_EQ (rig.takePlayed(), std::vector<int>{ 1 });
     EXPECT_EQ (countActive (rig.pool), 1);
@@ -806,6 +848,21 @@ TEST (VoicePoolVoices, ReplacedInstrumentsAreReleasedOffTheAudioThread)
     EXPECT_TRUE (old.expired());
 }
 
+TEST (VoicePoolVoices, AnInstrumentIsReleasedWhenItsEndedVoiceIsReusedInTheSameChunk)
+{
+    Rig rig ({ makeRegion (makeConstant (0.5f, 480)) });
+    std::weak_ptr<const PlaybackInstrument> old = rig.instrument;
+    rig.render (block, { { 0, on (60) } });
+    rig.instrument = std::make_shared<PlaybackInstrument> (*rig.instrument);
+    // The old voice ends at sample 480, and the next note takes its voice at 500, in one chunk.
+    rig.render (block, { { 500 - block, on (62) } });
+    EXPECT_EQ (rig.takePlayed(), (std::vector<int>{ 0, 0 }));
+    rig.render ((int)(10.5 * outputRate), { { 0, off (60) }, { 0, off (62) } });
+    EXPECT_EQ (countActive (rig.pool), 0);
+    rig.pool.releaseRetiredObjects();
+    EXPECT_TRUE (old.expired());
+}
+
 TEST (VoicePoolStress, CommandsFromAnotherThreadWhileRendering)
 {
     auto r = makeRegion (makeWave (300.0, outputRate, 4800));
@@ -813,19 +870,17 @@ TEST (VoicePoolStress, CommandsFromAnotherThreadWhileRendering)
     r.loopEnd = 4800;
     Rig rig ({ r });
     std::atomic<bool> running{ true };
-    const auto editorInstrument = rig.instrument; // the editor's own snapshot copy
-    const auto editorState = rig.state;
     std::thread editor (
         [&]
         {
             for (int i = 0; running.load(); ++i)
             {
-                rig.pool.previewRegion (editorInstrument, editorState, 0, 40 + i % 40, 100);
-                rig.pool.noteOn (editorInstrument, editorState, 50 + i % 20, 90);
+                rig.pool.previewRegion (0, 40 + i % 40, 100);
+                rig.pool.noteOn (50 + i % 20, 90);
                 if (i % 3 == 0)
                     rig.pool.stopPreviewVoices();
                 if (i % 7 == 0)
-                    rig.pool.noteOff (editorInstrument, editorState, 50 + i % 20, 127);
+                    rig.pool.noteOff (50 + i % 20);
                 if (i % 11 == 0)
                     rig.pool.resetVoices();
                 if (i % 13 == 0)

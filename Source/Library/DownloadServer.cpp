@@ -1,0 +1,135 @@
+#include "Library/DownloadServer.h"
+
+#include <cstdlib>
+
+namespace orvella::library
+{
+namespace
+{
+std::mutex overrideLock;
+juce::String baseOverride; // guarded by overrideLock
+
+juce::String withTrailingSlash (const juce::String& base)
+{
+    return base.endsWithChar ('/') ? base : base + "/";
+}
+
+bool isFileAddress (const juce::String& address)
+{
+    return address.startsWithIgnoreCase ("file://");
+}
+} // namespace
+
+bool isSupportedDownloadBase (const juce::String& base)
+{
+    return base.startsWithIgnoreCase ("http://") || base.startsWithIgnoreCase ("https://") || isFileAddress (base);
+}
+
+void setDownloadBaseOverride (const juce::String& base)
+{
+    const std::lock_guard<std::mutex> lock (overrideLock);
+    baseOverride = base;
+}
+
+juce::String getDownloadBase()
+{
+    {
+        const std::lock_guard<std::mutex> lock (overrideLock);
+
+        if (baseOverride.isNotEmpty())
+            return withTrailingSlash (baseOverride);
+    }
+
+    if (const char* value = std::getenv (downloadBaseEnvironmentVariable))
+    {
+        const auto fromEnvironment = juce::String::fromUTF8 (value).trim();
+
+        if (isSupportedDownloadBase (fromEnvironment))
+            return withTrailingSlash (fromEnvironment);
+    }
+
+    return compiledDownloadBase;
+}
+
+juce::String makeDownloadAddress (const juce::String& fileName)
+{
+    return getDownloadBase() + "Downloads/Orvella/" + fileName;
+}
+
+DownloadConnection::DownloadConnection (const juce::String& fileName, int connectionTimeoutMs, int maxRedirects)
+    : address (makeDownloadAddress (fileName))
+    , timeoutMs (connectionTimeoutMs)
+    , redirects (maxRedirects)
+{
+}
+
+DownloadConnection::~DownloadConnection() = default;
+
+bool DownloadConnection::connect()
+{
+    if (cancelled.load() || !isSupportedDownloadBase (address))
+        return false;
+
+    const juce::URL url (address);
+
+    if (isFileAddress (address))
+    {
+        const auto file = url.getLocalFile();
+
+        if (!file.existsAsFile())
+        {
+            statusCode = 404;
+            return true;
+        }
+
+        auto fileStream = std::make_unique<juce::FileInputStream> (file);
+
+        if (!fileStream->openedOk())
+            return false;
+
+        statusCode = 200;
+        stream = std::move (fileStream);
+        return true;
+    }
+
+    auto webStream = std::make_unique<juce::WebInputStream> (url, false);
+    webStream->withConnectionTimeout (timeoutMs).withNumRedirectsToFollow (redirects);
+
+    {
+        const std::lock_guard<std::mutex> lock (cancelLock);
+
+        if (cancelled.load())
+            return false;
+
+        web = webStream.get();
+        stream = std::move (webStream);
+    }
+
+    const bool connected = web->connect (nullptr);
+    statusCode = connected ? web->getStatusCode() : 0;
+
+    if (statusCode < 0)
+        statusCode = 0;
+
+    return connected && !cancelled.load();
+}
+
+juce::int64 DownloadConnection::getTotalLength() const
+{
+    return stream != nullptr ? stream->getTotalLength() : -1;
+}
+
+bool DownloadConnection::endedInError() const
+{
+    return web != nullptr && web->isError();
+}
+
+void DownloadConnection::cancel()
+{
+    cancelled.store (true);
+    const std::lock_guard<std::mutex> lock (cancelLock);
+
+    if (web != nullptr)
+        web->cancel();
+}
+} // namespace orvella::library

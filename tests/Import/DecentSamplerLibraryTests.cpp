@@ -1,0 +1,211 @@
+#include "Import/DecentSamplerLibrary.h"
+#include "Import/DecentSamplerPreset.h"
+
+#include "DecentSamplerTestFiles.h"
+#include "ImportTestFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace orvella::engine
+{
+namespace
+{
+using namespace decent_sampler_texts;
+
+const juce::String presetText = test::decentSamplerPreset ("<group><sample path=\"Samples/a.wav\"/></group>");
+
+/** Every path below the folder, relative, sorted, with a file's text after "=". */
+juce::String listing (const juce::File& folder)
+{
+    juce::StringArray lines;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+    {
+        const auto& file = entry.getFile();
+        auto line = file.getRelativePathFrom (folder);
+        if (file.existsAsFile() && file.getFileExtension() != ".dslibrary")
+            line << "=" << file.loadFileAsString().upToFirstOccurrenceOf ("\r", false, false).substring (0, 12);
+        lines.add (line);
+    }
+    lines.sort (false);
+    return lines.joinIntoString (", ");
+}
+
+struct LibraryFolder
+{
+    juce::File library (const juce::String& name, const std::vector<std::pair<juce::String, juce::String>>& entries)
+    {
+        const auto file = folder.file (name);
+        EXPECT_TRUE (test::writeDecentSamplerLibrary (file, entries));
+        return file;
+    }
+
+    test::ImportTestFolder folder;
+};
+
+TEST (DecentSamplerLibrary, UnpacksANestedFolderBesideTheLibrary)
+{
+    LibraryFolder dir;
+    const auto library = dir.library (
+        "MyLib.dslibrary",
+        { { "MyLib/MyLib.dspreset", presetText }, { "MyLib/Samples/a.wav", "one" }, { "MyLib/Samples/", "" } });
+
+    const auto converted = convertDecentSamplerPreset (library);
+    ASSERT_TRUE (converted.error.isEmpty()) << converted.error;
+    EXPECT_EQ (converted.name, "MyLib");
+    EXPECT_EQ (converted.document.sourcePath, dir.folder.file ("MyLib.dspreset").getFullPathName());
+
+    EXPECT_EQ (listing (dir.folder.folder),
+               ".MyLib.dslibrary.orvella-import=" + library.getFullPathName().substring (0, 12) +
+                   ", MyLib.dslibrary, MyLib.dspreset=<?xml versio, Samples, Samples/a.wav=one");
+    EXPECT_EQ (decentSamplerImportMarker (library).loadFileAsString(),
+               library.getFullPathName() + "\r\nMyLib.dspreset\r\nSamples");
+}
+
+TEST (DecentSamplerLibrary, AReimportReplacesOnlyWhatItPlaced)
+{
+    LibraryFolder dir;
+    auto library = dir.library ("Lib.dslibrary", { { "Lib.dspreset", presetText }, { "Samples/a.wav", "one" } });
+    ASSERT_EQ (extractDecentSamplerLibrary (library).error, "");
+
+    // The user's own folder beside the library, and a new version of the library.
+    dir.folder.file ("Manual/notes.txt").create();
+    dir.folder.file ("Manual/notes.txt").replaceWithText ("mine");
+    library = dir.library ("Lib.dslibrary", { { "Lib.dspreset", presetText }, { "Samples/a.wav", "two" } });
+    ASSERT_EQ (extractDecentSamplerLibrary (library).error, "");
+    EXPECT_EQ (dir.folder.file ("Samples/a.wav").loadFileAsString(), "two");
+    EXPECT_EQ (dir.folder.file ("Manual/notes.txt").loadFileAsString(), "mine");
+
+    // A version that brings a "Manual" of its own may not replace the user's.
+    library =
+        dir.library ("Lib.dslibrary",
+                     { { "Lib.dspreset", presetText }, { "Samples/a.wav", "three" }, { "Manual/m.txt", "theirs" } });
+    const auto before = listing (dir.folder.folder);
+    EXPECT_EQ (extractDecentSamplerLibrary (library).error, collision ("Manual"));
+    EXPECT_EQ (listing (dir.folder.folder), before);
+
+    // A marker of the older form (the path alone) lets the same library replace whatever collides.
+    decentSamplerImportMarker (library).replaceWithText (library.getFullPathName() + "\r\n");
+    ASSERT_EQ (extractDecentSamplerLibrary (library).error, "");
+    EXPECT_EQ (dir.folder.file ("Manual/m.txt").loadFileAsString(), "theirs");
+    EXPECT_FALSE (dir.folder.file ("Manual/notes.txt").exists());
+}
+
+TEST (DecentSamplerLibrary, RefusesCollisionsAndBadLayouts)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<std::pair<juce::String, juce::String>> entries;
+        bool markedAsThisLibrary; // by a marker of the older form, which lets it replace what collides
+        juce::String error;
+    };
+    const std::vector<Row> rows = {
+        { "a Samples folder of another library",
+          { { "New.dspreset", presetText }, { "Samples/b.wav", "b" } },
+          false,
+          collision ("Samples") },
+        { "no preset", { { "Samples2/b.wav", "b" } }, false, needsOnePreset },
+        { "two presets", { { "A.dspreset", presetText }, { "B/B.DSPRESET", presetText } }, false, needsOnePreset },
+        { "an item named like the library",
+          { { "New/New.dspreset", presetText }, { "New/New.dslibrary", "x" } },
+          true,
+          collision ("New.dslibrary") },
+        { "an item named like the library's marker",
+          { { "New.dspreset", presetText }, { ".New.dslibrary.orvella-import", "x" } },
+          true,
+          collision (".New.dslibrary.orvella-import") },
+        { "an item named like the staging folder",
+          { { "New.dspreset", presetText }, { ".New.importing/x", "x" } },
+          true,
+          collision (".New.importing") },
+        { "a preset folder item colliding with the top",
+          { { "X/X.dspreset", presetText }, { "X/X/y.txt", "y" } },
+          false,
+          cannotArrange },
+    };
+
+    for (const auto& row : rows)
+    {
+        LibraryFolder dir;
+        dir.folder.file ("Samples/a.wav").create(); // placed by an earlier import of another library
+        const auto library = dir.library ("New.dslibrary", row.entries);
+        if (row.markedAsThisLibrary)
+            decentSamplerImportMarker (library).replaceWithText (library.getFullPathName());
+
+        const auto before = listing (dir.folder.folder);
+        const auto result = extractDecentSamplerLibrary (library);
+        EXPECT_EQ (result.error, row.error) << row.what;
+        EXPECT_EQ (result.preset, juce::File()) << row.what;
+        EXPECT_EQ (listing (dir.folder.folder), before) << row.what; // no staging folder, nothing moved
+    }
+
+    test::ImportTestFolder folder;
+    folder.file ("bad.dslibrary").replaceWithText ("not a zip");
+    EXPECT_EQ (extractDecentSamplerLibrary (folder.file ("bad.dslibrary")).error, notAnArchive);
+    EXPECT_EQ (extractDecentSamplerLibrary (folder.file ("none.dslibrary")).error, libraryNotFound);
+    EXPECT_EQ (convertDecentSamplerPreset (folder.file ("none.DSLIBRARY")).error, libraryNotFound);
+}
+
+TEST (DecentSamplerLibrary, HostileEntriesWriteNothingOutside)
+{
+    const std::vector<std::pair<const char*, juce::String>> rows = {
+        { "parent step", "../evil.txt" },
+        { "parent step inside", "Samples/../../evil.txt" },
+        { "backslash parent step", "..\\evil.txt" },
+        { "absolute path", "/tmp/orvella-evil.txt" },
+        { "drive path", "C:\\evil.txt" },
+        { "home folder", "~/orvella-evil.txt" },
+        { "another user's home folder", "~nobody-here/evil.txt" },
+    };
+
+    for (const auto& [what, name] : rows)
+    {
+        LibraryFolder dir;
+        const auto inner = dir.folder.folder.getChildFile ("inner");
+        inner.createDirectory();
+        const auto library = inner.getChildFile ("Lib.dslibrary");
+        ASSERT_TRUE (test::writeDecentSamplerLibrary (library, { { "Lib.dspreset", presetText }, { name, "evil" } }));
+
+        const auto result = extractDecentSamplerLibrary (library);
+        EXPECT_TRUE (result.error.startsWith (cannotExtract)) << what << ": " << result.error;
+        EXPECT_EQ (listing (dir.folder.folder), "inner, inner/Lib.dslibrary") << what;
+        EXPECT_FALSE (juce::File ("/tmp/orvella-evil.txt").exists()) << what;
+    }
+
+    // A link inside the archive, pointing out of the folder.
+    LibraryFolder dir;
+    const auto link = dir.folder.file ("link");
+    ASSERT_TRUE (dir.folder.file ("target.txt").replaceWithText ("outside"));
+    ASSERT_TRUE (dir.folder.file ("target.txt").createSymbolicLink (link, true));
+    const auto library = dir.folder.file ("inner/Lib.dslibrary");
+    library.getParentDirectory().createDirectory();
+    ASSERT_TRUE (
+        test::writeDecentSamplerLibrary (library, { { "Lib.dspreset", presetText } }, { { "Samples", link } }));
+    link.deleteFile();
+
+    const auto result = extractDecentSamplerLibrary (library);
+    EXPECT_TRUE (result.error.startsWith (cannotExtract)) << result.error;
+    EXPECT_EQ (listing (dir.folder.folder), "inner, inner/Lib.dslibrary, target.txt=outside");
+}
+
+TEST (DecentSamplerLibrary, RemovesTheEarlierLayoutOfTheSameLibrary)
+{
+    LibraryFolder dir;
+    const auto library = dir.library ("Lib.dslibrary", { { "Lib.dspreset", presetText } });
+    dir.folder.file ("Lib/old.wav").create();
+    dir.folder.file ("Lib/" + decentSamplerEarlierLayoutMarker).replaceWithText (library.getFullPathName() + "\n");
+    dir.folder.file ("Other/" + decentSamplerEarlierLayoutMarker).create();
+
+    ASSERT_EQ (extractDecentSamplerLibrary (library).error, "");
+    EXPECT_FALSE (dir.folder.file ("Lib").exists());
+    EXPECT_TRUE (dir.folder.file ("Other").exists());
+
+    // A folder of that name that another library marked stays.
+    dir.folder.file ("Lib/" + decentSamplerEarlierLayoutMarker).create();
+    dir.folder.file ("Lib/" + decentSamplerEarlierLayoutMarker).replaceWithText ("/elsewhere/Lib.dslibrary");
+    ASSERT_EQ (extractDecentSamplerLibrary (library).error, "");
+    EXPECT_TRUE (dir.folder.file ("Lib").exists());
+}
+} // namespace
+} // namespace orvella::engine
