@@ -16,32 +16,44 @@ namespace
 {
 // A bare Xvfb has no window manager, so nothing has made the window-manager atoms that JUCE looks up only
 // when they exist; JUCE then sets window properties with atom 0 and X ends the test program. Making them
-// before JUCE opens the display (this runs before main) avoids that. The connection stays open: an X server
-// started without -noreset forgets its atoms when its last client leaves.
-struct WindowManagerAtoms
+// before JUCE opens the display (this runs before main) avoids that. The connection stays open until the
+// program ends: an X server started without -noreset forgets its atoms when its last client leaves.
+class WindowManagerAtoms
 {
+public:
     WindowManagerAtoms()
     {
         if (std::getenv ("DISPLAY") == nullptr)
             return;
-        auto* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
         if (library == nullptr)
             return;
         using OpenDisplay = void* (*)(const char*);
         using InternAtom = unsigned long (*) (void*, const char*, int);
         auto open = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
         auto intern = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
-        if (open != nullptr && intern != nullptr)
-            if (auto* display = open (nullptr))
-            {
-                for (const auto* name :
-                     { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                       "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                       "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_STATE_SKIP_TASKBAR",
-                       "_MOTIF_WM_HINTS", "_NET_FRAME_EXTENTS", "_NET_SUPPORTED" })
-                    intern (display, name, 0);
-            }
+        if (open == nullptr || intern == nullptr || (display = open (nullptr)) == nullptr)
+            return;
+        for (const auto* name :
+             { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+               "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL",
+               "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_STATE_SKIP_TASKBAR", "_MOTIF_WM_HINTS", "_NET_FRAME_EXTENTS",
+               "_NET_SUPPORTED" })
+            intern (display, name, 0);
     }
+
+    ~WindowManagerAtoms()
+    {
+        if (display != nullptr)
+            if (auto close = reinterpret_cast<int (*) (void*)> (dlsym (library, "XCloseDisplay")))
+                close (display);
+        if (library != nullptr)
+            dlclose (library);
+    }
+
+private:
+    void* library = nullptr;
+    void* display = nullptr;
 };
 const WindowManagerAtoms windowManagerAtoms;
 } // namespace
@@ -271,20 +283,26 @@ juce::Component& DesktopWindow::content()
 bool DesktopWindow::waitUntilFocused (int timeoutMs)
 {
     auto& window = impl->window;
-    return pumpUntil (
+    const auto windowSystemFocus = pumpUntil (
         [&window]
         {
             auto* peer = window.getPeer();
             if (peer == nullptr || !window.isShowing())
                 return false;
             if (!peer->isFocused())
-            {
-                window.toFront (true);
-                return false;
-            }
-            return true;
+                peer->grabFocus();
+            return peer->isFocused();
         },
         timeoutMs);
+    if (!windowSystemFocus)
+        return false;
+
+    // The window system's focus event may still be on its way, and when it comes it hands JUCE's focus to the
+    // window, taking it from whatever a test has focused by then: let it arrive first.
+    pumpUntil ([&window] { return window.hasKeyboardFocus (true); }, 250);
+    if (!window.hasKeyboardFocus (true))
+        window.grabKeyboardFocus();
+    return window.hasKeyboardFocus (true);
 }
 
 void DesktopWindow::click (juce::Point<int> position)
