@@ -76,7 +76,7 @@ ORVELLA_BENCH (save_document)
     std::vector<int> regionOrder;
 
     const auto buildMs = bestMilliseconds (
-        5, [&] { sfz::buildDocumentForSave ({}, &instrument, &state, {}, document, title, regionOrder, nullptr); });
+        5, [&] { sfz::buildDocumentForSave ({}, &instrument, &state, {}, document, title, regionOrder, nullptr, {}); });
     orvella::bench::report ("save_document_build_5000_regions", buildMs, "ms");
 
     std::vector<RegionEditState> edits;

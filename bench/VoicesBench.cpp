@@ -41,16 +41,16 @@ double nsPerVoiceSample (int voiceCount, int variant)
         s.ampEnvelope.attack = 0.01;
         s.ampEnvelope.decay1 = 0.5;
         s.ampEnvelope.sustain1 = 0.7;
-        s.filters[0] = { 1, 2000.0, 6.0, 2400.0 };
+        s.filters[0] = { orvella::FilterType::LowPass2, 2000.0, 6.0, 2400.0 };
         s.filterEnvelopes[0].decay1 = 1.0;
         s.filterEnvelopes[0].sustain1 = 0.3;
-        s.ampMatrix[0] = { 2, 1, 0.2 };
-        s.filter1Matrix[0] = { 3, 11, 0.3 };
-        s.pitchMatrix[0] = { 4, 24, 0.01 };
+        s.ampMatrix[0] = { orvella::ModulationSource::Lfo1, orvella::ModulationDestination::Volume, 0.2 };
+        s.filter1Matrix[0] = { orvella::ModulationSource::Lfo2, orvella::ModulationDestination::Cutoff1, 0.3 };
+        s.pitchMatrix[0] = { orvella::ModulationSource::Lfo3, orvella::ModulationDestination::Pitch, 0.01 };
     }
     if (variant >= 2)
     {
-        s.filters[1] = { 2, 5000.0, 10.0, 0.0 };
+        s.filters[1] = { orvella::FilterType::LowPass4, 5000.0, 10.0, 0.0 };
         s.filterEnvelopes[1] = s.filterEnvelopes[0];
     }
     // Two groups so that 160 voices fit inside group polyphony.

@@ -1,5 +1,6 @@
 #include "Document/SfzGroupClipboard.h"
 
+#include "Document/SfzGroupKeys.h"
 #include "Document/SfzSamplePaths.h"
 #include "Document/SfzText.h"
 
@@ -10,12 +11,8 @@ namespace
 /** The group number a selector selects, or 0 when it selects by label. */
 int groupNumberOf (const juce::String& selector)
 {
-    const auto text = selector.trim();
-    if (text.startsWith ("__orvella_group_"))
-    {
-        const auto digits = text.fromFirstOccurrenceOf ("__orvella_group_", false, false);
-        return digits.isNotEmpty() && digits.containsOnly ("0123456789") ? std::max (0, digits.getIntValue()) : 0;
-    }
+    if (selector.trim().startsWith (groupKeyPrefix))
+        return parseGroupKey (selector);
     return std::max (0, selector.getIntValue());
 }
 
@@ -164,8 +161,8 @@ std::optional<SfzGroupClipboardSnapshot> makeGroupImportSnapshot (const SfzDocum
 }
 
 bool insertSnapshotRegions (SfzDocument& document, const SfzGroupClipboardSnapshot& snapshot,
-                            const juce::String& newGroupName, const juce::String& targetSelector,
-                            bool replaceTarget, bool asRoundRobinCopy)
+                            const juce::String& newGroupName, const juce::String& targetSelector, bool replaceTarget,
+                            bool asRoundRobinCopy)
 {
     const auto newName = text::trimmed (newGroupName);
 
@@ -277,7 +274,7 @@ bool insertSnapshotRegions (SfzDocument& document, const SfzGroupClipboardSnapsh
             break;
         }
 
-        document.sections.insert (document.sections.begin() + (std::ptrdiff_t) at,
+        document.sections.insert (document.sections.begin() + (std::ptrdiff_t)at,
                                   std::make_move_iterator (prepared.begin()), std::make_move_iterator (prepared.end()));
         return true;
     }

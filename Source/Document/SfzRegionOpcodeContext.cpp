@@ -154,14 +154,21 @@ bool contextHasOpcode (const OpcodeMap& map, const juce::String& name)
     return map.count (normaliseOpcodeName (name)) > 0;
 }
 
+const juce::String* inheritedOpcode (const OpcodeMap& global, const OpcodeMap& group, const OpcodeMap& region,
+                                     const juce::String& normalisedName)
+{
+    for (const auto* map : { &region, &group, &global })
+        if (const auto found = map->find (normalisedName); found != map->end())
+            return &found->second;
+
+    return nullptr;
+}
+
 juce::String effectiveOpcode (const OpcodeMap& global, const OpcodeMap& group, const OpcodeMap& region,
                               const juce::String& name)
 {
-    for (const auto* map : { &region, &group, &global })
-        if (contextHasOpcode (*map, name))
-            return contextOpcode (*map, name);
-
-    return {};
+    const auto* text = inheritedOpcode (global, group, region, normaliseOpcodeName (name));
+    return text != nullptr ? *text : juce::String();
 }
 
 int effectiveInteger (const OpcodeMap& global, const OpcodeMap& group, const OpcodeMap& region,

@@ -69,6 +69,11 @@ private:
     pitch_keycenter. */
 void collectSectionOpcodes (OpcodeMap& map, const SfzSection& section);
 
+/** The value a region inherits: the region's, else the group's, else the global one. The first scope that holds
+    the (normalised) name decides, even when its text does not parse; nullptr when none holds it. */
+const juce::String* inheritedOpcode (const OpcodeMap& global, const OpcodeMap& group, const OpcodeMap& region,
+                                     const juce::String& normalisedName);
+
 /** The region's value, else the group's, else the global one, else empty. */
 juce::String effectiveOpcode (const OpcodeMap& global, const OpcodeMap& group, const OpcodeMap& region,
                               const juce::String& name);

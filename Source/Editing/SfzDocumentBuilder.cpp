@@ -6,6 +6,7 @@
 #include "Model/CrossfadeZones.h"
 #include "Model/FxRackOpcodes.h"
 #include "Model/GroupKeys.h"
+#include "Model/StructureToDocument.h"
 
 #include <unordered_map>
 
@@ -123,7 +124,7 @@ void writeGroupRacks (SfzDocument& target, const InstrumentStructure& structure,
 
     size_t next = 0;
 
-    if (structure.kind == 1)
+    if (structure.kind == InstrumentPlaybackMode::Drums)
     {
         for (const auto& note : structure.notes)
         {
@@ -182,15 +183,7 @@ void carryReleaseEnvelopeVersion (SfzDocument& target, const SfzDocument& source
 
         const auto& key = instrument.regions[(size_t)index].groupKey;
 
-        if (!key.startsWith (groupKeyPrefix))
-            return false;
-
-        const auto digits = key.substring (juce::String (groupKeyPrefix).length());
-
-        if (digits.isEmpty() || !digits.containsOnly ("0123456789") || digits.length() > 9)
-            return false;
-
-        const auto number = digits.getIntValue();
+        const auto number = parseGroupKey (key);
         return number >= 1 && number <= (int)versionTwo.size() && versionTwo[(size_t)number - 1];
     };
 
@@ -233,7 +226,7 @@ juce::String groupKeyForSave (const InstrumentStructure& structure, const juce::
 {
     const auto trimmed = text::trimmed (name);
 
-    if (trimmed.isEmpty() || structure.kind != 0)
+    if (trimmed.isEmpty() || structure.kind != InstrumentPlaybackMode::Tone)
         return name;
 
     const auto n = parseGroupKey (trimmed);
@@ -253,6 +246,11 @@ juce::String groupKeyForSave (const InstrumentStructure& structure, const juce::
     }
 
     return trimmed;
+}
+
+bool writeStructureForSave (SfzDocument& document, const InstrumentStructure& structure, bool force)
+{
+    return applyInstrumentStructure (document, structure, force);
 }
 
 bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInstrument* instrument,
@@ -323,7 +321,7 @@ bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInst
         writeNoteRecords (target, *state, structure, instrument);
     }
 
-    if (structure.kind == 0)
+    if (structure.kind == InstrumentPlaybackMode::Tone)
         writeStructureOf (target, structure, regionOrder, writeStructure);
 
     writeGlobalFxOpcodes (target, fxState);

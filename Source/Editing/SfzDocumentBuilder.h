@@ -16,6 +16,11 @@ namespace orvella::sfz
     force); the save builder passes the structure with force off. */
 using InstrumentStructureWriter = std::function<bool (SfzDocument&, const InstrumentStructure&, bool)>;
 
+/** The writer every save passes: the structure's group order and round-robin families go back into the
+    document. An empty writer leaves the document's groups as they are, so round-robin lanes made in the
+    editor would be lost. */
+bool writeStructureForSave (SfzDocument& document, const InstrumentStructure& structure, bool force);
+
 /** The key a Tone group record's settings are written under: the hidden key of the matching named group
     entry's position, else the trimmed name. */
 juce::String groupKeyForSave (const InstrumentStructure& structure, const juce::String& name);
@@ -29,5 +34,5 @@ bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInst
                            const engine::GroupPlaybackState* state, const fx::FxState& fxState, SfzDocument& target,
                            juce::String& title, std::vector<int>& regionOrder,
                            const std::map<juce::String, fx::FxState>* groupFxStates,
-                           const InstrumentStructureWriter& writeStructure = {});
+                           const InstrumentStructureWriter& writeStructure);
 } // namespace orvella::sfz

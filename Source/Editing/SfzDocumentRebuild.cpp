@@ -331,11 +331,12 @@ void rebuildDocumentFromInstrument (SfzDocument& target, const SfzDocument& sour
     const RegionEditStateIndex edits (structure, instrument.regions.size());
     RegionWriter writer (target, instrument, edits, regionOrder);
 
-    if (structure.kind == 0 && !structure.groups.empty())
+    if (structure.kind == InstrumentPlaybackMode::Tone && !structure.groups.empty())
         writeToneGroups (target, source, instrument, writer);
-    else if (structure.kind == 1 && !structure.notes.empty())
+    else if (structure.kind == InstrumentPlaybackMode::Drums && !structure.notes.empty())
         writeDrumNotes (target, instrument, edits, writer);
     else
-        writer.writeRemaining (structure.kind == 1, structure.kind == 1);
+        writer.writeRemaining (structure.kind == InstrumentPlaybackMode::Drums,
+                               structure.kind == InstrumentPlaybackMode::Drums);
 }
 } // namespace orvella::sfz

@@ -32,7 +32,7 @@ bool envelopeDiffers (const GroupRuntimeSettings::Envelope& e)
 
 bool filterInUse (const GroupRuntimeSettings::Filter& filter)
 {
-    return filter.type != 0 || std::abs (filter.cutoff - 20000.0) > nearZero ||
+    return filter.type != FilterType::Off || std::abs (filter.cutoff - 20000.0) > nearZero ||
            std::abs (filter.resonance) > nearZero || std::abs (filter.depth) > nearZero;
 }
 
@@ -109,7 +109,7 @@ void writePlaybackRegionOpcodes (SfzSection& section, const engine::PlaybackRegi
         section.setOpcode ("offset", juce::String (region.offset));
 
     // Release samples usually share a group with the notes they end; their own trigger must survive a save.
-    if (region.trigger == 1)
+    if (region.trigger == TriggerMode::Release)
         section.setOpcode ("trigger", "release");
 
     if (region.loopEnabled && region.loopStart + 1 < region.loopEnd)

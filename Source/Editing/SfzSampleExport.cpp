@@ -300,9 +300,20 @@ void applyRegionSamplePaths (SfzDocument& document, const PlaybackInstrument* in
     {
         const auto regions = regionSectionsOf (document);
 
+        const juce::File instrumentFile (juce::File::isAbsolutePath (instrument->sourcePath) ? instrument->sourcePath
+                                                                                             : juce::String());
+
         for (size_t k = 0; k < regionOrder.size(); ++k)
-            if (validIndex (*instrument, regionOrder[k]))
-                setSample (regions, k, sourcePathOf (instrument->regions[(size_t)regionOrder[k]]));
+        {
+            if (!validIndex (*instrument, regionOrder[k]))
+                continue;
+
+            const auto& region = instrument->regions[(size_t)regionOrder[k]];
+            const auto missing = region.sample == nullptr && instrumentFile != juce::File() &&
+                                 juce::File::isAbsolutePath (region.filePath);
+            setSample (regions, k,
+                       missing ? samplePathRelativeTo (region.filePath, instrumentFile) : sourcePathOf (region));
+        }
 
         clampLoopEnds (document, *instrument, regionOrder);
     }

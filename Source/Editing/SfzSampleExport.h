@@ -41,7 +41,9 @@ bool prepareDocumentForSave (SfzDocument& document, const engine::PlaybackInstru
                              const std::vector<int>& regionOrder, const juce::File& destination,
                              juce::String* error = nullptr);
 
-/** Every region's absolute sample path, clamped loop ends, no default_path: for copies the engine hands out. */
+/** Every loaded sample's absolute path, clamped loop ends, no default_path: for copies the engine hands out.
+    A sample that did not load is named relative to the instrument's file, so the copy still finds it there
+    once it is put in place. */
 void applyRegionSamplePaths (SfzDocument& document, const engine::PlaybackInstrument* instrument,
                              const std::vector<int>& regionOrder);
 

@@ -19,12 +19,12 @@ inline constexpr const char* factoryReadOnlySave =
 bool exportSfz (const juce::File& destination, SfzDocument& document, const engine::PlaybackInstrument* instrument,
                 const engine::GroupPlaybackState* state, const fx::FxState& fxState, juce::String* error,
                 const std::map<juce::String, fx::FxState>* groupFxStates,
-                const InstrumentStructureWriter& writeStructure = {});
+                const InstrumentStructureWriter& writeStructure);
 
 /** Save: the same over the instrument's own file, refusing factory files and temporary samples; sample paths
     are written relative to the file. */
 bool saveSfz (const juce::File& target, SfzDocument& document, const engine::PlaybackInstrument* instrument,
               const engine::GroupPlaybackState* state, const fx::FxState& fxState, juce::String* error,
               const std::map<juce::String, fx::FxState>* groupFxStates,
-              const InstrumentStructureWriter& writeStructure = {});
+              const InstrumentStructureWriter& writeStructure);
 } // namespace orvella::sfz

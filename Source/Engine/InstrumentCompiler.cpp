@@ -92,7 +92,7 @@ engine::CompiledInstrument compileInstrument (const SfzDocument& document, Instr
     result.structure = structureForMode (modeValue, result.regions, records, std::move (tone.structure));
     result.structure.regions = std::move (rows);
 
-    if (result.structure.kind == 0)
+    if (result.structure.kind == InstrumentPlaybackMode::Tone)
         writeFamiliesIntoRegions (result);
 
     result.structure.scale = scale;

@@ -1,10 +1,12 @@
 #include "Engine/RegionCompiler.h"
 
+#include "Document/SfzRegionOpcodeContext.h"
 #include "Document/SfzSamplePaths.h"
 #include "Document/SfzValueParsers.h"
 #include "Model/CrossfadeOpcodes.h"
 #include "Model/EnvelopeOpcodes.h"
 #include "Model/GroupKeys.h"
+#include "Model/SettingsOpcodeWords.h"
 
 #include <algorithm>
 #include <array>
@@ -21,20 +23,9 @@ namespace
 using engine::CompiledInstrument;
 using engine::CompiledRegion;
 
-/** Opcode name -> text of one header scope; later occurrences replace earlier ones. */
-using ScopeMap = std::map<juce::String, juce::String>;
-
-void fill (ScopeMap& map, const SfzSection& section)
-{
-    for (const auto& op : section.opcodes)
-    {
-        map[op.name] = op.value;
-
-        // "key" sets all three at its place, so a later "lokey" of the same section still wins.
-        if (op.name == "key")
-            map["lokey"] = map["hikey"] = map["pitch_keycenter"] = op.value;
-    }
-}
+/** Opcode name -> text of one header scope; later occurrences replace earlier ones, and "key" sets lokey,
+    hikey and pitch_keycenter at its place. */
+using ScopeMap = OpcodeMap;
 
 const juce::String* find (const ScopeMap& map, const char* name)
 {
@@ -46,16 +37,7 @@ struct Scopes
 {
     ScopeMap control, global, group, region;
 
-    /** Region, else group, else global: the first scope holding the name decides, even when its text
-        does not parse. */
-    const juce::String* inherited (const char* name) const
-    {
-        for (const auto* map : { &region, &group, &global })
-            if (const auto* text = find (*map, name))
-                return text;
-
-        return nullptr;
-    }
+    const juce::String* inherited (const char* name) const { return inheritedOpcode (global, group, region, name); }
 
     juce::String inheritedText (const char* name) const
     {
@@ -279,7 +261,7 @@ void readFilters (GroupSound& region, const ScopeMap& group)
     {
         auto& filter = region.filters[i];
         const auto* type = find (group, names[i][0]);
-        filter.type = filterTypeCode (type != nullptr ? *type : juce::String());
+        filter.type = filterTypeFromWord (type != nullptr ? *type : juce::String());
         filter.cutoff = normaliseCutoff (numberOr (find (group, names[i][1]), 20000.0));
         filter.resonance = juce::jlimit (0.0, 40.0, numberOr (find (group, names[i][2]), 0.0));
         filter.depth = 0.0;
@@ -297,8 +279,9 @@ void readFilters (GroupSound& region, const ScopeMap& group)
         if (!std::isfinite (filter.depth))
             filter.depth = 0.0;
 
-        if (filter.type == 0 && (filter.cutoff < 19999.0 || filter.resonance > 0.0 || std::abs (filter.depth) > 0.0001))
-            filter.type = 1;
+        if (filter.type == FilterType::Off &&
+            (filter.cutoff < 19999.0 || filter.resonance > 0.0 || std::abs (filter.depth) > 0.0001))
+            filter.type = FilterType::LowPass2;
     }
 }
 
@@ -350,7 +333,7 @@ void readLoop (CompiledRegion& region, const Scopes& scopes)
     const auto mode = lowerTrimmed (scopes.inherited ("loop_mode"));
 
     if (mode == "one_shot" || mode == "oneshot")
-        region.trigger = 4;
+        region.trigger = TriggerMode::OneShot;
 
     if (mode != "loop_continuous" && mode != "loop_sustain" && mode != "loop")
         return;
@@ -452,7 +435,7 @@ bool compileRegion (SampleFileResolutions& sampleFiles, const Scopes& scopes, co
     region.pan = juce::jlimit (-100.0, 100.0, numberOr (find (scopes.region, "pan"), 0.0));
 
     region.offset = std::max (0, integer (scopes.inherited ("offset")).value_or (0));
-    region.trigger = triggerCode (scopes.inheritedText ("trigger"));
+    region.trigger = triggerFromWord (scopes.inheritedText ("trigger"));
     region.seqPosition = std::max (0, integer (scopes.inherited ("seq_position")).value_or (0));
     region.seqLength = std::max (0, integer (scopes.inherited ("seq_length")).value_or (0));
     region.roundRobinEnabled = region.seqPosition > 0 || region.seqLength > 0;
@@ -484,42 +467,6 @@ bool compileRegion (SampleFileResolutions& sampleFiles, const Scopes& scopes, co
     return true;
 }
 } // namespace
-
-int triggerCode (const juce::String& text)
-{
-    const auto t = text.trim().toLowerCase();
-
-    if (t == "release")
-        return 1;
-    if (t == "first")
-        return 2;
-    if (t == "legato")
-        return 3;
-    if (t == "one_shot" || t == "oneshot")
-        return 4;
-
-    return 0;
-}
-
-int filterTypeCode (const juce::String& text)
-{
-    const auto t = text.trim().toLowerCase();
-
-    if (t == "lpf_1p" || t == "lpf_2p" || t == "lp_2p")
-        return 1;
-    if (t == "lpf_4p" || t == "lp_4p")
-        return 2;
-    if (t == "hpf_1p" || t == "hpf_2p" || t == "hp_2p")
-        return 3;
-    if (t == "hpf_4p" || t == "hp_4p")
-        return 4;
-    if (t == "bpf_1p" || t == "bpf_2p" || t == "bp_2p")
-        return 5;
-    if (t == "bpf_4p" || t == "bp_4p")
-        return 6;
-
-    return 0;
-}
 
 const engine::CcRange* primaryRange (const RegionCcRanges& record)
 {
@@ -565,11 +512,11 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document, const Re
         switch (section.type)
         {
             case SfzSectionType::Control:
-                fill (scopes.control, section);
+                collectSectionOpcodes (scopes.control, section);
                 break;
 
             case SfzSectionType::Global:
-                fill (scopes.global, section);
+                collectSectionOpcodes (scopes.global, section);
                 groupSound.reset();
                 break;
 
@@ -577,7 +524,7 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document, const Re
                 ++groupCounter;
                 groupKey = makeGroupKey (groupCounter);
                 scopes.group.clear();
-                fill (scopes.group, section);
+                collectSectionOpcodes (scopes.group, section);
                 groupSound.reset();
                 break;
 
@@ -585,7 +532,7 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document, const Re
             {
                 const auto ordinal = regionOrdinal++;
                 scopes.region.clear();
-                fill (scopes.region, section);
+                collectSectionOpcodes (scopes.region, section);
 
                 if (!groupSound)
                     groupSound = readGroupSound (scopes);

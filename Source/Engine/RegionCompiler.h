@@ -20,10 +20,4 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document, const Re
 
 /** The range of the region's own last controller, else the first one; nullptr when there are none. */
 const engine::CcRange* primaryRange (const RegionCcRanges& record);
-
-/** Trigger code of a "trigger" text: 0 attack, 1 release, 2 first, 3 legato, 4 one shot. */
-int triggerCode (const juce::String& text);
-
-/** Filter type code of a "fil_type" text: 0 none, 1..6 low-, high- and band-pass of 2 and 4 poles. */
-int filterTypeCode (const juce::String& text);
 } // namespace orvella::sfz

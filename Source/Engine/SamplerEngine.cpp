@@ -16,7 +16,6 @@
 #include "Model/FxRackOpcodes.h"
 #include "Model/GroupKeys.h"
 #include "Model/RuntimeSettingsFromDocument.h"
-#include "Model/StructureToDocument.h"
 #include "Samples/SharedSamplePool.h"
 
 #include <thread>
@@ -37,12 +36,6 @@ void returnFreedLoadMemory()
     malloc_trim (0);
 #endif
 }
-
-/** Lets the save builder write the structure's group order and round-robin families back into the
-    document; without it, lanes made in the engine would be lost on save. */
-const sfz::InstrumentStructureWriter saveStructureWriter =
-    [] (sfz::SfzDocument& d, const InstrumentStructure& s, bool force)
-{ return sfz::applyInstrumentStructure (d, s, force); };
 
 constexpr int releaseIntervalMs = 250;
 
@@ -393,9 +386,9 @@ void SamplerEngine::resetVoices()
     voicePool.resetVoices();
 }
 
-void SamplerEngine::setInterpolationMode (int mode)
+void SamplerEngine::setInterpolationMode (SampleInterpolationMode mode)
 {
-    voicePool.setInterpolationMode (mode);
+    voicePool.setInterpolationMode (toStored (mode));
 }
 
 void SamplerEngine::clear()
@@ -957,7 +950,7 @@ bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const
     }
 
     if (!writer (file, document, savedInstrument.get(), savedState.get(), racks, errorMessage, &groupRacks,
-                 saveStructureWriter))
+                 sfz::writeStructureForSave))
         return false;
 
     // The written file carries the mode comment and every setting.
@@ -965,8 +958,7 @@ bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const
 
     if (savedInstrument != nullptr && !savedInstrument->regions.empty())
     {
-        const auto mode =
-            savedInstrument->structure.kind == 1 ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
+        const auto mode = savedInstrument->structure.kind;
         if (!rebuildPlaybackInstrument (mode, errorMessage, false, savedInstrument))
             return false;
 
@@ -1019,7 +1011,7 @@ std::function<juce::Result()> SamplerEngine::makeExportCopyTask (const juce::Fil
     {
         juce::String error;
         if (sfz::exportSfz (job->destination, job->document, job->instrument.get(), job->groupState.get(), job->fxState,
-                            &error, &job->groupFxStates, saveStructureWriter))
+                            &error, &job->groupFxStates, sfz::writeStructureForSave))
             return juce::Result::ok();
         return juce::Result::fail (error);
     };
@@ -1038,7 +1030,7 @@ juce::String SamplerEngine::getStateDocumentText (const fx::FxState& racks, cons
     juce::String title;
     std::vector<int> regionOrder;
     if (!sfz::buildDocumentForSave (document, current.get(), state.get(), racks, target, title, regionOrder,
-                                    &groupRacks, saveStructureWriter))
+                                    &groupRacks, sfz::writeStructureForSave))
         return {};
 
     if (current != nullptr)

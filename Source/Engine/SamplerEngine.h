@@ -110,7 +110,7 @@ public:
     void previewRegion (int regionIndex, int note);
     void stopPreview();
     void resetVoices();
-    void setInterpolationMode (int mode);
+    void setInterpolationMode (SampleInterpolationMode mode);
 
     /** "New Tone", "New Drums" and shutdown: no instrument, no state, an empty document. */
     void clear();

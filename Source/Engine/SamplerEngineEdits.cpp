@@ -660,10 +660,6 @@ std::optional<sfz::SfzGroupClipboardSnapshot> SamplerEngine::copyGroupToClipboar
 //==================================================================================================
 namespace
 {
-const sfz::InstrumentStructureWriter structureWriter =
-    [] (sfz::SfzDocument& d, const InstrumentStructure& s, bool force)
-{ return sfz::applyInstrumentStructure (d, s, force); };
-
 /** The note of each layer, counting the layers of all notes in order: the k-th group section of a
     document built for saving stands for the k-th layer. */
 std::vector<int> layerNotes (const InstrumentStructure& structure)
@@ -682,7 +678,7 @@ SamplerEngine::copyDrumNotesToClipboard (std::vector<int> notes, const GroupFxSt
     const DocumentScope scope (*this);
     const auto current = instrument.load();
     const auto state = groupState.load();
-    if (current == nullptr || current->structure.kind != 1)
+    if (current == nullptr || current->structure.kind != InstrumentPlaybackMode::Drums)
         return {};
 
     std::sort (notes.begin(), notes.end());
@@ -696,7 +692,7 @@ SamplerEngine::copyDrumNotesToClipboard (std::vector<int> notes, const GroupFxSt
     juce::String title;
     std::vector<int> regionOrder;
     if (!sfz::buildDocumentForSave (document, current.get(), state.get(), fxState, built, title, regionOrder,
-                                    groupFxStates, structureWriter))
+                                    groupFxStates, sfz::writeStructureForSave))
         return {};
     built.sourcePath = document.sourcePath;
     sfz::applyRegionSamplePaths (built, current.get(), regionOrder);
@@ -797,7 +793,7 @@ bool SamplerEngine::pasteDrumNotesFromClipboard (const std::vector<sfz::SfzDrumN
         targets.push_back (target);
     }
 
-    if (!fits || current == nullptr || current->structure.kind != 1)
+    if (!fits || current == nullptr || current->structure.kind != InstrumentPlaybackMode::Drums)
     {
         if (errorText != nullptr)
             *errorText = EditMessages::drumNotesDoNotFit;
@@ -817,7 +813,7 @@ bool SamplerEngine::pasteDrumNotesFromClipboard (const std::vector<sfz::SfzDrumN
             juce::String title;
             std::vector<int> regionOrder;
             if (!sfz::buildDocumentForSave (document, current.get(), state.get(), fxState, built, title, regionOrder,
-                                            nullptr, structureWriter))
+                                            nullptr, sfz::writeStructureForSave))
                 return false;
             built.sourcePath = document.sourcePath;
             sfz::applyRegionSamplePaths (built, current.get(), regionOrder);
@@ -918,7 +914,7 @@ bool SamplerEngine::setRegionEditStates (const std::vector<RegionEditState>& sta
     const auto current = instrument.load();
 
     bool positionsChange = false;
-    if (current != nullptr && current->structure.kind == 0)
+    if (current != nullptr && current->structure.kind == InstrumentPlaybackMode::Tone)
         for (const auto& state : states)
             if (state.regionIndex >= 0 && state.regionIndex < (int)current->structure.regions.size())
                 positionsChange =
@@ -1021,9 +1017,7 @@ bool SamplerEngine::removeRegions (const InstrumentStructure& structure, const s
     if (movedFiles > 0)
     {
         const auto state = groupState.load();
-        const auto mode = state != nullptr
-                              ? state->mode
-                              : (structure.kind == 1 ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone);
+        const auto mode = state != nullptr ? state->mode : (structure.kind);
         refreshed = rebuildPlaybackInstrument (mode, &refreshMessage, true, nullptr);
     }
 

@@ -138,7 +138,7 @@ ImportConversion convertSf2ForImport (const juce::File& file, int presetIndex)
     if (result.error.isEmpty())
     {
         conversion.converted.name = result.instrument.name;
-        conversion.mode = result.instrument.kind == 1 ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
+        conversion.mode = result.instrument.kind;
         conversion.samples = makeSf2SampleRecords (result.instrument);
         conversion.converted.document = std::move (result.instrument.document);
     }

@@ -121,7 +121,7 @@ public:
         instrument.name = preset.name.trim().isNotEmpty() ? preset.name.trim() : sf2_texts::defaultInstrumentName;
         instrument.document.setSourcePath (file.sourcePath);
         drums = preset.bank == 128;
-        instrument.kind = drums ? 1 : 0;
+        instrument.kind = drums ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
         instrument.structure.kind = instrument.kind;
         presetName = preset.name.trim();
 

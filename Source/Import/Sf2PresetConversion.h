@@ -47,7 +47,7 @@ struct ImportedInstrument
     sfz::SfzDocument document;
     InstrumentStructure structure;
     std::vector<Sf2ImportedSample> samples;
-    int kind = 0; // 0 Tone, 1 Drums (bank 128)
+    InstrumentPlaybackMode kind = InstrumentPlaybackMode::Tone; // Drums for bank 128
 };
 
 struct Sf2ConversionResult

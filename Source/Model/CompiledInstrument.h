@@ -41,7 +41,7 @@ struct CompiledRegion
     double volume = 0.0;             // dB
     double pan = 0.0;
     std::int64_t offset = 0;
-    std::int32_t trigger = 0;
+    TriggerMode trigger = TriggerMode::Attack;
     std::int32_t seqPosition = 0;
     std::int32_t seqLength = 0;
     bool roundRobinEnabled = false;
@@ -52,7 +52,7 @@ struct CompiledRegion
     std::int32_t ccLow = 0;
     std::int32_t ccHigh = 127;
     float ccCrossfadePercent = 30.0f;
-    std::int32_t ccCrossfadeCurve = 1;
+    CrossfadeCurve ccCrossfadeCurve = CrossfadeCurve::Power;
     bool crossfadeInEnabled = false;
     std::int32_t crossfadeInLow = 0;
     std::int32_t crossfadeInHigh = 0;

@@ -36,7 +36,6 @@ int roundedMidpoint (const CrossfadeRange& range)
 }
 } // namespace
 
-
 CrossfadeRange findCrossfadeRange (const SfzSection& section, const juce::String& lowPrefix,
                                    const juce::String& highPrefix, int wanted)
 {
@@ -75,9 +74,9 @@ void readCrossfade (const SfzSection& section, GroupRuntimeSettings& settings)
     const auto curve = section.getOpcode ("xf_cccurve").trim();
 
     if (curve == "gain")
-        settings.ccCrossfadeCurve = 0;
+        settings.ccCrossfadeCurve = CrossfadeCurve::Gain;
     else if (curve == "power")
-        settings.ccCrossfadeCurve = 1;
+        settings.ccCrossfadeCurve = CrossfadeCurve::Power;
 
     const auto c0 = settings.ccNumber;
     const auto hadController = c0 >= 0 && c0 <= 127;
@@ -162,9 +161,9 @@ void removeCrossfadeOpcodes (SfzSection& section, int controller)
     section.removeOpcode ("xf_cccurve");
 }
 
-void writeCrossfadeCurve (SfzSection& section, int curve)
+void writeCrossfadeCurve (SfzSection& section, CrossfadeCurve curve)
 {
-    section.setOpcode ("xf_cccurve", curve != 0 ? "power" : "gain");
+    section.setOpcode ("xf_cccurve", curve != CrossfadeCurve::Gain ? "power" : "gain");
 }
 
 void writeCrossfadeIn (SfzSection& section, int controller, int low, int high)

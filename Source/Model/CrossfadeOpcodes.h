@@ -16,7 +16,6 @@ struct CrossfadeRange
     bool found = false;
 };
 
-
 /** The zone of one kind; the last matching opcode decides the controller (wanted -1: any). */
 CrossfadeRange findCrossfadeRange (const SfzSection& section, const juce::String& lowPrefix,
                                    const juce::String& highPrefix, int wanted);
@@ -29,7 +28,7 @@ void removeCrossfadeOpcodesFor (SfzSection& section, int controller);
 /** Removes the zones of the section's last crossfade controller and of the given one, and the curve. */
 void removeCrossfadeOpcodes (SfzSection& section, int controller);
 
-void writeCrossfadeCurve (SfzSection& section, int curve);
+void writeCrossfadeCurve (SfzSection& section, CrossfadeCurve curve);
 void writeCrossfadeIn (SfzSection& section, int controller, int low, int high);
 void writeCrossfadeOut (SfzSection& section, int controller, int low, int high);
 

@@ -27,7 +27,7 @@ constexpr int fileVersion = 2;
 int parseInt (const juce::String& text)
 {
     auto p = text.getCharPointer();
-    while (! p.isEmpty() && juce::CharacterFunctions::isWhitespace (*p))
+    while (!p.isEmpty() && juce::CharacterFunctions::isWhitespace (*p))
         ++p;
 
     bool negative = false;
@@ -38,17 +38,18 @@ int parseInt (const juce::String& text)
     for (; *p >= '0' && *p <= '9'; ++p)
     {
         value = value * 10 + (*p - '0');
-        if (value > (long long) std::numeric_limits<int>::max() + 1)
+        if (value > (long long)std::numeric_limits<int>::max() + 1)
             break;
     }
 
     value = negative ? -value : value;
-    return (int) std::clamp (value, (long long) std::numeric_limits<int>::min(), (long long) std::numeric_limits<int>::max());
+    return (int)std::clamp (value, (long long)std::numeric_limits<int>::min(),
+                            (long long)std::numeric_limits<int>::max());
 }
 
 std::optional<int> readInt (const juce::XmlElement& e, const char* name)
 {
-    if (! e.hasAttribute (name))
+    if (!e.hasAttribute (name))
         return std::nullopt;
     return parseInt (e.getStringAttribute (name));
 }
@@ -57,18 +58,18 @@ std::optional<int> readInt (const juce::XmlElement& e, const char* name)
     every clamp below and reach the records. */
 std::optional<double> readDouble (const juce::XmlElement& e, const char* name)
 {
-    if (! e.hasAttribute (name))
+    if (!e.hasAttribute (name))
         return std::nullopt;
 
     const double value = e.getStringAttribute (name).getDoubleValue();
-    if (! std::isfinite (value))
+    if (!std::isfinite (value))
         return std::nullopt;
     return value;
 }
 
 std::optional<bool> readBool (const juce::XmlElement& e, const char* name)
 {
-    if (! e.hasAttribute (name))
+    if (!e.hasAttribute (name))
         return std::nullopt;
     return e.getBoolAttribute (name);
 }
@@ -83,6 +84,18 @@ void readPlainInt (const juce::XmlElement& e, const char* name, int& field)
 {
     if (auto v = readInt (e, name))
         field = *v;
+}
+
+/** A stored number read as it is, also one outside the named values. */
+template <typename Enum> void readPlainEnum (const juce::XmlElement& e, const char* name, Enum& field)
+{
+    if (auto v = readInt (e, name))
+        field = fromStored<Enum> (*v);
+}
+
+template <typename Enum> void setStored (juce::XmlElement& e, const char* name, Enum value)
+{
+    e.setAttribute (name, (int)toStored (value));
 }
 
 void readClampedDouble (const juce::XmlElement& e, const char* name, double& field, double low, double high)
@@ -100,7 +113,7 @@ void readPlainDouble (const juce::XmlElement& e, const char* name, double& field
 void readClampedFloat (const juce::XmlElement& e, const char* name, float& field, double low, double high)
 {
     if (auto v = readDouble (e, name))
-        field = (float) std::clamp (*v, low, high);
+        field = (float)std::clamp (*v, low, high);
 }
 
 void readBoolField (const juce::XmlElement& e, const char* name, bool& field)
@@ -123,8 +136,7 @@ const juce::XmlElement* findChild (const juce::XmlElement* parent, const char* t
     return nullptr;
 }
 
-template <typename Fn>
-void forEachChild (const juce::XmlElement* parent, const char* tag, Fn&& fn)
+template <typename Fn> void forEachChild (const juce::XmlElement* parent, const char* tag, Fn&& fn)
 {
     if (parent == nullptr)
         return;
@@ -138,7 +150,7 @@ void forEachChild (const juce::XmlElement* parent, const char* tag, Fn&& fn)
 std::optional<int> readIndex (const juce::XmlElement& e, int count)
 {
     auto index = readInt (e, "index");
-    if (! index || *index < 0 || *index >= count)
+    if (!index || *index < 0 || *index >= count)
         return std::nullopt;
     return index;
 }
@@ -159,14 +171,22 @@ const char* effectName (fx::EffectType type)
 {
     switch (type)
     {
-        case fx::EffectType::reverb: return "reverb";
-        case fx::EffectType::delay: return "delay";
-        case fx::EffectType::equaliser: return "eq";
-        case fx::EffectType::phaser: return "phaser";
-        case fx::EffectType::chorus: return "chorus";
-        case fx::EffectType::compressor: return "compressor";
-        case fx::EffectType::amplifier: return "amplifier";
-        case fx::EffectType::none: break;
+        case fx::EffectType::reverb:
+            return "reverb";
+        case fx::EffectType::delay:
+            return "delay";
+        case fx::EffectType::equaliser:
+            return "eq";
+        case fx::EffectType::phaser:
+            return "phaser";
+        case fx::EffectType::chorus:
+            return "chorus";
+        case fx::EffectType::compressor:
+            return "compressor";
+        case fx::EffectType::amplifier:
+            return "amplifier";
+        case fx::EffectType::none:
+            break;
     }
     return "none";
 }
@@ -174,8 +194,8 @@ const char* effectName (fx::EffectType type)
 fx::EffectType effectFromName (const juce::String& name)
 {
     for (int t = 1; t < fx::numEffectTypes; ++t)
-        if (name.equalsIgnoreCase (effectName ((fx::EffectType) t)))
-            return (fx::EffectType) t;
+        if (name.equalsIgnoreCase (effectName ((fx::EffectType)t)))
+            return (fx::EffectType)t;
     return fx::EffectType::none;
 }
 
@@ -195,19 +215,21 @@ void readPortamentoRule (const juce::XmlElement& e, const GroupRuntimeSettings& 
 
     if (auto type = readInt (e, "portamentoType"))
     {
-        s.portamentoType = *type == 1 ? 1 : 0;
-        s.portamentoMode = mode.value_or (start.portamentoMode) == 1 ? 1 : 0;
+        s.portamentoType = *type == 1 ? PortamentoType::Repitch : PortamentoType::Retrigger;
+        s.portamentoMode =
+            mode.value_or (toStored (start.portamentoMode)) == 1 ? PortamentoMode::Scaled : PortamentoMode::Fixed;
     }
     else
     {
         // Older writers kept the type in "portamentoMode".
-        s.portamentoType = mode.value_or (start.portamentoType) == 1 ? 1 : 0;
+        s.portamentoType =
+            mode.value_or (toStored (start.portamentoType)) == 1 ? PortamentoType::Repitch : PortamentoType::Retrigger;
     }
 }
 
 bool anyRouteUsed (const Matrix& m)
 {
-    return std::any_of (m.begin(), m.end(), [] (const auto& r) { return r.source != 1; });
+    return std::any_of (m.begin(), m.end(), [] (const auto& r) { return r.source != ModulationSource::None; });
 }
 } // namespace
 
@@ -221,24 +243,25 @@ GroupRuntimeSettings GroupRuntimeSettings::readXml (const juce::XmlElement* elem
 
     const auto& e = *element;
 
-    readPlainInt (e, "trigger", s.trigger);
+    readPlainEnum (e, "trigger", s.trigger);
     readClampedInt (e, "keyLow", s.keyLow, 0, 127);
     readClampedInt (e, "keyHigh", s.keyHigh, std::min (s.keyLow, 127), 127);
     readClampedInt (e, "velocityLow", s.velocityLow, 1, 127);
     readClampedInt (e, "velocityHigh", s.velocityHigh, std::min (s.velocityLow, 127), 127);
     readClampedFloat (e, "ccCrossfadePercent", s.ccCrossfadePercent, 0.0, 100.0);
     if (auto curve = readInt (e, "ccCrossfadeCurve"))
-        s.ccCrossfadeCurve = *curve != 0 ? 1 : 0;
+        s.ccCrossfadeCurve = *curve != 0 ? CrossfadeCurve::Power : CrossfadeCurve::Gain;
     readClampedInt (e, "transpose", s.transpose, -24, 24);
     if (auto ms = readDouble (e, "portamentoMs"))
-        s.portamentoMs = (float) std::clamp (*ms, 0.0, 500.0);
-    s.portamentoVelocityMode = std::clamp (readInt (e, "portamentoVelocityMode").value_or (0), 0, 2);
+        s.portamentoMs = (float)std::clamp (*ms, 0.0, 500.0);
+    s.portamentoVelocityMode =
+        fromStored<PortamentoVelocityMode> (std::clamp (readInt (e, "portamentoVelocityMode").value_or (0), 0, 2));
     s.portamentoReferenceManual = readBool (e, "portamentoReferenceManual").value_or (false);
     s.portamentoReferenceMs = std::clamp (readDouble (e, "portamentoReferenceMs").value_or (0.0), 0.0, 60000.0);
     readClampedFloat (e, "portamentoCurve", s.portamentoCurve, -100.0, 100.0);
     if (auto limit = readInt (e, "portamentoLimit"))
         s.portamentoLimit = normalisePortamentoLimit (*limit);
-    readPlainInt (e, "repeat", s.repeat);
+    readPlainEnum (e, "repeat", s.repeat);
     readClampedInt (e, "polyphony", s.polyphony, 1, 128);
     readClampedInt (e, "exclusiveGroup", s.exclusiveGroup, 0, 1024);
     readPlainDouble (e, "volumeDb", s.volumeDb);
@@ -250,7 +273,7 @@ GroupRuntimeSettings GroupRuntimeSettings::readXml (const juce::XmlElement* elem
     readClampedDouble (e, "bendUp", s.bendUp, 0.0, 12.0);
     readClampedDouble (e, "bendDown", s.bendDown, 0.0, 12.0);
     for (int i = 0; i < 4; ++i)
-        readClampedFloat (e, ("send" + juce::String (i + 1)).toRawUTF8(), s.sends[(size_t) i], 0.0, 1.0);
+        readClampedFloat (e, ("send" + juce::String (i + 1)).toRawUTF8(), s.sends[(size_t)i], 0.0, 1.0);
     readBoolField (e, "ampEnvelopeOverride", s.ampEnvelopeOverride);
     readBoolField (e, "filterEnvelopeOverride", s.filterEnvelopeOverride);
 
@@ -263,11 +286,13 @@ GroupRuntimeSettings GroupRuntimeSettings::readXml (const juce::XmlElement* elem
     {
         if (first->hasAttribute ("index"))
         {
-            forEachChild (&e, "FilterEnvelope", [&] (const juce::XmlElement& child) {
-                if (auto index = readIndex (child, 2))
-                    s.filterEnvelopes[(size_t) *index] =
-                        DefaultSettingsFile::readEnvelopeXml (findChild (&child, "Shape"), s.filterEnvelopes[(size_t) *index]);
-            });
+            forEachChild (&e, "FilterEnvelope",
+                          [&] (const juce::XmlElement& child)
+                          {
+                              if (auto index = readIndex (child, 2))
+                                  s.filterEnvelopes[(size_t)*index] = DefaultSettingsFile::readEnvelopeXml (
+                                      findChild (&child, "Shape"), s.filterEnvelopes[(size_t)*index]);
+                          });
         }
         else
         {
@@ -277,43 +302,49 @@ GroupRuntimeSettings GroupRuntimeSettings::readXml (const juce::XmlElement* elem
         }
     }
 
-    forEachChild (findChild (&e, "Filters"), "Filter", [&] (const juce::XmlElement& child) {
-        if (auto index = readIndex (child, 2))
-        {
-            auto& f = s.filters[(size_t) *index];
-            readPlainInt (child, "type", f.type);
-            readClampedDouble (child, "cutoff", f.cutoff, 20.0, 20000.0);
-            readClampedDouble (child, "resonance", f.resonance, 0.0, 40.0);
-            readClampedDouble (child, "depth", f.depth, -12000.0, 12000.0);
-        }
-    });
+    forEachChild (findChild (&e, "Filters"), "Filter",
+                  [&] (const juce::XmlElement& child)
+                  {
+                      if (auto index = readIndex (child, 2))
+                      {
+                          auto& f = s.filters[(size_t)*index];
+                          readPlainEnum (child, "type", f.type);
+                          readClampedDouble (child, "cutoff", f.cutoff, 20.0, 20000.0);
+                          readClampedDouble (child, "resonance", f.resonance, 0.0, 40.0);
+                          readClampedDouble (child, "depth", f.depth, -12000.0, 12000.0);
+                      }
+                  });
 
-    forEachChild (findChild (&e, "Lfos"), "Lfo", [&] (const juce::XmlElement& child) {
-        if (auto index = readIndex (child, 5))
-        {
-            auto& lfo = s.lfos[(size_t) *index];
-            const int w = readInt (child, "waveform").value_or (lfo.waveform);
-            if (w == 3)
-                lfo.waveform = 2;
-            else if (w >= 0 && w <= 8)
-                lfo.waveform = w;
-            readBoolField (child, "bipolar", lfo.bipolar);
-            readBoolField (child, "freeRunning", lfo.freeRunning);
-            readClampedFloat (child, "frequency", lfo.frequency, 0.01, 20.0);
-            readClampedFloat (child, "delay", lfo.delay, 0.0, 10.0);
-            readClampedFloat (child, "attack", lfo.attack, 0.0, 10.0);
-        }
-    });
+    forEachChild (findChild (&e, "Lfos"), "Lfo",
+                  [&] (const juce::XmlElement& child)
+                  {
+                      if (auto index = readIndex (child, 5))
+                      {
+                          auto& lfo = s.lfos[(size_t)*index];
+                          const int w = readInt (child, "waveform").value_or (toStored (lfo.waveform));
+                          if (w == 3)
+                              lfo.waveform = LfoWaveform::Square;
+                          else if (w >= 0 && w <= 8)
+                              lfo.waveform = fromStored<LfoWaveform> (w);
+                          readBoolField (child, "bipolar", lfo.bipolar);
+                          readBoolField (child, "freeRunning", lfo.freeRunning);
+                          readClampedFloat (child, "frequency", lfo.frequency, 0.01, 20.0);
+                          readClampedFloat (child, "delay", lfo.delay, 0.0, 10.0);
+                          readClampedFloat (child, "attack", lfo.attack, 0.0, 10.0);
+                      }
+                  });
 
-    forEachChild (findChild (&e, "Keytracks"), "Keytrack", [&] (const juce::XmlElement& child) {
-        if (auto index = readIndex (child, 3))
-            readClampedInt (child, "root", s.keytrackRoots[(size_t) *index], 0, 127);
-    });
+    forEachChild (findChild (&e, "Keytracks"), "Keytrack",
+                  [&] (const juce::XmlElement& child)
+                  {
+                      if (auto index = readIndex (child, 3))
+                          readClampedInt (child, "root", s.keytrackRoots[(size_t)*index], 0, 127);
+                  });
 
     s.ampMatrix = DefaultSettingsFile::readMatrixXml (e, "amp");
     s.filter1Matrix = DefaultSettingsFile::readMatrixXml (e, "filter1");
     s.filter2Matrix = DefaultSettingsFile::readMatrixXml (e, "filter2");
-    if (! anyRouteUsed (s.filter1Matrix) && ! anyRouteUsed (s.filter2Matrix))
+    if (!anyRouteUsed (s.filter1Matrix) && !anyRouteUsed (s.filter2Matrix))
         s.filter1Matrix = DefaultSettingsFile::readMatrixXml (e, "filter");
     s.pitchMatrix = DefaultSettingsFile::readMatrixXml (e, "pitch");
 
@@ -324,10 +355,10 @@ GroupRuntimeSettings GroupRuntimeSettings::readXml (const juce::XmlElement* elem
     // Older files kept the velocity depth of the glide time as a pitch-matrix route.
     for (auto& route : s.pitchMatrix)
     {
-        if (route.source != 5 || route.destination != 43)
+        if (route.source != ModulationSource::Velocity || route.destination != ModulationDestination::PortamentoTime)
             continue;
 
-        if (! depth)
+        if (!depth)
             s.portamentoVelocityTimeDepth = std::clamp (route.depth, -1.0, 1.0);
         route = {};
     }
@@ -335,28 +366,29 @@ GroupRuntimeSettings GroupRuntimeSettings::readXml (const juce::XmlElement* elem
     return s;
 }
 
-void GroupRuntimeSettings::writeXml (juce::XmlElement& parent, const juce::String& tagName, const GroupRuntimeSettings& s)
+void GroupRuntimeSettings::writeXml (juce::XmlElement& parent, const juce::String& tagName,
+                                     const GroupRuntimeSettings& s)
 {
     auto& e = appendChild (parent, tagName);
 
-    e.setAttribute ("trigger", s.trigger);
+    setStored (e, "trigger", s.trigger);
     e.setAttribute ("keyLow", s.keyLow);
     e.setAttribute ("keyHigh", s.keyHigh);
     e.setAttribute ("velocityLow", s.velocityLow);
     e.setAttribute ("velocityHigh", s.velocityHigh);
-    e.setAttribute ("ccCrossfadePercent", (double) s.ccCrossfadePercent);
-    e.setAttribute ("ccCrossfadeCurve", s.ccCrossfadeCurve);
+    e.setAttribute ("ccCrossfadePercent", (double)s.ccCrossfadePercent);
+    setStored (e, "ccCrossfadeCurve", s.ccCrossfadeCurve);
     e.setAttribute ("transpose", s.transpose);
     e.setAttribute ("portamentoMs", s.portamentoMs);
-    e.setAttribute ("portamentoType", s.portamentoType);
-    e.setAttribute ("portamentoVelocityMode", s.portamentoVelocityMode);
+    setStored (e, "portamentoType", s.portamentoType);
+    setStored (e, "portamentoVelocityMode", s.portamentoVelocityMode);
     setBool (e, "portamentoReferenceManual", s.portamentoReferenceManual);
     e.setAttribute ("portamentoReferenceMs", s.portamentoReferenceMs);
-    e.setAttribute ("portamentoMode", s.portamentoMode);
-    e.setAttribute ("portamentoCurve", (double) s.portamentoCurve);
+    setStored (e, "portamentoMode", s.portamentoMode);
+    e.setAttribute ("portamentoCurve", (double)s.portamentoCurve);
     e.setAttribute ("portamentoVelocityTimeDepth", s.portamentoVelocityTimeDepth);
     e.setAttribute ("portamentoLimit", s.portamentoLimit);
-    e.setAttribute ("repeat", s.repeat);
+    setStored (e, "repeat", s.repeat);
     e.setAttribute ("polyphony", s.polyphony);
     e.setAttribute ("exclusiveGroup", s.exclusiveGroup);
     e.setAttribute ("volumeDb", s.volumeDb);
@@ -368,7 +400,7 @@ void GroupRuntimeSettings::writeXml (juce::XmlElement& parent, const juce::Strin
     e.setAttribute ("bendUp", s.bendUp);
     e.setAttribute ("bendDown", s.bendDown);
     for (int i = 0; i < 4; ++i)
-        e.setAttribute ("send" + juce::String (i + 1), (double) juce::jlimit (0.0f, 1.0f, s.sends[(size_t) i]));
+        e.setAttribute ("send" + juce::String (i + 1), (double)juce::jlimit (0.0f, 1.0f, s.sends[(size_t)i]));
     setBool (e, "ampEnvelopeOverride", s.ampEnvelopeOverride);
     setBool (e, "filterEnvelopeOverride", s.filterEnvelopeOverride);
 
@@ -379,16 +411,16 @@ void GroupRuntimeSettings::writeXml (juce::XmlElement& parent, const juce::Strin
     {
         auto& fe = appendChild (e, "FilterEnvelope");
         fe.setAttribute ("index", i);
-        DefaultSettingsFile::writeEnvelopeXml (fe, "Shape", s.filterEnvelopes[(size_t) i]);
+        DefaultSettingsFile::writeEnvelopeXml (fe, "Shape", s.filterEnvelopes[(size_t)i]);
     }
 
     auto& filters = appendChild (e, "Filters");
     for (int i = 0; i < 2; ++i)
     {
-        const auto& f = s.filters[(size_t) i];
+        const auto& f = s.filters[(size_t)i];
         auto& fe = appendChild (filters, "Filter");
         fe.setAttribute ("index", i);
-        fe.setAttribute ("type", f.type);
+        setStored (fe, "type", f.type);
         fe.setAttribute ("cutoff", f.cutoff);
         fe.setAttribute ("resonance", f.resonance);
         fe.setAttribute ("depth", f.depth);
@@ -397,15 +429,15 @@ void GroupRuntimeSettings::writeXml (juce::XmlElement& parent, const juce::Strin
     auto& lfos = appendChild (e, "Lfos");
     for (int i = 0; i < 5; ++i)
     {
-        const auto& lfo = s.lfos[(size_t) i];
+        const auto& lfo = s.lfos[(size_t)i];
         auto& le = appendChild (lfos, "Lfo");
         le.setAttribute ("index", i);
-        le.setAttribute ("waveform", lfo.waveform);
+        setStored (le, "waveform", lfo.waveform);
         setBool (le, "bipolar", lfo.bipolar);
         setBool (le, "freeRunning", lfo.freeRunning);
-        le.setAttribute ("frequency", (double) lfo.frequency);
-        le.setAttribute ("delay", (double) lfo.delay);
-        le.setAttribute ("attack", (double) lfo.attack);
+        le.setAttribute ("frequency", (double)lfo.frequency);
+        le.setAttribute ("delay", (double)lfo.delay);
+        le.setAttribute ("attack", (double)lfo.attack);
     }
 
     auto& keytracks = appendChild (e, "Keytracks");
@@ -413,7 +445,7 @@ void GroupRuntimeSettings::writeXml (juce::XmlElement& parent, const juce::Strin
     {
         auto& ke = appendChild (keytracks, "Keytrack");
         ke.setAttribute ("index", i);
-        ke.setAttribute ("root", s.keytrackRoots[(size_t) i]);
+        ke.setAttribute ("root", s.keytrackRoots[(size_t)i]);
     }
 
     DefaultSettingsFile::writeMatrixXml (e, "amp", s.ampMatrix);
@@ -467,26 +499,28 @@ juce::XmlElement& DefaultSettingsFile::writeEnvelopeXml (juce::XmlElement& paren
 
 Matrix DefaultSettingsFile::readMatrixXml (const juce::XmlElement& parent, const juce::String& name)
 {
-    Matrix routes {};
+    Matrix routes{};
 
     const juce::XmlElement* matrix = nullptr;
     for (auto* child : parent.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase ("Matrix") && child->hasAttribute ("name")
-            && child->getStringAttribute ("name") == name)
+        if (child->getTagName().equalsIgnoreCase ("Matrix") && child->hasAttribute ("name") &&
+            child->getStringAttribute ("name") == name)
         {
             matrix = child;
             break;
         }
 
-    forEachChild (matrix, "Route", [&] (const juce::XmlElement& route) {
-        if (auto index = readIndex (route, 6))
-        {
-            auto& r = routes[(size_t) *index];
-            readPlainInt (route, "source", r.source);
-            readPlainInt (route, "destination", r.destination);
-            readPlainDouble (route, "depth", r.depth);
-        }
-    });
+    forEachChild (matrix, "Route",
+                  [&] (const juce::XmlElement& route)
+                  {
+                      if (auto index = readIndex (route, 6))
+                      {
+                          auto& r = routes[(size_t)*index];
+                          readPlainEnum (route, "source", r.source);
+                          readPlainEnum (route, "destination", r.destination);
+                          readPlainDouble (route, "depth", r.depth);
+                      }
+                  });
 
     return routes;
 }
@@ -497,13 +531,13 @@ juce::XmlElement& DefaultSettingsFile::writeMatrixXml (juce::XmlElement& parent,
     auto& m = appendChild (parent, "Matrix");
     m.setAttribute ("name", name);
 
-    for (int i = 0; i < (int) routes.size(); ++i)
+    for (int i = 0; i < (int)routes.size(); ++i)
     {
         auto& r = appendChild (m, "Route");
         r.setAttribute ("index", i);
-        r.setAttribute ("source", routes[(size_t) i].source);
-        r.setAttribute ("destination", routes[(size_t) i].destination);
-        r.setAttribute ("depth", routes[(size_t) i].depth);
+        setStored (r, "source", routes[(size_t)i].source);
+        setStored (r, "destination", routes[(size_t)i].destination);
+        r.setAttribute ("depth", routes[(size_t)i].depth);
     }
 
     return m;
@@ -513,17 +547,19 @@ std::map<int, ModeDefaults::SendLevels> DefaultSettingsFile::readDrumNoteSends (
 {
     std::map<int, ModeDefaults::SendLevels> table;
 
-    forEachChild (element, "Note", [&] (const juce::XmlElement& note) {
-        const auto midi = readInt (note, "midi");
-        if (! midi || *midi < 0 || *midi > 127)
-            return;
+    forEachChild (element, "Note",
+                  [&] (const juce::XmlElement& note)
+                  {
+                      const auto midi = readInt (note, "midi");
+                      if (!midi || *midi < 0 || *midi > 127)
+                          return;
 
-        ModeDefaults::SendLevels levels {};
-        for (int i = 0; i < 4; ++i)
-            levels[(size_t) i] = (float) std::clamp (readDouble (note, ("send" + juce::String (i + 1)).toRawUTF8()).value_or (0.0),
-                                                     0.0, 1.0);
-        table[*midi] = levels;
-    });
+                      ModeDefaults::SendLevels levels{};
+                      for (int i = 0; i < 4; ++i)
+                          levels[(size_t)i] = (float)std::clamp (
+                              readDouble (note, ("send" + juce::String (i + 1)).toRawUTF8()).value_or (0.0), 0.0, 1.0);
+                      table[*midi] = levels;
+                  });
 
     return table;
 }
@@ -543,7 +579,7 @@ juce::XmlElement* DefaultSettingsFile::writeDrumNoteSends (juce::XmlElement& par
         auto& note = appendChild (e, "Note");
         note.setAttribute ("midi", midi);
         for (int i = 0; i < 4; ++i)
-            note.setAttribute ("send" + juce::String (i + 1), (double) juce::jlimit (0.0f, 1.0f, levels[(size_t) i]));
+            note.setAttribute ("send" + juce::String (i + 1), (double)juce::jlimit (0.0f, 1.0f, levels[(size_t)i]));
     }
 
     return &e;
@@ -554,31 +590,33 @@ fx::FxState DefaultSettingsFile::readFxSlots (const juce::XmlElement* element)
     fx::FxState state;
     state.reset();
 
-    forEachChild (element, "Slot", [&] (const juce::XmlElement& slotElement) {
-        const auto rackText = slotElement.getStringAttribute ("rack");
-        const auto rack = rackText.equalsIgnoreCase ("send")    ? fx::RackType::send
-                          : rackText.equalsIgnoreCase ("group") ? fx::RackType::group
-                                                                : fx::RackType::master;
+    forEachChild (element, "Slot",
+                  [&] (const juce::XmlElement& slotElement)
+                  {
+                      const auto rackText = slotElement.getStringAttribute ("rack");
+                      const auto rack = rackText.equalsIgnoreCase ("send")    ? fx::RackType::send
+                                        : rackText.equalsIgnoreCase ("group") ? fx::RackType::group
+                                                                              : fx::RackType::master;
 
-        const auto index = readIndex (slotElement, fx::numSlotsPerRack);
-        if (! index)
-            return;
+                      const auto index = readIndex (slotElement, fx::numSlotsPerRack);
+                      if (!index)
+                          return;
 
-        auto& slot = state.getSlot (rack, *index);
-        slot.effectType = effectFromName (slotElement.getStringAttribute ("effect"));
-        slot.enabled = readBool (slotElement, "enabled").value_or (true);
-        slot.amount = (float) std::clamp (readDouble (slotElement, "amount").value_or (0.0), 0.0, 1.0);
-        slot.parameters = fx::getDefaultEffectParameters (slot.effectType);
+                      auto& slot = state.getSlot (rack, *index);
+                      slot.effectType = effectFromName (slotElement.getStringAttribute ("effect"));
+                      slot.enabled = readBool (slotElement, "enabled").value_or (true);
+                      slot.amount = (float)std::clamp (readDouble (slotElement, "amount").value_or (0.0), 0.0, 1.0);
+                      slot.parameters = fx::getDefaultEffectParameters (slot.effectType);
 
-        const auto table = fx::getEffectParameterDescriptors (slot.effectType);
-        for (int p = 0; p < table.size && p < fx::numEffectParameters; ++p)
-        {
-            const auto name = juce::String ("param_") + table[p].identifier;
-            if (auto value = readDouble (slotElement, name.toRawUTF8()))
-                if (std::isfinite ((float) *value)) // beyond float range would become infinite
-                    slot.parameters[(size_t) p] = (float) *value;
-        }
-    });
+                      const auto table = fx::getEffectParameterDescriptors (slot.effectType);
+                      for (int p = 0; p < table.size && p < fx::numEffectParameters; ++p)
+                      {
+                          const auto name = juce::String ("param_") + table[p].identifier;
+                          if (auto value = readDouble (slotElement, name.toRawUTF8()))
+                              if (std::isfinite ((float)*value)) // beyond float range would become infinite
+                                  slot.parameters[(size_t)p] = (float)*value;
+                      }
+                  });
 
     return state;
 }
@@ -590,17 +628,17 @@ juce::XmlElement& DefaultSettingsFile::writeFxSlots (juce::XmlElement& parent, c
     for (int rack = 0; rack < fx::numRackTypes; ++rack)
         for (int i = 0; i < fx::numSlotsPerRack; ++i)
         {
-            const auto& slot = state.getSlot ((fx::RackType) rack, i);
+            const auto& slot = state.getSlot ((fx::RackType)rack, i);
             auto& e = appendChild (fxElement, "Slot");
             e.setAttribute ("rack", rackName (rack));
             e.setAttribute ("index", i);
             e.setAttribute ("effect", effectName (slot.effectType));
             setBool (e, "enabled", slot.enabled);
-            e.setAttribute ("amount", (double) juce::jlimit (0.0f, 1.0f, slot.amount));
+            e.setAttribute ("amount", (double)juce::jlimit (0.0f, 1.0f, slot.amount));
 
             const auto table = fx::getEffectParameterDescriptors (slot.effectType);
             for (int p = 0; p < table.size && p < fx::numEffectParameters; ++p)
-                e.setAttribute (juce::String ("param_") + table[p].identifier, (double) slot.parameters[(size_t) p]);
+                e.setAttribute (juce::String ("param_") + table[p].identifier, (double)slot.parameters[(size_t)p]);
         }
 
     return fxElement;
@@ -617,11 +655,11 @@ std::unique_ptr<juce::XmlElement> DefaultSettingsFile::locate()
 {
     const auto file = getFile();
 
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return nullptr;
 
     auto root = juce::parseXML (file);
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
+    if (root == nullptr || !root->getTagName().equalsIgnoreCase (rootTag))
         return nullptr;
 
     return root;
@@ -635,8 +673,8 @@ juce::XmlElement* DefaultSettingsFile::findModeElement (juce::XmlElement& root, 
 const juce::XmlElement* DefaultSettingsFile::findModeElement (const juce::XmlElement& root, int mode)
 {
     for (auto* child : root.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase ("Mode") && child->hasAttribute ("name")
-            && child->getStringAttribute ("name").equalsIgnoreCase (modeName (mode)))
+        if (child->getTagName().equalsIgnoreCase ("Mode") && child->hasAttribute ("name") &&
+            child->getStringAttribute ("name").equalsIgnoreCase (modeName (mode)))
             return child;
 
     return nullptr;
@@ -644,7 +682,7 @@ const juce::XmlElement* DefaultSettingsFile::findModeElement (const juce::XmlEle
 
 ModeDefaults DefaultSettingsFile::builtInDefaults (InstrumentPlaybackMode mode)
 {
-    return ModeDefaults ((int) mode);
+    return ModeDefaults ((int)mode);
 }
 
 ModeDefaults DefaultSettingsFile::readModeElement (const juce::XmlElement& element, InstrumentPlaybackMode mode)
@@ -663,11 +701,11 @@ ModeDefaults DefaultSettingsFile::load (InstrumentPlaybackMode mode)
     if (root == nullptr)
         return builtInDefaults (mode);
 
-    if (const auto* modeElement = findModeElement (*root, (int) mode))
+    if (const auto* modeElement = findModeElement (*root, (int)mode))
         return readModeElement (*modeElement, mode);
 
-    if (mode == InstrumentPlaybackMode::Tone && (findChild (root.get(), "Global") != nullptr
-                                                 || findChild (root.get(), "Group") != nullptr))
+    if (mode == InstrumentPlaybackMode::Tone &&
+        (findChild (root.get(), "Global") != nullptr || findChild (root.get(), "Group") != nullptr))
         return readModeElement (*root, mode);
 
     return builtInDefaults (mode);
@@ -681,11 +719,11 @@ bool DefaultSettingsFile::save (InstrumentPlaybackMode mode, const ModeDefaults&
 
     root->setAttribute ("version", fileVersion);
 
-    if (auto* old = findModeElement (*root, (int) mode))
+    if (auto* old = findModeElement (*root, (int)mode))
         root->removeChildElement (old, true);
 
     auto& modeElement = appendChild (*root, "Mode");
-    modeElement.setAttribute ("name", modeName ((int) mode));
+    modeElement.setAttribute ("name", modeName ((int)mode));
     GroupRuntimeSettings::writeXml (modeElement, "Global", defaults.globalSettings);
     GroupRuntimeSettings::writeXml (modeElement, "Group", defaults.groupSettings);
     writeDrumNoteSends (modeElement, defaults.drumNoteSends);

@@ -38,7 +38,8 @@ EnvelopeModulationTarget depthWord (int number, const char* word, double base)
 }
 } // namespace
 
-EnvelopeModulationTarget envelopeModulationTarget (int destination, const GroupRuntimeSettings& s, int filterIndex)
+EnvelopeModulationTarget envelopeModulationTarget (ModulationDestination destination, const GroupRuntimeSettings& s,
+                                                   int filterIndex)
 {
     const auto f = juce::jlimit (0, 1, filterIndex);
     const auto& amp = s.ampEnvelope;
@@ -49,53 +50,53 @@ EnvelopeModulationTarget envelopeModulationTarget (int destination, const GroupR
 
     switch (destination)
     {
-        case destAmpAttack:
+        case ModulationDestination::AmpAttack:
             return stage (1, Kind::time, 1, amp.attack);
-        case destAmpHold:
+        case ModulationDestination::AmpHold:
             return stage (1, Kind::time, 2, amp.hold);
-        case destAmpDecay1:
+        case ModulationDestination::AmpDecay1:
             return stage (1, Kind::time, 3, amp.decay1);
-        case destAmpSustain1:
+        case ModulationDestination::AmpSustain1:
             return stage (1, Kind::level, 3, amp.sustain1);
-        case destAmpRelease:
+        case ModulationDestination::AmpRelease:
             return stage (1, Kind::time, 5, amp.release);
-        case destAmpDecay2:
+        case ModulationDestination::AmpDecay2:
             return stage (1, Kind::time, 4, amp.decay2);
-        case destAmpSustain2:
+        case ModulationDestination::AmpSustain2:
             return stage (1, Kind::level, 4, amp.sustain2);
-        case destFilter1EnvelopeDepth:
+        case ModulationDestination::Filter1EnvelopeDepth:
             return depthWord (2, "cutoff", s.filters[0].depth);
-        case destFilter2EnvelopeDepth:
+        case ModulationDestination::Filter2EnvelopeDepth:
             return depthWord (3, "cutoff2", s.filters[1].depth);
-        case destFilterAttack:
+        case ModulationDestination::FilterAttack:
             return stage (filterNumber, Kind::time, 1, filter.attack);
-        case destFilterHold:
+        case ModulationDestination::FilterHold:
             return stage (filterNumber, Kind::time, 2, filter.hold);
-        case destFilterDecay1:
+        case ModulationDestination::FilterDecay1:
             return stage (filterNumber, Kind::time, 3, filter.decay1);
-        case destFilterSustain1:
+        case ModulationDestination::FilterSustain1:
             return stage (filterNumber, Kind::level, 3, filter.sustain1);
-        case destFilterRelease:
+        case ModulationDestination::FilterRelease:
             return stage (filterNumber, Kind::time, 5, filter.release);
-        case destFilterDecay2:
+        case ModulationDestination::FilterDecay2:
             return stage (filterNumber, Kind::time, 4, filter.decay2);
-        case destFilterSustain2:
+        case ModulationDestination::FilterSustain2:
             return stage (filterNumber, Kind::level, 4, filter.sustain2);
-        case destPitchEnvelopeDepth:
+        case ModulationDestination::PitchEnvelopeDepth:
             return depthWord (4, "pitch", s.pitchEnvelopeDepthCents);
-        case destPitchAttack:
+        case ModulationDestination::PitchAttack:
             return stage (4, Kind::time, 1, pitch.attack);
-        case destPitchHold:
+        case ModulationDestination::PitchHold:
             return stage (4, Kind::time, 2, pitch.hold);
-        case destPitchDecay1:
+        case ModulationDestination::PitchDecay1:
             return stage (4, Kind::time, 3, pitch.decay1);
-        case destPitchSustain1:
+        case ModulationDestination::PitchSustain1:
             return stage (4, Kind::level, 3, pitch.sustain1);
-        case destPitchRelease:
+        case ModulationDestination::PitchRelease:
             return stage (4, Kind::time, 5, pitch.release);
-        case destPitchDecay2:
+        case ModulationDestination::PitchDecay2:
             return stage (4, Kind::time, 4, pitch.decay2);
-        case destPitchSustain2:
+        case ModulationDestination::PitchSustain2:
             return stage (4, Kind::level, 4, pitch.sustain2);
         default:
             return {};
@@ -136,11 +137,12 @@ bool writeEnvelopeRoute (SfzSection& section, const ModulationRoute& route, int 
     return true;
 }
 
-void readEnvelopeRoutes (const SfzSection& section, GroupRuntimeSettings& settings, int source, int controllerNumber)
+void readEnvelopeRoutes (const SfzSection& section, GroupRuntimeSettings& settings, ModulationSource source,
+                         int controllerNumber)
 {
     const auto rooted = controllerNumber == mod::velocityControllerNumber;
 
-    const auto read = [&] (ModulationMatrix& matrix, int destination, int filterIndex)
+    const auto read = [&] (ModulationMatrix& matrix, ModulationDestination destination, int filterIndex)
     {
         const auto target = envelopeModulationTarget (destination, settings, filterIndex);
         const auto value = readOpcodeNumber (section, envelopeModulationOpcodeName (target, controllerNumber));
@@ -153,21 +155,28 @@ void readEnvelopeRoutes (const SfzSection& section, GroupRuntimeSettings& settin
     using namespace mod;
 
     for (auto destination :
-         { destAmpAttack, destAmpHold, destAmpDecay1, destAmpSustain1, destAmpDecay2, destAmpSustain2, destAmpRelease })
+         { ModulationDestination::AmpAttack, ModulationDestination::AmpHold, ModulationDestination::AmpDecay1,
+           ModulationDestination::AmpSustain1, ModulationDestination::AmpDecay2, ModulationDestination::AmpSustain2,
+           ModulationDestination::AmpRelease })
         read (settings.ampMatrix, destination, 0);
 
     for (int f = 0; f < 2; ++f)
     {
         auto& matrix = f == 0 ? settings.filter1Matrix : settings.filter2Matrix;
-        read (matrix, f == 0 ? destFilter1EnvelopeDepth : destFilter2EnvelopeDepth, f);
+        read (matrix,
+              f == 0 ? ModulationDestination::Filter1EnvelopeDepth : ModulationDestination::Filter2EnvelopeDepth, f);
 
-        for (auto destination : { destFilterAttack, destFilterHold, destFilterDecay1, destFilterSustain1,
-                                  destFilterDecay2, destFilterSustain2, destFilterRelease })
+        for (auto destination : { ModulationDestination::FilterAttack, ModulationDestination::FilterHold,
+                                  ModulationDestination::FilterDecay1, ModulationDestination::FilterSustain1,
+                                  ModulationDestination::FilterDecay2, ModulationDestination::FilterSustain2,
+                                  ModulationDestination::FilterRelease })
             read (matrix, destination, f);
     }
 
-    for (auto destination : { destPitchEnvelopeDepth, destPitchAttack, destPitchHold, destPitchDecay1,
-                              destPitchSustain1, destPitchDecay2, destPitchSustain2, destPitchRelease })
+    for (auto destination : { ModulationDestination::PitchEnvelopeDepth, ModulationDestination::PitchAttack,
+                              ModulationDestination::PitchHold, ModulationDestination::PitchDecay1,
+                              ModulationDestination::PitchSustain1, ModulationDestination::PitchDecay2,
+                              ModulationDestination::PitchSustain2, ModulationDestination::PitchRelease })
         read (settings.pitchMatrix, destination, -1);
 }
 } // namespace orvella::sfz

@@ -26,8 +26,8 @@ struct EnvelopeModulationTarget
 };
 
 /** filterIndex picks the filter envelope (limited to 0..1; -1 is filter 1). */
-EnvelopeModulationTarget envelopeModulationTarget (int destination, const GroupRuntimeSettings& settings,
-                                                   int filterIndex);
+EnvelopeModulationTarget envelopeModulationTarget (ModulationDestination destination,
+                                                   const GroupRuntimeSettings& settings, int filterIndex);
 
 /** For example eg01_time1_oncc131 or eg02_cutoff_oncc129. */
 juce::String envelopeModulationOpcodeName (const EnvelopeModulationTarget& target, int controllerNumber);
@@ -38,5 +38,6 @@ bool writeEnvelopeRoute (SfzSection& section, const ModulationRoute& route, int 
                          const GroupRuntimeSettings& settings, int filterIndex);
 
 /** Reads every envelope opcode of one source and controller number into the matrices. */
-void readEnvelopeRoutes (const SfzSection& section, GroupRuntimeSettings& settings, int source, int controllerNumber);
+void readEnvelopeRoutes (const SfzSection& section, GroupRuntimeSettings& settings, ModulationSource source,
+                         int controllerNumber);
 } // namespace orvella::sfz

@@ -234,7 +234,7 @@ std::map<juce::String, fx::FxState> readGroupFxStates (const SfzDocument& docume
         byGroup[makeGroupKey (number)] = state;
     }
 
-    if (structure.kind != 1)
+    if (structure.kind != InstrumentPlaybackMode::Drums)
         return byGroup;
 
     std::map<juce::String, fx::FxState> byNote;

@@ -6,47 +6,12 @@
 
 namespace orvella
 {
-juce::String makeGroupKey (int number)
-{
-    return juce::String (groupKeyPrefix) + juce::String (std::max (number, 1));
-}
-
-int parseGroupKey (const juce::String& name)
-{
-    const auto text = name.trim();
-
-    if (! text.startsWith (groupKeyPrefix))
-        return 0;
-
-    const auto digits = text.substring ((int) std::strlen (groupKeyPrefix));
-
-    if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
-        return 0;
-
-    // Saturate instead of overflowing on absurdly long digit runs.
-    long long value = 0;
-    for (auto c : digits)
-    {
-        value = value * 10 + (c - '0');
-        if (value > std::numeric_limits<int>::max())
-            return std::numeric_limits<int>::max();
-    }
-
-    return value < 1 ? 0 : (int) value;
-}
-
-juce::String makeNoteKey (int note)
-{
-    return juce::String (noteKeyPrefix) + juce::String (note);
-}
-
 std::optional<GroupKeyRemap> makeGroupKeyRemap (const std::vector<int>& newOrder)
 {
     auto sorted = newOrder;
     std::sort (sorted.begin(), sorted.end());
 
-    if (! sorted.empty()
-        && (sorted.front() < 1 || std::adjacent_find (sorted.begin(), sorted.end()) != sorted.end()))
+    if (!sorted.empty() && (sorted.front() < 1 || std::adjacent_find (sorted.begin(), sorted.end()) != sorted.end()))
         return std::nullopt;
 
     GroupKeyRemap remap;
@@ -67,7 +32,7 @@ juce::String remapGroupKey (const juce::String& key, const GroupKeyRemap& remap)
 }
 
 std::map<juce::String, fx::FxState> remapGroupFxStateKeys (const std::map<juce::String, fx::FxState>& states,
-                                                         const GroupKeyRemap& remap)
+                                                           const GroupKeyRemap& remap)
 {
     std::map<juce::String, fx::FxState> result;
 
@@ -85,16 +50,16 @@ namespace
 template <typename Region>
 std::vector<int> collectIds (const InstrumentStructure::GroupEntry& entry, const std::vector<Region>& regions)
 {
-    std::vector<int> ids { entry.groupId };
+    std::vector<int> ids{ entry.groupId };
 
     for (const auto& name : entry.memberNames)
         ids.push_back (parseGroupKey (name));
 
-    const auto addRegions = [&] (const std::vector<int>& indices) {
+    const auto addRegions = [&] (const std::vector<int>& indices)
+    {
         for (int index : indices)
-            ids.push_back (index >= 0 && (size_t) index < regions.size()
-                               ? parseGroupKey (regions[(size_t) index].groupKey)
-                               : 0);
+            ids.push_back (
+                index >= 0 && (size_t)index < regions.size() ? parseGroupKey (regions[(size_t)index].groupKey) : 0);
     };
 
     addRegions (entry.regions);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Document/SfzGroupKeys.h"
 #include "FX/FxState.h"
 #include "Model/InstrumentStructure.h"
 #include "Model/PlaybackInstrument.h"
@@ -12,26 +13,11 @@
 
 namespace orvella
 {
-/** Every <group> section has the hidden key "__orvella_group_" + its 1-based number. */
-constexpr const char* groupKeyPrefix = "__orvella_group_";
-
-/** Drums routing key of a note: "note:" + the note number. */
-constexpr const char* noteKeyPrefix = "note:";
-
 /** The prefix from which the portamento-time modulation opcodes are composed. */
 constexpr const char* portamentoTimeOpcodePrefix = "kelvane_portamento_time_";
 
 /** Old group number -> new group number. */
 using GroupKeyRemap = std::map<int, int>;
-
-/** The hidden key of a group number; numbers below 1 give the key of group 1. */
-juce::String makeGroupKey (int number);
-
-/** The group number of a hidden key (white space around it allowed), 0 for any other text. */
-int parseGroupKey (const juce::String& name);
-
-/** "note:" + the note number. */
-juce::String makeNoteKey (int note);
 
 /** Maps each old number of the new order to the number that now stands at its place; empty
     when the order holds a number below 1 or a repeat. */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Model/SettingsEnums.h"
+
 #include <array>
 #include <type_traits>
 
@@ -33,10 +35,9 @@ struct GroupRuntimeSettings
         double releaseShape = -5.0;
     };
 
-    /** Waveforms: 0 sine, 1 saw, 2 square, 4 triangle, 5/6/7 pulse 75/25/12.5 %, 8 sample and hold. */
     struct Lfo
     {
-        int waveform = 0;
+        LfoWaveform waveform = LfoWaveform::Sine;
         bool bipolar = true;
         bool freeRunning = false;
         float frequency = 5.0f; // Hz, 0.01..20
@@ -44,26 +45,25 @@ struct GroupRuntimeSettings
         float attack = 0.0f;    // fade-in, s, 0..10
     };
 
-    /** Types: 0 off, 1/2 low-pass 2/4 poles, 3/4 high-pass, 5/6 band-pass. */
     struct Filter
     {
-        int type = 0;
-        double cutoff = 20000.0;  // Hz, 20..20000
-        double resonance = 0.0;   // dB, 0..40
-        double depth = 0.0;       // cents of envelope modulation, -12000..12000
+        FilterType type = FilterType::Off;
+        double cutoff = 20000.0; // Hz, 20..20000
+        double resonance = 0.0;  // dB, 0..40
+        double depth = 0.0;      // cents of envelope modulation, -12000..12000
     };
 
-    /** Source 1 or destination 0 marks an empty route. */
+    /** Source None or destination None marks an empty route. */
     struct ModulationRoute
     {
-        int source = 1;
-        int destination = 0;
+        ModulationSource source = ModulationSource::None;
+        ModulationDestination destination = ModulationDestination::None;
         double depth = 0.0; // -1..1
     };
 
     using Matrix = std::array<ModulationRoute, 6>;
 
-    int trigger = 0; // 0 attack, 1 release, 2 first, 3 legato, 4 one-shot
+    TriggerMode trigger = TriggerMode::Attack;
     int keyLow = 0;
     int keyHigh = 127;
     int velocityLow = 1;
@@ -72,7 +72,7 @@ struct GroupRuntimeSettings
     int ccLow = 0;
     int ccHigh = 127;
     float ccCrossfadePercent = 30.0f;
-    int ccCrossfadeCurve = 1; // 0 gain, 1 power
+    CrossfadeCurve ccCrossfadeCurve = CrossfadeCurve::Power;
     bool crossfadeInActive = false;
     int crossfadeInLow = 0;
     int crossfadeInHigh = 0;
@@ -80,7 +80,7 @@ struct GroupRuntimeSettings
     int crossfadeOutLow = 127;
     int crossfadeOutHigh = 127;
     int transpose = 0;
-    int repeat = 0; // 0 overlap; 1 self-mask, fast off; 2 self-mask, normal off
+    RepeatMode repeat = RepeatMode::Overlap;
     int polyphony = 32;
     int exclusiveGroup = 0;
     double volumeDb = 0.0;
@@ -91,27 +91,27 @@ struct GroupRuntimeSettings
     double bendUp = 2.0;
     double bendDown = 2.0;
     double portamentoMs = 0.0;
-    int portamentoType = 0;         // 0 re-trigger, 1 re-pitch
-    int portamentoVelocityMode = 0; // 0 latest, 1 first, 2 each note's own
+    PortamentoType portamentoType = PortamentoType::Retrigger;
+    PortamentoVelocityMode portamentoVelocityMode = PortamentoVelocityMode::Latest;
     bool portamentoReferenceManual = false;
     double portamentoReferenceMs = 0.0;
-    int portamentoMode = 0; // 0 fixed, 1 scaled
+    PortamentoMode portamentoMode = PortamentoMode::Fixed;
     float portamentoCurve = 0.0f;
     int portamentoLimit = 127; // 1..23, or 127 for no limit
     double portamentoVelocityTimeDepth = 0.0;
-    std::array<float, 4> sends { 0.0f, 0.0f, 0.0f, 0.0f };
-    Matrix pitchMatrix {};
+    std::array<float, 4> sends{ 0.0f, 0.0f, 0.0f, 0.0f };
+    Matrix pitchMatrix{};
     Envelope pitchEnvelope;
     double pitchEnvelopeDepthCents = 0.0;
-    std::array<Lfo, 5> lfos {};
-    std::array<int, 3> keytrackRoots { 64, 64, 64 }; // amplitude, filter, pitch
+    std::array<Lfo, 5> lfos{};
+    std::array<int, 3> keytrackRoots{ 64, 64, 64 }; // amplitude, filter, pitch
     Envelope ampEnvelope;
-    Matrix ampMatrix {};
+    Matrix ampMatrix{};
     int selectedFilter = 0;
-    std::array<Envelope, 2> filterEnvelopes {};
-    std::array<Filter, 2> filters {};
-    Matrix filter1Matrix {};
-    Matrix filter2Matrix {};
+    std::array<Envelope, 2> filterEnvelopes{};
+    std::array<Filter, 2> filters{};
+    Matrix filter1Matrix{};
+    Matrix filter2Matrix{};
     bool ampEnvelopeOverride = false;
     bool filterEnvelopeOverride = false;
     bool ampEnvelopeMixed = false;    // editor state only

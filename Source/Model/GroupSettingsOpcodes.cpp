@@ -8,6 +8,7 @@
 #include "Model/GroupKeys.h"
 #include "Model/ModulationOpcodes.h"
 #include "Model/PortamentoOpcodes.h"
+#include "Model/SettingsOpcodeWords.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -17,78 +18,6 @@ namespace orvella::sfz
 {
 namespace
 {
-juce::String triggerWord (int trigger)
-{
-    switch (trigger)
-    {
-        case 1:
-            return "release";
-        case 2:
-            return "first";
-        case 3:
-            return "legato";
-        case 4:
-            return "one_shot";
-        default:
-            return "attack";
-    }
-}
-
-juce::String filterTypeWord (int type)
-{
-    switch (type)
-    {
-        case 2:
-            return "lpf_4p";
-        case 3:
-            return "hpf_2p";
-        case 4:
-            return "hpf_4p";
-        case 5:
-            return "bpf_2p";
-        case 6:
-            return "bpf_4p";
-        default:
-            return "lpf_2p";
-    }
-}
-
-int filterTypeFromWord (const juce::String& text)
-{
-    const auto word = text.trim().toLowerCase();
-
-    if (word == "lpf_1p" || word == "lpf_2p" || word == "lp_2p")
-        return 1;
-    if (word == "lpf_4p" || word == "lp_4p")
-        return 2;
-    if (word == "hpf_1p" || word == "hpf_2p" || word == "hp_2p")
-        return 3;
-    if (word == "hpf_4p" || word == "hp_4p")
-        return 4;
-    if (word == "bpf_1p" || word == "bpf_2p" || word == "bp_2p")
-        return 5;
-    if (word == "bpf_4p" || word == "bp_4p")
-        return 6;
-
-    return 0;
-}
-
-int triggerFromWord (const juce::String& text)
-{
-    const auto word = text.trim().toLowerCase();
-
-    if (word == "release")
-        return 1;
-    if (word == "first")
-        return 2;
-    if (word == "legato")
-        return 3;
-    if (word == "one_shot" || word == "oneshot")
-        return 4;
-
-    return 0;
-}
-
 /** 1 for a true word, 0 for a false word, -1 for anything else. */
 int readSwitch (const juce::String& text)
 {
@@ -139,7 +68,8 @@ bool isEnvelopeValueDefault (double value, double defaultValue)
     return std::abs (value - defaultValue) <= tolerance;
 }
 
-bool matrixHasDestination (const GroupRuntimeSettings::Matrix& matrix, std::initializer_list<int> destinations)
+bool matrixHasDestination (const GroupRuntimeSettings::Matrix& matrix,
+                           std::initializer_list<ModulationDestination> destinations)
 {
     for (const auto& route : matrix)
         for (auto destination : destinations)
@@ -203,22 +133,27 @@ int bendToCents (double semitones, double sign)
 bool routesTargetAmpEnvelope (const GroupRuntimeSettings::Matrix& matrix)
 {
     using namespace mod;
-    return matrixHasDestination (matrix, { destAmpAttack, destAmpHold, destAmpDecay1, destAmpSustain1, destAmpRelease,
-                                           destAmpDecay2, destAmpSustain2 });
+    return matrixHasDestination (matrix, { ModulationDestination::AmpAttack, ModulationDestination::AmpHold,
+                                           ModulationDestination::AmpDecay1, ModulationDestination::AmpSustain1,
+                                           ModulationDestination::AmpRelease, ModulationDestination::AmpDecay2,
+                                           ModulationDestination::AmpSustain2 });
 }
 
 bool routesTargetFilterEnvelope (const GroupRuntimeSettings::Matrix& matrix)
 {
     using namespace mod;
-    return matrixHasDestination (matrix, { destFilter1EnvelopeDepth, destFilter2EnvelopeDepth, destFilterAttack,
-                                           destFilterHold, destFilterDecay1, destFilterSustain1, destFilterRelease,
-                                           destFilterDecay2, destFilterSustain2 });
+    return matrixHasDestination (matrix,
+                                 { ModulationDestination::Filter1EnvelopeDepth,
+                                   ModulationDestination::Filter2EnvelopeDepth, ModulationDestination::FilterAttack,
+                                   ModulationDestination::FilterHold, ModulationDestination::FilterDecay1,
+                                   ModulationDestination::FilterSustain1, ModulationDestination::FilterRelease,
+                                   ModulationDestination::FilterDecay2, ModulationDestination::FilterSustain2 });
 }
 
 bool routesTargetPortamentoTime (const GroupRuntimeSettings::Matrix& matrix)
 {
     for (const auto& route : matrix)
-        if (route.destination == mod::destPortamentoTime && route.source != mod::sourceNone &&
+        if (route.destination == ModulationDestination::PortamentoTime && route.source != ModulationSource::None &&
             std::abs (route.depth) > 0.0001)
             return true;
 
@@ -245,8 +180,10 @@ bool pitchEnvelopeInUse (const GroupRuntimeSettings& settings)
 
     using namespace mod;
     return matrixHasDestination (settings.pitchMatrix,
-                                 { destPitchEnvelopeDepth, destPitchAttack, destPitchHold, destPitchDecay1,
-                                   destPitchSustain1, destPitchRelease, destPitchDecay2, destPitchSustain2 });
+                                 { ModulationDestination::PitchEnvelopeDepth, ModulationDestination::PitchAttack,
+                                   ModulationDestination::PitchHold, ModulationDestination::PitchDecay1,
+                                   ModulationDestination::PitchSustain1, ModulationDestination::PitchRelease,
+                                   ModulationDestination::PitchDecay2, ModulationDestination::PitchSustain2 });
 }
 
 void removeFilter (SfzSection& section, int index)
@@ -261,7 +198,7 @@ void writeFilter (SfzSection& section, const GroupRuntimeSettings::Filter& filte
 {
     const juce::String suffix = index == 1 ? "2" : "";
 
-    if (filter.type == 0)
+    if (filter.type == FilterType::Off)
     {
         removeFilter (section, index);
         return;
@@ -333,7 +270,9 @@ void writeGroupRuntimeSettings (SfzSection& group, const GroupRuntimeSettings& s
     group.setOpcode ("kelvane_portamento_reference_ms",
                      formatNumber (juce::jlimit (0.0, 60000.0, s.portamentoReferenceMs), 1));
     group.setOpcode ("kelvane_portamento_velocity",
-                     s.portamentoVelocityMode == 1 ? "first" : (s.portamentoVelocityMode == 2 ? "note" : "latest"));
+                     s.portamentoVelocityMode == PortamentoVelocityMode::First
+                         ? "first"
+                         : (s.portamentoVelocityMode == PortamentoVelocityMode::EachNote ? "note" : "latest"));
 
     const auto portamentoInUse = s.portamentoMs > 0.0001 || std::abs (s.portamentoVelocityTimeDepth) > 0.0001 ||
                                  routesTargetPortamentoTime (s.pitchMatrix);
@@ -342,8 +281,8 @@ void writeGroupRuntimeSettings (SfzSection& group, const GroupRuntimeSettings& s
     {
         group.setOpcode ("kelvane_portamento_time",
                          formatNumber ((double)juce::jlimit (0.0f, 500.0f, toFloat (s.portamentoMs)), 3));
-        group.setOpcode ("kelvane_portamento_type", s.portamentoType == 1 ? "rpi" : "rtr");
-        group.setOpcode ("kelvane_portamento_mode", s.portamentoMode == 1 ? "scaled" : "fixed");
+        group.setOpcode ("kelvane_portamento_type", s.portamentoType == PortamentoType::Repitch ? "rpi" : "rtr");
+        group.setOpcode ("kelvane_portamento_mode", s.portamentoMode == PortamentoMode::Scaled ? "scaled" : "fixed");
         group.setOpcode ("kelvane_portamento_curve",
                          formatNumber ((double)juce::jlimit (-100.0f, 100.0f, s.portamentoCurve), 3));
         group.setOpcode ("kelvane_portamento_limit",
@@ -360,15 +299,15 @@ void writeGroupRuntimeSettings (SfzSection& group, const GroupRuntimeSettings& s
 
     switch (s.repeat)
     {
-        case 0:
+        case RepeatMode::Overlap:
             group.setOpcode ("note_selfmask", "off");
             group.removeOpcode ("off_mode");
             break;
-        case 1:
+        case RepeatMode::StopQuickly:
             group.setOpcode ("note_selfmask", "on");
             group.setOpcode ("off_mode", "fast");
             break;
-        case 2:
+        case RepeatMode::StopWithRelease:
             group.setOpcode ("note_selfmask", "on");
             group.setOpcode ("off_mode", "normal");
             break;
@@ -447,7 +386,7 @@ void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& 
         s.trigger = triggerFromWord (section.getOpcode ("trigger"));
 
     if (const auto loopMode = lowerWord (section, "loop_mode"); loopMode == "one_shot" || loopMode == "oneshot")
-        s.trigger = 4;
+        s.trigger = TriggerMode::OneShot;
 
     if (const auto key = note (section, "key"))
         s.keyLow = s.keyHigh = *key;
@@ -526,7 +465,9 @@ void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& 
     if (section.hasOpcode ("kelvane_portamento_velocity"))
     {
         const auto word = lowerWord (section, "kelvane_portamento_velocity");
-        s.portamentoVelocityMode = word == "first" ? 1 : (word == "note" ? 2 : 0);
+        s.portamentoVelocityMode = word == "first"  ? PortamentoVelocityMode::First
+                                   : word == "note" ? PortamentoVelocityMode::EachNote
+                                                    : PortamentoVelocityMode::Latest;
     }
 
     const auto hasType = section.hasOpcode ("kelvane_portamento_type");
@@ -534,7 +475,7 @@ void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& 
     if (hasType)
     {
         const auto word = lowerWord (section, "kelvane_portamento_type");
-        s.portamentoType = word == "rpi" || word == "repitch" ? 1 : 0;
+        s.portamentoType = word == "rpi" || word == "repitch" ? PortamentoType::Repitch : PortamentoType::Retrigger;
     }
 
     if (section.hasOpcode ("kelvane_portamento_mode"))
@@ -543,9 +484,9 @@ void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& 
         const auto isTypeWord = word == "rtr" || word == "rpi" || word == "retrigger" || word == "repitch";
 
         if (!hasType && isTypeWord)
-            s.portamentoType = word == "rpi" || word == "repitch" ? 1 : 0;
+            s.portamentoType = word == "rpi" || word == "repitch" ? PortamentoType::Repitch : PortamentoType::Retrigger;
         else if (word == "fixed" || word == "scaled")
-            s.portamentoMode = word == "scaled" ? 1 : 0;
+            s.portamentoMode = word == "scaled" ? PortamentoMode::Scaled : PortamentoMode::Fixed;
     }
 
     if (const auto value = number (section, "kelvane_portamento_curve"))
@@ -559,9 +500,10 @@ void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& 
         const auto mask = readSwitch (section.getOpcode ("note_selfmask"));
 
         if (mask == 0)
-            s.repeat = 0;
+            s.repeat = RepeatMode::Overlap;
         else if (mask == 1)
-            s.repeat = lowerWord (section, "off_mode") == "normal" ? 2 : 1;
+            s.repeat =
+                lowerWord (section, "off_mode") == "normal" ? RepeatMode::StopWithRelease : RepeatMode::StopQuickly;
     }
 
     if (const auto value = integer (section, "polyphony"))
@@ -582,8 +524,9 @@ void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& 
     readEnvelope (section, { envelope_numbers::pitch, 3, 0.0 }, s.pitchEnvelope, &s.pitchEnvelopeDepthCents);
 
     for (auto& filter : s.filters)
-        if (filter.type == 0 && (filter.cutoff < 19999.0 || filter.resonance > 0.0 || std::abs (filter.depth) > 0.0001))
-            filter.type = 1;
+        if (filter.type == FilterType::Off &&
+            (filter.cutoff < 19999.0 || filter.resonance > 0.0 || std::abs (filter.depth) > 0.0001))
+            filter.type = FilterType::LowPass2;
 
     readPortamentoTimeModulation (section, s);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/InstrumentPlaybackMode.h"
 #include "Model/MicrotuningScale.h"
 #include "Model/RegionEditState.h"
 
@@ -12,7 +13,7 @@ namespace orvella
 /** Where a region removal applies; the main view fills it from its selection. */
 struct RegionRemovalScope
 {
-    int mode = 0;    // 0 Tone, 1 Drums
+    InstrumentPlaybackMode mode = InstrumentPlaybackMode::Tone;
     int groupId = 0; // Tone: 0 or less finds the entry by name
     juce::String groupName;
     bool roundRobinOnly = false;
@@ -73,7 +74,13 @@ struct InstrumentStructure
     struct NoteEntry
     {
         NoteEntry() = default;
-        explicit NoteEntry (int n) : note (n), centerNote (n), keyLow (n), keyHigh (n) {}
+        explicit NoteEntry (int n)
+            : note (n)
+            , centerNote (n)
+            , keyLow (n)
+            , keyHigh (n)
+        {
+        }
 
         int note = 0;
         int centerNote = 0;
@@ -87,7 +94,7 @@ struct InstrumentStructure
         bool flag = false;
     };
 
-    int kind = 0; // 0 Tone, 1 Drums
+    InstrumentPlaybackMode kind = InstrumentPlaybackMode::Tone;
     MicrotuningScale scale;
     std::vector<GroupEntry> groups;
     std::vector<NoteEntry> notes;

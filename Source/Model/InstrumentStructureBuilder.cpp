@@ -77,7 +77,7 @@ InstrumentStructure buildDrumStructure (const std::vector<engine::CompiledRegion
                                         const std::vector<sfz::RegionRoundRobinRecord>& records)
 {
     InstrumentStructure structure;
-    structure.kind = 1;
+    structure.kind = InstrumentPlaybackMode::Drums;
 
     for (size_t r = 0; r < regions.size(); ++r)
     {

@@ -22,16 +22,16 @@ struct LfoTarget
 {
     const char* word;
     int matrix; // 0 amp, 1 filter 1, 2 filter 2, 3 pitch
-    int destination;
+    ModulationDestination destination;
 };
 
 constexpr LfoTarget lfoTargets[] = {
-    { "volume", 0, mod::destVolume },        { "pan", 0, mod::destPan },
-    { "cutoff", 1, mod::destCutoff1 },       { "cutoff2", 2, mod::destCutoff2 },
-    { "resonance", 1, mod::destResonance1 }, { "resonance2", 2, mod::destResonance2 },
-    { "pitch", 3, mod::destPitch },          { "freq_lfo01", 0, mod::destLfo1Rate },
-    { "freq_lfo02", 1, mod::destLfo2Rate },  { "freq_lfo03", 3, mod::destLfo3Rate },
-    { "freq_lfo04", 0, mod::destLfo4Rate },  { "freq_lfo05", 0, mod::destLfo5Rate },
+    { "volume", 0, ModulationDestination::Volume },        { "pan", 0, ModulationDestination::Pan },
+    { "cutoff", 1, ModulationDestination::Cutoff1 },       { "cutoff2", 2, ModulationDestination::Cutoff2 },
+    { "resonance", 1, ModulationDestination::Resonance1 }, { "resonance2", 2, ModulationDestination::Resonance2 },
+    { "pitch", 3, ModulationDestination::Pitch },          { "freq_lfo01", 0, ModulationDestination::Lfo1Rate },
+    { "freq_lfo02", 1, ModulationDestination::Lfo2Rate },  { "freq_lfo03", 3, ModulationDestination::Lfo3Rate },
+    { "freq_lfo04", 0, ModulationDestination::Lfo4Rate },  { "freq_lfo05", 0, ModulationDestination::Lfo5Rate },
 };
 
 ModulationMatrix& matrixByNumber (GroupRuntimeSettings& s, int number)
@@ -49,7 +49,7 @@ ModulationMatrix& matrixByNumber (GroupRuntimeSettings& s, int number)
     }
 }
 
-int lfoIndexOfRateDestination (int destination)
+int lfoIndexOfRateDestination (ModulationDestination destination)
 {
     for (int i = 0; i < 5; ++i)
         if (mod::lfoRateDestination (i) == destination)
@@ -59,7 +59,7 @@ int lfoIndexOfRateDestination (int destination)
 }
 
 /** The word and the amount of an LFO 4/5 slot's destination; empty word for no opcode. */
-const char* lfoSlotWord (int destination)
+const char* lfoSlotWord (ModulationDestination destination)
 {
     for (const auto& target : lfoTargets)
         if (target.destination == destination)
@@ -77,26 +77,26 @@ double lfoSlotAmount (const ModulationRoute& slot, const GroupRuntimeSettings& s
 
     switch (slot.destination)
     {
-        case mod::destVolume:
+        case ModulationDestination::Volume:
             return depthToRange (slot.depth, s.volumeDb, volumeLow, volumeHigh);
-        case mod::destPan:
+        case ModulationDestination::Pan:
             return depthToRange (slot.depth, s.pan, panLow, panHigh);
-        case mod::destCutoff1:
+        case ModulationDestination::Cutoff1:
             return depthToCents (slot.depth, s.filters[0].cutoff);
-        case mod::destResonance1:
+        case ModulationDestination::Resonance1:
             return depthToRange (slot.depth, s.filters[0].resonance, resonanceLow, resonanceHigh);
-        case mod::destCutoff2:
+        case ModulationDestination::Cutoff2:
             return depthToCents (slot.depth, s.filters[1].cutoff);
-        case mod::destResonance2:
+        case ModulationDestination::Resonance2:
             return depthToRange (slot.depth, s.filters[1].resonance, resonanceLow, resonanceHigh);
-        case mod::destPitch:
+        case ModulationDestination::Pitch:
             return clampDepth (slot.depth) * 1200.0;
         default:
             return 0.0;
     }
 }
 
-double lfoTargetDepth (double value, int destination, const GroupRuntimeSettings& s)
+double lfoTargetDepth (double value, ModulationDestination destination, const GroupRuntimeSettings& s)
 {
     const auto rateLfo = lfoIndexOfRateDestination (destination);
 
@@ -105,19 +105,19 @@ double lfoTargetDepth (double value, int destination, const GroupRuntimeSettings
 
     switch (destination)
     {
-        case mod::destVolume:
+        case ModulationDestination::Volume:
             return rangeToDepth (value, s.volumeDb, volumeLow, volumeHigh);
-        case mod::destPan:
+        case ModulationDestination::Pan:
             return rangeToDepth (value, s.pan, panLow, panHigh);
-        case mod::destCutoff1:
+        case ModulationDestination::Cutoff1:
             return centsToDepth (value, s.filters[0].cutoff);
-        case mod::destCutoff2:
+        case ModulationDestination::Cutoff2:
             return centsToDepth (value, s.filters[1].cutoff);
-        case mod::destResonance1:
+        case ModulationDestination::Resonance1:
             return rangeToDepth (value, s.filters[0].resonance, resonanceLow, resonanceHigh);
-        case mod::destResonance2:
+        case ModulationDestination::Resonance2:
             return rangeToDepth (value, s.filters[1].resonance, resonanceLow, resonanceHigh);
-        case mod::destPitch:
+        case ModulationDestination::Pitch:
             return clampDepth (value / 1200.0);
         default:
             return 0.0;
@@ -135,7 +135,7 @@ double lfo1VolumeAmount (const ModulationMatrix& matrix, const GroupRuntimeSetti
     double sum = 0.0;
 
     for (const auto& slot : matrix)
-        if (slot.source == mod::sourceLfo1 && slot.destination == mod::destVolume)
+        if (slot.source == ModulationSource::Lfo1 && slot.destination == ModulationDestination::Volume)
             sum += slot.depth;
 
     return depthToRange (clampDepth (sum), s.volumeDb, volumeLow, volumeHigh);
@@ -144,7 +144,8 @@ double lfo1VolumeAmount (const ModulationMatrix& matrix, const GroupRuntimeSetti
 bool matrixHasLfo2Route (const ModulationMatrix& matrix)
 {
     for (const auto& slot : matrix)
-        if (slot.source == mod::sourceLfo2 && slot.destination != mod::destNone && std::abs (slot.depth) > 0.000001)
+        if (slot.source == ModulationSource::Lfo2 && slot.destination != ModulationDestination::None &&
+            std::abs (slot.depth) > 0.000001)
             return true;
 
     return false;
@@ -158,10 +159,10 @@ double lfo2CutoffAmount (const ModulationMatrix& matrix, const GroupRuntimeSetti
     if (matrixHasLfo2Route (matrix))
     {
         sum = 0.0;
-        const auto destination = f == 0 ? mod::destCutoff1 : mod::destCutoff2;
+        const auto destination = f == 0 ? ModulationDestination::Cutoff1 : ModulationDestination::Cutoff2;
 
         for (const auto& slot : matrix)
-            if (slot.source == mod::sourceLfo2 && slot.destination == destination)
+            if (slot.source == ModulationSource::Lfo2 && slot.destination == destination)
                 sum += slot.depth;
 
         sum = clampDepth (sum);
@@ -229,14 +230,15 @@ void readLfo1VolumeControl (const SfzSection& section, GroupRuntimeSettings& s, 
     if (std::abs (best) <= 0.0001)
         return;
 
-    addRoute (s.ampMatrix, mod::sourceLfo1, mod::destVolume, rangeToDepth (best, s.volumeDb, volumeLow, volumeHigh));
+    addRoute (s.ampMatrix, ModulationSource::Lfo1, ModulationDestination::Volume,
+              rangeToDepth (best, s.volumeDb, volumeLow, volumeHigh));
 
     for (const auto& [n, value] : values)
     {
         const auto m = value / best;
 
         if (std::abs (m) > 0.0001)
-            addRoute (s.ampMatrix, mod::sourceOfControllerNumber (n), mod::destLfo1Depth, m);
+            addRoute (s.ampMatrix, mod::sourceOfControllerNumber (n), ModulationDestination::Lfo1Depth, m);
     }
 }
 
@@ -256,7 +258,7 @@ void readLfo2CutoffDepthControl (const SfzSection& section, GroupRuntimeSettings
             const auto d = clampDepth (*value / 100.0);
 
             if (std::abs (d) > 0.0001)
-                addRoute (matrix, mod::sourceOfControllerNumber (n), mod::destLfo2Depth, d);
+                addRoute (matrix, mod::sourceOfControllerNumber (n), ModulationDestination::Lfo2Depth, d);
         }
     }
 
@@ -284,14 +286,15 @@ void readLfo2CutoffDepthControl (const SfzSection& section, GroupRuntimeSettings
     const auto depth = centsToDepth (best, s.filters[(size_t)f].cutoff);
 
     if (std::abs (depth) > 0.0001)
-        addRoute (matrix, mod::sourceLfo2, f == 0 ? mod::destCutoff1 : mod::destCutoff2, depth);
+        addRoute (matrix, ModulationSource::Lfo2,
+                  f == 0 ? ModulationDestination::Cutoff1 : ModulationDestination::Cutoff2, depth);
 
     for (const auto& [n, value] : values)
     {
         const auto m = value / best;
 
         if (std::abs (m) > 0.0001)
-            addRoute (matrix, mod::sourceOfControllerNumber (n), mod::destLfo2Depth, m);
+            addRoute (matrix, mod::sourceOfControllerNumber (n), ModulationDestination::Lfo2Depth, m);
     }
 }
 

@@ -41,58 +41,58 @@ bool isLfoInUse (const GroupRuntimeSettings& settings, int lfoIndex)
     }
 }
 
-int lfoWaveNumberForWaveform (int waveform)
+int lfoWaveNumberForWaveform (LfoWaveform waveform)
 {
     switch (waveform)
     {
-        case 0:
+        case LfoWaveform::Sine:
             return 1;
-        case 1:
+        case LfoWaveform::Saw:
             return 6;
-        case 2:
+        case LfoWaveform::Square:
             return 3;
-        case 4:
+        case LfoWaveform::Triangle:
             return 0;
-        case 5:
+        case LfoWaveform::Pulse75:
             return 2;
-        case 6:
+        case LfoWaveform::Pulse25:
             return 4;
-        case 7:
+        case LfoWaveform::Pulse12:
             return 5;
-        case 8:
+        case LfoWaveform::SampleAndHold:
             return 12;
         default:
             return 1;
     }
 }
 
-int lfoWaveformForWaveNumber (double waveNumber)
+LfoWaveform lfoWaveformForWaveNumber (double waveNumber)
 {
     const auto rounded =
         (int)roundHalfAway (juce::jlimit (-1.0e6, 1.0e6, std::isfinite (waveNumber) ? waveNumber : 1.0));
 
     if (rounded == -1)
-        return 8;
+        return LfoWaveform::SampleAndHold;
 
     switch (juce::jlimit (0, 13, rounded))
     {
         case 0:
-            return 4;
+            return LfoWaveform::Triangle;
         case 2:
-            return 5;
+            return LfoWaveform::Pulse75;
         case 3:
-            return 2;
+            return LfoWaveform::Square;
         case 4:
-            return 6;
+            return LfoWaveform::Pulse25;
         case 5:
-            return 7;
+            return LfoWaveform::Pulse12;
         case 6:
         case 7:
-            return 1;
+            return LfoWaveform::Saw;
         case 12:
-            return 8;
+            return LfoWaveform::SampleAndHold;
         default:
-            return 0;
+            return LfoWaveform::Sine;
     }
 }
 

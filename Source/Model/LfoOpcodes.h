@@ -24,6 +24,6 @@ void writeLfoPolarity (SfzSection& section, int lfoIndex, const GroupRuntimeSett
 void readLfoPolarity (const SfzSection& section, int lfoIndex, GroupRuntimeSettings::Lfo& lfo);
 
 /** The SFZ wave number written for a waveform id, and the id a wave number reads as. */
-int lfoWaveNumberForWaveform (int waveform);
-int lfoWaveformForWaveNumber (double waveNumber);
+int lfoWaveNumberForWaveform (LfoWaveform waveform);
+LfoWaveform lfoWaveformForWaveNumber (double waveNumber);
 } // namespace orvella::sfz

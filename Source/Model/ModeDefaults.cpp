@@ -20,10 +20,24 @@ float drumFirstSend (int note)
 {
     switch (note)
     {
-        case 35: case 36: return 0.0f;
-        case 37: case 38: case 40: case 41: case 43: case 45: case 47: case 48: case 50: return 1.0f;
-        case 39: case 56: return sendJustBelowHalf;
-        default: break;
+        case 35:
+        case 36:
+            return 0.0f;
+        case 37:
+        case 38:
+        case 40:
+        case 41:
+        case 43:
+        case 45:
+        case 47:
+        case 48:
+        case 50:
+            return 1.0f;
+        case 39:
+        case 56:
+            return sendJustBelowHalf;
+        default:
+            break;
     }
 
     return note >= 60 ? sendJustBelowHalf : sendJustBelowFifth;
@@ -31,17 +45,17 @@ float drumFirstSend (int note)
 
 void applyDrumGroupDefaults (GroupRuntimeSettings& s)
 {
-    s.trigger = 4;
+    s.trigger = TriggerMode::OneShot;
     s.sends = { sendJustBelowFifth, 0.0f, 0.0f, 0.0f };
     s.ampEnvelopeOverride = true;
     s.filterEnvelopeOverride = true;
     setChangedEnvelope (s.ampEnvelope, 1.0, 0.05000000074505806);
     setChangedEnvelope (s.filterEnvelopes[0], 1.031670570373535, 0.04997594282031059);
-    s.filters[0].type = 1;
+    s.filters[0].type = FilterType::LowPass2;
     s.filters[0].cutoff = 500.0;
     s.filters[0].depth = 3600.0;
-    s.ampMatrix[0] = { 5, 1, 1.0 };
-    s.filter1Matrix[0] = { 5, 13, 1.0 };
+    s.ampMatrix[0] = { ModulationSource::Velocity, ModulationDestination::Volume, 1.0 };
+    s.filter1Matrix[0] = { ModulationSource::Velocity, ModulationDestination::Filter1EnvelopeDepth, 1.0 };
 }
 
 void applyToneGroupDefaults (GroupRuntimeSettings& s)
@@ -52,13 +66,13 @@ void applyToneGroupDefaults (GroupRuntimeSettings& s)
     setChangedEnvelope (s.ampEnvelope, 12.53598594665527, 0.0767168253660202);
     setChangedEnvelope (s.filterEnvelopes[0], 7.293570995330811, 0.0767168253660202);
     setChangedEnvelope (s.filterEnvelopes[1], 7.293572902679443, 0.0767168253660202);
-    s.filters[0].type = 1;
+    s.filters[0].type = FilterType::LowPass2;
     s.filters[0].cutoff = 350.0;
     s.filters[0].depth = 3600.0;
-    s.ampMatrix[0] = { 5, 1, 0.4950000047683716 };
-    s.filter1Matrix[0] = { 5, 13, 1.0 };
-    s.pitchMatrix[0] = { 6, 25, 0.04666674137115479 };
-    s.pitchMatrix[1] = { 12, 25, 0.04666674137115479 };
+    s.ampMatrix[0] = { ModulationSource::Velocity, ModulationDestination::Volume, 0.4950000047683716 };
+    s.filter1Matrix[0] = { ModulationSource::Velocity, ModulationDestination::Filter1EnvelopeDepth, 1.0 };
+    s.pitchMatrix[0] = { ModulationSource::ModWheel, ModulationDestination::Lfo3Depth, 0.04666674137115479 };
+    s.pitchMatrix[1] = { ModulationSource::ChannelAftertouch, ModulationDestination::Lfo3Depth, 0.04666674137115479 };
 }
 } // namespace
 

@@ -31,7 +31,7 @@ double rateDepth (double value, const GroupRuntimeSettings& s, int lfoIndex)
     return rangeToDepth (value, s.lfos[(size_t)lfoIndex].frequency, lfoRateLow, lfoRateHigh);
 }
 
-bool matrixHasControllerRouteTo (const ModulationMatrix& matrix, int destination, bool activeOnly)
+bool matrixHasControllerRouteTo (const ModulationMatrix& matrix, ModulationDestination destination, bool activeOnly)
 {
     for (const auto& slot : matrix)
         if (slot.destination == destination && mod::isControllerSource (slot.source) &&
@@ -41,7 +41,7 @@ bool matrixHasControllerRouteTo (const ModulationMatrix& matrix, int destination
     return false;
 }
 
-bool anyMatrixHasActiveControllerRouteTo (const GroupRuntimeSettings& s, int destination)
+bool anyMatrixHasActiveControllerRouteTo (const GroupRuntimeSettings& s, ModulationDestination destination)
 {
     return matrixHasControllerRouteTo (s.ampMatrix, destination, true) ||
            matrixHasControllerRouteTo (s.filter1Matrix, destination, true) ||
@@ -50,7 +50,7 @@ bool anyMatrixHasActiveControllerRouteTo (const GroupRuntimeSettings& s, int des
 }
 
 /** 0-based LFO of a rate or depth destination, or -1. */
-int lfoOfDestination (int destination, bool rate)
+int lfoOfDestination (ModulationDestination destination, bool rate)
 {
     for (int i = 0; i < 5; ++i)
         if ((rate ? mod::lfoRateDestination (i) : mod::lfoDepthDestination (i)) == destination)
@@ -85,38 +85,38 @@ void writeLfoSourceRoute (SfzSection& section, const ModulationRoute& route, con
 
     switch (route.destination)
     {
-        case mod::destVolume:
+        case ModulationDestination::Volume:
             if (lfo == 0)
-                set ("_volume", matrixHasControllerRouteTo (matrix, mod::destLfo1Depth, false)
+                set ("_volume", matrixHasControllerRouteTo (matrix, ModulationDestination::Lfo1Depth, false)
                                     ? 0.0
                                     : lfo1VolumeAmount (matrix, s));
             else
                 set ("_volume", depthToRange (route.depth, s.volumeDb, volumeLow, volumeHigh));
             break;
-        case mod::destPan:
+        case ModulationDestination::Pan:
             set ("_pan", depthToRange (route.depth, s.pan, panLow, panHigh));
             break;
-        case mod::destCutoff1:
-        case mod::destCutoff2:
+        case ModulationDestination::Cutoff1:
+        case ModulationDestination::Cutoff2:
         {
-            const auto f = route.destination == mod::destCutoff1 ? 0 : 1;
+            const auto f = route.destination == ModulationDestination::Cutoff1 ? 0 : 1;
             const auto suffix = f == 0 ? "_cutoff" : "_cutoff2";
 
             if (lfo == 1)
-                set (suffix, matrixHasControllerRouteTo (matrix, mod::destLfo2Depth, false)
+                set (suffix, matrixHasControllerRouteTo (matrix, ModulationDestination::Lfo2Depth, false)
                                  ? 0.0
                                  : lfo2CutoffAmount (matrix, s, f));
             else
                 set (suffix, depthToCents (route.depth, s.filters[(size_t)f].cutoff));
             break;
         }
-        case mod::destResonance1:
+        case ModulationDestination::Resonance1:
             set ("_resonance", depthToRange (route.depth, s.filters[0].resonance, resonanceLow, resonanceHigh));
             break;
-        case mod::destResonance2:
+        case ModulationDestination::Resonance2:
             set ("_resonance2", depthToRange (route.depth, s.filters[1].resonance, resonanceLow, resonanceHigh));
             break;
-        case mod::destPitch:
+        case ModulationDestination::Pitch:
             set ("_pitch", clampDepth (route.depth) * 1200.0);
             break;
         default:
@@ -136,60 +136,60 @@ void writeControllerRoute (SfzSection& section, const ModulationRoute& route, in
 
     switch (route.destination)
     {
-        case mod::destVolume:
+        case ModulationDestination::Volume:
             setAmount (section, (low ? "gain_cc" : "volume_oncc") + number,
                        depthToRange (depth, s.volumeDb, volumeLow, volumeHigh));
             break;
-        case mod::destPan:
+        case ModulationDestination::Pan:
             setAmount (section, (low ? "pan_cc" : "pan_oncc") + number, depthToRange (depth, s.pan, panLow, panHigh));
             break;
-        case mod::destLfo1Depth:
+        case ModulationDestination::Lfo1Depth:
             setAmount (section, "lfo01_volume_oncc" + number, lfo1VolumeAmount (matrix, s) * depth);
             break;
-        case mod::destLfo1Rate:
+        case ModulationDestination::Lfo1Rate:
             setAmount (section, "lfo01_freq_oncc" + number, rateAmount (depth, s, 0));
             break;
-        case mod::destCutoff1:
+        case ModulationDestination::Cutoff1:
             setAmount (section, (low ? "cutoff_cc" : "cutoff_oncc") + number,
                        depthToCents (depth, s.filters[0].cutoff));
             break;
-        case mod::destResonance1:
+        case ModulationDestination::Resonance1:
             setAmount (section, (low ? "resonance_cc" : "resonance_oncc") + number,
                        depthToRange (depth, s.filters[0].resonance, resonanceLow, resonanceHigh));
             break;
-        case mod::destCutoff2:
+        case ModulationDestination::Cutoff2:
             setAmount (section, (low ? "cutoff2_cc" : "cutoff2_oncc") + number,
                        depthToCents (depth, s.filters[1].cutoff));
             break;
-        case mod::destResonance2:
+        case ModulationDestination::Resonance2:
             setAmount (section, (low ? "resonance2_cc" : "resonance2_oncc") + number,
                        depthToRange (depth, s.filters[1].resonance, resonanceLow, resonanceHigh));
             break;
-        case mod::destLfo2Depth:
+        case ModulationDestination::Lfo2Depth:
             writeLfo2CutoffDepthControl (section, matrix, s, filterIndex, n, depth);
             break;
-        case mod::destLfo2Rate:
+        case ModulationDestination::Lfo2Rate:
             setAmount (section, "lfo02_freq_oncc" + number, rateAmount (depth, s, 1));
             break;
-        case mod::destPitch:
+        case ModulationDestination::Pitch:
             setAmount (section, "pitch_oncc" + number, depthToRange (depth, s.tuneCents, pitchLow, pitchHigh));
             break;
-        case mod::destLfo3Depth:
+        case ModulationDestination::Lfo3Depth:
             setAmount (section, "lfo03_pitch_oncc" + number, clampDepth (depth) * 1200.0);
             break;
-        case mod::destLfo3Rate:
+        case ModulationDestination::Lfo3Rate:
             setAmount (section, "lfo03_freq_oncc" + number, rateAmount (depth, s, 2));
             break;
-        case mod::destLfo4Depth:
+        case ModulationDestination::Lfo4Depth:
             writeLfoDepthControl (section, 3, n, depth, s);
             break;
-        case mod::destLfo4Rate:
+        case ModulationDestination::Lfo4Rate:
             setAmount (section, "lfo04_freq_oncc" + number, rateAmount (depth, s, 3));
             break;
-        case mod::destLfo5Depth:
+        case ModulationDestination::Lfo5Depth:
             writeLfoDepthControl (section, 4, n, depth, s);
             break;
-        case mod::destLfo5Rate:
+        case ModulationDestination::Lfo5Rate:
             setAmount (section, "lfo05_freq_oncc" + number, rateAmount (depth, s, 4));
             break;
         default:
@@ -204,12 +204,12 @@ bool writeModulationMatrix (SfzSection& section, const ModulationMatrix& matrix,
     {
         for (const auto& slot : matrix)
         {
-            if (slot.destination == mod::destLfo3Depth && mod::isControllerSource (slot.source))
+            if (slot.destination == ModulationDestination::Lfo3Depth && mod::isControllerSource (slot.source))
             {
                 double sum = 0.0;
 
                 for (const auto& other : matrix)
-                    if (other.source == mod::sourceLfo3 && other.destination == mod::destPitch)
+                    if (other.source == ModulationSource::Lfo3 && other.destination == ModulationDestination::Pitch)
                         sum += other.depth;
 
                 if (std::abs (clampDepth (sum)) <= 0.0001)
@@ -227,28 +227,28 @@ bool writeModulationMatrix (SfzSection& section, const ModulationMatrix& matrix,
 
         switch (route.source)
         {
-            case mod::sourceLfo1:
-            case mod::sourceLfo2:
-            case mod::sourceLfo3:
-            case mod::sourceLfo4:
-            case mod::sourceLfo5:
+            case ModulationSource::Lfo1:
+            case ModulationSource::Lfo2:
+            case ModulationSource::Lfo3:
+            case ModulationSource::Lfo4:
+            case ModulationSource::Lfo5:
                 writeLfoSourceRoute (section, route, matrix, s);
                 break;
-            case mod::sourceVelocity:
+            case ModulationSource::Velocity:
                 writeVelocityRoute (section, route, s, filterIndex);
                 break;
-            case mod::sourceKeyAmp:
-            case mod::sourceKeyFilter:
-            case mod::sourceKeyPitch:
+            case ModulationSource::KeyAmp:
+            case ModulationSource::KeyFilter:
+            case ModulationSource::KeyPitch:
                 writeKeyRoute (section, route, s);
                 break;
-            case mod::sourceChannelAftertouch:
+            case ModulationSource::ChannelAftertouch:
                 if (writeEnvelopeRoute (section, route, 129, s, filterIndex))
                     break;
 
-                if (route.destination == mod::destCutoff1)
+                if (route.destination == ModulationDestination::Cutoff1)
                     setAmount (section, "cutoff_chanaft", depthToCents (route.depth, s.filters[0].cutoff));
-                else if (route.destination == mod::destCutoff2)
+                else if (route.destination == ModulationDestination::Cutoff2)
                     setAmount (section, "cutoff2_chanaft", depthToCents (route.depth, s.filters[1].cutoff));
                 else
                     writeControllerRoute (section, route, 129, matrix, s, filterIndex);
@@ -269,44 +269,47 @@ void readModulation (const SfzSection& section, GroupRuntimeSettings& s)
     const auto read = [&] (const juce::String& name) { return readOpcodeNumber (section, name); };
 
     readKeyCentres (section, s);
-    readEnvelopeRoutes (section, s, mod::sourceVelocity, mod::velocityControllerNumber);
+    readEnvelopeRoutes (section, s, ModulationSource::Velocity, mod::velocityControllerNumber);
     readAmpTracking (section, s);
 
     if (const auto value = read ("lfo01_volume"))
-        addRoute (s.ampMatrix, mod::sourceLfo1, mod::destVolume,
+        addRoute (s.ampMatrix, ModulationSource::Lfo1, ModulationDestination::Volume,
                   rangeToDepth (*value, s.volumeDb, volumeLow, volumeHigh));
 
     if (const auto value = read ("lfo01_pan"))
-        addRoute (s.ampMatrix, mod::sourceLfo1, mod::destPan, rangeToDepth (*value, s.pan, panLow, panHigh));
+        addRoute (s.ampMatrix, ModulationSource::Lfo1, ModulationDestination::Pan,
+                  rangeToDepth (*value, s.pan, panLow, panHigh));
 
     readFilterTracking (section, s);
 
     if (const auto value = read ("lfo02_cutoff"))
-        addRoute (s.filter1Matrix, mod::sourceLfo2, mod::destCutoff1, centsToDepth (*value, s.filters[0].cutoff));
+        addRoute (s.filter1Matrix, ModulationSource::Lfo2, ModulationDestination::Cutoff1,
+                  centsToDepth (*value, s.filters[0].cutoff));
 
     if (const auto value = read ("lfo02_cutoff2"))
-        addRoute (s.filter2Matrix, mod::sourceLfo2, mod::destCutoff2, centsToDepth (*value, s.filters[1].cutoff));
+        addRoute (s.filter2Matrix, ModulationSource::Lfo2, ModulationDestination::Cutoff2,
+                  centsToDepth (*value, s.filters[1].cutoff));
 
     if (const auto value = read ("lfo02_resonance"))
-        addRoute (s.filter1Matrix, mod::sourceLfo2, mod::destResonance1,
+        addRoute (s.filter1Matrix, ModulationSource::Lfo2, ModulationDestination::Resonance1,
                   rangeToDepth (*value, s.filters[0].resonance, resonanceLow, resonanceHigh));
 
     if (const auto value = read ("lfo02_resonance2"))
-        addRoute (s.filter2Matrix, mod::sourceLfo2, mod::destResonance2,
+        addRoute (s.filter2Matrix, ModulationSource::Lfo2, ModulationDestination::Resonance2,
                   rangeToDepth (*value, s.filters[1].resonance, resonanceLow, resonanceHigh));
 
     if (const auto value = read ("cutoff_chanaft"))
-        addRoute (s.filter1Matrix, mod::sourceChannelAftertouch, mod::destCutoff1,
+        addRoute (s.filter1Matrix, ModulationSource::ChannelAftertouch, ModulationDestination::Cutoff1,
                   centsToDepth (*value, s.filters[0].cutoff));
 
     if (const auto value = read ("cutoff2_chanaft"))
-        addRoute (s.filter2Matrix, mod::sourceChannelAftertouch, mod::destCutoff2,
+        addRoute (s.filter2Matrix, ModulationSource::ChannelAftertouch, ModulationDestination::Cutoff2,
                   centsToDepth (*value, s.filters[1].cutoff));
 
     readPitchVelocityTracking (section, s);
 
     if (const auto value = read ("lfo03_pitch"))
-        addRoute (s.pitchMatrix, mod::sourceLfo3, mod::destPitch, clampDepth (*value / 1200.0));
+        addRoute (s.pitchMatrix, ModulationSource::Lfo3, ModulationDestination::Pitch, clampDepth (*value / 1200.0));
 
     for (int lfo = 3; lfo <= 4; ++lfo)
     {
@@ -314,27 +317,30 @@ void readModulation (const SfzSection& section, GroupRuntimeSettings& s)
         const auto source = mod::lfoSource (lfo);
 
         if (const auto value = read (prefix + "_volume"))
-            addRoute (s.ampMatrix, source, mod::destVolume, rangeToDepth (*value, s.volumeDb, volumeLow, volumeHigh));
+            addRoute (s.ampMatrix, source, ModulationDestination::Volume,
+                      rangeToDepth (*value, s.volumeDb, volumeLow, volumeHigh));
 
         if (const auto value = read (prefix + "_pan"))
-            addRoute (s.ampMatrix, source, mod::destPan, rangeToDepth (*value, s.pan, panLow, panHigh));
+            addRoute (s.ampMatrix, source, ModulationDestination::Pan, rangeToDepth (*value, s.pan, panLow, panHigh));
 
         if (const auto value = read (prefix + "_cutoff"))
-            addRoute (s.filter1Matrix, source, mod::destCutoff1, centsToDepth (*value, s.filters[0].cutoff));
+            addRoute (s.filter1Matrix, source, ModulationDestination::Cutoff1,
+                      centsToDepth (*value, s.filters[0].cutoff));
 
         if (const auto value = read (prefix + "_cutoff2"))
-            addRoute (s.filter2Matrix, source, mod::destCutoff2, centsToDepth (*value, s.filters[1].cutoff));
+            addRoute (s.filter2Matrix, source, ModulationDestination::Cutoff2,
+                      centsToDepth (*value, s.filters[1].cutoff));
 
         if (const auto value = read (prefix + "_resonance"))
-            addRoute (s.filter1Matrix, source, mod::destResonance1,
+            addRoute (s.filter1Matrix, source, ModulationDestination::Resonance1,
                       rangeToDepth (*value, s.filters[0].resonance, resonanceLow, resonanceHigh));
 
         if (const auto value = read (prefix + "_resonance2"))
-            addRoute (s.filter2Matrix, source, mod::destResonance2,
+            addRoute (s.filter2Matrix, source, ModulationDestination::Resonance2,
                       rangeToDepth (*value, s.filters[1].resonance, resonanceLow, resonanceHigh));
 
         if (const auto value = read (prefix + "_pitch"))
-            addRoute (s.pitchMatrix, source, mod::destPitch, clampDepth (*value / 1200.0));
+            addRoute (s.pitchMatrix, source, ModulationDestination::Pitch, clampDepth (*value / 1200.0));
     }
 
     for (int a = 0; a < 5; ++a)
@@ -363,45 +369,49 @@ void readModulation (const SfzSection& section, GroupRuntimeSettings& s)
         readEnvelopeRoutes (section, s, source, n);
 
         if (const auto value = read ((low ? "gain_cc" : "volume_oncc") + number))
-            addRoute (s.ampMatrix, source, mod::destVolume, rangeToDepth (*value, s.volumeDb, volumeLow, volumeHigh));
+            addRoute (s.ampMatrix, source, ModulationDestination::Volume,
+                      rangeToDepth (*value, s.volumeDb, volumeLow, volumeHigh));
 
         if (const auto value = read ((low ? "pan_cc" : "pan_oncc") + number))
-            addRoute (s.ampMatrix, source, mod::destPan, rangeToDepth (*value, s.pan, panLow, panHigh));
+            addRoute (s.ampMatrix, source, ModulationDestination::Pan, rangeToDepth (*value, s.pan, panLow, panHigh));
 
         if (const auto value = read ("lfo01_freq_oncc" + number))
-            addRoute (s.ampMatrix, source, mod::destLfo1Rate, rateDepth (*value, s, 0));
+            addRoute (s.ampMatrix, source, ModulationDestination::Lfo1Rate, rateDepth (*value, s, 0));
 
         if (const auto value = read ((low ? "cutoff_cc" : "cutoff_oncc") + number))
-            addRoute (s.filter1Matrix, source, mod::destCutoff1, centsToDepth (*value, s.filters[0].cutoff));
+            addRoute (s.filter1Matrix, source, ModulationDestination::Cutoff1,
+                      centsToDepth (*value, s.filters[0].cutoff));
 
         if (const auto value = read ((low ? "resonance_cc" : "resonance_oncc") + number))
-            addRoute (s.filter1Matrix, source, mod::destResonance1,
+            addRoute (s.filter1Matrix, source, ModulationDestination::Resonance1,
                       rangeToDepth (*value, s.filters[0].resonance, resonanceLow, resonanceHigh));
 
         if (const auto value = read ((low ? "cutoff2_cc" : "cutoff2_oncc") + number))
-            addRoute (s.filter2Matrix, source, mod::destCutoff2, centsToDepth (*value, s.filters[1].cutoff));
+            addRoute (s.filter2Matrix, source, ModulationDestination::Cutoff2,
+                      centsToDepth (*value, s.filters[1].cutoff));
 
         if (const auto value = read ((low ? "resonance2_cc" : "resonance2_oncc") + number))
-            addRoute (s.filter2Matrix, source, mod::destResonance2,
+            addRoute (s.filter2Matrix, source, ModulationDestination::Resonance2,
                       rangeToDepth (*value, s.filters[1].resonance, resonanceLow, resonanceHigh));
 
         if (const auto value = read ("lfo02_freq_oncc" + number))
-            addRoute (selectedFilterMatrix, source, mod::destLfo2Rate, rateDepth (*value, s, 1));
+            addRoute (selectedFilterMatrix, source, ModulationDestination::Lfo2Rate, rateDepth (*value, s, 1));
 
         if (const auto value = read ("pitch_oncc" + number))
-            addRoute (s.pitchMatrix, source, mod::destPitch, rangeToDepth (*value, s.tuneCents, pitchLow, pitchHigh));
+            addRoute (s.pitchMatrix, source, ModulationDestination::Pitch,
+                      rangeToDepth (*value, s.tuneCents, pitchLow, pitchHigh));
 
         if (const auto value = read ("lfo03_pitch_oncc" + number))
-            addRoute (s.pitchMatrix, source, mod::destLfo3Depth, clampDepth (*value / 1200.0));
+            addRoute (s.pitchMatrix, source, ModulationDestination::Lfo3Depth, clampDepth (*value / 1200.0));
 
         if (const auto value = read ("lfo03_freq_oncc" + number))
-            addRoute (s.pitchMatrix, source, mod::destLfo3Rate, rateDepth (*value, s, 2));
+            addRoute (s.pitchMatrix, source, ModulationDestination::Lfo3Rate, rateDepth (*value, s, 2));
 
         if (const auto value = read ("lfo04_freq_oncc" + number))
-            addRoute (s.ampMatrix, source, mod::destLfo4Rate, rateDepth (*value, s, 3));
+            addRoute (s.ampMatrix, source, ModulationDestination::Lfo4Rate, rateDepth (*value, s, 3));
 
         if (const auto value = read ("lfo05_freq_oncc" + number))
-            addRoute (s.ampMatrix, source, mod::destLfo5Rate, rateDepth (*value, s, 4));
+            addRoute (s.ampMatrix, source, ModulationDestination::Lfo5Rate, rateDepth (*value, s, 4));
     }
 
     readLfo1VolumeControl (section, s, controllers);

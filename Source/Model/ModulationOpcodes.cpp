@@ -8,95 +8,101 @@ namespace orvella::sfz
 {
 namespace mod
 {
-int lfoSource (int lfoIndex)
+ModulationSource lfoSource (int lfoIndex)
 {
-    static constexpr int sources[] = { sourceLfo1, sourceLfo2, sourceLfo3, sourceLfo4, sourceLfo5 };
+    static constexpr ModulationSource sources[] = { ModulationSource::Lfo1, ModulationSource::Lfo2,
+                                                    ModulationSource::Lfo3, ModulationSource::Lfo4,
+                                                    ModulationSource::Lfo5 };
     return sources[juce::jlimit (0, 4, lfoIndex)];
 }
 
-int lfoRateDestination (int lfoIndex)
+ModulationDestination lfoRateDestination (int lfoIndex)
 {
-    static constexpr int destinations[] = { destLfo1Rate, destLfo2Rate, destLfo3Rate, destLfo4Rate, destLfo5Rate };
+    static constexpr ModulationDestination destinations[] = {
+        ModulationDestination::Lfo1Rate, ModulationDestination::Lfo2Rate, ModulationDestination::Lfo3Rate,
+        ModulationDestination::Lfo4Rate, ModulationDestination::Lfo5Rate
+    };
     return destinations[juce::jlimit (0, 4, lfoIndex)];
 }
 
-int lfoDepthDestination (int lfoIndex)
+ModulationDestination lfoDepthDestination (int lfoIndex)
 {
-    static constexpr int destinations[] = { destLfo1Depth, destLfo2Depth, destLfo3Depth, destLfo4Depth, destLfo5Depth };
+    static constexpr ModulationDestination destinations[] = {
+        ModulationDestination::Lfo1Depth, ModulationDestination::Lfo2Depth, ModulationDestination::Lfo3Depth,
+        ModulationDestination::Lfo4Depth, ModulationDestination::Lfo5Depth
+    };
     return destinations[juce::jlimit (0, 4, lfoIndex)];
 }
 
-int lfoIndexOfSource (int source)
+int lfoIndexOfSource (ModulationSource source)
 {
     switch (source)
     {
-        case sourceLfo1:
+        case ModulationSource::Lfo1:
             return 0;
-        case sourceLfo2:
+        case ModulationSource::Lfo2:
             return 1;
-        case sourceLfo3:
+        case ModulationSource::Lfo3:
             return 2;
-        case sourceLfo4:
+        case ModulationSource::Lfo4:
             return 3;
-        case sourceLfo5:
+        case ModulationSource::Lfo5:
             return 4;
         default:
             return -1;
     }
 }
 
-int controllerNumberOfSource (int source)
+int controllerNumberOfSource (ModulationSource source)
 {
     switch (source)
     {
-        case sourceModWheel:
+        case ModulationSource::ModWheel:
             return 1;
-        case sourceSustain:
+        case ModulationSource::Sustain:
             return 64;
-        case sourcePitchBend:
+        case ModulationSource::PitchBend:
             return 128;
-        case sourceChannelAftertouch:
+        case ModulationSource::ChannelAftertouch:
             return 129;
-        case sourcePolyAftertouch:
+        case ModulationSource::PolyAftertouch:
             return 130;
         default:
             break;
     }
 
-    if (source >= sourceController0 && source <= sourceController0 + 127)
-        return source - sourceController0;
-
-    return -1;
+    const auto controller = toStored (source) - toStored (ModulationSource::Controller0);
+    return controller >= 0 && controller <= 127 ? controller : -1;
 }
 
-bool isControllerSource (int source)
+bool isControllerSource (ModulationSource source)
 {
     return controllerNumberOfSource (source) >= 0;
 }
 
-int sourceOfControllerNumber (int number)
+ModulationSource sourceOfControllerNumber (int number)
 {
     switch (number)
     {
         case 1:
-            return sourceModWheel;
+            return ModulationSource::ModWheel;
         case 64:
-            return sourceSustain;
+            return ModulationSource::Sustain;
         case 128:
-            return sourcePitchBend;
+            return ModulationSource::PitchBend;
         case 129:
-            return sourceChannelAftertouch;
+            return ModulationSource::ChannelAftertouch;
         case 130:
-            return sourcePolyAftertouch;
+            return ModulationSource::PolyAftertouch;
         default:
-            return sourceController0 + number;
+            return controllerSource (number);
     }
 }
 } // namespace mod
 
 bool isRouteEmpty (const ModulationRoute& route)
 {
-    return route.source == mod::sourceNone || route.destination == mod::destNone;
+    return route.source == ModulationSource::None || route.destination == ModulationDestination::None;
 }
 
 bool isRouteActive (const ModulationRoute& route)
@@ -104,11 +110,11 @@ bool isRouteActive (const ModulationRoute& route)
     if (isRouteEmpty (route))
         return false;
 
-    return std::abs (route.depth) > 0.0001 || route.destination == mod::destFilter1EnvelopeDepth ||
-           route.destination == mod::destFilter2EnvelopeDepth;
+    return std::abs (route.depth) > 0.0001 || route.destination == ModulationDestination::Filter1EnvelopeDepth ||
+           route.destination == ModulationDestination::Filter2EnvelopeDepth;
 }
 
-void addRoute (ModulationMatrix& matrix, int source, int destination, double depth)
+void addRoute (ModulationMatrix& matrix, ModulationSource source, ModulationDestination destination, double depth)
 {
     ModulationRoute route;
     route.source = source;

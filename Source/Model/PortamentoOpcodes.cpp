@@ -25,9 +25,9 @@ juce::String formatModulationPercent (double depth)
 }
 
 void addPortamentoTimeRoute (const SfzSection& section, const juce::String& name, ModulationMatrix& pitchMatrix,
-                             int source)
+                             ModulationSource source)
 {
-    if (source == mod::sourceNone)
+    if (source == ModulationSource::None)
         return;
 
     const auto value = readOpcodeNumber (section, name);
@@ -45,7 +45,7 @@ void addPortamentoTimeRoute (const SfzSection& section, const juce::String& name
         if (isRouteEmpty (slot))
         {
             slot.source = source;
-            slot.destination = mod::destPortamentoTime;
+            slot.destination = ModulationDestination::PortamentoTime;
             slot.depth = clampDepth (depth);
             return;
         }
@@ -68,7 +68,7 @@ void writePortamentoTimeRoutes (SfzSection& section, const ModulationMatrix& pit
 {
     for (const auto& route : pitchMatrix)
     {
-        if (route.destination != mod::destPortamentoTime || route.source == mod::sourceNone ||
+        if (route.destination != ModulationDestination::PortamentoTime || route.source == ModulationSource::None ||
             !(std::abs (route.depth) > 0.0001))
             continue;
 
@@ -76,7 +76,7 @@ void writePortamentoTimeRoutes (SfzSection& section, const ModulationMatrix& pit
 
         if (const auto lfo = mod::lfoIndexOfSource (route.source); lfo >= 0)
             section.setOpcode (portamentoTimeModulationPrefix + lfoPrefix (lfo), value);
-        else if (route.source == mod::sourceVelocity)
+        else if (route.source == ModulationSource::Velocity)
             section.setOpcode (portamentoTimeModulationPrefix + "veltrack", value);
         else if (const auto n = mod::controllerNumberOfSource (route.source); n >= 0)
             section.setOpcode (portamentoTimeModulationPrefix + "oncc" + juce::String (n), value);

@@ -9,7 +9,7 @@ juce::String formatModulationPercent (double depth);
 
 /** Adds one route {source, portamento time} read from one opcode of the family. */
 void addPortamentoTimeRoute (const SfzSection& section, const juce::String& name, ModulationMatrix& pitchMatrix,
-                             int source);
+                             ModulationSource source);
 
 /** Adds a route for each LFO and controller opcode of the family. */
 void readPortamentoTimeRoutes (const SfzSection& section, ModulationMatrix& pitchMatrix);

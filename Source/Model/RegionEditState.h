@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Model/SettingsEnums.h"
+
 #include <juce_core/juce_core.h>
 
 namespace orvella
@@ -24,7 +26,7 @@ struct RegionEditState
     int ccLow = 0;
     int ccHigh = 127;
     float ccCrossfadePercent = 30.0f;
-    int ccCrossfadeCurve = 1; // 0 gain, 1 power
+    CrossfadeCurve ccCrossfadeCurve = CrossfadeCurve::Power;
     bool crossfadeInActive = false;
     int crossfadeInLow = 0;
     int crossfadeInHigh = 0;

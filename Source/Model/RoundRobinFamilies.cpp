@@ -75,7 +75,7 @@ void setRoundRobinLane (InstrumentStructure& structure, GroupEntry& entry, int p
 
 bool setRoundRobinMode (InstrumentStructure& structure, const std::vector<int>& selection, int mode)
 {
-    if (structure.kind != 0 || mode == RoundRobinMode::Off)
+    if (structure.kind != InstrumentPlaybackMode::Tone || mode == RoundRobinMode::Off)
         return false;
 
     const auto isSelected = [&] (const GroupEntry& e) { return contains (selection, e.groupId); };

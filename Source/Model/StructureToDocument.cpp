@@ -379,7 +379,7 @@ bool rewrite (SfzDocument& document, const InstrumentStructure& structure, bool 
 
     Rewriter writer (document, *layout, compiled);
 
-    if (structure.kind == 1)
+    if (structure.kind == InstrumentPlaybackMode::Drums)
     {
         for (const auto& note : structure.notes)
             if (!writeDrumNote (writer, note))

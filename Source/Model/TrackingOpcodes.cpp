@@ -29,16 +29,16 @@ void writeVelocityRoute (SfzSection& section, const ModulationRoute& route, cons
 
     switch (route.destination)
     {
-        case mod::destVolume:
+        case ModulationDestination::Volume:
             set ("amp_veltrack", clampDepth (route.depth) * 100.0);
             break;
-        case mod::destCutoff1:
+        case ModulationDestination::Cutoff1:
             set ("fil_veltrack", depthToCents (route.depth, s.filters[0].cutoff, true));
             break;
-        case mod::destCutoff2:
+        case ModulationDestination::Cutoff2:
             set ("fil2_veltrack", depthToCents (route.depth, s.filters[1].cutoff, true));
             break;
-        case mod::destPitch:
+        case ModulationDestination::Pitch:
             set ("pitch_veltrack", depthToRange (route.depth, s.tuneCents, pitchLow, pitchHigh, true));
             break;
         default:
@@ -53,9 +53,9 @@ void writeKeyRoute (SfzSection& section, const ModulationRoute& route, const Gro
 
     int rootIndex = 0;
 
-    if (route.source == mod::sourceKeyFilter)
+    if (route.source == ModulationSource::KeyFilter)
         rootIndex = 1;
-    else if (route.source == mod::sourceKeyPitch)
+    else if (route.source == ModulationSource::KeyPitch)
         rootIndex = 2;
 
     const auto root = juce::jlimit (0, 127, s.keytrackRoots[(size_t)rootIndex]);
@@ -67,16 +67,16 @@ void writeKeyRoute (SfzSection& section, const ModulationRoute& route, const Gro
 
     switch (route.destination)
     {
-        case mod::destVolume:
+        case ModulationDestination::Volume:
             write ("amp_keytrack", "amp_keycenter", depthToRange (route.depth, s.volumeDb, volumeLow, volumeHigh));
             break;
-        case mod::destPan:
+        case ModulationDestination::Pan:
             write ("pan_keytrack", "pan_keycenter", depthToRange (route.depth, s.pan, panLow, panHigh));
             break;
-        case mod::destCutoff1:
+        case ModulationDestination::Cutoff1:
             write ("fil_keytrack", "fil_keycenter", depthToCents (route.depth, s.filters[0].cutoff));
             break;
-        case mod::destCutoff2:
+        case ModulationDestination::Cutoff2:
             write ("fil2_keytrack", "fil2_keycenter", depthToCents (route.depth, s.filters[1].cutoff));
             break;
         default:
@@ -119,43 +119,44 @@ void readKeyCentres (const SfzSection& section, GroupRuntimeSettings& s)
 void readAmpTracking (const SfzSection& section, GroupRuntimeSettings& s)
 {
     if (const auto value = readOpcodeNumber (section, "amp_veltrack"))
-        addRoute (s.ampMatrix, mod::sourceVelocity, mod::destVolume, clampDepth (*value / 100.0));
+        addRoute (s.ampMatrix, ModulationSource::Velocity, ModulationDestination::Volume, clampDepth (*value / 100.0));
 
     const auto span = keySpan (s.keytrackRoots[0]);
 
     if (const auto value = readOpcodeNumber (section, "amp_keytrack"))
-        addRoute (s.ampMatrix, mod::sourceKeyAmp, mod::destVolume,
+        addRoute (s.ampMatrix, ModulationSource::KeyAmp, ModulationDestination::Volume,
                   rangeToDepth (*value * span, s.volumeDb, volumeLow, volumeHigh));
 
     if (const auto value = readOpcodeNumber (section, "pan_keytrack"))
-        addRoute (s.ampMatrix, mod::sourceKeyAmp, mod::destPan, rangeToDepth (*value * span, s.pan, panLow, panHigh));
+        addRoute (s.ampMatrix, ModulationSource::KeyAmp, ModulationDestination::Pan,
+                  rangeToDepth (*value * span, s.pan, panLow, panHigh));
 }
 
 void readFilterTracking (const SfzSection& section, GroupRuntimeSettings& s)
 {
     if (const auto value = readOpcodeNumber (section, "fil_veltrack"))
-        addRoute (s.filter1Matrix, mod::sourceVelocity, mod::destCutoff1,
+        addRoute (s.filter1Matrix, ModulationSource::Velocity, ModulationDestination::Cutoff1,
                   centsToDepth (*value, s.filters[0].cutoff, true));
 
     if (const auto value = readOpcodeNumber (section, "fil2_veltrack"))
-        addRoute (s.filter2Matrix, mod::sourceVelocity, mod::destCutoff2,
+        addRoute (s.filter2Matrix, ModulationSource::Velocity, ModulationDestination::Cutoff2,
                   centsToDepth (*value, s.filters[1].cutoff, true));
 
     const auto span = keySpan (s.keytrackRoots[1]);
 
     if (const auto value = readOpcodeNumber (section, "fil_keytrack"))
-        addRoute (s.filter1Matrix, mod::sourceKeyFilter, mod::destCutoff1,
+        addRoute (s.filter1Matrix, ModulationSource::KeyFilter, ModulationDestination::Cutoff1,
                   centsToDepth (*value * span, s.filters[0].cutoff));
 
     if (const auto value = readOpcodeNumber (section, "fil2_keytrack"))
-        addRoute (s.filter2Matrix, mod::sourceKeyFilter, mod::destCutoff2,
+        addRoute (s.filter2Matrix, ModulationSource::KeyFilter, ModulationDestination::Cutoff2,
                   centsToDepth (*value * span, s.filters[1].cutoff));
 }
 
 void readPitchVelocityTracking (const SfzSection& section, GroupRuntimeSettings& s)
 {
     if (const auto value = readOpcodeNumber (section, "pitch_veltrack"))
-        addRoute (s.pitchMatrix, mod::sourceVelocity, mod::destPitch,
+        addRoute (s.pitchMatrix, ModulationSource::Velocity, ModulationDestination::Pitch,
                   rangeToDepth (*value, s.tuneCents, pitchLow, pitchHigh, true));
 }
 } // namespace orvella::sfz

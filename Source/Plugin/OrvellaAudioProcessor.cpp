@@ -1,8 +1,6 @@
 #include "Plugin/OrvellaAudioProcessor.h"
 
 #include "Document/SfzWriter.h"
-#include "Editing/SfzDocumentBuilder.h"
-#include "Editing/SfzSave.h"
 #include "Import/ImportServicesFactory.h"
 #include "Library/LibraryLocations.h"
 #include "Library/LibrarySettings.h"
@@ -263,45 +261,26 @@ fx::FxState OrvellaAudioProcessor::getInitialFxState()
 
 juce::String OrvellaAudioProcessor::getStateDocumentText()
 {
-    const auto& document = engine.getDocument();
-    const auto instrument = engine.getPlaybackInstrument();
-    const auto state = engine.getGroupPlaybackState();
-    const auto groups = fxRackHost.getGroupFxStates();
-
-    sfz::SfzDocument target;
-    juce::String title;
-    std::vector<int> regionOrder;
-    sfz::buildDocumentForSave (document, instrument.get(), state.get(), fxRackHost.getRackStates(), target, title,
-                               regionOrder, &groups);
-    return sfz::serialiseSfz (target, title);
+    return engine.getStateDocumentText (fxRackHost.getRackStates(), fxRackHost.getGroupFxStates());
 }
 
 bool OrvellaAudioProcessor::writeInstrument (const juce::File& destination, juce::String& reason, bool exportSamples)
 {
     reason.clear();
-    const auto instrument = engine.getPlaybackInstrument();
-    const auto state = engine.getGroupPlaybackState();
     const auto racks = fxRackHost.getRackStates();
     const auto groups = fxRackHost.getGroupFxStates();
 
-    // The write runs as a document edit: on success the engine plays the written document.
-    juce::String writeError, editError;
-    const auto written =
-        engine.runDocumentEdit (&editError, sfz::SfzWriterMessages::couldNotWrite, true, false,
-                                [&] (sfz::SfzDocument& document)
-                                {
-                                    return exportSamples ? sfz::exportSfz (destination, document, instrument.get(),
-                                                                           state.get(), racks, &writeError, &groups)
-                                                         : sfz::saveSfz (destination, document, instrument.get(),
-                                                                         state.get(), racks, &writeError, &groups);
-                                });
+    // On success the engine plays the written document.
+    const auto written = exportSamples ? engine.saveSfzTo (destination, racks, &reason, groups)
+                                       : engine.saveSfz (destination, racks, &reason, groups);
     if (!written)
     {
-        reason = writeError.isNotEmpty() ? writeError : editError;
+        if (reason.isEmpty())
+            reason = sfz::SfzWriterMessages::couldNotWrite;
         return false;
     }
 
-    fxRackHost.setGroupFxStates (sfz::readGroupFxStates (engine.getDocument(), engine.getInstrumentStructure()));
+    fxRackHost.setGroupFxStates (engine.getGroupFxStates());
     instrumentPublished();
     return true;
 }
@@ -318,48 +297,24 @@ bool OrvellaAudioProcessor::exportSfz (const juce::File& destination, juce::Stri
 
 std::function<juce::Result()> OrvellaAudioProcessor::makeExportCopyTask (const juce::File& destination)
 {
-    auto document = std::make_shared<sfz::SfzDocument> (engine.getDocument());
-    return [destination, document, instrument = engine.getPlaybackInstrument(), state = engine.getGroupPlaybackState(),
-            racks = fxRackHost.getRackStates(), groups = fxRackHost.getGroupFxStates()]()
-    {
-        juce::String error;
-        if (sfz::exportSfz (destination, *document, instrument.get(), state.get(), racks, &error, &groups))
-            return juce::Result::ok();
-        return juce::Result::fail (error.isNotEmpty() ? error : juce::String (sfz::SfzWriterMessages::couldNotWrite));
-    };
+    return engine.makeExportCopyTask (destination, fxRackHost.getRackStates(), fxRackHost.getGroupFxStates());
 }
 
 bool OrvellaAudioProcessor::pasteGroupFromClipboard (const sfz::SfzGroupClipboardSnapshot& snapshot,
                                                      const juce::String& targetGroupName,
-                                                     const juce::String& targetGroupKey, bool replaceTarget,
+                                                     const juce::String& targetGroupKey, bool asRoundRobinCopy,
                                                      juce::String* error)
 {
-    const auto name = targetGroupName.trim();
-    if (name.isEmpty() || !snapshot.groupSection.has_value())
+    if (targetGroupName.trim().isEmpty() || !snapshot.groupSection.has_value())
     {
         if (error != nullptr)
             *error = pasteGroupFailed;
         return false;
     }
 
-    // A hidden key names the n-th group section; any other text a group label.
-    const auto key = targetGroupKey.trim();
-    const auto hiddenPrefix = juce::String ("__orvella_group_");
-    const auto selector = key.isEmpty()                   ? name
-                          : key.startsWith (hiddenPrefix) ? key.fromFirstOccurrenceOf (hiddenPrefix, false, false)
-                                                          : key;
-
-    const auto previousInstrument = engine.getPlaybackInstrument();
-    const auto previousState = engine.getGroupPlaybackState();
-    const auto mode = engine.getPlaybackMode();
-    if (!engine.runDocumentEdit (error, pasteGroupFailed, true, false,
-                                 [&] (sfz::SfzDocument& document) {
-                                     return sfz::insertSnapshotRegions (document, snapshot, name, selector,
-                                                                        replaceTarget);
-                                 }))
+    if (!engine.pasteGroupFromClipboard (snapshot, targetGroupName, targetGroupKey, asRoundRobinCopy, error))
         return false;
 
-    engine.rebuildGroupPlaybackState (mode, previousState, previousInstrument);
     instrumentPublished();
     return true;
 }
@@ -475,7 +430,7 @@ void OrvellaAudioProcessor::setSampleCacheEnabled (bool enabled)
 void OrvellaAudioProcessor::setSampleInterpolationMode (engine::SampleInterpolationMode mode) noexcept
 {
     sampleInterpolationMode = mode;
-    engine.setInterpolationMode ((int)mode);
+    engine.setInterpolationMode (mode);
 }
 
 // ---- state ------------------------------------------------------------------------------------

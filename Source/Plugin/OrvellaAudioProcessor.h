@@ -110,7 +110,11 @@ public:
         instrument uses them and they hold effects, else the instrument's own racks with empty
         Send slots taken from the defaults. */
     orvella::fx::FxState getInitialFxState();
-    /** The current document as SFZ text, with the current racks and group racks. */
+    // Saving, the state text and pasting run the engine's own operations, so that the instrument's
+    // structure (group order, round-robin families) and its sample paths are written the same way
+    // whichever way the document leaves.
+
+    /** The plug-in state's SFZ text, with the current racks and group racks. */
     juce::String getStateDocumentText();
 
     /** Save and Save As: writes the instrument with the current racks and group racks; on success
@@ -121,11 +125,13 @@ public:
     /** A copy of the instrument as it is now that may be written to the destination on any thread. */
     std::function<juce::Result()> makeExportCopyTask (const juce::File& destination);
 
-    /** Pastes a copied group at the target group (by key, or by name when the key is blank). */
+    /** Pastes a copied group named targetGroupName: at the end, or as another round-robin copy of the
+        target group (by key, or by name when the key is blank). Refused for a blank name or a snapshot
+        without a group. */
     bool pasteGroupFromClipboard (const orvella::sfz::SfzGroupClipboardSnapshot& snapshot,
                                   const juce::String& targetGroupName, const juce::String& targetGroupKey,
-                                  bool replaceTarget, juce::String* error);
-    static inline const juce::String pasteGroupFailed = "Could not paste group.";
+                                  bool asRoundRobinCopy, juce::String* error);
+    static constexpr const char* pasteGroupFailed = orvella::engine::EditMessages::pasteGroupFailed;
 
     // ---- imports of other formats ------------------------------------------------------------
 
@@ -253,7 +259,7 @@ private:
     // Message-thread state.
     orvella::engine::SampleLoadingMode sampleLoadingMode = orvella::engine::fastDisk;
     orvella::engine::LibraryPreloadMode libraryPreloadMode = orvella::engine::LibraryPreloadMode::off;
-    orvella::engine::SampleInterpolationMode sampleInterpolationMode = orvella::engine::SampleInterpolationMode::normal;
+    orvella::engine::SampleInterpolationMode sampleInterpolationMode = orvella::engine::SampleInterpolationMode::Normal;
     orvella::GroupRuntimeSettings activatedGlobalSettings;
     orvella::PluginStateData restoredInstrument; // path and text of a restored state whose instrument did not load
     bool stateRestored = false;

@@ -81,8 +81,8 @@ UiSettings UiSettings::fromXml (const juce::XmlElement* element)
     settings.libraryPreload = readPreloadMode (element->getStringAttribute ("libraryPreload"));
     settings.sampleCacheEnabled = element->getBoolAttribute ("sampleCacheEnabled", false);
     settings.sampleInterpolation = element->getStringAttribute ("sampleInterpolation").trim().equalsIgnoreCase ("high")
-                                       ? engine::SampleInterpolationMode::high
-                                       : engine::SampleInterpolationMode::normal;
+                                       ? engine::SampleInterpolationMode::High
+                                       : engine::SampleInterpolationMode::Normal;
     settings.midiSelectionNotes = element->getBoolAttribute ("midiSelectionNotes", true);
     settings.midiSelectionRegions = element->getBoolAttribute ("midiSelectionRegions", true);
     settings.midiSelectionLayers = element->getBoolAttribute ("midiSelectionLayers", true);
@@ -102,7 +102,7 @@ std::unique_ptr<juce::XmlElement> UiSettings::toXml() const
     element->setAttribute ("libraryPreload", preloadModeName (libraryPreload));
     element->setAttribute ("sampleCacheEnabled", sampleCacheEnabled ? "1" : "0");
     element->setAttribute ("sampleInterpolation",
-                           sampleInterpolation == engine::SampleInterpolationMode::high ? "high" : "normal");
+                           sampleInterpolation == engine::SampleInterpolationMode::High ? "high" : "normal");
     element->setAttribute ("midiSelectionNotes", midiSelectionNotes ? "1" : "0");
     element->setAttribute ("midiSelectionRegions", midiSelectionRegions ? "1" : "0");
     element->setAttribute ("midiSelectionLayers", midiSelectionLayers ? "1" : "0");

@@ -25,7 +25,7 @@ struct UiSettings
     bool sampleCacheEnabled = false;
     engine::SampleLoadingMode sampleLoading = engine::fastDisk;
     engine::LibraryPreloadMode libraryPreload = engine::LibraryPreloadMode::off;
-    engine::SampleInterpolationMode sampleInterpolation = engine::SampleInterpolationMode::normal;
+    engine::SampleInterpolationMode sampleInterpolation = engine::SampleInterpolationMode::Normal;
     bool midiSelectionNotes = true;
     bool midiSelectionRegions = true;
     bool midiSelectionLayers = true;

@@ -89,7 +89,7 @@ TEST (PlaybackRegionOpcodes, WritesWhatTheRegionPlays)
               r.tune = -0.00001;
               r.volume = -3.25;
               r.offset = 9;
-              r.trigger = 1;
+              r.trigger = TriggerMode::Release;
           },
           false, -1, -1,
           "sample=a.wav pitch_keycenter=60 pitch_keytrack=200 lokey=0 hikey=127 lovel=0 hivel=127 transpose=2 "
@@ -239,7 +239,7 @@ TEST (DocumentRebuild, OrderAndGroupsFollowTheStructure)
 TEST (DocumentRebuild, DrumLayersShareConditionsAndRoundRobinLengths)
 {
     engine::PlaybackInstrument instrument;
-    instrument.structure.kind = 1;
+    instrument.structure.kind = InstrumentPlaybackMode::Drums;
 
     for (int i = 0; i < 3; ++i)
     {
@@ -323,7 +323,7 @@ TEST (DocumentBuilder, WithoutInstrumentOrState)
     std::vector<int> regionOrder{ 3 };
     fx::FxState racks;
     ASSERT_TRUE (buildDocumentForSave (documentOf ("<region> sample=a.wav"), nullptr, nullptr, racks, target, title,
-                                       regionOrder, nullptr));
+                                       regionOrder, nullptr, {}));
     EXPECT_EQ (title, "Orvella: Tone");
     EXPECT_TRUE (regionOrder.empty());
     ASSERT_EQ (target.sections.size(), 1u);
@@ -333,7 +333,7 @@ TEST (DocumentBuilder, WithoutInstrumentOrState)
     engine::GroupPlaybackState drums;
     drums.mode = InstrumentPlaybackMode::Drums;
     drums.groups = { { " Kick ", {}, false } };
-    ASSERT_TRUE (buildDocumentForSave ({}, nullptr, &drums, racks, target, title, regionOrder, nullptr));
+    ASSERT_TRUE (buildDocumentForSave ({}, nullptr, &drums, racks, target, title, regionOrder, nullptr, {}));
     EXPECT_EQ (title, "Orvella: Drums");
     ASSERT_EQ (target.sections.size(), 2u);
     EXPECT_EQ (target.sections[1].getOpcode ("group_label"), "Kick");
@@ -365,7 +365,7 @@ TEST (DocumentBuilder, GroupKeysForSave)
                                                       { "", "" } })
         EXPECT_EQ (groupKeyForSave (structure, c.name), c.expected) << c.name;
 
-    structure.kind = 1;
+    structure.kind = InstrumentPlaybackMode::Drums;
     EXPECT_EQ (groupKeyForSave (structure, "Pads"), "Pads");
 }
 
@@ -429,7 +429,7 @@ TEST (DocumentBuilder, CrossfadesBetweenNeighbouringTonalGroups)
     SfzDocument target;
     juce::String title;
     std::vector<int> regionOrder;
-    ASSERT_TRUE (buildDocumentForSave (source, &instrument, &state, {}, target, title, regionOrder, nullptr));
+    ASSERT_TRUE (buildDocumentForSave (source, &instrument, &state, {}, target, title, regionOrder, nullptr, {}));
 
     ASSERT_EQ (target.sections.size(), 5u);
     const auto& lower = target.sections[1];
@@ -445,7 +445,7 @@ TEST (DocumentBuilder, CrossfadesBetweenNeighbouringTonalGroups)
 TEST (DocumentBuilder, DrumNoteSettingsReachTheirLayerGroups)
 {
     engine::PlaybackInstrument instrument;
-    instrument.structure.kind = 1;
+    instrument.structure.kind = InstrumentPlaybackMode::Drums;
 
     for (int i = 0; i < 3; ++i)
     {
@@ -478,7 +478,7 @@ TEST (DocumentBuilder, DrumNoteSettingsReachTheirLayerGroups)
     SfzDocument target;
     juce::String title;
     std::vector<int> regionOrder;
-    ASSERT_TRUE (buildDocumentForSave ({}, &instrument, &state, {}, target, title, regionOrder, &racks));
+    ASSERT_TRUE (buildDocumentForSave ({}, &instrument, &state, {}, target, title, regionOrder, &racks, {}));
     EXPECT_EQ (title, "Orvella: Drums");
 
     std::vector<const SfzSection*> groups;

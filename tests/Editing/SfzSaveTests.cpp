@@ -93,7 +93,7 @@ TEST (SampleExport, CopiesSamplesWithUniqueNamesAndClampsLoops)
     SfzDocument document = documentOf ("<control> default_path=old/ <region> sample=x");
     const auto destination = temp.folder.getChildFile ("out/Kit.sfz");
     juce::String error;
-    ASSERT_TRUE (exportSfz (destination, document, &instrument, nullptr, fx::FxState{}, &error, nullptr)) << error;
+    ASSERT_TRUE (exportSfz (destination, document, &instrument, nullptr, fx::FxState{}, &error, nullptr, {})) << error;
     EXPECT_TRUE (error.isEmpty());
 
     EXPECT_EQ (regionSamples (document).joinIntoString ("|"),
@@ -122,7 +122,7 @@ TEST (SampleExport, CopiesSamplesWithUniqueNamesAndClampsLoops)
         EXPECT_NE (section.type, SfzSectionType::Control);
 
     // Exporting again reuses the names and replaces the copies.
-    ASSERT_TRUE (exportSfz (destination, document, &instrument, nullptr, fx::FxState{}, &error, nullptr)) << error;
+    ASSERT_TRUE (exportSfz (destination, document, &instrument, nullptr, fx::FxState{}, &error, nullptr, {})) << error;
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 4);
 }
 
@@ -138,7 +138,7 @@ TEST (SampleExport, NeverOverwritesASampleTheInstrumentReads)
     SfzDocument document = documentOf ("<region> sample=x");
     juce::String error;
     ASSERT_TRUE (exportSfz (temp.folder.getChildFile ("Kit.sfz"), document, &instrument, nullptr, fx::FxState{}, &error,
-                            nullptr))
+                            nullptr, {}))
         << error;
 
     EXPECT_EQ (regionSamples (document).joinIntoString ("|"), "Kit Samples/kick 2.wav|Kit Samples/kick.wav");
@@ -214,8 +214,8 @@ TEST (SaveSfz, RoundTripGivesTheSavedText)
     engine::GroupPlaybackState state;
     SfzDocument document = documentOf ("<region> sample=samples/c4.wav", instrument.sourcePath);
     juce::String error;
-    ASSERT_TRUE (
-        saveSfz (temp.folder.getChildFile ("Piano.txt"), document, &instrument, &state, fx::FxState{}, &error, nullptr))
+    ASSERT_TRUE (saveSfz (temp.folder.getChildFile ("Piano.txt"), document, &instrument, &state, fx::FxState{}, &error,
+                          nullptr, {}))
         << error;
 
     const auto file = temp.folder.getChildFile ("Piano.sfz");
@@ -245,7 +245,7 @@ TEST (SaveSfz, RefusesTemporarySamplesAndReportsWriteFailures)
     const auto before = flatten (document);
     juce::String error;
     EXPECT_FALSE (saveSfz (temp.folder.getChildFile ("Drums.sfz"), document, &instrument, nullptr, fx::FxState{},
-                           &error, nullptr));
+                           &error, nullptr, {}));
     EXPECT_EQ (error, SfzSampleExportMessages::temporarySamples);
     EXPECT_EQ (error, "Imported samples are temporary. Use Export to preserve this instrument and its samples before "
                       "closing.");
@@ -254,7 +254,7 @@ TEST (SaveSfz, RefusesTemporarySamplesAndReportsWriteFailures)
     EXPECT_EQ (document.sourcePath, "/old/Drums.sfz");
 
     ASSERT_TRUE (exportSfz (temp.folder.getChildFile ("Drums.sfz"), document, &instrument, nullptr, fx::FxState{},
-                            &error, nullptr))
+                            &error, nullptr, {}))
         << error;
     EXPECT_TRUE (temp.folder.getChildFile ("Drums Samples/tom.wav").existsAsFile());
 
@@ -262,7 +262,7 @@ TEST (SaveSfz, RefusesTemporarySamplesAndReportsWriteFailures)
     onDisk.regions = { regionPlaying (writeWav (temp.folder.getChildFile ("s.wav"), 8), 60) };
     auto kept = documentOf ("<region> sample=s.wav", "/old/Kept.sfz");
     EXPECT_FALSE (saveSfz (temp.folder.getChildFile ("missing/folder/Kept.sfz"), kept, &onDisk, nullptr, fx::FxState{},
-                           &error, nullptr));
+                           &error, nullptr, {}));
     EXPECT_EQ (error, "Could not write SFZ file.");
     EXPECT_EQ (kept.sourcePath, "/old/Kept.sfz");
 }
@@ -276,9 +276,9 @@ TEST (SaveSfz, FactoryDestinationsAndUnavailableSources)
     const auto insidePackage = temp.folder.getChildFile ("Factory.sfzlib/Piano.sfz");
     juce::String error;
 
-    EXPECT_FALSE (saveSfz (insidePackage, document, &instrument, nullptr, fx::FxState{}, &error, nullptr));
+    EXPECT_FALSE (saveSfz (insidePackage, document, &instrument, nullptr, fx::FxState{}, &error, nullptr, {}));
     EXPECT_EQ (error, "Factory instruments are read-only. Use Save As to create your own SFZ file.");
-    EXPECT_FALSE (exportSfz (insidePackage, document, &instrument, nullptr, fx::FxState{}, &error, nullptr));
+    EXPECT_FALSE (exportSfz (insidePackage, document, &instrument, nullptr, fx::FxState{}, &error, nullptr, {}));
     EXPECT_EQ (error, "Factory instruments are read-only. Choose a destination outside the .sfzlib archive.");
     EXPECT_EQ (document.sourcePath, "/old/Lib.sfz");
 
@@ -287,8 +287,8 @@ TEST (SaveSfz, FactoryDestinationsAndUnavailableSources)
     vanished.regions = { regionPlaying (std::make_shared<const engine::SampleData> (
                                             temp.folder.getChildFile ("gone.wav").getFullPathName(), 44100.0, 100, 1),
                                         60) };
-    EXPECT_FALSE (
-        exportSfz (temp.folder.getChildFile ("V.sfz"), document, &vanished, nullptr, fx::FxState{}, &error, nullptr));
+    EXPECT_FALSE (exportSfz (temp.folder.getChildFile ("V.sfz"), document, &vanished, nullptr, fx::FxState{}, &error,
+                             nullptr, {}));
     EXPECT_EQ (error, SfzSampleExportMessages::sourceUnavailable);
     EXPECT_FALSE (temp.folder.getChildFile ("V.sfz").exists());
     EXPECT_EQ (document.sourcePath, "/old/Lib.sfz");

@@ -26,7 +26,7 @@ TEST (InstrumentCompiler, ToneFamiliesReachTheRegions)
 {
     const auto compiled = compileInstrument (parse (familyKit), InstrumentPlaybackMode::Tone, {}, false);
     ASSERT_EQ (compiled.regions.size(), 4u);
-    EXPECT_EQ (compiled.structure.kind, 0);
+    EXPECT_EQ (compiled.structure.kind, InstrumentPlaybackMode::Tone);
     ASSERT_EQ (compiled.structure.groups.size(), 3u);
 
     const std::tuple<int, const char*, int, int> expected[] = {
@@ -56,7 +56,7 @@ TEST (InstrumentCompiler, LanesWithoutFamilyKeepTheirCompiledValues)
 
     // Drums leaves the round-robin key alone; both modes compile the same regions and rows.
     const auto drums = compileInstrument (document, InstrumentPlaybackMode::Drums, {}, false);
-    EXPECT_EQ (drums.structure.kind, 1);
+    EXPECT_EQ (drums.structure.kind, InstrumentPlaybackMode::Drums);
     ASSERT_EQ (drums.regions.size(), tone.regions.size());
     for (size_t i = 0; i < drums.regions.size(); ++i)
     {
@@ -87,7 +87,7 @@ TEST (InstrumentCompiler, EmptyDocument)
     {
         const auto compiled = compileInstrument ({}, mode, {}, true);
         EXPECT_TRUE (compiled.regions.empty());
-        EXPECT_EQ (compiled.structure.kind, (int)mode);
+        EXPECT_EQ (compiled.structure.kind, mode);
         EXPECT_TRUE (compiled.structure.groups.empty());
         EXPECT_TRUE (compiled.structure.notes.empty());
         EXPECT_TRUE (compiled.warnings.isEmpty());

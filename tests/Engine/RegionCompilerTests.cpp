@@ -83,9 +83,10 @@ TEST (RegionCompiler, InheritsParsesAndClampsEachOpcode)
         { "hirand alone enables", "<region> sample=a.wav hirand=0.5", [] (auto& r) { return r.randomEnabled; }, 1 },
         { "hirand alone: high", "<region> sample=a.wav hirand=0.5", [] (auto& r) { return r.randomHigh; }, 0.5 },
         { "hirand alone: low", "<region> sample=a.wav hirand=0.5", [] (auto& r) { return r.randomLow; }, 0 },
-        { "trigger release", "<group> trigger=release <region> sample=a.wav", [] (auto& r) { return r.trigger; }, 1 },
+        { "trigger release", "<group> trigger=release <region> sample=a.wav",
+          [] (auto& r) { return toStored (r.trigger); }, 1 },
         { "one_shot loop mode beats release", "<region> sample=a.wav trigger=release loop_mode=one_shot",
-          [] (auto& r) { return r.trigger; }, 4 },
+          [] (auto& r) { return toStored (r.trigger); }, 4 },
     };
 
     for (const auto& c : cases)
@@ -111,9 +112,9 @@ TEST (RegionCompiler, FiltersComeFromTheGroupOnly)
     for (const auto& [sfz, type, cutoff] : cases)
     {
         const auto r = compile (sfz).regions.at (0);
-        EXPECT_EQ (r.filters[0].type, type) << sfz;
+        EXPECT_EQ (toStored (r.filters[0].type), type) << sfz;
         EXPECT_DOUBLE_EQ (r.filters[0].cutoff, cutoff) << sfz;
-        EXPECT_EQ (r.filters[1].type, 0) << sfz;
+        EXPECT_EQ (r.filters[1].type, FilterType::Off) << sfz;
     }
 
     const auto depth = compile ("<group> eg02_points=6 eg02_cutoff=1200 <region> sample=a.wav").regions.at (0);
@@ -127,7 +128,7 @@ TEST (RegionCompiler, CrossfadesFromEveryScopeAndControllerRanges)
                             "<region> sample=a.wav xfout_locc1=90 xfout_hicc1=127")
                        .regions.at (0);
     EXPECT_EQ (r.ccController, 1);
-    EXPECT_EQ (r.ccCrossfadeCurve, 0);
+    EXPECT_EQ (r.ccCrossfadeCurve, CrossfadeCurve::Gain);
     EXPECT_TRUE (r.crossfadeInEnabled);
     EXPECT_EQ (r.crossfadeInHigh, 40); // the group's value replaces the global one
     EXPECT_TRUE (r.crossfadeOutEnabled);
@@ -258,5 +259,5 @@ TEST (RegionCompiler, EmptyDocument)
     const auto compiled = compileRegions ({});
     EXPECT_TRUE (compiled.regions.empty());
     EXPECT_TRUE (compiled.warnings.isEmpty());
-    EXPECT_EQ (compiled.structure.kind, 0);
+    EXPECT_EQ (compiled.structure.kind, InstrumentPlaybackMode::Tone);
 }

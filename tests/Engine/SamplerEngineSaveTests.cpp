@@ -35,7 +35,7 @@ TEST (SamplerEngineSave, GroupSettingsSurviveSaveAsAndReopen)
     settings.polyphony = 5;
     settings.volumeDb = -7.0;
     settings.ampEnvelope.release = 1.5;
-    settings.filters[0].type = 1;
+    settings.filters[0].type = FilterType::LowPass2;
     settings.filters[0].cutoff = 1200.0;
     engine.setGroupRuntimeSettings ("Strings", settings);
     const auto before = engine.getPlaybackInstrument();

@@ -30,7 +30,7 @@ TEST (SamplerEngine, NothingLoaded)
     EXPECT_EQ (engine.getPlaybackMode(), InstrumentPlaybackMode::Tone);
     EXPECT_TRUE (engine.getGroupNames().isEmpty());
     EXPECT_TRUE (engine.getInstrumentStructure().groups.empty());
-    EXPECT_EQ (engine.getInstrumentStructure().kind, 0);
+    EXPECT_EQ (engine.getInstrumentStructure().kind, InstrumentPlaybackMode::Tone);
     EXPECT_EQ (engine.getGroupRuntimeSettings ("Piano").polyphony, GroupRuntimeSettings().polyphony);
     EXPECT_EQ (engine.getNoteRuntimeSettings (36).volumeDb, GroupRuntimeSettings().volumeDb);
     EXPECT_FALSE (engine.isFromLibraryPackage());

@@ -236,7 +236,7 @@ bool isDetunedLayer (const engine::PlaybackInstrument& instrument, int key, int 
 {
     std::set<std::pair<int, double>> tunings;
     for (const auto& r : instrument.regions)
-        if (r.trigger == 0 && key >= r.keyLow && key <= r.keyHigh && velocity >= r.velocityLow &&
+        if (r.trigger == TriggerMode::Attack && key >= r.keyLow && key <= r.keyHigh && velocity >= r.velocityLow &&
             velocity <= r.velocityHigh)
             tunings.insert ({ r.keyCenter, r.tune + 100.0 * r.transpose });
     return tunings.size() > 1;

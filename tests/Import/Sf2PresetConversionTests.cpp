@@ -64,7 +64,7 @@ TEST_F (Sf2ConversionTest, DocumentLayoutNamesAndStructureOfATonePreset)
     ASSERT_TRUE (r.error.isEmpty()) << r.error;
     const auto& doc = r.instrument.document;
     EXPECT_EQ (r.instrument.name, "Grand");
-    EXPECT_EQ (r.instrument.kind, 0);
+    EXPECT_EQ (r.instrument.kind, InstrumentPlaybackMode::Tone);
     EXPECT_EQ (doc.sourcePath, folder.file ("test.sf2").getFullPathName());
 
     ASSERT_EQ (doc.sections.size(), 4u);
@@ -400,9 +400,9 @@ TEST_F (Sf2ConversionTest, PercussionPresetsFileRegionsUnderTheirNotes)
 
     const auto r = convert (w);
     ASSERT_TRUE (r.error.isEmpty()) << r.error;
-    EXPECT_EQ (r.instrument.kind, 1);
+    EXPECT_EQ (r.instrument.kind, InstrumentPlaybackMode::Drums);
     const auto& s = r.instrument.structure;
-    EXPECT_EQ (s.kind, 1);
+    EXPECT_EQ (s.kind, InstrumentPlaybackMode::Drums);
     EXPECT_TRUE (s.groups.empty());
     ASSERT_EQ (s.notes.size(), 2u);
 

@@ -70,7 +70,7 @@ struct ImportRig
 int keyOf (const engine::PlaybackInstrument& instrument)
 {
     for (const auto& region : instrument.regions)
-        if (region.trigger == 0)
+        if (region.trigger == TriggerMode::Attack)
             return (region.keyLow + region.keyHigh) / 2;
     return 60;
 }

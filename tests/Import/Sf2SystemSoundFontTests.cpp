@@ -29,8 +29,9 @@ TEST (Sf2SystemSoundFont, EveryTimGM6mbPresetConvertsIntoPlayableRegions)
         const auto context = juce::String (preset.bank) + ":" + juce::String (preset.program) + " " + preset.name;
         const auto r = buildSf2PresetInstrument (sf2, preset.index);
         ASSERT_TRUE (r.error.isEmpty()) << context << ": " << r.error;
-        EXPECT_EQ (r.instrument.kind, preset.bank == 128 ? 1 : 0) << context;
-        drumKits += r.instrument.kind;
+        EXPECT_EQ (r.instrument.kind, preset.bank == 128 ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone)
+            << context;
+        drumKits += r.instrument.kind == InstrumentPlaybackMode::Drums ? 1 : 0;
 
         std::map<juce::String, const Sf2ImportedSample*> samples;
         for (const auto& s : r.instrument.samples)
@@ -68,7 +69,7 @@ TEST (Sf2SystemSoundFont, EveryTimGM6mbPresetConvertsIntoPlayableRegions)
         EXPECT_GE (regions, 1u) << context;
         EXPECT_EQ (regions, r.instrument.structure.regions.size()) << context;
 
-        if (r.instrument.kind == 1)
+        if (r.instrument.kind == InstrumentPlaybackMode::Drums)
             EXPECT_FALSE (r.instrument.structure.notes.empty()) << context;
         else
             EXPECT_FALSE (r.instrument.structure.groups.empty()) << context;

@@ -61,9 +61,9 @@ TEST (CrossfadeOpcodes, CurveWordsAreExact)
 {
     GroupRuntimeSettings settings;
     orvella::sfz::readCrossfade (sectionOf ("xf_cccurve=gain"), settings);
-    EXPECT_EQ (settings.ccCrossfadeCurve, 0);
+    EXPECT_EQ (settings.ccCrossfadeCurve, orvella::CrossfadeCurve::Gain);
     orvella::sfz::readCrossfade (sectionOf ("xf_cccurve=Power"), settings);
-    EXPECT_EQ (settings.ccCrossfadeCurve, 0);
+    EXPECT_EQ (settings.ccCrossfadeCurve, orvella::CrossfadeCurve::Gain);
 }
 
 TEST (CrossfadeOpcodes, RemovingKeepsAThirdController)
@@ -259,7 +259,7 @@ TEST (CrossfadeZones, DrumsStatesWriteNothing)
 TEST (CrossfadeZones, ExplicitZonesSurviveASaveAndALoad)
 {
     auto group = entry ("__orvella_group_1", 5, 10, 114);
-    group.settings.ccCrossfadeCurve = 0;
+    group.settings.ccCrossfadeCurve = orvella::CrossfadeCurve::Gain;
     group.settings.crossfadeInActive = true;
     group.settings.crossfadeInHigh = 20;
     group.settings.crossfadeOutActive = true;
@@ -276,7 +276,7 @@ TEST (CrossfadeZones, ExplicitZonesSurviveASaveAndALoad)
     ASSERT_EQ (read.size(), 1u);
     const auto& s = read[0];
     EXPECT_EQ (s.ccNumber, 5);
-    EXPECT_EQ (s.ccCrossfadeCurve, 0);
+    EXPECT_EQ (s.ccCrossfadeCurve, orvella::CrossfadeCurve::Gain);
     EXPECT_TRUE (s.crossfadeInActive);
     EXPECT_EQ (s.crossfadeInLow, 0);
     EXPECT_EQ (s.crossfadeInHigh, 20);

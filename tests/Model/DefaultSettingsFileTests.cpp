@@ -64,24 +64,24 @@ void expectModeDefaultsEq (const ModeDefaults& a, const ModeDefaults& e)
 GroupRuntimeSettings unusualSettings (int seed)
 {
     GroupRuntimeSettings s;
-    s.trigger = 3;
+    s.trigger = TriggerMode::Legato;
     s.keyLow = 10 + seed;
     s.keyHigh = 90;
     s.velocityLow = 20;
     s.velocityHigh = 100 + seed;
     s.ccCrossfadePercent = 12.5f;
-    s.ccCrossfadeCurve = 0;
+    s.ccCrossfadeCurve = CrossfadeCurve::Gain;
     s.transpose = -7;
     s.portamentoMs = 123.25;
-    s.portamentoType = 1;
-    s.portamentoVelocityMode = 2;
+    s.portamentoType = PortamentoType::Repitch;
+    s.portamentoVelocityMode = PortamentoVelocityMode::EachNote;
     s.portamentoReferenceManual = true;
     s.portamentoReferenceMs = 4321.5;
-    s.portamentoMode = 1;
+    s.portamentoMode = PortamentoMode::Scaled;
     s.portamentoCurve = -33.3f;
     s.portamentoVelocityTimeDepth = -0.45;
     s.portamentoLimit = 7;
-    s.repeat = 2;
+    s.repeat = RepeatMode::StopWithRelease;
     s.polyphony = 5;
     s.exclusiveGroup = 17;
     s.volumeDb = -12.345678901234;
@@ -99,21 +99,21 @@ GroupRuntimeSettings unusualSettings (int seed)
     s.pitchEnvelope.attack = 0.25;
     s.filterEnvelopes[0].decay1 = 7.293570995330811;
     s.filterEnvelopes[1].release = 0.0767168253660202;
-    s.filters[0] = { 3, 1234.0, 6.5, -4800.0 };
-    s.filters[1] = { 6, 80.0, 39.0, 12000.0 };
-    s.lfos[0] = { 8, false, true, 0.5f, 1.5f, 2.5f };
-    s.lfos[4] = { 7, true, true, 19.0f, 10.0f, 0.0f };
+    s.filters[0] = { FilterType::HighPass2, 1234.0, 6.5, -4800.0 };
+    s.filters[1] = { FilterType::BandPass4, 80.0, 39.0, 12000.0 };
+    s.lfos[0] = { LfoWaveform::SampleAndHold, false, true, 0.5f, 1.5f, 2.5f };
+    s.lfos[4] = { LfoWaveform::Pulse12, true, true, 19.0f, 10.0f, 0.0f };
     s.keytrackRoots = { 0, 127, 36 };
-    s.ampMatrix[0] = { 5, 1, 0.4950000047683716 };
-    s.filter1Matrix[3] = { 104, 11, -0.5 };
-    s.filter2Matrix[5] = { 2, 14, 0.125 };
-    s.pitchMatrix[1] = { 12, 25, 0.04666674137115479 };
+    s.ampMatrix[0] = { ModulationSource::Velocity, ModulationDestination::Volume, 0.4950000047683716 };
+    s.filter1Matrix[3] = { fromStored<ModulationSource> (104), ModulationDestination::Cutoff1, -0.5 };
+    s.filter2Matrix[5] = { ModulationSource::Lfo1, ModulationDestination::Cutoff2, 0.125 };
+    s.pitchMatrix[1] = { ModulationSource::ChannelAftertouch, ModulationDestination::Lfo3Depth, 0.04666674137115479 };
     return s;
 }
 
 ModeDefaults unusualDefaults (Mode mode)
 {
-    ModeDefaults d ((int) mode);
+    ModeDefaults d ((int)mode);
     d.globalSettings = unusualSettings (1);
     d.groupSettings = unusualSettings (2);
     d.fxState.reset();
@@ -132,7 +132,8 @@ ModeDefaults unusualDefaults (Mode mode)
     return d;
 }
 
-const char* const groupAttributesTemplate = "<DefaultSettings><Mode name=\"tone\"><Group %ATTRS%>%CHILDREN%</Group></Mode></DefaultSettings>";
+const char* const groupAttributesTemplate =
+    "<DefaultSettings><Mode name=\"tone\"><Group %ATTRS%>%CHILDREN%</Group></Mode></DefaultSettings>";
 
 juce::String groupXml (const juce::String& attributes, const juce::String& children = {})
 {
@@ -144,8 +145,8 @@ TEST_F (DefaultSettingsFileTest, WithoutAFileEachModeGetsItsBuiltInDefaults)
 {
     for (auto mode : { Mode::Tone, Mode::Drums })
     {
-        SCOPED_TRACE ((int) mode);
-        expectModeDefaultsEq (DefaultSettingsFile::load (mode), ModeDefaults ((int) mode));
+        SCOPED_TRACE ((int)mode);
+        expectModeDefaultsEq (DefaultSettingsFile::load (mode), ModeDefaults ((int)mode));
     }
 
     // Not a file, not XML, another root: the same.
@@ -203,7 +204,7 @@ TEST_F (DefaultSettingsFileTest, SavedModesRoundTripAndKeepTheirOrder)
     const auto* groupSlot2 = slots->getChildElement (4 + 2);
     EXPECT_EQ (groupSlot2->getStringAttribute ("effect"), juce::String ("eq"));
     EXPECT_EQ (groupSlot2->getStringAttribute ("enabled"), juce::String ("0"));
-    EXPECT_EQ ((float) groupSlot2->getDoubleAttribute ("amount"), 0.2f);
+    EXPECT_EQ ((float)groupSlot2->getDoubleAttribute ("amount"), 0.2f);
     EXPECT_TRUE (groupSlot2->hasAttribute ("param_eq6_q"));
     EXPECT_FALSE (slots->getChildElement (0)->hasAttribute ("param_time")) << "an empty slot has no parameters";
 }
@@ -241,15 +242,15 @@ TEST_F (DefaultSettingsFileTest, LegacyLayoutLoadsForToneOnly)
 
     auto expected = builtIn.groupSettings;
     expected.volumeDb = -3.0;
-    expected.portamentoType = 1; // from portamentoMode ...
-    expected.portamentoMode = 0; // ... which keeps its starting value
+    expected.portamentoType = PortamentoType::Repitch; // from portamentoMode ...
+    expected.portamentoMode = PortamentoMode::Fixed;   // ... which keeps its starting value
     expected.filterEnvelopes[0].decay1 = 2.0;
     expected.filterEnvelopes[0].release = 0.5;
     expected.filterEnvelopes[1] = expected.filterEnvelopes[0];
-    expected.lfos[1].waveform = 2;
+    expected.lfos[1].waveform = LfoWaveform::Square;
     expected.ampMatrix = {}; // matrices are read whole: a missing one is empty
     expected.filter1Matrix = {};
-    expected.filter1Matrix[0] = { 6, 11, 0.3 };
+    expected.filter1Matrix[0] = { ModulationSource::ModWheel, ModulationDestination::Cutoff1, 0.3 };
     expected.pitchMatrix = {};
     expected.portamentoVelocityTimeDepth = -1.0; // the last folded route wins, clamped
     expectSettingsEq (tone.groupSettings, expected);
@@ -261,7 +262,7 @@ TEST_F (DefaultSettingsFileTest, LegacyLayoutLoadsForToneOnly)
     auto delayParameters = fx::getDefaultEffectParameters (fx::EffectType::delay);
     delayParameters[0] = 250.0f;
     EXPECT_EQ (delay.parameters, delayParameters);
-    EXPECT_EQ (tone.fxState.getSlot (fx::RackType::send, 0), fx::FxSlotState {}); // no built-in reverb
+    EXPECT_EQ (tone.fxState.getSlot (fx::RackType::send, 0), fx::FxSlotState{}); // no built-in reverb
     EXPECT_TRUE (tone.drumNoteSends.empty());
 
     expectModeDefaultsEq (DefaultSettingsFile::load (Mode::Drums), ModeDefaults (1));
@@ -276,8 +277,8 @@ TEST_F (DefaultSettingsFileTest, ModeElementsAreFoundIgnoringCase)
 
     const auto drums = DefaultSettingsFile::load (Mode::Drums);
     EXPECT_EQ (drums.globalSettings.transpose, -2);
-    EXPECT_EQ (drums.groupSettings.trigger, 4); // built-in group record under the stored one
-    EXPECT_TRUE (drums.drumNoteSends.empty());  // a missing table replaces the built-in one
+    EXPECT_EQ (drums.groupSettings.trigger, TriggerMode::OneShot); // built-in group record under the stored one
+    EXPECT_TRUE (drums.drumNoteSends.empty());                     // a missing table replaces the built-in one
     fx::FxState empty;
     empty.reset();
     EXPECT_EQ (drums.fxState, empty); // a missing "Fx" gives empty racks, not the built-in reverb
@@ -293,9 +294,24 @@ TEST_F (DefaultSettingsFileTest, StoredValuesAreClamped)
     };
 
     const Case cases[] = {
-        { "keyLow=\"80\" keyHigh=\"40\"", "", [] (auto& s) { EXPECT_EQ (s.keyLow, 80); EXPECT_EQ (s.keyHigh, 80); } },
-        { "keyLow=\"-5\" keyHigh=\"300\"", "", [] (auto& s) { EXPECT_EQ (s.keyLow, 0); EXPECT_EQ (s.keyHigh, 127); } },
-        { "velocityLow=\"10\" velocityHigh=\"0\"", "", [] (auto& s) { EXPECT_EQ (s.velocityLow, 10); EXPECT_EQ (s.velocityHigh, 10); } },
+        { "keyLow=\"80\" keyHigh=\"40\"", "",
+          [] (auto& s)
+          {
+              EXPECT_EQ (s.keyLow, 80);
+              EXPECT_EQ (s.keyHigh, 80);
+          } },
+        { "keyLow=\"-5\" keyHigh=\"300\"", "",
+          [] (auto& s)
+          {
+              EXPECT_EQ (s.keyLow, 0);
+              EXPECT_EQ (s.keyHigh, 127);
+          } },
+        { "velocityLow=\"10\" velocityHigh=\"0\"", "",
+          [] (auto& s)
+          {
+              EXPECT_EQ (s.velocityLow, 10);
+              EXPECT_EQ (s.velocityHigh, 10);
+          } },
         { "velocityLow=\"abc\"", "", [] (auto& s) { EXPECT_EQ (s.velocityLow, 1); } },
         { "portamentoLimit=\"30\"", "", [] (auto& s) { EXPECT_EQ (s.portamentoLimit, 127); } },
         { "portamentoLimit=\"24\"", "", [] (auto& s) { EXPECT_EQ (s.portamentoLimit, 127); } },
@@ -307,52 +323,87 @@ TEST_F (DefaultSettingsFileTest, StoredValuesAreClamped)
         { "polyphony=\"-99999999999999\"", "", [] (auto& s) { EXPECT_EQ (s.polyphony, 1); } },
         { "exclusiveGroup=\"5000\"", "", [] (auto& s) { EXPECT_EQ (s.exclusiveGroup, 1024); } },
         { "pan=\"-500\"", "", [] (auto& s) { EXPECT_EQ (s.pan, -100.0); } },
-        { "bendUp=\"20\" bendDown=\"-1\"", "", [] (auto& s) { EXPECT_EQ (s.bendUp, 12.0); EXPECT_EQ (s.bendDown, 0.0); } },
+        { "bendUp=\"20\" bendDown=\"-1\"", "",
+          [] (auto& s)
+          {
+              EXPECT_EQ (s.bendUp, 12.0);
+              EXPECT_EQ (s.bendDown, 0.0);
+          } },
         { "pitchKeytrackCentsPerKey=\"300\"", "", [] (auto& s) { EXPECT_EQ (s.pitchKeytrackCentsPerKey, 200); } },
         { "pitchEnvelopeDepthCents=\"-20000\"", "", [] (auto& s) { EXPECT_EQ (s.pitchEnvelopeDepthCents, -12000.0); } },
-        { "ccCrossfadePercent=\"150\" ccCrossfadeCurve=\"7\"", "", [] (auto& s) { EXPECT_EQ (s.ccCrossfadePercent, 100.0f); EXPECT_EQ (s.ccCrossfadeCurve, 1); } },
-        { "send1=\"1.5\" send4=\"-1\"", "", [] (auto& s) { EXPECT_EQ (s.sends[0], 1.0f); EXPECT_EQ (s.sends[3], 0.0f); } },
+        { "ccCrossfadePercent=\"150\" ccCrossfadeCurve=\"7\"", "",
+          [] (auto& s)
+          {
+              EXPECT_EQ (s.ccCrossfadePercent, 100.0f);
+              EXPECT_EQ (s.ccCrossfadeCurve, CrossfadeCurve::Power);
+          } },
+        { "send1=\"1.5\" send4=\"-1\"", "",
+          [] (auto& s)
+          {
+              EXPECT_EQ (s.sends[0], 1.0f);
+              EXPECT_EQ (s.sends[3], 0.0f);
+          } },
         { "portamentoMs=\"900\"", "", [] (auto& s) { EXPECT_EQ (s.portamentoMs, 500.0); } },
-        { "portamentoMs=\"0.1\"", "", [] (auto& s) { EXPECT_EQ (s.portamentoMs, (double) 0.1f); } },
+        { "portamentoMs=\"0.1\"", "", [] (auto& s) { EXPECT_EQ (s.portamentoMs, (double)0.1f); } },
         { "portamentoCurve=\"-300\"", "", [] (auto& s) { EXPECT_EQ (s.portamentoCurve, -100.0f); } },
         { "portamentoReferenceMs=\"1000000\"", "", [] (auto& s) { EXPECT_EQ (s.portamentoReferenceMs, 60000.0); } },
-        { "portamentoVelocityMode=\"7\"", "", [] (auto& s) { EXPECT_EQ (s.portamentoVelocityMode, 2); } },
+        { "portamentoVelocityMode=\"7\"", "",
+          [] (auto& s) { EXPECT_EQ (s.portamentoVelocityMode, PortamentoVelocityMode::EachNote); } },
         { "portamentoVelocityTimeDepth=\"3\"", "", [] (auto& s) { EXPECT_EQ (s.portamentoVelocityTimeDepth, 1.0); } },
-        { "portamentoType=\"2\" portamentoMode=\"1\"", "", [] (auto& s) { EXPECT_EQ (s.portamentoType, 0); EXPECT_EQ (s.portamentoMode, 1); } },
+        { "portamentoType=\"2\" portamentoMode=\"1\"", "",
+          [] (auto& s)
+          {
+              EXPECT_EQ (s.portamentoType, PortamentoType::Retrigger);
+              EXPECT_EQ (s.portamentoMode, PortamentoMode::Scaled);
+          } },
         { "sustainPedalEnabled=\" no\"", "", [] (auto& s) { EXPECT_FALSE (s.sustainPedalEnabled); } },
         { "", "<AmpEnvelope delay=\"20\" attackShape=\"-20\" releaseShape=\"30\" attack=\"-2\"/>",
-          [] (auto& s) {
+          [] (auto& s)
+          {
               EXPECT_EQ (s.ampEnvelope.delay, 10.0);
               EXPECT_EQ (s.ampEnvelope.attackShape, -9.0);
               EXPECT_EQ (s.ampEnvelope.releaseShape, 9.0);
               EXPECT_EQ (s.ampEnvelope.attack, -2.0); // times other than the delay are not clamped
           } },
-        { "", "<Filters><Filter index=\"1\" cutoff=\"5\" resonance=\"50\" depth=\"99999\"/><Filter index=\"2\" cutoff=\"5\"/></Filters>",
-          [] (auto& s) {
+        { "",
+          "<Filters><Filter index=\"1\" cutoff=\"5\" resonance=\"50\" depth=\"99999\"/><Filter index=\"2\" "
+          "cutoff=\"5\"/></Filters>",
+          [] (auto& s)
+          {
               EXPECT_EQ (s.filters[1].cutoff, 20.0);
               EXPECT_EQ (s.filters[1].resonance, 40.0);
               EXPECT_EQ (s.filters[1].depth, 12000.0);
               EXPECT_EQ (s.filters[0].cutoff, 350.0);
           } },
         { "", "<Lfos><Lfo index=\"0\" frequency=\"0\" delay=\"11\" attack=\"-1\"/></Lfos>",
-          [] (auto& s) {
+          [] (auto& s)
+          {
               EXPECT_EQ (s.lfos[0].frequency, 0.01f);
               EXPECT_EQ (s.lfos[0].delay, 10.0f);
               EXPECT_EQ (s.lfos[0].attack, 0.0f);
           } },
         { "", "<Keytracks><Keytrack index=\"2\" root=\"200\"/><Keytrack index=\"0\" root=\"-3\"/></Keytracks>",
-          [] (auto& s) { EXPECT_EQ (s.keytrackRoots[2], 127); EXPECT_EQ (s.keytrackRoots[0], 0); } },
-        { "", "<Matrix name=\"filter1\"><Route index=\"3\" source=\"6\" destination=\"11\" depth=\"0.5\"/></Matrix>"
-              "<Matrix name=\"filter\"><Route index=\"0\" source=\"7\" destination=\"11\" depth=\"0.5\"/></Matrix>",
-          [] (auto& s) {
-              EXPECT_EQ (s.filter1Matrix[3].source, 6); // the older name is read only when both are empty
-              EXPECT_EQ (s.filter1Matrix[0].source, 1);
+          [] (auto& s)
+          {
+              EXPECT_EQ (s.keytrackRoots[2], 127);
+              EXPECT_EQ (s.keytrackRoots[0], 0);
+          } },
+        { "",
+          "<Matrix name=\"filter1\"><Route index=\"3\" source=\"6\" destination=\"11\" depth=\"0.5\"/></Matrix>"
+          "<Matrix name=\"filter\"><Route index=\"0\" source=\"7\" destination=\"11\" depth=\"0.5\"/></Matrix>",
+          [] (auto& s)
+          {
+              EXPECT_EQ (s.filter1Matrix[3].source,
+                         ModulationSource::ModWheel); // the older name is read only when both are empty
+              EXPECT_EQ (s.filter1Matrix[0].source, ModulationSource::None);
           } },
         { "", "<Matrix name=\"AMP\"><Route index=\"0\" source=\"6\" destination=\"1\" depth=\"0.5\"/></Matrix>",
-          [] (auto& s) { EXPECT_EQ (s.ampMatrix[0].source, 1); } }, // matrix names are exact
-        { "portamentoVelocityTimeDepth=\"0.1\"", "<Matrix name=\"pitch\"><Route index=\"0\" source=\"5\" destination=\"43\" depth=\"0.4\"/></Matrix>",
-          [] (auto& s) {
-              EXPECT_EQ (s.pitchMatrix[0].source, 1);
+          [] (auto& s) { EXPECT_EQ (s.ampMatrix[0].source, ModulationSource::None); } }, // matrix names are exact
+        { "portamentoVelocityTimeDepth=\"0.1\"",
+          "<Matrix name=\"pitch\"><Route index=\"0\" source=\"5\" destination=\"43\" depth=\"0.4\"/></Matrix>",
+          [] (auto& s)
+          {
+              EXPECT_EQ (s.pitchMatrix[0].source, ModulationSource::None);
               EXPECT_EQ (s.portamentoVelocityTimeDepth, 0.1); // the stored depth beats the older route
           } },
     };
@@ -382,7 +433,7 @@ TEST_F (DefaultSettingsFileTest, SlotsAndDrumSendsAreCheckedAndClamped)
 
     const auto drums = DefaultSettingsFile::load (Mode::Drums);
     ASSERT_EQ (drums.drumNoteSends.size(), 1u);
-    EXPECT_EQ (drums.drumNoteSends.at (36), (ModeDefaults::SendLevels { 0.25f, 0.0f, 0.0f, 0.0f }));
+    EXPECT_EQ (drums.drumNoteSends.at (36), (ModeDefaults::SendLevels{ 0.25f, 0.0f, 0.0f, 0.0f }));
 
     const auto& eq = drums.fxState.getSlot (fx::RackType::group, 2);
     EXPECT_EQ (eq.effectType, fx::EffectType::equaliser);
@@ -394,12 +445,12 @@ TEST_F (DefaultSettingsFileTest, SlotsAndDrumSendsAreCheckedAndClamped)
     EXPECT_EQ (eq.parameters, eqParameters);
 
     const auto& unknown = drums.fxState.getSlot (fx::RackType::master, 0);
-    EXPECT_EQ (unknown, fx::FxSlotState {});
+    EXPECT_EQ (unknown, fx::FxSlotState{});
 
     for (int rack = 0; rack < fx::numRackTypes; ++rack)
         for (int i = 0; i < fx::numSlotsPerRack; ++i)
-            if (! (rack == 1 && i == 2))
-                EXPECT_EQ (drums.fxState.getSlot ((fx::RackType) rack, i), fx::FxSlotState {}) << rack << "/" << i;
+            if (!(rack == 1 && i == 2))
+                EXPECT_EQ (drums.fxState.getSlot ((fx::RackType)rack, i), fx::FxSlotState{}) << rack << "/" << i;
 }
 
 TEST_F (DefaultSettingsFileTest, NonFiniteNumbersNeverReachTheRecords)
@@ -419,7 +470,8 @@ TEST_F (DefaultSettingsFileTest, NonFiniteNumbersNeverReachTheRecords)
         DefaultSettingsFile::writeFxSlots (*mode, builtIn.fxState);
 
         int replaced = 0;
-        std::function<void (juce::XmlElement&)> poison = [&] (juce::XmlElement& e) {
+        std::function<void (juce::XmlElement&)> poison = [&] (juce::XmlElement& e)
+        {
             for (int i = 0; i < e.getNumAttributes(); ++i)
                 if (const auto value = e.getAttributeValue (i);
                     value.containsOnly ("0123456789.-+e") && value.containsAnyOf (".e"))
@@ -452,14 +504,17 @@ TEST_F (DefaultSettingsFileTest, NonFiniteNumbersNeverReachTheRecords)
     }
 
     // Beyond single precision: the parameter would become infinite.
-    writeFile (R"(<DefaultSettings><Mode name="drums"><Fx><Slot rack="send" index="0" effect="reverb" param_time="1e300"/></Fx>
+    writeFile (
+        R"(<DefaultSettings><Mode name="drums"><Fx><Slot rack="send" index="0" effect="reverb" param_time="1e300"/></Fx>
                   <DrumNoteSends><Note midi="40" send1="nan" send2="inf"/></DrumNoteSends></Mode></DefaultSettings>)");
     const auto drums = DefaultSettingsFile::load (Mode::Drums);
-    EXPECT_EQ (drums.fxState.getSlot (fx::RackType::send, 0).parameters, fx::getDefaultEffectParameters (fx::EffectType::reverb));
-    EXPECT_EQ (drums.drumNoteSends.at (40), (ModeDefaults::SendLevels { 0.0f, 0.0f, 0.0f, 0.0f }));
+    EXPECT_EQ (drums.fxState.getSlot (fx::RackType::send, 0).parameters,
+               fx::getDefaultEffectParameters (fx::EffectType::reverb));
+    EXPECT_EQ (drums.drumNoteSends.at (40), (ModeDefaults::SendLevels{ 0.0f, 0.0f, 0.0f, 0.0f }));
 
     // A non-finite stored depth counts as missing, so the older route's depth is taken.
-    writeFile (groupXml ("portamentoVelocityTimeDepth=\"nan\"",
-                         "<Matrix name=\"pitch\"><Route index=\"0\" source=\"5\" destination=\"43\" depth=\"0.4\"/></Matrix>"));
+    writeFile (groupXml (
+        "portamentoVelocityTimeDepth=\"nan\"",
+        "<Matrix name=\"pitch\"><Route index=\"0\" source=\"5\" destination=\"43\" depth=\"0.4\"/></Matrix>"));
     EXPECT_EQ (DefaultSettingsFile::load (Mode::Tone).groupSettings.portamentoVelocityTimeDepth, 0.4);
 }

@@ -23,7 +23,7 @@ SfzDocument documentOf (const juce::String& text)
 PlaybackInstrument drumInstrument (const std::vector<std::pair<int, int>>& notesAndGroups)
 {
     PlaybackInstrument instrument;
-    instrument.structure.kind = 1;
+    instrument.structure.kind = orvella::InstrumentPlaybackMode::Drums;
 
     for (const auto& [note, group] : notesAndGroups)
     {
@@ -53,17 +53,17 @@ TEST (DocumentSettingsOpcodes, WithoutModeDefaultsOnlyTheModeEnvelopesFormTheBas
     {
         SCOPED_TRACE (name);
         const auto settings =
-            orvella::sfz::readGroupSettings (document, instrument, name, InstrumentPlaybackMode::Tone, false);
+            orvella::sfz::readGroupSettings (document, instrument, name, orvella::InstrumentPlaybackMode::Tone, false);
         EXPECT_DOUBLE_EQ (settings.ampEnvelope.decay1, tone.groupSettings.ampEnvelope.decay1);
         EXPECT_DOUBLE_EQ (settings.filterEnvelopes[1].decay1, tone.groupSettings.filterEnvelopes[1].decay1);
         EXPECT_TRUE (settings.ampEnvelopeOverride);
-        EXPECT_EQ (settings.filters[0].type, 0);
-        EXPECT_EQ (settings.pitchMatrix[0].source, 1);
+        EXPECT_EQ (settings.filters[0].type, orvella::FilterType::Off);
+        EXPECT_EQ (settings.pitchMatrix[0].source, orvella::ModulationSource::None);
         EXPECT_DOUBLE_EQ (settings.volumeDb, juce::String (name) == "Pad" ? -3.0 : 0.0);
     }
 
     const auto withDefaults =
-        orvella::sfz::readGroupSettings (document, instrument, "Nowhere", InstrumentPlaybackMode::Tone, true);
+        orvella::sfz::readGroupSettings (document, instrument, "Nowhere", orvella::InstrumentPlaybackMode::Tone, true);
     EXPECT_DOUBLE_EQ (withDefaults.volumeDb, -6.0);
     EXPECT_DOUBLE_EQ (withDefaults.filters[0].cutoff, 350.0);
 }
@@ -87,7 +87,7 @@ TEST (DocumentSettingsOpcodes, GlobalBendRange)
     {
         SCOPED_TRACE (testCase.text);
         const auto settings =
-            orvella::sfz::readGlobalSettings (documentOf (testCase.text), InstrumentPlaybackMode::Tone, false);
+            orvella::sfz::readGlobalSettings (documentOf (testCase.text), orvella::InstrumentPlaybackMode::Tone, false);
         EXPECT_DOUBLE_EQ (settings.bendUp, testCase.up);
         EXPECT_DOUBLE_EQ (settings.bendDown, testCase.down);
     }
@@ -125,17 +125,17 @@ TEST (DocumentSettingsOpcodes, ListAndSingleReadersFindSectionsTheirOwnWay)
         names.add (testCase.name);
 
     const auto list =
-        orvella::sfz::readGroupSettingsList (document, instrument, names, InstrumentPlaybackMode::Tone, false);
+        orvella::sfz::readGroupSettingsList (document, instrument, names, orvella::InstrumentPlaybackMode::Tone, false);
     ASSERT_EQ (list.size(), std::size (cases));
 
     for (size_t i = 0; i < std::size (cases); ++i)
     {
         SCOPED_TRACE (cases[i].name);
         EXPECT_DOUBLE_EQ (list[i].volumeDb, cases[i].list);
-        EXPECT_DOUBLE_EQ (
-            orvella::sfz::readGroupSettings (document, instrument, cases[i].name, InstrumentPlaybackMode::Tone, false)
-                .volumeDb,
-            cases[i].single);
+        EXPECT_DOUBLE_EQ (orvella::sfz::readGroupSettings (document, instrument, cases[i].name,
+                                                           orvella::InstrumentPlaybackMode::Tone, false)
+                              .volumeDb,
+                          cases[i].single);
     }
 }
 
@@ -147,7 +147,8 @@ TEST (DocumentSettingsOpcodes, DrumNotesTakeSendsSectionsAndRanges)
     const auto instrument = drumInstrument ({ { 36, 1 }, { 38, 0 } });
     const ModeDefaults drums (1);
 
-    const auto list = orvella::sfz::readNoteSettingsList (document, instrument, InstrumentPlaybackMode::Drums, true);
+    const auto list =
+        orvella::sfz::readNoteSettingsList (document, instrument, orvella::InstrumentPlaybackMode::Drums, true);
     ASSERT_EQ (list.size(), 2u);
     EXPECT_DOUBLE_EQ (list[0].volumeDb, -1.0);
     EXPECT_FLOAT_EQ (list[0].sends[0], 0.7f); // the section's own send wins over the note's
@@ -158,20 +159,22 @@ TEST (DocumentSettingsOpcodes, DrumNotesTakeSendsSectionsAndRanges)
     EXPECT_DOUBLE_EQ (list[1].volumeDb, -2.0);
     EXPECT_FLOAT_EQ (list[1].sends[0], drums.drumNoteSends.at (38)[0]);
 
-    const auto note36 = orvella::sfz::readNoteSettings (document, instrument, 36, InstrumentPlaybackMode::Drums, true);
+    const auto note36 =
+        orvella::sfz::readNoteSettings (document, instrument, 36, orvella::InstrumentPlaybackMode::Drums, true);
     EXPECT_FLOAT_EQ (note36.sends[0], 0.7f);
     EXPECT_EQ (note36.keyLow, 35);
 
-    const auto note38 = orvella::sfz::readNoteSettings (document, instrument, 38, InstrumentPlaybackMode::Drums, true);
+    const auto note38 =
+        orvella::sfz::readNoteSettings (document, instrument, 38, orvella::InstrumentPlaybackMode::Drums, true);
     EXPECT_DOUBLE_EQ (note38.volumeDb, -2.0);
     EXPECT_FLOAT_EQ (note38.sends[0], drums.drumNoteSends.at (38)[0]);
 
     const auto withoutDefaults =
-        orvella::sfz::readNoteSettingsList (document, instrument, InstrumentPlaybackMode::Drums, false);
+        orvella::sfz::readNoteSettingsList (document, instrument, orvella::InstrumentPlaybackMode::Drums, false);
     EXPECT_FLOAT_EQ (withoutDefaults[1].sends[0], 0.0f);
 
     const auto unknown =
-        orvella::sfz::readNoteSettings (document, instrument, 200, InstrumentPlaybackMode::Drums, false);
+        orvella::sfz::readNoteSettings (document, instrument, 200, orvella::InstrumentPlaybackMode::Drums, false);
     EXPECT_DOUBLE_EQ (unknown.volumeDb, 0.0);
 }
 

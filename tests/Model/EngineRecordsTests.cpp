@@ -25,7 +25,7 @@ TEST (EngineRecords, CompiledRegionDefaultsAreThoseOfAnUnsetRegion)
     EXPECT_EQ (r.volume, 0.0);
     EXPECT_EQ (r.pan, 0.0);
     EXPECT_EQ (r.offset, 0);
-    EXPECT_EQ (r.trigger, 0);
+    EXPECT_EQ (r.trigger, TriggerMode::Attack);
     EXPECT_EQ (r.seqPosition, 0);
     EXPECT_EQ (r.seqLength, 0);
     EXPECT_FALSE (r.roundRobinEnabled);
@@ -36,7 +36,7 @@ TEST (EngineRecords, CompiledRegionDefaultsAreThoseOfAnUnsetRegion)
     EXPECT_EQ (r.ccLow, 0);
     EXPECT_EQ (r.ccHigh, 127);
     EXPECT_EQ (r.ccCrossfadePercent, 30.0f);
-    EXPECT_EQ (r.ccCrossfadeCurve, 1);
+    EXPECT_EQ (r.ccCrossfadeCurve, CrossfadeCurve::Power);
     EXPECT_FALSE (r.crossfadeInEnabled);
     EXPECT_EQ (r.crossfadeInLow, 0);
     EXPECT_EQ (r.crossfadeInHigh, 0);
@@ -50,7 +50,7 @@ TEST (EngineRecords, CompiledRegionDefaultsAreThoseOfAnUnsetRegion)
     test::expectEnvelopeEq (r.filterEnvelopes[1], defaultEnvelope, "filter 2");
     for (const auto& f : r.filters)
     {
-        EXPECT_EQ (f.type, 0);
+        EXPECT_EQ (f.type, FilterType::Off);
         EXPECT_EQ (f.cutoff, 20000.0);
         EXPECT_EQ (f.resonance, 0.0);
         EXPECT_EQ (f.depth, 0.0);
@@ -99,7 +99,7 @@ TEST (EngineRecords, PlaybackRegionIsACompiledRegionWithItsSample)
     EXPECT_TRUE (instrument.regions.empty());
     EXPECT_TRUE (instrument.groupNames.isEmpty());
     EXPECT_FALSE (instrument.fromPackage);
-    EXPECT_EQ (instrument.structure.kind, 0);
+    EXPECT_EQ (instrument.structure.kind, InstrumentPlaybackMode::Tone);
 }
 
 TEST (EngineRecords, GroupPlaybackStateLookups)

@@ -144,7 +144,7 @@ TEST (FxRackOpcodes, DrumNotesTakeTheFirstLayerGroupWithARack)
 {
     auto document = documentOf ("<group>\n<group> kelvane_group_fx1=delay\n<group> kelvane_group_fx1=eq");
     orvella::InstrumentStructure structure;
-    structure.kind = 1;
+    structure.kind = orvella::InstrumentPlaybackMode::Drums;
     orvella::InstrumentStructure::NoteEntry note (36);
     note.layers.resize (2);
     note.layers[0].groupId = 1;

@@ -30,8 +30,8 @@ void expectEmptyMatrix (const GroupRuntimeSettings::Matrix& m, const char* what)
     for (const auto& route : m)
     {
         SCOPED_TRACE (what);
-        EXPECT_EQ (route.source, 1);
-        EXPECT_EQ (route.destination, 0);
+        EXPECT_EQ (route.source, orvella::ModulationSource::None);
+        EXPECT_EQ (route.destination, orvella::ModulationDestination::None);
         EXPECT_EQ (route.depth, 0.0);
     }
 }
@@ -41,7 +41,7 @@ TEST (GroupRuntimeSettings, DefaultRecordHoldsEveryBuiltInValue)
 {
     const GroupRuntimeSettings s;
 
-    EXPECT_EQ (s.trigger, 0);
+    EXPECT_EQ (s.trigger, orvella::TriggerMode::Attack);
     EXPECT_EQ (s.keyLow, 0);
     EXPECT_EQ (s.keyHigh, 127);
     EXPECT_EQ (s.velocityLow, 1);
@@ -50,7 +50,7 @@ TEST (GroupRuntimeSettings, DefaultRecordHoldsEveryBuiltInValue)
     EXPECT_EQ (s.ccLow, 0);
     EXPECT_EQ (s.ccHigh, 127);
     EXPECT_EQ (s.ccCrossfadePercent, 30.0f);
-    EXPECT_EQ (s.ccCrossfadeCurve, 1);
+    EXPECT_EQ (s.ccCrossfadeCurve, orvella::CrossfadeCurve::Power);
     EXPECT_FALSE (s.crossfadeInActive);
     EXPECT_EQ (s.crossfadeInLow, 0);
     EXPECT_EQ (s.crossfadeInHigh, 0);
@@ -58,7 +58,7 @@ TEST (GroupRuntimeSettings, DefaultRecordHoldsEveryBuiltInValue)
     EXPECT_EQ (s.crossfadeOutLow, 127);
     EXPECT_EQ (s.crossfadeOutHigh, 127);
     EXPECT_EQ (s.transpose, 0);
-    EXPECT_EQ (s.repeat, 0);
+    EXPECT_EQ (s.repeat, orvella::RepeatMode::Overlap);
     EXPECT_EQ (s.polyphony, 32);
     EXPECT_EQ (s.exclusiveGroup, 0);
     EXPECT_EQ (s.volumeDb, 0.0);
@@ -69,11 +69,11 @@ TEST (GroupRuntimeSettings, DefaultRecordHoldsEveryBuiltInValue)
     EXPECT_EQ (s.bendUp, 2.0);
     EXPECT_EQ (s.bendDown, 2.0);
     EXPECT_EQ (s.portamentoMs, 0.0);
-    EXPECT_EQ (s.portamentoType, 0);
-    EXPECT_EQ (s.portamentoVelocityMode, 0);
+    EXPECT_EQ (s.portamentoType, orvella::PortamentoType::Retrigger);
+    EXPECT_EQ (s.portamentoVelocityMode, orvella::PortamentoVelocityMode::Latest);
     EXPECT_FALSE (s.portamentoReferenceManual);
     EXPECT_EQ (s.portamentoReferenceMs, 0.0);
-    EXPECT_EQ (s.portamentoMode, 0);
+    EXPECT_EQ (s.portamentoMode, orvella::PortamentoMode::Fixed);
     EXPECT_EQ (s.portamentoCurve, 0.0f);
     EXPECT_EQ (s.portamentoLimit, 127);
     EXPECT_EQ (s.portamentoVelocityTimeDepth, 0.0);
@@ -84,7 +84,7 @@ TEST (GroupRuntimeSettings, DefaultRecordHoldsEveryBuiltInValue)
     EXPECT_EQ (s.pitchEnvelopeDepthCents, 0.0);
     for (const auto& lfo : s.lfos)
     {
-        EXPECT_EQ (lfo.waveform, 0);
+        EXPECT_EQ (lfo.waveform, orvella::LfoWaveform::Sine);
         EXPECT_TRUE (lfo.bipolar);
         EXPECT_FALSE (lfo.freeRunning);
         EXPECT_EQ (lfo.frequency, 5.0f);
@@ -100,7 +100,7 @@ TEST (GroupRuntimeSettings, DefaultRecordHoldsEveryBuiltInValue)
     expectDefaultEnvelope (s.filterEnvelopes[1], "filterEnvelopes 1");
     for (const auto& filter : s.filters)
     {
-        EXPECT_EQ (filter.type, 0);
+        EXPECT_EQ (filter.type, orvella::FilterType::Off);
         EXPECT_EQ (filter.cutoff, 20000.0);
         EXPECT_EQ (filter.resonance, 0.0);
         EXPECT_EQ (filter.depth, 0.0);
@@ -116,19 +116,20 @@ TEST (GroupRuntimeSettings, DefaultRecordHoldsEveryBuiltInValue)
 TEST (GroupRuntimeSettings, CopyIsIndependentAndResetEmptiesOnlyFilterMatrices)
 {
     GroupRuntimeSettings source;
-    source.filter1Matrix[2] = { 6, 11, 0.5 };
-    source.filter2Matrix[5] = { 105, 14, -0.25 };
-    source.ampMatrix[0] = { 5, 1, 1.0 };
+    source.filter1Matrix[2] = { orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Cutoff1, 0.5 };
+    source.filter2Matrix[5] = { orvella::fromStored<orvella::ModulationSource> (105),
+                                orvella::ModulationDestination::Cutoff2, -0.25 };
+    source.ampMatrix[0] = { orvella::ModulationSource::Velocity, orvella::ModulationDestination::Volume, 1.0 };
 
     GroupRuntimeSettings copy = source;
     EXPECT_EQ (std::memcmp (&copy, &source, sizeof (copy)), 0);
 
     copy.resetModulationRoutes();
     for (const auto& route : copy.filter1Matrix)
-        EXPECT_EQ (route.source, 1);
+        EXPECT_EQ (route.source, orvella::ModulationSource::None);
     for (const auto& route : copy.filter2Matrix)
-        EXPECT_EQ (route.destination, 0);
-    EXPECT_EQ (copy.ampMatrix[0].source, 5);
-    EXPECT_EQ (source.filter1Matrix[2].source, 6);
+        EXPECT_EQ (route.destination, orvella::ModulationDestination::None);
+    EXPECT_EQ (copy.ampMatrix[0].source, orvella::ModulationSource::Velocity);
+    EXPECT_EQ (source.filter1Matrix[2].source, orvella::ModulationSource::ModWheel);
     EXPECT_EQ (source.filter2Matrix[5].depth, -0.25);
 }

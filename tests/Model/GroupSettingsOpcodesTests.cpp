@@ -141,7 +141,7 @@ GroupRuntimeSettings roundTrip (const GroupRuntimeSettings& settings)
     return read;
 }
 
-Route route (int source, int destination, double depth)
+Route route (orvella::ModulationSource source, orvella::ModulationDestination destination, double depth)
 {
     Route r;
     r.source = source;
@@ -184,7 +184,7 @@ const FieldCase fieldCases[] = {
     { "key, velocity and CC trigger ranges",
       [] (GroupRuntimeSettings& s)
       {
-          s.trigger = 2;
+          s.trigger = orvella::TriggerMode::First;
           s.keyLow = 24;
           s.keyHigh = 96;
           s.velocityLow = 20;
@@ -197,14 +197,17 @@ const FieldCase fieldCases[] = {
     { "legato trigger, overlap, polyphony and exclusive group",
       [] (GroupRuntimeSettings& s)
       {
-          s.trigger = 3;
-          s.repeat = 2;
+          s.trigger = orvella::TriggerMode::Legato;
+          s.repeat = orvella::RepeatMode::StopWithRelease;
           s.polyphony = 64;
           s.exclusiveGroup = 5;
       },
       nothing },
-    { "release trigger with fast self-mask", [] (GroupRuntimeSettings& s) { s.trigger = 1, s.repeat = 1; }, nothing },
-    { "one-shot", [] (GroupRuntimeSettings& s) { s.trigger = 4; }, nothing },
+    { "release trigger with fast self-mask",
+      [] (GroupRuntimeSettings& s)
+      { s.trigger = orvella::TriggerMode::Release, s.repeat = orvella::RepeatMode::StopQuickly; },
+      nothing },
+    { "one-shot", [] (GroupRuntimeSettings& s) { s.trigger = orvella::TriggerMode::OneShot; }, nothing },
     { "volume, pan and tuning",
       [] (GroupRuntimeSettings& s)
       {
@@ -233,11 +236,11 @@ const FieldCase fieldCases[] = {
       [] (GroupRuntimeSettings& s)
       {
           s.portamentoMs = 120.5;
-          s.portamentoType = 1;
-          s.portamentoVelocityMode = 2;
+          s.portamentoType = orvella::PortamentoType::Repitch;
+          s.portamentoVelocityMode = orvella::PortamentoVelocityMode::EachNote;
           s.portamentoReferenceManual = true;
           s.portamentoReferenceMs = 250.5;
-          s.portamentoMode = 1;
+          s.portamentoMode = orvella::PortamentoMode::Scaled;
           s.portamentoCurve = -33.25f;
           s.portamentoLimit = 12;
           s.portamentoVelocityTimeDepth = 0.3;
@@ -246,16 +249,16 @@ const FieldCase fieldCases[] = {
     { "portamento off keeps only its reference and velocity",
       [] (GroupRuntimeSettings& s)
       {
-          s.portamentoVelocityMode = 1;
-          s.portamentoType = 1;
-          s.portamentoMode = 1;
+          s.portamentoVelocityMode = orvella::PortamentoVelocityMode::First;
+          s.portamentoType = orvella::PortamentoType::Repitch;
+          s.portamentoMode = orvella::PortamentoMode::Scaled;
           s.portamentoCurve = 50.0f;
           s.portamentoLimit = 5;
       },
       [] (GroupRuntimeSettings& s)
       {
-          s.portamentoType = 0;
-          s.portamentoMode = 0;
+          s.portamentoType = orvella::PortamentoType::Retrigger;
+          s.portamentoMode = orvella::PortamentoMode::Fixed;
           s.portamentoCurve = 0.0f;
           s.portamentoLimit = 127;
       } },
@@ -286,21 +289,21 @@ const FieldCase fieldCases[] = {
       [] (GroupRuntimeSettings& s)
       {
           s.selectedFilter = 1;
-          s.filters[0] = { 6, 1000.0, 6.0, 2400.0 };
-          s.filters[1] = { 3, 5000.0, 3.0, -1200.0 };
+          s.filters[0] = { orvella::FilterType::BandPass4, 1000.0, 6.0, 2400.0 };
+          s.filters[1] = { orvella::FilterType::HighPass2, 5000.0, 3.0, -1200.0 };
           s.filterEnvelopes[0] = envelope (0.05);
       },
       nothing },
     { "low-pass 4 poles, high-pass 4 poles and band-pass 2 poles",
       [] (GroupRuntimeSettings& s)
       {
-          s.filters[0] = { 2, 800.0, 0.0, 0.0 };
-          s.filters[1] = { 4, 300.0, 12.0, 0.0 };
+          s.filters[0] = { orvella::FilterType::LowPass4, 800.0, 0.0, 0.0 };
+          s.filters[1] = { orvella::FilterType::HighPass4, 300.0, 12.0, 0.0 };
       },
       nothing },
     { "band-pass 2 poles as the only filter",
       [] (GroupRuntimeSettings& s) {
-          s.filters[1] = { 5, 2500.0, 1.0, 0.0 };
+          s.filters[1] = { orvella::FilterType::BandPass2, 2500.0, 1.0, 0.0 };
       },
       // The filter that comes first in the section is the one shown.
       [] (GroupRuntimeSettings& s) { s.selectedFilter = 1; } },
@@ -312,7 +315,7 @@ const FieldCase fieldCases[] = {
           for (int i = 0; i < 5; ++i)
           {
               auto& lfo = s.lfos[(size_t)i];
-              lfo.waveform = waveforms[i];
+              lfo.waveform = orvella::fromStored<orvella::LfoWaveform> (waveforms[i]);
               lfo.bipolar = i % 2 == 0;
               lfo.freeRunning = i % 2 == 1;
               lfo.frequency = 0.5f + (float)i;
@@ -320,15 +323,15 @@ const FieldCase fieldCases[] = {
               lfo.attack = 0.125f * (float)(i + 1);
           }
 
-          s.ampMatrix[0] = route (mod::sourceLfo1, mod::destVolume, 0.5);
-          s.filter1Matrix[0] = route (mod::sourceLfo2, mod::destCutoff1, 0.25);
-          s.pitchMatrix[0] = route (mod::sourceLfo3, mod::destPitch, 0.1);
-          s.ampMatrix[1] = route (mod::sourceLfo4, mod::destPan, 0.3);
-          s.filter2Matrix[0] = route (mod::sourceLfo5, mod::destResonance2, 0.4);
+          s.ampMatrix[0] = route (orvella::ModulationSource::Lfo1, orvella::ModulationDestination::Volume, 0.5);
+          s.filter1Matrix[0] = route (orvella::ModulationSource::Lfo2, orvella::ModulationDestination::Cutoff1, 0.25);
+          s.pitchMatrix[0] = route (orvella::ModulationSource::Lfo3, orvella::ModulationDestination::Pitch, 0.1);
+          s.ampMatrix[1] = route (orvella::ModulationSource::Lfo4, orvella::ModulationDestination::Pan, 0.3);
+          s.filter2Matrix[0] = route (orvella::ModulationSource::Lfo5, orvella::ModulationDestination::Resonance2, 0.4);
           s.filters[0].cutoff = 2000.0;
           s.filters[1].resonance = 10.0;
-          s.filters[0].type = 1;
-          s.filters[1].type = 3;
+          s.filters[0].type = orvella::FilterType::LowPass2;
+          s.filters[1].type = orvella::FilterType::HighPass2;
       },
       nothing },
     { "a free-running LFO that nothing uses keeps only its trigger",
@@ -336,20 +339,21 @@ const FieldCase fieldCases[] = {
       {
           s.lfos[2].freeRunning = true;
           s.lfos[2].frequency = 9.0f;
-          s.lfos[2].waveform = 2;
+          s.lfos[2].waveform = orvella::LfoWaveform::Square;
       },
       [] (GroupRuntimeSettings& s)
       {
           s.lfos[2].frequency = 5.0f;
-          s.lfos[2].waveform = 0;
+          s.lfos[2].waveform = orvella::LfoWaveform::Sine;
       } },
     { "key-tracking centres travel with their key routes",
       [] (GroupRuntimeSettings& s)
       {
           s.keytrackRoots = { 60, 48, 72 };
-          s.filters[0] = { 1, 1000.0, 0.0, 0.0 };
-          s.ampMatrix[0] = route (mod::sourceKeyAmp, mod::destVolume, 0.5);
-          s.filter1Matrix[0] = route (mod::sourceKeyFilter, mod::destCutoff1, 0.5);
+          s.filters[0] = { orvella::FilterType::LowPass2, 1000.0, 0.0, 0.0 };
+          s.ampMatrix[0] = route (orvella::ModulationSource::KeyAmp, orvella::ModulationDestination::Volume, 0.5);
+          s.filter1Matrix[0] =
+              route (orvella::ModulationSource::KeyFilter, orvella::ModulationDestination::Cutoff1, 0.5);
       },
       [] (GroupRuntimeSettings& s)
       {
@@ -396,9 +400,10 @@ struct ReadCase
 };
 
 const ReadCase readCases[] = {
-    { "trigger=attack", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.trigger, 0); } },
-    { "trigger=RELEASE", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.trigger, 1); } },
-    { "trigger=release loop_mode=one_shot", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.trigger, 4); } },
+    { "trigger=attack", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.trigger, orvella::TriggerMode::Attack); } },
+    { "trigger=RELEASE", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.trigger, orvella::TriggerMode::Release); } },
+    { "trigger=release loop_mode=one_shot",
+      [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.trigger, orvella::TriggerMode::OneShot); } },
     { "key=c4 lokey=50",
       [] (const GroupRuntimeSettings& s)
       {
@@ -430,25 +435,30 @@ const ReadCase readCases[] = {
       } },
     { "kelvane_portamento_limit=24", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.portamentoLimit, 127); } },
     { "kelvane_portamento_limit=0", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.portamentoLimit, 1); } },
-    { "kelvane_portamento_mode=scaled", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.portamentoMode, 1); } },
-    { "kelvane_portamento_mode=rpi", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.portamentoType, 1); } },
+    { "kelvane_portamento_mode=scaled",
+      [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.portamentoMode, orvella::PortamentoMode::Scaled); } },
+    { "kelvane_portamento_mode=rpi",
+      [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.portamentoType, orvella::PortamentoType::Repitch); } },
     { "kelvane_portamento_type=rtr kelvane_portamento_mode=rpi",
-      [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.portamentoType, 0); } },
-    { "note_selfmask=on off_mode=normal", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.repeat, 2); } },
-    { "note_selfmask=on", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.repeat, 1); } },
+      [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.portamentoType, orvella::PortamentoType::Retrigger); } },
+    { "note_selfmask=on off_mode=normal",
+      [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.repeat, orvella::RepeatMode::StopWithRelease); } },
+    { "note_selfmask=on",
+      [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.repeat, orvella::RepeatMode::StopQuickly); } },
     { "group=3 off_by=5", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.exclusiveGroup, 5); } },
     { "group=2000", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.exclusiveGroup, 1024); } },
     { "fil_type=brf_2p cutoff=800",
       [] (const GroupRuntimeSettings& s)
       {
-          EXPECT_EQ (s.filters[0].type, 1);
+          EXPECT_EQ (s.filters[0].type, orvella::FilterType::LowPass2);
           EXPECT_DOUBLE_EQ (s.filters[0].cutoff, 800.0);
       } },
-    { "fil_type=hpf_2p", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.filters[0].type, 3); } },
+    { "fil_type=hpf_2p",
+      [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.filters[0].type, orvella::FilterType::HighPass2); } },
     { "fil2_type=bp_4p cutoff2=0.5",
       [] (const GroupRuntimeSettings& s)
       {
-          EXPECT_EQ (s.filters[1].type, 6);
+          EXPECT_EQ (s.filters[1].type, orvella::FilterType::BandPass4);
           EXPECT_DOUBLE_EQ (s.filters[1].cutoff, 10010.0);
       } },
     { "cutoff2=5 fil_type=lpf_2p", [] (const GroupRuntimeSettings& s) { EXPECT_EQ (s.selectedFilter, 1); } },
@@ -530,7 +540,8 @@ TEST (GroupSettingsOpcodes, WriterFormatsAndClamps)
     };
 
     const Case cases[] = {
-        { [] (GroupRuntimeSettings& s) { s.trigger = 9; }, "trigger", "attack" },
+        { [] (GroupRuntimeSettings& s) { s.trigger = orvella::fromStored<orvella::TriggerMode> (9); }, "trigger",
+          "attack" },
         { [] (GroupRuntimeSettings& s) { s.polyphony = 500; }, "polyphony", "128" },
         { [] (GroupRuntimeSettings& s) { s.polyphony = 0; }, "polyphony", "1" },
         { [] (GroupRuntimeSettings& s) { s.exclusiveGroup = 2000; }, "off_by", "1024" },
@@ -542,19 +553,20 @@ TEST (GroupSettingsOpcodes, WriterFormatsAndClamps)
         { [] (GroupRuntimeSettings& s) { s.portamentoLimit = 0, s.portamentoMs = 10.0; }, "kelvane_portamento_limit",
           "1" },
         { [] (GroupRuntimeSettings& s) {
-             s.pitchMatrix[0] = { mod::sourceVelocity, mod::destPortamentoTime, 0.5 };
+             s.pitchMatrix[0] = { orvella::ModulationSource::Velocity, orvella::ModulationDestination::PortamentoTime,
+                                  0.5 };
          },
           "kelvane_portamento_type", "rtr" },
         { [] (GroupRuntimeSettings& s) {
-             s.filters[0] = { 6, 1000.0, 0.0, 0.0 };
+             s.filters[0] = { orvella::FilterType::BandPass4, 1000.0, 0.0, 0.0 };
          },
           "fil_type", "bpf_4p" },
         { [] (GroupRuntimeSettings& s) {
-             s.filters[0] = { 99, 1000.0, 0.0, 0.0 };
+             s.filters[0] = { orvella::fromStored<orvella::FilterType> (99), 1000.0, 0.0, 0.0 };
          },
           "fil_type", "lpf_2p" },
         { [] (GroupRuntimeSettings& s) {
-             s.filters[1] = { 1, 5.0, 50.0, 0.0 };
+             s.filters[1] = { orvella::FilterType::LowPass2, 5.0, 50.0, 0.0 };
          },
           "cutoff2", "20" },
         { [] (GroupRuntimeSettings& s) { s.volumeDb = std::nan (""); }, "volume", "0" },
@@ -575,8 +587,8 @@ TEST (GroupSettingsOpcodes, SelectedFilterIsWrittenFirst)
 {
     GroupRuntimeSettings settings;
     settings.selectedFilter = 1;
-    settings.filters[0] = { 1, 500.0, 0.0, 0.0 };
-    settings.filters[1] = { 3, 900.0, 0.0, 0.0 };
+    settings.filters[0] = { orvella::FilterType::LowPass2, 500.0, 0.0, 0.0 };
+    settings.filters[1] = { orvella::FilterType::HighPass2, 900.0, 0.0, 0.0 };
     auto group = sectionOf ("fil_type=lpf_2p cutoff=100 resonance=1");
     orvella::sfz::writeGroupRuntimeSettings (group, settings);
 

@@ -56,9 +56,13 @@ TEST (MicrotuningScale, NoteOffsets)
 
 TEST (MicrotuningScale, MidiNoteNames)
 {
-    struct Case { int note; const char* name; };
-    for (const auto& c : { Case { 0, "C-1" }, Case { 61, "C#4" }, Case { 60, "C4" }, Case { 127, "G9" },
-                           Case { 300, "G9" }, Case { -4, "C-1" }, Case { 70, "A#4" } })
+    struct Case
+    {
+        int note;
+        const char* name;
+    };
+    for (const auto& c : { Case{ 0, "C-1" }, Case{ 61, "C#4" }, Case{ 60, "C4" }, Case{ 127, "G9" }, Case{ 300, "G9" },
+                           Case{ -4, "C-1" }, Case{ 70, "A#4" } })
         EXPECT_EQ (orvella::midiNoteName (c.note), juce::String (c.name)) << c.note;
 }
 
@@ -87,7 +91,7 @@ TEST (InstrumentStructure, FindRoundRobinCopyFollowsLaneOrder)
     EXPECT_EQ (mixed.findRoundRobinCopy (1, 2), 3);
     EXPECT_EQ (mixed.findRoundRobinCopy (2, 0), 2); // below 1: the first random lane
     EXPECT_EQ (mixed.findRoundRobinCopy (2, 4), 0); // effective position: place 3 in lane order, + 1
-    EXPECT_EQ (Entry {}.findRoundRobinCopy (1, 1), -2);
+    EXPECT_EQ (Entry{}.findRoundRobinCopy (1, 1), -2);
 }
 
 TEST (InstrumentStructure, RemoveRegionsFromGroupEntry)
@@ -99,7 +103,7 @@ TEST (InstrumentStructure, RemoveRegionsFromGroupEntry)
     pads.groupId = 2;
     pads.regions = { 0, 5, 0, 6 };
     pads.roundRobinCopies = { makeCopy (1, 2, { 7 }), makeCopy (1, 3, { 8, 9 }), makeCopy (1, 4, {}) };
-    s.groups = { Entry {}, pads };
+    s.groups = { Entry{}, pads };
 
     RegionRemovalScope byName;
     byName.groupName = "pad label";
@@ -112,9 +116,9 @@ TEST (InstrumentStructure, RemoveRegionsFromGroupEntry)
     // Every occurrence goes, the order of the rest stays, emptied lanes are dropped.
     auto all = s;
     EXPECT_TRUE (all.removeRegionsFromGroupEntry (byName, { 0, 7 }));
-    EXPECT_EQ (all.groups[1].regions, (std::vector<int> { 5, 6 }));
+    EXPECT_EQ (all.groups[1].regions, (std::vector<int>{ 5, 6 }));
     ASSERT_EQ (all.groups[1].roundRobinCopies.size(), 1u);
-    EXPECT_EQ (all.groups[1].roundRobinCopies[0].regions, (std::vector<int> { 8, 9 }));
+    EXPECT_EQ (all.groups[1].roundRobinCopies[0].regions, (std::vector<int>{ 8, 9 }));
 
     // One slot only, found by id.
     RegionRemovalScope slot;
@@ -124,8 +128,8 @@ TEST (InstrumentStructure, RemoveRegionsFromGroupEntry)
     slot.roundRobinPosition = 3;
     auto one = s;
     EXPECT_TRUE (one.removeRegionsFromGroupEntry (slot, { 0, 8 }));
-    EXPECT_EQ (one.groups[1].regions, (std::vector<int> { 0, 5, 0, 6 }));
-    EXPECT_EQ (one.groups[1].roundRobinCopies[1].regions, (std::vector<int> { 9 }));
+    EXPECT_EQ (one.groups[1].regions, (std::vector<int>{ 0, 5, 0, 6 }));
+    EXPECT_EQ (one.groups[1].roundRobinCopies[1].regions, (std::vector<int>{ 9 }));
 
     slot.roundRobinPosition = 9;
     EXPECT_FALSE (one.removeRegionsFromGroupEntry (slot, { 9 }));
@@ -138,7 +142,7 @@ TEST (InstrumentStructure, RemoveRegionsFromGroupEntry)
 TEST (InstrumentStructure, RemoveRegionsFromNoteEntries)
 {
     InstrumentStructure s;
-    s.kind = 1;
+    s.kind = orvella::InstrumentPlaybackMode::Drums;
 
     InstrumentStructure::NoteEntry kick (36);
     kick.regions = { 0, 1 };
@@ -160,17 +164,17 @@ TEST (InstrumentStructure, RemoveRegionsFromNoteEntries)
 
     // A layerless note.
     RegionRemovalScope kickScope;
-    kickScope.mode = 1;
+    kickScope.mode = orvella::InstrumentPlaybackMode::Drums;
     kickScope.notes = { 36 };
     auto a = s;
     EXPECT_TRUE (a.removeRegionsFromNoteEntries (kickScope, { 1 }));
-    EXPECT_EQ (a.notes[0].regions, (std::vector<int> { 0 }));
+    EXPECT_EQ (a.notes[0].regions, (std::vector<int>{ 0 }));
     EXPECT_TRUE (a.notes[0].roundRobinCopies.empty());
     EXPECT_EQ (a.notes[1].regions.size(), 3u); // other notes untouched
 
     // Only layer 1: region 3 is still held by layer 0, so the note keeps it; region 4 is not.
     RegionRemovalScope snareScope;
-    snareScope.mode = 1;
+    snareScope.mode = orvella::InstrumentPlaybackMode::Drums;
     snareScope.notes = { 38 };
     snareScope.layers = { 1 };
     auto b = s;
@@ -178,20 +182,21 @@ TEST (InstrumentStructure, RemoveRegionsFromNoteEntries)
     EXPECT_TRUE (b.notes[1].layers[1].regions.empty()); // an emptied layer stays
     EXPECT_TRUE (b.notes[1].layers[1].roundRobinCopies.empty());
     EXPECT_EQ (b.notes[1].layers.size(), 2u);
-    EXPECT_EQ (b.notes[1].regions, (std::vector<int> { 2, 3 }));
+    EXPECT_EQ (b.notes[1].regions, (std::vector<int>{ 2, 3 }));
     ASSERT_EQ (b.notes[1].roundRobinCopies.size(), 1u);
-    EXPECT_EQ (b.notes[1].roundRobinCopies[0].regions, (std::vector<int> { 3 }));
+    EXPECT_EQ (b.notes[1].roundRobinCopies[0].regions, (std::vector<int>{ 3 }));
 
     // Note-level removals alone do not count as a change.
     InstrumentStructure c = s;
     c.notes[1].regions.push_back (9);
     EXPECT_FALSE (c.removeRegionsFromNoteEntries (snareScope, { 9 }));
-    EXPECT_EQ (c.notes[1].regions, (std::vector<int> { 2, 3, 4 }));
+    EXPECT_EQ (c.notes[1].regions, (std::vector<int>{ 2, 3, 4 }));
 }
 
 TEST (InstrumentStructure, RemoveMergedAndFindAddedGroupEntries)
 {
-    const auto entry = [] (const char* name, const char* label, int id, juce::StringArray members = {}) {
+    const auto entry = [] (const char* name, const char* label, int id, juce::StringArray members = {})
+    {
         Entry e;
         e.name = name;
         e.label = label;
@@ -230,5 +235,5 @@ TEST (InstrumentStructure, RemoveMergedAndFindAddedGroupEntries)
     EXPECT_EQ (members.findAddedGroupEntry (withMember), nullptr);
 
     // An empty structure covers nothing.
-    EXPECT_EQ (InstrumentStructure {}.findAddedGroupEntry (s), &s.groups[0]);
+    EXPECT_EQ (InstrumentStructure{}.findAddedGroupEntry (s), &s.groups[0]);
 }

@@ -37,13 +37,13 @@ TEST (LfoOpcodes, OnlyLfosInUseWriteTheirTiming)
     };
 
     const Case cases[] = {
-        { 0, { mod::sourceLfo1, 0, 0.0 }, 0, true },
-        { 3, { mod::sourceLfo1, mod::destVolume, 0.5 }, 0, false },
-        { 0, { mod::sourceModWheel, mod::destLfo1Rate, 0.5 }, 0, true },
-        { 2, { mod::sourceLfo4, mod::destPan, 0.5 }, 3, true },
-        { 2, { mod::sourceLfo2, mod::destCutoff2, 0.5 }, 1, true },
-        { 0, { mod::sourceLfo2, mod::destVolume, 0.5 }, 1, false },
-        { 1, { mod::sourceModWheel, mod::destLfo5Depth, 0.5 }, 4, true },
+        { 0, { orvella::ModulationSource::Lfo1, orvella::ModulationDestination::None, 0.0 }, 0, true },
+        { 3, { orvella::ModulationSource::Lfo1, orvella::ModulationDestination::Volume, 0.5 }, 0, false },
+        { 0, { orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo1Rate, 0.5 }, 0, true },
+        { 2, { orvella::ModulationSource::Lfo4, orvella::ModulationDestination::Pan, 0.5 }, 3, true },
+        { 2, { orvella::ModulationSource::Lfo2, orvella::ModulationDestination::Cutoff2, 0.5 }, 1, true },
+        { 0, { orvella::ModulationSource::Lfo2, orvella::ModulationDestination::Volume, 0.5 }, 1, false },
+        { 1, { orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo5Depth, 0.5 }, 4, true },
     };
 
     for (const auto& c : cases)
@@ -61,12 +61,12 @@ TEST (LfoOpcodes, OnlyLfosInUseWriteTheirTiming)
 TEST (LfoOpcodes, WritesTimingWaveAndPolarity)
 {
     GroupRuntimeSettings settings;
-    settings.ampMatrix[0] = { mod::sourceLfo1, mod::destVolume, 0.5 };
+    settings.ampMatrix[0] = { orvella::ModulationSource::Lfo1, orvella::ModulationDestination::Volume, 0.5 };
     auto& lfo = settings.lfos[0];
     lfo.frequency = 0.125f;
     lfo.delay = 0.0000004f;
     lfo.attack = 1.5f;
-    lfo.waveform = 3;
+    lfo.waveform = orvella::fromStored<orvella::LfoWaveform> (3);
     lfo.bipolar = false;
 
     SfzSection section (SfzSectionType::Group, 0);
@@ -86,13 +86,13 @@ TEST (LfoOpcodes, WaveNumbers)
                                              { 12, 8 }, { 2, 5 },   { 4, 6 },    { 5, 7 },  { 6, 1 },  { 13, 0 } };
 
     for (const auto& [number, waveform] : reads)
-        EXPECT_EQ (orvella::sfz::lfoWaveformForWaveNumber (number), waveform) << number;
+        EXPECT_EQ (orvella::toStored (orvella::sfz::lfoWaveformForWaveNumber (number)), waveform) << number;
 
     for (int waveform = 0; waveform <= 9; ++waveform)
     {
-        const auto readBack =
-            orvella::sfz::lfoWaveformForWaveNumber (orvella::sfz::lfoWaveNumberForWaveform (waveform));
-        EXPECT_EQ (readBack, waveform == 3 || waveform > 8 ? 0 : waveform) << waveform;
+        const auto readBack = orvella::sfz::lfoWaveformForWaveNumber (
+            orvella::sfz::lfoWaveNumberForWaveform (orvella::fromStored<orvella::LfoWaveform> (waveform)));
+        EXPECT_EQ (orvella::toStored (readBack), waveform == 3 || waveform > 8 ? 0 : waveform) << waveform;
     }
 }
 

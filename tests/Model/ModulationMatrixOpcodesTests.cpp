@@ -30,8 +30,8 @@ enum MatrixKind
 struct PlacedRoute
 {
     MatrixKind matrix;
-    int source;
-    int destination;
+    orvella::ModulationSource source;
+    orvella::ModulationDestination destination;
     double depth;
 };
 
@@ -56,8 +56,8 @@ GroupRuntimeSettings baseSettings()
 {
     GroupRuntimeSettings s;
     s.volumeDb = -6.0;
-    s.filters[0] = { 1, 1000.0, 10.0, 0.0 };
-    s.filters[1] = { 1, 1000.0, 10.0, 0.0 };
+    s.filters[0] = { orvella::FilterType::LowPass2, 1000.0, 10.0, 0.0 };
+    s.filters[1] = { orvella::FilterType::LowPass2, 1000.0, 10.0, 0.0 };
     s.ampEnvelope.attack = 0.01;
     return s;
 }
@@ -73,269 +73,293 @@ struct RouteCase
 
 const RouteCase routeCases[] = {
     { "velocity to volume",
-      { { amp, mod::sourceVelocity, mod::destVolume, 0.7 } },
-      { { amp, mod::sourceVelocity, mod::destVolume, 0.7 } },
+      { { amp, orvella::ModulationSource::Velocity, orvella::ModulationDestination::Volume, 0.7 } },
+      { { amp, orvella::ModulationSource::Velocity, orvella::ModulationDestination::Volume, 0.7 } },
       "amp_veltrack",
       "70" },
-    { "velocity to pan is not stored", { { amp, mod::sourceVelocity, mod::destPan, 0.5 } }, {} },
+    { "velocity to pan is not stored",
+      { { amp, orvella::ModulationSource::Velocity, orvella::ModulationDestination::Pan, 0.5 } },
+      {} },
     { "mod wheel to volume",
-      { { amp, mod::sourceModWheel, mod::destVolume, 0.5 } },
-      { { amp, mod::sourceModWheel, mod::destVolume, 0.5 } },
+      { { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Volume, 0.5 } },
+      { { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Volume, 0.5 } },
       "gain_cc1",
       "6" },
     { "mod wheel to volume, downwards",
-      { { amp, mod::sourceModWheel, mod::destVolume, -0.5 } },
-      { { amp, mod::sourceModWheel, mod::destVolume, -0.5 } },
+      { { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Volume, -0.5 } },
+      { { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Volume, -0.5 } },
       "gain_cc1",
       "-45" },
     { "pitch bend to volume",
-      { { amp, mod::sourcePitchBend, mod::destVolume, 0.5 } },
-      { { amp, mod::sourcePitchBend, mod::destVolume, 0.5 } },
+      { { amp, orvella::ModulationSource::PitchBend, orvella::ModulationDestination::Volume, 0.5 } },
+      { { amp, orvella::ModulationSource::PitchBend, orvella::ModulationDestination::Volume, 0.5 } },
       "volume_oncc128",
       "6" },
     { "controller 1 reads back as the mod wheel",
-      { { amp, mod::sourceController0 + 1, mod::destVolume, 0.5 } },
-      { { amp, mod::sourceModWheel, mod::destVolume, 0.5 } },
+      { { amp, orvella::fromStored<orvella::ModulationSource> (101), orvella::ModulationDestination::Volume, 0.5 } },
+      { { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Volume, 0.5 } },
       "gain_cc1",
       "6" },
     { "controller 64 reads back as the sustain pedal",
-      { { amp, mod::sourceController0 + 64, mod::destPan, 0.25 } },
-      { { amp, mod::sourceSustain, mod::destPan, 0.25 } },
+      { { amp, orvella::fromStored<orvella::ModulationSource> (164), orvella::ModulationDestination::Pan, 0.25 } },
+      { { amp, orvella::ModulationSource::Sustain, orvella::ModulationDestination::Pan, 0.25 } },
       "pan_cc64",
       "25" },
     { "poly aftertouch to pan",
-      { { amp, mod::sourcePolyAftertouch, mod::destPan, 0.5 } },
-      { { amp, mod::sourcePolyAftertouch, mod::destPan, 0.5 } },
+      { { amp, orvella::ModulationSource::PolyAftertouch, orvella::ModulationDestination::Pan, 0.5 } },
+      { { amp, orvella::ModulationSource::PolyAftertouch, orvella::ModulationDestination::Pan, 0.5 } },
       "pan_oncc130",
       "50" },
     { "channel aftertouch to volume",
-      { { amp, mod::sourceChannelAftertouch, mod::destVolume, 0.5 } },
-      { { amp, mod::sourceChannelAftertouch, mod::destVolume, 0.5 } },
+      { { amp, orvella::ModulationSource::ChannelAftertouch, orvella::ModulationDestination::Volume, 0.5 } },
+      { { amp, orvella::ModulationSource::ChannelAftertouch, orvella::ModulationDestination::Volume, 0.5 } },
       "volume_oncc129",
       "6" },
     { "mod wheel to amp attack",
-      { { amp, mod::sourceModWheel, mod::destAmpAttack, 0.5 } },
-      { { amp, mod::sourceModWheel, mod::destAmpAttack, 0.5 } },
+      { { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::AmpAttack, 0.5 } },
+      { { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::AmpAttack, 0.5 } },
       "eg01_time1_oncc1",
       "14.995" },
     { "velocity to amp sustain",
-      { { amp, mod::sourceVelocity, mod::destAmpSustain1, -0.5 } },
-      { { amp, mod::sourceVelocity, mod::destAmpSustain1, -0.5 } },
+      { { amp, orvella::ModulationSource::Velocity, orvella::ModulationDestination::AmpSustain1, -0.5 } },
+      { { amp, orvella::ModulationSource::Velocity, orvella::ModulationDestination::AmpSustain1, -0.5 } },
       "eg01_level3_oncc131",
       "-0.25" },
     { "sustain pedal to LFO 1 rate",
-      { { amp, mod::sourceSustain, mod::destLfo1Rate, 0.5 } },
-      { { amp, mod::sourceSustain, mod::destLfo1Rate, 0.5 } },
+      { { amp, orvella::ModulationSource::Sustain, orvella::ModulationDestination::Lfo1Rate, 0.5 } },
+      { { amp, orvella::ModulationSource::Sustain, orvella::ModulationDestination::Lfo1Rate, 0.5 } },
       "lfo01_freq_oncc64",
       "7.5" },
     { "LFO 1 to volume under the mod wheel",
-      { { amp, mod::sourceLfo1, mod::destVolume, 0.5 }, { amp, mod::sourceModWheel, mod::destLfo1Depth, 1.0 } },
-      { { amp, mod::sourceLfo1, mod::destVolume, 0.5 }, { amp, mod::sourceModWheel, mod::destLfo1Depth, 1.0 } },
+      { { amp, orvella::ModulationSource::Lfo1, orvella::ModulationDestination::Volume, 0.5 },
+        { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo1Depth, 1.0 } },
+      { { amp, orvella::ModulationSource::Lfo1, orvella::ModulationDestination::Volume, 0.5 },
+        { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo1Depth, 1.0 } },
       "lfo01_volume_oncc1",
       "6" },
     { "controller 0 to LFO 1 depth",
-      { { amp, mod::sourceLfo1, mod::destVolume, 0.5 }, { amp, mod::sourceController0, mod::destLfo1Depth, 1.0 } },
-      { { amp, mod::sourceLfo1, mod::destVolume, 0.5 }, { amp, mod::sourceController0, mod::destLfo1Depth, 1.0 } },
+      { { amp, orvella::ModulationSource::Lfo1, orvella::ModulationDestination::Volume, 0.5 },
+        { amp, orvella::ModulationSource::Controller0, orvella::ModulationDestination::Lfo1Depth, 1.0 } },
+      { { amp, orvella::ModulationSource::Lfo1, orvella::ModulationDestination::Volume, 0.5 },
+        { amp, orvella::ModulationSource::Controller0, orvella::ModulationDestination::Lfo1Depth, 1.0 } },
       "lfo01_volume",
       "0" },
     { "LFO 1 to pan",
-      { { amp, mod::sourceLfo1, mod::destPan, 0.5 } },
-      { { amp, mod::sourceLfo1, mod::destPan, 0.5 } },
+      { { amp, orvella::ModulationSource::Lfo1, orvella::ModulationDestination::Pan, 0.5 } },
+      { { amp, orvella::ModulationSource::Lfo1, orvella::ModulationDestination::Pan, 0.5 } },
       "lfo01_pan",
       "50" },
     { "LFO 4 to volume under the mod wheel",
-      { { amp, mod::sourceLfo4, mod::destVolume, 0.5 }, { amp, mod::sourceModWheel, mod::destLfo4Depth, 1.0 } },
-      { { amp, mod::sourceLfo4, mod::destVolume, 0.5 }, { amp, mod::sourceModWheel, mod::destLfo4Depth, 1.0 } },
+      { { amp, orvella::ModulationSource::Lfo4, orvella::ModulationDestination::Volume, 0.5 },
+        { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo4Depth, 1.0 } },
+      { { amp, orvella::ModulationSource::Lfo4, orvella::ModulationDestination::Volume, 0.5 },
+        { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo4Depth, 1.0 } },
       "lfo04_volume_oncc1",
       "6" },
     { "LFO 5 to cutoff 2 under the mod wheel reads its depth route into the amp matrix",
-      { { filter2, mod::sourceLfo5, mod::destCutoff2, 0.5 },
-        { filter2, mod::sourceModWheel, mod::destLfo5Depth, 1.0 } },
-      { { filter2, mod::sourceLfo5, mod::destCutoff2, 0.5 }, { amp, mod::sourceModWheel, mod::destLfo5Depth, 1.0 } },
+      { { filter2, orvella::ModulationSource::Lfo5, orvella::ModulationDestination::Cutoff2, 0.5 },
+        { filter2, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo5Depth, 1.0 } },
+      { { filter2, orvella::ModulationSource::Lfo5, orvella::ModulationDestination::Cutoff2, 0.5 },
+        { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo5Depth, 1.0 } },
       "lfo05_cutoff2",
       "0" },
     { "LFO 4 to LFO 1 rate",
-      { { amp, mod::sourceLfo4, mod::destLfo1Rate, 0.5 } },
-      { { amp, mod::sourceLfo4, mod::destLfo1Rate, 0.5 } },
+      { { amp, orvella::ModulationSource::Lfo4, orvella::ModulationDestination::Lfo1Rate, 0.5 } },
+      { { amp, orvella::ModulationSource::Lfo4, orvella::ModulationDestination::Lfo1Rate, 0.5 } },
       "lfo04_freq_lfo01",
       "7.5" },
     { "LFO 4 to LFO 5 depth",
-      { { amp, mod::sourceLfo4, mod::destLfo5Depth, 0.4 } },
-      { { amp, mod::sourceLfo4, mod::destLfo5Depth, 0.4 } },
+      { { amp, orvella::ModulationSource::Lfo4, orvella::ModulationDestination::Lfo5Depth, 0.4 } },
+      { { amp, orvella::ModulationSource::Lfo4, orvella::ModulationDestination::Lfo5Depth, 0.4 } },
       "lfo04_depth_lfo05",
       "40" },
     { "LFO 5 to volume",
-      { { amp, mod::sourceLfo5, mod::destVolume, 0.5 } },
-      { { amp, mod::sourceLfo5, mod::destVolume, 0.5 } },
+      { { amp, orvella::ModulationSource::Lfo5, orvella::ModulationDestination::Volume, 0.5 } },
+      { { amp, orvella::ModulationSource::Lfo5, orvella::ModulationDestination::Volume, 0.5 } },
       "lfo05_volume",
       "6" },
     { "mod wheel to LFO 4 and LFO 5 rates",
-      { { amp, mod::sourceModWheel, mod::destLfo4Rate, 0.5 }, { amp, mod::sourceModWheel, mod::destLfo5Rate, -0.5 } },
-      { { amp, mod::sourceModWheel, mod::destLfo4Rate, 0.5 }, { amp, mod::sourceModWheel, mod::destLfo5Rate, -0.5 } },
+      { { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo4Rate, 0.5 },
+        { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo5Rate, -0.5 } },
+      { { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo4Rate, 0.5 },
+        { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo5Rate, -0.5 } },
       "lfo05_freq_oncc1",
       "-2.495" },
     { "key to pan",
-      { { amp, mod::sourceKeyAmp, mod::destPan, 0.5 } },
-      { { amp, mod::sourceKeyAmp, mod::destPan, 0.5 } },
+      { { amp, orvella::ModulationSource::KeyAmp, orvella::ModulationDestination::Pan, 0.5 } },
+      { { amp, orvella::ModulationSource::KeyAmp, orvella::ModulationDestination::Pan, 0.5 } },
       "pan_keycenter",
       "64" },
     { "velocity to cutoff 1",
-      { { filter1, mod::sourceVelocity, mod::destCutoff1, 0.5 } },
-      { { filter1, mod::sourceVelocity, mod::destCutoff1, 0.5 } },
+      { { filter1, orvella::ModulationSource::Velocity, orvella::ModulationDestination::Cutoff1, 0.5 } },
+      { { filter1, orvella::ModulationSource::Velocity, orvella::ModulationDestination::Cutoff1, 0.5 } },
       "fil_veltrack",
       "1296.578" },
     { "channel aftertouch to cutoff 1",
-      { { filter1, mod::sourceChannelAftertouch, mod::destCutoff1, 0.5 } },
-      { { filter1, mod::sourceChannelAftertouch, mod::destCutoff1, 0.5 } },
+      { { filter1, orvella::ModulationSource::ChannelAftertouch, orvella::ModulationDestination::Cutoff1, 0.5 } },
+      { { filter1, orvella::ModulationSource::ChannelAftertouch, orvella::ModulationDestination::Cutoff1, 0.5 } },
       "cutoff_chanaft",
       "2593.157" },
     { "channel aftertouch to resonance 1",
-      { { filter1, mod::sourceChannelAftertouch, mod::destResonance1, 0.5 } },
-      { { filter1, mod::sourceChannelAftertouch, mod::destResonance1, 0.5 } },
+      { { filter1, orvella::ModulationSource::ChannelAftertouch, orvella::ModulationDestination::Resonance1, 0.5 } },
+      { { filter1, orvella::ModulationSource::ChannelAftertouch, orvella::ModulationDestination::Resonance1, 0.5 } },
       "resonance_oncc129",
       "15" },
     { "mod wheel to resonance 1",
-      { { filter1, mod::sourceModWheel, mod::destResonance1, 0.5 } },
-      { { filter1, mod::sourceModWheel, mod::destResonance1, 0.5 } },
+      { { filter1, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Resonance1, 0.5 } },
+      { { filter1, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Resonance1, 0.5 } },
       "resonance_cc1",
       "15" },
     { "LFO 2 to cutoff 1 under the mod wheel",
-      { { filter1, mod::sourceLfo2, mod::destCutoff1, 0.5 },
-        { filter1, mod::sourceModWheel, mod::destLfo2Depth, 1.0 } },
-      { { filter1, mod::sourceLfo2, mod::destCutoff1, 0.5 },
-        { filter1, mod::sourceModWheel, mod::destLfo2Depth, 1.0 } },
+      { { filter1, orvella::ModulationSource::Lfo2, orvella::ModulationDestination::Cutoff1, 0.5 },
+        { filter1, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo2Depth, 1.0 } },
+      { { filter1, orvella::ModulationSource::Lfo2, orvella::ModulationDestination::Cutoff1, 0.5 },
+        { filter1, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo2Depth, 1.0 } },
       "lfo02_cutoff_oncc1",
       "2593.157" },
     { "mod wheel to LFO 2 depth without an LFO 2 route",
-      { { filter1, mod::sourceModWheel, mod::destLfo2Depth, 0.5 } },
-      { { filter1, mod::sourceModWheel, mod::destLfo2Depth, 0.5 } },
+      { { filter1, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo2Depth, 0.5 } },
+      { { filter1, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo2Depth, 0.5 } },
       "kelvane_lfo02_cutoff_depth_oncc1",
       "50" },
     { "controller to filter 1 envelope depth at zero depth",
-      { { filter1, mod::sourceController0 + 20, mod::destFilter1EnvelopeDepth, 0.0 } },
-      { { filter1, mod::sourceController0 + 20, mod::destFilter1EnvelopeDepth, 0.0 } },
+      { { filter1, orvella::fromStored<orvella::ModulationSource> (120),
+          orvella::ModulationDestination::Filter1EnvelopeDepth, 0.0 } },
+      { { filter1, orvella::fromStored<orvella::ModulationSource> (120),
+          orvella::ModulationDestination::Filter1EnvelopeDepth, 0.0 } },
       "eg02_cutoff_oncc20",
       "0" },
     { "LFO 2 to resonance 1",
-      { { filter1, mod::sourceLfo2, mod::destResonance1, 0.5 } },
-      { { filter1, mod::sourceLfo2, mod::destResonance1, 0.5 } },
+      { { filter1, orvella::ModulationSource::Lfo2, orvella::ModulationDestination::Resonance1, 0.5 } },
+      { { filter1, orvella::ModulationSource::Lfo2, orvella::ModulationDestination::Resonance1, 0.5 } },
       "lfo02_resonance",
       "15" },
     { "controller to LFO 2 rate",
-      { { filter1, mod::sourceController0 + 11, mod::destLfo2Rate, 0.5 } },
-      { { filter1, mod::sourceController0 + 11, mod::destLfo2Rate, 0.5 } },
+      { { filter1, orvella::fromStored<orvella::ModulationSource> (111), orvella::ModulationDestination::Lfo2Rate,
+          0.5 } },
+      { { filter1, orvella::fromStored<orvella::ModulationSource> (111), orvella::ModulationDestination::Lfo2Rate,
+          0.5 } },
       "lfo02_freq_oncc11",
       "7.5" },
     { "velocity to filter attack",
-      { { filter1, mod::sourceVelocity, mod::destFilterAttack, 0.5 } },
-      { { filter1, mod::sourceVelocity, mod::destFilterAttack, 0.5 } },
+      { { filter1, orvella::ModulationSource::Velocity, orvella::ModulationDestination::FilterAttack, 0.5 } },
+      { { filter1, orvella::ModulationSource::Velocity, orvella::ModulationDestination::FilterAttack, 0.5 } },
       "eg02_time1_oncc131",
       "7.5" },
     { "LFO 4 to resonance 1",
-      { { filter1, mod::sourceLfo4, mod::destResonance1, 0.5 } },
-      { { filter1, mod::sourceLfo4, mod::destResonance1, 0.5 } },
+      { { filter1, orvella::ModulationSource::Lfo4, orvella::ModulationDestination::Resonance1, 0.5 } },
+      { { filter1, orvella::ModulationSource::Lfo4, orvella::ModulationDestination::Resonance1, 0.5 } },
       "lfo04_resonance",
       "15" },
     { "velocity to cutoff 2",
-      { { filter2, mod::sourceVelocity, mod::destCutoff2, 0.5 } },
-      { { filter2, mod::sourceVelocity, mod::destCutoff2, 0.5 } },
+      { { filter2, orvella::ModulationSource::Velocity, orvella::ModulationDestination::Cutoff2, 0.5 } },
+      { { filter2, orvella::ModulationSource::Velocity, orvella::ModulationDestination::Cutoff2, 0.5 } },
       "fil2_veltrack",
       "1296.578" },
     { "LFO 2 to cutoff 2",
-      { { filter2, mod::sourceLfo2, mod::destCutoff2, 0.5 } },
-      { { filter2, mod::sourceLfo2, mod::destCutoff2, 0.5 } },
+      { { filter2, orvella::ModulationSource::Lfo2, orvella::ModulationDestination::Cutoff2, 0.5 } },
+      { { filter2, orvella::ModulationSource::Lfo2, orvella::ModulationDestination::Cutoff2, 0.5 } },
       "lfo02_cutoff2",
       "2593.157" },
     { "pitch bend to cutoff 2",
-      { { filter2, mod::sourcePitchBend, mod::destCutoff2, 0.5 } },
-      { { filter2, mod::sourcePitchBend, mod::destCutoff2, 0.5 } },
+      { { filter2, orvella::ModulationSource::PitchBend, orvella::ModulationDestination::Cutoff2, 0.5 } },
+      { { filter2, orvella::ModulationSource::PitchBend, orvella::ModulationDestination::Cutoff2, 0.5 } },
       "cutoff2_oncc128",
       "2593.157" },
     { "sustain pedal to the filter 2 envelope's sustain",
-      { { filter2, mod::sourceSustain, mod::destFilterSustain1, -0.5 } },
-      { { filter2, mod::sourceSustain, mod::destFilterSustain1, -0.5 } },
+      { { filter2, orvella::ModulationSource::Sustain, orvella::ModulationDestination::FilterSustain1, -0.5 } },
+      { { filter2, orvella::ModulationSource::Sustain, orvella::ModulationDestination::FilterSustain1, -0.5 } },
       "eg03_level3_oncc64",
       "-0.5" },
     { "filter envelope stage in the amp matrix belongs to filter 1",
-      { { amp, mod::sourceSustain, mod::destFilterSustain1, -0.5 } },
-      { { filter1, mod::sourceSustain, mod::destFilterSustain1, -0.5 } },
+      { { amp, orvella::ModulationSource::Sustain, orvella::ModulationDestination::FilterSustain1, -0.5 } },
+      { { filter1, orvella::ModulationSource::Sustain, orvella::ModulationDestination::FilterSustain1, -0.5 } },
       "eg02_level3_oncc64",
       "-0.5" },
     { "key to cutoff 2",
-      { { filter2, mod::sourceKeyFilter, mod::destCutoff2, 0.5 } },
-      { { filter2, mod::sourceKeyFilter, mod::destCutoff2, 0.5 } },
+      { { filter2, orvella::ModulationSource::KeyFilter, orvella::ModulationDestination::Cutoff2, 0.5 } },
+      { { filter2, orvella::ModulationSource::KeyFilter, orvella::ModulationDestination::Cutoff2, 0.5 } },
       "fil2_keycenter",
       "64" },
     { "velocity to pitch",
-      { { pitch, mod::sourceVelocity, mod::destPitch, 1.0 } },
-      { { pitch, mod::sourceVelocity, mod::destPitch, 1.0 } },
+      { { pitch, orvella::ModulationSource::Velocity, orvella::ModulationDestination::Pitch, 1.0 } },
+      { { pitch, orvella::ModulationSource::Velocity, orvella::ModulationDestination::Pitch, 1.0 } },
       "pitch_veltrack",
       "1200" },
     { "mod wheel to pitch",
-      { { pitch, mod::sourceModWheel, mod::destPitch, 0.5 } },
-      { { pitch, mod::sourceModWheel, mod::destPitch, 0.5 } },
+      { { pitch, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Pitch, 0.5 } },
+      { { pitch, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Pitch, 0.5 } },
       "pitch_oncc1",
       "600" },
     { "LFO 3 to pitch",
-      { { pitch, mod::sourceLfo3, mod::destPitch, 0.1 } },
-      { { pitch, mod::sourceLfo3, mod::destPitch, 0.1 } },
+      { { pitch, orvella::ModulationSource::Lfo3, orvella::ModulationDestination::Pitch, 0.1 } },
+      { { pitch, orvella::ModulationSource::Lfo3, orvella::ModulationDestination::Pitch, 0.1 } },
       "lfo03_pitch",
       "120" },
     { "LFO 4 to pitch",
-      { { pitch, mod::sourceLfo4, mod::destPitch, 0.25 } },
-      { { pitch, mod::sourceLfo4, mod::destPitch, 0.25 } },
+      { { pitch, orvella::ModulationSource::Lfo4, orvella::ModulationDestination::Pitch, 0.25 } },
+      { { pitch, orvella::ModulationSource::Lfo4, orvella::ModulationDestination::Pitch, 0.25 } },
       "lfo04_pitch",
       "300" },
     { "mod wheel to LFO 3 depth without an LFO 3 route",
-      { { pitch, mod::sourceModWheel, mod::destLfo3Depth, 0.5 } },
-      { { pitch, mod::sourceModWheel, mod::destLfo3Depth, 0.5 } },
+      { { pitch, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo3Depth, 0.5 } },
+      { { pitch, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo3Depth, 0.5 } },
       "lfo03_pitch",
       "0" },
     { "controller to LFO 3 rate",
-      { { pitch, mod::sourceController0 + 5, mod::destLfo3Rate, 0.5 } },
-      { { pitch, mod::sourceController0 + 5, mod::destLfo3Rate, 0.5 } },
+      { { pitch, orvella::fromStored<orvella::ModulationSource> (105), orvella::ModulationDestination::Lfo3Rate,
+          0.5 } },
+      { { pitch, orvella::fromStored<orvella::ModulationSource> (105), orvella::ModulationDestination::Lfo3Rate,
+          0.5 } },
       "lfo03_freq_oncc5",
       "7.5" },
     { "pitch bend to pitch envelope depth",
-      { { pitch, mod::sourcePitchBend, mod::destPitchEnvelopeDepth, 0.5 } },
-      { { pitch, mod::sourcePitchBend, mod::destPitchEnvelopeDepth, 0.5 } },
+      { { pitch, orvella::ModulationSource::PitchBend, orvella::ModulationDestination::PitchEnvelopeDepth, 0.5 } },
+      { { pitch, orvella::ModulationSource::PitchBend, orvella::ModulationDestination::PitchEnvelopeDepth, 0.5 } },
       "eg04_pitch_oncc128",
       "6000" },
     { "LFO 3 to portamento time",
-      { { pitch, mod::sourceLfo3, mod::destPortamentoTime, 0.25 } },
-      { { pitch, mod::sourceLfo3, mod::destPortamentoTime, 0.25 } },
+      { { pitch, orvella::ModulationSource::Lfo3, orvella::ModulationDestination::PortamentoTime, 0.25 } },
+      { { pitch, orvella::ModulationSource::Lfo3, orvella::ModulationDestination::PortamentoTime, 0.25 } },
       "kelvane_portamento_time_lfo03",
       "25" },
     { "controller to portamento time",
-      { { pitch, mod::sourceController0 + 7, mod::destPortamentoTime, -0.5 } },
-      { { pitch, mod::sourceController0 + 7, mod::destPortamentoTime, -0.5 } },
+      { { pitch, orvella::fromStored<orvella::ModulationSource> (107), orvella::ModulationDestination::PortamentoTime,
+          -0.5 } },
+      { { pitch, orvella::fromStored<orvella::ModulationSource> (107), orvella::ModulationDestination::PortamentoTime,
+          -0.5 } },
       "kelvane_portamento_time_oncc7",
       "-50" },
     { "pitch bend to portamento time",
-      { { pitch, mod::sourcePitchBend, mod::destPortamentoTime, 0.5 } },
-      { { pitch, mod::sourcePitchBend, mod::destPortamentoTime, 0.5 } },
+      { { pitch, orvella::ModulationSource::PitchBend, orvella::ModulationDestination::PortamentoTime, 0.5 } },
+      { { pitch, orvella::ModulationSource::PitchBend, orvella::ModulationDestination::PortamentoTime, 0.5 } },
       "kelvane_portamento_time_oncc128",
       "50" },
     { "mod wheel to LFO 1 depth without an LFO 1 route",
-      { { amp, mod::sourceModWheel, mod::destLfo1Depth, 1.0 } },
+      { { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo1Depth, 1.0 } },
       {},
       "lfo01_volume_oncc1",
       "0" },
     { "mod wheel to LFO 5 depth without an LFO 5 route",
-      { { amp, mod::sourceModWheel, mod::destLfo5Depth, 1.0 } },
+      { { amp, orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo5Depth, 1.0 } },
       {} },
     { "controller 0 to LFO 4 depth is passed over when read",
-      { { amp, mod::sourceLfo4, mod::destVolume, 0.5 }, { amp, mod::sourceController0, mod::destLfo4Depth, 1.0 } },
+      { { amp, orvella::ModulationSource::Lfo4, orvella::ModulationDestination::Volume, 0.5 },
+        { amp, orvella::ModulationSource::Controller0, orvella::ModulationDestination::Lfo4Depth, 1.0 } },
       {},
       "lfo04_volume_oncc0",
       "6" },
     { "key to volume around the filter root",
-      { { amp, mod::sourceKeyFilter, mod::destVolume, 0.5 } },
-      { { amp, mod::sourceKeyAmp, mod::destVolume, 0.5 } },
+      { { amp, orvella::ModulationSource::KeyFilter, orvella::ModulationDestination::Volume, 0.5 } },
+      { { amp, orvella::ModulationSource::KeyAmp, orvella::ModulationDestination::Volume, 0.5 } },
       "amp_keycenter",
       "64" },
-    { "key to pitch is not stored", { { pitch, mod::sourceKeyPitch, mod::destPitch, 0.5 } }, {} },
-    { "an LFO to an envelope stage is not stored", { { amp, mod::sourceLfo4, mod::destAmpRelease, 0.5 } }, {} },
+    { "key to pitch is not stored",
+      { { pitch, orvella::ModulationSource::KeyPitch, orvella::ModulationDestination::Pitch, 0.5 } },
+      {} },
+    { "an LFO to an envelope stage is not stored",
+      { { amp, orvella::ModulationSource::Lfo4, orvella::ModulationDestination::AmpRelease, 0.5 } },
+      {} },
 };
 
 TEST (ModulationMatrixOpcodes, EveryRouteKindSurvivesAWriteAndARead)
@@ -384,7 +408,8 @@ TEST (ModulationMatrixOpcodes, EveryRouteKindSurvivesAWriteAndARead)
 TEST (ModulationMatrixOpcodes, VelocityRouteToPortamentoTimeReadsBackAsTheVelocityDepth)
 {
     auto settings = baseSettings();
-    settings.pitchMatrix[0] = { mod::sourceVelocity, mod::destPortamentoTime, 0.8 };
+    settings.pitchMatrix[0] = { orvella::ModulationSource::Velocity, orvella::ModulationDestination::PortamentoTime,
+                                0.8 };
     SfzSection group (SfzSectionType::Group, 1);
     orvella::sfz::writeGroupRuntimeSettings (group, settings);
     EXPECT_EQ (group.getOpcode ("kelvane_portamento_time_veltrack"), "80");
@@ -396,15 +421,16 @@ TEST (ModulationMatrixOpcodes, VelocityRouteToPortamentoTimeReadsBackAsTheVeloci
     GroupRuntimeSettings read;
     orvella::sfz::readGroupRuntimeSettings (group, read);
     EXPECT_DOUBLE_EQ (read.portamentoVelocityTimeDepth, 0.3);
-    EXPECT_EQ (read.pitchMatrix[0].source, mod::sourceNone);
+    EXPECT_EQ (read.pitchMatrix[0].source, orvella::ModulationSource::None);
 }
 
 TEST (ModulationMatrixOpcodes, RewritingRemovesRoutesThatWereDeleted)
 {
     auto settings = baseSettings();
-    settings.ampMatrix[0] = { mod::sourceModWheel, mod::destVolume, 0.5 };
-    settings.pitchMatrix[0] = { mod::sourceLfo3, mod::destPortamentoTime, 0.5 };
-    settings.filter1Matrix[0] = { mod::sourceController0 + 7, mod::destFilterAttack, 0.5 };
+    settings.ampMatrix[0] = { orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Volume, 0.5 };
+    settings.pitchMatrix[0] = { orvella::ModulationSource::Lfo3, orvella::ModulationDestination::PortamentoTime, 0.5 };
+    settings.filter1Matrix[0] = { orvella::fromStored<orvella::ModulationSource> (107),
+                                  orvella::ModulationDestination::FilterAttack, 0.5 };
     SfzSection group (SfzSectionType::Group, 1);
     group.setOpcode ("gain_cc07", "3"); // not a controller opcode of ours: a leading zero
     orvella::sfz::writeGroupRuntimeSettings (group, settings);
@@ -423,8 +449,8 @@ TEST (ModulationMatrixOpcodes, KeyTrackingIsWrittenPerKeyFromItsRoot)
 {
     auto settings = baseSettings();
     settings.keytrackRoots = { 60, 30, 64 };
-    settings.ampMatrix[0] = { mod::sourceKeyAmp, mod::destVolume, 0.5 };
-    settings.ampMatrix[1] = { mod::sourceKeyFilter, mod::destPan, 0.5 };
+    settings.ampMatrix[0] = { orvella::ModulationSource::KeyAmp, orvella::ModulationDestination::Volume, 0.5 };
+    settings.ampMatrix[1] = { orvella::ModulationSource::KeyFilter, orvella::ModulationDestination::Pan, 0.5 };
     SfzSection group (SfzSectionType::Group, 1);
     orvella::sfz::writeGroupRuntimeSettings (group, settings);
     EXPECT_EQ (group.getOpcode ("amp_keytrack"), "0.09");
@@ -451,13 +477,13 @@ TEST (ModulationMatrixOpcodes, RoutesSharingAnOpcode)
 {
     auto settings = baseSettings();
     settings.filters[0].cutoff = 20000.0;
-    settings.ampMatrix[0] = { mod::sourceLfo4, mod::destVolume, 0.5 };
-    settings.ampMatrix[1] = { mod::sourceLfo4, mod::destVolume, -0.5 };
-    settings.ampMatrix[2] = { mod::sourceLfo1, mod::destVolume, 0.25 };
-    settings.ampMatrix[3] = { mod::sourceLfo1, mod::destVolume, 0.25 };
-    settings.filter1Matrix[0] = { mod::sourceModWheel, mod::destCutoff1, 0.5 };
-    settings.pitchMatrix[0] = { mod::sourceModWheel, mod::destPitch, 0.5 };
-    settings.pitchMatrix[1] = { mod::sourceModWheel, mod::destLfo3Depth, 0.5 };
+    settings.ampMatrix[0] = { orvella::ModulationSource::Lfo4, orvella::ModulationDestination::Volume, 0.5 };
+    settings.ampMatrix[1] = { orvella::ModulationSource::Lfo4, orvella::ModulationDestination::Volume, -0.5 };
+    settings.ampMatrix[2] = { orvella::ModulationSource::Lfo1, orvella::ModulationDestination::Volume, 0.25 };
+    settings.ampMatrix[3] = { orvella::ModulationSource::Lfo1, orvella::ModulationDestination::Volume, 0.25 };
+    settings.filter1Matrix[0] = { orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Cutoff1, 0.5 };
+    settings.pitchMatrix[0] = { orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Pitch, 0.5 };
+    settings.pitchMatrix[1] = { orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Lfo3Depth, 0.5 };
 
     SfzSection group (SfzSectionType::Group, 1);
     orvella::sfz::removeModulationOpcodes (group);
@@ -481,17 +507,18 @@ TEST (ModulationMatrixOpcodes, ASeventhRouteIsDropped)
     GroupRuntimeSettings::Matrix matrix{};
 
     for (int i = 0; i < 7; ++i)
-        orvella::sfz::addRoute (matrix, mod::sourceController0 + i, mod::destVolume, 0.5);
+        orvella::sfz::addRoute (matrix, orvella::sfz::mod::controllerSource (i), orvella::ModulationDestination::Volume,
+                                0.5);
 
-    EXPECT_EQ (matrix[5].source, mod::sourceController0 + 5);
+    EXPECT_EQ (matrix[5].source, orvella::fromStored<orvella::ModulationSource> (105));
 
     GroupRuntimeSettings settings;
-    settings.pitchMatrix.fill ({ mod::sourceModWheel, mod::destPitch, 0.5 });
+    settings.pitchMatrix.fill ({ orvella::ModulationSource::ModWheel, orvella::ModulationDestination::Pitch, 0.5 });
     SfzSection group (SfzSectionType::Group, 1);
     group.setOpcode ("kelvane_portamento_time_lfo01", "50");
     orvella::sfz::readPortamentoTimeRoutes (group, settings.pitchMatrix);
     for (const auto& r : settings.pitchMatrix)
-        EXPECT_NE (r.destination, mod::destPortamentoTime);
+        EXPECT_NE (r.destination, orvella::ModulationDestination::PortamentoTime);
 }
 
 TEST (ModulationMatrixOpcodes, DepthConversionsMatchTheirInverses)

@@ -38,10 +38,10 @@ TEST (PortamentoOpcodes, NumberTexts)
 TEST (PortamentoOpcodes, RoutesToPortamentoTime)
 {
     GroupRuntimeSettings::Matrix matrix{};
-    matrix[0] = { mod::sourceLfo2, mod::destPortamentoTime, 0.25 };
-    matrix[1] = { mod::sourceModWheel, mod::destPortamentoTime, 0.00005 };
-    matrix[2] = { mod::sourceController0, mod::destPortamentoTime, 0.5 };
-    matrix[3] = { mod::sourceKeyPitch, mod::destPortamentoTime, 0.5 };
+    matrix[0] = { orvella::ModulationSource::Lfo2, orvella::ModulationDestination::PortamentoTime, 0.25 };
+    matrix[1] = { orvella::ModulationSource::ModWheel, orvella::ModulationDestination::PortamentoTime, 0.00005 };
+    matrix[2] = { orvella::ModulationSource::Controller0, orvella::ModulationDestination::PortamentoTime, 0.5 };
+    matrix[3] = { orvella::ModulationSource::KeyPitch, orvella::ModulationDestination::PortamentoTime, 0.5 };
 
     SfzSection section (SfzSectionType::Group, 0);
     orvella::sfz::writePortamentoTimeRoutes (section, matrix);
@@ -51,9 +51,9 @@ TEST (PortamentoOpcodes, RoutesToPortamentoTime)
 
     GroupRuntimeSettings::Matrix read{};
     orvella::sfz::readPortamentoTimeRoutes (section, read);
-    EXPECT_EQ (read[0].source, mod::sourceLfo2);
+    EXPECT_EQ (read[0].source, orvella::ModulationSource::Lfo2);
     EXPECT_DOUBLE_EQ (read[0].depth, 0.25);
-    EXPECT_EQ (read[1].source, mod::sourceNone); // controller 0 is never read back
+    EXPECT_EQ (read[1].source, orvella::ModulationSource::None); // controller 0 is never read back
 }
 
 TEST (PortamentoOpcodes, ReadingSkipsTinyAndUnknownControllers)
@@ -63,9 +63,9 @@ TEST (PortamentoOpcodes, ReadingSkipsTinyAndUnknownControllers)
                                                        "kelvane_portamento_time_oncc7=0.005 "
                                                        "kelvane_portamento_time_oncc128=-30"),
                                             read);
-    EXPECT_EQ (read[0].source, mod::sourcePitchBend);
+    EXPECT_EQ (read[0].source, orvella::ModulationSource::PitchBend);
     EXPECT_DOUBLE_EQ (read[0].depth, -0.3);
-    EXPECT_EQ (read[1].source, mod::sourceNone);
+    EXPECT_EQ (read[1].source, orvella::ModulationSource::None);
 
     auto section = sectionOf ("Kelvane_Portamento_Time_lfo03=10 volume=1");
     orvella::sfz::removePortamentoTimeModulationOpcodes (section);

@@ -70,7 +70,7 @@ TEST (RoundRobinFamilies, RefusalsLeaveTheStructureUntouched)
     EXPECT_FALSE (clearRoundRobin (s, { 1, 2 }));      // no family
 
     auto drums = plainGroups (2);
-    drums.kind = 1;
+    drums.kind = InstrumentPlaybackMode::Drums;
     EXPECT_FALSE (setRoundRobinMode (drums, { 1, 2 }, 1));
 
     auto twoCopies = plainGroups (2);

@@ -46,7 +46,7 @@ TEST (StructureBuilder, LayersPerGroupInDocumentOrder)
                           "<region> sample=c lokey=40 hikey=50 pitch_keycenter=60 lovel=0 "
                           "<group> group_label=\"Note 36\" <region> sample=d key=36 "
                           "<group> group_label=Kick <region> sample=e key=38 <region> sample=f key=36");
-    ASSERT_EQ (s.kind, 1);
+    ASSERT_EQ (s.kind, InstrumentPlaybackMode::Drums);
     ASSERT_EQ (s.notes.size(), 4u);
     EXPECT_EQ (s.notes[0].note, 30);
     EXPECT_EQ (s.notes[1].note, 36);
@@ -116,7 +116,7 @@ TEST (StructureBuilder, StructureForMode)
     EXPECT_TRUE (kept.notes.empty());
 
     const auto built = structureForMode (1, regions, {}, InstrumentStructure (tone));
-    EXPECT_EQ (built.kind, 1);
+    EXPECT_EQ (built.kind, InstrumentPlaybackMode::Drums);
     EXPECT_TRUE (built.groups.empty());
     EXPECT_EQ (built.notes.size(), 1u);
 }

@@ -60,7 +60,7 @@ TEST (StructureQueries, ControllerConversions)
 TEST (StructureQueries, NotesAndLayers)
 {
     auto s = withRows (4);
-    s.kind = 1;
+    s.kind = InstrumentPlaybackMode::Drums;
     InstrumentStructure::NoteEntry note (36);
     note.layers.resize (3);
     note.layers[0].regions = { 0 };
@@ -185,7 +185,7 @@ TEST (StructureQueries, ToneRegionMovesBetweenLanes)
 TEST (StructureQueries, DrumRegionMovesWithinItsLayer)
 {
     auto s = withRows (3);
-    s.kind = 1;
+    s.kind = InstrumentPlaybackMode::Drums;
     InstrumentStructure::NoteEntry note (38);
     note.layers.resize (1);
     note.layers[0].regions = { 0, 1, 2 };

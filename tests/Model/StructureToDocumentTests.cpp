@@ -158,7 +158,7 @@ TEST (StructureToDocument, DrumNotesAndLayers)
     const auto drums = [] (std::vector<InstrumentStructure::NoteEntry> notes)
     {
         InstrumentStructure structure;
-        structure.kind = 1;
+        structure.kind = orvella::InstrumentPlaybackMode::Drums;
         structure.notes = std::move (notes);
         return structure;
     };

@@ -5,6 +5,7 @@
 #include "FX/EffectParameters.h"
 #include "Model/DefaultSettingsFile.h"
 #include "Model/FxRackOpcodes.h"
+#include "Model/RoundRobinFamilies.h"
 #include "PluginTestFolder.h"
 #include "Samples/SampleData.h"
 
@@ -105,14 +106,14 @@ TEST (OrvellaAudioProcessor, ConstructorAppliesTheStoredPreferences)
     UiSettings settings;
     settings.sampleLoading = engine::slowDisk;
     settings.libraryPreload = engine::LibraryPreloadMode::sampleStarts;
-    settings.sampleInterpolation = engine::SampleInterpolationMode::high;
+    settings.sampleInterpolation = engine::SampleInterpolationMode::High;
     ASSERT_TRUE (UiSettings::save (settings));
 
     OrvellaAudioProcessor processor;
     EXPECT_EQ (processor.getSampleLoadingMode(), engine::slowDisk);
     EXPECT_EQ (processor.getSampleLoadingProfile().preloadFrames, 16384);
     EXPECT_EQ (processor.getLibraryPreloadMode(), engine::LibraryPreloadMode::sampleStarts);
-    EXPECT_EQ (processor.getSampleInterpolationMode(), engine::SampleInterpolationMode::high);
+    EXPECT_EQ (processor.getSampleInterpolationMode(), engine::SampleInterpolationMode::High);
 }
 
 TEST (OrvellaAudioProcessor, NotesPlayThroughTrimAndEveryBlockSizeAndRate)
@@ -398,6 +399,140 @@ TEST (OrvellaAudioProcessor, SaveExportAndExportCopyWriteTheInstrumentWithItsRac
     EXPECT_TRUE (reason.isNotEmpty());
     EXPECT_EQ (rig.processor.getSfzPath(), pathBefore);
     EXPECT_FALSE (rig.processor.makeExportCopyTask (blocker.getChildFile ("y.sfz"))().wasOk());
+}
+
+TEST (OrvellaAudioProcessor, RoundRobinFamiliesSurviveSaveExportAndTheState)
+{
+    ProcessorRig rig;
+    const auto folder = rig.folder.root.getChildFile ("Family");
+    test::writeLevelWav (folder.getChildFile ("a.wav"), 0.5f, 4800, 48000.0);
+    test::writeLevelWav (folder.getChildFile ("b.wav"), 0.3f, 4800, 48000.0);
+    const auto source = folder.getChildFile ("Family.sfz");
+    source.replaceWithText ("<group> group_label=A\n<region> sample=a.wav key=40\n"
+                            "<group> group_label=B\n<region> sample=b.wav key=40\n");
+
+    const auto familiesOf = [] (const InstrumentStructure& structure)
+    {
+        juce::String out;
+        for (const auto& group : structure.groups)
+        {
+            out << group.label << (group.familyName.isNotEmpty() ? " family" : "");
+            for (const auto& copy : group.roundRobinCopies)
+                out << " rr" << copy.mode << ":" << copy.position << "/" << copy.count;
+            out << "\n";
+        }
+        return out;
+    };
+    const auto reopened = [&] (const juce::File& file)
+    {
+        engine::SamplerEngine engine;
+        juce::String error;
+        EXPECT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, nullptr, {}, {})) << error;
+        return familiesOf (engine.getInstrumentStructure());
+    };
+
+    juce::String error;
+    ASSERT_TRUE (rig.processor.loadSfzFile (source, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
+    auto structure = rig.processor.getInstrumentStructure();
+    ASSERT_EQ (structure.groups.size(), 2u);
+    ASSERT_TRUE (setRoundRobinMode (structure, { structure.groups[0].groupId, structure.groups[1].groupId }, 1));
+    ASSERT_TRUE (rig.processor.getEngine().setRoundRobinStructure (structure, &error)) << error;
+    const auto expected = familiesOf (rig.processor.getInstrumentStructure());
+    ASSERT_TRUE (expected.contains ("family rr1:2/2")) << expected;
+
+    // The export copy first: saving makes the written file the instrument.
+    const auto copy = folder.getChildFile ("Copy/Copy.sfz");
+    const auto result = rig.processor.makeExportCopyTask (copy)();
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (reopened (copy), expected) << "export copy";
+
+    juce::MemoryBlock state;
+    rig.processor.getStateInformation (state);
+    {
+        ProcessorRig other;
+        other.processor.setStateInformation (state.getData(), (int)state.getSize());
+        EXPECT_EQ (familiesOf (other.processor.getInstrumentStructure()), expected) << "plug-in state";
+    }
+
+    const auto exported = folder.getChildFile ("Exported/Exported.sfz");
+    ASSERT_TRUE (rig.processor.exportSfz (exported, error)) << error;
+    EXPECT_EQ (reopened (exported), expected) << "export";
+    EXPECT_EQ (familiesOf (rig.processor.getInstrumentStructure()), expected);
+
+    ASSERT_TRUE (rig.processor.saveSfz (source, error)) << error;
+    EXPECT_EQ (reopened (source), expected) << "save";
+    EXPECT_EQ (familiesOf (rig.processor.getInstrumentStructure()), expected);
+}
+
+namespace
+{
+/** The text of a fixture of the stored forms, or, with ORVELLA_WRITE_STORED_FORMS set, the given text
+    written as that fixture. */
+juce::String storedForm (const juce::String& name, const juce::String& text)
+{
+    const auto file = juce::File (ORVELLA_TEST_FIXTURES).getChildFile ("stored-forms").getChildFile (name);
+    if (juce::SystemStats::getEnvironmentVariable ("ORVELLA_WRITE_STORED_FORMS", {}).isNotEmpty())
+        file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return file.loadFileAsString();
+}
+
+/** The XML text inside JUCE's binary XML form, or "" when the block is not of that form. */
+juce::String binaryXmlText (const juce::MemoryBlock& block)
+{
+    if (block.getSize() < 9 || (juce::uint32)juce::ByteOrder::littleEndianInt (block.getData()) != 0x21324356)
+        return {};
+    const auto size = (size_t)juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + 4);
+    if (size + 9 != block.getSize() || static_cast<const char*> (block.getData())[block.getSize() - 1] != 0)
+        return {};
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int)size);
+}
+} // namespace
+
+TEST (OrvellaAudioProcessor, SavedDocumentDefaultsAndStateOfAFixedInstrumentKeepTheirBytes)
+{
+    ProcessorRig rig;
+    const auto folder = rig.folder.root.getChildFile ("Fixed");
+    for (auto name : { "lead", "pad" })
+        test::writeLevelWav (folder.getChildFile (juce::String ("Samples/") + name + ".wav"), 0.25f, 4800, 48000.0);
+    const auto source = folder.getChildFile ("Fixed.sfz");
+    source.replaceWithText (
+        "<control> default_path=Samples/\n"
+        "<global> bend_up=400 bend_down=-300\n"
+        "<group> group_label=Lead trigger=release note_selfmask=on off_mode=fast polyphony=4\n"
+        " fil_type=hpf_4p cutoff=800 resonance=6 fil2_type=bpf_2p cutoff2=3000\n"
+        " lfo01_wave=12 lfo01_freq=1 lfo01_volume=3 lfo02_wave=3 lfo02_freq=2.5 lfo02_cutoff=1200\n"
+        " amp_veltrack=50 cutoff_oncc1=2400 pitch_oncc13=200 xf_cccurve=gain\n"
+        " xfin_locc1=0 xfin_hicc1=40 xfout_locc1=90 xfout_hicc1=127\n"
+        " kelvane_portamento_time=120 kelvane_portamento_type=rpi kelvane_portamento_mode=scaled\n"
+        " kelvane_portamento_velocity=note\n"
+        "<region> sample=lead.wav lokey=40 hikey=60 pitch_keycenter=50\n"
+        "<group> group_label=Pad trigger=legato note_selfmask=on off_mode=normal fil_type=lpf_4p cutoff=2000\n"
+        " lfo04_wave=0 lfo04_freq=4 lfo04_pitch=30 lfo05_wave=2 lfo05_freq=0.5 lfo05_pan=20 xf_cccurve=power\n"
+        " kelvane_portamento_time=60 kelvane_portamento_velocity=first\n"
+        "<region> sample=pad.wav lokey=61 hikey=80 trigger=first\n");
+
+    juce::String error;
+    ASSERT_TRUE (rig.processor.loadSfzFile (source, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
+    const auto root = rig.folder.root.getFullPathName();
+
+    juce::MemoryBlock state;
+    rig.processor.getStateInformation (state);
+    const auto stateText = binaryXmlText (state).replace (root, "$ROOT");
+    ASSERT_TRUE (stateText.isNotEmpty());
+    EXPECT_EQ (stateText, storedForm ("PluginState.xml", stateText));
+
+    ModeDefaults tone (0), drums (1);
+    tone.globalSettings = rig.processor.getGlobalRuntimeSettings();
+    tone.groupSettings = rig.processor.getGroupRuntimeSettings ("Lead");
+    drums.groupSettings = rig.processor.getGroupRuntimeSettings ("Pad");
+    ASSERT_TRUE (DefaultSettingsFile::save (InstrumentPlaybackMode::Tone, tone));
+    ASSERT_TRUE (DefaultSettingsFile::save (InstrumentPlaybackMode::Drums, drums));
+    const auto defaults = DefaultSettingsFile::getFile().loadFileAsString();
+    EXPECT_EQ (defaults, storedForm ("defaults.xml", defaults));
+
+    ASSERT_TRUE (rig.processor.saveSfz (folder.getChildFile ("Saved.sfz"), error)) << error;
+    const auto saved = folder.getChildFile ("Saved.sfz").loadFileAsString();
+    EXPECT_EQ (saved, storedForm ("Saved.sfz", saved));
 }
 
 TEST (OrvellaAudioProcessor, PasteGroupAddsTheCopiedGroup)

@@ -25,7 +25,7 @@ TEST (UiSettings, WithoutASettingsFileEveryFieldHasItsDefault)
     EXPECT_EQ (settings.sampleLoading, engine::fastDisk);
     EXPECT_EQ (settings.libraryPreload, engine::LibraryPreloadMode::off);
     EXPECT_FALSE (settings.sampleCacheEnabled);
-    EXPECT_EQ (settings.sampleInterpolation, engine::SampleInterpolationMode::normal);
+    EXPECT_EQ (settings.sampleInterpolation, engine::SampleInterpolationMode::Normal);
     EXPECT_TRUE (settings.midiSelectionNotes && settings.midiSelectionRegions && settings.midiSelectionLayers);
 }
 
@@ -66,8 +66,8 @@ TEST (UiSettings, EnumerationsReadTrimmedInAnyCase)
     EXPECT_EQ (parse ("libraryPreload=\"sampleStarts\"").libraryPreload, engine::LibraryPreloadMode::sampleStarts);
     EXPECT_EQ (parse ("libraryPreload=\" FullLibrary\"").libraryPreload, engine::LibraryPreloadMode::fullLibrary);
     EXPECT_EQ (parse ("libraryPreload=\"all\"").libraryPreload, engine::LibraryPreloadMode::off);
-    EXPECT_EQ (parse ("sampleInterpolation=\"HIGH\"").sampleInterpolation, engine::SampleInterpolationMode::high);
-    EXPECT_EQ (parse ("sampleInterpolation=\"cubic\"").sampleInterpolation, engine::SampleInterpolationMode::normal);
+    EXPECT_EQ (parse ("sampleInterpolation=\"HIGH\"").sampleInterpolation, engine::SampleInterpolationMode::High);
+    EXPECT_EQ (parse ("sampleInterpolation=\"cubic\"").sampleInterpolation, engine::SampleInterpolationMode::Normal);
     EXPECT_FALSE (parse ("midiSelectionNotes=\"0\" midiSelectionLayers=\"0\"").midiSelectionNotes);
     EXPECT_TRUE (parse ("midiSelectionNotes=\"0\"").midiSelectionRegions);
 }
@@ -81,7 +81,7 @@ TEST (UiSettings, SaveWritesEveryFieldAndLoadReadsItBack)
     settings.sampleCacheEnabled = true;
     settings.sampleLoading = engine::slowDisk;
     settings.libraryPreload = engine::LibraryPreloadMode::fullLibrary;
-    settings.sampleInterpolation = engine::SampleInterpolationMode::high;
+    settings.sampleInterpolation = engine::SampleInterpolationMode::High;
     settings.midiSelectionRegions = false;
     ASSERT_TRUE (UiSettings::save (settings));
 
@@ -98,7 +98,7 @@ TEST (UiSettings, SaveWritesEveryFieldAndLoadReadsItBack)
     EXPECT_TRUE (loaded.sampleCacheEnabled);
     EXPECT_EQ (loaded.sampleLoading, engine::slowDisk);
     EXPECT_EQ (loaded.libraryPreload, engine::LibraryPreloadMode::fullLibrary);
-    EXPECT_EQ (loaded.sampleInterpolation, engine::SampleInterpolationMode::high);
+    EXPECT_EQ (loaded.sampleInterpolation, engine::SampleInterpolationMode::High);
     EXPECT_TRUE (loaded.midiSelectionNotes);
     EXPECT_FALSE (loaded.midiSelectionRegions);
 }

@@ -234,7 +234,7 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     pitchEnvelope.start (toParameters (pitchEnvelopeSeconds), outputRate);
     for (size_t i = 0; i < 2; ++i)
     {
-        filterModes[i] = FilterMode::fromType (filters[i].type);
+        filterModes[i] = FilterMode::fromType (toStored (filters[i].type));
         baseCutoff[i] = finiteOr (filters[i].cutoff, 20000.0);
         baseResonance[i] = finiteOr (filters[i].resonance, 0.0);
         envelopeDepth[i] = std::clamp (finiteOr (filters[i].depth, 0.0), -12000.0, 12000.0);
@@ -263,7 +263,8 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
         lfoValue[i] = 0.0f;
         const auto phase =
             l.freeRunning ? std::fmod ((double)perf.sampleClock * lfoFrequency[i] / outputRate, 1.0) : 0.0;
-        lfos[i].start (l.waveform, l.bipolar, phase, l.delay, l.attack, outputRate, p.seed + (std::uint32_t)i * 7919u);
+        lfos[i].start (toStored (l.waveform), l.bipolar, phase, l.delay, l.attack, outputRate,
+                       p.seed + (std::uint32_t)i * 7919u);
     }
 
     // Pitch.
@@ -297,9 +298,9 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     basePan = std::clamp (finiteOr (pan, 0.0), -100.0, 100.0);
     velocityGain = routes.hasVelocityTrack ? velocityTrackGain (routes.velocityTrackPercent, velocity) : 1.0;
     crossfades[0] = { r.ccController,    r.crossfadeInEnabled, r.crossfadeOutEnabled, r.crossfadeInLow,
-                      r.crossfadeInHigh, r.crossfadeOutLow,    r.crossfadeOutHigh,    r.ccCrossfadeCurve };
+                      r.crossfadeInHigh, r.crossfadeOutLow,    r.crossfadeOutHigh,    toStored (r.ccCrossfadeCurve) };
     crossfades[1] = { s.ccNumber,        s.crossfadeInActive, s.crossfadeOutActive, s.crossfadeInLow,
-                      s.crossfadeInHigh, s.crossfadeOutLow,   s.crossfadeOutHigh,   s.ccCrossfadeCurve };
+                      s.crossfadeInHigh, s.crossfadeOutLow,   s.crossfadeOutHigh,   toStored (s.ccCrossfadeCurve) };
     for (const auto& x : crossfades)
         hasCrossfade = hasCrossfade || (x.controller >= 0 && x.controller < 128 && (x.inEnabled || x.outEnabled));
 

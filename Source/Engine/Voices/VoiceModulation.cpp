@@ -14,9 +14,9 @@ double clampUnit (double x) noexcept
 
 bool isActive (const GroupRuntimeSettings::ModulationRoute& r) noexcept
 {
-    return r.source != source::none && r.destination != 0 &&
-           (std::abs (r.depth) > 0.0001 || r.destination == destination::filter1EnvelopeDepth ||
-            r.destination == destination::filter2EnvelopeDepth);
+    return toStored (r.source) != source::none && toStored (r.destination) != 0 &&
+           (std::abs (r.depth) > 0.0001 || toStored (r.destination) == destination::filter1EnvelopeDepth ||
+            toStored (r.destination) == destination::filter2EnvelopeDepth);
 }
 
 int envelopeField (int dest, int& envelope, int filterIndex) noexcept
@@ -219,12 +219,12 @@ void VoiceRoutes::build (const GroupRuntimeSettings& s,
         {
             if (!isActive (r))
                 continue;
-            const auto depthLfo = lfoOfDepthDestination (r.destination);
-            if (depthLfo >= 0 && (isControllerSource (r.source)))
+            const auto depthLfo = lfoOfDepthDestination (toStored (r.destination));
+            if (depthLfo >= 0 && (isControllerSource (toStored (r.source))))
                 lfoDepthByController[(size_t)depthLfo] = true;
-            if (r.source == source::lfo2 && (m == 1 || m == 2))
+            if (toStored (r.source) == source::lfo2 && (m == 1 || m == 2))
                 lfo2RoutedInMatrix[m - 1] = true;
-            const auto lfoSource = lfoOfSource (r.source);
+            const auto lfoSource = lfoOfSource (toStored (r.source));
             if (lfoSource >= 0)
                 lfoInUse[(size_t)lfoSource] = true;
         }
@@ -237,8 +237,8 @@ void VoiceRoutes::build (const GroupRuntimeSettings& s,
             if (!isActive (r))
                 continue;
             const auto d = r.depth;
-            const auto src = r.source;
-            const auto dest = r.destination;
+            const auto src = toStored (r.source);
+            const auto dest = toStored (r.destination);
             const auto isVelocity = src == source::velocity;
             const auto lfo = lfoOfSource (src);
             const auto isKey = src == source::keyAmp || src == source::keyFilter || src == source::keyPitch;

@@ -34,11 +34,11 @@ double VoicePool::portamentoTimeFactor (const GroupRuntimeSettings& settings, in
     auto share = 0.0;
     for (const auto& route : settings.pitchMatrix)
     {
-        if (route.destination != voices::destination::portamentoTime || route.source == voices::source::none ||
-            !(std::abs (route.depth) > 0.0001))
+        if (toStored (route.destination) != voices::destination::portamentoTime ||
+            toStored (route.source) == voices::source::none || !(std::abs (route.depth) > 0.0001))
             continue;
         const auto depth = juce::jlimit (-1.0, 1.0, route.depth);
-        const auto id = route.source;
+        const auto id = toStored (route.source);
         auto value = 0.0;
         if (id == voices::source::velocity)
             value = velocity / 127.0;
@@ -385,13 +385,15 @@ void VoicePool::triggerNote (int regionIndex, int note, int velocity, const Grou
 
     auto gain = 1.0f;
     if (region.ccController >= 0 && region.ccController < 128)
-        gain *= voices::crossfadeGain (performance.controllers[(size_t)region.ccController], region.crossfadeInEnabled,
-                                       region.crossfadeInLow, region.crossfadeInHigh, region.crossfadeOutEnabled,
-                                       region.crossfadeOutLow, region.crossfadeOutHigh, region.ccCrossfadeCurve);
+        gain *=
+            voices::crossfadeGain (performance.controllers[(size_t)region.ccController], region.crossfadeInEnabled,
+                                   region.crossfadeInLow, region.crossfadeInHigh, region.crossfadeOutEnabled,
+                                   region.crossfadeOutLow, region.crossfadeOutHigh, toStored (region.ccCrossfadeCurve));
     if (settings.ccNumber >= 0 && settings.ccNumber < 128)
         gain *= voices::crossfadeGain (performance.controllers[(size_t)settings.ccNumber], settings.crossfadeInActive,
                                        settings.crossfadeInLow, settings.crossfadeInHigh, settings.crossfadeOutActive,
-                                       settings.crossfadeOutLow, settings.crossfadeOutHigh, settings.ccCrossfadeCurve);
+                                       settings.crossfadeOutLow, settings.crossfadeOutHigh,
+                                       toStored (settings.ccCrossfadeCurve));
     if (!(gain > 0.0001f))
         return;
 
@@ -406,8 +408,8 @@ void VoicePool::triggerNote (int regionIndex, int note, int velocity, const Grou
         const auto limit = normalisePortamentoLimit (settings.portamentoLimit);
         if (limit == 127 || std::abs (interval) <= limit)
         {
-            auto timeMs =
-                glideTimeForInterval ((float)settings.portamentoMs, (float)interval, settings.portamentoMode == 1);
+            auto timeMs = glideTimeForInterval ((float)settings.portamentoMs, (float)interval,
+                                                settings.portamentoMode == PortamentoMode::Scaled);
             const auto depth = juce::jlimit (-1.0, 1.0, voices::finiteOr (settings.portamentoVelocityTimeDepth, 0.0));
             timeMs *= (float)std::exp2 (depth * (velocity / 63.5 - 1.0));
             timeMs *= (float)portamentoTimeFactor (settings, velocity);
@@ -415,17 +417,17 @@ void VoicePool::triggerNote (int regionIndex, int note, int velocity, const Grou
             glideFrom = -interval;
             if (settings.portamentoReferenceManual)
                 startOffsetMs = juce::jlimit (0.0, 60000.0, settings.portamentoReferenceMs);
-            if (settings.portamentoVelocityMode == 1)
+            if (settings.portamentoVelocityMode == PortamentoVelocityMode::First)
                 noteVelocity = phraseFirstVelocity;
 
-            if (settings.portamentoType == 1 && !settings.portamentoReferenceManual)
+            if (settings.portamentoType == PortamentoType::Repitch && !settings.portamentoReferenceManual)
             {
                 // Re-pitch: the sounding voice of this region moves to the new key.
                 for (auto& v : voices)
                     if (v.isActive() && !v.isReleased() && v.region == &region && v.note == previousNote)
                     {
                         v.glideTo (note, velocity, glideMs, clampPortamentoCurve (settings.portamentoCurve),
-                                   settings.portamentoVelocityMode != 1);
+                                   settings.portamentoVelocityMode != PortamentoVelocityMode::First);
                         return;
                     }
             }
@@ -439,9 +441,9 @@ void VoicePool::triggerNote (int regionIndex, int note, int velocity, const Grou
             continue;
         if (settings.exclusiveGroup != 0 && v.exclusiveGroup == settings.exclusiveGroup && v.order < orderCounter)
             v.stopQuickly();
-        else if (settings.repeat != 0 && v.note == note && v.routingKey != nullptr && *v.routingKey == *key &&
-                 v.order < orderCounter)
-            settings.repeat == 1 ? v.stopQuickly() : v.release();
+        else if (settings.repeat != RepeatMode::Overlap && v.note == note && v.routingKey != nullptr &&
+                 *v.routingKey == *key && v.order < orderCounter)
+            settings.repeat == RepeatMode::StopQuickly ? v.stopQuickly() : v.release();
     }
     const auto polyphony = juce::jlimit (1, 128, settings.polyphony);
     for (;;)
@@ -523,9 +525,10 @@ void VoicePool::startRegions (int note, int velocity, bool releaseTrigger)
         if (!inRange (note, s.keyLow, s.keyHigh) || !inRange (velocity, s.velocityLow, s.velocityHigh))
             continue;
 
-        const auto trigger = r.trigger != 0 ? r.trigger : s.trigger;
-        if (releaseTrigger ? trigger != 1
-                           : (trigger == 1 || (trigger == 2 && othersHeld) || (trigger == 3 && !othersHeld)))
+        const auto trigger = r.trigger != TriggerMode::Attack ? r.trigger : s.trigger;
+        if (releaseTrigger ? trigger != TriggerMode::Release
+                           : (trigger == TriggerMode::Release || (trigger == TriggerMode::First && othersHeld) ||
+                              (trigger == TriggerMode::Legato && !othersHeld)))
             continue;
         if (isGroupDisabled (r))
             continue;
@@ -576,7 +579,8 @@ void VoicePool::startRegions (int note, int velocity, bool releaseTrigger)
                 continue;
         }
 
-        triggerNote (i, note, velocity, s, entry != nullptr, false, trigger == 4 || releaseTrigger, previousNote);
+        triggerNote (i, note, velocity, s, entry != nullptr, false, trigger == TriggerMode::OneShot || releaseTrigger,
+                     previousNote);
     }
 
     for (int t = 0; t < touchedCount; ++t)

@@ -15,13 +15,6 @@
 
 namespace orvella::engine
 {
-/** The sample quality of the voices' readers: 1 four-point Catmull-Rom, anything else linear. */
-enum class SampleInterpolationMode : int
-{
-    normal = 0,
-    high = 1
-};
-
 /** The bank of 160 voices and the MIDI performance state that turn notes into sound.
 
     The audio thread owns every voice and the performance state and changes them only inside

@@ -280,9 +280,9 @@ TEST (VoicePoolSelection, RandomLayersSplitNotes)
 TEST (VoicePoolSelection, TriggerModes)
 {
     auto release = makeRegion (makeConstant (0.5f, 48000));
-    release.trigger = 1;
+    release.trigger = TriggerMode::Release;
     auto oneShot = makeRegion (makeConstant (0.5f, 48000), "__orvella_group_2");
-    oneShot.trigger = 4;
+    oneShot.trigger = TriggerMode::OneShot;
     oneShot.keyLow = oneShot.keyHigh = 62;
 
     Rig rig ({ release, oneShot });
@@ -389,7 +389,7 @@ TEST (VoicePoolSound, FourPoleLowPassAttenuates)
         auto r = makeRegion (sample);
         GroupSettingsEntry g{ r.groupKey, {}, false };
         auto& f = g.settings.filters[ladder ? 1 : 0];
-        f.type = filterType;
+        f.type = fromStored<FilterType> (filterType);
         f.cutoff = 1000.0;
         Rig rig ({ r }, { g });
         const auto out = rig.render (24000, { { 0, on (60) } });
@@ -407,7 +407,7 @@ TEST (VoicePoolSound, LfoOnVolumeModulatesAtItsRate)
 {
     auto r = makeRegion (makeConstant (0.5f, 48000 * 3));
     GroupSettingsEntry g{ r.groupKey, {}, false };
-    g.settings.ampMatrix[0] = { 2, 1, 0.3 };
+    g.settings.ampMatrix[0] = { ModulationSource::Lfo1, ModulationDestination::Volume, 0.3 };
     g.settings.lfos[0].frequency = 5.0f;
     Rig rig ({ r }, { g });
     const auto out = rig.render (48000 * 2, { { 0, on (60) } });
@@ -432,7 +432,7 @@ TEST (VoicePoolSound, VelocityFollowsTheVelocityTrackRoute)
         EXPECT_NEAR (rig.render (1024, { { 0, on (60, 64) } })[512], 1.0f, 1e-4f); // no built-in curve
     }
     GroupSettingsEntry tracked = flat;
-    tracked.settings.ampMatrix[0] = { 5, 1, 1.0 };
+    tracked.settings.ampMatrix[0] = { ModulationSource::Velocity, ModulationDestination::Volume, 1.0 };
     Rig rig ({ r }, { tracked });
     EXPECT_NEAR (rig.render (1024, { { 0, on (60, 64) } })[512], (64.0 / 127.0) * (64.0 / 127.0), 1e-3);
 }
@@ -449,12 +449,16 @@ TEST (VoicePoolSound, RoutesActAsTheirStoredOpcodes)
         double expectedDb;
     };
     const Case cases[] = {
-        { "wheel at 0", { 6, 1, 0.5 }, 0, 60, -6.0 },
-        { "wheel at 127", { 6, 1, 0.5 }, 127, 60, 0.0 },
-        { "wheel down at 127", { 6, 1, -0.5 }, 127, 60, -51.0 },
-        { "controller 7 at 64", { 107, 1, 0.5 }, 64, 60, -6.0 + 6.0 * 64.0 / 127.0 },
-        { "key at root", { 9, 1, 0.5 }, 0, 60, -6.0 },
-        { "key 67 above root", { 9, 1, 0.5 }, 0, 127, 0.0 },
+        { "wheel at 0", { ModulationSource::ModWheel, ModulationDestination::Volume, 0.5 }, 0, 60, -6.0 },
+        { "wheel at 127", { ModulationSource::ModWheel, ModulationDestination::Volume, 0.5 }, 127, 60, 0.0 },
+        { "wheel down at 127", { ModulationSource::ModWheel, ModulationDestination::Volume, -0.5 }, 127, 60, -51.0 },
+        { "controller 7 at 64",
+          { fromStored<ModulationSource> (107), ModulationDestination::Volume, 0.5 },
+          64,
+          60,
+          -6.0 + 6.0 * 64.0 / 127.0 },
+        { "key at root", { ModulationSource::KeyAmp, ModulationDestination::Volume, 0.5 }, 0, 60, -6.0 },
+        { "key 67 above root", { ModulationSource::KeyAmp, ModulationDestination::Volume, 0.5 }, 0, 127, 0.0 },
     };
     for (const auto& c : cases)
     {
@@ -465,7 +469,7 @@ TEST (VoicePoolSound, RoutesActAsTheirStoredOpcodes)
         g.settings.ampMatrix[0] = c.route;
         auto r = makeRegion (makeConstant (0.25f, 48000), g.name);
         Rig rig ({ r }, { g });
-        const auto controller = c.route.source == 6 ? 1 : c.route.source - 100;
+        const auto controller = c.route.source == ModulationSource::ModWheel ? 1 : toStored (c.route.source) - 100;
         const auto out =
             rig.render (2048, { { 0, juce::MidiMessage::controllerEvent (1, juce::jmax (1, controller), c.wheel) },
                                 { 0, on (c.note) } });
@@ -480,23 +484,24 @@ TEST (VoicePoolSound, HostileSettingsStayFinite)
     r.loopEnabled = true;
     r.loopEnd = 48000;
     GroupSettingsEntry g{ r.groupKey, {}, false };
-    g.settings.filters[0] = { 2, 3000.0, 40.0, 12000.0 };
-    g.settings.filters[1] = { 6, 300.0, 40.0, -12000.0 };
+    g.settings.filters[0] = { FilterType::LowPass4, 3000.0, 40.0, 12000.0 };
+    g.settings.filters[1] = { FilterType::BandPass4, 300.0, 40.0, -12000.0 };
     g.settings.filterEnvelopes[0].decay1 = 0.05;
     g.settings.filterEnvelopes[0].sustain1 = 0.0;
     g.settings.filterEnvelopeOverride = true;
     g.settings.lfos[1].frequency = 20.0f;
-    g.settings.filter1Matrix[0] = { 3, 11, 1.0 };
+    g.settings.filter1Matrix[0] = { ModulationSource::Lfo2, ModulationDestination::Cutoff1, 1.0 };
     g.settings.transpose = 48;
     auto nan = r;
     nan.volume = std::numeric_limits<double>::quiet_NaN();
     nan.tune = std::numeric_limits<double>::infinity();
     GroupSettingsEntry bad{ "bad", {}, false };
     nan.groupKey = bad.name;
-    bad.settings.filters[0] = { 1, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
-                                0.0 };
+    bad.settings.filters[0] = { FilterType::LowPass2, std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::quiet_NaN(), 0.0 };
     bad.settings.lfos[0].frequency = std::numeric_limits<float>::quiet_NaN();
-    bad.settings.ampMatrix[0] = { 2, 1, std::numeric_limits<double>::quiet_NaN() };
+    bad.settings.ampMatrix[0] = { ModulationSource::Lfo1, ModulationDestination::Volume,
+                                  std::numeric_limits<double>::quiet_NaN() };
     Rig rig ({ r, nan }, { g, bad });
     rig.pool.setInterpolationMode (1);
     const auto out =
@@ -574,7 +579,7 @@ TEST (VoicePoolVoices, RepeatedKeyOverlapModes)
     for (const auto& c : { Case{ 0, 2, 0 }, Case{ 1, 1, 0 }, Case{ 2, 2, 1 } })
     {
         GroupSettingsEntry g{ "__orvella_group_1", {}, false };
-        g.settings.repeat = c.repeat;
+        g.settings.repeat = fromStored<RepeatMode> (c.repeat);
         auto r = makeRegion (makeConstant (0.5f, 48000 * 4), g.name);
         r.ampEnvelope.release = 1.0;
         Rig rig ({ r }, { g });
@@ -588,9 +593,9 @@ TEST (VoicePoolVoices, RepeatedKeyOverlapModes)
 TEST (VoicePoolSelection, FirstLegatoAndCrossfadeGate)
 {
     auto first = makeRegion (makeConstant (0.2f, 4800));
-    first.trigger = 2;
+    first.trigger = TriggerMode::First;
     auto legato = makeRegion (makeConstant (0.2f, 4800));
-    legato.trigger = 3;
+    legato.trigger = TriggerMode::Legato;
     auto faded = makeRegion (makeConstant (0.2f, 4800), "__orvella_group_2");
     faded.ccController = 1;
     faded.crossfadeInEnabled = true;
@@ -617,7 +622,7 @@ TEST (VoicePoolPitch, PortamentoGlidesFromTheHeldKey)
     {
         GroupSettingsEntry g{ "__orvella_group_1", {}, false };
         g.settings.portamentoMs = 100.0;
-        g.settings.portamentoType = c.type;
+        g.settings.portamentoType = fromStored<PortamentoType> (c.type);
         g.settings.portamentoLimit = c.limit;
         Rig rig ({ makeRegion (sample, g.name) }, { g });
         rig.render (4800, { { 0, on (60) } });
