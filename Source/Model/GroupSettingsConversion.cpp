@@ -249,25 +249,10 @@ LfoWaveform lfoWaveformOfChoice (int choice) noexcept
 
 int lfoChoiceOfWaveform (LfoWaveform waveform) noexcept
 {
-    switch (waveform)
-    {
-        case LfoWaveform::Saw:
-            return 2;
-        case LfoWaveform::Square:
-            return 3;
-        case LfoWaveform::Triangle:
-            return 5;
-        case LfoWaveform::Pulse75:
-            return 6;
-        case LfoWaveform::Pulse25:
-            return 7;
-        case LfoWaveform::Pulse12:
-            return 8;
-        case LfoWaveform::SampleAndHold:
-            return 4;
-        default:
-            return 1;
-    }
+    for (int choice = 1; choice <= 8; ++choice)
+        if (lfoWaveformOfChoice (choice) == waveform)
+            return choice;
+    return 1; // id 3 and unknown ids play as a sine
 }
 
 int polyphonyOfChoice (int choice) noexcept

@@ -549,31 +549,28 @@ void GroupSettingsPanel::setGroupTargeted (bool targeted)
     repaint();
 }
 
-void GroupSettingsPanel::setRoundRobinAvailable (bool available)
+void GroupSettingsPanel::setRoundRobinFlag (bool& flag, bool value)
 {
-    if (available == roundRobinAvailable)
+    if (flag == value)
         return;
-    roundRobinAvailable = available;
+    flag = value;
     applyFieldEnablement();
     applyPortamentoStyles();
+}
+
+void GroupSettingsPanel::setRoundRobinAvailable (bool available)
+{
+    setRoundRobinFlag (roundRobinAvailable, available);
 }
 
 void GroupSettingsPanel::setRoundRobinModeEditable (bool editable)
 {
-    if (editable == roundRobinModeEditable)
-        return;
-    roundRobinModeEditable = editable;
-    applyFieldEnablement();
-    applyPortamentoStyles();
+    setRoundRobinFlag (roundRobinModeEditable, editable);
 }
 
 void GroupSettingsPanel::setRoundRobinPositionEditable (bool editable)
 {
-    if (editable == roundRobinPositionEditable)
-        return;
-    roundRobinPositionEditable = editable;
-    applyFieldEnablement();
-    applyPortamentoStyles();
+    setRoundRobinFlag (roundRobinPositionEditable, editable);
 }
 
 void GroupSettingsPanel::setRoundRobinPositionMixed (bool mixed)

@@ -124,6 +124,7 @@ private:
     void notify (DrumCcChange);
     void setControlValue (EnvelopeParameterControl&, float value, const juce::String& text);
     void setRoundRobinPosition (int position);
+    void setRoundRobinFlag (bool& flag, bool value);
     void styleLabel (juce::Label&, bool enabled);
     void styleBox (juce::ComboBox&, bool enabled);
     void styleControl (EnvelopeParameterControl&, bool enabled);
