@@ -178,20 +178,9 @@ Editor::EditorFilter toEditorFilter (const Runtime::Filter& r)
     f.resonance = r.resonance * 0.5;
     f.depth = std::clamp (r.depth / 120.0, -100.0, 100.0);
     f.slope = (r.type == FilterType::LowPass4 || r.type == FilterType::HighPass4) ? 24.0 : 12.0;
-    switch (r.type)
-    {
-        case FilterType::HighPass2:
-        case FilterType::HighPass4:
-            f.mode = 1.0;
-            break;
-        case FilterType::BandPass2:
-        case FilterType::BandPass4:
-            f.mode = 2.0;
-            break;
-        default:
-            f.mode = 0.0;
-            break;
-    }
+    const auto highPass = r.type == FilterType::HighPass2 || r.type == FilterType::HighPass4;
+    const auto bandPass = r.type == FilterType::BandPass2 || r.type == FilterType::BandPass4;
+    f.mode = highPass ? 1.0 : (bandPass ? 2.0 : 0.0);
     return f;
 }
 

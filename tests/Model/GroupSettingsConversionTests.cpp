@@ -193,7 +193,7 @@ TEST (GroupSettingsConversion, RuntimeValuesShowAsEditorChoices)
     EXPECT_EQ (panel.exclusiveGroupChoice, 11);
     EXPECT_EQ (publish (panel).exclusiveGroup, 10);
 
-    for (const auto [tune, coarse, fine] : { std::tuple{ 250.0, 2.0, 50.0 }, std::tuple{ -150.0, -1.0, -50.0 } })
+    for (const auto& [tune, coarse, fine] : { std::tuple{ 250.0, 2.0, 50.0 }, std::tuple{ -150.0, -1.0, -50.0 } })
     {
         r.tuneCents = tune;
         const auto sound = show (r).sound;

@@ -133,7 +133,9 @@ TEST (GroupSettingsControlMapping, TypedTextsAndShownTexts)
         const auto value = c.fromText (c.typed);
         ASSERT_EQ (value.has_value(), c.expected.has_value());
         if (value)
+        {
             EXPECT_FLOAT_EQ (*value, *c.expected);
+        }
     }
 
     EXPECT_EQ (crossfadeValueText (0.125f), "13%"); // halves away from zero

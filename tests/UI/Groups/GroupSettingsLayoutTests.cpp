@@ -50,7 +50,9 @@ TEST (GroupSettingsLayout, ColumnsAndRowsAtEveryScale)
                     x += c.columnWidths[(size_t)column] + gap;
             }
         if (c.drums)
+        {
             EXPECT_TRUE (layout.cell (6, 0).control.isEmpty());
+        }
     }
 
     EXPECT_EQ (groupSettingsContentBounds (738, 149, 22, 1.0f), juce::Rectangle<int> (12, 32, 714, 107));
