@@ -120,13 +120,9 @@ GroupSettingsPanel::GroupSettingsPanel()
     initialiseRangeFields();
 
     // Controller trigger.
-    styleFieldLabel (ccTriggerField.caption, "CC Trigger", uiScale);
-    addAndMakeVisible (ccTriggerField.caption);
-    auto& ccTrigger = ccTriggerField.control;
-    ccTrigger.setComponentID ("ccTrigger");
-    configureValueControl (ccTrigger, 0.0f, 0.0f, "Off");
-    ccTrigger.setTextConverters (ccTriggerValueText, ccTriggerFromText);
-    ccTrigger.onValueChange = [this] (float v)
+    initialiseValueField (ccTriggerField, "CC Trigger", "ccTrigger", 0.0f, "Off", ccTriggerValueText,
+                          ccTriggerFromText);
+    ccTriggerField.control.onValueChange = [this] (float v)
     {
         const auto controller = roundedControl (std::clamp (v, 0.0f, 1.0f), 128.0f, 0.0f) - 1;
         ccTriggerOff = controller < 0;
@@ -136,22 +132,14 @@ GroupSettingsPanel::GroupSettingsPanel()
         change.ccNumberChanged = true;
         notify (change);
     };
-    addAndMakeVisible (ccTrigger);
 
-    // Transpose.
-    styleFieldLabel (transposeField.caption, "Transpose", uiScale);
-    addAndMakeVisible (transposeField.caption);
-    auto& transpose = transposeField.control;
-    transpose.setComponentID ("transpose");
-    configureValueControl (transpose, 0.5f, 0.5f, "0");
-    transpose.setTextConverters (transposeValueText, transposeFromText);
-    transpose.onValueChange = [this] (float v)
+    initialiseValueField (transposeField, "Transpose", "transpose", 0.5f, "0", transposeValueText, transposeFromText);
+    transposeField.control.onValueChange = [this] (float v)
     {
         transposeField.control.setValueText (juce::String (controlToTranspose (v)));
         if (!updating && onSettingsChanged)
             onSettingsChanged();
     };
-    addAndMakeVisible (transpose);
 
     // Portamento editor toggle.
     styleFieldLabel (portamentoField.caption, "Portamento", uiScale);
@@ -193,6 +181,19 @@ void GroupSettingsPanel::styleField (Field& field, const juce::String& caption)
             onSettingsChanged();
     };
     addAndMakeVisible (field.box);
+}
+
+void GroupSettingsPanel::initialiseValueField (ValueField& field, const juce::String& caption, const char* id,
+                                               float defaultValue, const juce::String& text,
+                                               EnvelopeParameterControl::ValueToText toText,
+                                               EnvelopeParameterControl::TextToValue fromText)
+{
+    styleFieldLabel (field.caption, caption, uiScale);
+    addAndMakeVisible (field.caption);
+    field.control.setComponentID (id);
+    configureValueControl (field.control, defaultValue, defaultValue, text);
+    field.control.setTextConverters (std::move (toText), std::move (fromText));
+    addAndMakeVisible (field.control);
 }
 
 void GroupSettingsPanel::configureValueControl (EnvelopeParameterControl& control, float defaultValue, float value,

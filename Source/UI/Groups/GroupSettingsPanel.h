@@ -119,6 +119,9 @@ private:
 
     void styleField (Field&, const juce::String& caption);
     void configureValueControl (EnvelopeParameterControl&, float defaultValue, float value, const juce::String& text);
+    void initialiseValueField (ValueField&, const juce::String& caption, const char* id, float defaultValue,
+                               const juce::String& text, EnvelopeParameterControl::ValueToText,
+                               EnvelopeParameterControl::TextToValue);
     void initialiseRangeFields();
     void installRangeConverters (RangeField&, bool controllers);
     void notify (DrumCcChange);
