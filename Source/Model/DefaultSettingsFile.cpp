@@ -656,11 +656,11 @@ ModeDefaults DefaultSettingsFile::readModeElement (const juce::XmlElement& eleme
     return defaults;
 }
 
-ModeDefaults DefaultSettingsFile::load (InstrumentPlaybackMode mode)
+std::optional<ModeDefaults> DefaultSettingsFile::loadStored (InstrumentPlaybackMode mode)
 {
     const auto root = locate();
     if (root == nullptr)
-        return builtInDefaults (mode);
+        return std::nullopt;
 
     if (const auto* modeElement = findModeElement (*root, (int)mode))
         return readModeElement (*modeElement, mode);
@@ -668,6 +668,14 @@ ModeDefaults DefaultSettingsFile::load (InstrumentPlaybackMode mode)
     if (mode == InstrumentPlaybackMode::Tone &&
         (findChild (root.get(), "Global") != nullptr || findChild (root.get(), "Group") != nullptr))
         return readModeElement (*root, mode);
+
+    return std::nullopt;
+}
+
+ModeDefaults DefaultSettingsFile::load (InstrumentPlaybackMode mode)
+{
+    if (auto stored = loadStored (mode))
+        return *stored;
 
     return builtInDefaults (mode);
 }

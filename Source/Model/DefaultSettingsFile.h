@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace orvella
 {
@@ -32,6 +33,10 @@ struct DefaultSettingsFile
 
     /** The stored defaults of the mode; the Tone mode also reads the older rootless layout. */
     static ModeDefaults load (InstrumentPlaybackMode mode);
+
+    /** What load reads, or nothing when the file holds no entry for the mode (missing, unreadable,
+        another root or no element for it), so callers can tell stored defaults from built-in ones. */
+    static std::optional<ModeDefaults> loadStored (InstrumentPlaybackMode mode);
 
     /** Replaces the mode's entry, keeping everything else in the file; true when it was written. */
     static bool save (InstrumentPlaybackMode mode, const ModeDefaults& defaults);

@@ -1,4 +1,5 @@
 #include "Model/MultiGroupEditing.h"
+#include "Model/GroupSettingsStore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -272,22 +273,11 @@ void applyGroupSettingsChange (GroupSoundSettings& t, const GroupSoundSettings& 
     rule.absolute (t.keytrackToggle, o.keytrackToggle, n.keytrackToggle);
 }
 
-GroupSoundSettings drumDefaultSoundSettings (const GroupSoundSettings& defaults)
-{
-    auto settings = defaults;
-    settings.ampEnvelope.decay1 = 1.0f;
-    settings.ampEnvelope.sustain1 = 1.0f;
-    settings.ampEnvelope.decay2 = 0.0f;
-    settings.ampEnvelope.sustain2 = 1.0f;
-    settings.ampEnvelope.release = 0.05f;
-    return settings;
-}
-
 SoundChangeResult applyChangesToGroups (SoundSettingsMaps maps, bool drumMode, int currentNote,
                                         const std::vector<int>& selectedNotes, const std::vector<int>& selectedGroupIds,
                                         int currentGroupId, const GroupSoundSettings& newSettings, bool relative)
 {
-    const auto drumDefault = drumDefaultSoundSettings (maps.defaults);
+    const auto drumDefault = GroupSettingsStore::newNoteSoundSettings (maps.defaults);
     const auto stored =
         [] (const std::unordered_map<int, GroupSoundSettings>& map, int key, const GroupSoundSettings& fallback)
     {
@@ -310,6 +300,8 @@ SoundChangeResult applyChangesToGroups (SoundSettingsMaps maps, bool drumMode, i
         [&] (std::unordered_map<int, GroupSoundSettings>& settingsMap, std::unordered_map<int, bool>& ampOverrides,
              std::unordered_map<int, bool>& filterOverrides, int key, const GroupSoundSettings& fallback)
     {
+        if (drumMode && settingsMap.find (key) == settingsMap.end())
+            ampOverrides.try_emplace (key, true); // a new drum note's amplitude envelope is its own
         auto target = stored (settingsMap, key, fallback);
         applyGroupSettingsChange (target, oldSettings, newSettings, relative);
         clearRegionNotices (target, changes);
@@ -412,8 +404,7 @@ void applyPanelChangesToGroups (PanelStateMaps maps, bool drumMode, const std::v
 {
     if (drumMode)
     {
-        auto drumDefault = maps.defaults;
-        drumDefault.triggerChoice = 5;
+        const auto drumDefault = GroupSettingsStore::newNotePanelState (maps.defaults);
 
         for (const auto note : selectedNotes)
         {

@@ -86,9 +86,6 @@ struct SoundSettingsMaps
     const GroupSoundSettings& defaults;
 };
 
-/** The store's default with the envelope of a drum hit; used for notes without stored settings. */
-GroupSoundSettings drumDefaultSoundSettings (const GroupSoundSettings& defaults);
-
 struct SoundChangeResult
 {
     GroupSoundSettings settings; // what the edited item keeps

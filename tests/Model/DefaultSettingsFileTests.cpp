@@ -164,6 +164,44 @@ TEST_F (DefaultSettingsFileTest, WithoutAFileEachModeGetsItsBuiltInDefaults)
     DefaultSettingsFile::getFile().deleteRecursively();
 }
 
+TEST_F (DefaultSettingsFileTest, TellsStoredDefaultsFromBuiltInOnes)
+{
+    struct Case
+    {
+        const char* content; // nullptr: no file
+        bool tone, drums;
+    };
+    const Case cases[] = {
+        { nullptr, false, false },
+        { "not xml at all", false, false },
+        { "<OtherRoot><Mode name=\"tone\"/></OtherRoot>", false, false },
+        { "<DefaultSettings version=\"2\"/>", false, false },
+        { "<DefaultSettings><Mode name=\"drums\"/></DefaultSettings>", false, true },
+        { "<DefaultSettings><Mode name=\"TONE\"><Group transpose=\"4\"/></Mode></DefaultSettings>", true, false },
+        { "<DefaultSettings><Group transpose=\"4\"/></DefaultSettings>", true, false }, // older layout: Tone only
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.content == nullptr ? "no file" : c.content);
+        DefaultSettingsFile::getFile().deleteFile();
+        if (c.content != nullptr)
+            writeFile (c.content);
+
+        const auto tone = DefaultSettingsFile::loadStored (Mode::Tone);
+        EXPECT_EQ (tone.has_value(), c.tone);
+        EXPECT_EQ (DefaultSettingsFile::loadStored (Mode::Drums).has_value(), c.drums);
+        if (tone)
+        {
+            EXPECT_EQ (tone->groupSettings.transpose, 4);
+            expectModeDefaultsEq (DefaultSettingsFile::load (Mode::Tone), *tone);
+        }
+    }
+
+    ASSERT_TRUE (DefaultSettingsFile::save (Mode::Drums, ModeDefaults (1)));
+    EXPECT_TRUE (DefaultSettingsFile::loadStored (Mode::Drums).has_value());
+}
+
 TEST_F (DefaultSettingsFileTest, SavedModesRoundTripAndKeepTheirOrder)
 {
     const auto tone = unusualDefaults (Mode::Tone);

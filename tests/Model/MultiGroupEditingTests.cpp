@@ -1,3 +1,4 @@
+#include "Model/GroupSettingsStore.h"
 #include "Model/MultiGroupEditing.h"
 
 #include <gtest/gtest.h>
@@ -155,13 +156,21 @@ TEST (MultiGroupEditing, EnvelopeEditsOverrideTheRegions)
 TEST (MultiGroupEditing, DrumNotesStartFromTheDrumDefault)
 {
     Store store;
-    auto edit = drumDefaultSoundSettings (store.soundDefaults);
+    auto edit = GroupSettingsStore::newNoteSoundSettings (store.soundDefaults);
     edit.volumeDb = -4.0;
     applyChangesToGroups (store.sound(), true, 36, { 36, 38 }, { 5 }, 5, edit, false);
 
     EXPECT_EQ (store.noteSound[38].volumeDb, -4.0);
     EXPECT_FLOAT_EQ (store.noteSound[38].ampEnvelope.release, 0.05f);
     EXPECT_TRUE (store.groupSound.empty());
+    EXPECT_TRUE (store.noteAmp.at (38)); // a new note's amplitude envelope is its own, as when first read
+
+    store.noteAmp[40] = false;
+    store.noteSound[40] = edit;
+    auto louder = edit;
+    louder.volumeDb = -2.0;
+    applyChangesToGroups (store.sound(), true, 40, { 40 }, {}, 0, louder, false);
+    EXPECT_FALSE (store.noteAmp.at (40)); // a stored note keeps its flag
 }
 
 TEST (MultiGroupEditing, MixedValueFlags)
