@@ -14,7 +14,8 @@ set(ORVELLA_LAYERS
     "Import"
     "Plugin"
     "UI/Common"
-    "UI/Groups|UI/SoundEditors|UI/FxRack|UI/Tuning|UI/LibraryBrowser"
+    "UI/SoundEditors|UI/FxRack|UI/Tuning|UI/LibraryBrowser"
+    "UI/Groups"
     "UI/MainView"
     "UI/Editor")
 
