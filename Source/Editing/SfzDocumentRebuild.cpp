@@ -258,7 +258,7 @@ void writeDrumNotes (SfzDocument& target, const PlaybackInstrument& instrument, 
             {
                 const auto* edit = validIndex (instrument, layerRegions[i]) ? edits.find (layerRegions[i]) : nullptr;
                 const bool crossfaded = edit != nullptr && edit->ccNumber >= 0 && edit->ccNumber <= 127 &&
-                                        edit->ccCrossfadePercent > 1.0e-4f;
+                                        edit->crossfade.percent > 1.0e-4f;
 
                 if (!crossfaded || (i > 0 && edit->ccNumber != crossfadeController))
                 {

@@ -38,7 +38,7 @@ bool filterInUse (const GroupRuntimeSettings::Filter& filter)
 
 bool crossfadeCarried (const RegionEditState* edit)
 {
-    return edit != nullptr && edit->ccNumber >= 0 && edit->ccNumber <= 127 && edit->ccCrossfadePercent > 1.0e-4f;
+    return edit != nullptr && edit->ccNumber >= 0 && edit->ccNumber <= 127 && edit->crossfade.percent > 1.0e-4f;
 }
 } // namespace
 
@@ -159,20 +159,20 @@ void writePlaybackRegionOpcodes (SfzSection& section, const engine::PlaybackRegi
 
     if (writesCrossfade)
     {
-        writeCrossfadeCurve (section, edit->ccCrossfadeCurve);
+        writeCrossfadeCurve (section, edit->crossfade.curve);
 
         const auto a = juce::jlimit (0, 127, edit->ccLow), b = juce::jlimit (0, 127, edit->ccHigh);
         const auto p = std::min (a, b), q = std::max (a, b);
-        const auto r = (float)(q - p + 1) * juce::jlimit (0.0f, 1.0f, edit->ccCrossfadePercent * 0.01f);
+        const auto r = (float)(q - p + 1) * juce::jlimit (0.0f, 1.0f, edit->crossfade.percent * 0.01f);
 
-        if (edit->crossfadeInActive)
-            writeCrossfadeIn (section, edit->ccNumber, edit->crossfadeInLow, edit->crossfadeInHigh);
+        if (edit->crossfade.fadeIn.enabled)
+            writeCrossfadeIn (section, edit->ccNumber, edit->crossfade.fadeIn.low, edit->crossfade.fadeIn.high);
         else if (p > 0)
             writeCrossfadeIn (section, edit->ccNumber, (int)std::roundf ((float)p - r),
                               (int)std::roundf ((float)p + r));
 
-        if (edit->crossfadeOutActive)
-            writeCrossfadeOut (section, edit->ccNumber, edit->crossfadeOutLow, edit->crossfadeOutHigh);
+        if (edit->crossfade.fadeOut.enabled)
+            writeCrossfadeOut (section, edit->ccNumber, edit->crossfade.fadeOut.low, edit->crossfade.fadeOut.high);
         else if (q < 127)
             writeCrossfadeOut (section, edit->ccNumber, (int)std::roundf ((float)q - r),
                                (int)std::roundf ((float)q + r));

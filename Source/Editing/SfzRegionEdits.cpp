@@ -161,11 +161,11 @@ void writeOrderedRange (SfzSection& region, int controller, int low, int high)
 
 bool crossfadeDiffers (const RegionEditState& a, const RegionEditState& b)
 {
-    return std::abs (a.ccCrossfadePercent - b.ccCrossfadePercent) > 1.0e-4f ||
-           a.ccCrossfadeCurve != b.ccCrossfadeCurve || a.crossfadeInActive != b.crossfadeInActive ||
-           a.crossfadeInLow != b.crossfadeInLow || a.crossfadeInHigh != b.crossfadeInHigh ||
-           a.crossfadeOutActive != b.crossfadeOutActive || a.crossfadeOutLow != b.crossfadeOutLow ||
-           a.crossfadeOutHigh != b.crossfadeOutHigh;
+    return std::abs (a.crossfade.percent - b.crossfade.percent) > 1.0e-4f || a.crossfade.curve != b.crossfade.curve ||
+           a.crossfade.fadeIn.enabled != b.crossfade.fadeIn.enabled ||
+           a.crossfade.fadeIn.low != b.crossfade.fadeIn.low || a.crossfade.fadeIn.high != b.crossfade.fadeIn.high ||
+           a.crossfade.fadeOut.enabled != b.crossfade.fadeOut.enabled ||
+           a.crossfade.fadeOut.low != b.crossfade.fadeOut.low || a.crossfade.fadeOut.high != b.crossfade.fadeOut.high;
 }
 
 void writeControllerRange (RegionOpcodeContext& context, const RegionEditState& current, const RegionEditState& edited)
@@ -208,7 +208,7 @@ void writeRegionCrossfade (SfzSection& region, const RegionEditState& current, c
     if (c < 0 || c >= 128)
         return;
 
-    if (!(edited.ccCrossfadePercent > 1.0e-4f))
+    if (!(edited.crossfade.percent > 1.0e-4f))
     {
         writeOrderedRange (region, c, edited.ccLow, edited.ccHigh);
         return;
@@ -216,11 +216,11 @@ void writeRegionCrossfade (SfzSection& region, const RegionEditState& current, c
 
     region.setOpcode (loccName (c), "0");
     region.setOpcode (hiccName (c), "127");
-    writeCrossfadeCurve (region, edited.ccCrossfadeCurve);
+    writeCrossfadeCurve (region, edited.crossfade.curve);
 
     const auto a = juce::jlimit (0, 127, edited.ccLow), b = juce::jlimit (0, 127, edited.ccHigh);
     const auto lo = std::min (a, b), hi = std::max (a, b);
-    const auto w = (float)(hi - lo + 1) * juce::jlimit (0.0f, 1.0f, edited.ccCrossfadePercent * 0.01f);
+    const auto w = (float)(hi - lo + 1) * juce::jlimit (0.0f, 1.0f, edited.crossfade.percent * 0.01f);
 
     if (lo > 0)
         writeCrossfadeIn (region, c, (int)std::roundf ((float)lo - w), (int)std::roundf ((float)lo + w));

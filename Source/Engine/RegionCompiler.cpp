@@ -230,14 +230,7 @@ RegionEditState makeEditRow (const CompiledRegion& region, const Scopes& scopes,
     row.ccNumber = region.ccController;
     row.ccLow = region.ccLow;
     row.ccHigh = region.ccHigh;
-    row.ccCrossfadePercent = region.ccCrossfadePercent;
-    row.ccCrossfadeCurve = region.ccCrossfadeCurve;
-    row.crossfadeInActive = region.crossfadeInEnabled;
-    row.crossfadeInLow = region.crossfadeInLow;
-    row.crossfadeInHigh = region.crossfadeInHigh;
-    row.crossfadeOutActive = region.crossfadeOutEnabled;
-    row.crossfadeOutLow = region.crossfadeOutLow;
-    row.crossfadeOutHigh = region.crossfadeOutHigh;
+    row.crossfade = region.crossfade;
     row.samplePath = region.filePath;
     row.sampleMissing = false;
     return row;
@@ -318,14 +311,7 @@ void readCrossfades (CompiledRegion& region, const Scopes& scopes, const GroupSo
     region.ccController = settings.ccNumber;
     region.ccLow = settings.ccLow;
     region.ccHigh = settings.ccHigh;
-    region.ccCrossfadePercent = settings.ccCrossfadePercent;
-    region.ccCrossfadeCurve = settings.ccCrossfadeCurve;
-    region.crossfadeInEnabled = settings.crossfadeInActive;
-    region.crossfadeInLow = settings.crossfadeInLow;
-    region.crossfadeInHigh = settings.crossfadeInHigh;
-    region.crossfadeOutEnabled = settings.crossfadeOutActive;
-    region.crossfadeOutLow = settings.crossfadeOutLow;
-    region.crossfadeOutHigh = settings.crossfadeOutHigh;
+    region.crossfade = settings.crossfade;
 }
 
 void readLoop (CompiledRegion& region, const Scopes& scopes)

@@ -51,14 +51,7 @@ struct CompiledRegion
     std::int32_t ccController = -1;
     std::int32_t ccLow = 0;
     std::int32_t ccHigh = 127;
-    float ccCrossfadePercent = 30.0f;
-    CrossfadeCurve ccCrossfadeCurve = CrossfadeCurve::Power;
-    bool crossfadeInEnabled = false;
-    std::int32_t crossfadeInLow = 0;
-    std::int32_t crossfadeInHigh = 0;
-    bool crossfadeOutEnabled = false;
-    std::int32_t crossfadeOutLow = 127;
-    std::int32_t crossfadeOutHigh = 127;
+    ControllerCrossfade crossfade; // on ccController
     std::vector<CcRange> ccRanges;
     GroupRuntimeSettings::Envelope ampEnvelope;
     std::array<GroupRuntimeSettings::Envelope, 2> filterEnvelopes{};

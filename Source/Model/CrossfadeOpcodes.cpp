@@ -74,9 +74,9 @@ void readCrossfade (const SfzSection& section, GroupRuntimeSettings& settings)
     const auto curve = section.getOpcode ("xf_cccurve").trim();
 
     if (curve == "gain")
-        settings.ccCrossfadeCurve = CrossfadeCurve::Gain;
+        settings.crossfade.curve = CrossfadeCurve::Gain;
     else if (curve == "power")
-        settings.ccCrossfadeCurve = CrossfadeCurve::Power;
+        settings.crossfade.curve = CrossfadeCurve::Power;
 
     const auto c0 = settings.ccNumber;
     const auto hadController = c0 >= 0 && c0 <= 127;
@@ -103,9 +103,9 @@ void readCrossfade (const SfzSection& section, GroupRuntimeSettings& settings)
 
     if (in.found)
     {
-        settings.crossfadeInActive = true;
-        settings.crossfadeInLow = in.low;
-        settings.crossfadeInHigh = in.high;
+        settings.crossfade.fadeIn.enabled = true;
+        settings.crossfade.fadeIn.low = in.low;
+        settings.crossfade.fadeIn.high = in.high;
 
         if (!hadController)
             settings.ccLow = roundedMidpoint (in);
@@ -113,9 +113,9 @@ void readCrossfade (const SfzSection& section, GroupRuntimeSettings& settings)
 
     if (out.found)
     {
-        settings.crossfadeOutActive = true;
-        settings.crossfadeOutLow = out.low;
-        settings.crossfadeOutHigh = out.high;
+        settings.crossfade.fadeOut.enabled = true;
+        settings.crossfade.fadeOut.low = out.low;
+        settings.crossfade.fadeOut.high = out.high;
 
         if (!hadController)
             settings.ccHigh = roundedMidpoint (out);
@@ -196,6 +196,6 @@ std::pair<int, int> clampedRange (const GroupRuntimeSettings& settings)
 float crossfadeWidth (const GroupRuntimeSettings& settings)
 {
     const auto [low, high] = clampedRange (settings);
-    return (float)(high - low + 1) * juce::jlimit (0.0f, 1.0f, settings.ccCrossfadePercent * 0.01f);
+    return (float)(high - low + 1) * juce::jlimit (0.0f, 1.0f, settings.crossfade.percent * 0.01f);
 }
 } // namespace orvella::sfz

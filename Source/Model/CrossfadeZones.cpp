@@ -89,24 +89,24 @@ void writeGroupCrossfades (SfzDocument& document, const std::vector<engine::Grou
         const auto lower = findLowerNeighbour (groups, index);
         const auto upper = findUpperNeighbour (groups, index);
 
-        if (!(g.ccCrossfadePercent > 0.0001f) ||
-            (!g.crossfadeInActive && lower < 0 && !g.crossfadeOutActive && upper < 0))
+        if (!(g.crossfade.percent > 0.0001f) ||
+            (!g.crossfade.fadeIn.enabled && lower < 0 && !g.crossfade.fadeOut.enabled && upper < 0))
             continue;
 
         writeCcRange (*section, -1, 0, 127);
         removeCrossfadeOpcodes (*section, g.ccNumber);
-        writeCrossfadeCurve (*section, g.ccCrossfadeCurve);
+        writeCrossfadeCurve (*section, g.crossfade.curve);
 
-        if (g.crossfadeInActive)
-            writeCrossfadeIn (*section, g.ccNumber, g.crossfadeInLow, g.crossfadeInHigh);
+        if (g.crossfade.fadeIn.enabled)
+            writeCrossfadeIn (*section, g.ccNumber, g.crossfade.fadeIn.low, g.crossfade.fadeIn.high);
         else if (lower >= 0)
         {
             const auto [low, high] = zoneBetween (groups[(size_t)lower].settings, g);
             writeCrossfadeIn (*section, g.ccNumber, low, high);
         }
 
-        if (g.crossfadeOutActive)
-            writeCrossfadeOut (*section, g.ccNumber, g.crossfadeOutLow, g.crossfadeOutHigh);
+        if (g.crossfade.fadeOut.enabled)
+            writeCrossfadeOut (*section, g.ccNumber, g.crossfade.fadeOut.low, g.crossfade.fadeOut.high);
         else if (upper >= 0)
         {
             const auto [low, high] = zoneBetween (g, groups[(size_t)upper].settings);

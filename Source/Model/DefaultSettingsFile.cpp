@@ -209,9 +209,9 @@ GroupRuntimeSettings GroupRuntimeSettings::readXml (const juce::XmlElement* elem
     readClampedInt (e, "keyHigh", s.keyHigh, std::min (s.keyLow, 127), 127);
     readClampedInt (e, "velocityLow", s.velocityLow, 1, 127);
     readClampedInt (e, "velocityHigh", s.velocityHigh, std::min (s.velocityLow, 127), 127);
-    readClampedFloat (e, "ccCrossfadePercent", s.ccCrossfadePercent, 0.0, 100.0);
+    readClampedFloat (e, "ccCrossfadePercent", s.crossfade.percent, 0.0, 100.0);
     if (auto curve = readInt (e, "ccCrossfadeCurve"))
-        s.ccCrossfadeCurve = *curve != 0 ? CrossfadeCurve::Power : CrossfadeCurve::Gain;
+        s.crossfade.curve = *curve != 0 ? CrossfadeCurve::Power : CrossfadeCurve::Gain;
     readClampedInt (e, "transpose", s.transpose, -24, 24);
     if (auto ms = readDouble (e, "portamentoMs"))
         s.portamentoMs = (float)std::clamp (*ms, 0.0, 500.0);
@@ -337,8 +337,8 @@ void GroupRuntimeSettings::writeXml (juce::XmlElement& parent, const juce::Strin
     e.setAttribute ("keyHigh", s.keyHigh);
     e.setAttribute ("velocityLow", s.velocityLow);
     e.setAttribute ("velocityHigh", s.velocityHigh);
-    e.setAttribute ("ccCrossfadePercent", (double)s.ccCrossfadePercent);
-    setStored (e, "ccCrossfadeCurve", s.ccCrossfadeCurve);
+    e.setAttribute ("ccCrossfadePercent", (double)s.crossfade.percent);
+    setStored (e, "ccCrossfadeCurve", s.crossfade.curve);
     e.setAttribute ("transpose", s.transpose);
     e.setAttribute ("portamentoMs", s.portamentoMs);
     setStored (e, "portamentoType", s.portamentoType);

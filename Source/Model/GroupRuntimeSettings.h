@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/ControllerCrossfade.h"
 #include "Model/SettingsEnums.h"
 
 #include <array>
@@ -71,14 +72,7 @@ struct GroupRuntimeSettings
     int ccNumber = -1; // -1 none
     int ccLow = 0;
     int ccHigh = 127;
-    float ccCrossfadePercent = 30.0f;
-    CrossfadeCurve ccCrossfadeCurve = CrossfadeCurve::Power;
-    bool crossfadeInActive = false;
-    int crossfadeInLow = 0;
-    int crossfadeInHigh = 0;
-    bool crossfadeOutActive = false;
-    int crossfadeOutLow = 127;
-    int crossfadeOutHigh = 127;
+    ControllerCrossfade crossfade;
     int transpose = 0;
     RepeatMode repeat = RepeatMode::Overlap;
     int polyphony = 32;

@@ -278,14 +278,14 @@ GroupRuntimeSettings fromEditorState (const GroupPanelState& panel, const GroupS
     r.ccNumber = std::clamp (panel.ccNumber, -1, 127);
     r.ccLow = std::clamp (std::min (panel.ccLow, panel.ccHigh), 0, 127);
     r.ccHigh = std::clamp (std::max (panel.ccLow, panel.ccHigh), 0, 127);
-    r.ccCrossfadePercent = clampFinite (panel.ccCrossfadePercent, 0.0f, 100.0f, r.ccCrossfadePercent);
-    r.ccCrossfadeCurve = fromStored<CrossfadeCurve> (panel.ccCrossfadeCurve);
-    r.crossfadeInActive = panel.xfinSet;
-    r.crossfadeInLow = panel.xfinLow;
-    r.crossfadeInHigh = panel.xfinHigh;
-    r.crossfadeOutActive = panel.xfoutSet;
-    r.crossfadeOutLow = panel.xfoutLow;
-    r.crossfadeOutHigh = panel.xfoutHigh;
+    r.crossfade.percent = clampFinite (panel.ccCrossfadePercent, 0.0f, 100.0f, r.crossfade.percent);
+    r.crossfade.curve = fromStored<CrossfadeCurve> (panel.ccCrossfadeCurve);
+    r.crossfade.fadeIn.enabled = panel.xfinSet;
+    r.crossfade.fadeIn.low = panel.xfinLow;
+    r.crossfade.fadeIn.high = panel.xfinHigh;
+    r.crossfade.fadeOut.enabled = panel.xfoutSet;
+    r.crossfade.fadeOut.low = panel.xfoutLow;
+    r.crossfade.fadeOut.high = panel.xfoutHigh;
     r.transpose = std::clamp (panel.transpose, -24, 24);
 
     r.portamentoMs = clampFinite (panel.portamentoMs, 0.0f, 500.0f, 0.0f);
@@ -370,14 +370,14 @@ GroupEditorState toEditorState (const GroupRuntimeSettings& r, const GroupPanelS
     p.ccNumber = r.ccNumber;
     p.ccLow = r.ccLow;
     p.ccHigh = r.ccHigh;
-    p.ccCrossfadePercent = r.ccCrossfadePercent;
-    p.ccCrossfadeCurve = toStored (r.ccCrossfadeCurve);
-    p.xfinSet = r.crossfadeInActive;
-    p.xfinLow = r.crossfadeInLow;
-    p.xfinHigh = r.crossfadeInHigh;
-    p.xfoutSet = r.crossfadeOutActive;
-    p.xfoutLow = r.crossfadeOutLow;
-    p.xfoutHigh = r.crossfadeOutHigh;
+    p.ccCrossfadePercent = r.crossfade.percent;
+    p.ccCrossfadeCurve = toStored (r.crossfade.curve);
+    p.xfinSet = r.crossfade.fadeIn.enabled;
+    p.xfinLow = r.crossfade.fadeIn.low;
+    p.xfinHigh = r.crossfade.fadeIn.high;
+    p.xfoutSet = r.crossfade.fadeOut.enabled;
+    p.xfoutLow = r.crossfade.fadeOut.low;
+    p.xfoutHigh = r.crossfade.fadeOut.high;
     p.transpose = r.transpose;
 
     p.portamentoTypeChoice = r.portamentoType == PortamentoType::Repitch ? 2 : 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/ControllerCrossfade.h"
 #include "Model/SettingsEnums.h"
 
 #include <juce_core/juce_core.h>
@@ -25,14 +26,7 @@ struct RegionEditState
     int ccNumber = -1; // -1: no controller range
     int ccLow = 0;
     int ccHigh = 127;
-    float ccCrossfadePercent = 30.0f;
-    CrossfadeCurve ccCrossfadeCurve = CrossfadeCurve::Power;
-    bool crossfadeInActive = false;
-    int crossfadeInLow = 0;
-    int crossfadeInHigh = 0;
-    bool crossfadeOutActive = false;
-    int crossfadeOutLow = 127;
-    int crossfadeOutHigh = 127;
+    ControllerCrossfade crossfade;
     juce::String samplePath;
     bool sampleMissing = false;
 };

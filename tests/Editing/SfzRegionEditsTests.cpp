@@ -194,7 +194,7 @@ TEST (RegionEdits, WritesOnlyWhatChanged)
         { "round robin removed", "sample=a.wav seq_position=2 seq_length=2", [] (auto& s) { s.roundRobinPosition = 0; },
           "sample=a.wav" },
         { "controller range", "sample=a.wav",
-          [] (auto& s) { s.ccNumber = 1, s.ccLow = 90, s.ccHigh = 10, s.ccCrossfadePercent = 0.0f; },
+          [] (auto& s) { s.ccNumber = 1, s.ccLow = 90, s.ccHigh = 10, s.crossfade.percent = 0.0f; },
           "sample=a.wav locc1=10 hicc1=90" },
         { "controller removed", "sample=a.wav locc1=10 hicc1=90", [] (auto& s) { s.ccNumber = -1; }, "sample=a.wav" },
         { "crossfade zones", "sample=a.wav", [] (auto& s) { s.ccNumber = 1, s.ccLow = 40, s.ccHigh = 80; },
@@ -220,7 +220,7 @@ TEST (RegionEdits, MovingOffAnInheritedControllerOpensIt)
     state.ccNumber = 1;
     state.ccLow = 20;
     state.ccHigh = 30;
-    state.ccCrossfadePercent = 0.0f;
+    state.crossfade.percent = 0.0f;
     ASSERT_TRUE (applyRegionEditState (document, state));
     EXPECT_EQ (regionText (document, 0), "sample=a.wav locc64=0 hicc64=127 locc1=20 hicc1=30");
 }

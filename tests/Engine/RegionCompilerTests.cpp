@@ -128,11 +128,11 @@ TEST (RegionCompiler, CrossfadesFromEveryScopeAndControllerRanges)
                             "<region> sample=a.wav xfout_locc1=90 xfout_hicc1=127")
                        .regions.at (0);
     EXPECT_EQ (r.ccController, 1);
-    EXPECT_EQ (r.ccCrossfadeCurve, CrossfadeCurve::Gain);
-    EXPECT_TRUE (r.crossfadeInEnabled);
-    EXPECT_EQ (r.crossfadeInHigh, 40); // the group's value replaces the global one
-    EXPECT_TRUE (r.crossfadeOutEnabled);
-    EXPECT_EQ (r.crossfadeOutLow, 90);
+    EXPECT_EQ (r.crossfade.curve, CrossfadeCurve::Gain);
+    EXPECT_TRUE (r.crossfade.fadeIn.enabled);
+    EXPECT_EQ (r.crossfade.fadeIn.high, 40); // the group's value replaces the global one
+    EXPECT_TRUE (r.crossfade.fadeOut.enabled);
+    EXPECT_EQ (r.crossfade.fadeOut.low, 90);
     EXPECT_EQ (r.ccLow, 20); // no trigger range of its own: the middles of the fades
     EXPECT_EQ (r.ccHigh, 109);
 
@@ -141,7 +141,7 @@ TEST (RegionCompiler, CrossfadesFromEveryScopeAndControllerRanges)
                               "<group> locc2=5 hicc2=50\n<region> sample=b.wav\n");
     ASSERT_EQ (two.regions.size(), 2u);
     EXPECT_EQ (two.regions[0].ccController, 7);
-    EXPECT_FALSE (two.regions[1].crossfadeInEnabled);
+    EXPECT_FALSE (two.regions[1].crossfade.fadeIn.enabled);
     EXPECT_EQ (two.regions[1].ccController, 2);
     EXPECT_EQ (two.regions[1].ccLow, 5);
     EXPECT_EQ (two.regions[1].ccHigh, 50);

@@ -50,10 +50,10 @@ TEST (CrossfadeOpcodes, ReadingZones)
         EXPECT_EQ (settings.ccNumber, c.controller);
         EXPECT_EQ (settings.ccLow, c.ccLow);
         EXPECT_EQ (settings.ccHigh, c.ccHigh);
-        EXPECT_EQ (settings.crossfadeInActive, c.in);
-        EXPECT_EQ (settings.crossfadeOutActive, c.out);
-        EXPECT_EQ (settings.crossfadeInLow, c.inLow);
-        EXPECT_EQ (settings.crossfadeInHigh, c.inHigh);
+        EXPECT_EQ (settings.crossfade.fadeIn.enabled, c.in);
+        EXPECT_EQ (settings.crossfade.fadeOut.enabled, c.out);
+        EXPECT_EQ (settings.crossfade.fadeIn.low, c.inLow);
+        EXPECT_EQ (settings.crossfade.fadeIn.high, c.inHigh);
     }
 }
 
@@ -61,9 +61,9 @@ TEST (CrossfadeOpcodes, CurveWordsAreExact)
 {
     GroupRuntimeSettings settings;
     orvella::sfz::readCrossfade (sectionOf ("xf_cccurve=gain"), settings);
-    EXPECT_EQ (settings.ccCrossfadeCurve, orvella::CrossfadeCurve::Gain);
+    EXPECT_EQ (settings.crossfade.curve, orvella::CrossfadeCurve::Gain);
     orvella::sfz::readCrossfade (sectionOf ("xf_cccurve=Power"), settings);
-    EXPECT_EQ (settings.ccCrossfadeCurve, orvella::CrossfadeCurve::Gain);
+    EXPECT_EQ (settings.crossfade.curve, orvella::CrossfadeCurve::Gain);
 }
 
 TEST (CrossfadeOpcodes, RemovingKeepsAThirdController)
@@ -178,7 +178,7 @@ GroupSettingsEntry entry (const char* name, int controller, int low, int high, f
     e.settings.ccNumber = controller;
     e.settings.ccLow = low;
     e.settings.ccHigh = high;
-    e.settings.ccCrossfadePercent = percent;
+    e.settings.crossfade.percent = percent;
     return e;
 }
 
@@ -259,11 +259,11 @@ TEST (CrossfadeZones, DrumsStatesWriteNothing)
 TEST (CrossfadeZones, ExplicitZonesSurviveASaveAndALoad)
 {
     auto group = entry ("__orvella_group_1", 5, 10, 114);
-    group.settings.ccCrossfadeCurve = orvella::CrossfadeCurve::Gain;
-    group.settings.crossfadeInActive = true;
-    group.settings.crossfadeInHigh = 20;
-    group.settings.crossfadeOutActive = true;
-    group.settings.crossfadeOutLow = 100;
+    group.settings.crossfade.curve = orvella::CrossfadeCurve::Gain;
+    group.settings.crossfade.fadeIn.enabled = true;
+    group.settings.crossfade.fadeIn.high = 20;
+    group.settings.crossfade.fadeOut.enabled = true;
+    group.settings.crossfade.fadeOut.low = 100;
 
     auto document = orvella::sfz::parseSfzText ("<group>\n<region> sample=a.wav\n", {}).document;
     orvella::sfz::writeGroupRuntimeSettings (document.sections[0], group.settings);
@@ -276,13 +276,13 @@ TEST (CrossfadeZones, ExplicitZonesSurviveASaveAndALoad)
     ASSERT_EQ (read.size(), 1u);
     const auto& s = read[0];
     EXPECT_EQ (s.ccNumber, 5);
-    EXPECT_EQ (s.ccCrossfadeCurve, orvella::CrossfadeCurve::Gain);
-    EXPECT_TRUE (s.crossfadeInActive);
-    EXPECT_EQ (s.crossfadeInLow, 0);
-    EXPECT_EQ (s.crossfadeInHigh, 20);
-    EXPECT_TRUE (s.crossfadeOutActive);
-    EXPECT_EQ (s.crossfadeOutLow, 100);
-    EXPECT_EQ (s.crossfadeOutHigh, 127);
+    EXPECT_EQ (s.crossfade.curve, orvella::CrossfadeCurve::Gain);
+    EXPECT_TRUE (s.crossfade.fadeIn.enabled);
+    EXPECT_EQ (s.crossfade.fadeIn.low, 0);
+    EXPECT_EQ (s.crossfade.fadeIn.high, 20);
+    EXPECT_TRUE (s.crossfade.fadeOut.enabled);
+    EXPECT_EQ (s.crossfade.fadeOut.low, 100);
+    EXPECT_EQ (s.crossfade.fadeOut.high, 127);
     // Without a trigger range the group's range is read from the middles of its zones.
     EXPECT_EQ (s.ccLow, 10);
     EXPECT_EQ (s.ccHigh, 114);

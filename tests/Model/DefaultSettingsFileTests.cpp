@@ -69,8 +69,8 @@ GroupRuntimeSettings unusualSettings (int seed)
     s.keyHigh = 90;
     s.velocityLow = 20;
     s.velocityHigh = 100 + seed;
-    s.ccCrossfadePercent = 12.5f;
-    s.ccCrossfadeCurve = CrossfadeCurve::Gain;
+    s.crossfade.percent = 12.5f;
+    s.crossfade.curve = CrossfadeCurve::Gain;
     s.transpose = -7;
     s.portamentoMs = 123.25;
     s.portamentoType = PortamentoType::Repitch;
@@ -372,8 +372,8 @@ TEST_F (DefaultSettingsFileTest, StoredValuesAreClamped)
         { "ccCrossfadePercent=\"150\" ccCrossfadeCurve=\"7\"", "",
           [] (auto& s)
           {
-              EXPECT_EQ (s.ccCrossfadePercent, 100.0f);
-              EXPECT_EQ (s.ccCrossfadeCurve, CrossfadeCurve::Power);
+              EXPECT_EQ (s.crossfade.percent, 100.0f);
+              EXPECT_EQ (s.crossfade.curve, CrossfadeCurve::Power);
           } },
         { "send1=\"1.5\" send4=\"-1\"", "",
           [] (auto& s)

@@ -115,7 +115,7 @@ TEST (GroupSettingsConversion, PanelValuesPublishWithinTheirRanges)
               p.ccCrossfadePercent = std::numeric_limits<float>::quiet_NaN();
               p.portamentoMs = std::numeric_limits<float>::infinity();
           },
-          [] (const GroupRuntimeSettings& r) { return r.ccCrossfadePercent == 30.0f && r.portamentoMs == 0.0; } },
+          [] (const GroupRuntimeSettings& r) { return r.crossfade.percent == 30.0f && r.portamentoMs == 0.0; } },
     };
 
     for (const auto& c : cases)

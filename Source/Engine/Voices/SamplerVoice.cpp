@@ -148,7 +148,6 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     // Envelopes whose depth is zero and stays zero need not run.
     pitchEnvelopeUsed = std::abs (pitchEnvelopeDepth) > 0.0;
     filterEnvelopeUsed = { std::abs (envelopeDepth[0]) > 0.0, std::abs (envelopeDepth[1]) > 0.0 };
-    hasCrossfade = false;
     for (int i = 0; i < routes.count; ++i)
     {
         const auto& route = routes.routes[(size_t)i];
@@ -199,12 +198,11 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     baseGainDb = finiteOr (volumeDb, 0.0);
     basePan = std::clamp (finiteOr (pan, 0.0), -100.0, 100.0);
     velocityGain = routes.hasVelocityTrack ? velocityTrackGain (routes.velocityTrackPercent, velocity) : 1.0;
-    crossfades[0] = { r.ccController,    r.crossfadeInEnabled, r.crossfadeOutEnabled, r.crossfadeInLow,
-                      r.crossfadeInHigh, r.crossfadeOutLow,    r.crossfadeOutHigh,    toStored (r.ccCrossfadeCurve) };
-    crossfades[1] = { s.ccNumber,        s.crossfadeInActive, s.crossfadeOutActive, s.crossfadeInLow,
-                      s.crossfadeInHigh, s.crossfadeOutLow,   s.crossfadeOutHigh,   toStored (s.ccCrossfadeCurve) };
-    for (const auto& x : crossfades)
-        hasCrossfade = hasCrossfade || (x.controller >= 0 && x.controller < 128 && (x.inEnabled || x.outEnabled));
+    crossfadeCount = 0;
+    for (const auto& [controller, zones] :
+         { FollowedCrossfade{ r.ccController, r.crossfade }, FollowedCrossfade{ s.ccNumber, s.crossfade } })
+        if (controller >= 0 && controller < 128 && zones.hasZones())
+            crossfades[(size_t)crossfadeCount++] = { controller, zones };
 
     // Reader.
     auto offset = std::max<std::int64_t> (0, r.offset);
@@ -413,10 +411,9 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
 
     // Level.
     auto crossfade = 1.0f;
-    for (const auto& x : crossfades)
-        if (hasCrossfade && x.controller >= 0 && x.controller < 128 && (x.inEnabled || x.outEnabled))
-            crossfade *= crossfadeGain (perf.controllers[(size_t)x.controller], x.inEnabled, x.inLow, x.inHigh,
-                                        x.outEnabled, x.outLow, x.outHigh, x.curve);
+    for (int i = 0; i < crossfadeCount; ++i)
+        crossfade *=
+            crossfadeGain (crossfades[(size_t)i].zones, perf.controllers[(size_t)crossfades[(size_t)i].controller]);
     const auto startLevel = ampEnvelope.getValue();
     const auto endLevel = ampEnvelope.advance (n);
     const auto db = finiteOr (baseGainDb + volumeDb, -144.0);

@@ -149,15 +149,16 @@ private:
     int periodLeft = 0;
     bool firstPeriod = true;
 
-    // CC crossfades of the region and of its group, followed live.
-    struct Crossfade
+    // CC crossfades of the region and of its group, followed live; only those with a controller
+    // in 0..127 and a zone are kept.
+    struct FollowedCrossfade
     {
         int controller = -1;
-        bool inEnabled = false, outEnabled = false;
-        int inLow = 0, inHigh = 0, outLow = 127, outHigh = 127, curve = 1;
+        ControllerCrossfade zones;
     };
-    std::array<Crossfade, 2> crossfades{};
-    bool hasCrossfade = false, pitchEnvelopeUsed = false;
+    std::array<FollowedCrossfade, 2> crossfades{};
+    int crossfadeCount = 0;
+    bool pitchEnvelopeUsed = false;
     std::array<bool, 2> filterEnvelopeUsed{};
 };
 } // namespace orvella::engine

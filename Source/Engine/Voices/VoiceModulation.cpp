@@ -172,27 +172,6 @@ double velocityTrackGain (double percent, int velocity) noexcept
     return t >= 0.0 ? 1.0 - t * (1.0 - curve) : 1.0 + t * curve;
 }
 
-float crossfadeGain (int value, bool inEnabled, int inLow, int inHigh, bool outEnabled, int outLow, int outHigh,
-                     int curve) noexcept
-{
-    auto share = 1.0f;
-    if (inEnabled)
-    {
-        if (value <= inLow)
-            share = inHigh <= inLow && value >= inHigh ? 1.0f : 0.0f;
-        else if (value < inHigh)
-            share = (float)(value - inLow) / (float)(inHigh - inLow);
-    }
-    if (outEnabled)
-    {
-        if (value >= outHigh)
-            share *= outHigh <= outLow && value <= outLow ? 1.0f : 0.0f;
-        else if (value > outLow)
-            share *= (float)(outHigh - value) / (float)(outHigh - outLow);
-    }
-    return curve == 0 ? share : std::sqrt (share);
-}
-
 void VoiceRoutes::build (const GroupRuntimeSettings& s,
                          const std::array<GroupRuntimeSettings::Filter, 2>& filters) noexcept
 {

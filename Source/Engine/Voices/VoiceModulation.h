@@ -105,8 +105,4 @@ struct VoiceRoutes
 /** The gain of a velocity under an "amp_veltrack" percentage: 100 follows the square of the
     velocity, 0 ignores it, negative values invert it. */
 double velocityTrackGain (double percent, int velocity) noexcept;
-
-/** The level of a CC crossfade zone pair at a controller value; curve 0 gain, 1 power. */
-float crossfadeGain (int value, bool inEnabled, int inLow, int inHigh, bool outEnabled, int outLow, int outHigh,
-                     int curve) noexcept;
 } // namespace orvella::engine::voices

@@ -12,14 +12,16 @@ bool inRange (int value, int low, int high) noexcept
     return value >= std::min (low, high) && value <= std::max (low, high);
 }
 
-bool triggerRangePasses (int controller, int low, int high, bool inEnabled, int inLow, bool outEnabled, int outHigh,
+// A crossfaded range reaches from the start of its fade-in to the end of its fade-out.
+bool triggerRangePasses (int controller, int low, int high, const ControllerCrossfade& crossfade,
                          const PerformanceState& perf) noexcept
 {
     if (controller < 0 || controller > 127)
         return true;
     const auto value = perf.controllers[(size_t)controller];
-    if (inEnabled || outEnabled)
-        return inRange (value, inEnabled ? inLow : low, outEnabled ? outHigh : high);
+    if (crossfade.hasZones())
+        return inRange (value, crossfade.fadeIn.enabled ? crossfade.fadeIn.low : low,
+                        crossfade.fadeOut.enabled ? crossfade.fadeOut.high : high);
     return inRange (value, low, high);
 }
 } // namespace
@@ -247,15 +249,9 @@ void VoicePool::triggerNote (int regionIndex, int note, int velocity, const Grou
     const auto& perf = performance.state;
     auto gain = 1.0f;
     if (region.ccController >= 0 && region.ccController < 128)
-        gain *=
-            voices::crossfadeGain (perf.controllers[(size_t)region.ccController], region.crossfadeInEnabled,
-                                   region.crossfadeInLow, region.crossfadeInHigh, region.crossfadeOutEnabled,
-                                   region.crossfadeOutLow, region.crossfadeOutHigh, toStored (region.ccCrossfadeCurve));
+        gain *= crossfadeGain (region.crossfade, perf.controllers[(size_t)region.ccController]);
     if (settings.ccNumber >= 0 && settings.ccNumber < 128)
-        gain *= voices::crossfadeGain (perf.controllers[(size_t)settings.ccNumber], settings.crossfadeInActive,
-                                       settings.crossfadeInLow, settings.crossfadeInHigh, settings.crossfadeOutActive,
-                                       settings.crossfadeOutLow, settings.crossfadeOutHigh,
-                                       toStored (settings.ccCrossfadeCurve));
+        gain *= crossfadeGain (settings.crossfade, perf.controllers[(size_t)settings.ccNumber]);
     if (!(gain > 0.0001f))
         return;
 
@@ -401,10 +397,8 @@ void VoicePool::startRegions (int note, int velocity, bool releaseTrigger) noexc
         for (const auto& range : r.ccRanges)
             if (range.cc >= 0 && range.cc < 128 && !inRange (perf.controllers[(size_t)range.cc], range.lo, range.hi))
                 ccOk = false;
-        ccOk = ccOk && triggerRangePasses (r.ccController, r.ccLow, r.ccHigh, r.crossfadeInEnabled, r.crossfadeInLow,
-                                           r.crossfadeOutEnabled, r.crossfadeOutHigh, perf);
-        ccOk = ccOk && triggerRangePasses (s.ccNumber, s.ccLow, s.ccHigh, s.crossfadeInActive, s.crossfadeInLow,
-                                           s.crossfadeOutActive, s.crossfadeOutHigh, perf);
+        ccOk = ccOk && triggerRangePasses (r.ccController, r.ccLow, r.ccHigh, r.crossfade, perf);
+        ccOk = ccOk && triggerRangePasses (s.ccNumber, s.ccLow, s.ccHigh, s.crossfade, perf);
         if (!ccOk)
             continue;
 

@@ -634,9 +634,9 @@ TEST (VoicePoolSelection, FirstLegatoAndCrossfadeGate)
     legato.trigger = TriggerMode::Legato;
     auto faded = makeRegion (makeConstant (0.2f, 4800), "__orvella_group_2");
     faded.ccController = 1;
-    faded.crossfadeInEnabled = true;
-    faded.crossfadeInLow = 0;
-    faded.crossfadeInHigh = 64;
+    faded.crossfade.fadeIn.enabled = true;
+    faded.crossfade.fadeIn.low = 0;
+    faded.crossfade.fadeIn.high = 64;
     Rig rig ({ first, legato, faded });
     rig.render (block, { { 0, on (60) } });
     EXPECT_EQ (rig.takePlayed(), std::vector<int>{ 0 }); // the faded region is at zero gain
