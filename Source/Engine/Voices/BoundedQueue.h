@@ -12,6 +12,8 @@ namespace orvella::engine
     blocks or allocates. T must be trivially copyable. */
 template <typename T, int Capacity> class BoundedQueue
 {
+    static_assert (Capacity > 0, "a queue holds at least one value");
+
 public:
     BoundedQueue() noexcept { clear(); }
 
@@ -85,7 +87,7 @@ private:
         T value{};
     };
 
-    std::array<Cell, Capacity> cells;
+    std::array<Cell, static_cast<std::size_t> (Capacity)> cells;
     std::atomic<std::int64_t> enqueuePosition{ 0 };
     std::atomic<std::int64_t> dequeuePosition{ 0 };
 };

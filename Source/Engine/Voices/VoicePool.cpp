@@ -1,5 +1,6 @@
 #include "Engine/Voices/VoicePool.h"
 
+#include "Document/SfzGroupKeys.h"
 #include "Model/PortamentoCurve.h"
 #include "Samples/SampleData.h"
 
@@ -68,7 +69,7 @@ void VoicePool::prepare (double newSampleRate, int newBlockSize)
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     blockSize = juce::jmax (16, newBlockSize);
     for (int n = 0; n < 128; ++n)
-        noteKeys[(size_t)n] = "note:" + juce::String (n);
+        noteKeys[(size_t)n] = makeNoteKey (n);
     mixer.prepare (sampleRate, blockSize);
     releaseRetiredObjects();
 }

@@ -473,6 +473,24 @@ TEST (VoicePoolSound, VelocityFollowsTheVelocityTrackRoute)
     EXPECT_NEAR (rig.render (1024, { { 0, on (60, 64) } })[512], (64.0 / 127.0) * (64.0 / 127.0), 1e-3);
 }
 
+TEST (VoicePoolSound, CrossfadesOfTheRegionAndItsGroupFollowTheirControllers)
+{
+    const auto cc = [] (int controller, int value)
+    { return juce::MidiMessage::controllerEvent (1, controller, value); };
+    auto r = makeRegion (makeConstant (1.0f, 48000 * 2));
+    r.ccController = 1;
+    r.crossfade.curve = CrossfadeCurve::Gain;
+    r.crossfade.fadeIn = { true, 0, 64 };
+    GroupSettingsEntry g{ r.groupKey, {}, false };
+    g.settings.ccNumber = 2;
+    g.settings.crossfade.fadeOut = { true, 63, 127 }; // power curve
+    Rig rig ({ r }, { g });
+    rig.render (block, { { 0, cc (1, 32) } });
+    EXPECT_NEAR (rig.render (2048, { { 0, on (60, 64) } })[2000], 0.5f, 1e-3f); // the region's zone alone
+    EXPECT_NEAR (rig.render (4096, { { 0, cc (1, 64) }, { 0, cc (2, 95) } })[4000], std::sqrt (0.5f), 1e-3f);
+    EXPECT_NEAR (rig.render (4096, { { 0, cc (1, 16) } })[4000], 0.25f * std::sqrt (0.5f), 1e-3f);
+}
+
 TEST (VoicePoolSound, RoutesActAsTheirStoredOpcodes)
 {
     // Mod wheel to volume at depth 0.5 from -6 dB is stored as gain_cc1 = 6: +6 dB at full wheel.
