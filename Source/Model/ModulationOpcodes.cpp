@@ -136,12 +136,12 @@ void addRoute (ModulationMatrix& matrix, ModulationSource source, ModulationDest
     }
 }
 
-double clampDepth (double depth)
+double clampDepth (double depth) noexcept
 {
     return juce::jlimit (-1.0, 1.0, depth);
 }
 
-static double squaredDepth (double f)
+static double squaredDepth (double f) noexcept
 {
     return f * std::abs (f);
 }
@@ -151,14 +151,15 @@ static double rootedDepth (double d)
     return d < 0.0 ? -std::sqrt (-d) : std::sqrt (d);
 }
 
-double depthToRange (double depth, double base, double low, double high, bool squared)
+double depthToRange (double depth, double base, double low, double high, bool squared) noexcept
 {
-    auto f = clampDepth (depth);
+    // Non-finite values read as no depth and a base of 0, so the voices can pass settings as they are.
+    auto f = std::isfinite (depth) ? clampDepth (depth) : 0.0;
 
     if (squared)
         f = squaredDepth (f);
 
-    const auto b = juce::jlimit (low, high, base);
+    const auto b = juce::jlimit (low, high, std::isfinite (base) ? base : 0.0);
     return f >= 0.0 ? (high - b) * f : (b - low) * f;
 }
 
@@ -170,21 +171,21 @@ double rangeToDepth (double value, double base, double low, double high, bool ro
     return rooted ? rootedDepth (d) : d;
 }
 
-static double centsSpan (double towardsPositive, double cutoff)
+static double centsSpan (double towardsPositive, double cutoff) noexcept
 {
     const auto c = juce::jlimit (20.0, 20000.0, cutoff);
     const auto target = towardsPositive ? 20000.0 : 20.0;
     return std::abs (1200.0 * std::log2 (target / c));
 }
 
-double depthToCents (double depth, double cutoff, bool squared)
+double depthToCents (double depth, double cutoff, bool squared) noexcept
 {
-    auto f = clampDepth (depth);
+    auto f = std::isfinite (depth) ? clampDepth (depth) : 0.0;
 
     if (squared)
         f = squaredDepth (f);
 
-    return centsSpan (f >= 0.0, cutoff) * f;
+    return centsSpan (f >= 0.0, std::isfinite (cutoff) ? cutoff : 20000.0) * f;
 }
 
 double centsToDepth (double cents, double cutoff, bool rooted)

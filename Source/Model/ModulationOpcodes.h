@@ -44,10 +44,12 @@ bool isRouteActive (const ModulationRoute& route);
 /** Stores an active route in the first empty slot; a seventh route is dropped silently. */
 void addRoute (ModulationMatrix& matrix, ModulationSource source, ModulationDestination destination, double depth);
 
-double clampDepth (double depth);
-double depthToRange (double depth, double base, double low, double high, bool squared = false);
+double clampDepth (double depth) noexcept;
+/** The share of a range a depth reaches from a base: +1 reaches high, -1 low; squared for velocity. */
+double depthToRange (double depth, double base, double low, double high, bool squared = false) noexcept;
 double rangeToDepth (double value, double base, double low, double high, bool rooted = false);
-double depthToCents (double depth, double cutoff, bool squared = false);
+/** Cents from a cutoff towards 20 kHz (positive depth) or 20 Hz (negative). */
+double depthToCents (double depth, double cutoff, bool squared = false) noexcept;
 double centsToDepth (double cents, double cutoff, bool rooted = false);
 
 /** The lower bound of LFO rates: the single-precision value nearest 0.01. */

@@ -1,10 +1,15 @@
 #include "Engine/Voices/VoiceModulation.h"
 
+#include "Model/ModulationOpcodes.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace orvella::engine::voices
 {
+using sfz::depthToCents;
+using sfz::depthToRange;
+
 namespace
 {
 double clampUnit (double x) noexcept
@@ -143,25 +148,6 @@ bool isControllerSource (int s) noexcept
 {
     return s == source::modWheel || (s >= source::channelAftertouch && s <= source::polyAftertouch) ||
            (s >= source::controllerBase && s <= source::controllerBase + 127);
-}
-
-double depthToRange (double depth, double base, double low, double high, bool squared) noexcept
-{
-    auto f = clampUnit (depth);
-    if (squared)
-        f *= std::abs (f);
-    const auto b = std::clamp (std::isfinite (base) ? base : 0.0, low, high);
-    return f >= 0.0 ? (high - b) * f : (b - low) * f;
-}
-
-double depthToCents (double depth, double cutoff, bool squared) noexcept
-{
-    auto f = clampUnit (depth);
-    if (squared)
-        f *= std::abs (f);
-    const auto c = std::clamp (std::isfinite (cutoff) ? cutoff : 20000.0, 20.0, 20000.0);
-    const auto t = f >= 0.0 ? 20000.0 : 20.0;
-    return std::abs (1200.0 * std::log2 (t / c)) * f;
 }
 
 double velocityTrackGain (double percent, int velocity) noexcept

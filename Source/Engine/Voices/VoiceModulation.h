@@ -44,11 +44,6 @@ int lfoOfDepthDestination (int destinationId) noexcept;
 int lfoOfRateDestination (int destinationId) noexcept;
 bool isControllerSource (int sourceId) noexcept;
 
-/** The share of a range a depth reaches from a base: +1 reaches high, -1 low. */
-double depthToRange (double depth, double base, double low, double high, bool squared = false) noexcept;
-/** Cents from a cutoff towards 20 kHz (positive depth) or 20 Hz (negative). */
-double depthToCents (double depth, double cutoff, bool squared = false) noexcept;
-
 /** What the voice applies per unit of a route's source, in the unit of its destination. */
 enum class Target : unsigned char
 {
