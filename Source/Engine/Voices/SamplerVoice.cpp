@@ -40,34 +40,35 @@ float catmullRom (float y0, float y1, float y2, float y3, float t) noexcept
 }
 } // namespace
 
-double SamplerVoice::sourceValue (int id, const PerformanceState& perf) const noexcept
+double SamplerVoice::sourceValue (ModulationSource id, const PerformanceState& perf) const noexcept
 {
     const auto lfo = lfoOfSource (id);
     if (lfo >= 0)
         return lfoValue[(size_t)lfo];
-    switch (id)
+    switch (toStored (id))
     {
-        case source::velocity:
+        case toStored (ModulationSource::Velocity):
             return velocity / 127.0;
-        case source::modWheel:
+        case toStored (ModulationSource::ModWheel):
             return perf.controllers[1] / 127.0;
-        case source::keyAmp:
-        case source::keyFilter:
-        case source::keyPitch:
-            return (double)(note - keyRoots[(size_t)(id - source::keyAmp)]);
-        case source::channelAftertouch:
+        case toStored (ModulationSource::KeyAmp):
+        case toStored (ModulationSource::KeyFilter):
+        case toStored (ModulationSource::KeyPitch):
+            return (double)(note - keyRoots[(size_t)(toStored (id) - toStored (ModulationSource::KeyAmp))]);
+        case toStored (ModulationSource::ChannelAftertouch):
             return perf.channelAftertouch / 127.0;
-        case source::pitchBend:
+        case toStored (ModulationSource::PitchBend):
             return perf.pitchBend;
-        case source::sustain:
+        case toStored (ModulationSource::Sustain):
             return perf.controllers[64] / 127.0;
-        case source::polyAftertouch:
+        case toStored (ModulationSource::PolyAftertouch):
             return perf.polyAftertouch[(size_t)juce::jlimit (0, 127, note)] / 127.0;
         default:
             break;
     }
-    if (id >= source::controllerBase && id <= source::controllerBase + 127)
-        return perf.controllers[(size_t)(id - source::controllerBase)] / 127.0;
+    const auto controller = toStored (id) - toStored (ModulationSource::Controller0);
+    if (controller >= 0 && controller <= 127)
+        return perf.controllers[(size_t)controller] / 127.0;
     return 0.0;
 }
 

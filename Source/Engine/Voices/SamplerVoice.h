@@ -99,7 +99,7 @@ public:
 
 private:
     void updateControl (const PerformanceState& performance) noexcept;
-    double sourceValue (int sourceId, const PerformanceState& performance) const noexcept;
+    double sourceValue (ModulationSource source, const PerformanceState& performance) const noexcept;
     template <bool cubic> int readDirect (float* l, float* r, int n) noexcept;
     template <bool cubic> int readPaged (float* l, float* r, int n) noexcept;
     void finish() noexcept;

@@ -19,77 +19,77 @@ double clampUnit (double x) noexcept
 
 bool isActive (const GroupRuntimeSettings::ModulationRoute& r) noexcept
 {
-    return toStored (r.source) != source::none && toStored (r.destination) != 0 &&
-           (std::abs (r.depth) > 0.0001 || toStored (r.destination) == destination::filter1EnvelopeDepth ||
-            toStored (r.destination) == destination::filter2EnvelopeDepth);
+    return r.source != ModulationSource::None && r.destination != ModulationDestination::None &&
+           (std::abs (r.depth) > 0.0001 || r.destination == ModulationDestination::Filter1EnvelopeDepth ||
+            r.destination == ModulationDestination::Filter2EnvelopeDepth);
 }
 
-int envelopeField (int dest, int& envelope, int filterIndex) noexcept
+int envelopeField (ModulationDestination dest, int& envelope, int filterIndex) noexcept
 {
     // field ids: 1 attack, 3 hold, 4 decay1, 6 sustain1, 7 decay2, 9 sustain2, 10 release
-    switch (dest)
+    switch (toStored (dest))
     {
-        case 3:
+        case toStored (ModulationDestination::AmpAttack):
             envelope = 0;
             return 1;
-        case 4:
+        case toStored (ModulationDestination::AmpHold):
             envelope = 0;
             return 3;
-        case 5:
+        case toStored (ModulationDestination::AmpDecay1):
             envelope = 0;
             return 4;
-        case 6:
+        case toStored (ModulationDestination::AmpSustain1):
             envelope = 0;
             return 6;
-        case 7:
+        case toStored (ModulationDestination::AmpRelease):
             envelope = 0;
             return 10;
-        case 33:
+        case toStored (ModulationDestination::AmpDecay2):
             envelope = 0;
             return 7;
-        case 34:
+        case toStored (ModulationDestination::AmpSustain2):
             envelope = 0;
             return 9;
-        case 17:
+        case toStored (ModulationDestination::FilterAttack):
             envelope = 1 + filterIndex;
             return 1;
-        case 18:
+        case toStored (ModulationDestination::FilterHold):
             envelope = 1 + filterIndex;
             return 3;
-        case 19:
+        case toStored (ModulationDestination::FilterDecay1):
             envelope = 1 + filterIndex;
             return 4;
-        case 20:
+        case toStored (ModulationDestination::FilterSustain1):
             envelope = 1 + filterIndex;
             return 6;
-        case 21:
+        case toStored (ModulationDestination::FilterRelease):
             envelope = 1 + filterIndex;
             return 10;
-        case 35:
+        case toStored (ModulationDestination::FilterDecay2):
             envelope = 1 + filterIndex;
             return 7;
-        case 36:
+        case toStored (ModulationDestination::FilterSustain2):
             envelope = 1 + filterIndex;
             return 9;
-        case 28:
+        case toStored (ModulationDestination::PitchAttack):
             envelope = 3;
             return 1;
-        case 29:
+        case toStored (ModulationDestination::PitchHold):
             envelope = 3;
             return 3;
-        case 30:
+        case toStored (ModulationDestination::PitchDecay1):
             envelope = 3;
             return 4;
-        case 31:
+        case toStored (ModulationDestination::PitchSustain1):
             envelope = 3;
             return 6;
-        case 32:
+        case toStored (ModulationDestination::PitchRelease):
             envelope = 3;
             return 10;
-        case 37:
+        case toStored (ModulationDestination::PitchDecay2):
             envelope = 3;
             return 7;
-        case 38:
+        case toStored (ModulationDestination::PitchSustain2):
             envelope = 3;
             return 9;
         default:
@@ -106,48 +106,50 @@ double envelopeFieldValue (const GroupRuntimeSettings::Envelope& e, int field) n
 }
 } // namespace
 
-int lfoOfDepthDestination (int d) noexcept
+int lfoOfDepthDestination (ModulationDestination d) noexcept
 {
-    switch (d)
+    switch (toStored (d))
     {
-        case 9:
+        case toStored (ModulationDestination::Lfo1Depth):
             return 0;
-        case 22:
+        case toStored (ModulationDestination::Lfo2Depth):
             return 1;
-        case 25:
+        case toStored (ModulationDestination::Lfo3Depth):
             return 2;
-        case 39:
+        case toStored (ModulationDestination::Lfo4Depth):
             return 3;
-        case 41:
+        case toStored (ModulationDestination::Lfo5Depth):
             return 4;
         default:
             return -1;
     }
 }
 
-int lfoOfRateDestination (int d) noexcept
+int lfoOfRateDestination (ModulationDestination d) noexcept
 {
-    switch (d)
+    switch (toStored (d))
     {
-        case 10:
+        case toStored (ModulationDestination::Lfo1Rate):
             return 0;
-        case 23:
+        case toStored (ModulationDestination::Lfo2Rate):
             return 1;
-        case 26:
+        case toStored (ModulationDestination::Lfo3Rate):
             return 2;
-        case 40:
+        case toStored (ModulationDestination::Lfo4Rate):
             return 3;
-        case 42:
+        case toStored (ModulationDestination::Lfo5Rate):
             return 4;
         default:
             return -1;
     }
 }
 
-bool isControllerSource (int s) noexcept
+bool isControllerSource (ModulationSource source) noexcept
 {
-    return s == source::modWheel || (s >= source::channelAftertouch && s <= source::polyAftertouch) ||
-           (s >= source::controllerBase && s <= source::controllerBase + 127);
+    const auto s = toStored (source);
+    return source == ModulationSource::ModWheel ||
+           (s >= toStored (ModulationSource::ChannelAftertouch) && s <= toStored (ModulationSource::PolyAftertouch)) ||
+           (s >= toStored (ModulationSource::Controller0) && s <= toStored (ModulationSource::Controller0) + 127);
 }
 
 double velocityTrackGain (double percent, int velocity) noexcept
@@ -162,12 +164,12 @@ void VoiceRoutes::build (const GroupRuntimeSettings& s,
                          const std::array<GroupRuntimeSettings::Filter, 2>& filters) noexcept
 {
     *this = VoiceRoutes();
-    const auto add = [this] (int src, Target target, int index, double amount)
+    const auto add = [this] (ModulationSource src, Target target, int index, double amount)
     {
         if (count < (int)routes.size() && std::isfinite (amount))
             routes[(size_t)count++] = { src, target, index, (float)amount };
     };
-    const auto addEnvelope = [this] (int src, int envelope, int field, double amount)
+    const auto addEnvelope = [this] (ModulationSource src, int envelope, int field, double amount)
     {
         if (envelopeCount < (int)envelopeRoutes.size() && std::isfinite (amount))
             envelopeRoutes[(size_t)envelopeCount++] = { src, envelope, field, amount };
@@ -184,12 +186,12 @@ void VoiceRoutes::build (const GroupRuntimeSettings& s,
         {
             if (!isActive (r))
                 continue;
-            const auto depthLfo = lfoOfDepthDestination (toStored (r.destination));
-            if (depthLfo >= 0 && (isControllerSource (toStored (r.source))))
+            const auto depthLfo = lfoOfDepthDestination (r.destination);
+            if (depthLfo >= 0 && (isControllerSource (r.source)))
                 lfoDepthByController[(size_t)depthLfo] = true;
-            if (toStored (r.source) == source::lfo2 && (m == 1 || m == 2))
+            if (r.source == ModulationSource::Lfo2 && (m == 1 || m == 2))
                 lfo2RoutedInMatrix[m - 1] = true;
-            const auto lfoSource = lfoOfSource (toStored (r.source));
+            const auto lfoSource = lfoOfSource (r.source);
             if (lfoSource >= 0)
                 lfoInUse[(size_t)lfoSource] = true;
         }
@@ -202,11 +204,12 @@ void VoiceRoutes::build (const GroupRuntimeSettings& s,
             if (!isActive (r))
                 continue;
             const auto d = r.depth;
-            const auto src = toStored (r.source);
-            const auto dest = toStored (r.destination);
-            const auto isVelocity = src == source::velocity;
+            const auto src = r.source;
+            const auto dest = r.destination;
+            const auto isVelocity = src == ModulationSource::Velocity;
             const auto lfo = lfoOfSource (src);
-            const auto isKey = src == source::keyAmp || src == source::keyFilter || src == source::keyPitch;
+            const auto isKey = src == ModulationSource::KeyAmp || src == ModulationSource::KeyFilter ||
+                               src == ModulationSource::KeyPitch;
             const auto isController = isControllerSource (src);
 
             // Envelope stages and envelope depths: velocity and controllers only.
@@ -226,24 +229,25 @@ void VoiceRoutes::build (const GroupRuntimeSettings& s,
                 }
                 continue;
             }
-            if (dest == destination::filter1EnvelopeDepth || dest == destination::filter2EnvelopeDepth ||
-                dest == destination::pitchEnvelopeDepth)
+            if (dest == ModulationDestination::Filter1EnvelopeDepth ||
+                dest == ModulationDestination::Filter2EnvelopeDepth ||
+                dest == ModulationDestination::PitchEnvelopeDepth)
             {
                 if (isVelocity || isController)
                 {
-                    if (dest == destination::pitchEnvelopeDepth)
+                    if (dest == ModulationDestination::PitchEnvelopeDepth)
                         add (src, Target::pitchEnvelopeCents, 0,
                              depthToRange (d, s.pitchEnvelopeDepthCents, -12000.0, 12000.0, isVelocity));
                     else
                     {
-                        const auto fi = dest == destination::filter1EnvelopeDepth ? 0 : 1;
+                        const auto fi = dest == ModulationDestination::Filter1EnvelopeDepth ? 0 : 1;
                         add (src, Target::filterEnvelopeCents, fi,
                              depthToRange (d, filters[(size_t)fi].depth, -12000.0, 12000.0, isVelocity));
                     }
                 }
                 continue;
             }
-            if (dest == destination::portamentoTime)
+            if (dest == ModulationDestination::PortamentoTime)
             {
                 if (m == 3)
                     add (src, Target::portamentoTimeShare, 0, clampUnit (d));
@@ -252,32 +256,33 @@ void VoiceRoutes::build (const GroupRuntimeSettings& s,
 
             if (isVelocity)
             {
-                if (dest == destination::volume)
+                if (dest == ModulationDestination::Volume)
                 {
                     hasVelocityTrack = true; // the same opcode: the last route wins
                     velocityTrackPercent = clampUnit (d) * 100.0;
                 }
-                else if (dest == destination::cutoff1 || dest == destination::cutoff2)
+                else if (dest == ModulationDestination::Cutoff1 || dest == ModulationDestination::Cutoff2)
                 {
-                    const auto fi = dest == destination::cutoff1 ? 0 : 1;
+                    const auto fi = dest == ModulationDestination::Cutoff1 ? 0 : 1;
                     add (src, Target::cutoffCents, fi, depthToCents (d, filters[(size_t)fi].cutoff, true));
                 }
-                else if (dest == destination::pitch)
+                else if (dest == ModulationDestination::Pitch)
                     add (src, Target::pitchCents, 0, depthToRange (d, s.tuneCents, -1200.0, 1200.0, true));
                 continue;
             }
 
             if (isKey)
             {
-                const auto root = std::clamp (s.keytrackRoots[(size_t)(src - source::keyAmp)], 0, 127);
+                const auto root = std::clamp (
+                    s.keytrackRoots[(size_t)(toStored (src) - toStored (ModulationSource::KeyAmp))], 0, 127);
                 const auto perKey = 1.0 / std::max (127 - root, 1);
-                if (dest == destination::volume)
+                if (dest == ModulationDestination::Volume)
                     add (src, Target::volumeDb, 0, depthToRange (d, s.volumeDb, -96.0, 6.0) * perKey);
-                else if (dest == destination::pan)
+                else if (dest == ModulationDestination::Pan)
                     add (src, Target::pan, 0, depthToRange (d, s.pan, -100.0, 100.0) * perKey);
-                else if (dest == destination::cutoff1 || dest == destination::cutoff2)
+                else if (dest == ModulationDestination::Cutoff1 || dest == ModulationDestination::Cutoff2)
                 {
-                    const auto fi = dest == destination::cutoff1 ? 0 : 1;
+                    const auto fi = dest == ModulationDestination::Cutoff1 ? 0 : 1;
                     add (src, Target::cutoffCents, fi, depthToCents (d, filters[(size_t)fi].cutoff) * perKey);
                 }
                 continue;
@@ -306,32 +311,33 @@ void VoiceRoutes::build (const GroupRuntimeSettings& s,
                     add (src, Target::lfoDepthFromController, depthLfo, clampUnit (d));
                     // LFO 2 driven by a controller without a route of its own sweeps the whole range.
                     if (depthLfo == 1 && (m == 1 || m == 2) && !lfo2RoutedInMatrix[m - 1])
-                        add (source::lfo2, Target::cutoffCents, (int)m - 1, depthToCents (1.0, filters[m - 1].cutoff));
+                        add (ModulationSource::Lfo2, Target::cutoffCents, (int)m - 1,
+                             depthToCents (1.0, filters[m - 1].cutoff));
                 }
                 continue;
             }
 
-            switch (dest)
+            switch (toStored (dest))
             {
-                case destination::volume:
+                case toStored (ModulationDestination::Volume):
                     add (src, Target::volumeDb, 0, depthToRange (d, s.volumeDb, -96.0, 6.0));
                     break;
-                case destination::pan:
+                case toStored (ModulationDestination::Pan):
                     add (src, Target::pan, 0, depthToRange (d, s.pan, -100.0, 100.0));
                     break;
-                case destination::cutoff1:
+                case toStored (ModulationDestination::Cutoff1):
                     add (src, Target::cutoffCents, 0, depthToCents (d, filters[0].cutoff));
                     break;
-                case destination::cutoff2:
+                case toStored (ModulationDestination::Cutoff2):
                     add (src, Target::cutoffCents, 1, depthToCents (d, filters[1].cutoff));
                     break;
-                case destination::resonance1:
+                case toStored (ModulationDestination::Resonance1):
                     add (src, Target::resonanceDb, 0, depthToRange (d, filters[0].resonance, 0.0, 40.0));
                     break;
-                case destination::resonance2:
+                case toStored (ModulationDestination::Resonance2):
                     add (src, Target::resonanceDb, 1, depthToRange (d, filters[1].resonance, 0.0, 40.0));
                     break;
-                case destination::pitch:
+                case toStored (ModulationDestination::Pitch):
                     add (src, Target::pitchCents, 0,
                          lfo >= 0 ? clampUnit (d) * 1200.0 : depthToRange (d, s.tuneCents, -1200.0, 1200.0));
                     break;

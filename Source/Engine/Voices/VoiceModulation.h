@@ -6,43 +6,30 @@
 
 namespace orvella::engine::voices
 {
-/** Source and destination ids of a modulation route. */
-namespace source
+/** The LFO (0..4) a source names, or -1. */
+inline int lfoOfSource (ModulationSource source) noexcept
 {
-constexpr int none = 1, lfo1 = 2, lfo2 = 3, lfo3 = 4, velocity = 5, modWheel = 6, lfo4 = 7, lfo5 = 8;
-constexpr int keyAmp = 9, keyFilter = 10, keyPitch = 11, channelAftertouch = 12, pitchBend = 13, sustain = 14;
-constexpr int polyAftertouch = 15, controllerBase = 100;
-} // namespace source
-
-namespace destination
-{
-constexpr int volume = 1, pan = 2, cutoff1 = 11, resonance1 = 12, filter1EnvelopeDepth = 13, cutoff2 = 14;
-constexpr int resonance2 = 15, filter2EnvelopeDepth = 16, pitch = 24, pitchEnvelopeDepth = 27, portamentoTime = 43;
-} // namespace destination
-
-/** The LFO (0..4) a source id names, or -1. */
-inline int lfoOfSource (int sourceId) noexcept
-{
-    switch (sourceId)
+    switch (toStored (source))
     {
-        case source::lfo1:
+        case toStored (ModulationSource::Lfo1):
             return 0;
-        case source::lfo2:
+        case toStored (ModulationSource::Lfo2):
             return 1;
-        case source::lfo3:
+        case toStored (ModulationSource::Lfo3):
             return 2;
-        case source::lfo4:
+        case toStored (ModulationSource::Lfo4):
             return 3;
-        case source::lfo5:
+        case toStored (ModulationSource::Lfo5):
             return 4;
         default:
             return -1;
     }
 }
-/** The LFO (0..4) whose depth or rate a destination id names, or -1. */
-int lfoOfDepthDestination (int destinationId) noexcept;
-int lfoOfRateDestination (int destinationId) noexcept;
-bool isControllerSource (int sourceId) noexcept;
+/** The LFO (0..4) whose depth or rate a destination names, or -1. */
+int lfoOfDepthDestination (ModulationDestination destination) noexcept;
+int lfoOfRateDestination (ModulationDestination destination) noexcept;
+/** The mod wheel, aftertouch, pitch bend, sustain and MIDI controllers 0..127. */
+bool isControllerSource (ModulationSource source) noexcept;
 
 /** What the voice applies per unit of a route's source, in the unit of its destination. */
 enum class Target : unsigned char
@@ -63,7 +50,7 @@ enum class Target : unsigned char
 
 struct ScaledRoute
 {
-    int source = source::none;
+    ModulationSource source = ModulationSource::None;
     Target target = Target::volumeDb;
     int index = 0; // filter 0/1 or LFO 0..4
     float amount = 0.0f;
@@ -73,7 +60,7 @@ struct ScaledRoute
     2 filter 2, 3 pitch; field 0..11 as in GroupRuntimeSettings::Envelope. */
 struct EnvelopeRoute
 {
-    int source = source::none;
+    ModulationSource source = ModulationSource::None;
     int envelope = 0;
     int field = 0;
     double amount = 0.0; // change at full source

@@ -34,24 +34,25 @@ double VoicePool::portamentoTimeFactor (const GroupRuntimeSettings& settings, in
     auto share = 0.0;
     for (const auto& route : settings.pitchMatrix)
     {
-        if (toStored (route.destination) != voices::destination::portamentoTime ||
-            toStored (route.source) == voices::source::none || !(std::abs (route.depth) > 0.0001))
+        if (route.destination != ModulationDestination::PortamentoTime || route.source == ModulationSource::None ||
+            !(std::abs (route.depth) > 0.0001))
             continue;
         const auto depth = juce::jlimit (-1.0, 1.0, route.depth);
-        const auto id = toStored (route.source);
+        const auto id = route.source;
         auto value = 0.0;
-        if (id == voices::source::velocity)
+        if (id == ModulationSource::Velocity)
             value = velocity / 127.0;
-        else if (id == voices::source::modWheel)
+        else if (id == ModulationSource::ModWheel)
             value = perf.controllers[1] / 127.0;
-        else if (id == voices::source::channelAftertouch)
+        else if (id == ModulationSource::ChannelAftertouch)
             value = perf.channelAftertouch / 127.0;
-        else if (id == voices::source::pitchBend)
+        else if (id == ModulationSource::PitchBend)
             value = perf.pitchBend;
-        else if (id == voices::source::sustain)
+        else if (id == ModulationSource::Sustain)
             value = perf.controllers[64] / 127.0;
-        else if (id >= voices::source::controllerBase && id < voices::source::controllerBase + 128)
-            value = perf.controllers[(size_t)(id - voices::source::controllerBase)] / 127.0;
+        else if (const auto controller = toStored (id) - toStored (ModulationSource::Controller0);
+                 controller >= 0 && controller < 128)
+            value = perf.controllers[(size_t)controller] / 127.0;
         share += depth * value;
     }
     return juce::jmax (0.0, 1.0 + share);
