@@ -32,7 +32,7 @@ int roundToController (double value)
 
 int roundedMidpoint (const CrossfadeRange& range)
 {
-    return juce::jlimit (0, 127, (int)std::round ((range.low + range.high) / 2.0));
+    return juce::jlimit (0, 127, (int)std::round ((range.zone.low + range.zone.high) / 2.0));
 }
 } // namespace
 
@@ -63,9 +63,8 @@ CrossfadeRange findCrossfadeRange (const SfzSection& section, const juce::String
 
     CrossfadeRange range;
     range.controller = remembered;
-    range.low = juce::jlimit (0, 127, juce::jmin (*low, *high));
-    range.high = juce::jlimit (0, 127, juce::jmax (*low, *high));
-    range.found = true;
+    range.zone = { true, juce::jlimit (0, 127, juce::jmin (*low, *high)),
+                   juce::jlimit (0, 127, juce::jmax (*low, *high)) };
     return range;
 }
 
@@ -81,41 +80,37 @@ void readCrossfade (const SfzSection& section, GroupRuntimeSettings& settings)
     const auto c0 = settings.ccNumber;
     const auto hadController = c0 >= 0 && c0 <= 127;
     auto in = findCrossfadeRange (section, "xfin_locc", "xfin_hicc", c0);
-    auto out = findCrossfadeRange (section, "xfout_locc", "xfout_hicc", in.found ? in.controller : c0);
+    auto out = findCrossfadeRange (section, "xfout_locc", "xfout_hicc", in.zone.enabled ? in.controller : c0);
 
-    if (!in.found && !out.found)
+    if (!in.zone.enabled && !out.zone.enabled)
     {
         if (hadController)
             return;
 
         out = findCrossfadeRange (section, "xfout_locc", "xfout_hicc", -1);
 
-        if (out.found)
+        if (out.zone.enabled)
             in = findCrossfadeRange (section, "xfin_locc", "xfin_hicc", out.controller);
     }
 
-    const auto controller = in.found ? in.controller : out.controller;
+    const auto controller = in.zone.enabled ? in.controller : out.controller;
 
     if (controller < 0 || controller > 127)
         return;
 
     settings.ccNumber = controller;
 
-    if (in.found)
+    if (in.zone.enabled)
     {
-        settings.crossfade.fadeIn.enabled = true;
-        settings.crossfade.fadeIn.low = in.low;
-        settings.crossfade.fadeIn.high = in.high;
+        settings.crossfade.fadeIn = in.zone;
 
         if (!hadController)
             settings.ccLow = roundedMidpoint (in);
     }
 
-    if (out.found)
+    if (out.zone.enabled)
     {
-        settings.crossfade.fadeOut.enabled = true;
-        settings.crossfade.fadeOut.low = out.low;
-        settings.crossfade.fadeOut.high = out.high;
+        settings.crossfade.fadeOut = out.zone;
 
         if (!hadController)
             settings.ccHigh = roundedMidpoint (out);

@@ -7,13 +7,11 @@
 
 namespace orvella::sfz
 {
-/** One crossfade zone found in a section (fade-in or fade-out). */
+/** One crossfade zone found in a section (fade-in or fade-out); zone.enabled when found. */
 struct CrossfadeRange
 {
     int controller = -1;
-    int low = 0;
-    int high = 0;
-    bool found = false;
+    CrossfadeZone zone;
 };
 
 /** The zone of one kind; the last matching opcode decides the controller (wanted -1: any). */

@@ -200,10 +200,13 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     basePan = std::clamp (finiteOr (pan, 0.0), -100.0, 100.0);
     velocityGain = routes.hasVelocityTrack ? velocityTrackGain (routes.velocityTrackPercent, velocity) : 1.0;
     crossfadeCount = 0;
-    for (const auto& [controller, zones] :
-         { FollowedCrossfade{ r.ccController, r.crossfade }, FollowedCrossfade{ s.ccNumber, s.crossfade } })
+    const auto follow = [this] (int controller, const ControllerCrossfade& zones) noexcept
+    {
         if (controller >= 0 && controller < 128 && zones.hasZones())
             crossfades[(size_t)crossfadeCount++] = { controller, zones };
+    };
+    follow (r.ccController, r.crossfade);
+    follow (s.ccNumber, s.crossfade);
 
     // Reader.
     auto offset = std::max<std::int64_t> (0, r.offset);
