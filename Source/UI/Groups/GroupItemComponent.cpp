@@ -389,17 +389,7 @@ void GroupItemComponent::nameEdited()
 
 void GroupItemComponent::switchClicked()
 {
-    const bool state = enableSwitch->getToggleState();
-    if (state == enabled)
-    {
-        enableSwitch->setToggleState (enabled, juce::dontSendNotification);
-        return;
-    }
-    enabled = state;
-    enableSwitch->setToggleState (enabled, juce::dontSendNotification);
-    updateNameStyle();
-    if (onEnableChanged)
-        onEnableChanged (state);
-    repaint();
+    // The switch has already toggled itself; the row takes its state as a user change.
+    setGroupEnabled (enableSwitch->getToggleState(), true);
 }
 } // namespace orvella::ui

@@ -1,22 +1,15 @@
 #include "UI/Groups/GroupListEntries.h"
 
+#include "GroupsPanelTestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvella;
 using namespace orvella::ui;
+using orvella::uitest::makeCopy;
 
 namespace
 {
-InstrumentStructure::RoundRobinCopy copy (juce::String label, int mode, int position, std::vector<int> regions)
-{
-    InstrumentStructure::RoundRobinCopy c;
-    c.label = std::move (label);
-    c.mode = mode;
-    c.position = position;
-    c.regions = std::move (regions);
-    return c;
-}
-
 InstrumentStructure::GroupEntry group (juce::String name, int id, std::vector<int> regions,
                                        std::vector<InstrumentStructure::RoundRobinCopy> copies,
                                        juce::String family = {})
@@ -66,25 +59,26 @@ TEST (GroupListEntries, RowsOfGroupsAndTheirCopies)
     };
     const Case cases[] = {
         { "copies sorted by their smallest region",
-          { group ("A", 3, { 0 }, {}), group ("B", 7, {}, { copy ("B1", 1, 0, { 5 }), copy ("B2", 1, 0, { 2 }) }) },
+          { group ("A", 3, { 0 }, {}),
+            group ("B", 7, {}, { makeCopy ("B1", 1, 0, { 5 }), makeCopy ("B2", 1, 0, { 2 }) }) },
           { { "A", 3, -1, 0, false, 0, 0 },
             { "B", 7, -1, 0, false, 0, 0 },
             { "B2", 0, 1, 1, true, 1, 1 },
             { "B1", 0, 1, 1, true, 1, 2 } } },
         { "a family group that is one copy gives one row",
-          { group ("Snare", 4, {}, { copy ("S", 2, 3, { 1 }) }, "fam") },
+          { group ("Snare", 4, {}, { makeCopy ("S", 2, 3, { 1 }) }, "fam") },
           { { "Snare", 4, -1, 0, false, 2, 3 } } },
         { "the same group outside a family lists its copy",
-          { group ("Snare", 4, {}, { copy ("S", 2, 3, { 1 }) }) },
+          { group ("Snare", 4, {}, { makeCopy ("S", 2, 3, { 1 }) }) },
           { { "Snare", 4, -1, 0, false, 0, 0 }, { "S", 0, 0, 1, true, 2, 3 } } },
         { "a first copy stands for the own regions",
-          { group ("G", 1, { 0, 1 }, { copy ("", 1, 0, { 4 }) }) },
+          { group ("G", 1, { 0, 1 }, { makeCopy ("", 1, 0, { 4 }) }) },
           { { "G", 1, -1, 0, false, 0, 0 }, { "G", 0, 0, 1, true, 1, 2 } } },
         { "own regions get a row of their own",
-          { group ("G", 1, { 0 }, { copy ("R", 2, 0, { 4 }) }) },
+          { group ("G", 1, { 0 }, { makeCopy ("R", 2, 0, { 4 }) }) },
           { { "G", 1, -1, 0, false, 0, 0 }, { "G", 0, 0, 1, true, 1, 1 }, { "R", 0, 0, 1, true, 2, 3 } } },
         { "copies without regions sort last in stable order",
-          { group ("G", 2, {}, { copy ("E1", 1, 0, {}), copy ("X", 1, 0, { 9 }), copy ("E2", 1, 0, {}) }) },
+          { group ("G", 2, {}, { makeCopy ("E1", 1, 0, {}), makeCopy ("X", 1, 0, { 9 }), makeCopy ("E2", 1, 0, {}) }) },
           { { "G", 2, -1, 0, false, 0, 0 },
             { "X", 0, 0, 1, true, 1, 1 },
             { "E1", 0, 0, 1, true, 1, 2 },

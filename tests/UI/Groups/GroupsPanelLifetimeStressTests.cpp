@@ -17,7 +17,8 @@ class GroupsPanelLifetimeStress : public GroupsPanelTest
 
 TEST_F (GroupsPanelLifetimeStress, DropWhoseAnswerRebuildsTheRows)
 {
-    const auto structure = [] (bool swapped) {
+    const auto structure = [] (bool swapped)
+    {
         return swapped ? makeStructure ({ { "B", 2 }, { "A", 1 }, { "C", 3 } })
                        : makeStructure ({ { "A", 1 }, { "B", 2 }, { "C", 3 } });
     };
@@ -25,7 +26,8 @@ TEST_F (GroupsPanelLifetimeStress, DropWhoseAnswerRebuildsTheRows)
     for (int round = 0; round < 20; ++round)
     {
         const bool swap = round % 2 == 0;
-        panel->onReorderToneGroups = [&, swap] (const std::vector<int>& keys) -> std::optional<std::vector<int>> {
+        panel->onReorderToneGroups = [&, swap] (const std::vector<int>& keys) -> std::optional<std::vector<int>>
+        {
             panel->setInstrumentStructure (structure (swap)); // deletes the row whose mouseUp is running
             return keys;
         };
@@ -47,7 +49,8 @@ TEST_F (GroupsPanelLifetimeStress, MenuActionsAfterThePanelIsGone)
     panel->setInstrumentStructure (makeStructure ({ { "A", 1 }, { "B", 2 } }));
     int calls = 0;
     panel->canPasteGroup = [] { return true; };
-    panel->getClipboardGroup = [&] {
+    panel->getClipboardGroup = [&]
+    {
         ++calls;
         return std::optional<GroupActionIndexModel::ClipboardGroup> ({ 1, "A", true });
     };
