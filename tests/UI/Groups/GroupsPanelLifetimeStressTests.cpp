@@ -67,3 +67,25 @@ TEST_F (GroupsPanelLifetimeStress, MenuActionsAfterThePanelIsGone)
             item.action();
     EXPECT_EQ (calls, 0);
 }
+
+TEST_F (GroupsPanelLifetimeStress, OpenMenusOutliveTheirPanel)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    DesktopWindow window (320, 620);
+    window.content().addAndMakeVisible (*panel);
+    ASSERT_TRUE (pumpUntil ([this] { return panel->isShowing(); }));
+    int pastes = 0;
+    panel->canPasteGroup = [] { return true; };
+    panel->onPasteGroup = [&] (int, const juce::String&) { return ++pastes > 0; };
+
+    auto& row = *panel->getRow (0);
+    panel->showGroupContextMenu (row, row.getScreenBounds().getCentre());
+    panel->showEmptyContextMenu (panel->getScreenBounds().getCentre());
+    panel->showDrumNoteMenu (40, panel->getScreenBounds().getCentre());
+    pumpFor (50);
+    panel.reset(); // the menus' targets go while the menus are open
+    pumpFor (50);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpFor (50);
+    EXPECT_EQ (pastes, 0);
+}
