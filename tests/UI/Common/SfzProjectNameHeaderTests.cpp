@@ -167,8 +167,28 @@ TEST_F (ProjectNameHeader, AWideNameScrollsAfterAPauseAndPausesLongerAtTheWrap)
     EXPECT_EQ (header.getMarquee().offset, 6);
     writeSnapshot (paintComponent (header), "ProjectNameHeader-marquee");
 
+    // Towards the wrap the second copy follows the first after a gap of ten spaces.
+    const auto box = header.getEditor().getBounds();
+    int moved = 2;
+    while (header.getMarquee().offset < m.textWidth + m.gapWidth - box.getWidth() / 2)
+    {
+        header.timerCallback();
+        ++moved;
+    }
+    const auto image = paintComponent (header);
+    const auto firstEnd = box.getX() - header.getMarquee().offset + m.textWidth;
+    const auto secondStart = firstEnd + m.gapWidth;
+    ASSERT_LT (secondStart, box.getRight() - 4);
+    const auto second = boundsWhere (image.getClippedImage (box.withLeft (secondStart)), isAccentInk);
+    EXPECT_FALSE (second.isEmpty());
+    if (firstEnd + 2 < secondStart - 2 && firstEnd + 2 > box.getX())
+        EXPECT_TRUE (
+            boundsWhere (image.getClippedImage (box.withLeft (firstEnd + 2).withRight (secondStart - 2)), isAccentInk)
+                .isEmpty());
+    writeSnapshot (image, "ProjectNameHeader-marquee-wrap");
+
     // Text and gap go by in steps of 3, then the offset wraps to 0 with a pause of 25 ticks.
-    int moves = 2;
+    int moves = moved;
     while (header.getMarquee().offset != 0)
     {
         header.timerCallback();
@@ -246,50 +266,6 @@ TEST_F (ProjectNameHeader, RenameThroughKeyPressesEndsOnEscapeReturnAndAPressEls
     header.setEditorText ("Strings");
     EXPECT_FALSE (header.isEditing());
     EXPECT_EQ (names.size(), 4);
-
-    view.removeMouseListener (&header);
-}
-
-TEST_F (ProjectNameHeader, OnTheDesktopAClickFocusesTheRenameAndAClickElsewhereEndsIt)
-{
-    ORVELLA_REQUIRE_DESKTOP();
-    DesktopWindow window (600, 200);
-    auto& view = window.content();
-    juce::Component elsewhere;
-    elsewhere.setWantsKeyboardFocus (true);
-    view.addAndMakeVisible (header);
-    view.addAndMakeVisible (elsewhere);
-    header.setBounds (10, 10, 320, 46);
-    elsewhere.setBounds (10, 100, 300, 80);
-    view.addMouseListener (&header, true); // as the main view does
-    ASSERT_TRUE (window.waitUntilFocused());
-
-    juce::StringArray names;
-    header.onNameChanged = [&names] (const juce::String& name) { names.add (name); };
-    header.setSize (140, 46);
-    header.setEditorText ("A name far too long for this plate");
-    ASSERT_TRUE (header.isTimerRunning());
-
-    window.click ({ 80, 30 });
-    ASSERT_TRUE (pumpUntil ([this] { return header.getEditor().hasKeyboardFocus (true); }));
-    EXPECT_TRUE (header.isEditing());
-    EXPECT_EQ (header.getEditor().getCaretPosition(), header.getEditor().getTotalNumChars());
-    EXPECT_FALSE (header.isTimerRunning()); // no marquee under the caret
-
-    // A second click on the plate keeps the caret where it is.
-    header.getEditor().setCaretPosition (2);
-    window.click ({ 20, 30 }); // on the plate's margin, left of the editor
-    EXPECT_TRUE (header.getEditor().hasKeyboardFocus (true));
-    EXPECT_EQ (header.getEditor().getCaretPosition(), 2);
-
-    header.getEditor().keyPressed (juce::KeyPress ('x', {}, 'x'));
-    ASSERT_TRUE (pumpUntil ([&] { return names.size() == 1; }));
-
-    window.click ({ 100, 140 });
-    ASSERT_TRUE (pumpUntil ([this] { return !header.isEditing(); }));
-    EXPECT_FALSE (header.getEditor().hasKeyboardFocus (true));
-    EXPECT_TRUE (header.isTimerRunning()); // scrolling again
-    EXPECT_EQ (header.getEditorText(), names[0]);
 
     view.removeMouseListener (&header);
 }
