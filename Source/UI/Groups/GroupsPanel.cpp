@@ -7,6 +7,7 @@
 #include "UI/Groups/ToneReorderDrag.h"
 
 #include <algorithm>
+#include <map>
 
 namespace orvella::ui
 {
