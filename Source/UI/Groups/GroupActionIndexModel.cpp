@@ -1,6 +1,6 @@
 #include "UI/Groups/GroupActionIndexModel.h"
 
-#include "UI/Groups/IndexSelection.h"
+#include "UI/Common/IndexSelection.h"
 
 #include <algorithm>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Model/GroupSettingsStore.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -11,13 +13,8 @@ namespace orvella::ui
     group row, when Remove is allowed and how a new group name is made unique. Stateless. */
 namespace GroupActionIndexModel
 {
-/** One group's or drum note's copied interface state. */
-struct ClipboardGroup
-{
-    int key = 0;
-    juce::String name;
-    bool enabled = true;
-};
+/** One group's or drum note's copied interface state: the model's record. */
+using ClipboardGroup = orvella::ClipboardGroup;
 
 /** The selection when the clicked row is part of it, else the clicked row alone. */
 std::vector<int> actionIndices (int clickedIndex, const std::vector<int>& selectedIndices);

@@ -10,7 +10,7 @@
 #include "UI/Groups/GroupActionIndexModel.h"
 #include "UI/Groups/GroupItemComponent.h"
 #include "UI/Groups/GroupListEntries.h"
-#include "UI/Groups/IndexSelection.h"
+#include "UI/Common/IndexSelection.h"
 
 #include <array>
 #include <memory>

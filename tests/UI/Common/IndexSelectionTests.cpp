@@ -1,4 +1,4 @@
-#include "UI/Groups/IndexSelection.h"
+#include "UI/Common/IndexSelection.h"
 
 #include <gtest/gtest.h>
 
