@@ -548,11 +548,6 @@ void OrvellaAudioProcessor::setStateInformation (const void* data, int sizeInByt
     stateRestored = true;
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new OrvellaAudioProcessor();
-}
-
 // ---- Tone and Drums conversion, Tone group order -----------------------------------------------
 
 bool OrvellaAudioProcessor::convertPlaybackMode (InstrumentPlaybackMode mode, juce::String* error)

@@ -1,0 +1,313 @@
+#include "UI/Common/EnvelopeParameterControl.h"
+
+#include "UI/Common/EmbeddedFonts.h"
+#include "UI/Common/Palette.h"
+#include "UI/Common/UiRounding.h"
+#include "UI/Common/ValueEditDialog.h"
+
+#include <cmath>
+
+namespace orvella::ui
+{
+FieldTextLayout computeFieldTextLayout (int width, int height, float scale, int segment, const juce::String& caption,
+                                        float captionTextWidth, const juce::String& valueText, float valueTextWidth)
+{
+    FieldTextLayout layout;
+    const auto inset = segment == 0 ? scaledLength (6.0f, scale) : scaledLength (4.0f, scale);
+    const auto available = juce::jmax (0, width - 2 * inset);
+    const auto minimumCaption = scaledLength (20.0f, scale);
+
+    const auto valueWidth = valueText.isEmpty() ? 0 : juce::jmin (available, (int)std::ceil (valueTextWidth) + inset);
+
+    auto captionWidth = 0;
+    if (caption.length() > 2)
+    {
+        const auto needed = (int)std::ceil (captionTextWidth) + inset;
+        captionWidth = needed < minimumCaption
+                           ? minimumCaption
+                           : juce::jmin (needed, juce::jmax (minimumCaption, available - valueWidth));
+    }
+    else if (caption.isNotEmpty())
+    {
+        captionWidth = minimumCaption;
+    }
+    captionWidth = juce::jmin (captionWidth, available);
+
+    layout.inset = inset;
+    layout.caption = { inset, 0, captionWidth, height };
+    layout.value = { inset + captionWidth, 0, available - captionWidth, height };
+    return layout;
+}
+
+EnvelopeParameterControl::EnvelopeParameterControl (const juce::String& captionText)
+    : caption (captionText)
+    , captionColour (palette::text.withAlpha (0.88f))
+    , valueColour (palette::text.withAlpha (0.94f))
+{
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+}
+
+void EnvelopeParameterControl::setValue (float newValue, juce::NotificationType notification)
+{
+    const auto clamped = juce::jlimit (0.0f, 1.0f, newValue);
+    if (juce::approximatelyEqual (clamped, value))
+        return;
+    value = clamped;
+    if (notification != juce::dontSendNotification && onValueChange != nullptr)
+        onValueChange (value);
+    repaint();
+}
+
+void EnvelopeParameterControl::setValueText (const juce::String& text)
+{
+    valueText = text;
+    repaint();
+}
+
+void EnvelopeParameterControl::setLabel (const juce::String& text)
+{
+    if (text == caption)
+        return;
+    caption = text;
+    repaint();
+}
+
+void EnvelopeParameterControl::setDefaultValue (float newDefault)
+{
+    defaultValue = juce::jlimit (0.0f, 1.0f, newDefault);
+}
+
+void EnvelopeParameterControl::setDragDistance (float pixels)
+{
+    dragDistance = juce::jmax (1.0f, pixels);
+}
+
+void EnvelopeParameterControl::setScale (float newScale)
+{
+    const auto clamped = clampUiScale (newScale);
+    if (juce::approximatelyEqual (clamped, uiScale))
+        return;
+    uiScale = clamped;
+    repaint();
+}
+
+void EnvelopeParameterControl::setAccentColour (juce::Colour colour)
+{
+    accentColour = colour;
+    repaint();
+}
+
+void EnvelopeParameterControl::setTextColours (juce::Colour newCaptionColour, juce::Colour newValueColour)
+{
+    captionColour = newCaptionColour;
+    valueColour = newValueColour;
+    repaint();
+}
+
+void EnvelopeParameterControl::setMixedValue (bool shouldBeMixed)
+{
+    if (mixed == shouldBeMixed)
+        return;
+    mixed = shouldBeMixed;
+    repaint();
+}
+
+void EnvelopeParameterControl::setSegment (int newSegment)
+{
+    if (segment == newSegment)
+        return;
+    segment = newSegment;
+    repaint();
+}
+
+void EnvelopeParameterControl::setClickMode (bool shouldUseClickMode)
+{
+    if (clickMode == shouldUseClickMode)
+        return;
+    clickMode = shouldUseClickMode;
+    repaint();
+}
+
+void EnvelopeParameterControl::setTextConverters (ValueToText toText, TextToValue toValue)
+{
+    valueToText = std::move (toText);
+    textToValue = std::move (toValue);
+    rawTextHandler = nullptr;
+}
+
+void EnvelopeParameterControl::setRawTextHandler (ValueToText toText, RawTextHandler handler)
+{
+    valueToText = std::move (toText);
+    rawTextHandler = std::move (handler);
+    textToValue = nullptr;
+}
+
+void EnvelopeParameterControl::mouseDown (const juce::MouseEvent& event)
+{
+    if (!isEnabled())
+        return;
+
+    if (clickMode)
+    {
+        if (onClick != nullptr)
+            onClick();
+        return;
+    }
+
+    if (event.mods.isRightButtonDown())
+    {
+        showValueEditor();
+        return;
+    }
+
+    setMixedValue (false);
+    dragStartValue = value;
+    dragStartY = localPointToGlobal (event.getPosition()).y;
+}
+
+void EnvelopeParameterControl::mouseDrag (const juce::MouseEvent& event)
+{
+    if (!isEnabled() || clickMode || editing)
+        return;
+    const auto y = localPointToGlobal (event.getPosition()).y;
+    setValue (dragStartValue + (float)(dragStartY - y) / dragDistance, juce::sendNotificationSync);
+}
+
+void EnvelopeParameterControl::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (!isEnabled())
+        return;
+    if (clickMode)
+    {
+        if (onClick != nullptr)
+            onClick();
+        return;
+    }
+    if (!editing)
+        setValue (defaultValue, juce::sendNotificationSync);
+}
+
+void EnvelopeParameterControl::showValueEditor()
+{
+    const auto initialText = valueToText != nullptr ? valueToText (value) : valueText;
+    const auto title = caption.isEmpty() ? juce::String ("Value") : caption;
+    juce::Component::SafePointer<EnvelopeParameterControl> safe (this);
+
+    ValueEditDialog::showFor (
+        *this, title, initialText,
+        [safe] (const juce::String& text)
+        {
+            // The field may be gone by the time the popup commits.
+            if (auto* field = safe.getComponent())
+                field->commitTypedText (text);
+        },
+        [safe]
+        {
+            if (auto* field = safe.getComponent())
+                field->editing = false;
+        },
+        {}, {});
+
+    // Only once the popup exists: opening it cancels the previous popup, whose cancel clears the flag.
+    editing = true;
+}
+
+void EnvelopeParameterControl::commitTypedText (const juce::String& text)
+{
+    editing = false;
+    if (text.isEmpty())
+        return;
+    if (rawTextHandler != nullptr)
+    {
+        rawTextHandler (text);
+        return;
+    }
+    if (textToValue != nullptr)
+    {
+        if (const auto typed = textToValue (text))
+            setValue (*typed, juce::sendNotificationSync);
+        return;
+    }
+    setValue (juce::jlimit (0.0f, 1.0f, (float)text.getDoubleValue()), juce::sendNotificationSync);
+}
+
+FieldTextLayout EnvelopeParameterControl::getTextLayout() const
+{
+    const auto font = makeScaledBoldFont (uiScale);
+    const auto shown = mixed ? juce::String ("MUL") : valueText;
+    return computeFieldTextLayout (getWidth(), getHeight(), uiScale, segment, caption,
+                                   caption.isEmpty() ? 0.0f : font.getStringWidthFloat (caption), shown,
+                                   shown.isEmpty() ? 0.0f : font.getStringWidthFloat (shown));
+}
+
+juce::Path EnvelopeParameterControl::makeBoxShape() const
+{
+    const auto left = 0.5f;
+    const auto right = juce::jmax (left, (float)getWidth() - 0.5f);
+    const auto top = 1.0f;
+    const auto bottom = juce::jmax (top, (float)getHeight() - 1.0f);
+    const auto boxWidth = right - left;
+    const auto boxHeight = bottom - top;
+
+    juce::Path shape;
+    if (segment != 1 && segment != 2)
+    {
+        shape.addRoundedRectangle (left, top, boxWidth, boxHeight, 4.0f * uiScale);
+        return shape;
+    }
+
+    // Outer corners rounded, inner corners square, so that two halves form one pill.
+    const auto r = juce::jmin (4.0f * uiScale, boxWidth / 2.0f, boxHeight / 2.0f);
+    if (segment == 1)
+    {
+        shape.startNewSubPath (left + r, top);
+        shape.lineTo (right, top);
+        shape.lineTo (right, bottom);
+        shape.lineTo (left + r, bottom);
+        shape.quadraticTo (left, bottom, left, bottom - r);
+        shape.lineTo (left, top + r);
+        shape.quadraticTo (left, top, left + r, top);
+    }
+    else
+    {
+        shape.startNewSubPath (left, top);
+        shape.lineTo (right - r, top);
+        shape.quadraticTo (right, top, right, top + r);
+        shape.lineTo (right, bottom - r);
+        shape.quadraticTo (right, bottom, right - r, bottom);
+        shape.lineTo (left, bottom);
+    }
+    shape.closeSubPath();
+    return shape;
+}
+
+void EnvelopeParameterControl::paint (juce::Graphics& g)
+{
+    const auto shape = makeBoxShape();
+    g.setColour (juce::Colour (0xff1e1e1e));
+    g.fillPath (shape);
+    g.setColour (accentColour.withAlpha (outlineAlpha));
+    g.strokePath (shape, juce::PathStrokeType (juce::jmax (uiScale, 1.0f), juce::PathStrokeType::mitered,
+                                               juce::PathStrokeType::butt));
+
+    const auto layout = getTextLayout();
+    g.setFont (makeScaledBoldFont (uiScale));
+    if (caption.isNotEmpty())
+    {
+        g.setColour (captionColour);
+        g.drawText (caption, layout.caption, juce::Justification::centredLeft, false);
+    }
+    g.setColour (valueColour);
+    g.drawFittedText (mixed ? juce::String ("MUL") : valueText, layout.value,
+                      caption.isNotEmpty() ? juce::Justification::centredRight : juce::Justification::centred, 1,
+                      0.72f);
+}
+
+void applyFieldStyle (EnvelopeParameterControl& field, bool enabled, juce::Colour accent, juce::Colour captionColour,
+                      juce::Colour valueColour)
+{
+    field.setAccentColour (accent);
+    field.setTextColours (captionColour, valueColour);
+    field.setEnabled (enabled);
+}
+} // namespace orvella::ui

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <optional>
+
+namespace orvella::ui
+{
+/** Where a drag value field draws its caption and value (field coordinates). */
+struct FieldTextLayout
+{
+    int inset = 0;
+    juce::Rectangle<int> caption;
+    juce::Rectangle<int> value;
+};
+
+/** The caption takes at least round (20 x scale) pixels and yields to the value text beyond that; widths are
+    the texts' drawn widths in the field font. */
+FieldTextLayout computeFieldTextLayout (int width, int height, float scale, int segment, const juce::String& caption,
+                                        float captionTextWidth, const juce::String& valueText, float valueTextWidth);
+
+/** The compact value field: a caption and a number in a small dark box, holding a normalised value 0..1
+    that the user drags vertically, resets with a double-click and types through the value editor. The owner
+    converts between the normalised value and what it means, and sets the text shown. Two fields can form
+    the halves of one box (segments 1 and 2). Message thread only. */
+class EnvelopeParameterControl : public juce::Component
+{
+public:
+    using ValueToText = std::function<juce::String (float)>;
+    using TextToValue = std::function<std::optional<float> (const juce::String&)>;
+    using RawTextHandler = std::function<void (const juce::String&)>;
+
+    explicit EnvelopeParameterControl (const juce::String& caption);
+
+    /** The new normalised value after a user change. */
+    std::function<void (float)> onValueChange;
+    /** Press or double-click in click mode. */
+    std::function<void()> onClick;
+
+    void setValue (float value, juce::NotificationType);
+    float getValue() const { return value; }
+    void setValueText (const juce::String&);
+    const juce::String& getValueText() const { return valueText; }
+    void setLabel (const juce::String&);
+    const juce::String& getLabel() const { return caption; }
+    void setDefaultValue (float);
+    /** Pixels of vertical travel for the whole range (at least 1). */
+    void setDragDistance (float pixels);
+    void setScale (float);
+    float getScale() const { return uiScale; }
+    void setAccentColour (juce::Colour);
+    void setTextColours (juce::Colour captionColour, juce::Colour valueColour);
+    void setMixedValue (bool);
+    bool isMixedValue() const { return mixed; }
+    /** 0 a box of its own, 1 the left half of a joined pair, 2 the right half. */
+    void setSegment (int);
+    /** Presses and double-clicks call onClick instead of changing the value. */
+    void setClickMode (bool);
+    void setTextConverters (ValueToText, TextToValue);
+    /** The handler gets typed text as it is, and sets the value itself. */
+    void setRawTextHandler (ValueToText, RawTextHandler);
+
+    /** True while a value editor opened by this field is open; drags and double-clicks then do nothing. */
+    bool isEditing() const { return editing; }
+    void showValueEditor();
+
+    FieldTextLayout getTextLayout() const;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+private:
+    void commitTypedText (const juce::String&);
+    juce::Path makeBoxShape() const;
+
+    juce::String caption;
+    juce::String valueText;
+    juce::Colour accentColour{ 0xff7f2a2a };
+    juce::Colour captionColour;
+    juce::Colour valueColour;
+    float outlineAlpha = 0.55f;
+    float uiScale = 1.0f;
+    float value = 0.0f;
+    float defaultValue = 0.0f;
+    float dragDistance = 180.0f;
+    float dragStartValue = 0.0f;
+    int dragStartY = 0;
+    bool editing = false;
+    bool clickMode = false;
+    bool mixed = false;
+    int segment = 0;
+    ValueToText valueToText;
+    TextToValue textToValue;
+    RawTextHandler rawTextHandler;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvelopeParameterControl)
+};
+
+/** Sets a field's accent, both text colours and enabled state, in that order (the group settings panel's
+    way of showing fields it cannot edit). */
+void applyFieldStyle (EnvelopeParameterControl& field, bool enabled, juce::Colour accent, juce::Colour captionColour,
+                      juce::Colour valueColour);
+} // namespace orvella::ui

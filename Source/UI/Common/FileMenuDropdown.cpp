@@ -1,0 +1,195 @@
+#include "UI/Common/FileMenuDropdown.h"
+
+#include "UI/Common/DropdownPainters.h"
+#include "UI/Common/Palette.h"
+#include "UI/Common/UiRounding.h"
+
+namespace orvella::ui
+{
+namespace
+{
+constexpr const char* importTexts[] = { "SoundFont SF2", "Logic EXS",  "Korg KMP",  "Decent Sampler",
+                                        "Kontakt NKI",   "Yamaha X7U", "Yamaha X8U" };
+} // namespace
+
+FileMenuDropdown::FileMenuDropdown()
+    : layout (makeFileMenuLayout (1.0f))
+{
+}
+
+void FileMenuDropdown::setScale (float newScale)
+{
+    scale = clampUiScale (newScale);
+    layout = makeFileMenuLayout (scale);
+    repaint();
+}
+
+int FileMenuDropdown::getIdealWidth (float scale)
+{
+    return makeFileMenuLayout (scale).idealWidth;
+}
+
+int FileMenuDropdown::getIdealHeight (float scale)
+{
+    return makeFileMenuLayout (scale).idealHeight;
+}
+
+bool FileMenuDropdown::isSubmenuOpen() const
+{
+    return inRange (hoveredItem, newMenu, newDrums) || inRange (hoveredItem, importMenu, importX8u) ||
+           (convertEnabled && inRange (hoveredItem, convertMenu, convert));
+}
+
+int FileMenuDropdown::getItemAt (juce::Point<int> p) const
+{
+    const auto& l = layout;
+    if (l.mainRows[0].contains (p))
+        return newMenu;
+    if (inRange (hoveredItem, newMenu, newDrums))
+        for (size_t j = 0; j < l.newMenu.rows.size(); ++j)
+            if (l.newMenu.rows[j].contains (p))
+                return newTone + (int)j;
+    if (l.mainRows[1].contains (p))
+        return load;
+    if (l.mainRows[4].contains (p))
+        return importMenu;
+    if (inRange (hoveredItem, importMenu, importX8u))
+        for (size_t j = 0; j < l.importMenu.rows.size(); ++j)
+            if (l.importMenu.rows[j].contains (p))
+                return importSoundFont + (int)j;
+    if (l.mainRows[2].contains (p))
+        return save;
+    if (l.mainRows[3].contains (p))
+        return saveAs;
+    if (l.mainRows[6].contains (p))
+        return exportInstrument;
+    if (convertEnabled)
+    {
+        if (l.mainRows[5].contains (p))
+            return convertMenu;
+        if (inRange (hoveredItem, convertMenu, convert) && l.convertMenu.rows[0].contains (p))
+            return convert;
+    }
+    return none;
+}
+
+void FileMenuDropdown::mouseMove (const juce::MouseEvent& e)
+{
+    const auto p = e.getPosition();
+    auto item = getItemAt (p);
+    if (item == none)
+    {
+        if (inRange (hoveredItem, newMenu, newDrums) && layout.newMenu.hoverZone.contains (p))
+            item = newMenu;
+        else if (inRange (hoveredItem, importMenu, importX8u) && layout.importMenu.hoverZone.contains (p))
+            item = importMenu;
+        else if (convertEnabled && inRange (hoveredItem, convertMenu, convert) &&
+                 layout.convertMenu.hoverZone.contains (p))
+            item = convertMenu;
+    }
+    hoverItem (item);
+}
+
+void FileMenuDropdown::mouseDown (const juce::MouseEvent& e)
+{
+    auto fire = [] (const std::function<void()>& callback)
+    {
+        if (callback)
+            callback();
+    };
+
+    switch (getItemAt (e.getPosition()))
+    {
+        case newTone:
+            fire (onNewTone);
+            break;
+        case newDrums:
+            fire (onNewDrums);
+            break;
+        case load:
+            fire (onLoad);
+            break;
+        case importSoundFont:
+            fire (onImportSoundFont);
+            break;
+        case importExs:
+            fire (onImportExs);
+            break;
+        case importKmp:
+            fire (onImportKmp);
+            break;
+        case importDecentSampler:
+            fire (onImportDecentSampler);
+            break;
+        case importNki:
+            fire (onImportNki);
+            break;
+        case importX7u:
+            fire (onImportX7u);
+            break;
+        case importX8u:
+            fire (onImportX8u);
+            break;
+        case convert:
+            fire (onConvert);
+            break;
+        case save:
+            if (saveEnabled)
+                fire (onSave);
+            break;
+        case saveAs:
+            fire (onSaveAs);
+            break;
+        case exportInstrument:
+            if (exportEnabled)
+                fire (onExport);
+            break;
+        default:
+            break; // New, Import, Convert and empty space open or close submenus only
+    }
+}
+
+void FileMenuDropdown::paint (juce::Graphics& g)
+{
+    const auto& l = layout;
+    const auto s = scale;
+    const auto accent = palette::teal;
+    auto item = [&] (juce::Rectangle<int> row, const juce::String& text, int id, bool enabled)
+    { drawDropdownItem (g, row, text, enabled, enabled && hoveredItem == id, accent, s); };
+
+    drawDropdownPanel (g, l.mainPanel, s);
+    item (l.mainRows[0], "New", newMenu, true);
+    item (l.mainRows[1], "Load", load, true);
+    item (l.mainRows[2], "Save", save, saveEnabled);
+    item (l.mainRows[3], "Save As", saveAs, true);
+    item (l.mainRows[4], "Import", importMenu, true);
+    item (l.mainRows[6], "Export", exportInstrument, exportEnabled);
+    item (l.mainRows[5], "Convert", convertMenu, convertEnabled);
+
+    const auto separatorWidth = l.separatorRight - l.separatorLeft;
+    if (separatorWidth > 0)
+    {
+        g.setColour (palette::text.withAlpha (static_cast<juce::uint8> (0x2e)));
+        for (const auto y : l.separatorY)
+            g.fillRect (l.separatorLeft, y, separatorWidth, 1);
+    }
+
+    if (inRange (hoveredItem, newMenu, newDrums))
+    {
+        drawDropdownPanel (g, l.newMenu.panel, s);
+        item (l.newMenu.rows[0], "Tone", newTone, true);
+        item (l.newMenu.rows[1], "Drums", newDrums, true);
+    }
+    if (convertEnabled && inRange (hoveredItem, convertMenu, convert))
+    {
+        drawDropdownPanel (g, l.convertMenu.panel, s);
+        item (l.convertMenu.rows[0], getConvertText(), convert, true);
+    }
+    if (inRange (hoveredItem, importMenu, importX8u))
+    {
+        drawDropdownPanel (g, l.importMenu.panel, s);
+        for (size_t j = 0; j < l.importMenu.rows.size(); ++j)
+            item (l.importMenu.rows[j], importTexts[j], importSoundFont + (int)j, true);
+    }
+}
+} // namespace orvella::ui

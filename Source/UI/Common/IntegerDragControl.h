@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace orvella::ui
+{
+/** Reads a decimal integer as typed: an optional sign and the leading digits, the rest ignored; 0 without
+    digits; saturates at the int range. */
+int parseSaturatingInt (const juce::String& text);
+
+/** The drag step for a vertical travel (pixels up are positive): one step per 5 pixels, per 14 with Shift,
+    truncated toward zero. */
+int integerDragSteps (int pixelsUp, bool shiftHeld);
+
+/** A small dark box showing one whole number, changed by dragging vertically in steps, reset by a
+    double-click and typed through the value editor. Message thread only. */
+class IntegerDragControl : public juce::Component
+{
+public:
+    IntegerDragControl();
+
+    /** The new value after a user change. */
+    std::function<void (int)> onValueChange;
+
+    /** Clamps into the range and clears the mixed state. */
+    void setValue (int value, juce::NotificationType);
+    int getValue() const { return value; }
+    void setRange (int minimum, int maximum);
+    void setMixedValue (bool);
+    bool isMixedValue() const { return mixed; }
+    void setScale (float);
+    float getScale() const { return uiScale; }
+    void setAccentColour (juce::Colour);
+    void setTextColour (juce::Colour);
+
+    void showValueEditor();
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+private:
+    void commitTypedText (const juce::String&);
+
+    int minimum = 1;
+    int maximum = 2147483647;
+    int value = 1;
+    int dragStartValue = 1;
+    int dragStartY = 0;
+    bool mixed = false;
+    float uiScale = 1.0f;
+    juce::Colour accentColour{ 0xff7f2a2a };
+    juce::Colour textColour;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IntegerDragControl)
+};
+} // namespace orvella::ui

@@ -1,0 +1,78 @@
+#include "UI/Common/OrvellaTitle.h"
+
+#include "UI/Common/EmbeddedFonts.h"
+#include "UI/Common/Palette.h"
+#include "UI/Common/UiRounding.h"
+
+#include <algorithm>
+
+namespace orvella::ui
+{
+namespace
+{
+juce::Font boldFont (float scale)
+{
+    return juce::Font (getMontserratBoldTypeface()).withHeight (32.0f * scale);
+}
+
+juce::Font regularFont (float scale)
+{
+    return juce::Font (getMontserratRegularTypeface()).withHeight (30.0f * scale);
+}
+
+float runWidth (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getWidth();
+}
+} // namespace
+
+OrvellaTitle::OrvellaTitle()
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+void OrvellaTitle::setScale (float newScale)
+{
+    const auto clamped = clampUiScale (newScale);
+    if (!juce::approximatelyEqual (clamped, scale))
+    {
+        scale = clamped;
+        repaint();
+    }
+}
+
+float OrvellaTitle::getBoldRunWidth() const
+{
+    return runWidth (boldFont (scale), boldRun);
+}
+
+void OrvellaTitle::paint (juce::Graphics& g)
+{
+    const auto s = scale;
+    const auto bold = boldFont (s);
+    const auto regular = regularFont (s);
+    const auto w1 = runWidth (bold, boldRun);
+    const auto y0 = static_cast<float> (roundHalfAwayFromZero (-4.0 * s)); // the text rises above the top
+    const auto rowHeight = std::clamp (4.0f * s + std::max (regular.getHeight(), bold.getHeight()), 0.0f,
+                                       static_cast<float> (getHeight()));
+
+    // The bold run's outlines take the gradient directly: the same picture as white glyphs masking a gradient.
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (bold, boldRun, 0.0f, y0, w1 + 1.0f, rowHeight, juce::Justification::centredLeft, 1, 1.0f);
+    juce::Path outlines;
+    glyphs.createPath (outlines);
+    const auto midY = y0 + rowHeight / 2.0f;
+    g.setGradientFill (juce::ColourGradient (palette::titleCyan, 0.0f, midY, palette::titleGreen, w1, midY, false));
+    g.fillPath (outlines);
+
+    const auto secondX = w1 + 6.0f * s;
+    g.setColour (juce::Colours::white);
+    g.setFont (regular);
+    g.drawText (
+        regularRun,
+        juce::Rectangle<float> (secondX, y0, std::max (static_cast<float> (getWidth()) - secondX, 0.0f), rowHeight),
+        juce::Justification::centredLeft, false);
+}
+} // namespace orvella::ui

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace orvella::ui
+{
+/** The header's word mark (message thread): a bold run filled with a cyan-to-green gradient followed by a
+    regular white run, in the embedded Montserrat faces. */
+class OrvellaTitle : public juce::Component
+{
+public:
+    static constexpr const char* boldRun = "Orvella";
+    static constexpr const char* regularRun = "Sampler";
+
+    OrvellaTitle();
+
+    void setScale (float);
+    float getScale() const noexcept { return scale; }
+
+    /** Width of the bold run at the current scale; the gradient spans it. */
+    float getBoldRunWidth() const;
+
+    void paint (juce::Graphics&) override;
+
+private:
+    float scale = 1.0f;
+};
+} // namespace orvella::ui

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace orvella::ui
+{
+/** The editor-wide look-and-feel: palette colours for the standard widgets, Montserrat as the default
+    typeface (served from the embedded faces), and the editor's scrollbars, buttons, text editors, choosers
+    and window title bar. Message thread only; stateless after construction. */
+class SFZLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    SFZLookAndFeel();
+
+    /** Fonts asking for Montserrat (or the default sans-serif name) or the Bitcount family get the embedded
+        faces; JUCE 7 on Linux would otherwise fall back to a system face. */
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+
+    void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isVertical,
+                        int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown) override;
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool highlighted,
+                               bool down) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+
+    void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
+                       int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+
+    void drawDocumentWindowTitleBar (juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
+                                     int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
+    juce::Button* createDocumentWindowButton (int buttonType) override;
+    void positionDocumentWindowButtons (juce::DocumentWindow&, int titleBarX, int titleBarY, int titleBarW,
+                                        int titleBarH, juce::Button* minimiseButton, juce::Button* maximiseButton,
+                                        juce::Button* closeButton, bool positionTitleBarButtonsOnLeft) override;
+
+    /** Component id of the group settings panel's portamento button, which gets a shaded look; its scale comes
+        from the button's property "sfzControlScale". */
+    static constexpr const char* portamentoToggleId = "portamentoToggle";
+    static constexpr const char* controlScaleProperty = "sfzControlScale";
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SFZLookAndFeel)
+};
+} // namespace orvella::ui

@@ -1,0 +1,337 @@
+#include "UI/Common/SettingsMenuDropdown.h"
+
+#include "UI/Common/DropdownPainters.h"
+#include "UI/Common/Palette.h"
+#include "UI/Common/UiRounding.h"
+
+#include <algorithm>
+
+namespace orvella::ui
+{
+namespace
+{
+constexpr const char* mainTexts[] = { "Size",      "Quality",          "Preload",     "Midi selection", "Set defaults",
+                                      "User Path", "Download Library", "User Manual", "About" };
+// The order the main rows are painted in.
+constexpr int mainPaintOrder[] = { 6, 0, 1, 2, 3, 4, 5, 7, 8 };
+constexpr const char* sizeTexts[] = { "70%", "80%", "90%", "100%" };
+constexpr int sizePercents[] = { 70, 80, 90, 100 };
+constexpr const char* qualityTexts[] = { "Normal", "High" };
+constexpr const char* preloadTexts[] = { "Fast Disk",    "Slow Disk",    "Full Load", "Off",
+                                         "Sample Start", "Full Library", "Cache" };
+constexpr const char* midiTexts[] = { "Notes", "Regions", "Layers" };
+
+void fire (const std::function<void()>& callback)
+{
+    if (callback)
+        callback();
+}
+} // namespace
+
+SettingsMenuDropdown::SettingsMenuDropdown()
+    : layout (makeSettingsMenuLayout (1.0f))
+{
+}
+
+void SettingsMenuDropdown::setScale (float newScale)
+{
+    scale = clampUiScale (newScale);
+    layout = makeSettingsMenuLayout (scale);
+    repaint();
+}
+
+void SettingsMenuDropdown::setInterfaceSize (int percent)
+{
+    interfaceSizePercent = std::clamp (percent, minimumSizePercent, maximumSizePercent);
+    repaint();
+}
+
+void SettingsMenuDropdown::setSampleLoadingMode (int mode)
+{
+    sampleLoadingMode = mode;
+    repaint();
+}
+
+void SettingsMenuDropdown::setLibraryPreloadMode (int mode)
+{
+    libraryPreloadMode = mode;
+    repaint();
+}
+
+void SettingsMenuDropdown::setPreloadAvailable (bool available)
+{
+    preloadAvailable = available;
+    if (!available)
+        libraryPreloadMode = 0;
+    repaint();
+}
+
+void SettingsMenuDropdown::setInterpolationMode (int mode)
+{
+    interpolationMode = mode;
+    repaint();
+}
+
+void SettingsMenuDropdown::setSampleCacheEnabled (bool enabled)
+{
+    if (enabled != sampleCacheEnabled)
+    {
+        sampleCacheEnabled = enabled;
+        repaint();
+    }
+}
+
+void SettingsMenuDropdown::setMidiSelectionOptions (bool notes, bool regions, bool layers)
+{
+    selectNotes = notes;
+    selectRegions = regions;
+    selectLayers = layers;
+    repaint();
+}
+
+int SettingsMenuDropdown::getIdealWidth (float scale)
+{
+    return makeSettingsMenuLayout (scale).idealWidth;
+}
+
+int SettingsMenuDropdown::getIdealHeight (float scale)
+{
+    return makeSettingsMenuLayout (scale).idealHeight;
+}
+
+int SettingsMenuDropdown::getOpenSubmenu() const noexcept
+{
+    if (hoveredItem == sizeMenu || inRange (hoveredItem, size70, size100))
+        return sizeMenu;
+    if (hoveredItem == qualityMenu || inRange (hoveredItem, qualityNormal, qualityHigh))
+        return qualityMenu;
+    if (hoveredItem == preloadMenu || inRange (hoveredItem, fastDisk, sampleCache))
+        return preloadMenu;
+    if (hoveredItem == midiMenu || inRange (hoveredItem, selectNotesItem, selectLayersItem))
+        return midiMenu;
+    return none;
+}
+
+int SettingsMenuDropdown::getItemAt (juce::Point<int> p) const
+{
+    const auto& l = layout;
+    for (size_t i = 0; i < l.mainRows.size(); ++i)
+        if (l.mainRows[i].contains (p))
+            return sizeMenu + (int)i;
+
+    auto rowOf = [p] (const auto& rows, int firstItem)
+    {
+        for (size_t j = 0; j < rows.size(); ++j)
+            if (rows[j].contains (p))
+                return firstItem + (int)j;
+        return (int)none;
+    };
+    switch (getOpenSubmenu())
+    {
+        case sizeMenu:
+            return rowOf (l.sizeMenu.rows, size70);
+        case qualityMenu:
+            return rowOf (l.qualityMenu.rows, qualityNormal);
+        case preloadMenu:
+            return rowOf (l.preloadMenu.rows, fastDisk);
+        case midiMenu:
+            return rowOf (l.midiMenu.rows, selectNotesItem);
+        default:
+            return none;
+    }
+}
+
+bool SettingsMenuDropdown::isItemEnabled (int item) const noexcept
+{
+    return preloadAvailable || !inRange (item, preloadOff, preloadFullLibrary);
+}
+
+bool SettingsMenuDropdown::isMarked (int item) const noexcept
+{
+    if (inRange (item, size70, size100))
+        return sizePercents[item - size70] == interfaceSizePercent;
+    if (inRange (item, qualityNormal, qualityHigh))
+        return item - qualityNormal == interpolationMode;
+    if (inRange (item, fastDisk, fullLoad))
+        return item - fastDisk == sampleLoadingMode;
+    if (inRange (item, preloadOff, preloadFullLibrary))
+        return item - preloadOff == libraryPreloadMode;
+    switch (item)
+    {
+        case sampleCache:
+            return sampleCacheEnabled;
+        case selectNotesItem:
+            return selectNotes;
+        case selectRegionsItem:
+            return selectRegions;
+        case selectLayersItem:
+            return selectLayers;
+        default:
+            return false;
+    }
+}
+
+void SettingsMenuDropdown::mouseMove (const juce::MouseEvent& e)
+{
+    const auto p = e.getPosition();
+    auto item = getItemAt (p);
+    const auto open = getOpenSubmenu();
+
+    if (item == none && open != none)
+    {
+        const juce::Rectangle<int> zones[] = { layout.sizeMenu.hoverZone, layout.qualityMenu.hoverZone,
+                                               layout.preloadMenu.hoverZone, layout.midiMenu.hoverZone };
+        if (zones[open - sizeMenu].contains (p))
+            item = open;
+    }
+
+    hoverItem (item);
+}
+
+void SettingsMenuDropdown::mouseDown (const juce::MouseEvent& e)
+{
+    const auto item = getItemAt (e.getPosition());
+
+    if (inRange (item, size70, size100))
+    {
+        // The stored size changes when the owner writes it back.
+        if (onInterfaceSize)
+            onInterfaceSize (sizePercents[item - size70]);
+    }
+    else if (inRange (item, qualityNormal, qualityHigh))
+    {
+        if (onInterpolationMode)
+            onInterpolationMode (static_cast<engine::SampleInterpolationMode> (item - qualityNormal));
+    }
+    else if (inRange (item, fastDisk, fullLoad))
+    {
+        if (onSampleLoadingMode)
+            onSampleLoadingMode (static_cast<engine::SampleLoadingMode> (item - fastDisk));
+    }
+    else if (inRange (item, preloadOff, preloadFullLibrary))
+    {
+        if (preloadAvailable && onLibraryPreloadMode)
+        {
+            libraryPreloadMode = item - preloadOff;
+            repaint();
+            onLibraryPreloadMode (static_cast<engine::LibraryPreloadMode> (libraryPreloadMode));
+        }
+    }
+    else if (item == sampleCache)
+    {
+        sampleCacheEnabled = !sampleCacheEnabled;
+        repaint();
+        if (onSampleCache)
+            onSampleCache (sampleCacheEnabled);
+    }
+    else if (inRange (item, selectNotesItem, selectLayersItem))
+    {
+        auto& flag = item == selectNotesItem ? selectNotes : (item == selectRegionsItem ? selectRegions : selectLayers);
+        flag = !flag;
+        repaint();
+        if (onMidiSelection)
+            onMidiSelection (selectNotes, selectRegions, selectLayers);
+    }
+    else
+    {
+        switch (item)
+        {
+            case setDefaults:
+                fire (onSetDefaults);
+                break;
+            case userPath:
+                fire (onUserPath);
+                break;
+            case downloadLibrary:
+                fire (onDownloadLibrary);
+                break;
+            case userManual:
+                fire (onUserManual);
+                break;
+            case about:
+                fire (onAbout);
+                break;
+            default:
+                break; // the submenu rows and empty space do nothing
+        }
+    }
+}
+
+void SettingsMenuDropdown::paintMainRow (juce::Graphics& g, int index) const
+{
+    const auto s = scale;
+    const auto id = sizeMenu + index;
+    const auto& row = layout.mainRows[(size_t)index];
+    drawDropdownItem (g, row, mainTexts[index], true, hoveredItem == id, palette::teal, s);
+    if (id > midiMenu)
+        return;
+
+    const auto dx = scaledLength (14.0f, s);
+    const auto dy = scaledLength (2.0f, s);
+    const juce::Rectangle<int> inner (row.getX() + dx, row.getY() + dy, std::max (0, row.getWidth() - 2 * dx),
+                                      std::max (0, row.getHeight() - 2 * dy));
+    const auto arrowWidth = std::min (inner.getWidth(), scaledLength (14.0f, s));
+    const auto arrowBox = inner.withLeft (inner.getRight() - arrowWidth);
+
+    g.setFont (getDropdownFont (s));
+    g.setColour (palette::text.withAlpha (static_cast<juce::uint8> (0xb2)));
+    g.drawText (">", arrowBox, juce::Justification::centredRight, false);
+
+    if (id == sizeMenu || id == qualityMenu)
+    {
+        const auto valueBox = inner.withRight (std::max (inner.getX(), arrowBox.getX() - scaledLength (2.0f, s)));
+        g.drawText (id == sizeMenu ? getSizeText() : getQualityText(), valueBox, juce::Justification::centredRight,
+                    false);
+    }
+}
+
+void SettingsMenuDropdown::paint (juce::Graphics& g)
+{
+    const auto s = scale;
+    const auto& l = layout;
+
+    drawDropdownPanel (g, l.mainPanel, s);
+    for (const auto index : mainPaintOrder)
+        paintMainRow (g, index);
+
+    auto paintSubmenu = [&] (const auto& menu, int firstItem, const char* const* texts)
+    {
+        drawDropdownPanel (g, menu.panel, s);
+        if (firstItem == fastDisk && !l.preloadSeparator.isEmpty())
+        {
+            g.setColour (palette::text.withAlpha (static_cast<juce::uint8> (0x33)));
+            g.fillRect (l.preloadSeparator);
+        }
+        for (size_t j = 0; j < menu.rows.size(); ++j)
+        {
+            const auto item = firstItem + (int)j;
+            if (isMarked (item))
+            {
+                const auto alpha = inRange (item, selectNotesItem, selectLayersItem) ? 0x4c : 0x5c;
+                g.setColour (palette::teal.withAlpha (static_cast<juce::uint8> (alpha)));
+                g.fillRoundedRectangle (getDropdownItemArea (menu.rows[j], s).toFloat(), 4.0f * s);
+            }
+            const auto enabled = isItemEnabled (item);
+            drawDropdownItem (g, menu.rows[j], texts[j], enabled, enabled && hoveredItem == item, palette::teal, s);
+        }
+    };
+
+    switch (getOpenSubmenu())
+    {
+        case sizeMenu:
+            paintSubmenu (l.sizeMenu, size70, sizeTexts);
+            break;
+        case qualityMenu:
+            paintSubmenu (l.qualityMenu, qualityNormal, qualityTexts);
+            break;
+        case preloadMenu:
+            paintSubmenu (l.preloadMenu, fastDisk, preloadTexts);
+            break;
+        case midiMenu:
+            paintSubmenu (l.midiMenu, selectNotesItem, midiTexts);
+            break;
+        default:
+            break;
+    }
+}
+} // namespace orvella::ui

@@ -1,0 +1,55 @@
+#include "UI/Common/SfzClickableComponent.h"
+
+#include "UI/Common/UiRounding.h"
+
+namespace orvella::ui
+{
+bool releasedInside (juce::Point<int> p, int width, int height) noexcept
+{
+    return p.x >= 0 && p.x < width && p.y >= 0 && p.y < height;
+}
+
+SfzClickableComponent::SfzClickableComponent()
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void SfzClickableComponent::setScale (float newScale)
+{
+    const auto clamped = clampUiScale (newScale);
+    if (!juce::approximatelyEqual (clamped, scale))
+    {
+        scale = clamped;
+        repaint();
+    }
+}
+
+void SfzClickableComponent::mouseEnter (const juce::MouseEvent&)
+{
+    hovered = true;
+    repaint();
+}
+
+void SfzClickableComponent::mouseExit (const juce::MouseEvent&)
+{
+    // Leaving cancels the press: coming back and releasing does not click.
+    hovered = false;
+    pressed = false;
+    repaint();
+}
+
+void SfzClickableComponent::mouseDown (const juce::MouseEvent&)
+{
+    pressed = true;
+    repaint();
+}
+
+void SfzClickableComponent::mouseUp (const juce::MouseEvent& e)
+{
+    const auto fire = pressed && releasedInside (e.getPosition(), getWidth(), getHeight());
+    pressed = false;
+    repaint();
+    if (fire && onClick)
+        onClick();
+}
+} // namespace orvella::ui

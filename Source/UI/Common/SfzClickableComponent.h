@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace orvella::ui
+{
+/** A scaled component painted by its own code that clicks like a button (message thread): any mouse button pressed on
+    it and released inside it calls onClick; leaving it cancels the press. It takes no keyboard focus. */
+class SfzClickableComponent : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    SfzClickableComponent();
+
+    /** Called, last, when a press on the component is released inside it. */
+    std::function<void()> onClick;
+
+    /** Clamps to the UI range 0.5..2.0; repaints only when the scale changes. */
+    void setScale (float);
+    float getScale() const noexcept { return scale; }
+
+    bool isHovered() const noexcept { return hovered; }
+    bool isPressed() const noexcept { return pressed; }
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+private:
+    float scale = 1.0f;
+    bool hovered = false;
+    bool pressed = false;
+};
+
+/** Whether an integer position lies in 0 <= x < width, 0 <= y < height. */
+bool releasedInside (juce::Point<int> position, int width, int height) noexcept;
+} // namespace orvella::ui

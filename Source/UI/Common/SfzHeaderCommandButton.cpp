@@ -1,0 +1,243 @@
+#include "UI/Common/SfzHeaderCommandButton.h"
+
+#include "UI/Common/EmbeddedFonts.h"
+#include "UI/Common/Palette.h"
+#include "UI/Common/SharedPainters.h"
+#include "UI/Common/UiRounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvella::ui
+{
+namespace
+{
+bool isArrowLabel (const juce::String& label)
+{
+    return label == "<<" || label == ">>";
+}
+
+juce::Colour scaledRgb (juce::Colour colour, float factor)
+{
+    auto channel = [factor] (juce::uint8 value)
+    { return static_cast<juce::uint8> (static_cast<float> (value) * factor); };
+    return juce::Colour (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()),
+                         colour.getAlpha());
+}
+
+juce::Path arcPath (float centreX, float centreY, float radius, float from, float to)
+{
+    juce::Path path;
+    constexpr int steps = 12;
+    for (int i = 0; i <= steps; ++i)
+    {
+        const auto angle = from + (to - from) * static_cast<float> (i) / static_cast<float> (steps);
+        const juce::Point<float> point (centreX + radius * std::cos (angle), centreY + radius * std::sin (angle));
+        if (i == 0)
+            path.startNewSubPath (point);
+        else
+            path.lineTo (point);
+    }
+    return path;
+}
+
+void strokeFading (juce::Graphics& g, const juce::Path& arc, juce::Colour dark, float width)
+{
+    const auto start = arc.getPointAlongPath (0.0f);
+    const auto end = arc.getPointAlongPath (arc.getLength());
+    g.setGradientFill (juce::ColourGradient (dark, start, dark.withAlpha (0.0f), end, false));
+    g.strokePath (arc, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+} // namespace
+
+void drawButtonBevel (juce::Graphics& g, int width, int height, float scale, float strokeWidth, juce::Colour light,
+                      juce::Colour dark)
+{
+    const auto w = static_cast<float> (width);
+    const auto h = static_cast<float> (height);
+    const auto corner = 4.0f * scale;
+    const auto outline = std::max (1.0f, scale);
+    const auto k = 1.5f * outline;
+    const auto iw = std::max (0.0f, w - 2.0f * k);
+    const auto ih = std::max (0.0f, h - 2.0f * k);
+    const auto r = std::max (0.0f, corner - k);
+    if (iw <= 0.0f || ih <= 0.0f || r <= 0.0f)
+        return;
+
+    juce::Graphics::ScopedSaveState state (g);
+    juce::Path body;
+    body.addRoundedRectangle (0.0f, 0.0f, w, h, corner);
+    g.reduceClipRegion (body);
+
+    const auto c = k + r;
+    const auto xEnd = k + iw - r;
+    const auto yEnd = k + ih - r;
+    const auto pi = juce::MathConstants<float>::pi;
+    const juce::PathStrokeType stroke (strokeWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    g.setColour (light);
+    g.strokePath (arcPath (c, c, r, pi, 1.5f * pi), stroke);
+
+    if (xEnd > c)
+    {
+        g.setGradientFill (juce::ColourGradient (light, c, k, dark, xEnd, k, false));
+        g.fillRect (juce::Rectangle<float> (c, k - strokeWidth / 2.0f, xEnd - c, strokeWidth));
+    }
+    if (yEnd > c)
+    {
+        g.setGradientFill (juce::ColourGradient (light, k, c, dark, k, yEnd, false));
+        g.fillRect (juce::Rectangle<float> (k - strokeWidth / 2.0f, c, strokeWidth, yEnd - c));
+    }
+
+    strokeFading (g, arcPath (xEnd, c, r, 1.5f * pi, 1.75f * pi), dark, strokeWidth);
+    strokeFading (g, arcPath (c, yEnd, r, pi, 0.75f * pi), dark, strokeWidth);
+}
+
+SfzHeaderCommandButton::SfzHeaderCommandButton (const juce::String& text)
+    : label (text)
+    , accentColour (palette::teal)
+    , selectedTextColour (palette::lightTeal)
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void SfzHeaderCommandButton::setLabel (const juce::String& text)
+{
+    if (text != label)
+    {
+        label = text;
+        repaint();
+    }
+}
+
+void SfzHeaderCommandButton::setHeaderStyle()
+{
+    if (!headerStyle)
+    {
+        headerStyle = true;
+        repaint();
+    }
+}
+
+void SfzHeaderCommandButton::setSelected (bool shouldBeSelected)
+{
+    if (shouldBeSelected != selected)
+    {
+        selected = shouldBeSelected;
+        repaint();
+    }
+}
+
+void SfzHeaderCommandButton::setHighlighted (bool shouldBeHighlighted)
+{
+    if (shouldBeHighlighted != highlighted)
+    {
+        highlighted = shouldBeHighlighted;
+        repaint();
+    }
+}
+
+void SfzHeaderCommandButton::setAccentColour (juce::Colour colour)
+{
+    accentColour = colour;
+    repaint();
+}
+
+void SfzHeaderCommandButton::setSelectedTextColour (juce::Colour colour)
+{
+    selectedTextColour = colour;
+    repaint();
+}
+
+float SfzHeaderCommandButton::labelFontHeight (bool header, const juce::String& text, int width, float scale)
+{
+    if (!header)
+        return (isArrowLabel (text) ? 19.0f : 14.0f) * scale;
+    if (isArrowLabel (text))
+        return 17.0f * scale;
+    if (text == "Library" || text == "Settings")
+        return 18.0f * scale;
+    if (width <= scaledLength (56.0f, scale))
+        return 9.0f * scale;
+    return (text.containsChar (' ') ? 12.5f : 14.0f) * scale;
+}
+
+void SfzHeaderCommandButton::paint (juce::Graphics& g)
+{
+    if (headerStyle)
+        paintHeaderLook (g);
+    else
+        paintDefaultLook (g);
+}
+
+void SfzHeaderCommandButton::paintHeaderLook (juce::Graphics& g)
+{
+    const auto s = getScale();
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto lit = isLit();
+
+    if (w > 0 && h > 0)
+    {
+        const auto t = selected ? (lit ? 0.18f : 0.10f) : 0.0f;
+        const auto top = juce::Colour (0xff282828).interpolatedWith (accentColour, t);
+        const auto bottom =
+            juce::Colour (0xff141414).interpolatedWith (scaledRgb (accentColour, 2.0f / 3.0f), 0.72f * t);
+        drawShadedPanel (g, getLocalBounds().toFloat(), top, bottom, 1.0f / 3.0f, 2.0f / 3.0f);
+    }
+
+    if (lit)
+    {
+        g.setColour (juce::Colours::white.withAlpha (isPressed() ? 0.018f : 0.011f));
+        g.fillRoundedRectangle (getLocalBounds().reduced (1).toFloat(), std::max (0.0f, 4.0f * s - 1.0f));
+    }
+
+    const auto multiLine = label.containsChar (' ');
+    g.setFont (juce::Font (montserratFamily, labelFontHeight (true, label, w, s), juce::Font::bold));
+    g.setColour ((selected ? selectedTextColour : palette::text).withAlpha (0.94f));
+    g.drawFittedText (label.replaceCharacter (' ', '\n'), getLocalBounds().reduced (scaledLength (3.0f, s)),
+                      juce::Justification::centred, multiLine ? 2 : 1, 0.45f);
+}
+
+void SfzHeaderCommandButton::paintDefaultLook (juce::Graphics& g)
+{
+    const auto s = getScale();
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto lit = isLit();
+    const auto corner = 4.0f * s;
+
+    if (w > 0 && h > 0)
+    {
+        const auto top = juce::Colour (lit ? 0xff2c2c2c : 0xff242424);
+        const auto bottom = juce::Colour (lit ? 0xff171717 : 0xff121212);
+        juce::ColourGradient gradient (top, 0.0f, 0.0f, bottom, 0.0f, static_cast<float> (h), false);
+        gradient.addColour (1.0 / 3.0, top.interpolatedWith (bottom, 2.0f / 3.0f));
+        g.setGradientFill (gradient);
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), corner);
+
+        const auto outline = std::max (1.0f, s);
+        g.setColour (selected ? accentColour.withAlpha (static_cast<juce::uint8> (0x9e)) : juce::Colour (0xff050505));
+        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (outline / 2.0f), corner, outline);
+
+        if (selected)
+            drawButtonBevel (g, w, h, s, outline, accentColour.withAlpha (static_cast<juce::uint8> (0x94)),
+                             scaledRgb (accentColour, 0.625f).withAlpha (static_cast<juce::uint8> (0x6a)));
+        else
+            drawButtonBevel (g, w, h, s, outline, juce::Colour (0xff505050).withAlpha (lit ? 0.82f : 0.62f),
+                             juce::Colour (0xff282828).withAlpha (lit ? 0.82f : 0.62f));
+    }
+
+    if (lit)
+    {
+        g.setColour (juce::Colours::white.withAlpha (isPressed() ? 0.035f : 0.055f));
+        g.fillRoundedRectangle (getLocalBounds().reduced (1).toFloat(), std::max (0.0f, corner - 1.0f));
+    }
+
+    const auto padding = std::max (2, roundHalfAwayFromZero (6.0 * s));
+    g.setFont (juce::Font (montserratFamily, labelFontHeight (false, label, w, s), juce::Font::bold));
+    g.setColour ((selected ? selectedTextColour : palette::text).withAlpha (0.94f));
+    g.drawText (label, juce::Rectangle<int> (padding, 0, std::max (0, w - 2 * padding), std::max (0, h)),
+                juce::Justification::centred, false);
+}
+} // namespace orvella::ui

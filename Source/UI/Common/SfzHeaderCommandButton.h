@@ -1,0 +1,50 @@
+#pragma once
+
+#include "UI/Common/SfzClickableComponent.h"
+
+namespace orvella::ui
+{
+/** The editor's own command, toggle and tab button (message thread), painted by itself. The default look is a
+    dark bevelled key for small commands inside panels; the header look is a flat gradient panel with a glowing
+    border for the header commands and page tabs. Selected makes it a toggle or the current tab; the owner can
+    force the highlight while a menu it opened is showing. It calls nothing but onClick. */
+class SfzHeaderCommandButton : public SfzClickableComponent
+{
+public:
+    explicit SfzHeaderCommandButton (const juce::String& label);
+
+    void setLabel (const juce::String&);
+    void setHeaderStyle(); // there is no way back to the default look
+    void setSelected (bool);
+    void setHighlighted (bool);
+    void setAccentColour (juce::Colour);
+    void setSelectedTextColour (juce::Colour);
+
+    const juce::String& getLabel() const noexcept { return label; }
+    bool isHeaderStyle() const noexcept { return headerStyle; }
+    bool isSelected() const noexcept { return selected; }
+    /** Hovered, pressed or highlighted by the owner: drawn lit. */
+    bool isLit() const noexcept { return isHovered() || isPressed() || highlighted; }
+
+    /** The label's font height in pixels for a look, a label, a button width and a scale. */
+    static float labelFontHeight (bool headerStyle, const juce::String& label, int width, float scale);
+
+    void paint (juce::Graphics&) override;
+
+private:
+    void paintHeaderLook (juce::Graphics&);
+    void paintDefaultLook (juce::Graphics&);
+
+    juce::String label;
+    bool highlighted = false;
+    bool selected = false;
+    bool headerStyle = false;
+    juce::Colour accentColour;
+    juce::Colour selectedTextColour;
+};
+
+/** The light bevel inside a key of width x height with body corner 4 x scale: a lit top-left arc, top and left
+    edges fading from light to dark, and half arcs fading out at the top-right and bottom-left. */
+void drawButtonBevel (juce::Graphics&, int width, int height, float scale, float strokeWidth, juce::Colour light,
+                      juce::Colour dark);
+} // namespace orvella::ui

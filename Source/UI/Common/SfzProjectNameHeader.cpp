@@ -1,0 +1,371 @@
+#include "UI/Common/SfzProjectNameHeader.h"
+
+#include "UI/Common/EmbeddedFonts.h"
+#include "UI/Common/SharedPainters.h"
+#include "UI/Common/UiRounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvella::ui
+{
+namespace
+{
+const juce::Colour accent{ SfzProjectNameHeader::accentArgb };
+const juce::Colour waitingFill{ 0xff4ee87e };
+const juce::Colour pendingGrey{ 0xff808080 };
+
+// The painted name is stretched 1.3 times vertically; the editor's font matches it with a narrower width.
+constexpr float verticalStretch = 1.3f;
+constexpr float editorHorizontalScale = 0.7988166f;
+
+void drawNameText (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text,
+                   juce::Justification justification, float height, juce::Colour colour, float glow)
+{
+    if (area.isEmpty() || text.isEmpty())
+        return;
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (SfzProjectNameHeader::makeHeaderFont (height), text, 0.0f, 0.0f);
+    juce::Path path;
+    glyphs.createPath (path);
+    const auto bounds = path.getBounds();
+
+    auto x = static_cast<float> (area.getX()) - bounds.getX();
+    if (justification.testFlags (juce::Justification::horizontallyCentred))
+        x += (static_cast<float> (area.getWidth()) - bounds.getWidth()) / 2.0f;
+    else if (justification.testFlags (juce::Justification::right))
+        x += static_cast<float> (area.getWidth()) - bounds.getWidth();
+    const auto y = static_cast<float> (area.getY()) +
+                   (static_cast<float> (area.getHeight()) - verticalStretch * bounds.getHeight()) / 2.0f -
+                   verticalStretch * bounds.getY();
+
+    path.applyTransform (juce::AffineTransform::scale (1.0f, verticalStretch).translated (x, y));
+    g.setColour (colour.withAlpha (static_cast<juce::uint8> (roundHalfAwayFromZero (glow * 255.0f))));
+    g.fillPath (path, juce::AffineTransform::translation (0.0f, 1.0f));
+    g.setColour (colour);
+    g.fillPath (path);
+}
+} // namespace
+
+SfzProjectNameHeader::SfzProjectNameHeader()
+{
+    for (const auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                           juce::TextEditor::focusedOutlineColourId })
+        editorLookAndFeel.setColour (id, juce::Colours::transparentBlack);
+
+    editor.setLookAndFeel (&editorLookAndFeel);
+    addAndMakeVisible (editor);
+    for (const auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                           juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId,
+                           juce::TextEditor::textColourId, juce::TextEditor::highlightedTextColourId })
+        editor.setColour (id, juce::Colours::transparentBlack);
+    editor.setColour (juce::TextEditor::highlightColourId, accent.withAlpha (static_cast<juce::uint8> (0x52)));
+    editor.setColour (juce::CaretComponent::caretColourId, accent);
+    editor.setTextToShowWhenEmpty (emptyText, accent.withAlpha (static_cast<juce::uint8> (0x40)));
+    editor.setJustification (juce::Justification::centred);
+    editor.setFont (makeHeaderFont (24.0f));
+    editor.setBorder (juce::BorderSize<int> (0));
+    editor.setIndents (0, 0);
+    editor.setPopupMenuEnabled (false);
+    editor.setSelectAllWhenFocused (false);
+    editor.setEscapeAndReturnKeysConsumed (true);
+
+    editor.onTextChange = [this] { textEdited(); };
+    editor.onReturnKey = [this] { endEditing(); };
+    editor.onEscapeKey = [this] { endEditing(); };
+    editor.onFocusLost = [this]
+    {
+        if (editor.isVisible())
+            endEditing();
+    };
+
+    editor.setVisible (false);
+    updateScrolling();
+}
+
+SfzProjectNameHeader::~SfzProjectNameHeader()
+{
+    stopTimer();
+    editor.setLookAndFeel (nullptr);
+}
+
+juce::Font SfzProjectNameHeader::makeHeaderFont (float height)
+{
+    if (auto typeface = getBitcountTypeface())
+        return juce::Font (typeface)
+            .withHeight (height * 1.0384615f)
+            .withHorizontalScale (1.0384615f)
+            .withExtraKerningFactor (0.025f);
+
+    return juce::Font (juce::Font::getDefaultMonospacedFontName(), height, juce::Font::plain)
+        .withExtraKerningFactor (0.025f);
+}
+
+float SfzProjectNameHeader::nameHeightFor (int editorHeight, float scale)
+{
+    if (editorHeight <= 0)
+        return 24.0f;
+    const auto limit = 0.68f * static_cast<float> (editorHeight);
+    const auto smallest = 11.0f * scale;
+    return smallest > limit ? smallest : std::min (24.0f * scale, limit);
+}
+
+juce::String SfzProjectNameHeader::getEditorText() const
+{
+    return editor.getText().trim();
+}
+
+juce::String SfzProjectNameHeader::getDisplayText() const
+{
+    if (loading && loadingName.isNotEmpty())
+        return loadingName;
+    const auto text = getEditorText();
+    return text.isEmpty() ? juce::String (emptyText) : text;
+}
+
+SfzProjectNameHeader::Metrics SfzProjectNameHeader::computeMetrics() const
+{
+    Metrics m;
+    m.nameHeight = nameHeightFor (editor.getHeight(), scale);
+    const auto font = makeHeaderFont (m.nameHeight);
+    m.glyphWidth = static_cast<int> (std::ceil (font.getStringWidthFloat (getDisplayText())));
+    m.textWidth = m.glyphWidth + 2;
+    m.gapWidth =
+        std::max (1, static_cast<int> (std::ceil (font.getStringWidthFloat (juce::String::repeatedString (" ", 10)))));
+    return m;
+}
+
+juce::Rectangle<int> SfzProjectNameHeader::getProgressFillBounds() const
+{
+    const auto box = editor.getBounds();
+    const auto m = computeMetrics();
+    const auto span = m.glyphWidth + 10;
+    const auto x0 = m.textWidth <= box.getWidth() ? box.getX() + box.getWidth() / 2 - span / 2 : box.getX();
+    const auto filled = roundHalfAwayFromZero (loadProgress * span);
+    if (!loading || filled < 1)
+        return {};
+    return { x0, box.getY(), filled, box.getHeight() };
+}
+
+void SfzProjectNameHeader::setEditorText (const juce::String& text)
+{
+    editor.setText (text.trim(), juce::dontSendNotification);
+    updateEditorFont();
+    endEditing();
+}
+
+void SfzProjectNameHeader::setProjectName (const juce::String& name)
+{
+    loadingName = name.trim();
+    loadProgress = 0.0;
+    loading = true;
+    waiting = false;
+    resetMarquee();
+    stopTimer();
+    repaint();
+}
+
+void SfzProjectNameHeader::setLoadProgress (double progress, bool isWaiting)
+{
+    if (!loading)
+        return;
+    progress = std::clamp (progress, 0.0, 1.0);
+    if (juce::approximatelyEqual (progress, loadProgress) && isWaiting == waiting)
+        return;
+    loadProgress = progress;
+    waiting = isWaiting;
+    repaint();
+}
+
+void SfzProjectNameHeader::clearLoadProgress()
+{
+    if (!loading)
+        return;
+    loading = false;
+    waiting = false;
+    loadProgress = 0.0;
+    loadingName.clear();
+    resetMarquee();
+    updateScrolling();
+    repaint();
+}
+
+void SfzProjectNameHeader::setScale (float newScale)
+{
+    newScale = std::max (newScale, 0.1f);
+    if (juce::approximatelyEqual (newScale, scale))
+        return;
+    scale = newScale;
+    updateEditorFont();
+    resetMarquee();
+    updateScrolling();
+    repaint();
+}
+
+void SfzProjectNameHeader::resetMarquee()
+{
+    marquee.reset();
+}
+
+void SfzProjectNameHeader::updateEditorFont()
+{
+    const auto font = makeHeaderFont (verticalStretch * nameHeightFor (editor.getHeight(), scale))
+                          .withHorizontalScale (editorHorizontalScale);
+    editor.setFont (font);
+    editor.applyFontToAllText (font);
+}
+
+void SfzProjectNameHeader::updateScrolling()
+{
+    if (loading || (editor.isVisible() && editor.hasKeyboardFocus (true)))
+    {
+        stopTimer();
+        return;
+    }
+
+    if (editor.getWidth() < computeMetrics().textWidth)
+    {
+        if (!isTimerRunning())
+            startTimer (marqueeIntervalMs);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+void SfzProjectNameHeader::timerCallback()
+{
+    const auto m = computeMetrics();
+    marquee.tick (m.textWidth, m.gapWidth);
+    repaint();
+}
+
+void SfzProjectNameHeader::resized()
+{
+    editor.setBounds (12, 3, std::max (0, getWidth() - 24), std::max (0, getHeight() - 6));
+    editor.setTransform ({});
+    editor.setIndents (0, roundHalfAwayFromZero (6.0 * scale));
+    updateEditorFont();
+    resetMarquee();
+    updateScrolling();
+}
+
+void SfzProjectNameHeader::mouseDown (const juce::MouseEvent& e)
+{
+    if (loading)
+        return;
+
+    auto* source = e.eventComponent;
+    if (source == &editor || editor.isParentOf (source))
+        return;
+
+    if (source != this && !isParentOf (source))
+    {
+        // Only a rename in progress has anything to end; other presses in the view leave the marquee alone.
+        if (isEditing())
+            endEditing();
+        return;
+    }
+
+    beginEditing();
+}
+
+void SfzProjectNameHeader::beginEditing()
+{
+    const auto hadFocus = editor.hasKeyboardFocus (true);
+    stopTimer();
+    updateEditorFont();
+    editor.setVisible (true);
+    editor.toFront (false);
+    editor.grabKeyboardFocus();
+    if (!hadFocus)
+        editor.moveCaretToEnd();
+    repaint();
+}
+
+void SfzProjectNameHeader::endEditing()
+{
+    // Giving the focus away reports a focus loss, which would end the rename a second time.
+    if (endingEdit)
+        return;
+    const juce::ScopedValueSetter<bool> guard (endingEdit, true);
+
+    editor.setCaretPosition (editor.getCaretPosition());
+    if (editor.hasKeyboardFocus (true))
+        editor.giveAwayKeyboardFocus();
+    editor.setVisible (false);
+    resetMarquee();
+    updateScrolling();
+    repaint();
+}
+
+void SfzProjectNameHeader::textEdited()
+{
+    if (onNameChanged)
+        onNameChanged (getEditorText());
+    updateEditorFont();
+    resetMarquee();
+    updateScrolling();
+    repaint();
+}
+
+void SfzProjectNameHeader::paint (juce::Graphics& g)
+{
+    drawDefaultShadedPanel (g, getLocalBounds().toFloat());
+
+    const auto box = editor.getBounds();
+    if (box.isEmpty())
+        return;
+
+    const auto m = computeMetrics();
+    const auto text = getDisplayText();
+    const auto f = m.nameHeight;
+    const auto fits = m.textWidth <= box.getWidth();
+
+    if (loading)
+    {
+        const auto textArea =
+            fits ? box : juce::Rectangle<int> (box.getX(), box.getY(), m.glyphWidth + 10, box.getHeight());
+        const auto justification = fits ? juce::Justification::centred : juce::Justification::centredLeft;
+
+        juce::Graphics::ScopedSaveState clipped (g);
+        g.reduceClipRegion (box);
+        if (waiting)
+            drawNameText (g, textArea, text, justification, f, accent.withAlpha (static_cast<juce::uint8> (0x2e)),
+                          0.025f);
+        else if (loadProgress < 1.0)
+            drawNameText (g, textArea, text, justification, f, pendingGrey, 0.025f);
+
+        const auto fill = getProgressFillBounds();
+        if (!fill.isEmpty())
+        {
+            g.reduceClipRegion (fill);
+            if (waiting)
+                drawNameText (g, textArea, text, justification, f, waitingFill, 0.11f);
+            else
+                drawNameText (g, textArea, text, justification, f, accent, 0.08f);
+        }
+        return;
+    }
+
+    if (fits)
+    {
+        const auto alpha = getEditorText().isEmpty() ? 0x40 : 0xff;
+        drawNameText (g, box, text, juce::Justification::centred, f,
+                      accent.withAlpha (static_cast<juce::uint8> (alpha)), 0.08f);
+        return;
+    }
+
+    juce::Graphics::ScopedSaveState clipped (g);
+    g.reduceClipRegion (box);
+    const auto x = box.getX() - marquee.offset;
+    drawNameText (g, { x, box.getY(), m.glyphWidth + 10, box.getHeight() }, text, juce::Justification::centredLeft, f,
+                  accent, 0.08f);
+    const auto secondX = x + m.textWidth + m.gapWidth;
+    if (secondX < box.getRight())
+        drawNameText (g, { secondX, box.getY(), m.glyphWidth + 10, box.getHeight() }, text,
+                      juce::Justification::centredLeft, f, accent, 0.08f);
+}
+} // namespace orvella::ui

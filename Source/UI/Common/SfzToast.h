@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace orvella::ui
+{
+/** The editor's transient message banner (message thread): a dark card with a teal outline that shows one
+    short text for a while and then hides itself. It takes no clicks, so work goes on underneath. Its owner
+    sizes and centres it (computeBounds) and shows it for displayDurationMs. */
+class SfzToast : public juce::Component, public juce::Timer
+{
+public:
+    static constexpr int minimumDurationMs = 250;
+    static constexpr int normalDurationMs = 2200;
+    static constexpr int largeDurationMs = 3500;
+
+    SfzToast();
+
+    /** Shows the message for max (durationMs, 250) ms, replacing whatever is showing and restarting the time. */
+    void show (const juce::String& message, int durationMs, bool large = false);
+    void setScale (float);
+
+    const juce::String& getMessage() const noexcept { return message; }
+    bool isLarge() const noexcept { return large; }
+    float getScale() const noexcept { return scale; }
+
+    static int timerIntervalFor (int durationMs) noexcept;
+    static int displayDurationMs (bool large) noexcept { return large ? largeDurationMs : normalDurationMs; }
+
+    /** The banner's place in a view: 540 x 42 (960 x 120 large) scaled, never wider than the view less a margin,
+        centred. */
+    static juce::Rectangle<int> computeBounds (juce::Rectangle<int> view, float scale, bool large);
+
+    void timerCallback() override;
+    void paint (juce::Graphics&) override;
+
+private:
+    juce::String message;
+    bool large = false;
+    float scale = 1.0f;
+};
+} // namespace orvella::ui

@@ -1,0 +1,244 @@
+#include "UI/Common/ValueEditDialog.h"
+#include "../UiTestKit.h"
+
+using namespace orvella::ui;
+using namespace orvella::uitest;
+
+namespace
+{
+struct Outcome
+{
+    int commits = 0;
+    int cancels = 0;
+    juce::String text;
+};
+
+class ValueEditDialogTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        host.setSize (500, 300);
+        host.addAndMakeVisible (control);
+        control.setBounds (100, 100, 80, 28);
+    }
+
+    void TearDown() override { closeOpenValueEditor(); }
+
+    ValueEditDialog& open (Outcome& outcome, juce::Component& target, ValueEditDialog::Validator validator = {},
+                           juce::Rectangle<int> anchor = {})
+    {
+        ValueEditDialog::showFor (
+            target, "Move to", "12",
+            [&outcome] (const juce::String& t)
+            {
+                ++outcome.commits;
+                outcome.text = t;
+            },
+            [&outcome] { ++outcome.cancels; }, anchor, std::move (validator));
+        return *ValueEditDialog::getOpenDialog();
+    }
+
+    ValueEditDialog& open (Outcome& outcome, ValueEditDialog::Validator validator = {})
+    {
+        return open (outcome, control, std::move (validator));
+    }
+
+    juce::Component host;
+    juce::Component control;
+};
+} // namespace
+
+TEST (ValueEditDialogPlacement, BesideTheAnchorInsideTheHost)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> area;
+        bool anchorWasEmpty;
+        int hostWidth, hostHeight;
+        juce::Rectangle<int> expected;
+    };
+    const Case cases[] = {
+        { "narrow anchor", { 100, 100, 40, 20 }, false, 500, 300, { 144, 97, 76, 26 } },
+        { "wide anchor", { 100, 100, 300, 20 }, false, 800, 300, { 404, 97, 220, 26 } },
+        { "empty anchor", { 100, 100, 300, 20 }, true, 800, 300, { 404, 97, 76, 26 } },
+        { "near the right edge", { 400, 100, 80, 28 }, false, 500, 300, { 316, 101, 80, 26 } },
+        { "no room either side", { 3, 100, 480, 28 }, false, 500, 300, { 6, 101, 220, 26 } },
+        { "wide and left of centre", { 20, 100, 470, 28 }, false, 500, 300, { 20, 101, 220, 26 } },
+        { "too close to the top", { 100, 0, 40, 10 }, false, 500, 300, { 144, 6, 76, 26 } },
+        { "too close to the bottom", { 100, 290, 40, 10 }, false, 500, 300, { 144, 268, 76, 26 } },
+        { "tiny host", { 0, 0, 4, 4 }, false, 10, 10, { 6, 6, 76, 26 } },
+        { "tiny host, anchor below it", { 0, 30, 4, 4 }, false, 10, 10, { 6, -20, 76, 26 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (computeValuePopupBounds (c.area, c.anchorWasEmpty, c.hostWidth, c.hostHeight), c.expected) << c.name;
+
+    EXPECT_EQ (computeMovePromptBounds (500, 300), juce::Rectangle<int> (110, 90, 280, 120));
+    const auto layout = computeMovePromptLayout (280, 120);
+    EXPECT_EQ (layout.title, juce::Rectangle<int> (12, 12, 256, 24));
+    EXPECT_EQ (layout.editor, juce::Rectangle<int> (12, 40, 256, 28));
+    EXPECT_EQ (layout.cancel, juce::Rectangle<int> (12, 78, 120, 30));
+    EXPECT_EQ (layout.move, juce::Rectangle<int> (140, 78, 128, 30));
+    const auto squeezed = computeMovePromptLayout (20, 20);
+    EXPECT_EQ (squeezed.editor.getHeight(), 0);
+    EXPECT_EQ (squeezed.move.getWidth(), 0);
+}
+
+TEST_F (ValueEditDialogTest, OnlyOneDialogIsOpenAtATime)
+{
+    Outcome first, second;
+    juce::Component::SafePointer<ValueEditDialog> firstDialog (&open (first));
+    auto& secondDialog = open (second);
+
+    EXPECT_EQ (first.cancels, 1);
+    EXPECT_EQ (first.commits, 0);
+    EXPECT_TRUE (firstDialog->isClosing());
+    EXPECT_EQ (ValueEditDialog::getOpenDialog(), &secondDialog);
+    EXPECT_EQ (secondDialog.getParentComponent(), &host);
+
+    // The replaced dialog deletes itself on a later turn of the message loop, without a second cancel.
+    EXPECT_TRUE (pumpUntil ([&] { return firstDialog == nullptr; }));
+    EXPECT_EQ (first.cancels, 1);
+}
+
+TEST_F (ValueEditDialogTest, ReturnCommitsOnceEscapeCancels)
+{
+    Outcome outcome;
+    auto& dialog = open (outcome);
+    EXPECT_TRUE (pumpUntil ([&] { return dialog.isReady(); }));
+    dialog.getEditor().setText ("  42 ", false);
+    EXPECT_TRUE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    dialog.getEditor().onFocusLost(); // the focus leaving right after Return finds the dialog closing
+    EXPECT_EQ (outcome.commits, 1);
+    EXPECT_EQ (outcome.text, "42");
+    EXPECT_EQ (ValueEditDialog::getOpenDialog(), nullptr);
+
+    Outcome escaped;
+    auto& second = open (escaped);
+    EXPECT_FALSE (second.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_FALSE (second.keyPressed (juce::KeyPress ('a')));
+    EXPECT_TRUE (second.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (escaped.cancels, 1);
+    EXPECT_EQ (escaped.commits, 0);
+    second.commit();
+    EXPECT_EQ (escaped.commits, 0);
+}
+
+TEST_F (ValueEditDialogTest, MovePromptTakesDigitsAndStaysOpenOnARefusal)
+{
+    Outcome outcome;
+    auto& dialog = open (outcome, [] (const juce::String& t) { return t.getIntValue() >= 1 && t.getIntValue() <= 50; });
+    EXPECT_TRUE (dialog.isMovePrompt());
+    EXPECT_EQ (dialog.getBounds(), juce::Rectangle<int> (110, 90, 280, 120));
+    EXPECT_EQ (dialog.getTitleLabel().getText(), "Move to");
+    EXPECT_TRUE (dialog.getMoveButton().isVisible());
+    EXPECT_TRUE (dialog.getCancelButton().isVisible());
+
+    auto& editor = dialog.getEditor();
+    editor.setText ({}, false);
+    editor.insertTextAtCaret ("1a2b3456789012");
+    EXPECT_EQ (editor.getText(), "123456789");
+
+    dialog.commit();
+    EXPECT_EQ (outcome.commits, 0);
+    EXPECT_FALSE (dialog.isClosing());
+    EXPECT_EQ (editor.findColour (juce::TextEditor::outlineColourId), juce::Colours::red);
+    EXPECT_EQ (editor.getHighlightedRegion(), juce::Range<int> (0, 9));
+    EXPECT_TRUE (dialog.wasRefused());
+    const auto refusedImage = paintComponent (dialog);
+    const auto leftEdge = editor.getBounds().getX();
+    const auto red = refusedImage.getPixelAt (leftEdge, editor.getBounds().getCentreY());
+    EXPECT_GT (red.getRed(), 200);
+    EXPECT_LT (red.getGreen(), 60);
+    writeSnapshot (paintComponent (dialog, 2.0f), "ValueEditDialog_Refused");
+
+    // No commit on a focus loss in the prompt, even once it is ready.
+    EXPECT_TRUE (pumpUntil ([&] { return dialog.isReady(); }));
+    editor.onFocusLost();
+    EXPECT_EQ (outcome.commits, 0);
+
+    editor.setText ("7", false);
+    dialog.getMoveButton().triggerClick();
+    pumpFor (10);
+    EXPECT_EQ (outcome.commits, 1);
+    EXPECT_EQ (outcome.text, "7");
+
+    Outcome cancelled;
+    auto& other = open (cancelled, [] (const juce::String&) { return true; });
+    other.getCancelButton().triggerClick();
+    pumpFor (10);
+    EXPECT_EQ (cancelled.cancels, 1);
+    EXPECT_EQ (cancelled.commits, 0);
+}
+
+TEST_F (ValueEditDialogTest, DialogGoesWithItsHost)
+{
+    auto editorWindow = std::make_unique<juce::Component>();
+    editorWindow->setSize (400, 300);
+    juce::Component knob;
+    editorWindow->addAndMakeVisible (knob);
+    knob.setBounds (10, 10, 50, 50);
+
+    Outcome outcome;
+    juce::Component::SafePointer<ValueEditDialog> dialog (&open (outcome, knob));
+    EXPECT_TRUE (pumpUntil ([&] { return dialog != nullptr && dialog->isListening(); }));
+
+    editorWindow.reset(); // the editor closes with the popup open
+    EXPECT_EQ (dialog, nullptr);
+    EXPECT_EQ (ValueEditDialog::getOpenDialog(), nullptr);
+    EXPECT_EQ (outcome.commits, 0);
+    pumpFor (10);
+}
+
+TEST_F (ValueEditDialogTest, OnTheDesktopAClickOutsideCancelsAndFocusLossCommits)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    DesktopWindow window (500, 300);
+    auto& content = window.content();
+    juce::Component target, elsewhere;
+    elsewhere.setWantsKeyboardFocus (true);
+    content.addAndMakeVisible (target);
+    content.addAndMakeVisible (elsewhere);
+    target.setBounds (100, 100, 80, 28);
+    elsewhere.setBounds (300, 200, 100, 50);
+    ASSERT_TRUE (window.waitUntilFocused());
+
+    // A click elsewhere cancels, even after the text was changed.
+    Outcome clicked;
+    auto* dialog = &open (clicked, target);
+    ASSERT_TRUE (pumpUntil ([&] { return dialog->isListening(); }));
+    EXPECT_TRUE (dialog->getEditor().hasKeyboardFocus (true));
+    dialog->getEditor().setText ("99", false);
+    window.click ({ 20, 250 });
+    EXPECT_EQ (clicked.cancels, 1);
+    EXPECT_EQ (clicked.commits, 0);
+
+    // A click inside keeps it open.
+    Outcome inside;
+    dialog = &open (inside, target);
+    ASSERT_TRUE (pumpUntil ([&] { return dialog->isListening(); }));
+    window.click (dialog->getBounds().getCentre());
+    EXPECT_EQ (inside.cancels + inside.commits, 0);
+    EXPECT_EQ (ValueEditDialog::getOpenDialog(), dialog);
+
+    // The focus going elsewhere without a click commits the popup.
+    dialog->getEditor().setText ("5", false);
+    elsewhere.grabKeyboardFocus();
+    pumpFor (20);
+    EXPECT_EQ (inside.commits, 1);
+    EXPECT_EQ (inside.text, "5");
+
+    // ... but not the move prompt.
+    Outcome prompt;
+    dialog = &open (prompt, target, [] (const juce::String&) { return true; });
+    ASSERT_TRUE (pumpUntil ([&] { return dialog->isListening(); }));
+    elsewhere.grabKeyboardFocus();
+    pumpFor (20);
+    EXPECT_EQ (prompt.commits, 0);
+    EXPECT_EQ (ValueEditDialog::getOpenDialog(), dialog);
+    writeSnapshot (paintComponent (content), "ValueEditDialog_MovePrompt");
+    dialog->cancel();
+    pumpFor (20);
+}
