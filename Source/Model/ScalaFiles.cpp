@@ -108,10 +108,6 @@ double kbmNoteCents64 (const KbmMapping& m, std::int64_t note)
     return (double)octave * octaveCents + degreeCents (m.degrees, *m.mapping[position]);
 }
 
-bool anyAbove (const std::array<double, 12>& cents)
-{
-    return std::any_of (cents.begin(), cents.end(), [] (double c) { return std::abs (c) > 1.0e-4; });
-}
 } // namespace
 
 juce::StringArray readScalaLines (const juce::File& file)
@@ -277,7 +273,7 @@ ScaleFileResult readSclFile (const juce::File& file, const MicrotuningScale& bas
     scale.degreeCents = *degrees;
     scale.perNote = false;
     scale.noteCents.fill (0.0);
-    scale.enabled = anyAbove (cents);
+    scale.enabled = scale.isActive();
     return result;
 }
 

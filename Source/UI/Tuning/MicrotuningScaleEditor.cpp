@@ -18,21 +18,6 @@ const juce::Colour labelText{ 0xff808080 };
 const juce::Colour borderDark{ 0xff050505 };
 const juce::Colour borderLight{ 0xcc464646 };
 
-bool anyAbove (const MicrotuningScale& s)
-{
-    auto above = [] (double c) { return std::abs (c) > 1.0e-4; };
-    if (s.perNote && std::any_of (s.noteCents.begin(), s.noteCents.end(), above))
-        return true;
-    return std::any_of (s.pitchClassCents.begin(), s.pitchClassCents.end(), above);
-}
-
-int floorDivide (int a, int b)
-{
-    int q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
 } // namespace
 
 void applySequentialMap (MicrotuningScale& s)
@@ -46,7 +31,7 @@ void applySequentialMap (MicrotuningScale& s)
     for (int n = 0; n < 128; ++n)
     {
         const int k = n - s.key;
-        const int octave = floorDivide (k, steps);
+        const int octave = (int)std::floor ((double)k / (double)steps);
         const int rest = k - octave * steps;
         s.noteCents[(size_t)n] = octave * period + degrees[(size_t)rest] - 100.0 * k;
     }
@@ -218,8 +203,7 @@ MicrotuningScale MicrotuningScaleEditor::scaleFromKeyCells (int key) const
     const int pc = juce::jlimit (0, 127, key) % 12;
     for (int d = 0; d < 12; ++d)
         result.pitchClassCents[(size_t)d] = keyCells[(size_t)((pc + d) % 12)]->getValue();
-    result.enabled = std::any_of (result.pitchClassCents.begin(), result.pitchClassCents.end(),
-                                  [] (double c) { return std::abs (c) > 1.0e-4; });
+    result.enabled = result.isActive();
     return result;
 }
 
@@ -261,7 +245,7 @@ void MicrotuningScaleEditor::tuningChanged()
     const bool sequential = !tuning->degrees.empty() && tuning->degrees.size() != 13;
     if (sequential)
         applySequentialMap (base);
-    base.enabled = anyAbove (base);
+    base.enabled = base.isActive();
 
     scaleLabel = tuning->name;
     mapLabel = sequential ? "Sequential" : "Default";
@@ -286,7 +270,7 @@ void MicrotuningScaleEditor::mapChanged()
     }
     else
         mapLabel = "Default";
-    base.enabled = anyAbove (base);
+    base.enabled = base.isActive();
     setMicrotuningScale (base, true);
 }
 
