@@ -30,6 +30,8 @@ public:
         void listenForDismissal();
         void dismiss();
         int getBand() const { return band; }
+        /** True once it listens for presses anywhere on the desktop. */
+        bool isListening() const { return listening; }
         int getNumFields() const { return numFields; }
         EnvelopeParameterControl& getField (int index) { return *fields[(size_t)index]; }
         void applyAccent (juce::Colour accent);

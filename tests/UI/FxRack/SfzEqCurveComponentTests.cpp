@@ -231,3 +231,29 @@ TEST (EqCurveResponse, DrawnCurveMatchesTheProcessorsMeasuredResponse)
         EXPECT_NEAR (drawnDb, measuredDb, 0.2) << hz << " Hz";
     }
 }
+
+TEST (EqCurveDesktop, AClickOutsideDismissesTheBandEditorAndAClickInsideKeepsIt)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    DesktopWindow window (900, 500);
+    auto& content = window.content();
+    SfzEqCurveComponent curve;
+    content.addAndMakeVisible (curve);
+    curve.setBounds (20, 20, 601, 201);
+    ASSERT_TRUE (window.waitUntilFocused());
+
+    const auto settings = fx::eqSettingsFromParameters (curve.getParameters());
+    curve.openParameterEditor (2, eqBandPosition (settings.bands[2], 601, 201));
+    auto* editor = curve.getParameterEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getParentComponent(), &content);
+    ASSERT_TRUE (pumpUntil ([&] { return editor->isListening(); }));
+
+    window.click (editor->getBounds().getTopLeft() + juce::Point<int> (3, 3));
+    pumpFor (30);
+    ASSERT_EQ (curve.getParameterEditor(), editor);
+    EXPECT_TRUE (editor->isVisible());
+
+    window.click ({ 800, 450 });
+    EXPECT_TRUE (pumpUntil ([&] { return curve.getParameterEditor() == nullptr; }));
+}
