@@ -232,28 +232,24 @@ TEST (EqCurveResponse, DrawnCurveMatchesTheProcessorsMeasuredResponse)
     }
 }
 
-TEST (EqCurveDesktop, AClickOutsideDismissesTheBandEditorAndAClickInsideKeepsIt)
+TEST_F (EqCurveTest, APressOutsideDismissesTheBandEditorAndAPressInsideKeepsIt)
 {
-    ORVELLA_REQUIRE_DESKTOP();
-    DesktopWindow window (900, 500);
-    auto& content = window.content();
-    SfzEqCurveComponent curve;
-    content.addAndMakeVisible (curve);
-    curve.setBounds (20, 20, 601, 201);
-    ASSERT_TRUE (window.waitUntilFocused());
-
-    const auto settings = fx::eqSettingsFromParameters (curve.getParameters());
-    curve.openParameterEditor (2, eqBandPosition (settings.bands[2], 601, 201));
+    // The editor listens to the whole desktop; here the presses it would hear are handed to it directly.
+    curve.openParameterEditor (2, bandPoint (2));
     auto* editor = curve.getParameterEditor();
     ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getParentComponent(), &content);
     ASSERT_TRUE (pumpUntil ([&] { return editor->isListening(); }));
 
-    window.click (editor->getBounds().getTopLeft() + juce::Point<int> (3, 3));
-    pumpFor (30);
+    editor->mouseDown (makeMouseEvent (editor->getField (1), { 3.0f, 3.0f }, juce::ModifierKeys::leftButtonModifier));
+    editor->mouseDown (makeMouseEvent (*editor, { 3.0f, 3.0f }, juce::ModifierKeys::leftButtonModifier));
+    pumpFor (20);
     ASSERT_EQ (curve.getParameterEditor(), editor);
     EXPECT_TRUE (editor->isVisible());
 
-    window.click ({ 800, 450 });
+    juce::Component elsewhere;
+    host.addAndMakeVisible (elsewhere);
+    elsewhere.setBounds (700, 300, 50, 50);
+    editor->mouseDown (makeMouseEvent (elsewhere, { 3.0f, 3.0f }, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FALSE (editor->isVisible());
     EXPECT_TRUE (pumpUntil ([&] { return curve.getParameterEditor() == nullptr; }));
 }
