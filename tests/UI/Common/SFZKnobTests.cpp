@@ -107,6 +107,7 @@ TEST_F (SFZKnobTest, ScaleIsClampedBeforeTheLayout)
 TEST_F (SFZKnobTest, ArcsAreLitWhereTheValueIs)
 {
     knob.setScale (2.0f);
+    knob.setValueToTextFunction ([] (double v) { return juce::String (v, 2); });
     struct Case
     {
         const char* name;

@@ -167,8 +167,28 @@ TEST_F (ProjectNameHeader, AWideNameScrollsAfterAPauseAndPausesLongerAtTheWrap)
     EXPECT_EQ (header.getMarquee().offset, 6);
     writeSnapshot (paintComponent (header), "ProjectNameHeader-marquee");
 
+    // Towards the wrap the second copy follows the first after a gap of ten spaces.
+    const auto box = header.getEditor().getBounds();
+    int moved = 2;
+    while (header.getMarquee().offset < m.textWidth + m.gapWidth - box.getWidth() / 2)
+    {
+        header.timerCallback();
+        ++moved;
+    }
+    const auto image = paintComponent (header);
+    const auto firstEnd = box.getX() - header.getMarquee().offset + m.textWidth;
+    const auto secondStart = firstEnd + m.gapWidth;
+    ASSERT_LT (secondStart, box.getRight() - 4);
+    const auto second = boundsWhere (image.getClippedImage (box.withLeft (secondStart)), isAccentInk);
+    EXPECT_FALSE (second.isEmpty());
+    if (firstEnd + 2 < secondStart - 2 && firstEnd + 2 > box.getX())
+        EXPECT_TRUE (
+            boundsWhere (image.getClippedImage (box.withLeft (firstEnd + 2).withRight (secondStart - 2)), isAccentInk)
+                .isEmpty());
+    writeSnapshot (image, "ProjectNameHeader-marquee-wrap");
+
     // Text and gap go by in steps of 3, then the offset wraps to 0 with a pause of 25 ticks.
-    int moves = 2;
+    int moves = moved;
     while (header.getMarquee().offset != 0)
     {
         header.timerCallback();

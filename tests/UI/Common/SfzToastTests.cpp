@@ -79,6 +79,28 @@ TEST_F (SfzToastPaint, CardIsDarkWithATealOutlineAtEveryScale)
     }
 }
 
+TEST_F (SfzToastPaint, ALongMessageStaysOnOneLineUnlessLarge)
+{
+    const juce::String longText = "The instrument could not be saved because its folder is read-only, choose another";
+    auto inkHeight = [&longText] (bool large)
+    {
+        SfzToast toast;
+        toast.setBounds (SfzToast::computeBounds ({ 0, 0, 1500, 1006 }, 1.0f, large).withPosition (0, 0));
+        toast.show (longText, 2200, large);
+        const auto image = orvella::uitest::paintComponent (toast, 1.0f, juce::Colours::black);
+        orvella::uitest::writeSnapshot (image, large ? "Toast-long-large" : "Toast-long");
+        // The text's light teal ink, inside the margins.
+        return orvella::uitest::boundsWhere (image.getClippedImage (toast.getLocalBounds().reduced (14, 2)),
+                                             [] (juce::Colour c) { return c.getGreen() > 0x90; })
+            .getHeight();
+    };
+    const auto normal = inkHeight (false);
+    const auto large = inkHeight (true);
+    EXPECT_GT (normal, 0);
+    EXPECT_LT (normal, 20);    // one line of 14 px text
+    EXPECT_GT (large, 2 * 24); // two lines of 32 px text
+}
+
 TEST (SfzToast, ClicksReachWhatLiesUnderTheBanner)
 {
     juce::Component view, under;
