@@ -313,3 +313,66 @@ TEST_F (RegionEditTableTest, PaintsMissingRowsAndEmptyText)
     writeSnapshot (paintComponent (empty), "RegionEditTableEmpty");
     EXPECT_FALSE (inkBounds (paintComponent (empty), juce::Colours::transparentBlack).isEmpty());
 }
+
+TEST_F (RegionEditTableTest, ScaleAndHitTesting)
+{
+    table.setScale (3.0f);
+    EXPECT_FLOAT_EQ (table.getScale(), 2.0f);
+    table.setScale (0.1f);
+    EXPECT_FLOAT_EQ (table.getScale(), 0.5f);
+    table.setScale (1.0f);
+
+    table.setRows (makeRows (3));
+    EXPECT_TRUE (table.isInHeader (10));
+    EXPECT_FALSE (table.isInHeader (40));
+    EXPECT_EQ (table.getRowAtY (39), -1);
+    EXPECT_EQ (table.getRowAtY (40), 0);
+    EXPECT_EQ (table.getRowAtY (40 + 26 * 5), 5) << "past the rows: callers check";
+    EXPECT_EQ (table.getRowAtY (390), -1);
+    EXPECT_EQ (table.getColumnAtX (9), C::None);
+    EXPECT_EQ (table.getColumnAtX (10), C::Name);
+    EXPECT_EQ (table.getColumnAtX (989), C::Path);
+    EXPECT_EQ (table.getColumnAtX (990), C::None);
+
+    // A narrow table: the header runs past the content, hits stop at its edge.
+    table.setSize (300, 200);
+    EXPECT_EQ (table.getColumnAtX (289), C::Volume) << "seven columns of the 40-pixel minimum";
+    EXPECT_EQ (table.getColumnAtX (290), C::None);
+    writeSnapshot (paintComponent (table), "RegionEditTableNarrow");
+}
+
+TEST_F (RegionEditTableTest, RowsReplacedByTheEditCallbackKeepTheSelection)
+{
+    table.setRows (makeRows (4));
+    table.clickRow (1, {});
+    table.clickRow (3, juce::ModifierKeys::commandModifier);
+    // The owner applies the edit and passes fresh rows without region 3, in another order.
+    table.onRegionsEdited = [this] (const std::vector<RegionEditState>&)
+    {
+        auto fresh = makeRows (3);
+        std::reverse (fresh.begin(), fresh.end());
+        table.setRows (fresh);
+    };
+    mouse.dragVertically (cell (1, C::Tune), 8);
+    EXPECT_EQ (table.getSelection().selected, (std::vector<int>{ 1 }));
+    EXPECT_EQ (table.getSelection().focus, 1);
+    EXPECT_TRUE (table.isRowSelected (1)) << "region 1 now sits at position 1 of the reversed rows";
+}
+
+TEST_F (RegionEditTableTest, DownKeyScrollsTheFocusIntoView)
+{
+    table.setRows (makeRows (40));
+    table.selectRow (12);
+    const int visible = table.getGeometry().visibleRowsHeight;
+    table.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_EQ (table.getSelection().focus, 13);
+    EXPECT_EQ (table.getScrollOffset(), 26 * 14 - visible);
+    mouse.press (header (C::Name));
+    mouse.release();
+    mouse.press (header (C::Name));
+    mouse.release();
+    EXPECT_EQ (table.getRows().front().regionIndex, 9) << "descending by name, compared as text";
+    const int moved = findRowById (table.getRows(), 13);
+    EXPECT_NE (moved, 13);
+    EXPECT_TRUE (table.isRowSelected (moved)) << "the selection follows its id through the sort";
+}
