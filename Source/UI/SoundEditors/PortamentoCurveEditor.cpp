@@ -77,17 +77,12 @@ juce::Path PortamentoCurveEditor::buildCurvePath() const
 void PortamentoCurveEditor::paint (juce::Graphics& g)
 {
     const float s = scale;
-    const auto frame = juce::Rectangle<float> (0.5f, 0.5f, std::max (0.0f, (float)getWidth() - 1.0f),
-                                               std::max (0.0f, (float)getHeight() - 1.0f));
     const auto plot = getPlotArea();
     if (plot.isEmpty())
         return;
     const auto colour = isEnabled() ? accent : greyedAccent (accent);
 
-    g.setColour (juce::Colour (0xff121212));
-    g.fillRoundedRectangle (frame, 8.0f * s);
-    g.setColour (juce::Colours::black);
-    g.drawRoundedRectangle (frame, 8.0f * s, 1.0f);
+    drawPortamentoFrame (g, getWidth(), getHeight(), s);
 
     g.setColour (juce::Colour (0x0fcccccc));
     for (int i = 0; i <= 8; ++i)

@@ -137,6 +137,20 @@ float curveThroughPlotPoint (float fractionX, float fractionY)
     return std::clamp (100.0f * std::log (std::log (ty) / std::log (tx)) / std::log (4.0f), -100.0f, 100.0f);
 }
 
+juce::Rectangle<float> portamentoFrameBounds (int width, int height)
+{
+    return { 0.5f, 0.5f, std::max (0.0f, (float)width - 1.0f), std::max (0.0f, (float)height - 1.0f) };
+}
+
+void drawPortamentoFrame (juce::Graphics& g, int width, int height, float scale)
+{
+    const auto frame = portamentoFrameBounds (width, height);
+    g.setColour (juce::Colour (0xff121212));
+    g.fillRoundedRectangle (frame, 8.0f * scale);
+    g.setColour (juce::Colours::black);
+    g.drawRoundedRectangle (frame, 8.0f * scale, 1.0f);
+}
+
 juce::Colour greyedAccent (juce::Colour accent)
 {
     return accent.withSaturation (0.0f).interpolatedWith (juce::Colour (0xff484848), 0.72f);

@@ -36,6 +36,10 @@ juce::String portamentoMarkerText (const PortamentoControlState&, int intervalSe
 /** The curve that passes through a point of the plot, given as 0..1 fractions of its width and height. */
 float curveThroughPlotPoint (float fractionX, float fractionY);
 
+/** The dark rounded frame both portamento graphs and the curve editor stand in. */
+juce::Rectangle<float> portamentoFrameBounds (int width, int height);
+void drawPortamentoFrame (juce::Graphics&, int width, int height, float scale);
+
 /** An accent as a switched-off control shows it: no saturation, 72 % of the way to 0xff484848. */
 juce::Colour greyedAccent (juce::Colour);
 } // namespace orvella::ui

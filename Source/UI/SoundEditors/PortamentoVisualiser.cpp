@@ -118,8 +118,7 @@ void PortamentoVisualiser::setAccentColour (juce::Colour colour)
 
 juce::Rectangle<float> PortamentoVisualiser::getInnerArea() const
 {
-    const auto frame = juce::Rectangle<float> (0.5f, 0.5f, std::max (0.0f, (float)getWidth() - 1.0f),
-                                               std::max (0.0f, (float)getHeight() - 1.0f));
+    const auto frame = portamentoFrameBounds (getWidth(), getHeight());
     const float m = 18.0f * scale;
     return { frame.getX() + m, frame.getY() + m, std::max (0.0f, frame.getWidth() - 2 * m),
              std::max (0.0f, frame.getHeight() - 2 * m) };
@@ -156,12 +155,7 @@ std::vector<PortamentoVisualiser::Marker> PortamentoVisualiser::getModeMarkers()
 
 void PortamentoVisualiser::paint (juce::Graphics& g)
 {
-    const auto frame = juce::Rectangle<float> (0.5f, 0.5f, std::max (0.0f, (float)getWidth() - 1.0f),
-                                               std::max (0.0f, (float)getHeight() - 1.0f));
-    g.setColour (juce::Colour (0xff121212));
-    g.fillRoundedRectangle (frame, 8.0f * scale);
-    g.setColour (juce::Colours::black);
-    g.drawRoundedRectangle (frame, 8.0f * scale, 1.0f);
+    drawPortamentoFrame (g, getWidth(), getHeight(), scale);
 
     const auto inner = getInnerArea();
     if (inner.isEmpty())
