@@ -188,4 +188,17 @@ TEST_F (PortamentoPanelTest, Snapshot)
     writeSnapshot (paintComponent (panel, 1.0f, juce::Colour (0xff141414)), "PortamentoPanel");
     panel.setControlsEnabled (false);
     writeSnapshot (paintComponent (panel, 1.0f, juce::Colour (0xff141414)), "PortamentoPanelDisabled");
+    panel.setControlsEnabled (true);
+    for (float scale : { 0.75f, 1.5f })
+    {
+        panel.setScale (scale);
+        panel.setSize (juce::roundToInt (1200 * scale), juce::roundToInt (760 * scale));
+        writeSnapshot (paintComponent (panel, 1.0f, juce::Colour (0xff141414)),
+                       "PortamentoPanelScale" + juce::String (scale));
+        // Every control stays inside its section.
+        for (auto* section : { &panel.typeSection, &panel.modeSection, &panel.limitSection, &panel.curveSection })
+            for (auto* child : section->getChildren())
+                EXPECT_TRUE (section->getLocalBounds().contains (child->getBounds()))
+                    << child->getComponentID() << " at " << scale;
+    }
 }
