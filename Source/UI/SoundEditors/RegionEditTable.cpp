@@ -45,6 +45,9 @@ RegionEditTable::~RegionEditTable()
 
 void RegionEditTable::setRows (std::vector<RegionEditState> newRows)
 {
+    // Rows that arrive during a drag belong to another load or program: the drag's start rows would be
+    // written over them and reported under their old ids.
+    editSnapshot = {};
     rows = std::move (newRows);
     sortRegionRows (rows, sortColumn, sortAscending);
     pruneSelection();

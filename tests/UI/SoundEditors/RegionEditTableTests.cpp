@@ -376,3 +376,16 @@ TEST_F (RegionEditTableTest, DownKeyScrollsTheFocusIntoView)
     EXPECT_NE (moved, 13);
     EXPECT_TRUE (table.isRowSelected (moved)) << "the selection follows its id through the sort";
 }
+
+TEST_F (RegionEditTableTest, RowsArrivingDuringADragEndIt)
+{
+    table.setRows (makeRows (3));
+    mouse.press (cell (1, C::HiVel));
+    auto other = makeRows (3, 100);
+    table.setRows (other);
+    mouse.dragTo (cell (1, C::HiVel) - juce::Point<float> (0, 60));
+    mouse.release();
+    EXPECT_TRUE (edits.empty());
+    EXPECT_EQ (ids (table.getRows()), ids (other));
+    EXPECT_EQ (table.getRows()[1].velocityHigh, 100);
+}
