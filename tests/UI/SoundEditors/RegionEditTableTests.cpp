@@ -389,3 +389,19 @@ TEST_F (RegionEditTableTest, RowsArrivingDuringADragEndIt)
     EXPECT_EQ (ids (table.getRows()), ids (other));
     EXPECT_EQ (table.getRows()[1].velocityHigh, 100);
 }
+
+TEST_F (RegionEditTableTest, MenuOutlivingTheTableDoesNothing)
+{
+    int removals = 0;
+    auto owned = std::make_unique<RegionEditTable>();
+    owned->setSize (1000, 400);
+    owned->setRows (makeRows (2));
+    owned->onRemoveRegions = [&] (const auto&) { ++removals; };
+    owned->onRemoveRegionsAndDeleteSamples = [&] (const auto&) { ++removals; };
+    MouseDriver (*owned).rightClick ({ 60.0f, 53.0f });
+    EXPECT_TRUE (owned->isRowSelected (0)) << "a right-click selects the row it hits";
+    owned.reset();
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpFor (50);
+    EXPECT_EQ (removals, 0);
+}
