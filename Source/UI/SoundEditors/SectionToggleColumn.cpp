@@ -31,10 +31,10 @@ juce::Colour sectionToggleBackground (bool on, bool highlighted, bool down) noex
 class SectionToggleColumn::ToggleButton : public juce::Button
 {
 public:
-    ToggleButton (const juce::String& text, juce::Colour accent)
-        : juce::Button (text)
-        , label (text)
-        , accent (accent)
+    ToggleButton (const juce::String& caption, juce::Colour initialAccent)
+        : juce::Button (caption)
+        , label (caption)
+        , accent (initialAccent)
     {
     }
 
