@@ -4,6 +4,7 @@
 #include "../../Model/MidiNoteName.h"
 #include "../Common/UiRounding.h"
 #include "FramedEditorBox.h"
+#include "SwitcherEditors.h"
 
 namespace orvella::ui
 {
@@ -160,26 +161,18 @@ KeytrackPanel::KeytrackPanel (juce::Colour accent)
     , accentColour (accent)
 {
     editorAccents.fill (accent);
-    for (size_t i = 0; i < editors.size(); ++i)
-    {
-        editors[i] = std::make_unique<KeytrackEditor>();
-        editors[i]->setAccentColour (accent);
-        addAndMakeVisible (*editors[i]);
-        editors[i]->setVisible (i == 0);
-    }
+    buildSwitcherEditors (*this, editors, accent);
 }
 
 void KeytrackPanel::setVisibleEditor (int index)
 {
-    visibleIndex = juce::jlimit (0, 2, index);
-    for (size_t i = 0; i < editors.size(); ++i)
-        editors[i]->setVisible ((int)i == visibleIndex);
+    visibleIndex = showOnlyEditor (editors, index);
     repaint();
 }
 
 KeytrackEditor& KeytrackPanel::getEditor (int index)
 {
-    return *editors[(size_t)juce::jlimit (0, 2, index)];
+    return switcherEditor (editors, index);
 }
 
 void KeytrackPanel::setValues (const KeytrackPanelState& state)
@@ -235,7 +228,6 @@ void KeytrackPanel::paint (juce::Graphics& g)
 
 void KeytrackPanel::resized()
 {
-    for (auto& editor : editors)
-        editor->setBounds (getLocalBounds());
+    fillWithEditors (editors, getLocalBounds());
 }
 } // namespace orvella::ui

@@ -1,6 +1,7 @@
 #include "ModulationPanel.h"
 
 #include "../Common/UiRounding.h"
+#include "SwitcherEditors.h"
 
 namespace orvella::ui
 {
@@ -9,26 +10,18 @@ LfoSwitcherPanel::LfoSwitcherPanel (juce::Colour accent)
     , accentColour (accent)
 {
     lfoAccents.fill (accent);
-    for (size_t i = 0; i < editors.size(); ++i)
-    {
-        editors[i] = std::make_unique<LfoEditor>();
-        editors[i]->setAccentColour (accent);
-        addAndMakeVisible (*editors[i]);
-        editors[i]->setVisible (i == 0);
-    }
+    buildSwitcherEditors (*this, editors, accent);
 }
 
 void LfoSwitcherPanel::setVisibleLfo (int index)
 {
-    visibleIndex = juce::jlimit (0, 4, index);
-    for (size_t i = 0; i < editors.size(); ++i)
-        editors[i]->setVisible ((int)i == visibleIndex);
+    visibleIndex = showOnlyEditor (editors, index);
     repaint();
 }
 
 LfoEditor& LfoSwitcherPanel::getLfoEditor (int index)
 {
-    return *editors[(size_t)juce::jlimit (0, 4, index)];
+    return switcherEditor (editors, index);
 }
 
 void LfoSwitcherPanel::setStates (const LfoSwitcherState& state)
@@ -78,8 +71,7 @@ void LfoSwitcherPanel::paint (juce::Graphics& g)
 
 void LfoSwitcherPanel::resized()
 {
-    for (auto& editor : editors)
-        editor->setBounds (getLocalBounds());
+    fillWithEditors (editors, getLocalBounds());
 }
 
 namespace
