@@ -120,29 +120,34 @@ const Destination* findDestination (ModulationDestinationGroup group, int id) no
     return found;
 }
 
+constexpr int id (ModulationSource source) noexcept
+{
+    return static_cast<int> (source);
+}
+
 unsigned kindOfSource (int sourceId) noexcept
 {
     switch (sourceId)
     {
-        case 5:
+        case id (ModulationSource::Velocity):
             return velocityKind;
-        case 6:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
+        case id (ModulationSource::ModWheel):
+        case id (ModulationSource::ChannelAftertouch):
+        case id (ModulationSource::PitchBend):
+        case id (ModulationSource::Sustain):
+        case id (ModulationSource::PolyAftertouch):
             return controllerKind;
-        case 2:
-        case 3:
-        case 4:
+        case id (ModulationSource::Lfo1):
+        case id (ModulationSource::Lfo2):
+        case id (ModulationSource::Lfo3):
             return sectionLfoKind;
-        case 7:
+        case id (ModulationSource::Lfo4):
             return lfo4Kind;
-        case 8:
+        case id (ModulationSource::Lfo5):
             return lfo5Kind;
-        case 9:
-        case 10:
-        case 11:
+        case id (ModulationSource::KeyAmp):
+        case id (ModulationSource::KeyFilter):
+        case id (ModulationSource::KeyPitch):
             return keyKind;
         default:
             break;
@@ -162,39 +167,39 @@ juce::String modulationSourceText (int sourceId)
 {
     switch (sourceId)
     {
-        case 1:
+        case id (ModulationSource::None):
             return "None";
-        case 2:
+        case id (ModulationSource::Lfo1):
             return "LFO 1";
-        case 3:
+        case id (ModulationSource::Lfo2):
             return "LFO 2";
-        case 4:
+        case id (ModulationSource::Lfo3):
             return "LFO 3";
-        case 5:
+        case id (ModulationSource::Velocity):
             return "Velocity";
-        case 6:
+        case id (ModulationSource::ModWheel):
             return "ModWheel";
-        case 7:
+        case id (ModulationSource::Lfo4):
             return "LFO 4";
-        case 8:
+        case id (ModulationSource::Lfo5):
             return "LFO 5";
-        case 9:
-        case 10:
-        case 11:
-            return "Key " + juce::String (sourceId - 8);
-        case 12:
+        case id (ModulationSource::KeyAmp):
+        case id (ModulationSource::KeyFilter):
+        case id (ModulationSource::KeyPitch):
+            return "Key " + juce::String (sourceId - id (ModulationSource::KeyAmp) + 1);
+        case id (ModulationSource::ChannelAftertouch):
             return "AT Channel";
-        case 13:
+        case id (ModulationSource::PitchBend):
             return "Pitch Bend";
-        case 14:
+        case id (ModulationSource::Sustain):
             return "Sustain";
-        case 15:
+        case id (ModulationSource::PolyAftertouch):
             return "AT Poly";
         default:
             break;
     }
     if (sourceId >= modulation_ids::firstController && sourceId <= modulation_ids::lastController)
-        return "CC " + juce::String (sourceId - 100);
+        return "CC " + juce::String (sourceId - id (ModulationSource::Controller0));
     return {};
 }
 
@@ -202,15 +207,15 @@ int lfoIndexOfSource (int sourceId) noexcept
 {
     switch (sourceId)
     {
-        case 2:
+        case id (ModulationSource::Lfo1):
             return 0;
-        case 3:
+        case id (ModulationSource::Lfo2):
             return 1;
-        case 4:
+        case id (ModulationSource::Lfo3):
             return 2;
-        case 7:
+        case id (ModulationSource::Lfo4):
             return 3;
-        case 8:
+        case id (ModulationSource::Lfo5):
             return 4;
         default:
             return -1;
@@ -245,19 +250,21 @@ bool sourceCanModulateLfo (int sourceId, int lfoIndex) noexcept
 
 int ownLfoSource (ModulationDestinationGroup group) noexcept
 {
-    return 2 + (int)group;
+    return id (ModulationSource::Lfo1) + (int)group;
 }
 int ownKeySource (ModulationDestinationGroup group) noexcept
 {
-    return 9 + (int)group;
+    return id (ModulationSource::KeyAmp) + (int)group;
 }
 
 std::vector<ModulationMenuEntry> sourceMenuEntries (ModulationDestinationGroup group, bool lfoAndKeySources)
 {
-    std::vector<int> ids{ 1, 5, 6, 12, 15 };
+    using S = ModulationSource;
+    std::vector<int> ids{ id (S::None), id (S::Velocity), id (S::ModWheel), id (S::ChannelAftertouch),
+                          id (S::PolyAftertouch) };
     if (lfoAndKeySources)
-        ids.insert (ids.end(), { ownLfoSource (group), 7, 8, ownKeySource (group) });
-    ids.insert (ids.end(), { 13, 14 });
+        ids.insert (ids.end(), { ownLfoSource (group), id (S::Lfo4), id (S::Lfo5), ownKeySource (group) });
+    ids.insert (ids.end(), { id (S::PitchBend), id (S::Sustain) });
 
     std::vector<ModulationMenuEntry> entries;
     for (const auto id : ids)
@@ -273,7 +280,8 @@ std::vector<ControllerRange> controllerRanges()
         const auto last = juce::jmin (first + 9, 127);
         ControllerRange range{ juce::String (first) + "-" + juce::String (last), {} };
         for (int n = first; n <= last; ++n)
-            range.items.push_back ({ 100 + n, modulationSourceText (100 + n), true });
+            range.items.push_back ({ modulation_ids::firstController - 1 + n,
+                                     modulationSourceText (modulation_ids::firstController - 1 + n), true });
         ranges.push_back (std::move (range));
     }
     return ranges;

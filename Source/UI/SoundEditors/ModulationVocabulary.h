@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../../Model/SettingsEnums.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -14,13 +16,15 @@ enum class ModulationDestinationGroup
     pitch = 2
 };
 
+/** The chooser ids: sources are the model's ModulationSource values; destinations are numbered per
+    section, with 1000 for none in every section. */
 namespace modulation_ids
 {
-constexpr int noSource = 1;
+constexpr int noSource = static_cast<int> (ModulationSource::None);
+constexpr int velocity = static_cast<int> (ModulationSource::Velocity);
+constexpr int firstController = static_cast<int> (ModulationSource::Controller0) + 1;  // CC 1
+constexpr int lastController = static_cast<int> (ModulationSource::Controller0) + 127; // CC 127
 constexpr int noDestination = 1000;
-constexpr int velocity = 5;
-constexpr int firstController = 101; // CC 1
-constexpr int lastController = 227;  // CC 127
 } // namespace modulation_ids
 
 /** One entry of a chooser: its id, its text and whether it can be picked. */

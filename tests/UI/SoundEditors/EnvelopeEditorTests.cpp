@@ -150,3 +150,16 @@ TEST_F (EnvelopeEditorTest, PaintsTheGraphAtEveryScaleAndNothingWhenTiny)
     editor.setScale (3.0f);
     EXPECT_FLOAT_EQ (editor.getScale(), 2.0f);
 }
+
+TEST_F (EnvelopeEditorTest, ARightClickOnACurveTypesItsValue)
+{
+    editor.setShape (longDecays());
+    const auto handle = handleAt (Handle::releaseCurve);
+    ASSERT_TRUE (typeIntoValueEditor (editor, handle, "12"));
+    EXPECT_FLOAT_EQ (last.releaseShape, 9.0f) << "clamped";
+    EXPECT_EQ (changes, 1);
+
+    closeOpenValueEditor();
+    EXPECT_FALSE (typeIntoValueEditor (editor, { 150.0f, 2.0f }, "3")) << "empty space opens nothing";
+    EXPECT_EQ (changes, 1);
+}
