@@ -134,13 +134,6 @@ void layoutEditorSections (juce::Rectangle<int> area, float scale, EditorSection
     }
 }
 
-juce::Colour greyedAccent (juce::Colour colour)
-{
-    return colour.withSaturation (0.0f)
-        .interpolatedWith (juce::Colour (0xff484848), 0.72f)
-        .withAlpha (colour.getAlpha());
-}
-
 void drawFadingLine (juce::Graphics& g, float x, float y, float width, juce::Colour colour)
 {
     if (width <= 0.0f)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Common/Palette.h"
+
 #include "EditorSection.h"
 
 namespace orvella::ui
@@ -24,9 +26,6 @@ juce::Rectangle<int> editorToggleColumnBounds (int x, int areaY, int rowHeight, 
 
 /** Row captions "AMP", "FILTER", "PITCH" and their fading lines, greyed when the group is off. */
 void paintSectionRowLabels (juce::Graphics&, juce::Rectangle<int> area, float scale, bool enabled);
-
-/** A colour reduced to its grey and mixed 72 % of the way to 0xff484848. */
-juce::Colour greyedAccent (juce::Colour);
 
 /** A 1-pixel line whose colour fades in and out over min (width / 2, 50) pixels at each end. */
 void drawFadingLine (juce::Graphics&, float x, float y, float width, juce::Colour);

@@ -151,8 +151,4 @@ void drawPortamentoFrame (juce::Graphics& g, int width, int height, float scale)
     g.drawRoundedRectangle (frame, 8.0f * scale, 1.0f);
 }
 
-juce::Colour greyedAccent (juce::Colour accent)
-{
-    return accent.withSaturation (0.0f).interpolatedWith (juce::Colour (0xff484848), 0.72f);
-}
 } // namespace orvella::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Common/Palette.h"
+
 #include "Model/PortamentoControlState.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -40,6 +42,4 @@ float curveThroughPlotPoint (float fractionX, float fractionY);
 juce::Rectangle<float> portamentoFrameBounds (int width, int height);
 void drawPortamentoFrame (juce::Graphics&, int width, int height, float scale);
 
-/** An accent as a switched-off control shows it: no saturation, 72 % of the way to 0xff484848. */
-juce::Colour greyedAccent (juce::Colour);
 } // namespace orvella::ui
