@@ -210,7 +210,9 @@ TEST (MainViewLayout, ClampedScalesLayOutLikeTheirLimit)
             EXPECT_GE (rect.getHeight(), 0) << name << " in " << bounds.toString();
         }
         if (bounds.getWidth() == 0)
+        {
             EXPECT_EQ (l.header.headerPanel.getWidth(), 0);
+        }
         EXPECT_GE (l.header.scalesButton.getWidth(), 1);
         EXPECT_TRUE (l.header.cpuMeter.isEmpty()) << "no room for the meters";
         EXPECT_TRUE (l.header.levelMeter.isEmpty());
@@ -237,7 +239,9 @@ TEST (MainViewLayout, ChildrenStayInsideTheirParentsAndHeaderButtonsApart)
                                         : parent == Parent::mainArea ? h.editorArea
                                                                      : view;
                 if (!rect.isEmpty())
+                {
                     EXPECT_TRUE (container.contains (rect)) << at() << " " << name << " " << rect.toString();
+                }
             }
 
             const std::vector<Rect> buttons = { h.previousButton,       h.nextButton,        h.fileButton,
