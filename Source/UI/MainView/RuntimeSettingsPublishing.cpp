@@ -15,7 +15,7 @@ template <typename Value> const Value* find (const std::unordered_map<int, Value
 }
 
 void sendGroup (int id, const juce::String& name, const GroupPanelState& panel, const GroupSoundSettings& sound,
-                const InstrumentStructure& structure, const GroupSettingsStore& store, const PublishDefaults& defaults,
+                const InstrumentStructure& structure, const GroupSettingsStore& store, const EditorDefaults& defaults,
                 const GroupSettingsSender& send)
 {
     const auto settings = fromEditorState (
@@ -26,7 +26,7 @@ void sendGroup (int id, const juce::String& name, const GroupPanelState& panel, 
 }
 
 void sendStoredGroup (int id, const juce::String& name, const InstrumentStructure& structure,
-                      const GroupSettingsStore& store, const PublishDefaults& defaults, const GroupSettingsSender& send)
+                      const GroupSettingsStore& store, const EditorDefaults& defaults, const GroupSettingsSender& send)
 {
     const auto* panel = find (store.panelStates, id);
     const auto* sound = find (store.soundSettings, id);
@@ -53,7 +53,7 @@ std::vector<std::pair<int, juce::String>> groupsToPublish (const ToneSelection& 
 
 void publishSelectedGroups (const ToneSelection& selection, const GroupNameLookup& nameForKey,
                             const InstrumentStructure& structure, const GroupSettingsStore& store,
-                            const LivePanelValues& live, const PublishDefaults& defaults,
+                            const LivePanelValues& live, const EditorDefaults& defaults,
                             const GroupSettingsSender& send)
 {
     if (send == nullptr)
@@ -69,7 +69,7 @@ void publishSelectedGroups (const ToneSelection& selection, const GroupNameLooku
 
 void publishGroups (const std::vector<int>& groupKeys, const GroupNameLookup& nameForKey,
                     const InstrumentStructure& structure, const GroupSettingsStore& store,
-                    const PublishDefaults& defaults, const GroupSettingsSender& send)
+                    const EditorDefaults& defaults, const GroupSettingsSender& send)
 {
     if (send == nullptr)
         return;
@@ -82,7 +82,7 @@ void publishGroups (const std::vector<int>& groupKeys, const GroupNameLookup& na
 }
 
 GroupRuntimeSettings selectedNoteSettings (int note, const GroupSettingsStore& store, const LivePanelValues& live,
-                                           const PublishDefaults& defaults)
+                                           const EditorDefaults& defaults)
 {
     const auto key = std::clamp (note, 0, 127);
     GroupPanelState panel;
@@ -109,7 +109,7 @@ GroupRuntimeSettings selectedNoteSettings (int note, const GroupSettingsStore& s
 }
 
 void publishSelectedNotes (const std::vector<int>& selectedNotes, const GroupSettingsStore& store,
-                           const LivePanelValues& live, const PublishDefaults& defaults, const NoteSettingsSender& send)
+                           const LivePanelValues& live, const EditorDefaults& defaults, const NoteSettingsSender& send)
 {
     if (send == nullptr)
         return;

@@ -2,6 +2,7 @@
 
 #include "Model/GroupPlaybackState.h"
 #include "Model/GroupSettingsStore.h"
+#include "UI/MainView/InterfaceStateRules.h"
 
 #include <functional>
 #include <memory>
@@ -16,15 +17,6 @@ namespace orvella::ui
 using GroupSettingsSender = std::function<void (const juce::String& runtimeKey, const GroupRuntimeSettings&)>;
 using NoteSettingsSender = std::function<void (int note, const GroupRuntimeSettings&)>;
 using GroupNameLookup = std::function<juce::String (int groupKey)>;
-
-/** The values a group or note without stored ones is sent with. */
-struct PublishDefaults
-{
-    GroupPanelState panel;
-    GroupSoundSettings sound;
-    bool ampEnvelopeOverride = false;
-    bool filterEnvelopeOverride = false;
-};
 
 /** What the panels show right now: the current group's or note's values as edited. */
 struct LivePanelValues
@@ -48,23 +40,23 @@ std::vector<std::pair<int, juce::String>> groupsToPublish (const ToneSelection&,
 /** Sends each group of the selection once per runtime key: the current group with the live values, the
     others with their stored values or the defaults. */
 void publishSelectedGroups (const ToneSelection&, const GroupNameLookup&, const InstrumentStructure&,
-                            const GroupSettingsStore&, const LivePanelValues&, const PublishDefaults&,
+                            const GroupSettingsStore&, const LivePanelValues&, const EditorDefaults&,
                             const GroupSettingsSender&);
 
 /** Sends every listed group with a name (ascending, once), with its stored values or the defaults; the view
     stores the current group's live values first. */
 void publishGroups (const std::vector<int>& groupKeys, const GroupNameLookup&, const InstrumentStructure&,
-                    const GroupSettingsStore&, const PublishDefaults&, const GroupSettingsSender&);
+                    const GroupSettingsStore&, const EditorDefaults&, const GroupSettingsSender&);
 
 /** The settings one selected drum note sends: its stored panel state, or the live one with the defaults'
     centre key and key range (the note itself when that range is inverted); its stored sound or the live one,
     with the routes a note cannot run removed. */
 GroupRuntimeSettings selectedNoteSettings (int note, const GroupSettingsStore&, const LivePanelValues&,
-                                           const PublishDefaults&);
+                                           const EditorDefaults&);
 
 /** Sends every selected note in the order of the list. */
 void publishSelectedNotes (const std::vector<int>& selectedNotes, const GroupSettingsStore&, const LivePanelValues&,
-                           const PublishDefaults&, const NoteSettingsSender&);
+                           const EditorDefaults&, const NoteSettingsSender&);
 
 /** After a load rebuilt the view, the engine's group state read before the rebuild goes back into its slot,
     replacing what the view published meanwhile. When there was none (nothing loaded before), what was

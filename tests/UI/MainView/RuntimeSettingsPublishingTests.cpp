@@ -62,7 +62,7 @@ struct ToneFixture
 {
     InstrumentStructure structure;
     GroupSettingsStore store;
-    PublishDefaults defaults;
+    EditorDefaults defaults;
     LivePanelValues live;
     std::map<int, juce::String> names{ { 1, "One" }, { 3, "Three" }, { 4, "Four" } };
     GroupNameLookup nameForKey = [this] (int key)
@@ -160,7 +160,7 @@ TEST (RuntimeSettingsPublishing, SelectedDrumNotesGoInListOrder)
     LivePanelValues live;
     live.panel = withTranspose (9);
     live.panel.keyLow = live.panel.keyHigh = 50; // the live range is the shown note's, not this one's
-    PublishDefaults defaults;
+    EditorDefaults defaults;
     defaults.panel.keyLow = 0;
     defaults.panel.keyHigh = 127;
 
