@@ -1,24 +1,18 @@
 #include "UI/MainView/GroupRuntimeKeys.h"
 
+#include "GroupEntryBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 using namespace orvella;
 using namespace orvella::ui;
+using orvella::uitest::makeGroupEntry;
 using Entry = InstrumentStructure::GroupEntry;
 
 namespace
 {
-Entry group (const juce::String& name, int id, juce::StringArray members = {}, const juce::String& label = {})
-{
-    Entry e;
-    e.name = name;
-    e.label = label;
-    e.groupId = id;
-    e.memberNames = members;
-    return e;
-}
 
 std::map<int, int> sorted (const std::unordered_map<int, int>& map)
 {
@@ -29,8 +23,8 @@ std::map<int, int> sorted (const std::unordered_map<int, int>& map)
 TEST (GroupRuntimeKeys, KeysOfAGroupForPublishing)
 {
     InstrumentStructure structure;
-    structure.groups = { group ("Lead", 1), group ("Pad", 2, {}, "Pad L"), group ("Keys", 3, { "Keys A", "Keys B" }),
-                         group ("Spare", 0) };
+    structure.groups = { makeGroupEntry ("Lead", 1), makeGroupEntry ("Pad", 2, {}, "Pad L"),
+                         makeGroupEntry ("Keys", 3, { "Keys A", "Keys B" }), makeGroupEntry ("Spare", 0) };
     struct Case
     {
         int id;
@@ -54,8 +48,8 @@ TEST (GroupRuntimeKeys, KeysOfAGroupForPublishing)
 TEST (GroupRuntimeKeys, KeysByGroupIdAfterAStructureArrives)
 {
     InstrumentStructure structure;
-    structure.groups = { group ("Lead", 1), group ("Keys", 3, { "Keys A", "Keys B" }), group ("Pad", 4),
-                         group ("Loose", 0) };
+    structure.groups = { makeGroupEntry ("Lead", 1), makeGroupEntry ("Keys", 3, { "Keys A", "Keys B" }),
+                         makeGroupEntry ("Pad", 4), makeGroupEntry ("Loose", 0) };
     const auto keys = makeGroupRuntimeKeys (structure);
     EXPECT_EQ (keys.size(), 3u);
     EXPECT_EQ (keys.at (1), juce::StringArray ("__orvella_group_1"));
@@ -66,7 +60,7 @@ TEST (GroupRuntimeKeys, KeysByGroupIdAfterAStructureArrives)
 
 TEST (GroupRuntimeKeys, IdsChangeWhenAHeldGroupLosesItsNameAndIdPair)
 {
-    const std::vector<Entry> held = { group ("A", 1), group ("B", 2) };
+    const std::vector<Entry> held = { makeGroupEntry ("A", 1), makeGroupEntry ("B", 2) };
     struct Case
     {
         const char* what;
@@ -74,13 +68,13 @@ TEST (GroupRuntimeKeys, IdsChangeWhenAHeldGroupLosesItsNameAndIdPair)
         bool changed;
     };
     const Case cases[] = {
-        { "same", held, { group ("A", 1), group ("B", 2) }, false },
-        { "one more", held, { group ("A", 1), group ("B", 2), group ("C", 3) }, false },
-        { "renumbered", held, { group ("B", 1), group ("A", 2) }, true },
-        { "one removed", held, { group ("B", 1) }, true },
-        { "renamed", held, { group ("A", 1), group ("b", 2) }, true },
+        { "same", held, { makeGroupEntry ("A", 1), makeGroupEntry ("B", 2) }, false },
+        { "one more", held, { makeGroupEntry ("A", 1), makeGroupEntry ("B", 2), makeGroupEntry ("C", 3) }, false },
+        { "renumbered", held, { makeGroupEntry ("B", 1), makeGroupEntry ("A", 2) }, true },
+        { "one removed", held, { makeGroupEntry ("B", 1) }, true },
+        { "renamed", held, { makeGroupEntry ("A", 1), makeGroupEntry ("b", 2) }, true },
         { "none left", held, {}, true },
-        { "none held", {}, { group ("A", 1) }, false },
+        { "none held", {}, { makeGroupEntry ("A", 1) }, false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (groupIdsChanged (c.held, c.incoming), c.changed) << c.what;
@@ -98,29 +92,31 @@ TEST (GroupRuntimeKeys, RekeyingByNameFollowsEachNamesakeInOrder)
     };
     const Case cases[] = {
         { "three namesakes renumbered: the second keeps the second's settings",
-          { group ("Pad", 1), group ("Pad", 2), group ("Pad", 3) },
+          { makeGroupEntry ("Pad", 1), makeGroupEntry ("Pad", 2), makeGroupEntry ("Pad", 3) },
           { { 1, 10 }, { 2, 20 }, { 3, 30 } },
-          { group ("Pad", 5), group ("Pad", 6), group ("Pad", 7) },
+          { makeGroupEntry ("Pad", 5), makeGroupEntry ("Pad", 6), makeGroupEntry ("Pad", 7) },
           { { 5, 10 }, { 6, 20 }, { 7, 30 } } },
         { "a group removed before them",
-          { group ("Lead", 1), group ("Pad", 2), group ("Pad", 3), group ("Pad", 4) },
+          { makeGroupEntry ("Lead", 1), makeGroupEntry ("Pad", 2), makeGroupEntry ("Pad", 3),
+            makeGroupEntry ("Pad", 4) },
           { { 1, 1 }, { 2, 20 }, { 3, 30 }, { 4, 40 } },
-          { group ("Pad", 1), group ("Pad", 2), group ("Pad", 3) },
+          { makeGroupEntry ("Pad", 1), makeGroupEntry ("Pad", 2), makeGroupEntry ("Pad", 3) },
           { { 1, 20 }, { 2, 30 }, { 3, 40 } } },
         { "a namesake without values passes none on, a new name gets none",
-          { group ("Pad", 1), group ("Pad", 2) },
+          { makeGroupEntry ("Pad", 1), makeGroupEntry ("Pad", 2) },
           { { 2, 20 } },
-          { group ("Pad", 3), group ("Pad", 4), group ("Pad", 5), group ("Bass", 6) },
+          { makeGroupEntry ("Pad", 3), makeGroupEntry ("Pad", 4), makeGroupEntry ("Pad", 5),
+            makeGroupEntry ("Bass", 6) },
           { { 4, 20 } } },
         { "values of ids no held group had stay",
-          { group ("A", 1) },
+          { makeGroupEntry ("A", 1) },
           { { 1, 10 }, { 9, 90 } },
-          { group ("A", 2) },
+          { makeGroupEntry ("A", 2) },
           { { 2, 10 }, { 9, 90 } } },
         { "case counts and id 0 takes nothing",
-          { group ("Pad", 1) },
+          { makeGroupEntry ("Pad", 1) },
           { { 1, 10 } },
-          { group ("pad", 2), group ("Pad", 0) },
+          { makeGroupEntry ("pad", 2), makeGroupEntry ("Pad", 0) },
           {} },
     };
     for (const auto& c : cases)

@@ -1,11 +1,14 @@
 #include "UI/MainView/RuntimeSettingsPublishing.h"
 
+#include "GroupEntryBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 using namespace orvella;
 using namespace orvella::ui;
+using orvella::uitest::makeGroupEntry;
 
 namespace
 {
@@ -42,15 +45,6 @@ struct Recorder
     }
 };
 
-InstrumentStructure::GroupEntry group (const juce::String& name, int id, juce::StringArray members = {})
-{
-    InstrumentStructure::GroupEntry e;
-    e.name = name;
-    e.groupId = id;
-    e.memberNames = members;
-    return e;
-}
-
 GroupPanelState withTranspose (int transpose)
 {
     GroupPanelState panel;
@@ -73,7 +67,8 @@ struct ToneFixture
 
     ToneFixture()
     {
-        structure.groups = { group ("One", 1, { "One a", "One b" }), group ("Three", 3), group ("Four", 4) };
+        structure.groups = { makeGroupEntry ("One", 1, { "One a", "One b" }), makeGroupEntry ("Three", 3),
+                             makeGroupEntry ("Four", 4) };
         store.panelStates[1] = withTranspose (-2);
         store.panelStates[3] = withTranspose (-3); // shown now: the live values go out instead
         store.ampEnvelopeOverrides[1] = true;
