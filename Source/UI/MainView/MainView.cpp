@@ -263,51 +263,48 @@ void MainView::updateLibraryHeaderControls()
 
 // ---- Menus ------------------------------------------------------------------------------------------------
 
-void MainView::placeMenu (juce::Component& menu, juce::Rectangle<int> bounds)
+void MainView::toggleMenu (juce::Component& menu, SfzHeaderCommandButton& button, juce::Component& otherMenu,
+                           SfzHeaderCommandButton& otherButton, bool fileMenuBounds)
 {
-    menu.setBounds (bounds);
+    if (button.getWidth() <= 0 || button.getHeight() <= 0)
+        return;
+    if (menu.isVisible())
+    {
+        hideMenu (menu, button);
+        return;
+    }
+    hideMenu (otherMenu, otherButton);
+    const auto layout = computeLayout (getLocalBounds(), getUiScale());
+    menu.setBounds (fileMenuBounds ? layout.fileMenu : layout.settingsMenu);
     menu.toFront (false);
     menu.setVisible (true);
+    button.setHighlighted (true);
+}
+
+void MainView::hideMenu (juce::Component& menu, SfzHeaderCommandButton& button)
+{
+    menu.setVisible (false);
+    button.setHighlighted (false);
 }
 
 void MainView::toggleFileMenu()
 {
-    if (fileButton.getWidth() <= 0 || fileButton.getHeight() <= 0)
-        return;
-    if (fileMenu.isVisible())
-    {
-        hideFileMenu();
-        return;
-    }
-    hideSettingsMenu();
-    placeMenu (fileMenu, computeLayout (getLocalBounds(), getUiScale()).fileMenu);
-    fileButton.setHighlighted (true);
+    toggleMenu (fileMenu, fileButton, settingsMenu, settingsButton, true);
 }
 
 void MainView::hideFileMenu()
 {
-    fileMenu.setVisible (false);
-    fileButton.setHighlighted (false);
+    hideMenu (fileMenu, fileButton);
 }
 
 void MainView::toggleSettingsMenu()
 {
-    if (settingsButton.getWidth() <= 0 || settingsButton.getHeight() <= 0)
-        return;
-    if (settingsMenu.isVisible())
-    {
-        hideSettingsMenu();
-        return;
-    }
-    hideFileMenu();
-    placeMenu (settingsMenu, computeLayout (getLocalBounds(), getUiScale()).settingsMenu);
-    settingsButton.setHighlighted (true);
+    toggleMenu (settingsMenu, settingsButton, fileMenu, fileButton, false);
 }
 
 void MainView::hideSettingsMenu()
 {
-    settingsMenu.setVisible (false);
-    settingsButton.setHighlighted (false);
+    hideMenu (settingsMenu, settingsButton);
 }
 
 // ---- Global controls --------------------------------------------------------------------------------------

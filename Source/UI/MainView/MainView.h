@@ -121,7 +121,9 @@ private:
     void initialiseChildComponents();
     void initialiseCallbacks();
     void initialiseGlobalControls();
-    void placeMenu (juce::Component& menu, juce::Rectangle<int> bounds);
+    void toggleMenu (juce::Component& menu, SfzHeaderCommandButton& button, juce::Component& otherMenu,
+                     SfzHeaderCommandButton& otherButton, bool fileMenuBounds);
+    void hideMenu (juce::Component& menu, SfzHeaderCommandButton& button);
 
     SFZPanel headerPanel{ juce::Colour (0xff141414), juce::Colour (0xff050505), juce::Colour (0xcc464646) };
     OrvellaTitle titleComponent;
