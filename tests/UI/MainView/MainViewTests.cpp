@@ -87,6 +87,7 @@ TEST_F (MainViewTest, PaintsTheBackgroundTheLibraryGradientAndTheDimmedList)
 
     view.setTab (MainView::libraryTab);
     image = paintComponent (view);
+    writeSnapshot (image, "MainViewLibraryTab");
     EXPECT_TRUE (coloursNear (image.getPixelAt (upperMain.x, upperMain.y), juce::Colour (0xff1e1e1e)));
     EXPECT_TRUE (coloursNear (image.getPixelAt (lowerMain.x, lowerMain.y), juce::Colour (0xff161616)));
     EXPECT_TRUE (coloursNear (image.getPixelAt (list.x, list.y), background.overlaidWith (juce::Colour (0x66000000))));
