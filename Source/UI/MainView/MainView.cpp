@@ -1,6 +1,7 @@
 #include "UI/MainView/MainView.h"
 
 #include "BinaryData.h"
+#include "Library/LibraryFileAccess.h"
 #include "Model/GroupSettingsStore.h"
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/SharedPainters.h"
@@ -33,6 +34,7 @@ MainView::MainView()
     setOpaque (true);
     initialiseChildComponents();
     initialiseCallbacks();
+    projectNameHeader.setEditorText (projectName);
     initialiseGlobalControls();
     setSize (1500, 1006);
 }
@@ -114,6 +116,7 @@ void MainView::initialiseChildComponents()
 
 void MainView::initialiseCallbacks()
 {
+    projectNameHeader.onNameChanged = [this] (const juce::String& name) { projectName = name; };
     fileButton.onClick = [this] { toggleFileMenu(); };
     settingsButton.onClick = [this] { toggleSettingsMenu(); };
     scalesButton.onClick = [this] { setTab (currentTab == scalesTab ? editorTab : scalesTab); };
@@ -368,6 +371,134 @@ void MainView::publishPitchBendRange()
         return;
     onGlobalSettingsChanged (
         GroupSettingsStore::bendRangeSettings (getPitchBendUpSemitones(), getPitchBendDownSemitones()));
+}
+
+void MainView::setOutputVolume (double volumeDb, juce::NotificationType notification)
+{
+    volumeControl.setValue (valueOfVolumeDb (volumeDb), notification);
+    updateGlobalControlTexts();
+}
+
+void MainView::setOutputPan (double pan, juce::NotificationType notification)
+{
+    panControl.setValue (valueOfPan (pan), notification);
+    updateGlobalControlTexts();
+}
+
+void MainView::handleMidiController (int controller, int value)
+{
+    if (controller == 7)
+    {
+        volumeControl.setValue (volumeValueOfController (value), juce::sendNotificationSync);
+        updateGlobalControlTexts();
+    }
+    else if (controller == 10)
+    {
+        setOutputPan (panOfController (value), juce::sendNotificationSync);
+    }
+}
+
+// ---- Header and status ------------------------------------------------------------------------------------
+
+void MainView::setProjectName (const juce::String& name)
+{
+    projectName = name.trim();
+    projectNameHeader.setEditorText (projectName);
+}
+
+juce::String MainView::getProjectNameText() const
+{
+    return projectNameHeader.getEditorText().trim();
+}
+
+void MainView::beginLoadProgress (const juce::String& stage)
+{
+    projectNameHeader.setProjectName (stage.trim());
+}
+
+void MainView::setLoadProgress (double fraction, bool waitingForActivation)
+{
+    projectNameHeader.setLoadProgress (fraction, waitingForActivation);
+}
+
+void MainView::clearLoadProgress()
+{
+    if (projectNameHeader.isLoading())
+        projectNameHeader.clearLoadProgress();
+}
+
+void MainView::showToast (const juce::String& message, bool prominent)
+{
+    toast.setBounds (SfzToast::computeBounds (getLocalBounds(), getUiScale(), prominent));
+    toast.show (message, SfzToast::displayDurationMs (prominent), prominent);
+}
+
+void MainView::setPerformanceMeters (float cpuPercent, float levelLeftDb, float levelRightDb)
+{
+    cpuMeter.setCpuLoad (cpuPercent);
+    levelMeter.setLevels (levelLeftDb, levelRightDb);
+}
+
+void MainView::setMidiActivity (bool active)
+{
+    if (!wideLogoImage.isVisible())
+        return;
+    const auto alpha = active ? 0.7f : 0.5f;
+    if (!juce::approximatelyEqual (wideLogoImage.getAlpha(), alpha))
+        wideLogoImage.setAlpha (alpha);
+}
+
+void MainView::setCurrentSfzPath (const juce::String& path)
+{
+    if (hasCurrentSfzPath && path == currentSfzPath)
+        return;
+    hasCurrentSfzPath = true;
+    currentSfzPath = path;
+    currentSfzPathWritable = !library::isFactoryLibraryPath (juce::File::createFileWithoutCheckingPath (path));
+    fileMenu.saveEnabled = currentSfzPathWritable;
+    fileMenu.repaint();
+    externalEditorButton.setEnabled (true);
+    externalEditorButton.setAlpha (1.0f);
+    externalEditorButton.setTooltip (TonewrightEditButton::captionText);
+}
+
+void MainView::setMidiSelectionOptions (bool notes, bool regions, bool layers)
+{
+    midiSelectsNotes = notes;
+    midiSelectsRegions = regions;
+    midiSelectsLayers = layers;
+    settingsMenu.setMidiSelectionOptions (notes, regions, layers);
+}
+
+void MainView::setSampleInterpolationMode (int mode)
+{
+    settingsMenu.setInterpolationMode (mode);
+}
+
+void MainView::setSampleCacheEnabled (bool enabled)
+{
+    if (settingsMenu.isSampleCacheEnabled() != enabled)
+        settingsMenu.setSampleCacheEnabled (enabled);
+}
+
+void MainView::setLibraryPreloadAvailable (bool available)
+{
+    settingsMenu.setPreloadAvailable (available);
+}
+
+void MainView::setLibraryPreloadMode (int mode)
+{
+    settingsMenu.setLibraryPreloadMode (mode);
+}
+
+void MainView::setSampleLoadingMode (int mode)
+{
+    settingsMenu.setSampleLoadingMode (mode);
+}
+
+void MainView::setInterfaceSizePercent (int percent)
+{
+    settingsMenu.setInterfaceSize (percent);
 }
 
 // ---- Layout and painting ----------------------------------------------------------------------------------

@@ -76,6 +76,31 @@ public:
     void publishOutputTrim();
     void publishPitchBendRange();
 
+    void setOutputVolume (double volumeDb, juce::NotificationType);
+    void setOutputPan (double pan, juce::NotificationType);
+    /** Controllers 7 (volume) and 10 (pan) move their controls as a user change would. */
+    void handleMidiController (int controller, int value);
+
+    // Header and status.
+    void setProjectName (const juce::String&);
+    juce::String getProjectNameText() const;
+    void beginLoadProgress (const juce::String& stage = {});
+    void setLoadProgress (double fraction, bool waitingForActivation);
+    void clearLoadProgress();
+    void showToast (const juce::String& message, bool prominent);
+    void setPerformanceMeters (float cpuPercent, float levelLeftDb, float levelRightDb);
+    void setMidiActivity (bool active);
+    void setCurrentSfzPath (const juce::String& path);
+
+    // What the Settings menu shows.
+    void setMidiSelectionOptions (bool notes, bool regions, bool layers);
+    void setSampleInterpolationMode (int mode);
+    void setSampleCacheEnabled (bool enabled);
+    void setLibraryPreloadAvailable (bool available);
+    void setLibraryPreloadMode (int mode);
+    void setSampleLoadingMode (int mode);
+    void setInterfaceSizePercent (int percent);
+
     void toggleFileMenu();
     void hideFileMenu();
     void toggleSettingsMenu();
@@ -101,6 +126,8 @@ public:
     juce::Component& getLibrarySearchBox() noexcept { return librarySearchBox; }
     juce::Component& getExternalEditorButton() noexcept { return externalEditorButton; }
     SFZPanel& getHeaderPanel() noexcept { return headerPanel; }
+    SfzProjectNameHeader& getProjectNameHeader() noexcept { return projectNameHeader; }
+    SfzToast& getToast() noexcept { return toast; }
 
 private:
     // Raised, for the scope of an operation, while the view applies what the engine holds: nothing is
@@ -148,12 +175,17 @@ private:
     GroupsInteractionOverlay groupsInteractionOverlay;
     SfzToast toast;
 
+    juce::String projectName;
     bool applyingState = false;
     int currentTab = editorTab;
     int fxPage = 0;
     bool importPickActive = false;
+    bool midiSelectsNotes = true, midiSelectsRegions = true, midiSelectsLayers = true;
 
     FileMenuDropdown fileMenu;
+    juce::String currentSfzPath;
+    bool hasCurrentSfzPath = false;
+    bool currentSfzPathWritable = true;
     SettingsMenuDropdown settingsMenu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainView)

@@ -152,3 +152,49 @@ TEST_F (MainViewTest, MenusOpenUnderTheirButtonsOneAtATime)
     view.setSize (750, 503); // an open menu follows its button
     EXPECT_EQ (view.getFileMenu().getPosition(), computeLayout ({ 0, 0, 750, 503 }, 0.5f).fileMenu.getPosition());
 }
+
+TEST_F (MainViewTest, HeaderAndStatusSetters)
+{
+    record();
+    view.handleMidiController (10, 0);
+    view.handleMidiController (7, 127);
+    view.handleMidiController (11, 0); // not ours
+    ASSERT_EQ (trims.size(), 2u);
+    EXPECT_NEAR (trims[0].second, -100.0, 1.0e-4);
+    EXPECT_NEAR (trims[1].first, 6.0, 1.0e-4);
+    EXPECT_EQ (view.getVolumeControl().getValueText(), "6.0dB");
+    EXPECT_EQ (view.getPanControl().getValueText(), "100L");
+
+    for (const auto& [asked, shown] : { std::pair{ 50, 67 }, { 66, 67 }, { 100, 100 }, { 200, 160 } })
+    {
+        view.setInterfaceSizePercent (asked);
+        EXPECT_EQ (view.getSettingsMenu().getInterfaceSize(), shown) << asked;
+    }
+    view.setMidiSelectionOptions (false, true, false);
+    EXPECT_FALSE (view.getSettingsMenu().getSelectNotes());
+    EXPECT_TRUE (view.getSettingsMenu().getSelectRegions());
+
+    view.showToast ("Saved", true);
+    EXPECT_TRUE (view.getToast().isVisible());
+    EXPECT_EQ (view.getToast().getBounds(), juce::Rectangle<int> (270, 443, 960, 120));
+    EXPECT_EQ (view.getToast().getTimerInterval(), SfzToast::largeDurationMs);
+    view.showToast ("Saved", false);
+    EXPECT_EQ (view.getToast().getBounds(), juce::Rectangle<int> (480, 482, 540, 42));
+
+    view.setLoadProgress (0.5, false); // nothing is loading yet
+    EXPECT_FALSE (view.getProjectNameHeader().isLoading());
+    view.beginLoadProgress (" Reading ");
+    view.setLoadProgress (1.5, true);
+    EXPECT_DOUBLE_EQ (view.getProjectNameHeader().getLoadProgress(), 1.0);
+    view.clearLoadProgress();
+    view.clearLoadProgress();
+    EXPECT_FALSE (view.getProjectNameHeader().isLoading());
+
+    view.setProjectName ("  Grand Piano ");
+    EXPECT_EQ (view.getProjectNameText(), "Grand Piano");
+
+    view.getExternalEditorButton().setEnabled (false);
+    view.setCurrentSfzPath ("/tmp/orvella-main-view/Piano.sfz");
+    EXPECT_TRUE (view.getExternalEditorButton().isEnabled());
+    EXPECT_TRUE (view.getFileMenu().saveEnabled);
+}
