@@ -7,3 +7,13 @@ const juce::Colour groupRackAccent = palette::plum.brighter (0.34f).withMultipli
 // juce::Colours::black lives in another translation unit, whose initialisation may come later.
 const juce::Colour black{ 0xff000000 };
 } // namespace orvella::ui::theme
+
+namespace orvella::ui
+{
+juce::Colour greyedAccent (juce::Colour accent)
+{
+    return accent.withSaturation (0.0f)
+        .interpolatedWith (juce::Colour (0xff484848), 0.72f)
+        .withAlpha (accent.getAlpha());
+}
+} // namespace orvella::ui

@@ -40,3 +40,10 @@ extern const juce::Colour groupRackAccent;
 /** Outlines and shadows of the look-and-feels and dialogs. */
 extern const juce::Colour black;
 } // namespace orvella::ui::theme
+
+namespace orvella::ui
+{
+/** An accent as a switched-off control shows it: no saturation, 72 % of the way to 0xff484848,
+    its alpha kept. */
+juce::Colour greyedAccent (juce::Colour accent);
+} // namespace orvella::ui

@@ -1,0 +1,92 @@
+#include "EnvelopePanel.h"
+
+#include "../Common/UiRounding.h"
+#include "FramedEditorBox.h"
+
+namespace orvella::ui
+{
+EnvelopePanel::EnvelopePanel (juce::Colour accent)
+    : SFZPanel (juce::Colour (0xff141414), juce::Colour (0xff050505), juce::Colour (0xcc464646))
+{
+    editor.setAccentColour (accent);
+    addAndMakeVisible (editor);
+}
+
+EnvelopePanel::~EnvelopePanel() = default;
+
+void EnvelopePanel::setCaption (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed == caption)
+        return;
+    caption = trimmed;
+    repaint();
+}
+
+void EnvelopePanel::setEnvelopeOverride (bool flag)
+{
+    if (flag == envelopeOverride)
+        return;
+    envelopeOverride = flag;
+    repaint();
+}
+
+void EnvelopePanel::setDimmed (bool flag)
+{
+    if (flag == dimmed)
+        return;
+    dimmed = flag;
+    editor.setAlpha (dimmed ? 0.38f : 1.0f);
+    repaint();
+}
+
+void EnvelopePanel::setScale (float newScale)
+{
+    SFZPanel::setScale (newScale);
+    if (!juce::approximatelyEqual (editor.getScale(), uiScale))
+        editor.setScale (uiScale);
+    resized();
+    repaint();
+}
+
+void EnvelopePanel::resized()
+{
+    editor.setBounds (getLocalBounds());
+}
+
+void EnvelopePanel::paint (juce::Graphics& g)
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto s = uiScale;
+    drawFramedEditorBox (g, w, h);
+
+    if (envelopeOverride)
+    {
+        g.setColour (juce::Colour (0xbd0c0c0c));
+        g.fillRoundedRectangle (1.0f, 1.0f, (float)juce::jmax (0, w - 2), (float)juce::jmax (0, h - 2), 8.0f);
+        const auto i = roundHalfAwayFromZero (12.0 * s);
+        const auto innerW = juce::jmax (0, w - 2 * i), innerH = juce::jmax (0, h - 2 * i);
+        g.setColour (juce::Colour (0xe6b9b9b9));
+        auto semiBold = juce::Font ("Montserrat", 13.0f * s, juce::Font::plain);
+        semiBold.setTypefaceStyle ("SemiBold");
+        g.setFont (semiBold);
+        g.drawFittedText ("Regions have different envelopes", { i, i, innerW, innerH }, juce::Justification::centred,
+                          1);
+        const auto k = juce::jmin (innerH, roundHalfAwayFromZero (24.0 * s));
+        g.setColour (juce::Colour (0xe6919191));
+        g.setFont (juce::Font ("Montserrat", 10.5f * s, juce::Font::plain));
+        g.drawFittedText ("Edit to reset to group", { i, i + k, innerW, innerH - k }, juce::Justification::centred, 1);
+    }
+
+    if (caption.isNotEmpty())
+    {
+        const auto x = roundHalfAwayFromZero (9.0 * s);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8)0x66));
+        g.setFont (juce::Font ("Montserrat", 14.0f * s, juce::Font::plain));
+        g.drawFittedText (caption,
+                          { x, roundHalfAwayFromZero (6.0 * s), juce::jmax (0, w - 2 * x),
+                            juce::jmax (0, roundHalfAwayFromZero (24.0 * s)) },
+                          juce::Justification::topRight, 1);
+    }
+}
+} // namespace orvella::ui

@@ -1,0 +1,169 @@
+#include "FilterOptionToggle.h"
+
+#include "../Common/SharedPainters.h"
+#include "../Common/UiRounding.h"
+
+namespace orvella::ui
+{
+namespace
+{
+juce::Colour brightened (juce::Colour c)
+{
+    const auto lift = [] (juce::uint8 v) { return (juce::uint8) (int)(255.0f - (255.0f - (float)v) / 2.15f); };
+    return juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
+}
+} // namespace
+
+FilterOptionToggle::FilterOptionToggle()
+{
+    setRepaintsOnMouseActivity (true);
+}
+
+void FilterOptionToggle::setOptions (FilterOptionList newOptions)
+{
+    options = std::move (newOptions);
+    selectedId = validFilterOptionId (options, selectedId);
+    repaint();
+}
+
+void FilterOptionToggle::setSelectedId (int id, bool notify)
+{
+    id = validFilterOptionId (options, id);
+    if (id == selectedId)
+        return;
+    selectedId = id;
+    repaint();
+    if (notify && onChange)
+        onChange();
+}
+
+void FilterOptionToggle::setOptionEnabled (int id, bool enabled)
+{
+    for (auto& option : options)
+        if (option.id == id)
+        {
+            if (option.enabled != enabled)
+            {
+                option.enabled = enabled;
+                repaint();
+            }
+            return;
+        }
+}
+
+void FilterOptionToggle::setInteractive (bool shouldBeInteractive)
+{
+    if (interactive == shouldBeInteractive)
+        return;
+    interactive = shouldBeInteractive;
+    setInterceptsMouseClicks (interactive, interactive);
+    repaint();
+}
+
+void FilterOptionToggle::setDimmed (bool shouldBeDimmed)
+{
+    dimmed = shouldBeDimmed;
+    repaint();
+}
+
+void FilterOptionToggle::setScale (float newScale)
+{
+    scale = clampUiScale (newScale);
+    repaint();
+}
+
+void FilterOptionToggle::setAccentColour (juce::Colour colour)
+{
+    accentColour = colour;
+    repaint();
+}
+
+void FilterOptionToggle::setTextColour (juce::Colour colour)
+{
+    textColour = colour;
+    repaint();
+}
+
+juce::Rectangle<float> FilterOptionToggle::getCellBounds (int index) const noexcept
+{
+    return filterOptionCellBounds (options, index, getWidth(), getHeight(), scale);
+}
+
+float FilterOptionToggle::getLabelHeight() const noexcept
+{
+    return juce::jlimit (9.0f, 16.0f, 12.0f * scale);
+}
+
+void FilterOptionToggle::selectAt (int x)
+{
+    if (options.empty())
+        return;
+    setSelectedId (filterOptionClicked (options, selectedId, x, getWidth()), true);
+}
+
+void FilterOptionToggle::mouseDown (const juce::MouseEvent& e)
+{
+    selectAt (e.x);
+}
+void FilterOptionToggle::mouseDrag (const juce::MouseEvent& e)
+{
+    selectAt (e.x);
+}
+void FilterOptionToggle::mouseUp (const juce::MouseEvent& e)
+{
+    selectAt (e.x);
+}
+
+void FilterOptionToggle::paint (juce::Graphics& g)
+{
+    if (getWidth() <= 0 || getHeight() <= 0 || options.empty())
+        return;
+
+    drawAccentPanel (g, getLocalBounds().toFloat(), juce::Colour (0xff141414), juce::Colour (0xff000000),
+                     juce::Colour (0xcc464646), 1.0f);
+
+    const auto lively = interactive && !dimmed;
+    const auto selectedIndex = indexOfFilterOption (options, selectedId);
+    const auto inset = (float)scaledLength (3.0f, scale);
+    const auto highlight = getCellBounds (selectedIndex).reduced (inset);
+    if (!highlight.isEmpty())
+    {
+        if (lively)
+            drawGradientPanel (g, highlight, 0.12f);
+        else
+        {
+            g.setColour (juce::Colour (0xd1363636));
+            g.fillRoundedRectangle (highlight, 4.0f * scale);
+            g.setColour (juce::Colour (0x9e525252));
+            g.drawRoundedRectangle (highlight, 4.0f * scale, juce::jmax (scale, 1.0f));
+        }
+    }
+
+    const auto count = (int)options.size();
+    const auto w4 = scaledLength (4.0f, scale);
+    if (getHeight() - w4 > w4)
+    {
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0xbf));
+        for (int i = 1; i < count; ++i)
+            g.fillRect (roundHalfAwayFromZero ((double)i * getWidth() / count), w4, 1, getHeight() - 2 * w4);
+    }
+
+    g.setFont (juce::Font ("Montserrat", getLabelHeight(), juce::Font::bold));
+    const auto side = (float)scaledLength (1.0f, scale);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& option = options[(size_t)i];
+        const auto selected = i == selectedIndex;
+        juce::Colour colour;
+        if (!option.enabled)
+            colour = textColour.withAlpha ((juce::uint8)0x40);
+        else if (!lively)
+            colour = textColour.withAlpha (selected ? 0.42f : 0.28f);
+        else
+            colour = selected ? brightened (accentColour) : textColour.withAlpha ((juce::uint8)0x9e);
+        g.setColour (colour);
+        const auto cell = getCellBounds (i);
+        g.drawFittedText (option.label, cell.reduced (side, 0.0f).toNearestInt(), juce::Justification::centred, 1);
+    }
+}
+} // namespace orvella::ui

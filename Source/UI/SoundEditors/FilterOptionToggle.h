@@ -1,0 +1,59 @@
+#pragma once
+
+#include "FilterOptions.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace orvella::ui
+{
+/** A compact segmented switch of labelled cells, one selected by its id; cells can be switched off one
+    by one and the whole switch made non-interactive or dimmed. Message thread only. */
+class FilterOptionToggle : public juce::Component
+{
+public:
+    FilterOptionToggle();
+
+    std::function<void()> onChange;
+
+    /** Keeps the selection when its id is still listed, else takes the first option; never notifies. */
+    void setOptions (FilterOptionList);
+    const FilterOptionList& getOptions() const noexcept { return options; }
+    void setSelectedId (int id, bool notify);
+    int getSelectedId() const noexcept { return selectedId; }
+    void setOptionEnabled (int id, bool enabled);
+    void setInteractive (bool);
+    bool isInteractive() const noexcept { return interactive; }
+    void setDimmed (bool);
+    bool isDimmed() const noexcept { return dimmed; }
+    void setScale (float);
+    void setAccentColour (juce::Colour);
+    void setTextColour (juce::Colour);
+
+    juce::Rectangle<float> getCellBounds (int index) const noexcept;
+    /** The label font height: 12 x scale, kept within 9..16. */
+    float getLabelHeight() const noexcept;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+private:
+    void selectAt (int x);
+
+    FilterOptionList options;
+    int selectedId = 0;
+    float scale = 1.0f;
+    juce::Colour accentColour{ 0xff2a517f };
+    juce::Colour textColour{ 0xffcccccc };
+    bool interactive = true;
+    bool dimmed = false;
+};
+
+/** The slope switch: a type of its own with the same behaviour. */
+class FilterSlopeToggle : public FilterOptionToggle
+{
+};
+} // namespace orvella::ui

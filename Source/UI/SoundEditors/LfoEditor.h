@@ -1,0 +1,82 @@
+#pragma once
+
+#include "../Common/AccentComboBoxLookAndFeel.h"
+#include "../Common/EnvelopeParameterControl.h"
+#include "LfoPreview.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+
+namespace orvella::ui
+{
+/** The wave chooser's menus show the names without their "S: " / "F: " prefix. */
+class LfoWaveComboBoxLookAndFeel : public AccentComboBoxLookAndFeel
+{
+public:
+    static juce::String stripWaveMenuPrefix (const juce::String&);
+
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                            const juce::Colour* textColour) override;
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
+};
+
+/** One LFO: wave and sync/free, rate, delay and attack, with a preview whose click flips the polarity
+    (animated). setSettings loads silently. The animation reads an injectable millisecond clock. */
+class LfoEditor : public juce::Component, public juce::Timer
+{
+public:
+    using Clock = std::function<double()>;
+
+    LfoEditor();
+    ~LfoEditor() override;
+
+    std::function<void()> onChange;
+
+    void setSettings (const LfoSettings&);
+    LfoSettings getSettings() const { return settings; }
+    void setAccentColour (juce::Colour);
+    void setTextColour (juce::Colour);
+    void setScale (float);
+    void setMixedValueFlags (bool rate, bool delay, bool attack);
+    void refreshControls();
+    /** Replaces the clock the animation reads (milliseconds). */
+    void setClock (Clock);
+
+    juce::ComboBox& getWaveBox() noexcept { return waveBox; }
+    EnvelopeParameterControl& getRateControl() noexcept { return rateControl; }
+    EnvelopeParameterControl& getDelayControl() noexcept { return delayControl; }
+    EnvelopeParameterControl& getAttackControl() noexcept { return attackControl; }
+    juce::Rectangle<float> getPreviewArea() const noexcept;
+    const LfoPolarityAnimation& getAnimation() const noexcept { return animation; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void timerCallback() override;
+
+private:
+    void configureWaveShapeBox();
+    void selectWaveItem();
+    void notifyChange();
+
+    LfoSettings settings;
+    juce::Colour accentColour{ 0xff565656 };
+    juce::Colour textColour{ 0xffcccccc };
+    float scale = 1.0f;
+    bool suppressed = false;
+    LfoPolarityAnimation animation;
+    Clock clock;
+    LfoWaveComboBoxLookAndFeel waveLookAndFeel;
+    juce::ComboBox waveBox;
+    EnvelopeParameterControl rateControl{ "Rate" }, delayControl{ "Delay" }, attackControl{ "Attack" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoEditor)
+};
+} // namespace orvella::ui

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "../Common/SFZPanel.h"
+#include "KeytrackEditor.h"
+#include "LfoEditor.h"
+#include "SectionToggleColumn.h"
+
+#include <array>
+#include <memory>
+
+namespace orvella::ui
+{
+struct LfoSwitcherState
+{
+    std::array<LfoSettings, 5> lfos;
+    int visibleIndex = 0;
+};
+
+/** The framed box holding the five LFO editors, one visible at a time. */
+class LfoSwitcherPanel : public SFZPanel
+{
+public:
+    explicit LfoSwitcherPanel (juce::Colour accent);
+
+    void setVisibleLfo (int);
+    int getVisibleLfo() const noexcept { return visibleIndex; }
+    LfoEditor& getLfoEditor (int);
+    void setStates (const LfoSwitcherState&);
+    LfoSwitcherState getStates() const;
+    void setMixedValueFlags (const std::array<bool, 15>&);
+    void setLfoAccentColour (int index, juce::Colour);
+    void setScale (float) override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    juce::Colour accentColour;
+    int visibleIndex = 0;
+    std::array<juce::Colour, 5> lfoAccents;
+    std::array<std::unique_ptr<LfoEditor>, 5> editors;
+};
+
+/** Where the modulators frame puts its four children. */
+struct ModulationPanelLayout
+{
+    juce::Rectangle<int> content, lfoColumn, lfoPanel, keytrackColumn, keytrackPanel;
+};
+
+ModulationPanelLayout computeModulationPanelLayout (juce::Rectangle<int> bounds, int titleHeight, float scale);
+
+/** The "Modulators" frame: LFOs above, key tracking below, each with its numbered column at the top
+    right. It does not own its children; the editor panel keeps them alive longer. */
+class ModulationPanel : public SFZPanel
+{
+public:
+    ModulationPanel (LfoSwitcherPanel&, KeytrackPanel&, SectionToggleColumn& lfoColumn,
+                     SectionToggleColumn& keytrackColumn);
+
+    void setScale (float) override;
+    ModulationPanelLayout getLayout() const;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    LfoSwitcherPanel& lfos;
+    KeytrackPanel& keytrack;
+    SectionToggleColumn& lfoColumn;
+    SectionToggleColumn& keytrackColumn;
+};
+
+/** The gear button that switches the editor panel to its region page: a toggle, teal when on. */
+class EditorGearButton : public juce::Button
+{
+public:
+    EditorGearButton();
+    void setScale (float);
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+
+private:
+    float scale = 1.0f;
+};
+} // namespace orvella::ui

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace orvella::ui
+{
+/** The glide curve, drawn and dragged: a drag makes the curve pass through the mouse, a double-click makes
+    it linear. setCurve never notifies. */
+class PortamentoCurveEditor : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    std::function<void (float)> onCurveChange;
+
+    PortamentoCurveEditor();
+
+    void setCurve (float);
+    float getCurve() const { return curve; }
+    void setScale (float);
+    void setAccentColour (juce::Colour);
+
+    juce::Rectangle<float> getPlotArea() const;
+    juce::Point<float> curvePoint (float u) const;
+    /** The curve drawn as line segments, added only where it bends. */
+    juce::Path buildCurvePath() const;
+
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+private:
+    void curveThroughPoint (juce::Point<float>);
+    void setCurveFromUser (float);
+    void subdivide (juce::Path&, float a, juce::Point<float> p, float b, juce::Point<float> q, int depth) const;
+
+    float curve = 0.0f;
+    float scale = 1.0f;
+    juce::Colour accent;
+};
+} // namespace orvella::ui

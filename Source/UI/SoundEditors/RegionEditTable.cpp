@@ -1,0 +1,517 @@
+#include "UI/SoundEditors/RegionEditTable.h"
+
+#include "UI/Common/EmbeddedFonts.h"
+#include "UI/Common/SharedPainters.h"
+#include "UI/Common/UiRounding.h"
+
+#include <algorithm>
+
+namespace orvella::ui
+{
+namespace
+{
+const juce::Colour tableAccent{ 0xff523760 };
+const juce::Colour sortColour{ 0xff008e84 };
+const juce::Colour textColour{ 0xffcccccc };
+const juce::Colour missingColour{ 0xffdfa04d };
+const juce::Colour deleteColour{ 0xffe04848 };
+
+bool isTrimColumn (RegionEditColumn c)
+{
+    return c == RegionEditColumn::Volume || c == RegionEditColumn::Pan || c == RegionEditColumn::Tune;
+}
+
+int modifierFlags (juce::ModifierKeys modifiers)
+{
+    return (modifiers.isShiftDown() ? 1 : 0) | (modifiers.isCommandDown() ? 2 : 0);
+}
+} // namespace
+
+RegionEditTable::RegionEditTable()
+{
+    accentLookAndFeel.setAccentColour (tableAccent);
+    scrollBar.setLookAndFeel (&accentLookAndFeel);
+    scrollBar.setVisible (false);
+    scrollBar.addListener (this);
+    addChildComponent (scrollBar);
+    setWantsKeyboardFocus (true);
+}
+
+RegionEditTable::~RegionEditTable()
+{
+    scrollBar.removeListener (this);
+    scrollBar.setLookAndFeel (nullptr);
+}
+
+void RegionEditTable::setRows (std::vector<RegionEditState> newRows)
+{
+    // Rows that arrive during a drag belong to another load or program: the drag's start rows would be
+    // written over them and reported under their old ids.
+    editSnapshot = {};
+    rows = std::move (newRows);
+    sortRegionRows (rows, sortColumn, sortAscending);
+    pruneSelection();
+    updateScrollBar();
+    repaint();
+}
+
+void RegionEditTable::setScale (float newScale)
+{
+    scale = clampUiScale (newScale);
+    accentLookAndFeel.setScale (scale);
+    updateScrollBar();
+    repaint();
+}
+
+void RegionEditTable::selectRegionById (int regionId)
+{
+    const int position = findRowById (rows, regionId);
+    if (position < 0)
+        return;
+    selectRow (position);
+    scrollToSelectedRow();
+    repaint();
+}
+
+void RegionEditTable::deselectRegions (const std::vector<int>& regionIds)
+{
+    selection = RegionRowSelection::removeIds (std::move (selection), regionIds);
+    repaint();
+}
+
+void RegionEditTable::selectRow (int position)
+{
+    if (position < 0 || position >= (int)rows.size())
+        return;
+    selection = RegionRowSelection::selectSingleRow (rows, position);
+    if (onRegionSelected)
+        onRegionSelected (rows[(size_t)position]);
+    repaint();
+}
+
+void RegionEditTable::clickRow (int position, juce::ModifierKeys modifiers)
+{
+    if (position < 0 || position >= (int)rows.size())
+        return;
+    selection = RegionRowSelection::applyRowClick (std::move (selection), rows, position, modifierFlags (modifiers));
+    raiseSelected();
+    repaint();
+}
+
+void RegionEditTable::raiseSelected()
+{
+    const int focused = findRowById (rows, selection.focus);
+    if (focused >= 0 && onRegionSelected)
+        onRegionSelected (rows[(size_t)focused]);
+}
+
+bool RegionEditTable::isRowSelected (int position) const
+{
+    return position >= 0 && position < (int)rows.size() && selection.contains (rows[(size_t)position].regionIndex);
+}
+
+std::vector<int> RegionEditTable::getSelectedRowIndices() const
+{
+    std::vector<int> positions;
+    for (int i = 0; i < (int)rows.size(); ++i)
+        if (isRowSelected (i))
+            positions.push_back (i);
+    return positions;
+}
+
+std::vector<RegionEditState> RegionEditTable::getSelectedRows() const
+{
+    return rowsAt (getSelectedRowIndices());
+}
+
+std::vector<RegionEditState> RegionEditTable::rowsAt (const std::vector<int>& positions) const
+{
+    std::vector<RegionEditState> copies;
+    for (int p : positions)
+        if (p >= 0 && p < (int)rows.size())
+            copies.push_back (rows[(size_t)p]);
+    return copies;
+}
+
+void RegionEditTable::notifyRowsEdited (const std::vector<int>& positions)
+{
+    const auto edited = rowsAt (positions);
+    if (onRegionsEdited && !edited.empty())
+        onRegionsEdited (edited);
+    else if (onRegionEdited)
+        for (const auto& row : edited)
+            onRegionEdited (row);
+}
+
+void RegionEditTable::pruneSelection()
+{
+    selection = RegionRowSelection::retainRowIds (std::move (selection), rows);
+}
+
+void RegionEditTable::sortByColumn (RegionEditColumn column)
+{
+    if (column == RegionEditColumn::None)
+        return;
+    if (column == sortColumn)
+        sortAscending = !sortAscending;
+    else
+    {
+        sortColumn = column;
+        sortAscending = true;
+    }
+    sortRegionRows (rows, sortColumn, sortAscending);
+    updateScrollBar();
+    scrollToSelectedRow();
+    repaint();
+}
+
+RegionTableGeometry RegionEditTable::getGeometry() const
+{
+    return RegionTableGeometry::compute (getWidth(), getHeight(), rows.size(), scale);
+}
+
+juce::Rectangle<int> RegionEditTable::getContentBounds() const
+{
+    const auto g = getGeometry();
+    return { g.margin, g.margin, g.contentWidth, g.innerHeight };
+}
+
+RegionEditColumn RegionEditTable::getColumnAtX (int x) const
+{
+    const auto g = getGeometry();
+    if (x < g.margin || x >= g.margin + g.contentWidth)
+        return RegionEditColumn::None;
+    const auto widths = regionColumnWidths (g.contentWidth);
+    int right = g.margin;
+    for (size_t i = 0; i < widths.size(); ++i)
+    {
+        right += widths[i];
+        if (right > x)
+            return regionTableColumns()[i];
+    }
+    return RegionEditColumn::None;
+}
+
+bool RegionEditTable::isInHeader (int y) const
+{
+    const auto g = getGeometry();
+    return y >= g.margin && y < g.margin + g.headerHeight;
+}
+
+int RegionEditTable::getRowAtY (int y) const
+{
+    const auto g = getGeometry();
+    if (y < g.margin + g.headerHeight || g.contentWidth <= 0 || y >= g.rowsBottom())
+        return -1;
+    return (scrollOffset + y - (g.margin + g.headerHeight)) / g.rowHeight;
+}
+
+void RegionEditTable::scrollToSelectedRow()
+{
+    const int position = selection.focus < 0 ? -1 : findRowById (rows, selection.focus);
+    if (position < 0)
+        return;
+    const auto g = getGeometry();
+    const int top = g.rowHeight * position;
+    if (top < scrollOffset)
+        scrollOffset = top;
+    else if (scrollOffset + g.visibleRowsHeight < top + g.rowHeight)
+        scrollOffset = top + g.rowHeight - g.visibleRowsHeight;
+    updateScrollBar();
+}
+
+void RegionEditTable::updateScrollBar()
+{
+    const auto g = getGeometry();
+    scrollOffset = std::clamp (scrollOffset, 0, g.maxScroll);
+    const int total = g.rowHeight * (int)rows.size();
+    const bool needed = g.visibleRowsHeight < total && g.innerHeight - g.headerHeight > 0;
+    scrollBar.setBounds (g.innerWidth + g.margin - g.barWidth, g.margin + g.headerHeight, g.barWidth,
+                         g.visibleRowsHeight);
+    updatingScrollBar = true;
+    scrollBar.setVisible (needed);
+    scrollBar.setSingleStepSize (g.rowHeight);
+    scrollBar.setRangeLimits (0.0, (double)std::max (1, std::max (total, g.visibleRowsHeight)),
+                              juce::dontSendNotification);
+    scrollBar.setCurrentRange ((double)scrollOffset, (double)std::max (1, g.visibleRowsHeight),
+                               juce::dontSendNotification);
+    updatingScrollBar = false;
+}
+
+void RegionEditTable::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart)
+{
+    if (bar != &scrollBar || updatingScrollBar)
+        return;
+    scrollOffset = roundHalfAwayFromZero (newRangeStart);
+    updateScrollBar();
+    repaint();
+}
+
+void RegionEditTable::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    scrollOffset -= roundHalfAwayFromZero (wheel.deltaY * 120.0 * scale);
+    updateScrollBar();
+    repaint();
+}
+
+void RegionEditTable::resized()
+{
+    updateScrollBar();
+}
+
+void RegionEditTable::mouseMove (const juce::MouseEvent& e)
+{
+    const auto column = getColumnAtX (e.x);
+    if (isInHeader (e.y))
+        setMouseCursor (column == RegionEditColumn::None ? juce::MouseCursor::NormalCursor
+                                                         : juce::MouseCursor::PointingHandCursor);
+    else
+        setMouseCursor (isEditableRegionColumn (column) ? juce::MouseCursor::UpDownResizeCursor
+                                                        : juce::MouseCursor::PointingHandCursor);
+}
+
+void RegionEditTable::mouseDown (const juce::MouseEvent& e)
+{
+    grabKeyboardFocus();
+    editSnapshot = {};
+
+    if (isInHeader (e.y))
+    {
+        sortByColumn (getColumnAtX (e.x));
+        return;
+    }
+
+    const int row = getRowAtY (e.y);
+    const auto column = getColumnAtX (e.x);
+    if (row < 0 || row >= (int)rows.size() || column == RegionEditColumn::None)
+        return;
+
+    if (e.mods.isRightButtonDown())
+    {
+        if (!isRowSelected (row))
+            selectRow (row);
+        showContextMenu();
+        return;
+    }
+
+    if (!isEditableRegionColumn (column))
+    {
+        clickRow (row, e.mods);
+        return;
+    }
+
+    if (!isRowSelected (row))
+        clickRow (row, e.mods);
+    editSnapshot.rowIndices = getSelectedRowIndices();
+    editSnapshot.column = column;
+    editSnapshot.startScreenY = e.getScreenY();
+    editSnapshot.startRows = rowsAt (editSnapshot.rowIndices);
+}
+
+void RegionEditTable::commitDragEdit (int screenY)
+{
+    const int delta = editSnapshot.startScreenY - screenY;
+    for (size_t i = 0; i < editSnapshot.rowIndices.size(); ++i)
+    {
+        const int p = editSnapshot.rowIndices[i];
+        if (p >= 0 && p < (int)rows.size() && i < editSnapshot.startRows.size())
+            rows[(size_t)p] = applyRegionDragDelta (editSnapshot.startRows[i], editSnapshot.column, delta);
+    }
+}
+
+void RegionEditTable::mouseDrag (const juce::MouseEvent& e)
+{
+    if (!editSnapshot.isPending())
+        return;
+    commitDragEdit (e.getScreenY());
+    repaint();
+}
+
+void RegionEditTable::mouseUp (const juce::MouseEvent&)
+{
+    if (!editSnapshot.isPending())
+        return;
+    const auto saved = selection;
+    const auto positions = editSnapshot.rowIndices;
+    editSnapshot = {};
+    notifyRowsEdited (positions);
+    // The callbacks may have replaced the rows; keep only what still names one.
+    selection = RegionRowSelection::retainRowIds (saved, rows);
+    repaint();
+}
+
+void RegionEditTable::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (isInHeader (e.y))
+        return;
+    const int row = getRowAtY (e.y);
+    const auto column = getColumnAtX (e.x);
+    if (row < 0 || row >= (int)rows.size() || !isEditableRegionColumn (column))
+        return;
+
+    const auto targets = isRowSelected (row) ? getSelectedRowIndices() : std::vector<int>{ row };
+    for (int p : targets)
+        rows[(size_t)p] = resetRegionColumn (rows[(size_t)p], column);
+    notifyRowsEdited (targets);
+    repaint();
+}
+
+bool RegionEditTable::keyPressed (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+    {
+        if (rows.empty())
+            return true;
+        const int last = (int)rows.size() - 1;
+        const int focused = selection.focus < 0 ? -1 : findRowById (rows, selection.focus);
+        const bool up = code == juce::KeyPress::upKey;
+        const int target = focused >= 0 ? std::clamp (focused + (up ? -1 : 1), 0, last) : (up ? last : 0);
+        selectRow (target);
+        scrollToSelectedRow();
+        return true;
+    }
+    if ((code == 'A' || code == 'a') && key.getModifiers().isCommandDown())
+    {
+        selection = RegionRowSelection::selectAllRows (rows);
+        if (selection.focus >= 0 && onRegionSelected)
+            onRegionSelected (rows.front());
+        repaint();
+        return true;
+    }
+    return false;
+}
+
+RegionEditTable::ContextMenu RegionEditTable::buildContextMenu()
+{
+    ContextMenu built;
+    built.rows = getSelectedRows();
+    if (built.rows.empty())
+        return built;
+
+    built.menu.setLookAndFeel (&accentLookAndFeel);
+    const bool plural = built.rows.size() > 1;
+    const bool anyMissing =
+        std::any_of (built.rows.begin(), built.rows.end(), [] (const auto& r) { return r.sampleMissing; });
+    if (anyMissing)
+    {
+        built.menu.addItem (locateItem, "Locate");
+        built.menu.addSeparator();
+    }
+    built.menu.addItem (removeItem, plural ? "Remove Regions" : "Remove Region");
+    built.menu.addColouredItem (removeAndDeleteItem, plural ? "Remove and Delete Samples" : "Remove and Delete Sample",
+                                deleteColour, true);
+    return built;
+}
+
+void RegionEditTable::showContextMenu()
+{
+    auto built = buildContextMenu();
+    if (built.rows.empty())
+        return;
+
+    const auto mouse = juce::Desktop::getMousePosition();
+    auto options = juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (
+        juce::Rectangle<int> (mouse.x, mouse.y, 1, 1));
+    juce::Component::SafePointer<RegionEditTable> safeThis (this);
+    built.menu.showMenuAsync (options,
+                              [safeThis, copied = std::move (built.rows)] (int result)
+                              {
+                                  if (auto* table = safeThis.getComponent())
+                                      table->handleContextMenuResult (result, copied);
+                              });
+}
+
+void RegionEditTable::handleContextMenuResult (int result, const std::vector<RegionEditState>& copiedRows)
+{
+    if (result == 0 || copiedRows.empty())
+        return;
+    for (const auto& copied : copiedRows)
+    {
+        const int position = findRowById (rows, copied.regionIndex);
+        if (position < 0 || rows[(size_t)position].samplePath != copied.samplePath)
+            return;
+    }
+
+    if (result == removeItem && onRemoveRegions)
+        onRemoveRegions (copiedRows);
+    else if (result == removeAndDeleteItem && onRemoveRegionsAndDeleteSamples)
+        onRemoveRegionsAndDeleteSamples (copiedRows);
+    else if (result == locateItem && onLocateMissingSamples)
+        onLocateMissingSamples();
+}
+
+void RegionEditTable::paint (juce::Graphics& g)
+{
+    drawTableFrame (g, getLocalBounds(), scale);
+    const auto geo = getGeometry();
+    const int P = geo.margin, Hh = geo.headerHeight, R = geo.rowHeight, T = geo.textInset;
+    const int Wc = geo.contentWidth, Hi = geo.innerHeight;
+    if (Wc <= 0 || Hi <= 0)
+        return;
+
+    const auto widths = regionColumnWidths (Wc);
+    const auto& columns = regionTableColumns();
+
+    g.setFont (makeScaledFont (scale, juce::Font::bold));
+    g.setColour (juce::Colour (0xff181818));
+    g.fillRect (P, P, Wc, std::min (Hi, Hh));
+    int x = P;
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        const int w = widths[i];
+        const bool sorted = columns[i] == sortColumn;
+        int titleWidth = std::max (0, w - 2 * T);
+        if (sorted)
+        {
+            g.setColour (juce::Colour (0x1f008e84));
+            g.fillRect (x + 1, P, std::max (0, w - 2), Hh);
+            titleWidth -= std::min (titleWidth, geo.sortRoom);
+        }
+        const auto base = isTrimColumn (columns[i]) ? juce::Colour (0xffe05a5a) : textColour;
+        g.setColour (base.withAlpha ((juce::uint8) (sorted ? 0xf5 : 0xd1)));
+        g.drawText (regionColumnTitle (columns[i]), x + T, P, titleWidth, Hh, juce::Justification::centred, true);
+        if (sorted)
+            drawSortIndicator (g, { x, P, w, Hh }, sortColour, sortAscending, scale);
+        g.setColour (juce::Colour (0x80000000));
+        g.fillRect (x + w, P, 1, Hh);
+        x += w;
+    }
+
+    if (rows.empty())
+    {
+        g.setColour (juce::Colour (0x73cccccc));
+        g.drawText ("No regions in this context", P + 8, P + Hh + 8, std::max (0, Wc - 16),
+                    std::max (0, std::max (0, Hi - 16) - Hh), juce::Justification::centred, true);
+        return;
+    }
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (P, P + Hh, Wc, geo.visibleRowsHeight);
+    g.setFont (makeScaledFont (scale, juce::Font::plain));
+    int position = scrollOffset / R;
+    int y = P + Hh - (scrollOffset % R);
+    for (; position < (int)rows.size() && y < geo.rowsBottom(); ++position, y += R)
+    {
+        const auto& row = rows[(size_t)position];
+        g.setColour (selection.contains (row.regionIndex) ? juce::Colour (0x57008e84)
+                                                          : juce::Colour (position % 2 == 1 ? 0xff1a1a1a : 0xff141414));
+        g.fillRect (P, y, Wc, R);
+        x = P;
+        for (size_t i = 0; i < columns.size(); ++i)
+        {
+            const int w = widths[i];
+            g.setColour (juce::Colour (0x57000000));
+            g.fillRect (x + w, y, 1, R);
+            const bool isName = columns[i] == RegionEditColumn::Name;
+            g.setColour (row.sampleMissing ? missingColour
+                                           : textColour.withAlpha ((juce::uint8) (isName ? 0xe0 : 0xc2)));
+            g.drawText (regionCellText (row, columns[i]), x + T, y, std::max (0, w - 2 * T), R,
+                        isName ? juce::Justification::centredLeft : juce::Justification::centred, true);
+            x += w;
+        }
+        g.setColour (juce::Colour (0x57000000));
+        g.fillRect (P, y + R, Wc, 1);
+    }
+}
+} // namespace orvella::ui

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "Model/RegionEditState.h"
+#include "UI/Common/AccentComboBoxLookAndFeel.h"
+#include "UI/SoundEditors/RegionRowSelection.h"
+#include "UI/SoundEditors/RegionTableRules.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace orvella::ui
+{
+/** The region page: one row per region of the selection, sortable, scrollable, edited by vertical drags and
+    double-clicks. It changes only its own copy of the rows and reports every change through its callbacks;
+    the owner applies them and passes fresh rows back through setRows. */
+class RegionEditTable : public juce::Component, private juce::ScrollBar::Listener
+{
+public:
+    std::function<void (const RegionEditState&)> onRegionSelected;
+    std::function<void (const std::vector<RegionEditState>&)> onRegionsEdited;
+    std::function<void (const RegionEditState&)> onRegionEdited;
+    std::function<void (const std::vector<RegionEditState>&)> onRemoveRegions;
+    std::function<void (const std::vector<RegionEditState>&)> onRemoveRegionsAndDeleteSamples;
+    std::function<void()> onLocateMissingSamples;
+
+    /** The drag edit in progress; pending while rowIndices is not empty and column is not None. */
+    struct EditSnapshot
+    {
+        std::vector<int> rowIndices;
+        RegionEditColumn column = RegionEditColumn::None;
+        int startScreenY = 0;
+        std::vector<RegionEditState> startRows;
+
+        bool isPending() const { return !rowIndices.empty() && column != RegionEditColumn::None; }
+    };
+
+    /** A context menu as it would open: the items and the rows it acts on. */
+    struct ContextMenu
+    {
+        juce::PopupMenu menu;
+        std::vector<RegionEditState> rows;
+    };
+
+    enum MenuItem
+    {
+        removeItem = 1,
+        removeAndDeleteItem = 2,
+        locateItem = 3
+    };
+
+    RegionEditTable();
+    ~RegionEditTable() override;
+
+    void setRows (std::vector<RegionEditState> newRows);
+    const std::vector<RegionEditState>& getRows() const { return rows; }
+    void setScale (float newScale);
+    float getScale() const { return scale; }
+    void selectRegionById (int regionId);
+    void deselectRegions (const std::vector<int>& regionIds);
+
+    void selectRow (int position);
+    void clickRow (int position, juce::ModifierKeys modifiers);
+    bool isRowSelected (int position) const;
+    std::vector<int> getSelectedRowIndices() const;
+    std::vector<RegionEditState> getSelectedRows() const;
+    const RegionRowSelection& getSelection() const { return selection; }
+    void notifyRowsEdited (const std::vector<int>& positions);
+    void pruneSelection();
+
+    void sortByColumn (RegionEditColumn);
+    RegionEditColumn getSortColumn() const { return sortColumn; }
+    bool isSortAscending() const { return sortAscending; }
+    int getScrollOffset() const { return scrollOffset; }
+    const juce::ScrollBar& getScrollBar() const { return scrollBar; }
+    void scrollToSelectedRow();
+
+    RegionTableGeometry getGeometry() const;
+    juce::Rectangle<int> getContentBounds() const;
+    RegionEditColumn getColumnAtX (int x) const;
+    bool isInHeader (int y) const;
+    int getRowAtY (int y) const;
+
+    /** The menu for the current selection; no rows when nothing is selected. */
+    ContextMenu buildContextMenu();
+    /** Acts on a menu result for the rows copied when the menu opened. Dropped when any copied row no longer
+        names a row with the same sample: the rows were replaced while the menu was open, and removing or
+        deleting by the old ids would hit other regions' samples. */
+    void handleContextMenuResult (int result, const std::vector<RegionEditState>& copiedRows);
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+private:
+    void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
+    void updateScrollBar();
+    void showContextMenu();
+    void commitDragEdit (int screenY);
+    void raiseSelected();
+    std::vector<RegionEditState> rowsAt (const std::vector<int>& positions) const;
+
+    std::vector<RegionEditState> rows;
+    float scale = 1.0f;
+    int scrollOffset = 0;
+    bool updatingScrollBar = false;
+    AccentComboBoxLookAndFeel accentLookAndFeel;
+    juce::ScrollBar scrollBar{ true };
+    RegionRowSelection selection;
+    EditSnapshot editSnapshot;
+    RegionEditColumn sortColumn = RegionEditColumn::None;
+    bool sortAscending = true;
+};
+} // namespace orvella::ui

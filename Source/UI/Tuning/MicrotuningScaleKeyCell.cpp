@@ -1,0 +1,120 @@
+#include "UI/Tuning/MicrotuningScaleKeyCell.h"
+
+#include "UI/Common/UiRounding.h"
+#include "UI/Common/ValueEditDialog.h"
+#include "UI/Tuning/KeyCellMaths.h"
+
+#include <cmath>
+
+namespace orvella::ui
+{
+MicrotuningScaleKeyCell::MicrotuningScaleKeyCell (const juce::String& name, bool black)
+    : noteName (name)
+    , blackKey (black)
+{
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+}
+
+void MicrotuningScaleKeyCell::setValue (double cents, bool notify)
+{
+    const auto v = keyCellWholeCents (cents);
+    if (std::abs (value - v) < 1.0e-4)
+        return;
+    value = v;
+    repaint();
+    if (notify && onValueChange)
+        onValueChange();
+}
+
+void MicrotuningScaleKeyCell::setScale (float newScale)
+{
+    scale = clampUiScale (newScale);
+    repaint();
+}
+
+juce::String MicrotuningScaleKeyCell::getValueText() const
+{
+    return keyCellValueText (value);
+}
+
+juce::Rectangle<float> MicrotuningScaleKeyCell::getValueBoxBounds() const
+{
+    return keyCellValueBoxBounds (getWidth(), getHeight(), scale, blackKey);
+}
+
+void MicrotuningScaleKeyCell::showValueEditor()
+{
+    juce::Component::SafePointer<MicrotuningScaleKeyCell> safe (this);
+    ValueEditDialog::showFor (
+        *this, noteName + " Cents", getValueText(),
+        [safe] (const juce::String& text)
+        {
+            if (safe == nullptr || text.trim().isEmpty())
+                return;
+            safe->setValue (parseKeyCellText (text), true);
+        },
+        nullptr, getValueBoxBounds().toNearestInt(), nullptr);
+}
+
+void MicrotuningScaleKeyCell::mouseDown (const juce::MouseEvent& e)
+{
+    dragging = false;
+    if (!isEnabled())
+        return;
+    if (e.mods.isRightButtonDown())
+        showValueEditor();
+    else if (e.mods.isLeftButtonDown())
+    {
+        dragStartY = e.getScreenY();
+        dragStartValue = value;
+        dragging = true;
+    }
+}
+
+void MicrotuningScaleKeyCell::mouseDrag (const juce::MouseEvent& e)
+{
+    if (isEnabled() && dragging && e.mods.isLeftButtonDown())
+        setValue (keyCellDragValue (dragStartValue, dragStartY, e.getScreenY()), true);
+}
+
+void MicrotuningScaleKeyCell::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (isEnabled())
+        setValue (0.0, true);
+}
+
+void MicrotuningScaleKeyCell::paint (juce::Graphics& g)
+{
+    const float s = scale;
+    const int w = getWidth(), h = getHeight();
+    const bool enabled = isEnabled();
+
+    const auto r =
+        juce::Rectangle<float> (s, s, std::max ((float)w - 2.0f * s, 0.0f), std::max ((float)h - 2.0f * s, 0.0f));
+    const float corner = (blackKey ? 3.0f : 4.0f) * s;
+
+    const auto top = juce::Colour (!enabled ? 0xff262626 : (blackKey ? 0xff282828 : 0xff5a5a5a));
+    const auto bottom = juce::Colour (!enabled ? 0xff181818 : (blackKey ? 0xff0a0a0a : 0xff323232));
+    juce::ColourGradient gradient (top, 0.0f, r.getY(), bottom, 0.0f, r.getBottom(), false);
+    gradient.addColour (0.3333333333333333, top);
+    g.setGradientFill (gradient);
+    g.fillRoundedRectangle (r, corner);
+    g.setColour (juce::Colour (blackKey ? 0xff565656 : 0xff080808));
+    g.drawRoundedRectangle (r, corner, std::max (s, 1.0f));
+
+    const auto box = getValueBoxBounds();
+    g.setColour (juce::Colour (0xff1e1e1e));
+    g.fillRoundedRectangle (box, 3.0f * s);
+    g.setColour (juce::Colour (enabled ? 0x8ca78228 : 0x704d4d4d));
+    g.drawRoundedRectangle (box, 3.0f * s, std::max (s, 1.0f));
+
+    g.setColour (juce::Colour (!enabled ? 0xdb4d4d4d : (blackKey ? 0xffe0e0e0 : 0xffcccccc)));
+    g.setFont (juce::Font (14.0f * s, juce::Font::bold));
+    g.drawText (getValueText(), box.toNearestInt(), juce::Justification::centred, false);
+
+    g.setFont (juce::Font (26.0f * s, juce::Font::bold));
+    const int n = blackKey ? 26 : 30;
+    g.drawText (noteName, 0, h - roundHalfAwayFromZero (25.0 * s) - roundHalfAwayFromZero (n * s), w,
+                roundHalfAwayFromZero (40.0 * s), juce::Justification::centred, false);
+}
+} // namespace orvella::ui

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace orvella::ui
+{
+/** One key of the microtuning keyboard: a white or black key showing its pitch class and, in a small box,
+    its offset in whole cents (+-1200). Drag vertically to change it (10 cents per 9 pixels), double-click
+    for 0, right-click to type it. It only holds the number; the page decides what it means. Message thread. */
+class MicrotuningScaleKeyCell : public juce::Component
+{
+public:
+    MicrotuningScaleKeyCell (const juce::String& noteName, bool isBlackKey);
+
+    /** Called after every user change of the whole-cent value. */
+    std::function<void()> onValueChange;
+
+    /** Rounds to whole cents and clamps to +-1200; a change under 1e-4 does nothing. */
+    void setValue (double cents, bool notify);
+    double getValue() const { return value; }
+    void setScale (float);
+    float getScale() const { return scale; }
+    juce::String getValueText() const;
+    juce::Rectangle<float> getValueBoxBounds() const;
+    void showValueEditor();
+
+    const juce::String& getNoteName() const { return noteName; }
+    bool isBlack() const { return blackKey; }
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+private:
+    juce::String noteName;
+    bool blackKey;
+    float scale = 1.0f;
+    double value = 0.0;
+    int dragStartY = 0;
+    double dragStartValue = 0.0;
+    bool dragging = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MicrotuningScaleKeyCell)
+};
+} // namespace orvella::ui

@@ -1,0 +1,407 @@
+#include "UI/SoundEditors/RegionEditTable.h"
+#include "../UiTestKit.h"
+
+using namespace orvella;
+using namespace orvella::ui;
+using namespace orvella::uitest;
+using C = RegionEditColumn;
+
+namespace
+{
+std::vector<RegionEditState> makeRows (int count, int firstId = 0)
+{
+    std::vector<RegionEditState> rows;
+    for (int i = 0; i < count; ++i)
+    {
+        RegionEditState r;
+        r.regionIndex = firstId + i;
+        r.name = "Region " + juce::String (firstId + i);
+        r.keyLow = 36;
+        r.keyHigh = 48;
+        r.velocityLow = 1;
+        r.velocityHigh = 100;
+        r.samplePath = "samples/s" + juce::String (firstId + i) + ".wav";
+        rows.push_back (r);
+    }
+    return rows;
+}
+
+std::vector<int> ids (const std::vector<RegionEditState>& rows)
+{
+    std::vector<int> out;
+    for (const auto& r : rows)
+        out.push_back (r.regionIndex);
+    return out;
+}
+
+class RegionEditTableTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        table.setSize (1000, 400);
+        table.onRegionSelected = [this] (const RegionEditState& r) { selectedIds.push_back (r.regionIndex); };
+        table.onRegionsEdited = [this] (const std::vector<RegionEditState>& rows) { edits.push_back (rows); };
+    }
+
+    juce::Point<float> cell (int row, C column) const
+    {
+        const auto g = table.getGeometry();
+        const auto widths = regionColumnWidths (g.contentWidth);
+        int x = g.margin;
+        for (size_t i = 0; i < widths.size(); ++i)
+        {
+            if (regionTableColumns()[i] == column)
+                return { (float)(x + widths[i] / 2), (float)(g.margin + g.headerHeight + g.rowHeight * row +
+                                                             g.rowHeight / 2 - table.getScrollOffset()) };
+            x += widths[i];
+        }
+        return {};
+    }
+
+    juce::Point<float> header (C column) const { return { cell (0, column).x, 20.0f }; }
+
+    RegionEditTable table;
+    MouseDriver mouse{ table };
+    std::vector<int> selectedIds;
+    std::vector<std::vector<RegionEditState>> edits;
+};
+} // namespace
+
+TEST_F (RegionEditTableTest, SetRowsPrunesSelectionAndClampsScroll)
+{
+    table.setRows (makeRows (40));
+    table.selectRegionById (39);
+    EXPECT_GT (table.getScrollOffset(), 0);
+    EXPECT_TRUE (table.getScrollBar().isVisible());
+    table.clickRow (5, juce::ModifierKeys::commandModifier);
+
+    table.setRows (makeRows (20));
+    EXPECT_EQ (table.getSelection().selected, (std::vector<int>{ 5 }));
+    EXPECT_EQ (table.getSelection().focus, 5);
+    EXPECT_EQ (table.getScrollOffset(), table.getGeometry().maxScroll);
+
+    table.setRows (makeRows (3));
+    EXPECT_EQ (table.getScrollOffset(), 0);
+    EXPECT_FALSE (table.getScrollBar().isVisible());
+}
+
+TEST_F (RegionEditTableTest, HeaderClicksSortAndKeepOrderForLaterRows)
+{
+    auto rows = makeRows (4);
+    rows[0].keyHigh = 60;
+    rows[2].keyHigh = 60;
+    table.setRows (rows);
+    mouse.press (header (C::HiKey));
+    mouse.release();
+    EXPECT_EQ (ids (table.getRows()), (std::vector<int>{ 1, 3, 0, 2 }));
+    mouse.press (header (C::HiKey));
+    mouse.release();
+    EXPECT_FALSE (table.isSortAscending());
+    EXPECT_EQ (ids (table.getRows()), (std::vector<int>{ 2, 0, 3, 1 }));
+    table.setRows (rows);
+    EXPECT_EQ (ids (table.getRows()), (std::vector<int>{ 2, 0, 3, 1 }));
+}
+
+TEST_F (RegionEditTableTest, WheelScrollsByScaledSteps)
+{
+    table.setRows (makeRows (40));
+    table.selectRegionById (20);
+    const int before = table.getScrollOffset();
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaY = 0.25f;
+    table.mouseWheelMove (makeMouseEvent (table, { 100, 100 }, {}), wheel);
+    EXPECT_EQ (table.getScrollOffset(), before - 30);
+    for (int i = 0; i < 40; ++i)
+        table.mouseWheelMove (makeMouseEvent (table, { 100, 100 }, {}), wheel);
+    EXPECT_EQ (table.getScrollOffset(), 0);
+}
+
+TEST_F (RegionEditTableTest, DragEdits)
+{
+    struct Case
+    {
+        C column;
+        float pixelsUp;
+        std::function<double (const RegionEditState&)> get;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        { C::HiVel, 35, [] (auto& r) { return r.velocityHigh; }, 105 },
+        { C::HiVel, 5, [] (auto& r) { return r.velocityHigh; }, 100 },
+        { C::Volume, -40, [] (auto& r) { return r.volume; }, -1.0 },
+        { C::LoKey, 600, [] (auto& r) { return r.keyLow; }, 48 },
+        { C::HiKey, -600, [] (auto& r) { return r.keyHigh; }, 36 },
+    };
+    for (const auto& c : cases)
+    {
+        table.setRows (makeRows (3));
+        edits.clear();
+        mouse.dragVertically (cell (1, c.column), c.pixelsUp);
+        ASSERT_EQ (edits.size(), 1u) << regionColumnTitle (c.column) << ": reported on release even when unchanged";
+        ASSERT_EQ (edits[0].size(), 1u);
+        EXPECT_EQ (edits[0][0].regionIndex, 1);
+        EXPECT_DOUBLE_EQ (c.get (edits[0][0]), c.expected) << regionColumnTitle (c.column);
+    }
+}
+
+TEST_F (RegionEditTableTest, DragMovesEverySelectedRowLive)
+{
+    table.setRows (makeRows (4));
+    table.clickRow (0, {});
+    table.clickRow (2, juce::ModifierKeys::commandModifier);
+    mouse.press (cell (2, C::HiVel));
+    mouse.dragTo (cell (2, C::HiVel) - juce::Point<float> (0, 12));
+    EXPECT_EQ (table.getRows()[0].velocityHigh, 102) << "live while dragging";
+    EXPECT_TRUE (edits.empty());
+    mouse.release();
+    ASSERT_EQ (edits.size(), 1u);
+    EXPECT_EQ (ids (edits[0]), (std::vector<int>{ 0, 2 }));
+    EXPECT_EQ (table.getRows()[1].velocityHigh, 100);
+}
+
+TEST_F (RegionEditTableTest, DoubleClickResetsTheWholeSelectionInOneCallback)
+{
+    table.setRows (makeRows (6));
+    for (int p : { 0, 1, 3, 4 })
+        table.clickRow (p, juce::ModifierKeys::commandModifier);
+    edits.clear();
+    table.mouseDoubleClick (makeMouseEvent (table, cell (3, C::HiKey), juce::ModifierKeys::leftButtonModifier, 2));
+    ASSERT_EQ (edits.size(), 1u);
+    EXPECT_EQ (ids (edits[0]), (std::vector<int>{ 0, 1, 3, 4 }));
+    for (const auto& r : edits[0])
+        EXPECT_EQ (r.keyHigh, 36);
+
+    edits.clear();
+    table.mouseDoubleClick (makeMouseEvent (table, cell (5, C::HiKey), juce::ModifierKeys::leftButtonModifier, 2));
+    ASSERT_EQ (edits.size(), 1u);
+    EXPECT_EQ (ids (edits[0]), (std::vector<int>{ 5 })) << "an unselected row resets alone";
+
+    edits.clear();
+    table.mouseDoubleClick (makeMouseEvent (table, cell (0, C::Name), juce::ModifierKeys::leftButtonModifier, 2));
+    table.mouseDoubleClick (makeMouseEvent (table, header (C::HiKey), juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_TRUE (edits.empty());
+}
+
+TEST_F (RegionEditTableTest, Clicks)
+{
+    table.setRows (makeRows (5));
+    mouse.press (cell (2, C::Name));
+    mouse.release();
+    EXPECT_EQ (selectedIds, (std::vector<int>{ 2 }));
+
+    selectedIds.clear();
+    mouse.press (cell (2, C::Name), juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier);
+    mouse.release();
+    EXPECT_TRUE (table.getSelection().selected.empty()) << "Ctrl-click on the only selected row";
+    EXPECT_EQ (table.getSelection().focus, -1);
+    EXPECT_TRUE (selectedIds.empty());
+
+    mouse.press (cell (1, C::Name));
+    mouse.release();
+    mouse.press (cell (3, C::Path), juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    mouse.release();
+    EXPECT_EQ (table.getSelection().selected, (std::vector<int>{ 1, 2, 3 }));
+    EXPECT_EQ (table.getSelection().anchor, 1);
+
+    // Ctrl on an already selected editable cell keeps the selection for a group drag.
+    mouse.press (cell (2, C::LoKey), juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier);
+    mouse.release();
+    EXPECT_EQ (table.getSelection().selected, (std::vector<int>{ 1, 2, 3 }));
+}
+
+TEST_F (RegionEditTableTest, Keys)
+{
+    table.setRows (makeRows (4));
+    EXPECT_TRUE (table.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (table.getSelection().focus, 3) << "Up with no focus goes to the last row";
+    EXPECT_TRUE (table.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (table.getSelection().focus, 3) << "Down on the last row stays there";
+    EXPECT_TRUE (table.keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (table.getSelection().selected, (std::vector<int>{ 2 }));
+    EXPECT_EQ (selectedIds, (std::vector<int>{ 3, 3, 2 }));
+
+    EXPECT_TRUE (table.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ (table.getSelection().selected, (std::vector<int>{ 0, 1, 2, 3 }));
+    EXPECT_EQ (selectedIds.back(), 0);
+    EXPECT_FALSE (table.keyPressed (juce::KeyPress ('a')));
+
+    RegionEditTable empty;
+    EXPECT_TRUE (empty.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+}
+
+TEST_F (RegionEditTableTest, ContextMenuItems)
+{
+    auto rows = makeRows (3);
+    rows[1].sampleMissing = true;
+    table.setRows (rows);
+
+    const auto texts = [] (const juce::PopupMenu& menu)
+    {
+        juce::StringArray out;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            out.add (it.getItem().isSeparator ? "-" : it.getItem().text);
+        return out;
+    };
+    EXPECT_TRUE (table.buildContextMenu().rows.empty());
+
+    table.selectRow (0);
+    EXPECT_EQ (texts (table.buildContextMenu().menu), juce::StringArray ("Remove Region", "Remove and Delete Sample"));
+    table.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
+    const auto built = table.buildContextMenu();
+    EXPECT_EQ (texts (built.menu), juce::StringArray ("Locate", "-", "Remove Regions", "Remove and Delete Samples"));
+    EXPECT_EQ (built.rows.size(), 3u);
+}
+
+TEST_F (RegionEditTableTest, MenuResultsActOnCopiedRowsOnlyWhileTheyStillStand)
+{
+    std::vector<std::vector<RegionEditState>> removed, deleted;
+    int locates = 0;
+    table.onRemoveRegions = [&] (const auto& r) { removed.push_back (r); };
+    table.onRemoveRegionsAndDeleteSamples = [&] (const auto& r) { deleted.push_back (r); };
+    table.onLocateMissingSamples = [&] { ++locates; };
+
+    table.setRows (makeRows (3));
+    table.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
+    const auto copied = table.buildContextMenu().rows;
+
+    table.handleContextMenuResult (0, copied);
+    table.handleContextMenuResult (1, copied);
+    table.handleContextMenuResult (3, copied);
+    ASSERT_EQ (removed.size(), 1u);
+    EXPECT_EQ (ids (removed[0]), (std::vector<int>{ 0, 1, 2 }));
+    EXPECT_EQ (locates, 1);
+
+    // Another instrument arrived while the menu was open: same ids, other samples.
+    auto other = makeRows (3);
+    for (auto& r : other)
+        r.samplePath = "other/" + r.samplePath;
+    table.setRows (other);
+    table.handleContextMenuResult (2, copied);
+    EXPECT_TRUE (deleted.empty());
+
+    // Fewer rows: one copied id names none.
+    table.setRows (makeRows (2));
+    table.handleContextMenuResult (2, copied);
+    EXPECT_TRUE (deleted.empty());
+
+    table.setRows (makeRows (3));
+    table.handleContextMenuResult (2, copied);
+    EXPECT_EQ (deleted.size(), 1u);
+}
+
+TEST_F (RegionEditTableTest, PaintsMissingRowsAndEmptyText)
+{
+    auto rows = makeRows (3);
+    rows[1].sampleMissing = true;
+    table.setRows (rows);
+    table.selectRow (2);
+    const auto image = paintComponent (table);
+    writeSnapshot (image, "RegionEditTable");
+    const auto missingRow = juce::Rectangle<int> (0, 40 + 26, 1000, 26);
+    bool foundMissing = false;
+    for (int y = missingRow.getY(); y < missingRow.getBottom() && !foundMissing; ++y)
+        for (int x = 10; x < 990 && !foundMissing; ++x)
+            foundMissing = coloursNear (image.getPixelAt (x, y), juce::Colour (0xffdfa04d), 12);
+    EXPECT_TRUE (foundMissing);
+    EXPECT_FALSE (coloursNear (image.getPixelAt (14, 40 + 26 * 2 + 3), image.getPixelAt (14, 40 + 3)))
+        << "the selected row is tinted";
+
+    RegionEditTable empty;
+    empty.setSize (600, 200);
+    writeSnapshot (paintComponent (empty), "RegionEditTableEmpty");
+    EXPECT_FALSE (inkBounds (paintComponent (empty), juce::Colours::transparentBlack).isEmpty());
+}
+
+TEST_F (RegionEditTableTest, ScaleAndHitTesting)
+{
+    table.setScale (3.0f);
+    EXPECT_FLOAT_EQ (table.getScale(), 2.0f);
+    table.setScale (0.1f);
+    EXPECT_FLOAT_EQ (table.getScale(), 0.5f);
+    table.setScale (1.0f);
+
+    table.setRows (makeRows (3));
+    EXPECT_TRUE (table.isInHeader (10));
+    EXPECT_FALSE (table.isInHeader (40));
+    EXPECT_EQ (table.getRowAtY (39), -1);
+    EXPECT_EQ (table.getRowAtY (40), 0);
+    EXPECT_EQ (table.getRowAtY (40 + 26 * 5), 5) << "past the rows: callers check";
+    EXPECT_EQ (table.getRowAtY (390), -1);
+    EXPECT_EQ (table.getColumnAtX (9), C::None);
+    EXPECT_EQ (table.getColumnAtX (10), C::Name);
+    EXPECT_EQ (table.getColumnAtX (989), C::Path);
+    EXPECT_EQ (table.getColumnAtX (990), C::None);
+
+    // A narrow table: the header runs past the content, hits stop at its edge.
+    table.setSize (300, 200);
+    EXPECT_EQ (table.getColumnAtX (289), C::Volume) << "seven columns of the 40-pixel minimum";
+    EXPECT_EQ (table.getColumnAtX (290), C::None);
+    writeSnapshot (paintComponent (table), "RegionEditTableNarrow");
+}
+
+TEST_F (RegionEditTableTest, RowsReplacedByTheEditCallbackKeepTheSelection)
+{
+    table.setRows (makeRows (4));
+    table.clickRow (1, {});
+    table.clickRow (3, juce::ModifierKeys::commandModifier);
+    // The owner applies the edit and passes fresh rows without region 3, in another order.
+    table.onRegionsEdited = [this] (const std::vector<RegionEditState>&)
+    {
+        auto fresh = makeRows (3);
+        std::reverse (fresh.begin(), fresh.end());
+        table.setRows (fresh);
+    };
+    mouse.dragVertically (cell (1, C::Tune), 8);
+    EXPECT_EQ (table.getSelection().selected, (std::vector<int>{ 1 }));
+    EXPECT_EQ (table.getSelection().focus, 1);
+    EXPECT_TRUE (table.isRowSelected (1)) << "region 1 now sits at position 1 of the reversed rows";
+}
+
+TEST_F (RegionEditTableTest, DownKeyScrollsTheFocusIntoView)
+{
+    table.setRows (makeRows (40));
+    table.selectRow (12);
+    const int visible = table.getGeometry().visibleRowsHeight;
+    table.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_EQ (table.getSelection().focus, 13);
+    EXPECT_EQ (table.getScrollOffset(), 26 * 14 - visible);
+    mouse.press (header (C::Name));
+    mouse.release();
+    mouse.press (header (C::Name));
+    mouse.release();
+    EXPECT_EQ (table.getRows().front().regionIndex, 9) << "descending by name, compared as text";
+    const int moved = findRowById (table.getRows(), 13);
+    EXPECT_NE (moved, 13);
+    EXPECT_TRUE (table.isRowSelected (moved)) << "the selection follows its id through the sort";
+}
+
+TEST_F (RegionEditTableTest, RowsArrivingDuringADragEndIt)
+{
+    table.setRows (makeRows (3));
+    mouse.press (cell (1, C::HiVel));
+    auto other = makeRows (3, 100);
+    table.setRows (other);
+    mouse.dragTo (cell (1, C::HiVel) - juce::Point<float> (0, 60));
+    mouse.release();
+    EXPECT_TRUE (edits.empty());
+    EXPECT_EQ (ids (table.getRows()), ids (other));
+    EXPECT_EQ (table.getRows()[1].velocityHigh, 100);
+}
+
+TEST_F (RegionEditTableTest, MenuOutlivingTheTableDoesNothing)
+{
+    int removals = 0;
+    auto owned = std::make_unique<RegionEditTable>();
+    owned->setSize (1000, 400);
+    owned->setRows (makeRows (2));
+    owned->onRemoveRegions = [&] (const auto&) { ++removals; };
+    owned->onRemoveRegionsAndDeleteSamples = [&] (const auto&) { ++removals; };
+    MouseDriver (*owned).rightClick ({ 60.0f, 53.0f });
+    EXPECT_TRUE (owned->isRowSelected (0)) << "a right-click selects the row it hits";
+    owned.reset();
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpFor (50);
+    EXPECT_EQ (removals, 0);
+}
