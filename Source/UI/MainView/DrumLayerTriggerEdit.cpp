@@ -28,14 +28,12 @@ std::optional<RegionEditState> editLayerTrigger (const RegionEditState& region, 
     if (change.ccHighChanged)
         next.ccHigh = edited (region.ccHigh, panel.ccHigh, reference.ccHigh, relative, 0, 127);
     if (change.xfadeCurveChanged)
-        next.ccCrossfadeCurve = fromStored<CrossfadeCurve> (panel.ccCrossfadeCurve);
+        next.crossfade.curve = fromStored<CrossfadeCurve> (panel.ccCrossfadeCurve);
     if (change.xfadePercentChanged)
     {
-        const auto amount = relative
-                                ? region.ccCrossfadePercent + panel.ccCrossfadePercent - reference.ccCrossfadePercent
-                                : panel.ccCrossfadePercent;
-        next.ccCrossfadePercent =
-            std::isfinite (amount) ? std::clamp (amount, 0.0f, 100.0f) : region.ccCrossfadePercent;
+        const auto amount = relative ? region.crossfade.percent + panel.ccCrossfadePercent - reference.crossfade.percent
+                                     : panel.ccCrossfadePercent;
+        next.crossfade.percent = std::isfinite (amount) ? std::clamp (amount, 0.0f, 100.0f) : region.crossfade.percent;
     }
 
     if (next.ccHigh < next.ccLow)
@@ -49,8 +47,8 @@ std::optional<RegionEditState> editLayerTrigger (const RegionEditState& region, 
     }
 
     const bool changed = next.ccNumber != region.ccNumber || next.ccLow != region.ccLow ||
-                         next.ccHigh != region.ccHigh || next.ccCrossfadeCurve != region.ccCrossfadeCurve ||
-                         std::abs (next.ccCrossfadePercent - region.ccCrossfadePercent) > amountTolerance;
+                         next.ccHigh != region.ccHigh || next.crossfade.curve != region.crossfade.curve ||
+                         std::abs (next.crossfade.percent - region.crossfade.percent) > amountTolerance;
     if (!changed)
         return std::nullopt;
     return next;
@@ -65,8 +63,8 @@ LayerTriggerDifferences compareLayerTriggers (const RegionEditState& reference,
         d.ccNumber |= r.ccNumber != reference.ccNumber;
         d.ccLow |= r.ccLow != reference.ccLow;
         d.ccHigh |= r.ccHigh != reference.ccHigh;
-        d.crossfadeCurve |= r.ccCrossfadeCurve != reference.ccCrossfadeCurve;
-        d.crossfadePercent |= std::abs (r.ccCrossfadePercent - reference.ccCrossfadePercent) > amountTolerance;
+        d.crossfadeCurve |= r.crossfade.curve != reference.crossfade.curve;
+        d.crossfadePercent |= std::abs (r.crossfade.percent - reference.crossfade.percent) > amountTolerance;
     }
     return d;
 }

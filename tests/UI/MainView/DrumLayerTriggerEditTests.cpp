@@ -15,7 +15,7 @@ RegionEditState trigger (int cc, int low, int high, float percent = 30.0f)
     r.ccNumber = cc;
     r.ccLow = low;
     r.ccHigh = high;
-    r.ccCrossfadePercent = percent;
+    r.crossfade.percent = percent;
     return r;
 }
 
@@ -70,7 +70,7 @@ TEST (DrumLayerTriggerEdit, ValuesAreSetOrMovedAndTheRangeRepaired)
         EXPECT_EQ (result->ccNumber, c.cc) << c.what;
         EXPECT_EQ (result->ccLow, c.low) << c.what;
         EXPECT_EQ (result->ccHigh, c.high) << c.what;
-        EXPECT_FLOAT_EQ (result->ccCrossfadePercent, c.percent) << c.what;
+        EXPECT_FLOAT_EQ (result->crossfade.percent, c.percent) << c.what;
     }
 
     // Nothing moves: relative with the panel at the reference, or an amount within the tolerance.
@@ -83,7 +83,7 @@ TEST (DrumLayerTriggerEdit, ValuesAreSetOrMovedAndTheRangeRepaired)
     const auto shaped = editLayerTrigger (trigger (1, 0, 127), panel, trigger (1, 0, 127),
                                           Change{ false, false, false, true, false }, true);
     ASSERT_TRUE (shaped);
-    EXPECT_EQ (shaped->ccCrossfadeCurve, CrossfadeCurve::Gain);
+    EXPECT_EQ (shaped->crossfade.curve, CrossfadeCurve::Gain);
 }
 
 TEST (DrumLayerTriggerEdit, DifferingLayersShowAsMixed)
@@ -93,7 +93,7 @@ TEST (DrumLayerTriggerEdit, DifferingLayersShowAsMixed)
     EXPECT_FALSE (none.ccNumber || none.ccLow || none.ccHigh || none.crossfadeCurve || none.crossfadePercent);
 
     auto other = trigger (1, 64, 63, 30.001f);
-    other.ccCrossfadeCurve = CrossfadeCurve::Gain;
+    other.crossfade.curve = CrossfadeCurve::Gain;
     const auto mixed = compareLayerTriggers (reference, { reference, other });
     EXPECT_FALSE (mixed.ccNumber);
     EXPECT_TRUE (mixed.ccLow);
