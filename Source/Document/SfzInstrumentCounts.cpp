@@ -5,6 +5,7 @@
 #include "Library/LibraryFileAccess.h"
 
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace orvella::sfz
@@ -19,6 +20,7 @@ void countRegionsAndSamples (const SfzDocument& document, int& regions, int& sam
     juce::String defaultPath;
     std::optional<juce::String> globalSample, groupSample;
     std::unordered_set<std::string> distinct;
+    std::unordered_map<std::string, std::string> resolvedSamples; // lookup -> existing full path or empty
     juce::int64 bytes = 0;
     const juce::File sfzFile (document.sourcePath);
 
@@ -54,11 +56,21 @@ void countRegionsAndSamples (const SfzDocument& document, int& regions, int& sam
                     break;
 
                 ++regions;
-                const auto resolved = resolveSampleFile (sfzFile, defaultPath, sample);
 
-                if (resolved.getFullPathName().isNotEmpty() && library::libraryFileExists (resolved) &&
-                    distinct.insert (resolved.getFullPathName().toStdString()).second)
-                    bytes += library::getLibraryFileSize (resolved);
+                // Regions share samples: each (default_path, sample) is resolved once.
+                const auto lookup = (defaultPath + "\n" + sample).toStdString();
+                auto known = resolvedSamples.find (lookup);
+
+                if (known == resolvedSamples.end())
+                {
+                    const auto resolved = resolveSampleFile (sfzFile, defaultPath, sample);
+                    const bool exists =
+                        resolved.getFullPathName().isNotEmpty() && library::libraryFileExists (resolved);
+                    known = resolvedSamples.emplace (lookup, exists ? resolved.getFullPathName().toStdString() : "").first;
+                }
+
+                if (!known->second.empty() && distinct.insert (known->second).second)
+                    bytes += library::getLibraryFileSize (juce::File (juce::String::fromUTF8 (known->second.c_str())));
                 break;
             }
             default:
