@@ -44,8 +44,8 @@ juce::File makeLibrary (const juce::File& root, int instruments)
 
     for (int i = 0; i < instruments; ++i)
     {
-        const auto file = root.getChildFile ("Bank" + juce::String (i / 500) + "/Set" + juce::String ((i / 50) % 10)
-                                             + "/Patch" + juce::String (i) + ".sfz");
+        const auto file = root.getChildFile ("Bank" + juce::String (i / 500) + "/Set" + juce::String ((i / 50) % 10) +
+                                             "/Patch" + juce::String (i) + ".sfz");
         file.getParentDirectory().createDirectory();
         file.replaceWithText (makeInstrumentText (i));
     }
@@ -53,9 +53,8 @@ juce::File makeLibrary (const juce::File& root, int instruments)
     return root;
 }
 
-const InstrumentCounter counter = [] (const juce::File& file, const CancelCheck& isCancelled) {
-    return orvella::sfz::countInstrumentFile (file, isCancelled);
-};
+const InstrumentCounter counter = [] (const juce::File& file, const CancelCheck& isCancelled)
+{ return orvella::sfz::countInstrumentFile (file, isCancelled); };
 
 double timeScan (const LibrarySettings& settings, bool readContents, size_t& rows)
 {
@@ -93,10 +92,13 @@ ORVELLA_BENCH (library_scan)
         std::atomic<bool> cancel{ false };
         std::atomic<double> stoppedAfter{ 0.0 };
         std::chrono::steady_clock::time_point cancelledAt;
-        std::thread scan ([&] {
-            scanLibrary (settings, true, [&cancel] { return cancel.load(); }, counter);
-            stoppedAfter = millisecondsSince (cancelledAt);
-        });
+        std::thread scan (
+            [&]
+            {
+                scanLibrary (
+                    settings, true, [&cancel] { return cancel.load(); }, counter);
+                stoppedAfter = millisecondsSince (cancelledAt);
+            });
         std::this_thread::sleep_for (std::chrono::milliseconds (300));
         cancelledAt = std::chrono::steady_clock::now();
         cancel = true;

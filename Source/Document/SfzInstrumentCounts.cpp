@@ -66,7 +66,8 @@ void countRegionsAndSamples (const SfzDocument& document, int& regions, int& sam
                     const auto resolved = resolveSampleFile (sfzFile, defaultPath, sample);
                     const bool exists =
                         resolved.getFullPathName().isNotEmpty() && library::libraryFileExists (resolved);
-                    known = resolvedSamples.emplace (lookup, exists ? resolved.getFullPathName().toStdString() : "").first;
+                    known =
+                        resolvedSamples.emplace (lookup, exists ? resolved.getFullPathName().toStdString() : "").first;
                 }
 
                 if (!known->second.empty() && distinct.insert (known->second).second)

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include "../../Library/LibraryTestFolder.h"
+#include "../UiTestKit.h"
+#include "UI/LibraryBrowser/LibraryBrowserTable.h"
+
+#include <condition_variable>
+#include <mutex>
+
+using namespace orvella::ui;
+namespace uitest = orvella::uitest;
+
+namespace
+{
+struct RecordingLauncher final : orvella::desktop::ProgramLauncher
+{
+    bool start (const juce::StringArray& commandLine) override
+    {
+        started.push_back (commandLine);
+        return true;
+    }
+
+    std::optional<juce::String> run (const juce::StringArray& commandLine) override
+    {
+        ran.push_back (commandLine);
+        return juce::String ("gedit.desktop");
+    }
+
+    std::vector<juce::StringArray> started, ran;
+};
+
+struct TableFixture
+{
+    TableFixture()
+        : table ({}, launcher, [] (LibrarySettings given) { return given; }) // metadata as given
+    {
+        for (auto name : { "Banana", "apple", "Cherry" })
+            folder.writeText ("User/" + juce::String (name) + ".sfz", "// Orvella: Tone\n<region> sample=x.wav\n");
+
+        folder.writeText ("User/Kit.sfz", "// Orvella: Drums\n<region> sample=k.wav\n");
+        folder.writeText ("Factory/Grand Piano.sfz", "<region> sample=p.wav\n");
+        settings.path = folder.file ("User");
+        settings.factoryPath = folder.file ("Factory");
+        table.setBounds (0, 0, 900, 300);
+        table.onLoadFile = [this] (const juce::File& file) { loaded.add (file.getFileNameWithoutExtension()); };
+        table.onLibrarySettingsChanged = [this] (const LibrarySettings&) { ++settingsChanges; };
+    }
+
+    bool scan (const LibrarySettings& given)
+    {
+        table.setLibrarySettings (given);
+        return uitest::pumpUntil ([this] { return !table.isScanning(); }, 5000);
+    }
+
+    int rowOf (const juce::String& name) const
+    {
+        const auto& rows = table.getVisibleRows();
+
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].name == name)
+                return (int)i;
+
+        return -1;
+    }
+
+    juce::Point<float> centreOfRow (int row) const { return table.getRowBounds (row).getCentre().toFloat(); }
+
+    orvella::test::LibraryTestFolder folder;
+    RecordingLauncher launcher;
+    LibrarySettings settings;
+    LibraryBrowserTable table;
+    juce::StringArray loaded;
+    int settingsChanges = 0;
+};
+} // namespace
+
+TEST (LibraryBrowserTable, ScansInTheBackgroundAndShowsTheEmptyTexts)
+{
+    TableFixture f;
+    LibrarySettings nowhere;
+    ASSERT_TRUE (f.scan (nowhere));
+    EXPECT_EQ (f.table.getEmptyText(), "Set Library Path in Settings");
+
+    ASSERT_TRUE (f.scan (f.settings));
+    ASSERT_EQ (f.table.getVisibleRows().size(), 5u);
+    EXPECT_EQ (f.table.getVisibleRows()[0].name, "apple");
+    EXPECT_EQ (f.table.getVisibleRows()[1].name, "Banana");
+    EXPECT_EQ (f.table.getVisibleRows()[f.rowOf ("Kit")].type, "Drums");
+    uitest::writeSnapshot (uitest::paintComponent (f.table), "LibraryBrowserTable-rows");
+
+    f.table.setSearchText ("  zzz ");
+    EXPECT_EQ (f.table.getEmptyText(), "No matching instruments");
+    f.table.setSearchText ("pia");
+    ASSERT_EQ (f.table.getVisibleRows().size(), 1u);
+    EXPECT_EQ (f.table.getVisibleRows()[0].name, "Grand Piano");
+    f.table.setSearchText ({});
+
+    f.folder.file ("Empty").createDirectory();
+    LibrarySettings empty;
+    empty.path = f.folder.file ("Empty");
+    ASSERT_TRUE (f.scan (empty));
+    EXPECT_EQ (f.table.getEmptyText(), "No SFZ files in this folder");
+    uitest::writeSnapshot (uitest::paintComponent (f.table), "LibraryBrowserTable-empty");
+}
+
+TEST (LibraryBrowserTable, WhileScanningWithoutRowsOnlyTheProgressBarShows)
+{
+    auto gate = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
+    auto open = std::make_shared<bool> (false);
+    LibraryBrowserTable table (
+        [gate, open] (const LibrarySettings&, const orvella::library_scan::CancelCheck&)
+        {
+            std::unique_lock lock (gate->first);
+            gate->second.wait (lock, [&] { return *open; });
+            return std::vector<LibraryRow> (2);
+        });
+    table.setBounds (0, 0, 600, 300);
+    table.setLibrarySettings ({});
+
+    EXPECT_TRUE (table.isScanning());
+    EXPECT_TRUE (table.isProgressBarShown());
+    EXPECT_EQ (table.getEmptyText(), "");
+    uitest::writeSnapshot (uitest::paintComponent (table), "LibraryBrowserTable-scanning");
+
+    {
+        const std::lock_guard lock (gate->first);
+        *open = true;
+    }
+    gate->second.notify_all();
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return !table.isScanning(); }, 5000));
+    EXPECT_FALSE (table.isProgressBarShown());
+    EXPECT_EQ (table.getVisibleRows().size(), 2u);
+}
+
+TEST (LibraryBrowserTable, KeysPressesAndDoubleClicksFollowTheLoadingRules)
+{
+    TableFixture f;
+    ASSERT_TRUE (f.scan (f.settings));
+    uitest::MouseDriver mouse (f.table);
+
+    EXPECT_TRUE (f.table.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (f.loaded, juce::StringArray ("apple")); // nothing selected: the first row
+
+    EXPECT_TRUE (f.table.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (f.table.getSelectedPaths(), juce::StringArray (f.table.getVisibleRows()[1].path));
+    EXPECT_EQ (f.loaded.size(), 1) << "arrows load only with One click Load";
+
+    mouse.press (f.centreOfRow (2));
+    mouse.release();
+    mouse.doubleClick (f.centreOfRow (2));
+    EXPECT_EQ (f.loaded.joinIntoString (","), "apple,Cherry");
+
+    f.table.toggleSingleClickLoad();
+    EXPECT_EQ (f.settingsChanges, 1);
+    mouse.press (f.centreOfRow (0), juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    mouse.release();
+    mouse.press (f.centreOfRow (3));
+    mouse.release();
+    EXPECT_EQ (f.loaded.joinIntoString (","), "apple,Cherry,Grand Piano");
+    EXPECT_TRUE (f.table.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (f.loaded.getReference (f.loaded.size() - 1), "Cherry");
+}
+
+TEST (LibraryBrowserTable, HeaderClicksSortAndSelectionFollowsFiles)
+{
+    TableFixture f;
+    ASSERT_TRUE (f.scan (f.settings));
+    uitest::MouseDriver mouse (f.table);
+    const auto header = f.table.getContentBounds().getY() + 5.0f;
+    const auto widths = computeColumnWidths (f.table.getContentBounds().getWidth());
+    const auto typeX = (float)(f.table.getContentBounds().getX() + widths[0] + widths[1] + widths[2] / 2);
+
+    mouse.press ({ typeX, header });
+    mouse.release();
+    EXPECT_EQ (f.table.getSortState().column, LibraryColumnId::type);
+    EXPECT_EQ (f.table.getVisibleRows()[0].name, "Grand Piano"); // empty type first
+    EXPECT_EQ (f.table.getVisibleRows()[1].name, "Kit");
+    mouse.press ({ typeX, header });
+    mouse.release();
+    EXPECT_FALSE (f.table.getSortState().ascending);
+    EXPECT_EQ (f.table.getVisibleRows()[0].name, "apple"); // equal types keep their order
+    uitest::writeSnapshot (uitest::paintComponent (f.table), "LibraryBrowserTable-sorted");
+
+    EXPECT_TRUE (f.table.selectFile (f.folder.file ("User/Kit.sfz")));
+    EXPECT_EQ (f.table.getSelectedPaths().size(), 1);
+    EXPECT_FALSE (f.table.selectFile (f.folder.writeText ("Elsewhere/x.sfz", "<region>")));
+    EXPECT_TRUE (f.table.getSelectedPaths().isEmpty());
+    EXPECT_FALSE (f.table.selectFile (f.folder.writeText ("User/notes.txt", "x")));
+
+    const auto last = f.table.getVisibleRows().back().path;
+    EXPECT_TRUE (f.table.selectFile (juce::File (last)));
+    EXPECT_FALSE (f.table.selectAdjacent (juce::File (last), 1).has_value()) << "no wrap-around";
+}
+
+TEST (LibraryBrowserTable, LearnedAndRefusedProgramChanges)
+{
+    TableFixture f;
+    const auto factory = f.folder.file ("Factory/Grand Piano.sfz");
+    f.settings.programChanges[factory.getFullPathName()] = { 0, 0, 5 };
+    ASSERT_TRUE (f.scan (f.settings));
+
+    juce::StringArray learned, refused, armed;
+    f.table.onProgramChangeLearned = [&] (const ProgramChangeAddress& address)
+    { learned.add (orvella::library_settings::formatProgramChangeAddress (address)); };
+    f.table.onProgramChangeRefused = [&] (const juce::String& text) { refused.add (text); };
+    f.table.onProgramChangeLearnStarted = [&] (const juce::File& file) { armed.add (file.getFileName()); };
+
+    const auto apple = f.folder.file ("User/apple.sfz");
+    f.table.learnProgramChange (apple);
+    EXPECT_EQ (armed, juce::StringArray ("apple.sfz"));
+    f.table.handleProgramChange ({ 0, 0, 5 }); // held by the factory piano
+    EXPECT_TRUE (learned.isEmpty());
+    EXPECT_EQ (refused.size(), 1);
+
+    f.table.learnProgramChange (apple);
+    f.table.handleProgramChange ({ 128, 0, 6 });
+    EXPECT_EQ (f.table.getPendingLearnFile(), apple.getFullPathName()) << "an invalid event keeps the wait";
+    f.table.handleProgramChange ({ 0, 0, 6 });
+    EXPECT_EQ (learned, juce::StringArray ("000.000.006"));
+    EXPECT_TRUE (f.loaded.isEmpty());
+
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return !f.table.isScanning(); }, 5000));
+    EXPECT_EQ (getCellText (f.table.getVisibleRows()[(size_t)f.rowOf ("apple")], LibraryColumnId::programChange),
+               "000.000.006");
+
+    f.table.learnProgramChange (f.folder.file ("User/Banana.sfz"));
+    f.table.cancelLearnProgramChange();
+    f.table.handleProgramChange ({ 0, 0, 6 });
+    EXPECT_EQ (f.loaded, juce::StringArray ("apple"));
+}
+
+// The category menu's file actions on a folder named like a command and an executable instrument:
+// only the launcher tools run, with the path as one argument.
+TEST (LibraryBrowserTable, EditAsTextAndShowLocationGoThroughTheLauncher)
+{
+    TableFixture f;
+    const auto odd = f.folder.writeText ("User/a$(touch x)b/Run.sfz", "#!/bin/sh\ntouch pwned\n");
+    odd.setExecutePermission (true);
+    ASSERT_TRUE (f.scan (f.settings));
+
+    EXPECT_TRUE (f.table.editAsText (odd));
+    EXPECT_TRUE (f.table.showLocation (odd));
+    ASSERT_EQ (f.launcher.started.size(), 2u);
+    EXPECT_EQ (f.launcher.started[0], juce::StringArray ("gtk-launch", "gedit.desktop", odd.getFullPathName()));
+    EXPECT_EQ (f.launcher.started[1][0], "gdbus");
+    EXPECT_FALSE (f.folder.file ("User/x").exists());
+    EXPECT_FALSE (f.folder.file ("pwned").exists());
+}
