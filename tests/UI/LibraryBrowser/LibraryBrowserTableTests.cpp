@@ -246,3 +246,55 @@ TEST (LibraryBrowserTable, EditAsTextAndShowLocationGoThroughTheLauncher)
     EXPECT_FALSE (f.folder.file ("User/x").exists());
     EXPECT_FALSE (f.folder.file ("pwned").exists());
 }
+
+TEST (LibraryBrowserTable, CtrlDragStoresTheNewOrderAndFactoryRowsNeverMove)
+{
+    TableFixture f;
+    ASSERT_TRUE (f.scan (f.settings));
+    uitest::MouseDriver mouse (f.table);
+    const auto ctrl = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier;
+    const auto shift = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier;
+
+    // A Ctrl press on the factory row never starts a drag.
+    const auto piano = f.rowOf ("Grand Piano");
+    mouse.press (f.centreOfRow (piano), ctrl);
+    mouse.dragTo (f.centreOfRow (0), ctrl);
+    mouse.release();
+    EXPECT_EQ (f.settingsChanges, 0);
+    EXPECT_EQ (f.table.getVisibleRows()[(size_t)piano].name, "Grand Piano");
+
+    // The right-click menu acts on the selection in display order.
+    mouse.press (f.centreOfRow (2));
+    mouse.release();
+    mouse.press (f.centreOfRow (0), shift);
+    mouse.release();
+    std::optional<CategoryMenuModel> menu;
+    f.table.onCategoryMenuRequested = [&] (const CategoryMenuModel& model, juce::Point<int>) { menu = model; };
+    mouse.rightClick (f.centreOfRow (2));
+    ASSERT_TRUE (menu.has_value());
+    EXPECT_EQ (menu->files.size(), 3);
+    EXPECT_EQ (menu->files[0], f.table.getVisibleRows()[0].path);
+    EXPECT_TRUE (menu->editable);
+
+    // Dropping the three rows where they were stores nothing; below the last row moves them.
+    mouse.press (f.centreOfRow (1), ctrl);
+    mouse.dragTo (f.centreOfRow (1).translated (0, 10), ctrl);
+    mouse.release();
+    EXPECT_EQ (f.settingsChanges, 0);
+
+    mouse.press (f.centreOfRow (1), ctrl);
+    mouse.dragTo (f.centreOfRow (4).translated (0, 12), ctrl);
+    mouse.release();
+    EXPECT_EQ (f.settingsChanges, 1);
+
+    juce::StringArray shown;
+
+    for (const auto& row : f.table.getVisibleRows())
+        shown.add (juce::String (row.index) + row.name);
+
+    EXPECT_EQ (shown.joinIntoString (","), "1Grand Piano,2Kit,3apple,4Banana,5Cherry");
+    EXPECT_EQ (f.table.getLibrarySettings().order.joinIntoString (","),
+               "/@factory/Grand Piano.sfz,/Kit.sfz,/apple.sfz,/Banana.sfz,/Cherry.sfz");
+    EXPECT_EQ (f.table.getSortState().column, LibraryColumnId::index);
+    uitest::writeSnapshot (uitest::paintComponent (f.table), "LibraryBrowserTable-reordered");
+}
