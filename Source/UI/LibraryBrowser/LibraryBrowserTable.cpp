@@ -6,6 +6,7 @@
 #include "UI/Common/Palette.h"
 #include "UI/Common/SharedPainters.h"
 #include "UI/Common/UiRounding.h"
+#include "UI/Common/ValueEditDialog.h"
 
 namespace orvella::ui
 {
@@ -34,6 +35,7 @@ LibraryBrowserTable::LibraryBrowserTable (ScanFunction scanFunction, desktop::Pr
 LibraryBrowserTable::~LibraryBrowserTable()
 {
     stopTimer();
+    bankMenu.reset();
 }
 
 void LibraryBrowserTable::refresh (bool reloadMetadata)
@@ -534,6 +536,10 @@ void LibraryBrowserTable::mouseDown (const juce::MouseEvent& event)
         grabKeyboardFocus();
 
     endReorderDrag();
+
+    if (!event.mods.isPopupMenu())
+        bankMenu.reset();
+
     const auto content = getContentBounds();
     const auto position = event.getPosition();
 
@@ -552,11 +558,7 @@ void LibraryBrowserTable::mouseDown (const juce::MouseEvent& event)
 
     if (mods.isPopupMenu())
     {
-        const auto files = isRowSelected (row) ? getSelectedPaths() : juce::StringArray (visibleRows[(size_t)row].path);
-
-        if (auto menu = buildCategoryMenu (files, settings, getCategoryNames()); menu && onCategoryMenuRequested)
-            onCategoryMenuRequested (*menu, position);
-
+        showBankMenu (position, row);
         return;
     }
 
@@ -794,23 +796,162 @@ void LibraryBrowserTable::cancelLearnProgramChange()
 
 void LibraryBrowserTable::learnProgramChange (const juce::File& file)
 {
-    if (settings.programChanges.count (file.getFullPathName()) > 0)
-    {
-        if (library_scan::pathsMatch (pendingLearnFile, file.getFullPathName()))
-            pendingLearnFile.clear();
-
-        removeProgramChange (settings, file);
-        settingsChanged();
-        refresh (false);
-        return;
-    }
-
     pendingLearnFile = library::libraryFileExists (file) ? file.getFullPathName() : juce::String();
 
     if (pendingLearnFile.isNotEmpty() && onProgramChangeLearnStarted)
         onProgramChangeLearnStarted (file);
 
     repaint();
+}
+
+void LibraryBrowserTable::forgetProgramChange (const juce::File& file)
+{
+    if (library_scan::pathsMatch (pendingLearnFile, file.getFullPathName()))
+        pendingLearnFile.clear();
+
+    removeProgramChange (settings, file);
+    settingsChanged();
+    refresh (false);
+}
+
+void LibraryBrowserTable::closeBankMenuLater()
+{
+    juce::MessageManager::callAsync (
+        [safe = juce::Component::SafePointer<LibraryBrowserTable> (this)]
+        {
+            if (safe != nullptr)
+                safe->bankMenu.reset();
+        });
+}
+
+void LibraryBrowserTable::showBankMenu (juce::Point<int> position, int row)
+{
+    if (row < 0 || row >= (int)visibleRows.size())
+        return;
+
+    const auto files = isRowSelected (row) ? getSelectedPaths() : juce::StringArray (visibleRows[(size_t)row].path);
+    auto model = buildCategoryMenu (files, settings, getCategoryNames());
+
+    if (!model.has_value())
+        return;
+
+    bankMenu.reset();
+    auto* top = getTopLevelComponent();
+    const auto anchor = top->getLocalPoint (this, position);
+    bankMenu = std::make_unique<LibraryBankMenuDropdown> (*model, anchor, scale);
+    auto& menu = *bankMenu;
+    const juce::Component::SafePointer<LibraryBrowserTable> safe (this);
+    const auto first = juce::File (files[0]);
+    const bool hadProgramChange = model->hasProgramChange;
+
+    menu.onAddToCategory = [safe, files] (const juce::String& name)
+    {
+        if (safe != nullptr)
+        {
+            safe->addToCategory (files, name);
+            safe->closeBankMenuLater();
+        }
+    };
+    menu.onCreateNewCategory = [safe, files] (juce::Rectangle<int> area)
+    {
+        if (safe != nullptr)
+        {
+            safe->promptNewBank (files, safe->getTopLevelComponent(), area);
+            safe->closeBankMenuLater();
+        }
+    };
+    menu.onToggleStartup = [safe, first]
+    {
+        if (safe != nullptr)
+        {
+            safe->toggleStartup (first);
+            safe->closeBankMenuLater();
+        }
+    };
+    menu.onShowLocation = [safe, first]
+    {
+        if (safe != nullptr)
+        {
+            safe->showLocation (first);
+            safe->closeBankMenuLater();
+        }
+    };
+    menu.onOpenAsText = [safe, first]
+    {
+        if (safe != nullptr)
+        {
+            safe->editAsText (first);
+            safe->closeBankMenuLater();
+        }
+    };
+    menu.onLearnOrForgetProgramChange = [safe, first, hadProgramChange]
+    {
+        if (safe == nullptr)
+            return;
+
+        if (hadProgramChange) // what the menu said when it opened
+            safe->forgetProgramChange (first);
+        else
+            safe->learnProgramChange (first);
+
+        safe->closeBankMenuLater();
+    };
+    menu.onDismiss = [safe]
+    {
+        if (safe != nullptr)
+            safe->closeBankMenuLater();
+    };
+    menu.onMove = [safe, files] (int kind)
+    {
+        juce::MessageManager::callAsync (
+            [safe, files, kind]
+            {
+                if (safe == nullptr)
+                    return;
+
+                safe->bankMenu.reset();
+                const auto last = (int)safe->allRows.size() - files.size() + 1;
+
+                if (kind == 0)
+                    safe->moveToPosition (1, files);
+                else if (kind == 2)
+                    safe->moveToPosition (last, files);
+                else
+                    ValueEditDialog::showFor (
+                        *safe, "First position (1-" + juce::String (last) + ")", "1",
+                        [safe, files] (const juce::String& text)
+                        {
+                            if (safe != nullptr && text.isNotEmpty() && text.containsOnly ("0123456789"))
+                                safe->moveToPosition (text.getIntValue(), files);
+                        },
+                        {}, {},
+                        [safe, last] (const juce::String& text)
+                        {
+                            return safe != nullptr && text.isNotEmpty() && text.containsOnly ("0123456789") &&
+                                   text.length() <= 9 && text.getIntValue() >= 1 && text.getIntValue() <= last;
+                        });
+            });
+    };
+
+    top->addAndMakeVisible (menu);
+    menu.setBounds (top->getLocalBounds());
+    menu.toFront (true);
+
+    if (menu.isShowing())
+        menu.grabKeyboardFocus();
+}
+
+void LibraryBrowserTable::promptNewBank (juce::StringArray files, juce::Component* parent,
+                                         juce::Rectangle<int> anchorArea)
+{
+    const juce::Component::SafePointer<LibraryBrowserTable> safe (this);
+    ValueEditDialog::showFor (parent != nullptr ? *parent : *this, "Create New Category", {},
+                              [safe, files] (const juce::String& name)
+                              {
+                                  if (safe != nullptr)
+                                      safe->addToCategory (files, name);
+                              },
+                              {}, anchorArea, {});
 }
 
 void LibraryBrowserTable::addToCategory (const juce::StringArray& files, const juce::String& name)

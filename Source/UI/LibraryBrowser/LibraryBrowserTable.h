@@ -3,6 +3,7 @@
 #include "Library/DesktopLauncher.h"
 #include "Library/LibraryScan.h"
 #include "UI/Common/RowReorderState.h"
+#include "UI/LibraryBrowser/LibraryBankMenuDropdown.h"
 #include "UI/LibraryBrowser/LibraryBrowserActions.h"
 #include "UI/LibraryBrowser/LibraryBrowserRows.h"
 #include "UI/LibraryBrowser/ProgramChangeSelection.h"
@@ -38,8 +39,6 @@ public:
     std::function<void (const ProgramChangeAddress&)> onProgramChangeLearned;
     /** A learn the settings refused (the address stays with a factory instrument): the text to show. */
     std::function<void (const juce::String&)> onProgramChangeRefused;
-    /** A right-click on rows: the category menu for them, built but not shown. */
-    std::function<void (const CategoryMenuModel&, juce::Point<int>)> onCategoryMenuRequested;
 
     void refresh (bool reloadMetadata);
     void setLibrarySettings (const LibrarySettings&);
@@ -66,8 +65,16 @@ public:
 
     void handleProgramChange (const ProgramChangeAddress&);
     void cancelLearnProgramChange();
+    /** "Learn PC": the next valid program change is stored for the file. */
     void learnProgramChange (const juce::File&);
+    /** "Forget PC": the file's address is removed (never a factory file's). */
+    void forgetProgramChange (const juce::File&);
     const juce::String& getPendingLearnFile() const noexcept { return pendingLearnFile; }
+
+    /** Opens the category menu for the selection (when the row is selected) or the row, over the window. */
+    void showBankMenu (juce::Point<int> position, int row);
+    LibraryBankMenuDropdown* getBankMenu() const noexcept { return bankMenu.get(); }
+    void promptNewBank (juce::StringArray files, juce::Component* parent, juce::Rectangle<int> anchorArea);
 
     // Category menu actions (the menu passes the files it was built for).
     void addToCategory (const juce::StringArray& files, const juce::String& name);
@@ -117,6 +124,7 @@ private:
     void settingsChanged();
     void endReorderDrag();
     void paintRow (juce::Graphics&, int index, juce::Rectangle<int> bounds);
+    void closeBankMenuLater();
 
     library_scan::LibraryScanner scanner;
     desktop::ProgramLauncher& launcher;
@@ -130,6 +138,7 @@ private:
     juce::StringArray selectedPaths;
     juce::String pendingLearnFile;
     RowReorderState reorder;
+    std::unique_ptr<LibraryBankMenuDropdown> bankMenu;
     float scale = 1.0f;
     int scrollOffset = 0;
     bool libraryLoaded = false;

@@ -268,13 +268,16 @@ TEST (LibraryBrowserTable, CtrlDragStoresTheNewOrderAndFactoryRowsNeverMove)
     mouse.release();
     mouse.press (f.centreOfRow (0), shift);
     mouse.release();
-    std::optional<CategoryMenuModel> menu;
-    f.table.onCategoryMenuRequested = [&] (const CategoryMenuModel& model, juce::Point<int>) { menu = model; };
     mouse.rightClick (f.centreOfRow (2));
-    ASSERT_TRUE (menu.has_value());
-    EXPECT_EQ (menu->files.size(), 3);
-    EXPECT_EQ (menu->files[0], f.table.getVisibleRows()[0].path);
-    EXPECT_TRUE (menu->editable);
+    ASSERT_NE (f.table.getBankMenu(), nullptr);
+    const auto& menu = f.table.getBankMenu()->getModel();
+    EXPECT_EQ (menu.files.size(), 3);
+    EXPECT_EQ (menu.files[0], f.table.getVisibleRows()[0].path);
+    EXPECT_TRUE (menu.editable);
+    uitest::writeSnapshot (uitest::paintComponent (f.table), "LibraryBrowserTable-menu");
+    mouse.press ({ 2.0f, 2.0f }); // outside the menu
+    mouse.release();
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return f.table.getBankMenu() == nullptr; }));
 
     // Dropping the three rows where they were stores nothing; below the last row moves them.
     mouse.press (f.centreOfRow (1), ctrl);
