@@ -230,7 +230,54 @@ void LibraryBrowserTable::applyFilters()
 
 juce::Rectangle<int> LibraryBrowserTable::getContentBounds() const
 {
-    return getLocalBounds().reduced (scaledLength (10.0f, scale));
+    auto content = getLocalBounds().reduced (scaledLength (10.0f, scale));
+
+    if (bannerShown())
+        content.removeFromTop (std::min (content.getHeight(), scaledLength (37.0f, scale)));
+
+    return content;
+}
+
+juce::Rectangle<int> LibraryBrowserTable::getBannerBounds() const
+{
+    const auto m = scaledLength (10.0f, scale);
+    return { m, m, std::max (0, getWidth() - 2 * m),
+             std::min (std::max (0, getHeight() - 2 * m), scaledLength (31.0f, scale)) };
+}
+
+juce::Rectangle<int> LibraryBrowserTable::getImportCancelButtonBounds() const
+{
+    const auto banner = getBannerBounds();
+    const auto c = std::min (banner.getWidth(), scaledLength (82.0f, scale));
+    const auto t = scaledLength (3.0f, scale);
+    return { banner.getRight() - c + t, banner.getY() + t, std::max (0, c - 2 * t),
+             std::max (0, banner.getHeight() - 2 * t) };
+}
+
+void LibraryBrowserTable::setImportPick (bool active, const juce::String& prompt, int type)
+{
+    importPickActive = active;
+    importPickType = active ? type : 0;
+    importPrompt = active ? prompt.trim() : juce::String();
+    clampScroll();
+    updateProgressBar();
+    repaint();
+}
+
+bool LibraryBrowserTable::canPickRow (const Row& row) const
+{
+    if (importPickType == 1)
+        return row.type == "Tone";
+
+    if (importPickType == 2)
+        return row.type == "Drums";
+
+    return true;
+}
+
+juce::Colour LibraryBrowserTable::getAccentColour() const
+{
+    return importPickActive ? juce::Colour (0xff523760) : accent;
 }
 
 int LibraryBrowserTable::headerHeight() const
@@ -316,12 +363,13 @@ juce::String LibraryBrowserTable::getEmptyText() const
 void LibraryBrowserTable::paintRow (juce::Graphics& g, int index, juce::Rectangle<int> r)
 {
     const auto& row = visibleRows[(size_t)index];
-    const bool selected = isRowSelected (index);
-    g.setColour (selected ? accent.withAlpha ((juce::uint8)0x57)
+    const bool enabled = !importPickActive || canPickRow (row);
+    const bool selected = isRowSelected (index) && enabled;
+    g.setColour (selected ? getAccentColour().withAlpha ((juce::uint8)0x57)
                           : juce::Colour (index % 2 == 1 ? 0xff1a1a1a : 0xff141414));
     g.fillRect (r);
 
-    if (library_scan::pathsMatch (row.path, settings.startupPatch.getFullPathName()))
+    if (!importPickActive && library_scan::pathsMatch (row.path, settings.startupPatch.getFullPathName()))
     {
         g.setColour (accent.withAlpha (selected ? 0.92f : 0.72f));
         g.drawRoundedRectangle (r.toFloat().reduced (2.0f * scale), 3.0f * scale, std::max (1.0f, scale));
@@ -336,7 +384,7 @@ void LibraryBrowserTable::paintRow (juce::Graphics& g, int index, juce::Rectangl
         const auto column = getDisplayedColumns()[i];
         const bool name = column == LibraryColumnId::patchName;
         g.setFont (makeScaledFont (scale, name ? 1 : 0));
-        g.setColour (juce::Colour (0xffcccccc).withAlpha (name ? 0.88f : 0.74f));
+        g.setColour (juce::Colour (0xffcccccc).withAlpha (enabled ? (name ? 0.88f : 0.74f) : 0.26f));
         g.drawText (getCellText (row, column), x + pad, r.getY(), std::max (0, widths[i] - 2 * pad), r.getHeight(),
                     juce::Justification::centred, true);
         x += widths[i];
@@ -351,6 +399,25 @@ void LibraryBrowserTable::paintRow (juce::Graphics& g, int index, juce::Rectangl
 void LibraryBrowserTable::paint (juce::Graphics& g)
 {
     drawTableFrame (g, getLocalBounds(), scale);
+
+    if (bannerShown())
+    {
+        const auto banner = getBannerBounds();
+        g.setColour (juce::Colour (0xff523760).withAlpha ((juce::uint8)0x2b));
+        g.fillRoundedRectangle (banner.toFloat(), 5.0f * scale);
+        const auto button = getImportCancelButtonBounds();
+        g.setColour (juce::Colour (0xff141414));
+        g.fillRoundedRectangle (button.toFloat(), 4.0f * scale);
+        g.setColour (getAccentColour().withAlpha ((juce::uint8)0xd6));
+        g.drawRoundedRectangle (button.toFloat().reduced (0.5f), 4.0f * scale, std::max (1.0f, scale));
+        g.setFont (makeScaledFont (scale, 1));
+        g.setColour (juce::Colour (0xffcccccc).withAlpha ((juce::uint8)0xed));
+        const auto c = std::min (banner.getWidth(), scaledLength (82.0f, scale));
+        const auto pad = scaledLength (10.0f, scale);
+        g.drawText (importPrompt, banner.getX() + pad, banner.getY(), std::max (0, banner.getWidth() - c - 2 * pad),
+                    banner.getHeight(), juce::Justification::centredLeft, true);
+        g.drawText ("Cancel", button, juce::Justification::centred, true);
+    }
     const auto content = getContentBounds();
 
     if (content.isEmpty())
@@ -371,7 +438,7 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
 
         if (sorted)
         {
-            g.setColour (accent.withAlpha ((juce::uint8)0x26));
+            g.setColour (getAccentColour().withAlpha ((juce::uint8)0x26));
             g.fillRect (x + 1, header.getY(), widths[i] < 3 ? 0 : widths[i] - 2, header.getHeight());
         }
 
@@ -386,7 +453,8 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
                     juce::Justification::centred, true);
 
         if (sorted)
-            drawSortIndicator (g, { x, header.getY(), widths[i], header.getHeight() }, accent, sort.ascending, scale);
+            drawSortIndicator (g, { x, header.getY(), widths[i], header.getHeight() }, getAccentColour(),
+                               sort.ascending, scale);
 
         x += widths[i];
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x80));
@@ -417,7 +485,7 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
             const auto index = std::min (reorder.insertionIndex, (int)visibleRows.size());
             const auto y =
                 index < (int)visibleRows.size() ? getRowBounds (index).getY() : getRowBounds (index - 1).getBottom();
-            drawReorderInsertionMarker (g, { content.getX(), y - 1, content.getWidth(), 2 }, accent, scale);
+            drawReorderInsertionMarker (g, { content.getX(), y - 1, content.getWidth(), 2 }, getAccentColour(), scale);
         }
 
         return;
@@ -456,7 +524,7 @@ void LibraryBrowserTable::selectRow (int index)
         return;
 
     selectedPaths = juce::StringArray (visibleRows[(size_t)index].path);
-    const auto visible = std::max (0, getHeight() - 2 * scaledLength (10.0f, scale)) - headerHeight();
+    const auto visible = getContentBounds().getHeight() - headerHeight();
 
     if (visible > 0)
     {
@@ -543,6 +611,14 @@ void LibraryBrowserTable::mouseDown (const juce::MouseEvent& event)
     const auto content = getContentBounds();
     const auto position = event.getPosition();
 
+    if (bannerShown() && getBannerBounds().contains (position))
+    {
+        if (getImportCancelButtonBounds().contains (position) && onImportPickCancelled)
+            onImportPickCancelled();
+
+        return;
+    }
+
     if (position.y >= content.getY() && position.y < content.getY() + headerHeight())
     {
         sortByColumn (columnAt (position.x));
@@ -553,6 +629,19 @@ void LibraryBrowserTable::mouseDown (const juce::MouseEvent& event)
 
     if (row < 0)
         return;
+
+    if (importPickActive)
+    {
+        if (!canPickRow (visibleRows[(size_t)row]))
+            return;
+
+        if (onImportPicked)
+        {
+            selectRow (row);
+            onImportPicked (juce::File (visibleRows[(size_t)row].path));
+            return;
+        }
+    }
 
     const auto mods = event.mods;
 
@@ -655,6 +744,19 @@ void LibraryBrowserTable::mouseUp (const juce::MouseEvent&)
 void LibraryBrowserTable::mouseDoubleClick (const juce::MouseEvent& event)
 {
     const auto row = getRowAt (event.getPosition().y);
+
+    if (row >= 0 && importPickActive)
+    {
+        if (!canPickRow (visibleRows[(size_t)row]))
+            return;
+
+        if (onImportPicked)
+        {
+            selectRow (row);
+            onImportPicked (juce::File (visibleRows[(size_t)row].path));
+            return;
+        }
+    }
 
     if (row >= 0 && decideLoad (LibraryGesture::doubleClick, settings.singleClickLoad, event.mods.isShiftDown(),
                                 event.mods.isCommandDown())

@@ -35,6 +35,8 @@ public:
     std::function<void()> onScanStateChanged;
     std::function<void (const juce::File&)> onLoadFile;
     std::function<void (const juce::File&)> onEditAsText;
+    std::function<void (const juce::File&)> onImportPicked;
+    std::function<void()> onImportPickCancelled;
     std::function<void (const juce::File&)> onProgramChangeLearnStarted;
     std::function<void (const ProgramChangeAddress&)> onProgramChangeLearned;
     /** A learn the settings refused (the address stays with a factory instrument): the text to show. */
@@ -58,6 +60,13 @@ public:
     bool isScanning() const noexcept { return scanner.isScanning(); }
     void refreshIfNeeded();
     bool hasUsableLibraryLocation() const;
+
+    /** Import-pick mode: type 1 accepts only "Tone" rows, 2 only "Drums" rows, others any. */
+    void setImportPick (bool active, const juce::String& prompt, int type);
+    bool isImportPickActive() const noexcept { return importPickActive; }
+    bool canPickRow (const Row&) const;
+    juce::Colour getAccentColour() const;
+    juce::Rectangle<int> getImportCancelButtonBounds() const;
 
     bool selectFile (const juce::File&);
     std::optional<juce::File> selectAdjacent (const juce::File& current, int direction);
@@ -125,6 +134,8 @@ private:
     void endReorderDrag();
     void paintRow (juce::Graphics&, int index, juce::Rectangle<int> bounds);
     void closeBankMenuLater();
+    bool bannerShown() const { return importPickActive && importPrompt.isNotEmpty(); }
+    juce::Rectangle<int> getBannerBounds() const;
 
     library_scan::LibraryScanner scanner;
     desktop::ProgramLauncher& launcher;
@@ -142,6 +153,9 @@ private:
     float scale = 1.0f;
     int scrollOffset = 0;
     bool libraryLoaded = false;
+    bool importPickActive = false;
+    int importPickType = 0;
+    juce::String importPrompt;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryBrowserTable)
 };

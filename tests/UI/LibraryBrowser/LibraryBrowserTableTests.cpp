@@ -301,3 +301,41 @@ TEST (LibraryBrowserTable, CtrlDragStoresTheNewOrderAndFactoryRowsNeverMove)
     EXPECT_EQ (f.table.getSortState().column, LibraryColumnId::index);
     uitest::writeSnapshot (uitest::paintComponent (f.table), "LibraryBrowserTable-reordered");
 }
+
+TEST (LibraryBrowserTable, ImportPickAcceptsOnlyRowsOfItsTypeAndCancelsFromTheBanner)
+{
+    TableFixture f;
+    ASSERT_TRUE (f.scan (f.settings));
+    uitest::MouseDriver mouse (f.table);
+    juce::StringArray picked;
+    int cancelled = 0;
+    f.table.onImportPicked = [&] (const juce::File& file) { picked.add (file.getFileNameWithoutExtension()); };
+    f.table.onImportPickCancelled = [&] { ++cancelled; };
+
+    f.table.setImportPick (true, "  Select a drum instrument to import notes from ", 2);
+    EXPECT_EQ (f.table.getAccentColour(), juce::Colour (0xff523760));
+    uitest::writeSnapshot (uitest::paintComponent (f.table), "LibraryBrowserTable-importPick");
+
+    for (const auto name : { "apple", "Grand Piano", "Kit" })
+    {
+        mouse.press (f.centreOfRow (f.rowOf (name)));
+        mouse.release();
+    }
+
+    EXPECT_EQ (picked, juce::StringArray ("Kit"));
+    EXPECT_TRUE (f.loaded.isEmpty());
+
+    mouse.press ({ 40.0f, 20.0f }); // the banner outside "Cancel"
+    mouse.release();
+    EXPECT_EQ (cancelled, 0);
+    mouse.press (f.table.getImportCancelButtonBounds().getCentre().toFloat());
+    mouse.release();
+    EXPECT_EQ (cancelled, 1);
+
+    f.table.setImportPick (false, {}, 0);
+    EXPECT_EQ (f.table.getAccentColour(), juce::Colour (0xff008e84));
+    f.table.setScale (3.0f);
+    EXPECT_EQ (f.table.getScale(), 2.0f);
+    f.table.setScale (0.2f);
+    EXPECT_EQ (f.table.getScale(), 0.5f);
+}
