@@ -238,6 +238,51 @@ juce::Rectangle<int> LibraryBrowserTable::getContentBounds() const
     return content;
 }
 
+juce::Rectangle<int> LibraryBrowserTable::getScrollbarTrackBounds() const
+{
+    const auto content = getContentBounds();
+    const auto rowsHeight = content.getHeight() - headerHeight();
+
+    if (rowsHeight <= 0 || rowsHeight >= rowHeight() * (int)visibleRows.size())
+        return {};
+
+    const auto width = std::min (content.getWidth(), std::max (10, scaledLength (12.0f, scale)));
+    return { content.getRight() - width, content.getY() + headerHeight(), width, rowsHeight };
+}
+
+juce::Rectangle<int> LibraryBrowserTable::getScrollbarThumbBounds() const
+{
+    const auto track = getScrollbarTrackBounds();
+
+    if (track.isEmpty())
+        return {};
+
+    const auto t = track.getHeight();
+    const auto total = rowHeight() * (int)visibleRows.size();
+    const auto length = juce::roundToInt ((double)t * t / total);
+    const auto minimum = std::min (std::max (18, scaledLength (24.0f, scale)), t);
+    const auto thumb = length < minimum ? minimum : std::min (t, length);
+    const auto top =
+        track.getY() + juce::roundToInt ((double)std::max (0, t - thumb) * scrollOffset / std::max (1, total - t));
+    return { track.getX(), top, track.getWidth(), thumb };
+}
+
+int LibraryBrowserTable::getColumnsWidth() const
+{
+    return getContentBounds().getWidth() - getScrollbarTrackBounds().getWidth();
+}
+
+void LibraryBrowserTable::scrollToThumbPosition (int y)
+{
+    const auto track = getScrollbarTrackBounds();
+    const auto thumb = getScrollbarThumbBounds();
+    const auto range = std::max (1, track.getHeight() - thumb.getHeight());
+    const auto maximum = std::max (0, rowHeight() * (int)visibleRows.size() - track.getHeight());
+    scrollOffset = juce::roundToInt ((double)maximum *
+                                     (juce::jlimit (track.getY(), track.getY() + range, y) - track.getY()) / range);
+    clampScroll();
+}
+
 juce::Rectangle<int> LibraryBrowserTable::getBannerBounds() const
 {
     const auto m = scaledLength (10.0f, scale);
@@ -293,7 +338,7 @@ int LibraryBrowserTable::rowHeight() const
 juce::Rectangle<int> LibraryBrowserTable::getRowBounds (int row) const
 {
     const auto content = getContentBounds();
-    return { content.getX(), content.getY() + headerHeight() + row * rowHeight() - scrollOffset, content.getWidth(),
+    return { content.getX(), content.getY() + headerHeight() + row * rowHeight() - scrollOffset, getColumnsWidth(),
              rowHeight() };
 }
 
@@ -312,10 +357,10 @@ int LibraryBrowserTable::getRowAt (int y) const
 int LibraryBrowserTable::columnAt (int x) const
 {
     const auto content = getContentBounds();
-    const auto widths = computeColumnWidths (content.getWidth());
+    const auto widths = computeColumnWidths (getColumnsWidth());
     auto left = content.getX();
 
-    if (x < left || x >= content.getRight())
+    if (x < left || x >= content.getX() + getColumnsWidth())
         return 0;
 
     for (size_t i = 0; i < widths.size(); ++i)
@@ -375,7 +420,7 @@ void LibraryBrowserTable::paintRow (juce::Graphics& g, int index, juce::Rectangl
         g.drawRoundedRectangle (r.toFloat().reduced (2.0f * scale), 3.0f * scale, std::max (1.0f, scale));
     }
 
-    const auto widths = computeColumnWidths (r.getWidth());
+    const auto widths = computeColumnWidths (getColumnsWidth());
     const auto pad = scaledLength (5.0f, scale);
     auto x = r.getX();
 
@@ -423,11 +468,12 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
     if (content.isEmpty())
         return;
 
-    const auto header = content.withHeight (std::min (headerHeight(), content.getHeight()));
+    const auto header =
+        content.withHeight (std::min (headerHeight(), content.getHeight())).withWidth (getColumnsWidth());
     g.setColour (juce::Colour (0xff181818));
     g.fillRect (header);
 
-    const auto widths = computeColumnWidths (content.getWidth());
+    const auto widths = computeColumnWidths (getColumnsWidth());
     const auto pad = scaledLength (5.0f, scale);
     auto x = content.getX();
 
@@ -461,12 +507,12 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
         g.fillRect (x, header.getY(), 1, header.getHeight());
     }
 
-    const juce::Rectangle<int> rowsArea (content.getX(), header.getBottom(), content.getWidth(),
+    const juce::Rectangle<int> rowsArea (content.getX(), header.getBottom(), getColumnsWidth(),
                                          std::max (0, content.getBottom() - header.getBottom()));
 
     if (!visibleRows.empty())
     {
-        juce::Graphics::ScopedSaveState saved (g);
+        const juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (rowsArea);
 
         for (int i = scrollOffset / rowHeight(); i < (int)visibleRows.size(); ++i)
@@ -485,11 +531,20 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
             const auto index = std::min (reorder.insertionIndex, (int)visibleRows.size());
             const auto y =
                 index < (int)visibleRows.size() ? getRowBounds (index).getY() : getRowBounds (index - 1).getBottom();
-            drawReorderInsertionMarker (g, { content.getX(), y - 1, content.getWidth(), 2 }, getAccentColour(), scale);
+            drawReorderInsertionMarker (g, { content.getX(), y - 1, getColumnsWidth(), 2 }, getAccentColour(), scale);
         }
-
-        return;
     }
+
+    if (const auto track = getScrollbarTrackBounds(); !track.isEmpty())
+    {
+        const auto thumb = getScrollbarThumbBounds();
+        drawSfzScrollbar (g, track.getX(), track.getY(), track.getWidth(), track.getHeight(), true, thumb.getY(),
+                          thumb.getHeight(), scrollbarHover, scrollbarDragging, getAccentColour(),
+                          juce::Colour (0xff7ad6c4));
+    }
+
+    if (!visibleRows.empty())
+        return;
 
     const auto text = getEmptyText();
 
@@ -611,6 +666,23 @@ void LibraryBrowserTable::mouseDown (const juce::MouseEvent& event)
     const auto content = getContentBounds();
     const auto position = event.getPosition();
 
+    if (const auto track = getScrollbarTrackBounds(); !track.isEmpty() && track.contains (position))
+    {
+        scrollbarDragging = true;
+        const auto thumb = getScrollbarThumbBounds();
+
+        if (thumb.contains (position))
+            scrollbarGrabOffset = position.y - thumb.getY();
+        else
+        {
+            scrollbarGrabOffset = thumb.getHeight() / 2;
+            scrollToThumbPosition (position.y - thumb.getHeight() / 2);
+        }
+
+        repaint();
+        return;
+    }
+
     if (bannerShown() && getBannerBounds().contains (position))
     {
         if (getImportCancelButtonBounds().contains (position) && onImportPickCancelled)
@@ -684,6 +756,13 @@ void LibraryBrowserTable::mouseDown (const juce::MouseEvent& event)
 
 void LibraryBrowserTable::mouseDrag (const juce::MouseEvent& event)
 {
+    if (scrollbarDragging)
+    {
+        scrollToThumbPosition (event.getPosition().y - scrollbarGrabOffset);
+        repaint();
+        return;
+    }
+
     if (!reorder.isPrepared())
         return;
 
@@ -707,6 +786,13 @@ void LibraryBrowserTable::mouseDrag (const juce::MouseEvent& event)
 
 void LibraryBrowserTable::mouseUp (const juce::MouseEvent&)
 {
+    if (scrollbarDragging)
+    {
+        scrollbarDragging = false;
+        repaint();
+        return;
+    }
+
     if (reorder.active)
     {
         const auto newOrder = reorder.computeNewOrder();
@@ -743,6 +829,9 @@ void LibraryBrowserTable::mouseUp (const juce::MouseEvent&)
 
 void LibraryBrowserTable::mouseDoubleClick (const juce::MouseEvent& event)
 {
+    if (getScrollbarTrackBounds().contains (event.getPosition()))
+        return;
+
     const auto row = getRowAt (event.getPosition().y);
 
     if (row >= 0 && importPickActive)
@@ -762,6 +851,17 @@ void LibraryBrowserTable::mouseDoubleClick (const juce::MouseEvent& event)
                                 event.mods.isCommandDown())
                         .load)
         loadRow (row);
+}
+
+void LibraryBrowserTable::mouseMove (const juce::MouseEvent& event)
+{
+    const auto hover = getScrollbarTrackBounds().contains (event.getPosition());
+
+    if (hover != scrollbarHover)
+    {
+        scrollbarHover = hover;
+        repaint();
+    }
 }
 
 void LibraryBrowserTable::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)

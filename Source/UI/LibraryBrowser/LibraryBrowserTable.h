@@ -106,6 +106,11 @@ public:
 
     juce::Rectangle<int> getRowBounds (int row) const;
     juce::Rectangle<int> getContentBounds() const;
+    /** The right-hand track while the rows do not fit, else empty; the columns share the rest. */
+    juce::Rectangle<int> getScrollbarTrackBounds() const;
+    juce::Rectangle<int> getScrollbarThumbBounds() const;
+    int getColumnsWidth() const;
+    int getScrollOffset() const noexcept { return scrollOffset; }
     int getRowAt (int y) const;
 
     void paint (juce::Graphics&) override;
@@ -114,6 +119,7 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
@@ -134,6 +140,7 @@ private:
     void endReorderDrag();
     void paintRow (juce::Graphics&, int index, juce::Rectangle<int> bounds);
     void closeBankMenuLater();
+    void scrollToThumbPosition (int y);
     bool bannerShown() const { return importPickActive && importPrompt.isNotEmpty(); }
     juce::Rectangle<int> getBannerBounds() const;
 
@@ -152,6 +159,8 @@ private:
     std::unique_ptr<LibraryBankMenuDropdown> bankMenu;
     float scale = 1.0f;
     int scrollOffset = 0;
+    bool scrollbarDragging = false, scrollbarHover = false;
+    int scrollbarGrabOffset = 0;
     bool libraryLoaded = false;
     bool importPickActive = false;
     int importPickType = 0;

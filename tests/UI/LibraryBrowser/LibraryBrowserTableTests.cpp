@@ -339,3 +339,30 @@ TEST (LibraryBrowserTable, ImportPickAcceptsOnlyRowsOfItsTypeAndCancelsFromTheBa
     f.table.setScale (0.2f);
     EXPECT_EQ (f.table.getScale(), 0.5f);
 }
+
+TEST (LibraryBrowserTable, AScrollbarAppearsOnlyWhileTheRowsDoNotFit)
+{
+    TableFixture f;
+    ASSERT_TRUE (f.scan (f.settings));
+    const auto fitting = 20 + 30 + 26 * 5; // margins, header, five rows
+    f.table.setSize (900, fitting);
+    EXPECT_TRUE (f.table.getScrollbarTrackBounds().isEmpty());
+    EXPECT_EQ (f.table.getColumnsWidth(), 880);
+
+    f.table.setSize (900, fitting - 26);
+    const auto track = f.table.getScrollbarTrackBounds();
+    ASSERT_FALSE (track.isEmpty());
+    EXPECT_EQ (track.getWidth(), 12);
+    EXPECT_EQ (f.table.getColumnsWidth(), 868);
+
+    // A press on the track below the thumb centres it there: the rows scroll to their end.
+    uitest::MouseDriver mouse (f.table);
+    mouse.press (track.getBottomLeft().translated (2, -1).toFloat());
+    mouse.release();
+    EXPECT_EQ (f.table.getScrollOffset(), 26);
+
+    f.table.mouseWheelMove (uitest::makeMouseEvent (f.table, { 100.0f, 100.0f }, {}),
+                            { 0.0f, 1.0f, false, false, false });
+    EXPECT_EQ (f.table.getScrollOffset(), 0) << "never beyond the first row";
+    uitest::writeSnapshot (uitest::paintComponent (f.table), "LibraryBrowserTable-scrollbar");
+}
