@@ -379,6 +379,16 @@ void LibraryBrowserTable::clampScroll()
     const auto visibleHeight = std::max (0, getContentBounds().getHeight() - headerHeight());
     const auto maximum = std::max (0, rowHeight() * (int)visibleRows.size() - visibleHeight);
     scrollOffset = juce::jlimit (0, maximum, scrollOffset);
+
+    if (reorder.isPrepared())
+    {
+        std::vector<juce::Rectangle<int>> bounds;
+
+        for (int i = 0; i < (int)visibleRows.size(); ++i)
+            bounds.push_back (getRowBounds (i));
+
+        reorder.setRows (bounds);
+    }
 }
 
 void LibraryBrowserTable::updateProgressBar()
