@@ -110,24 +110,24 @@ juce::StringArray LibraryBrowserTable::getCategoryNames() const
     return collectCategoryNames (allRows, settings);
 }
 
-void LibraryBrowserTable::setSingleClickLoad (bool on)
+void LibraryBrowserTable::setOption (bool& option, bool on)
 {
-    if (settings.singleClickLoad == on)
+    if (option == on)
         return;
 
-    settings.singleClickLoad = on;
+    option = on;
     settingsChanged();
     repaint();
 }
 
+void LibraryBrowserTable::setSingleClickLoad (bool on)
+{
+    setOption (settings.singleClickLoad, on);
+}
+
 void LibraryBrowserTable::setCloseOnSelect (bool on)
 {
-    if (settings.closeOnSelect == on)
-        return;
-
-    settings.closeOnSelect = on;
-    settingsChanged();
-    repaint();
+    setOption (settings.closeOnSelect, on);
 }
 
 void LibraryBrowserTable::refreshIfNeeded()
@@ -1056,6 +1056,19 @@ void LibraryBrowserTable::showBankMenu (juce::Point<int> position, int row)
     const auto first = juce::File (files[0]);
     const bool hadProgramChange = model->hasProgramChange;
 
+    // An action on the first file that then closes the menu, once the table still exists.
+    const auto onFirstFile = [safe, first] (std::function<void (LibraryBrowserTable&, const juce::File&)> action)
+    {
+        return [safe, first, action]
+        {
+            if (safe != nullptr)
+            {
+                action (*safe, first);
+                safe->closeBankMenuLater();
+            }
+        };
+    };
+
     menu.onAddToCategory = [safe, files] (const juce::String& name)
     {
         if (safe != nullptr)
@@ -1072,30 +1085,12 @@ void LibraryBrowserTable::showBankMenu (juce::Point<int> position, int row)
             safe->closeBankMenuLater();
         }
     };
-    menu.onToggleStartup = [safe, first]
-    {
-        if (safe != nullptr)
-        {
-            safe->toggleStartup (first);
-            safe->closeBankMenuLater();
-        }
-    };
-    menu.onShowLocation = [safe, first]
-    {
-        if (safe != nullptr)
-        {
-            safe->showLocation (first);
-            safe->closeBankMenuLater();
-        }
-    };
-    menu.onOpenAsText = [safe, first]
-    {
-        if (safe != nullptr)
-        {
-            safe->editAsText (first);
-            safe->closeBankMenuLater();
-        }
-    };
+    menu.onToggleStartup =
+        onFirstFile ([] (LibraryBrowserTable& table, const juce::File& file) { table.toggleStartup (file); });
+    menu.onShowLocation =
+        onFirstFile ([] (LibraryBrowserTable& table, const juce::File& file) { table.showLocation (file); });
+    menu.onOpenAsText =
+        onFirstFile ([] (LibraryBrowserTable& table, const juce::File& file) { table.editAsText (file); });
     menu.onLearnOrForgetProgramChange = [safe, first, hadProgramChange]
     {
         if (safe == nullptr)

@@ -137,6 +137,7 @@ private:
     int rowHeight() const;
     int columnAt (int x) const;
     void settingsChanged();
+    void setOption (bool& option, bool on);
     void endReorderDrag();
     void paintRow (juce::Graphics&, int index, juce::Rectangle<int> bounds);
     void closeBankMenuLater();
