@@ -138,11 +138,14 @@ TEST (LibraryScanStress, DeletingTheScannerMidScanIsSafe)
     auto latch = std::make_shared<Latch>();
     auto finished = std::make_shared<std::atomic<bool>> (false);
     auto sawCancel = std::make_shared<std::atomic<bool>> (false);
+    auto started = std::make_shared<std::atomic<bool>> (false);
     std::weak_ptr<LibraryScanState> weakState;
 
     {
-        const ScanFunction scan = [latch, finished, sawCancel] (const LibrarySettings&, const CancelCheck& isCancelled)
+        const ScanFunction scan =
+            [latch, finished, sawCancel, started] (const LibrarySettings&, const CancelCheck& isCancelled)
         {
+            *started = true;
             latch->wait();
             *sawCancel = isCancelled();
             *finished = true;
@@ -152,6 +155,8 @@ TEST (LibraryScanStress, DeletingTheScannerMidScanIsSafe)
         auto scanner = std::make_unique<LibraryScanner> (scan);
         scanner->refresh ({}, false);
         weakState = scanner->getState();
+        // A job that has not begun when the scanner goes stops without scanning; this one is inside.
+        ASSERT_TRUE (waitUntil ([&] { return started->load(); }));
         scanner.reset();
     }
 
