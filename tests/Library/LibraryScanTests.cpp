@@ -273,12 +273,13 @@ TEST (LibraryScan, TakeOverKeepsEditsMadeDuringTheScan)
 
 TEST (LibraryScan, TwoRefreshesPublishOnlyTheSecondAndKeepTheReloadRequest)
 {
-    std::atomic<int> loads{ 0 };
+    // Shared: a superseded job may still be loading after the test has returned.
+    auto loads = std::make_shared<std::atomic<int>> (0);
     const ScanFunction scan = [] (const LibrarySettings& settings, const CancelCheck&)
     { return std::vector<LibraryRow> ((size_t)settings.categories.size()); };
-    const MetadataLoader loader = [&loads] (LibrarySettings settings)
+    const MetadataLoader loader = [loads] (LibrarySettings settings)
     {
-        ++loads;
+        ++*loads;
         settings.libraryId = "reloaded";
         return settings;
     };
@@ -298,5 +299,5 @@ TEST (LibraryScan, TwoRefreshesPublishOnlyTheSecondAndKeepTheReloadRequest)
     EXPECT_EQ (settings.libraryId, "reloaded");
     EXPECT_FALSE (scanner.isMetadataReloadPending());
     EXPECT_FALSE (scanner.isScanning());
-    EXPECT_GE (loads.load(), 1);
+    EXPECT_GE (loads->load(), 1);
 }
