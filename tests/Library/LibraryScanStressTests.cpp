@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "Library/LibraryScan.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace orvella::library_scan;
+
+namespace
+{
+/** Holds scans until released. */
+struct Latch
+{
+    void release()
+    {
+        const std::lock_guard lock (mutex);
+        open = true;
+        changed.notify_all();
+    }
+
+    void wait()
+    {
+        std::unique_lock lock (mutex);
+        changed.wait (lock, [this] { return open; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+};
+
+template <typename Condition> bool waitUntil (Condition condition)
+{
+    for (int i = 0; i < 4000; ++i)
+    {
+        if (condition())
+            return true;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+
+    return false;
+}
+} // namespace
+
+// The first scan waits on the latch while a second one runs and publishes; once released, the first
+// sees that it is cancelled and publishes nothing, so the take-over gives the second scan's rows.
+TEST (LibraryScanStress, SupersededScanStopsAndTheNewestIsTakenOver)
+{
+    auto latch = std::make_shared<Latch>();
+    std::atomic<int> started{ 0 }, cancelledSeen{ 0 }, finished{ 0 };
+
+    const ScanFunction scan =
+        [=, &started, &cancelledSeen, &finished] (const LibrarySettings& settings, const CancelCheck& isCancelled)
+    {
+        ++started;
+        std::vector<LibraryRow> rows ((size_t)settings.categories.size());
+
+        if (settings.categories.size() == 1)
+        {
+            latch->wait();
+
+            if (isCancelled())
+                ++cancelledSeen;
+        }
+
+        ++finished;
+        return rows;
+    };
+
+    LibraryScanner scanner (scan);
+    LibrarySettings settings;
+    settings.categories = { "first" };
+    scanner.refresh (settings, false);
+    ASSERT_TRUE (waitUntil ([&] { return started.load() == 1; }));
+
+    settings.categories = { "a", "b", "c" };
+    scanner.refresh (settings, false);
+
+    std::vector<LibraryRow> rows;
+    juce::String error;
+    LibrarySettings table;
+    ASSERT_TRUE (waitUntil ([&] { return scanner.takeResults (table, rows, error); }));
+    EXPECT_EQ (rows.size(), 3u);
+
+    latch->release();
+    ASSERT_TRUE (waitUntil ([&] { return finished.load() == 2; }));
+    EXPECT_EQ (cancelledSeen.load(), 1);
+    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    EXPECT_FALSE (scanner.takeResults (table, rows, error)) << "the superseded scan published";
+}
+
+// Many refreshes in a row while the table takes results over on this thread.
+TEST (LibraryScanStress, RapidRefreshesTakeOverTheLastOne)
+{
+    const ScanFunction scan = [] (const LibrarySettings& settings, const CancelCheck& isCancelled)
+    {
+        std::vector<LibraryRow> rows;
+
+        for (int i = 0; i < settings.categories.size(); ++i)
+        {
+            if (isCancelled())
+                return std::vector<LibraryRow>();
+
+            rows.emplace_back().name = settings.categories[i];
+        }
+
+        return rows;
+    };
+
+    LibraryScanner scanner (scan);
+    LibrarySettings settings;
+    std::vector<LibraryRow> rows;
+    juce::String error;
+
+    for (int i = 1; i <= 200; ++i)
+    {
+        settings.categories.add (juce::String (i));
+        scanner.refresh (settings, false);
+
+        if (i % 7 == 0)
+            scanner.takeResults (settings, rows, error);
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { return scanner.takeResults (settings, rows, error); }));
+    ASSERT_EQ (rows.size(), 200u);
+    EXPECT_EQ (rows.back().name, "200");
+}
+
+// The browser goes away while its scan waits: the job still finishes against its own reference to the
+// state and publishes into nothing the browser owns.
+TEST (LibraryScanStress, DeletingTheScannerMidScanIsSafe)
+{
+    auto latch = std::make_shared<Latch>();
+    auto finished = std::make_shared<std::atomic<bool>> (false);
+    auto sawCancel = std::make_shared<std::atomic<bool>> (false);
+    auto started = std::make_shared<std::atomic<bool>> (false);
+    std::weak_ptr<LibraryScanState> weakState;
+
+    {
+        const ScanFunction scan =
+            [latch, finished, sawCancel, started] (const LibrarySettings&, const CancelCheck& isCancelled)
+        {
+            *started = true;
+            latch->wait();
+            *sawCancel = isCancelled();
+            *finished = true;
+            return std::vector<LibraryRow> (5);
+        };
+
+        auto scanner = std::make_unique<LibraryScanner> (scan);
+        scanner->refresh ({}, false);
+        weakState = scanner->getState();
+        // A job that has not begun when the scanner goes stops without scanning; this one is inside.
+        ASSERT_TRUE (waitUntil ([&] { return started->load(); }));
+        scanner.reset();
+    }
+
+    EXPECT_FALSE (weakState.expired()) << "the job keeps the state alive";
+    latch->release();
+    ASSERT_TRUE (waitUntil ([&] { return finished->load(); }));
+    EXPECT_TRUE (sawCancel->load());
+    EXPECT_TRUE (waitUntil ([&] { return weakState.expired(); }));
+}
