@@ -64,11 +64,6 @@ bool isJsonInteger (const juce::var& value)
     return value.isInt() || value.isInt64();
 }
 
-bool samePath (const juce::File& a, const juce::File& b)
-{
-    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
-}
-
 juce::var readManifestOf (const juce::File& file, juce::int64& manifestLength, juce::int64& fileLength)
 {
     juce::FileInputStream stream (file);
@@ -270,7 +265,7 @@ LibraryDownloadInstaller::Outcome LibraryDownloadInstaller::transfer (const Requ
 
         const auto resolvedSource = lib::resolveLinkedPath (sourceFile);
 
-        if (resolvedSource != juce::File() && samePath (resolvedSource, resolvedTarget))
+        if (resolvedSource != juce::File() && lib::isSamePath (resolvedSource, resolvedTarget))
         {
             juce::String message;
 
@@ -378,7 +373,7 @@ LibraryDownloadInstaller::Outcome LibraryDownloadInstaller::transfer (const Requ
     if (!isCurrent (request.id))
         return { false, {}, false };
 
-    if (!samePath (lib::resolveLinkedPath (getFactoryPackageFile()), resolvedTarget))
+    if (!lib::isSamePath (lib::resolveLinkedPath (getFactoryPackageFile()), resolvedTarget))
         return { false, texts::pathChanged };
 
     if (makeFileSignature (request.target) != targetSignature)

@@ -51,11 +51,6 @@ bool parseLocationPath (const juce::String& text, juce::File& folder)
     return true;
 }
 
-bool samePath (const juce::File& a, const juce::File& b)
-{
-    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
-}
-
 juce::File readLibraryLocation (const juce::File& locationFile, bool factory, LibraryLocationCache& cache)
 {
     const juce::ScopedLock scope (cache.lock);
@@ -95,8 +90,8 @@ juce::File readLibraryLocation (const juce::File& locationFile, bool factory, Li
     {
         const auto userDefault = getDefaultUserLibraryFolder();
 
-        if (samePath (named, userDefault) || samePath (named, userDefault.getSiblingFile ("Library")) ||
-            samePath (named, userDefault.getChildFile ("Library")))
+        if (isSamePath (named, userDefault) || isSamePath (named, userDefault.getSiblingFile ("Library")) ||
+            isSamePath (named, userDefault.getChildFile ("Library")))
             cache.folder = getDefaultFactoryLibraryFolder();
     }
 
@@ -256,5 +251,11 @@ bool isInsideLinkedRoot (const juce::File& file, const juce::File& root, juce::S
         *resolvedPath = resolvedFile.getFullPathName();
 
     return true;
+}
+
+bool isSamePath (const juce::File& a, const juce::File& b)
+{
+    // juce::File compares by the platform's case rule.
+    return a == b;
 }
 } // namespace orvella::library

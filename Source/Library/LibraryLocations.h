@@ -43,6 +43,9 @@ void noteUserLocationFileWritten();
     a link cannot be followed or the chain does not end within 64 steps. Missing parts are kept. */
 juce::File resolveLinkedPath (const juce::File& file);
 
+/** Whether two paths name the same place, by the file system's rule for case (exact on Linux). */
+bool isSamePath (const juce::File& a, const juce::File& b);
+
 /** True when the resolved file lies strictly inside the resolved root; then stores the resolved
     file's full path in resolvedPath when given. */
 bool isInsideLinkedRoot (const juce::File& file, const juce::File& root, juce::String* resolvedPath = nullptr);

@@ -12,11 +12,6 @@ namespace orvella::library_settings
 {
 namespace
 {
-bool samePath (const juce::File& a, const juce::File& b)
-{
-    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
-}
-
 std::unique_ptr<juce::XmlElement> readSourceMetadata (const juce::File& source)
 {
     const auto file = source.getChildFile (metadataFileName); // the entry of that name for a package
@@ -32,7 +27,7 @@ void mergeSource (LibrarySettings& settings, const juce::File& source, const juc
     LibrarySettings metadata;
     metadata.path = source;
 
-    if (samePath (source, settings.path))
+    if (library::isSamePath (source, settings.path))
         metadata.factoryPath = settings.factoryPath;
 
     // Metadata outside the factory library never speaks for factory instruments.
@@ -65,7 +60,7 @@ void mergeSource (LibrarySettings& settings, const juce::File& source, const juc
     }
 
     if (metadata.startupPatch != juce::File() &&
-        (settings.startupPatch == juce::File() || samePath (source, settings.path)))
+        (settings.startupPatch == juce::File() || library::isSamePath (source, settings.path)))
         settings.startupPatch = metadata.startupPatch;
 }
 

@@ -11,11 +11,6 @@ namespace orvella::library_settings
 {
 namespace
 {
-bool samePath (const juce::File& a, const juce::File& b)
-{
-    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
-}
-
 juce::File makerFolder()
 {
     return getSettingsFolder().getParentDirectory();
@@ -58,7 +53,7 @@ LibrarySettings readLibrarySettings (const SettingsSectionStore& store)
     const auto userLocationFile = library::getUserLocationFile (maker);
     const auto userPath = library::getUserLibraryFolder (userLocationFile);
 
-    if (!samePath (userPath, settings.path))
+    if (!library::isSamePath (userPath, settings.path))
     {
         if (!userLocationFile.existsAsFile())
         {
@@ -108,9 +103,9 @@ bool setLibraryPath (const SettingsSectionStore& store, const juce::File& newPat
     if (newPath == juce::File() || newPath.getFullPathName().isEmpty())
         return false;
 
-    if (settings.factoryPath != juce::File() &&
-        (samePath (newPath, settings.factoryPath) || library::isStrictlyInsideFolder (newPath, settings.factoryPath) ||
-         library::isStrictlyInsideFolder (settings.factoryPath, newPath)))
+    if (settings.factoryPath != juce::File() && (library::isSamePath (newPath, settings.factoryPath) ||
+                                                 library::isStrictlyInsideFolder (newPath, settings.factoryPath) ||
+                                                 library::isStrictlyInsideFolder (settings.factoryPath, newPath)))
         return false;
 
     if (settings.libraryFingerprint.isEmpty())
@@ -141,7 +136,7 @@ bool setLibraryPath (const SettingsSectionStore& store, const juce::File& newPat
     {
         settings.libraryId = newId;
     }
-    else if (!samePath (newPath, settings.path))
+    else if (!library::isSamePath (newPath, settings.path))
     {
         const bool sameContent = settings.libraryId.isNotEmpty() && settings.libraryFingerprint.isNotEmpty() &&
                                  newFingerprint == settings.libraryFingerprint;

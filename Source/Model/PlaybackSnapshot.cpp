@@ -1,5 +1,7 @@
 #include "Model/PlaybackSnapshot.h"
 
+#include "Document/SfzGroupKeys.h"
+
 #include <map>
 #include <set>
 
@@ -103,7 +105,7 @@ PlaybackSnapshotPtr makePlaybackSnapshot (std::shared_ptr<const PlaybackInstrume
     snapshot->disabledGroups.assign ((groups.size() + 63) / 64, 0);
     snapshot->noteSettings.fill (-1);
     for (int note = 0; note < 128; ++note)
-        snapshot->noteRoutingIds[(size_t)note] = nameIdOf ("note:" + juce::String (note));
+        snapshot->noteRoutingIds[(size_t)note] = nameIdOf (makeNoteKey (note));
 
     if (const auto* state = snapshot->state.get())
     {

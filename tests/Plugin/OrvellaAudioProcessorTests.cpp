@@ -1,5 +1,6 @@
 #include "Plugin/OrvellaAudioProcessor.h"
 
+#include "../Import/ImportTestInstruments.h"
 #include "../Model/RoundRobinFamilyText.h"
 #include "Document/SfzReader.h"
 #include "Document/SfzWriter.h"
@@ -613,24 +614,7 @@ TEST (OrvellaAudioProcessor, ActivatedInstrumentsBringTheirRacksAndGroupRacks)
     rig.load (0.2f, "Plain");
 
     // An instrument whose document carries a Master delay and a chorus in its group's rack.
-    const auto folder = rig.instrumentFile ("Plain").getParentDirectory();
-    test::writeLevelWav (folder.getChildFile ("Racked.wav"), 0.3f, 4800, 48000.0);
-    auto read = sfz::parseSfzText ("<group> group_label=Lead\n<region> sample=Racked.wav\n",
-                                   folder.getChildFile ("Racked.sfz").getFullPathName());
-    fx::FxState racks;
-    racks.reset();
-    racks.getSlot (fx::RackType::master, 0).effectType = fx::EffectType::delay;
-    racks.getSlot (fx::RackType::master, 0).parameters = fx::getDefaultEffectParameters (fx::EffectType::delay);
-    sfz::writeGlobalFxOpcodes (read.document, racks);
-    fx::FxState groupRacks;
-    groupRacks.reset();
-    groupRacks.getSlot (fx::RackType::group, 1).effectType = fx::EffectType::chorus;
-    groupRacks.getSlot (fx::RackType::group, 1).parameters = fx::getDefaultEffectParameters (fx::EffectType::chorus);
-    for (auto& section : read.document.sections)
-        if (section.type == sfz::SfzSectionType::Group)
-            sfz::writeGroupFxOpcodes (section, groupRacks);
-    const auto file = folder.getChildFile ("Racked.sfz");
-    ASSERT_TRUE (file.replaceWithText (sfz::serialiseSfz (read.document, {})));
+    const auto file = test::writeRackedInstrument (rig.instrumentFile ("Plain").getParentDirectory(), 48000.0);
 
     juce::String error, warnings;
     ASSERT_TRUE (rig.processor.prepareSfzFileForDeferredActivation (file, InstrumentPlaybackMode::Tone, &error,
