@@ -1,0 +1,596 @@
+#include "UI/Groups/EditorPanel.h"
+
+#include "UI/SoundEditors/EditorSectionLayout.h"
+
+namespace orvella::ui
+{
+namespace
+{
+const juce::Colour modulatorGrey{ 0xff565656 };
+
+// The key source of each section's matrix: amp 9, filter 10, pitch 11.
+float keytrackAmountOf (const GroupSoundSettings::EditorMatrix& routes, int keySource)
+{
+    float sum = 0.0f;
+    for (size_t i = 0; i < routes.source.size(); ++i)
+        if (routes.source[i] == keySource && routes.destination[i] != 1000)
+            sum += juce::jlimit (0.0f, 1.0f, routes.depth[i]) * 2.0f - 1.0f;
+    return juce::jlimit (-1.0f, 1.0f, sum);
+}
+} // namespace
+
+EditorPanel::EditorPanel (juce::Colour background, juce::Colour outline, juce::Colour highlight)
+    : SFZPanel (background, outline, highlight)
+{
+    secondaryTitleOffset = 20;
+    amp = makeEditorSection (EditorSectionKind::amp);
+    filter = makeEditorSection (EditorSectionKind::filter);
+    pitch = makeEditorSection (EditorSectionKind::pitch);
+    for (auto* s : { amp.get(), filter.get(), pitch.get() })
+        s->addTo (*this);
+
+    lfoSwitcher = std::make_unique<LfoSwitcherPanel> (modulatorGrey);
+    keytrackPanel = std::make_unique<KeytrackPanel> (modulatorGrey);
+    lfoColumn = std::make_unique<SectionToggleColumn> (5, modulatorGrey);
+    keytrackColumn = std::make_unique<SectionToggleColumn> (3, modulatorGrey);
+    lfoColumn->onSelectionChanged = [this] (int i)
+    {
+        lfoSwitcher->setVisibleLfo (i);
+        settingsChanged();
+    };
+    keytrackColumn->onSelectionChanged = [this] (int i)
+    {
+        keytrackPanel->setVisibleEditor (i);
+        settingsChanged();
+    };
+    modulationPanel = std::make_unique<ModulationPanel> (*lfoSwitcher, *keytrackPanel, *lfoColumn, *keytrackColumn);
+    modulationPanel->enableGradientBackground();
+    modulationPanel->setGradientSplit (0.5f);
+
+    gearButton = std::make_unique<EditorGearButton>();
+    gearButton->setName ("Region Editor");
+    gearButton->setClickingTogglesState (true);
+    gearButton->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    gearButton->onClick = [this]
+    {
+        flags.regionEditorShown = gearButton->getToggleState();
+        flags.portamentoShown = false;
+        updatePageVisibility();
+        resized();
+        repaint();
+    };
+    addAndMakeVisible (*gearButton);
+
+    regionTable = std::make_unique<RegionEditTable>();
+    regionTable->onRegionEdited = [this] (const RegionEditState& s)
+    {
+        if (onRegionStateEdited)
+            onRegionStateEdited (s);
+    };
+    regionTable->onRegionsEdited = [this] (const std::vector<RegionEditState>& s)
+    {
+        if (onRegionStatesEdited)
+            onRegionStatesEdited (s);
+    };
+    regionTable->onRegionSelected = [this] (const RegionEditState& s)
+    {
+        if (onRegionFocused)
+            onRegionFocused (s);
+    };
+    regionTable->onRemoveRegions = [this] (const std::vector<RegionEditState>& s)
+    {
+        if (onRemoveRegionsChosen)
+            onRemoveRegionsChosen (s);
+    };
+    regionTable->onRemoveRegionsAndDeleteSamples = [this] (const std::vector<RegionEditState>& s)
+    {
+        if (onRemoveAndDeleteSamplesChosen)
+            onRemoveAndDeleteSamplesChosen (s);
+    };
+    regionTable->onLocateMissingSamples = [this]
+    {
+        if (onLocateChosen)
+            onLocateChosen();
+    };
+    addChildComponent (*regionTable);
+
+    fxRack = std::make_unique<FxRackPanel>();
+    fxRack->onEffectTypeChanged = [this] (fx::RackType r, int slot, fx::EffectType t)
+    {
+        if (onFxEffectTypeChanged)
+            onFxEffectTypeChanged (r, slot, t);
+    };
+    fxRack->onAmountChanged = [this] (fx::RackType r, int slot, float a)
+    {
+        if (onFxAmountChanged)
+            onFxAmountChanged (r, slot, a);
+    };
+    fxRack->onEnabledChanged = [this] (fx::RackType r, int slot, bool on)
+    {
+        if (onFxSlotEnabledChanged)
+            onFxSlotEnabledChanged (r, slot, on);
+    };
+    fxRack->onParametersChanged = [this] (fx::RackType r, int slot, const float* p)
+    {
+        if (onFxParametersChanged)
+            onFxParametersChanged (r, slot, p);
+    };
+    addChildComponent (*fxRack);
+
+    portamento = std::make_unique<PortamentoPanel>();
+    portamento->onStateChange = [this] (const PortamentoControlState& s)
+    {
+        if (onPortamentoStateChanged)
+            onPortamentoStateChanged (s);
+    };
+    addChildComponent (*portamento);
+
+    for (auto* s : { amp.get(), filter.get(), pitch.get() })
+    {
+        s->setValueChangeCallback ([this] { settingsChanged(); });
+        s->setEnvelopeChangeCallback ([this] { settingsChanged(); });
+        s->setMatrixCallbacks (
+            [this]
+            {
+                updateKeytrackAmounts();
+                settingsChanged();
+            },
+            [this]
+            {
+                updateKeytrackAmounts();
+                settingsChanged();
+            });
+    }
+    filter->setFilterChoiceCallback ([this] (int i) { selectFilter (i); });
+    for (int i = 0; i < 5; ++i)
+        lfoSwitcher->getLfoEditor (i).onChange = [this] { settingsChanged(); };
+    for (int i = 0; i < 3; ++i)
+        keytrackPanel->getEditor (i).onChange = [this] { settingsChanged(); };
+
+    updateKeytrackAmounts();
+    updateFilterTypeCaption();
+    updateFilterControlsActivity();
+    updatePageVisibility();
+}
+
+EditorPanel::~EditorPanel()
+{
+    portamento.reset();
+    fxRack.reset();
+    regionTable.reset();
+    gearButton.reset();
+    modulationPanel.reset();
+    keytrackColumn.reset();
+    lfoColumn.reset();
+    keytrackPanel.reset();
+    lfoSwitcher.reset();
+    pitch.reset();
+    filter.reset();
+    amp.reset();
+}
+
+EditorSection* EditorPanel::getSection (EditorSectionKind kind) const noexcept
+{
+    switch (kind)
+    {
+        case EditorSectionKind::amp:
+            return amp.get();
+        case EditorSectionKind::filter:
+            return filter.get();
+        case EditorSectionKind::pitch:
+            return pitch.get();
+    }
+    return nullptr;
+}
+
+bool EditorPanel::hitTest (int x, int y)
+{
+    return editorPanelHits (flags, gearButton != nullptr && gearButton->isVisible(),
+                            gearButton != nullptr ? gearButton->getBounds() : juce::Rectangle<int>(), { x, y },
+                            SFZPanel::hitTest (x, y));
+}
+
+void EditorPanel::paint (juce::Graphics& g)
+{
+    SFZPanel::paint (g);
+    const auto page = editorPanelPageOf (flags);
+    if (page == EditorPanelPage::fx || page == EditorPanelPage::portamento)
+        return;
+    const auto l = computeEditorPanelLayout (getWidth(), getHeight(), getTitleHeight(), uiScale);
+    if (l.sectionContent.getWidth() <= 0 || l.sectionContent.getHeight() <= 0)
+        return;
+    paintSectionRowLabels (g, l.sectionContent, uiScale, flags.targetEnabled);
+}
+
+void EditorPanel::resized()
+{
+    const auto l = computeEditorPanelLayout (getWidth(), getHeight(), getTitleHeight(), uiScale);
+    if (gearButton)
+        gearButton->setBounds (l.gearButton);
+    if (l.sectionContent.getWidth() > 0 && l.sectionContent.getHeight() > 0)
+        layoutEditorSections (l.sectionContent, uiScale, amp.get(), filter.get(), pitch.get());
+    if (regionTable)
+        regionTable->setBounds (l.regionTable);
+    if (fxRack)
+        fxRack->setBounds (l.page);
+    if (portamento)
+        portamento->setBounds (l.page);
+}
+
+void EditorPanel::setScale (float newScale)
+{
+    SFZPanel::setScale (newScale);
+    for (auto* s : { amp.get(), filter.get(), pitch.get() })
+        if (s)
+            s->setScale (uiScale);
+    if (lfoSwitcher)
+        lfoSwitcher->setScale (uiScale);
+    if (keytrackPanel)
+        keytrackPanel->setScale (uiScale);
+    if (lfoColumn)
+        lfoColumn->setScale (uiScale);
+    if (keytrackColumn)
+        keytrackColumn->setScale (uiScale);
+    if (modulationPanel)
+        modulationPanel->setScale (uiScale);
+    if (gearButton)
+    {
+        gearButton->setScale (uiScale);
+        gearButton->repaint();
+    }
+    if (regionTable)
+        regionTable->setScale (uiScale);
+    if (fxRack)
+        fxRack->setScale (uiScale);
+    if (portamento)
+        portamento->setScale (uiScale);
+    resized();
+    repaint();
+}
+
+void EditorPanel::setTargetEnabled (bool enabled)
+{
+    if (flags.targetEnabled == enabled)
+        return;
+    flags.targetEnabled = enabled;
+    updateMouseInterception();
+    const auto active = enabled && !flags.drumModeActive;
+    for (auto* s : { amp.get(), filter.get(), pitch.get() })
+        if (s)
+            s->setInteractive (enabled);
+    if (keytrackPanel)
+        keytrackPanel->setEnabledLook (active);
+    if (portamento)
+        portamento->setControlsEnabled (active);
+    repaint();
+}
+
+void EditorPanel::setDrumModeActive (bool drums)
+{
+    if (flags.drumModeActive == drums)
+        return;
+    flags.drumModeActive = drums;
+    for (auto* s : { amp.get(), filter.get(), pitch.get() })
+        if (s)
+        {
+            s->setDrumMode (drums);
+            s->setMatrixLfoAndKeySourcesEnabled (!drums);
+        }
+    updatePageVisibility();
+    updateMouseInterception();
+    const auto active = flags.targetEnabled && !drums;
+    if (keytrackPanel)
+        keytrackPanel->setEnabledLook (active);
+    if (portamento)
+        portamento->setControlsEnabled (active);
+}
+
+void EditorPanel::showSoundPage()
+{
+    flags.regionEditorShown = false;
+    flags.portamentoShown = false;
+    flags.fxPage = 0;
+    if (gearButton)
+        gearButton->setToggleState (false, juce::dontSendNotification);
+    updatePageVisibility();
+    updateMouseInterception();
+    repaint();
+}
+
+void EditorPanel::showFxPage (int page)
+{
+    if (page == flags.fxPage)
+        return;
+    flags.fxPage = page;
+    const auto rack = editorPanelRackOfFxPage (page);
+    if (fxRack && rack >= 0 && fxRack->getRackType() != rack)
+    {
+        fxRack->setRackType (rack);
+        fxRack->updateTitles();
+        fxRack->applyRackStyle();
+        fxRack->refreshSlots();
+    }
+    updatePageVisibility();
+    updateMouseInterception();
+    repaint();
+}
+
+void EditorPanel::setPortamentoPageShown (bool shown)
+{
+    flags.portamentoShown = shown;
+    if (shown)
+    {
+        flags.regionEditorShown = false;
+        flags.fxPage = 0;
+        if (gearButton)
+            gearButton->setToggleState (false, juce::dontSendNotification);
+    }
+    updatePageVisibility();
+    updateMouseInterception();
+    repaint();
+}
+
+void EditorPanel::setLibraryPageShown (bool shown)
+{
+    if (flags.libraryPageShown == shown)
+        return;
+    flags.libraryPageShown = shown;
+    updatePageVisibility();
+    updateMouseInterception();
+    repaint();
+}
+
+bool EditorPanel::isPortamentoPageVisible() const
+{
+    return portamento != nullptr && portamento->isVisible();
+}
+
+void EditorPanel::updatePageVisibility()
+{
+    const auto v = editorPanelVisibilityOf (flags);
+    for (auto* s : { amp.get(), filter.get(), pitch.get() })
+        if (s)
+            s->setVisible (v.sections);
+    if (modulationPanel)
+        modulationPanel->setVisible (v.modulationPanel);
+    if (regionTable)
+        regionTable->setVisible (v.regionTable);
+    if (fxRack)
+        fxRack->setVisible (v.fxRack);
+    if (portamento)
+        portamento->setVisible (v.portamento);
+    if (gearButton)
+    {
+        gearButton->setVisible (v.gearButton);
+        gearButton->toFront (false);
+    }
+    showSecondaryTitle = v.secondaryCaption;
+    repaint();
+    if (onPageChanged)
+        onPageChanged();
+}
+
+void EditorPanel::updateMouseInterception()
+{
+    const auto i = editorPanelInterceptionOf (flags);
+    setInterceptsMouseClicks (i.panel, i.panel);
+    if (modulationPanel)
+        modulationPanel->setInterceptsMouseClicks (i.modulationPanel, i.modulationPanel);
+}
+
+void EditorPanel::setPortamentoState (const PortamentoControlState& state)
+{
+    if (portamento)
+        portamento->setState (state);
+}
+
+void EditorPanel::setRegionRows (std::vector<RegionEditState> rows)
+{
+    if (regionTable)
+        regionTable->setRows (std::move (rows));
+    repaint();
+}
+
+void EditorPanel::settingsChanged()
+{
+    if (loading)
+        return;
+    updateFilterControlsActivity();
+    if (onSoundSettingsChanged)
+        onSoundSettingsChanged();
+}
+
+void EditorPanel::updateKeytrackAmounts()
+{
+    if (!keytrackPanel)
+        return;
+    const EditorSection* sections[] = { amp.get(), filter.get(), pitch.get() };
+    for (int i = 0; i < 3; ++i)
+        if (sections[i])
+            keytrackPanel->getEditor (i).setTrackAmount (keytrackAmountOf (sections[i]->getState().routes, 9 + i));
+}
+
+void EditorPanel::updateFilterControlsActivity()
+{
+    if (!filter)
+        return;
+    // A cutoff at the top of its range means no filtering: its controls are drawn inactive.
+    filterOpen = filter->getState().value0 >= 19999.0;
+    filter->setDimmed (filterOpen);
+}
+
+void EditorPanel::updateFilterTypeCaption()
+{
+    if (filter)
+        filter->setEnvelopeCaption (shownFilter == 0 ? "SVF" : "Ladder");
+}
+
+void EditorPanel::storeShownFilterState()
+{
+    if (!filter)
+        return;
+    const auto s = filter->getState();
+    const auto f = (size_t)juce::jlimit (0, 1, shownFilter);
+    storedFilters[f] = { s.value0, s.value1, s.value2, s.value3, s.option };
+    storedEnvelopes[f] = s.envelope;
+    storedRoutes[f] = s.routes;
+}
+
+void EditorPanel::showStoredFilter (int f)
+{
+    if (!filter)
+        return;
+    const juce::ScopedValueSetter<bool> quiet (loading, true);
+    f = juce::jlimit (0, 1, f);
+    auto s = filter->getState();
+    const auto& v = storedFilters[(size_t)f];
+    s.value0 = v.cutoff;
+    s.value1 = v.resonance;
+    s.value2 = v.depth;
+    s.value3 = v.slope;
+    s.option = v.mode;
+    s.envelope = storedEnvelopes[(size_t)f];
+    s.routes = storedRoutes[(size_t)f];
+    s.toggleIndex = f;
+    filter->setState (s);
+    updateFilterTypeCaption();
+    updateFilterControlsActivity();
+}
+
+void EditorPanel::selectFilter (int f)
+{
+    storeShownFilterState();
+    shownFilter = juce::jlimit (0, 1, f);
+    showStoredFilter (shownFilter);
+    updateFilterTypeCaption();
+    if (!loading)
+    {
+        updateFilterControlsActivity();
+        if (onSoundSettingsChanged)
+            onSoundSettingsChanged();
+    }
+}
+
+void EditorPanel::setEnvelopeOverrideFlags (bool ampFlag, bool filterFlag)
+{
+    ampEnvelopeOverride = ampFlag;
+    filterEnvelopeOverride = filterFlag;
+    if (amp)
+        amp->setEnvelopeMismatch (ampFlag);
+    if (filter)
+        filter->setEnvelopeMismatch (filterFlag);
+}
+
+void EditorPanel::setGroupSoundSettings (const GroupSoundSettings& g)
+{
+    const juce::ScopedValueSetter<bool> quiet (loading, true);
+    if (amp)
+    {
+        EditorSectionState s;
+        s.value0 = g.volumeDb;
+        s.value1 = g.pan;
+        s.value2 = g.ampEnvelopeDelay;
+        s.sustainEnabled = g.sustainPedalEnabled;
+        s.envelope = g.ampEnvelope;
+        s.routes = g.ampMatrix;
+        amp->setState (s);
+    }
+    storedFilters = g.filters;
+    storedEnvelopes = g.filterEnvelopes;
+    storedRoutes = { g.filter1Matrix, g.filter2Matrix };
+    shownFilter = juce::jlimit (0, 1, g.selectedFilter);
+    showStoredFilter (shownFilter);
+    if (pitch)
+    {
+        EditorSectionState s;
+        s.value0 = g.coarseTune;
+        s.value1 = g.fineTune;
+        s.value2 = g.pitchEnvelopeDepth;
+        s.value3 = juce::jlimit (0, 200, g.pitchKeytrack);
+        s.envelope = g.pitchEnvelope;
+        s.routes = g.pitchMatrix;
+        pitch->setState (s);
+    }
+    setEnvelopeOverrideFlags (g.ampEnvelopeMixed, g.filterEnvelopeMixed);
+    if (lfoSwitcher)
+    {
+        LfoSwitcherState s;
+        s.lfos = g.lfos;
+        s.visibleIndex = g.lfoToggle;
+        lfoSwitcher->setStates (s);
+    }
+    if (keytrackPanel)
+    {
+        KeytrackPanelState s;
+        s.centres = g.keytrackCentres;
+        s.visibleIndex = g.shownKeytrack;
+        keytrackPanel->setValues (s);
+    }
+    // The selector columns' pages, not the panels' own visible fields, decide what is finally shown.
+    if (lfoColumn)
+        lfoColumn->setSelectedIndex (juce::jlimit (0, lfoColumn->getNumButtons() - 1, g.lfoToggle), false);
+    if (lfoSwitcher)
+        lfoSwitcher->setVisibleLfo (g.lfoToggle);
+    if (keytrackColumn)
+        keytrackColumn->setSelectedIndex (juce::jlimit (0, keytrackColumn->getNumButtons() - 1, g.keytrackToggle),
+                                          false);
+    if (keytrackPanel)
+        keytrackPanel->setVisibleEditor (g.keytrackToggle);
+    updateFilterControlsActivity();
+    updateKeytrackAmounts();
+}
+
+GroupSoundSettings EditorPanel::getGroupSoundSettings()
+{
+    GroupSoundSettings g;
+    if (amp)
+    {
+        const auto s = amp->getState();
+        g.volumeDb = s.value0;
+        g.pan = s.value1;
+        g.ampEnvelopeDelay = s.value2;
+        g.sustainPedalEnabled = s.sustainEnabled;
+        g.ampEnvelope = s.envelope;
+        g.ampMatrix = s.routes;
+    }
+    g.ampEnvelopeMixed = ampEnvelopeOverride;
+    if (filter)
+    {
+        storeShownFilterState();
+        const auto s = filter->getState();
+        g.shownFilter = { s.value0, s.value1, s.value2, s.value3 };
+        g.filters = storedFilters;
+        g.filterEnvelopes = storedEnvelopes;
+        g.filter1Matrix = storedRoutes[0];
+        g.filter2Matrix = storedRoutes[1];
+        g.selectedFilter = shownFilter;
+    }
+    g.filterEnvelopeMixed = filterEnvelopeOverride;
+    if (pitch)
+    {
+        const auto s = pitch->getState();
+        g.coarseTune = s.value0;
+        g.fineTune = s.value1;
+        g.pitchEnvelopeDepth = s.value2;
+        g.pitchKeytrack = juce::jlimit (0, 200, juce::roundToInt (s.value3));
+        g.pitchEnvelope = s.envelope;
+        g.pitchMatrix = s.routes;
+    }
+    if (lfoSwitcher)
+    {
+        const auto s = lfoSwitcher->getStates();
+        g.lfos = s.lfos;
+    }
+    if (keytrackPanel)
+    {
+        const auto s = keytrackPanel->getValues();
+        g.keytrackCentres = s.centres;
+        g.shownKeytrack = s.visibleIndex;
+    }
+    if (lfoColumn)
+        g.lfoToggle = lfoColumn->getSelectedIndex();
+    if (keytrackColumn)
+        g.keytrackToggle = keytrackColumn->getSelectedIndex();
+    return g;
+}
+} // namespace orvella::ui
