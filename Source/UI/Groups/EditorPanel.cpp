@@ -254,15 +254,26 @@ void EditorPanel::setTargetEnabled (bool enabled)
         return;
     flags.targetEnabled = enabled;
     updateMouseInterception();
-    const auto active = enabled && !flags.drumModeActive;
     for (auto* s : { amp.get(), filter.get(), pitch.get() })
         if (s)
             s->setInteractive (enabled);
+    updateModulatorActivity();
+    repaint();
+}
+
+void EditorPanel::updateModulatorActivity()
+{
+    // Key tracking and glide have nothing to act on for a switched-off group or a drum note.
+    const auto active = flags.targetEnabled && !flags.drumModeActive;
     if (keytrackPanel)
         keytrackPanel->setEnabledLook (active);
+    if (keytrackColumn)
+    {
+        keytrackColumn->setEnabled (active);
+        keytrackColumn->setInterceptsMouseClicks (active, active);
+    }
     if (portamento)
         portamento->setControlsEnabled (active);
-    repaint();
 }
 
 void EditorPanel::setDrumModeActive (bool drums)
@@ -278,11 +289,7 @@ void EditorPanel::setDrumModeActive (bool drums)
         }
     updatePageVisibility();
     updateMouseInterception();
-    const auto active = flags.targetEnabled && !drums;
-    if (keytrackPanel)
-        keytrackPanel->setEnabledLook (active);
-    if (portamento)
-        portamento->setControlsEnabled (active);
+    updateModulatorActivity();
 }
 
 void EditorPanel::showSoundPage()
@@ -453,8 +460,63 @@ void EditorPanel::showStoredFilter (int f)
     s.routes = storedRoutes[(size_t)f];
     s.toggleIndex = f;
     filter->setState (s);
+    setMixedValueFlags (mixedFlags);
     updateFilterTypeCaption();
     updateFilterControlsActivity();
+}
+
+void EditorPanel::setMixedValueFlags (const MixedValueFlags& flagsIn)
+{
+    mixedFlags = flagsIn;
+    const auto& m = mixedFlags;
+    using F = MixedValueFlags;
+    const auto depthFlags = [&m] (std::size_t first)
+    {
+        std::array<bool, 6> d{};
+        for (std::size_t i = 0; i < d.size(); ++i)
+            d[i] = m[first + i];
+        return d;
+    };
+    const auto envelopeFlags = [&m] (std::size_t envelope)
+    {
+        std::array<bool, envelopeControlCount> e{};
+        for (std::size_t i = 0; i < e.size(); ++i)
+            e[i] = m[F::envelopes + envelope * e.size() + i];
+        return e;
+    };
+    const auto setEnvelopeFlags = [] (EditorSection& section, const std::array<bool, envelopeControlCount>& e)
+    {
+        if (auto* envelope = section.getEnvelopePanel())
+            envelope->getEditor().setMixedValueFlags (e);
+    };
+    if (amp)
+    {
+        amp->setMixedValueFlags ({ m[F::volume], m[F::pan], m[F::ampEnvelopeDelay], false },
+                                 depthFlags (F::matrixDepths));
+        amp->setSustainMixed (m[F::sustainPedal]);
+        setEnvelopeFlags (*amp, envelopeFlags (0));
+    }
+    if (filter)
+    {
+        const auto f = (std::size_t)juce::jlimit (0, 1, shownFilter);
+        const auto first = F::filters + f * 5;
+        filter->setMixedValueFlags ({ m[first], m[first + 1], m[first + 2], m[first + 3] },
+                                    depthFlags (F::matrixDepths + 6 * (1 + f)));
+        setEnvelopeFlags (*filter, envelopeFlags (1 + f));
+    }
+    if (pitch)
+    {
+        pitch->setMixedValueFlags ({ m[F::coarseTune], m[F::fineTune], m[F::pitchEnvelopeDepth], m[F::pitchKeytrack] },
+                                   depthFlags (F::matrixDepths + 18));
+        setEnvelopeFlags (*pitch, envelopeFlags (3));
+    }
+    if (lfoSwitcher)
+    {
+        std::array<bool, 15> l{};
+        for (std::size_t i = 0; i < l.size(); ++i)
+            l[i] = m[F::lfos + i];
+        lfoSwitcher->setMixedValueFlags (l);
+    }
 }
 
 void EditorPanel::selectFilter (int f)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/GroupSoundSettings.h"
+#include "Model/MultiGroupEditing.h"
 #include "UI/Common/SFZPanel.h"
 #include "UI/FxRack/FxRackPanel.h"
 #include "UI/Groups/EditorPanelPages.h"
@@ -68,6 +69,8 @@ public:
     void setGroupSoundSettings (const GroupSoundSettings&);
     GroupSoundSettings getGroupSoundSettings();
     void setEnvelopeOverrideFlags (bool amp, bool filter);
+    /** Marks the controls whose values differ across the selection; the shown filter takes its own flags. */
+    void setMixedValueFlags (const MixedValueFlags&);
     void selectFilter (int filter);
     bool isShownFilterOpen() const noexcept { return filterOpen; }
 
@@ -76,6 +79,7 @@ public:
 
 private:
     void settingsChanged();
+    void updateModulatorActivity();
     void updateKeytrackAmounts();
     void updateFilterControlsActivity();
     void updateFilterTypeCaption();
@@ -86,6 +90,7 @@ private:
     bool loading = false;
     bool ampEnvelopeOverride = false, filterEnvelopeOverride = false;
     int shownFilter = 0;
+    MixedValueFlags mixedFlags;
     bool filterOpen = true;
     std::array<GroupSoundSettings::EditorFilter, 2> storedFilters;
     std::array<GroupSoundSettings::EditorEnvelope, 2> storedEnvelopes;

@@ -275,3 +275,29 @@ TEST_F (EditorPanelTest, KeytrackAmountSumsKeyRoutesClamped)
         EXPECT_FLOAT_EQ (panel->getKeytrackPanel()->getEditor (0).getTrackAmount(), 0.0f);
     }
 }
+
+TEST_F (EditorPanelTest, MixedFlagsMarkControlsAndFollowTheShownFilter)
+{
+    MixedValueFlags m;
+    m.values[MixedValueFlags::volume] = true;
+    m.values[MixedValueFlags::filters + 5] = true; // filter 2 cutoff
+    m.values[MixedValueFlags::fineTune] = true;
+    m.values[MixedValueFlags::lfos + 3] = true; // LFO 2 rate
+    panel->setMixedValueFlags (m);
+    const auto* amp = panel->getSection (EditorSectionKind::amp);
+    const auto* filter = panel->getSection (EditorSectionKind::filter);
+    const auto* pitch = panel->getSection (EditorSectionKind::pitch);
+    struct Case
+    {
+        const SFZKnob* knob;
+        bool mixed;
+    };
+    for (const auto& c : { Case{ amp->knob (0), true }, Case{ amp->knob (1), false }, Case{ filter->knob (0), false },
+                           Case{ pitch->knob (1), true }, Case{ pitch->knob (0), false } })
+        EXPECT_EQ (c.knob->isMixedValue(), c.mixed);
+
+    panel->selectFilter (1);
+    EXPECT_TRUE (filter->knob (0)->isMixedValue());
+    panel->selectFilter (0);
+    EXPECT_FALSE (filter->knob (0)->isMixedValue());
+}
