@@ -1,5 +1,6 @@
 #include "UI/Groups/EditorPanel.h"
 
+#include "UI/Groups/EditorPanelColours.h"
 #include "UI/SoundEditors/EditorSectionLayout.h"
 
 namespace orvella::ui
@@ -147,10 +148,113 @@ EditorPanel::EditorPanel (juce::Colour background, juce::Colour outline, juce::C
     for (int i = 0; i < 3; ++i)
         keytrackPanel->getEditor (i).onChange = [this] { settingsChanged(); };
 
+    updateSectionColours();
     updateKeytrackAmounts();
     updateFilterTypeCaption();
     updateFilterControlsActivity();
     updatePageVisibility();
+}
+
+void EditorPanel::updateSectionColours()
+{
+    const auto c = computeEditorPanelColours (flags.targetEnabled, flags.drumModeActive);
+    EditorSection* sections[] = { amp.get(), filter.get(), pitch.get() };
+    for (std::size_t i = 0; i < 3; ++i)
+        if (sections[i])
+        {
+            sections[i]->setColours (c.sections[i], c.text);
+            sections[i]->setInteractive (flags.targetEnabled);
+        }
+    if (lfoColumn)
+        lfoColumn->setAccentColour (c.text);
+    if (keytrackColumn)
+        keytrackColumn->setAccentColour (c.keytrackText);
+    for (int i = 0; i < 5; ++i)
+    {
+        if (lfoSwitcher)
+        {
+            lfoSwitcher->getLfoEditor (i).setTextColour (c.text);
+            lfoSwitcher->setLfoAccentColour (i, c.lfos[(std::size_t)i]);
+        }
+        if (lfoColumn)
+            lfoColumn->setButtonAccentColour (i, c.lfos[(std::size_t)i]);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        if (keytrackPanel)
+        {
+            keytrackPanel->getEditor (i).setTextColour (c.keytrackText);
+            keytrackPanel->setEditorAccentColour (i, c.keytracks[(std::size_t)i]);
+        }
+        if (keytrackColumn)
+            keytrackColumn->setButtonAccentColour (i, c.keytracks[(std::size_t)i]);
+    }
+    updateModulatorActivity();
+    secondaryTitleColour = c.caption;
+    repaint();
+}
+
+void EditorPanel::setGroupFxTitle (const juce::String& name)
+{
+    if (fxRack)
+        fxRack->setGroupName (name);
+}
+
+void EditorPanel::setFxSlotEffectType (int rack, int slot, int type)
+{
+    if (fxRack)
+        fxRack->setSlotEffectType (rack, slot, (fx::EffectType)type);
+}
+
+void EditorPanel::setFxSlotAmount (int rack, int slot, float amount)
+{
+    if (fxRack)
+        fxRack->setSlotAmount (rack, slot, amount);
+}
+
+void EditorPanel::setFxSlotEnabled (int rack, int slot, bool on)
+{
+    if (fxRack)
+        fxRack->setSlotEnabled (rack, slot, on);
+}
+
+void EditorPanel::setFxSlotParameters (int rack, int slot, const float* values)
+{
+    if (fxRack && values != nullptr)
+        fxRack->setSlotParameters (rack, slot, values);
+}
+
+void EditorPanel::selectRegionById (int regionIndex)
+{
+    if (!regionTable)
+        return;
+    const auto& rows = regionTable->getRows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].regionIndex == regionIndex)
+        {
+            regionTable->selectRow ((int)i);
+            regionTable->scrollToSelectedRow();
+            repaint();
+            return;
+        }
+}
+
+std::optional<RegionEditState> EditorPanel::getSelectedRegionState() const
+{
+    if (!regionTable)
+        return std::nullopt;
+    const auto focus = regionTable->getSelection().focus;
+    for (const auto& row : regionTable->getRows())
+        if (row.regionIndex == focus)
+            return row;
+    return std::nullopt;
+}
+
+void EditorPanel::removeRegionIdsFromSelection (const std::vector<int>& regionIds)
+{
+    if (regionTable)
+        regionTable->deselectRegions (regionIds);
+    repaint();
 }
 
 EditorPanel::~EditorPanel()
@@ -254,11 +358,7 @@ void EditorPanel::setTargetEnabled (bool enabled)
         return;
     flags.targetEnabled = enabled;
     updateMouseInterception();
-    for (auto* s : { amp.get(), filter.get(), pitch.get() })
-        if (s)
-            s->setInteractive (enabled);
-    updateModulatorActivity();
-    repaint();
+    updateSectionColours();
 }
 
 void EditorPanel::updateModulatorActivity()
@@ -289,7 +389,7 @@ void EditorPanel::setDrumModeActive (bool drums)
         }
     updatePageVisibility();
     updateMouseInterception();
-    updateModulatorActivity();
+    updateSectionColours();
 }
 
 void EditorPanel::showSoundPage()
@@ -598,6 +698,7 @@ void EditorPanel::setGroupSoundSettings (const GroupSoundSettings& g)
                                           false);
     if (keytrackPanel)
         keytrackPanel->setVisibleEditor (g.keytrackToggle);
+    updateSectionColours();
     updateFilterControlsActivity();
     updateKeytrackAmounts();
 }

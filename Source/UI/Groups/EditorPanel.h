@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvella::ui
 {
@@ -74,8 +75,19 @@ public:
     void selectFilter (int filter);
     bool isShownFilterOpen() const noexcept { return filterOpen; }
 
+    void setGroupFxTitle (const juce::String&);
+    void setFxSlotEffectType (int rack, int slot, int type);
+    void setFxSlotAmount (int rack, int slot, float amount);
+    void setFxSlotEnabled (int rack, int slot, bool on);
+    void setFxSlotParameters (int rack, int slot, const float* values);
+    void selectRegionById (int regionIndex);
+    std::optional<RegionEditState> getSelectedRegionState() const;
+    void removeRegionIdsFromSelection (const std::vector<int>& regionIds);
+
     void updatePageVisibility();
     void updateMouseInterception();
+    void updateSectionColours();
+    void lookAndFeelChanged() override { updateSectionColours(); }
 
 private:
     void settingsChanged();

@@ -301,3 +301,28 @@ TEST_F (EditorPanelTest, MixedFlagsMarkControlsAndFollowTheShownFilter)
     panel->selectFilter (0);
     EXPECT_FALSE (filter->knob (0)->isMixedValue());
 }
+
+TEST_F (EditorPanelTest, DrumModeDropsKeyRoutesAndRegionFocusIsForwarded)
+{
+    GroupSoundSettings g;
+    g.filter1Matrix.source[0] = 10; // Key
+    g.filter1Matrix.destination[0] = 1;
+    panel->setGroupSoundSettings (g);
+    panel->setDrumModeActive (true);
+    EXPECT_EQ (panel->getGroupSoundSettings().filter1Matrix.source[0], 1);
+
+    std::vector<RegionEditState> rows (3);
+    for (int i = 0; i < 3; ++i)
+        rows[(size_t)i].regionIndex = 10 + i;
+    panel->setRegionRows (rows);
+    std::vector<int> focused;
+    panel->onRegionFocused = [&focused] (const RegionEditState& s) { focused.push_back (s.regionIndex); };
+    panel->selectRegionById (99);
+    EXPECT_TRUE (focused.empty());
+    EXPECT_FALSE (panel->getSelectedRegionState().has_value());
+    panel->selectRegionById (11);
+    EXPECT_EQ (focused, std::vector<int> ({ 11 }));
+    ASSERT_TRUE (panel->getSelectedRegionState().has_value());
+    EXPECT_EQ (panel->getSelectedRegionState()->regionIndex, 11);
+    EXPECT_EQ (soundChanges, 0);
+}
