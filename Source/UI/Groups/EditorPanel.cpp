@@ -399,9 +399,7 @@ void EditorPanel::showSoundPage()
     flags.fxPage = 0;
     if (gearButton)
         gearButton->setToggleState (false, juce::dontSendNotification);
-    updatePageVisibility();
-    updateMouseInterception();
-    repaint();
+    applyPageChange();
 }
 
 void EditorPanel::showFxPage (int page)
@@ -417,9 +415,7 @@ void EditorPanel::showFxPage (int page)
         fxRack->applyRackStyle();
         fxRack->refreshSlots();
     }
-    updatePageVisibility();
-    updateMouseInterception();
-    repaint();
+    applyPageChange();
 }
 
 void EditorPanel::setPortamentoPageShown (bool shown)
@@ -432,9 +428,7 @@ void EditorPanel::setPortamentoPageShown (bool shown)
         if (gearButton)
             gearButton->setToggleState (false, juce::dontSendNotification);
     }
-    updatePageVisibility();
-    updateMouseInterception();
-    repaint();
+    applyPageChange();
 }
 
 void EditorPanel::setLibraryPageShown (bool shown)
@@ -442,6 +436,21 @@ void EditorPanel::setLibraryPageShown (bool shown)
     if (flags.libraryPageShown == shown)
         return;
     flags.libraryPageShown = shown;
+    applyPageChange();
+}
+
+void EditorPanel::grabPageKeyboardFocus()
+{
+    if (!isShowing() && !isOnDesktop())
+        return;
+    if (regionTable && regionTable->isShowing())
+        regionTable->grabKeyboardFocus();
+    else
+        grabKeyboardFocus();
+}
+
+void EditorPanel::applyPageChange()
+{
     updatePageVisibility();
     updateMouseInterception();
     repaint();

@@ -83,6 +83,7 @@ public:
     void selectRegionById (int regionIndex);
     std::optional<RegionEditState> getSelectedRegionState() const;
     void removeRegionIdsFromSelection (const std::vector<int>& regionIds);
+    void grabPageKeyboardFocus();
 
     void updatePageVisibility();
     void updateMouseInterception();
@@ -91,6 +92,7 @@ public:
 
 private:
     void settingsChanged();
+    void applyPageChange();
     void updateModulatorActivity();
     void updateKeytrackAmounts();
     void updateFilterControlsActivity();
