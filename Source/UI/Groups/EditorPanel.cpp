@@ -531,7 +531,7 @@ void EditorPanel::updateFilterControlsActivity()
     if (!filter)
         return;
     // A cutoff at the top of its range means no filtering: its controls are drawn inactive.
-    filterOpen = filter->getState().value0 >= 19999.0;
+    filterOpen = isFilterOpenAt (filter->getState().value0);
     filter->setDimmed (filterOpen);
 }
 
@@ -644,8 +644,6 @@ void EditorPanel::selectFilter (int f)
 
 void EditorPanel::setEnvelopeOverrideFlags (bool ampFlag, bool filterFlag)
 {
-    ampEnvelopeOverride = ampFlag;
-    filterEnvelopeOverride = filterFlag;
     if (amp)
         amp->setEnvelopeMismatch (ampFlag);
     if (filter)
@@ -725,7 +723,8 @@ GroupSoundSettings EditorPanel::getGroupSoundSettings()
         g.ampEnvelope = s.envelope;
         g.ampMatrix = s.routes;
     }
-    g.ampEnvelopeMixed = ampEnvelopeOverride;
+    if (auto* e = amp ? amp->getEnvelopePanel() : nullptr)
+        g.ampEnvelopeMixed = e->hasEnvelopeOverride();
     if (filter)
     {
         storeShownFilterState();
@@ -737,7 +736,8 @@ GroupSoundSettings EditorPanel::getGroupSoundSettings()
         g.filter2Matrix = storedRoutes[1];
         g.selectedFilter = shownFilter;
     }
-    g.filterEnvelopeMixed = filterEnvelopeOverride;
+    if (auto* e = filter ? filter->getEnvelopePanel() : nullptr)
+        g.filterEnvelopeMixed = e->hasEnvelopeOverride();
     if (pitch)
     {
         const auto s = pitch->getState();

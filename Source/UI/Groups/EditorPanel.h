@@ -102,7 +102,6 @@ private:
 
     EditorPanelFlags flags;
     bool loading = false;
-    bool ampEnvelopeOverride = false, filterEnvelopeOverride = false;
     int shownFilter = 0;
     MixedValueFlags mixedFlags;
     bool filterOpen = true;

@@ -56,6 +56,11 @@ bool editorPanelHits (const EditorPanelFlags& f, bool gearVisible, juce::Rectang
     return defaultHit;
 }
 
+bool isFilterOpenAt (double cutoff) noexcept
+{
+    return cutoff >= 19999.0;
+}
+
 int editorPanelRackOfFxPage (int fxPage) noexcept
 {
     return fxPage >= 1 && fxPage <= 3 ? fxPage - 1 : -1;

@@ -53,6 +53,9 @@ bool isEditorSoundPageShown (const EditorPanelFlags&) noexcept;
 bool editorPanelHits (const EditorPanelFlags&, bool gearVisible, juce::Rectangle<int> gearBounds,
                       juce::Point<int> point, bool defaultHit) noexcept;
 
+/** A cutoff at the top of its range filters nothing; the filter's controls are then drawn inactive. */
+bool isFilterOpenAt (double cutoff) noexcept;
+
 /** The rack the FX rack page shows for an FX page (Send 0, Group 1, Master 2); -1 for page 0. */
 int editorPanelRackOfFxPage (int fxPage) noexcept;
 

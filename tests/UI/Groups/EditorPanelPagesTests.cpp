@@ -94,6 +94,10 @@ TEST (EditorPanelPages, RackOfFxPageAndLayout)
     EXPECT_EQ (editorPanelRackOfFxPage (3), 2);
     EXPECT_EQ (editorPanelRackOfFxPage (4), -1);
 
+    for (const auto& [cutoff, open] : { std::pair{ 19999.0, true }, std::pair{ 19998.9, false },
+                                        std::pair{ 20000.0, true }, std::pair{ 20.0, false } })
+        EXPECT_EQ (isFilterOpenAt (cutoff), open) << cutoff;
+
     struct Case
     {
         int w, h, title;
