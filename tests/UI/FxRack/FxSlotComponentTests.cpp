@@ -229,6 +229,8 @@ TEST_F (FxSlotTest, PaintsEveryEffectAtEveryScale)
     slot.setHasOnOff (true);
     for (int type = 0; type < fx::numEffectTypes; ++type)
     {
+        // The chooser shows the type, as the rack page sets it before the values.
+        slot.setEffectType ((EffectType)type);
         slot.setParameters ((EffectType)type, fx::getDefaultEffectParameters ((EffectType)type).data());
         for (const float scale : { 0.5f, 1.0f, 2.0f })
         {
