@@ -49,8 +49,9 @@ public:
     /** Audio thread. */
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    /** Defined with the editor, above this layer. */
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
 
     const juce::String getName() const override { return "Orvella"; }
     bool acceptsMidi() const override { return true; }

@@ -98,7 +98,7 @@ TEST (OrvellaAudioProcessor, HasOneStereoOutputAndNoInput)
     EXPECT_EQ (processor.getBusCount (true), 0);
     ASSERT_EQ (processor.getBus (false, 0)->getName(), juce::String ("Output"));
     EXPECT_TRUE (processor.acceptsMidi());
-    EXPECT_FALSE (processor.hasEditor());
+    EXPECT_TRUE (processor.hasEditor());
     EXPECT_FLOAT_EQ (processor.getOutputLevelLeft(), -60.0f);
     EXPECT_FLOAT_EQ (processor.getOutputLevelRight(), -60.0f);
 }

@@ -29,7 +29,8 @@ void setSelectedIfChanged (SfzHeaderCommandButton& button, bool selected)
 }
 } // namespace
 
-MainView::MainView()
+MainView::MainView (DrumKeyboardFactory keyboardFactory)
+    : groupsPanel (std::move (keyboardFactory))
 {
     setOpaque (true);
     initialiseChildComponents();
@@ -43,6 +44,24 @@ MainView::~MainView()
 {
     removeMouseListener (&projectNameHeader);
 }
+
+void MainView::setFxPage (int page)
+{
+    fxPage = page;
+}
+
+void MainView::setMainPage (int page)
+{
+    mainPage = page;
+}
+
+void MainView::endLibraryImportPick()
+{
+    importPickActive = false;
+    importPickNote = -1;
+}
+
+void MainView::setLibrarySettings (const library_settings::LibrarySettings&) {}
 
 int MainView::scaled (int designLength) const noexcept
 {
@@ -116,6 +135,11 @@ void MainView::initialiseChildComponents()
 
 void MainView::initialiseCallbacks()
 {
+    initialiseGroupActionCallbacks();
+    initialiseSoundEditCallbacks();
+    initialiseRegionEditCallbacks();
+    initialiseLibraryAndMenuCallbacks();
+
     projectNameHeader.onNameChanged = [this] (const juce::String& name) { projectName = name; };
     fileButton.onClick = [this] { toggleFileMenu(); };
     settingsButton.onClick = [this] { toggleSettingsMenu(); };

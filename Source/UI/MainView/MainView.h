@@ -1,6 +1,19 @@
 #pragma once
 
+#include "FX/FxState.h"
+#include "Library/LibrarySettings.h"
 #include "Model/GroupRuntimeSettings.h"
+#include "Model/GroupSectionLists.h"
+#include "Model/GroupSettingsStore.h"
+#include "Model/InstrumentPlaybackMode.h"
+#include "Model/InstrumentStructure.h"
+#include "Model/MicrotuningScale.h"
+#include "Model/ModeDefaults.h"
+#include "Model/RegionEditState.h"
+#include "Model/SelectionModels.h"
+#include "Model/SettingsEnums.h"
+#include "Samples/SampleLoadingProfile.h"
+#include "Samples/SharedSamplePool.h"
 #include "UI/Common/EnvelopeParameterControl.h"
 #include "UI/Common/FileMenuDropdown.h"
 #include "UI/Common/OrvellaTitle.h"
@@ -11,12 +24,21 @@
 #include "UI/Common/SfzProjectNameHeader.h"
 #include "UI/Common/SfzToast.h"
 #include "UI/Common/TonewrightEditButton.h"
+#include "UI/Groups/DrumNoteKeyboard.h"
+#include "UI/Groups/EditorPanel.h"
 #include "UI/Groups/GroupSettingsPanel.h"
+#include "UI/Groups/GroupsPanel.h"
+#include "UI/LibraryBrowser/LibraryBrowserTable.h"
+#include "UI/Tuning/MicrotuningScaleEditor.h"
 #include "UI/MainView/MainViewLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace orvella::ui
 {
@@ -46,12 +68,83 @@ public:
         libraryTab = 2
     };
 
-    MainView();
+    /** The keyboard factory reaches the drum-note list; the editor layer owns the keyboard type. */
+    explicit MainView (DrumKeyboardFactory keyboardFactory = {});
     ~MainView() override;
 
-    // Outward callbacks.
+    // Outward callbacks, filled by the editor; an empty one is skipped.
+    std::function<void()> onLoadSfzRequested;
+    std::function<void()> onImportSf2Requested;
+    std::function<void()> onImportExsRequested;
+    std::function<void()> onImportKmpRequested;
+    std::function<void()> onImportDecentSamplerRequested;
+    std::function<void()> onImportKontaktRequested;
+    std::function<void()> onImportX7uRequested;
+    std::function<void()> onImportX8uRequested;
+    std::function<void()> onChooseLibraryPathRequested;
+    std::function<void()> onLibraryDownloadRequested;
+    std::function<void()> onLocateSamplesRequested;
+    std::function<void (const juce::File&)> onLoadInstrumentFileRequested;
+    std::function<void (const juce::File&)> onLearnProgramChangeRequested;
+    std::function<void (const library_settings::ProgramChangeAddress&)> onProgramChangeLearned;
+    std::function<void (const juce::File&)> onImportGroupsFromFileRequested;
+    std::function<void (const juce::File&, int note)> onImportDrumNotesFromFileRequested;
+    std::function<void (int note)> onCopyDrumNotesRequested;
+    std::function<void (int note)> onPasteDrumNotesRequested;
+    std::function<bool()> hasCopiedDrumNotes;
+    std::function<void()> onPreviousSfzRequested;
+    std::function<void()> onNextSfzRequested;
+    std::function<void()> onNewToneRequested;
+    std::function<void()> onNewDrumsRequested;
+    std::function<void()> onConvertModeRequested;
+    std::function<void()> onSaveRequested;
+    std::function<void()> onSaveAsRequested;
+    std::function<void()> onExportRequested;
+    std::function<void()> onExportAsRequested;
+    std::function<void()> onEditInExternalEditorRequested;
+    std::function<void()> onRefreshSfzPathRequested;
+    std::function<void()> onUserManualRequested;
+    std::function<void()> onAboutRequested;
+    std::function<void (const juce::String& groupName, bool enabled)> onGroupEnabledChanged;
     std::function<void (double volumeDb, double pan)> onOutputTrimChanged;
     std::function<void (const GroupRuntimeSettings&)> onGlobalSettingsChanged;
+    std::function<void (const MicrotuningScale&)> onMicrotuningScaleChanged;
+    std::function<void (const juce::String& groupKey, const GroupRuntimeSettings&)> onGroupRuntimeSettingsChanged;
+    std::function<void (int note, const GroupRuntimeSettings&)> onDrumNoteRuntimeSettingsChanged;
+    std::function<void (const RegionEditState&)> onRegionEdited;
+    std::function<void (const std::vector<RegionEditState>&)> onRegionsEdited;
+    std::function<void (const InstrumentStructure&, const std::vector<RegionEditState>&)> onRemoveRegionsRequested;
+    std::function<void (const InstrumentStructure&, const std::vector<RegionEditState>&)>
+        onRemoveAndDeleteRegionsRequested;
+    std::function<void (const RegionEditState&)> onRegionPreviewStart;
+    std::function<void()> onRegionPreviewStop;
+    std::function<void (int note, int velocity)> onKeyboardNoteOn;
+    std::function<void (int note)> onKeyboardNoteOff;
+    std::function<void (int percent)> onInterfaceSizeChanged;
+    std::function<void (engine::SampleLoadingMode)> onSampleLoadingModeChanged;
+    std::function<void (engine::LibraryPreloadMode)> onLibraryPreloadModeChanged;
+    std::function<void (bool enabled)> onSampleCacheChanged;
+    std::function<void (engine::SampleInterpolationMode)> onSampleInterpolationChanged;
+    std::function<void (const juce::String& groupKey, fx::RackType, int slot, fx::EffectType)> onFxSlotTypeChanged;
+    std::function<void (const juce::String& groupKey, fx::RackType, int slot, float amount)> onFxSlotAmountChanged;
+    std::function<void (const juce::String& groupKey, fx::RackType, int slot, bool enabled)> onFxSlotEnabledChanged;
+    std::function<void (const juce::String& groupKey, fx::RackType, int slot, const fx::EffectParameterValues&)>
+        onFxSlotParametersChanged;
+    std::function<std::optional<InstrumentStructure> (const juce::String& sourceGroup, const juce::String& newGroup)>
+        onDuplicateGroupRegions;
+    std::function<std::optional<sfz::SfzGroupClipboardSnapshot> (const juce::String& group)> onCopyGroup;
+    std::function<std::optional<InstrumentStructure> (const sfz::SfzGroupClipboardSnapshot&,
+                                                      const juce::String& targetGroup, const juce::String& newName,
+                                                      bool replace)>
+        onPasteGroup;
+    std::function<std::optional<InstrumentStructure> (const juce::StringArray& groups, const juce::String& targetName,
+                                                      bool toRoundRobin)>
+        onMergeGroups;
+    std::function<std::optional<InstrumentStructure> (const juce::StringArray& groups)> onRemoveGroups;
+    std::function<bool (const juce::String& oldName, const juce::String& newName)> onRenameGroup;
+    std::function<std::optional<InstrumentStructure> (const InstrumentStructure&)> onRoundRobinStructureChanged;
+    std::function<std::optional<InstrumentStructure> (const std::vector<DrumLayerGroupOrder>&)> onDrumLayerOrderChanged;
+    std::function<std::optional<InstrumentStructure> (const std::vector<int>& groupOrder)> onToneGroupOrderChanged;
 
     float getUiScale() const noexcept { return mainViewScale (getWidth()); }
     int scaled (int designLength) const noexcept;
@@ -109,6 +202,49 @@ public:
     void updateExternalEditorButton();
     void updateLibraryHeaderControls();
 
+    //==== Selection, structure, publishing [mvstate: MainViewSelection.cpp, MainViewStructure.cpp,
+    // MainViewPublishing.cpp]
+    void setInstrumentStructure (const InstrumentStructure&);
+    /** Rebuilds from the structure the engine holds now, keeping the interface state. */
+    void refreshInstrumentStructure (const InstrumentStructure&);
+    void resetInstrumentState();
+    const InstrumentStructure& getInstrumentStructure() const noexcept { return instrumentStructure; }
+    void setPlaybackMode (InstrumentPlaybackMode);
+    InstrumentPlaybackMode getPlaybackMode() const noexcept { return playbackMode; }
+    void setGroupRuntimeSettings (const juce::String& runtimeKey, const GroupRuntimeSettings&);
+    void setDrumNoteRuntimeSettings (int note, const GroupRuntimeSettings&);
+    void setInstrumentFxState (const fx::FxState&);
+    void selectDrumNote (int note);
+    void selectDrumNotes (int focusNote, const std::vector<int>& notes);
+    /** A played MIDI note selects what the Settings menu's MIDI selection options allow. */
+    void selectFromMidiNote (int note);
+    void publishAllGroupRuntimeSettings();
+    void publishSelectedGroupRuntimeSettings();
+    int getCurrentGroupId() const noexcept { return currentGroupId; }
+    const std::vector<int>& getSelectedGroupIds() const noexcept { return selectedGroupIds; }
+    int getCurrentNote() const noexcept { return currentNote; }
+    const std::vector<int>& getSelectedNotes() const noexcept { return selectedNotes; }
+    //==== end mvstate (public)
+
+    //==== Group actions and group clipboards [mvgroups: MainViewGroupActions.cpp, MainViewGroupClipboard.cpp]
+    //==== end mvgroups (public)
+
+    //==== Drum notes, round robin, sound, effect and tuning edits [mvsound: MainViewDrumNotes.cpp,
+    // MainViewSoundEdits.cpp, MainViewFxEdits.cpp]
+    //==== end mvsound (public)
+
+    //==== Mode defaults and region edits [mvregions: MainViewModeDefaults.cpp, MainViewRegionEdits.cpp]
+    //==== end mvregions (public)
+
+    //==== Pages, keys, overlays, menus, header, library [mvcore: MainView.cpp, MainViewKeys.cpp,
+    // MainViewLibrary.cpp]
+    void setFxPage (int page);
+    int getFxPage() const noexcept { return fxPage; }
+    void setMainPage (int page);
+    void endLibraryImportPick();
+    void setLibrarySettings (const library_settings::LibrarySettings&);
+    //==== end mvcore (public)
+
     void resized() override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
@@ -145,6 +281,45 @@ private:
         bool previous;
     };
 
+    //==== mvstate (private)
+    void handleGroupSelectionChanged (int focusedGroupKey, bool focusedEnabled, const std::vector<int>& selectedKeys);
+    void showSelectionSettings();
+    void updateSelectionTitles();
+    void updateMixedValueFlags();
+    void updateRoundRobinControls();
+    void refreshRegionTable();
+    void refreshLayerSelection();
+    void showGroupRack();
+    void updateGroupFxButtonText();
+    void updateDrumKeyboardNotes();
+    void updateSendKnobs();
+    juce::StringArray runtimeKeysForGroup (int groupId) const;
+    void publishGroupEnabledState (int groupId);
+    void publishAllGroupFxStates();
+    void publishCurrentGroupFxState();
+    void publishGroupFxState (int groupId);
+    void publishInstrumentFxStates();
+    fx::FxState& currentFxState();
+    std::vector<RegionEditState> getSelectionRegions() const;
+    //==== end mvstate (private)
+
+    //==== mvgroups (private)
+    void initialiseGroupActionCallbacks();
+    //==== end mvgroups (private)
+
+    //==== mvsound (private)
+    void initialiseSoundEditCallbacks();
+    //==== end mvsound (private)
+
+    //==== mvregions (private)
+    void initialiseRegionEditCallbacks();
+    void applyModeDefaults (bool publish);
+    //==== end mvregions (private)
+
+    //==== mvcore (private)
+    void initialiseLibraryAndMenuCallbacks();
+    //==== end mvcore (private)
+
     void initialiseChildComponents();
     void initialiseCallbacks();
     void initialiseGlobalControls();
@@ -172,15 +347,72 @@ private:
     TonewrightEditButton externalEditorButton;
     juce::ImageComponent logoImage, wideLogoImage;
     GroupSettingsPanel groupSettingsPanel;
+    GroupsPanel groupsPanel;
     GroupsInteractionOverlay groupsInteractionOverlay;
+    EditorPanel editorPanel{ juce::Colour (0xff151515), juce::Colour (0xff050505), juce::Colour (0xcc464646) };
+    MicrotuningScaleEditor microtuningEditor;
+    LibraryBrowserTable libraryBrowser;
     SfzToast toast;
 
-    juce::String projectName;
+    // Per-group (by group id) and per-drum-note interface state.
+    PanelStateMap groupPanelStates;
+    SoundSettingsMap groupSoundSettings;
+    FxStateMap groupFxStates;
+    EnvelopeOverrideMap groupAmpEnvelopeOverrides;
+    EnvelopeOverrideMap groupFilterEnvelopeOverrides;
+    PanelStateMap notePanelStates;
+    SoundSettingsMap noteSoundSettings;
+    FxStateMap noteFxStates;
+    EnvelopeOverrideMap noteAmpEnvelopeOverrides;
+    EnvelopeOverrideMap noteFilterEnvelopeOverrides;
+    std::unordered_map<int, ModeDefaults::SendLevels> noteSendLevels;
+
+    GroupPanelState defaultPanelState;
+    GroupSoundSettings defaultSoundSettings;
+    bool defaultAmpEnvelopeOverride = false;
+    bool defaultFilterEnvelopeOverride = false;
+    bool defaultsFromFile = false;
+
+    int currentGroupId = 0;
+    std::vector<int> selectedGroupIds;
+    bool updatingSettingsPanel = false;
+    bool updatingEditorPanel = false;
     bool applyingState = false;
+    InstrumentPlaybackMode playbackMode = InstrumentPlaybackMode::Tone;
+    bool drumMode = false;
+    int currentNote = 60;
+    std::vector<int> selectedNotes{ 60 };
+    NoteSelection noteSelection;
+    int currentLayer = -1;
+    std::vector<int> selectedLayers;
+    RegionSelectionModel regionSelection;
+    int selectedRegionIndex = -1;
+    bool regionPreviewActive = false;
+    int fxPage = 0; // 0 none, 1 Send, 2 Group or Note, 3 Master
+    int mainPage = 0;
+    fx::FxState instrumentFxState = []
+    {
+        fx::FxState state;
+        state.reset();
+        return state;
+    }();
+    juce::String projectName;
+    InstrumentStructure instrumentStructure;
+    std::unordered_map<int, juce::StringArray> groupRuntimeKeys;
+    std::unordered_map<int, juce::StringArray> groupMemberNames; // by the list's group key
     int currentTab = editorTab;
-    int fxPage = 0;
-    bool importPickActive = false;
     bool midiSelectsNotes = true, midiSelectsRegions = true, midiSelectsLayers = true;
+    bool suppressRegionAutoSelect = false;
+    bool importPickActive = false;
+    int importPickNote = -1;
+
+    //==== extra state: each helper adds its members below its own marker
+    //==== mvstate state
+    //==== mvgroups state
+    //==== mvsound state
+    //==== mvregions state
+    //==== mvcore state
+    //==== end extra state
 
     FileMenuDropdown fileMenu;
     juce::String currentSfzPath;

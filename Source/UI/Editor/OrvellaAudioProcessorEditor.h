@@ -1,0 +1,128 @@
+#pragma once
+
+#include "Library/LibraryDownloadInstaller.h"
+#include "Model/InstrumentPlaybackMode.h"
+#include "Plugin/OrvellaAudioProcessor.h"
+#include "UI/Common/SFZLookAndFeel.h"
+#include "UI/Editor/SfzConfirmDialog.h"
+#include "UI/MainView/MainView.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace orvella::ui
+{
+/** A prepared SFZ open that waits for the audio thread to switch it in. */
+struct PendingSfzActivation
+{
+    juce::String sfzPath;
+    InstrumentPlaybackMode mode = InstrumentPlaybackMode::Tone;
+    juce::String warnings;
+};
+
+/** The editor window's one content: the main view, the overlay dialogs, the file choosers and the one
+    background open or import job. It follows the processor with a 33 ms poll and fills every callback of the
+    main view. Message thread only, except the job thread, which reports back through posted messages. */
+class OrvellaAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public juce::FileDragAndDropTarget,
+                                    private juce::Timer
+{
+public:
+    explicit OrvellaAudioProcessorEditor (OrvellaAudioProcessor&);
+    ~OrvellaAudioProcessorEditor() override;
+
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    MainView& getMainView() noexcept { return *mainView; }
+    SfzConfirmDialog& getConfirmDialog() noexcept { return *confirmDialog; }
+
+    //==== Component, poll, preferences, wiring [edcore: OrvellaAudioProcessorEditor.cpp, EditorPoll.cpp,
+    // EditorPreferences.cpp, EditorWiring.cpp]
+    void setInterfaceSizePercent (int percent);
+    static int defaultInterfaceSizePercent();
+    //==== end edcore (public)
+
+    //==== Open, import, jobs, picker, drag and drop [edfiles: EditorOpenCommands.cpp, EditorJobs.cpp,
+    // EditorImportCommands.cpp]
+    void loadInstrumentFile (const juce::File&);
+    bool isJobRunning() const noexcept { return jobRunning.load(); }
+    //==== end edfiles (public)
+
+    //==== New instrument, refresh, save and export [edsave: EditorSaveCommands.cpp, EditorNewInstrument.cpp]
+    void refreshInstrumentView();
+    //==== end edsave (public)
+
+    //==== Remaining commands [edcmds: EditorCommands.cpp, EditorLibraryCommands.cpp, EditorStartup.cpp]
+    //==== end edcmds (public)
+
+private:
+    void timerCallback() override;
+
+    //==== edcore (private)
+    void wireMainViewCallbacks();
+    //==== end edcore (private)
+
+    //==== edfiles (private)
+    //==== end edfiles (private)
+
+    //==== edsave (private)
+    //==== end edsave (private)
+
+    //==== edcmds (private)
+    //==== end edcmds (private)
+
+    OrvellaAudioProcessor& audioProcessor;
+    bool externalCopyRunning = false;
+    bool missingSampleCheckPending = true;
+    bool wasShowing = false;
+    std::unique_ptr<MainView> mainView;
+    std::unique_ptr<SfzConfirmDialog> confirmDialog;
+    std::unique_ptr<juce::Component> sf2PresetDialog; // the picker's own type replaces this
+    std::unique_ptr<juce::FileChooser> loadChooser, saveChooser, libraryPathChooser, locateSamplesChooser;
+    std::thread jobThread;
+    std::thread versionCheckThread;
+    std::atomic<bool> jobRunning{ false };
+    std::atomic<bool> versionCheckStarted{ false };
+    std::atomic<double> jobProgress{ 0.0 };
+    juce::String currentSfzPath;
+    std::optional<PendingSfzActivation> pendingActivation;
+    SFZLookAndFeel lookAndFeel;
+    int midiActivityHold = 0;
+    bool standaloneAudioRestored = false;
+    bool versionCheckDone = false;
+    bool libraryDownloadInProgress = false;
+    std::unique_ptr<kelvane::library_download::LibraryDownloadInstaller> libraryDownloadInstaller;
+    int startupSequenceState = 0; // the start-up offer sequence's own enum replaces this
+    bool currentSfzIsForeign = false;
+    bool applyingInterfaceSize = false;
+    bool runningInVeldraHost = false;
+    bool resizeTrackingEnabled = false;
+    bool interfaceSizeSavePending = false;
+    std::uint32_t lastResizeTime = 0;
+    std::uint32_t lastLibrarySettingsPoll = 0;
+    std::int64_t lastInstrumentRevision = 0;
+    juce::WeakReference<juce::Component> topLevelWindow;
+    juce::String pendingUpdateTitle, pendingUpdateMessage;
+
+    //==== extra state: each helper adds its members below its own marker
+    //==== edcore state
+    //==== edfiles state
+    //==== edsave state
+    //==== edcmds state
+    //==== end extra state
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (OrvellaAudioProcessorEditor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvellaAudioProcessorEditor)
+};
+} // namespace orvella::ui

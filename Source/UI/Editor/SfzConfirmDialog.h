@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace orvella::ui
+{
+/** The editor's one overlay dialog: a message, a confirmation, a three-way choice or a cancellable wait. While
+    shown it darkens the editor and takes every click and the keyboard focus, without a modal loop. Showing
+    anything replaces what it showed; a button's callback is taken out before the dialog closes and called after,
+    so a callback may show the dialog again. */
+class SfzConfirmDialog : public juce::Component
+{
+public:
+    class DialogButton : public juce::Button
+    {
+    public:
+        explicit DialogButton (const juce::String& text);
+        bool emphasised = false;
+
+    protected:
+        void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    };
+
+    SfzConfirmDialog();
+    ~SfzConfirmDialog() override;
+
+    void showMessage (juce::String title, juce::String message, juce::String buttonText);
+    void showConfirm (juce::String title, juce::String message, juce::String confirmText, juce::String cancelText,
+                      std::function<void()> onConfirm);
+    void showDestructiveConfirm (juce::String title, juce::String message, juce::String confirmText,
+                                 juce::String cancelText, std::function<void()> onConfirm);
+    void showWideConfirm (juce::String title, juce::String message, juce::String confirmText, juce::String cancelText,
+                          std::function<void()> onConfirm);
+    void showChoice (juce::String title, juce::String message, juce::String primaryText, juce::String secondaryText,
+                     juce::String cancelText, std::function<void()> onPrimary, std::function<void()> onSecondary);
+    void showCancellable (juce::String title, juce::String message, juce::String cancelText,
+                          std::function<void()> onCancel);
+    void setProgress (int percent);
+    void close();
+
+    void confirm();
+    void chooseSecondary();
+    void cancel();
+
+    const juce::String& getTitle() const noexcept { return title; }
+    const juce::String& getMessage() const noexcept { return message; }
+    DialogButton& getOkButton() noexcept { return okButton; }
+    DialogButton& getSecondaryButton() noexcept { return secondaryButton; }
+    DialogButton& getCancelButton() noexcept { return cancelButton; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    juce::String title, message;
+    std::function<void()> onConfirm, onSecondary, onCancel;
+    DialogButton okButton{ "OK" }, secondaryButton{ "Secondary" }, cancelButton{ "Cancel" };
+    juce::Rectangle<int> panelBounds;
+    bool wideLayout = false, destructiveStyle = false, progressStyle = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SfzConfirmDialog)
+};
+} // namespace orvella::ui
