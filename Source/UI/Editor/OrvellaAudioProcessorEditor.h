@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -54,13 +55,60 @@ public:
     //==== end edcore (public)
 
     //==== Open, import, jobs, picker, drag and drop [edfiles: EditorOpenCommands.cpp, EditorJobs.cpp,
-    // EditorImportCommands.cpp]
+    // EditorImportCommands.cpp, EditorFileChooser.cpp]
+    enum class ImportFormat
+    {
+        sf2 = 0,
+        exs,
+        kmp,
+        decentSampler,
+        kontakt,
+        x7u,
+        x8u
+    };
+
+    /** Which editor chooser a command replaces: load and import, save and export, library path, samples. */
+    enum class ChooserFamily
+    {
+        load,
+        save,
+        libraryPath,
+        locateSamples
+    };
+
+    struct FileChooserRequest
+    {
+        juce::String title;
+        juce::File initialLocation;
+        juce::String patterns; // both cases of each extension
+        bool saving = false;
+        bool directories = false;
+        bool multiple = false;
+    };
+
+    /** Called with the chosen files, empty when the user cancelled. */
+    using ChooserResult = std::function<void (const juce::Array<juce::File>&)>;
+    using FileChooserLauncher = std::function<void (ChooserFamily, const FileChooserRequest&, ChooserResult)>;
+
+    /** Tests replace the system chooser; an empty launcher restores it. */
+    void setFileChooserLauncher (FileChooserLauncher);
+    void launchFileChooser (ChooserFamily, const FileChooserRequest&, ChooserResult);
+
+    void openSfzFile();
+    void openImportFile (ImportFormat);
     void loadInstrumentFile (const juce::File&);
+    void locateMissingSamples();
     bool isJobRunning() const noexcept { return jobRunning.load(); }
     //==== end edfiles (public)
 
     //==== New instrument, refresh, save and export [edsave: EditorSaveCommands.cpp, EditorNewInstrument.cpp]
     void refreshInstrumentView();
+    void newToneInstrument();
+    void newDrumsInstrument();
+    void saveSfzFile();
+    void saveSfzFileAs();
+    void exportSfzFile();
+    void exportSfzFileAs();
     //==== end edsave (public)
 
     //==== Remaining commands [edcmds: EditorCommands.cpp, EditorLibraryCommands.cpp, EditorStartup.cpp]
@@ -74,6 +122,7 @@ private:
     //==== end edcore (private)
 
     //==== edfiles (private)
+    FileChooserLauncher fileChooserLauncher;
     //==== end edfiles (private)
 
     //==== edsave (private)

@@ -135,6 +135,7 @@ void MainView::initialiseChildComponents()
 
 void MainView::initialiseCallbacks()
 {
+    initialiseSelectionCallbacks();
     initialiseGroupActionCallbacks();
     initialiseSoundEditCallbacks();
     initialiseRegionEditCallbacks();

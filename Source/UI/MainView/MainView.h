@@ -282,6 +282,7 @@ private:
     };
 
     //==== mvstate (private)
+    void initialiseSelectionCallbacks();
     void handleGroupSelectionChanged (int focusedGroupKey, bool focusedEnabled, const std::vector<int>& selectedKeys);
     void showSelectionSettings();
     void updateSelectionTitles();

@@ -4,6 +4,7 @@ namespace orvella::ui
 {
 // Group, note and region selection and the per-selection effect state.
 
+void MainView::initialiseSelectionCallbacks() {}
 void MainView::selectDrumNote (int) {}
 void MainView::selectDrumNotes (int, const std::vector<int>&) {}
 void MainView::selectFromMidiNote (int) {}

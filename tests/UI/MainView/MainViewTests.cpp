@@ -1,6 +1,7 @@
 #include "Model/GroupSettingsStore.h"
 #include "UI/MainView/MainView.h"
 #include "../UiTestKit.h"
+#include "RecordingMainViewCallbacks.h"
 
 #include <gtest/gtest.h>
 
@@ -197,4 +198,13 @@ TEST_F (MainViewTest, HeaderAndStatusSetters)
     view.setCurrentSfzPath ("/tmp/orvella-main-view/Piano.sfz");
     EXPECT_TRUE (view.getExternalEditorButton().isEnabled());
     EXPECT_TRUE (view.getFileMenu().saveEnabled);
+}
+
+TEST (MainViewRecording, InstallsEveryCallback)
+{
+    orvella::ui::MainView view;
+    orvella::ui::testing::RecordingMainViewCallbacks recorder;
+    recorder.install (view);
+    view.onSaveRequested();
+    EXPECT_EQ (recorder.calls, std::vector<juce::String>{ "onSaveRequested" });
 }
