@@ -12,6 +12,13 @@ void OrvellaAudioProcessorEditor::loadInstrumentFile (const juce::File&) {}
 
 void OrvellaAudioProcessorEditor::locateMissingSamples() {}
 
+void OrvellaAudioProcessorEditor::handleSfzLoadFinished (const juce::String&, InstrumentPlaybackMode, bool,
+                                                         const juce::String&, const juce::String&)
+{
+}
+
+void OrvellaAudioProcessorEditor::promptForMissingSamples (const juce::String&, InstrumentPlaybackMode) {}
+
 bool OrvellaAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray&)
 {
     return false;

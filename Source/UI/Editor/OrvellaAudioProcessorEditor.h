@@ -98,6 +98,10 @@ public:
     void openImportFile (ImportFormat);
     void loadInstrumentFile (const juce::File&);
     void locateMissingSamples();
+    /** Where every SFZ open ends, prepared (switched in by the audio thread) or not. */
+    void handleSfzLoadFinished (const juce::String& sfzPath, InstrumentPlaybackMode mode, bool prepared,
+                                const juce::String& error, const juce::String& warnings);
+    void promptForMissingSamples (const juce::String& sfzPath, InstrumentPlaybackMode mode);
     bool isJobRunning() const noexcept { return jobRunning.load(); }
     //==== end edfiles (public)
 

@@ -61,7 +61,12 @@ void MainView::endLibraryImportPick()
     importPickNote = -1;
 }
 
-void MainView::setLibrarySettings (const library_settings::LibrarySettings&) {}
+void MainView::setLibrarySettings (const library_settings::LibrarySettings& settings)
+{
+    librarySettings = settings;
+}
+
+void MainView::handleProgramChange (const library_settings::ProgramChangeAddress&) {}
 
 int MainView::scaled (int designLength) const noexcept
 {

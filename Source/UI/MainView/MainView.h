@@ -111,8 +111,9 @@ public:
     std::function<void (const MicrotuningScale&)> onMicrotuningScaleChanged;
     std::function<void (const juce::String& groupKey, const GroupRuntimeSettings&)> onGroupRuntimeSettingsChanged;
     std::function<void (int note, const GroupRuntimeSettings&)> onDrumNoteRuntimeSettingsChanged;
-    std::function<void (const RegionEditState&)> onRegionEdited;
-    std::function<void (const std::vector<RegionEditState>&)> onRegionsEdited;
+    /** False when the engine refused the edit; the view then takes back the engine's structure. */
+    std::function<bool (const RegionEditState&)> onRegionEdited;
+    std::function<bool (const std::vector<RegionEditState>&)> onRegionsEdited;
     std::function<void (const InstrumentStructure&, const std::vector<RegionEditState>&)> onRemoveRegionsRequested;
     std::function<void (const InstrumentStructure&, const std::vector<RegionEditState>&)>
         onRemoveAndDeleteRegionsRequested;
@@ -216,8 +217,11 @@ public:
     void setInstrumentFxState (const fx::FxState&);
     void selectDrumNote (int note);
     void selectDrumNotes (int focusNote, const std::vector<int>& notes);
-    /** A played MIDI note selects what the Settings menu's MIDI selection options allow. */
-    void selectFromMidiNote (int note);
+    /** A played MIDI note selects what the Settings menu's MIDI selection options allow; while hidden (apply
+        false) only the held-note bookkeeping changes. */
+    void selectFromMidiNote (int note, bool isNoteOn, bool apply, juce::ModifierKeys modifiers);
+    /** Regions that played notes started, as the engine reported them. */
+    void selectFromPlayedNotes (const std::vector<int>& regionIndices);
     void publishAllGroupRuntimeSettings();
     void publishSelectedGroupRuntimeSettings();
     int getCurrentGroupId() const noexcept { return currentGroupId; }
@@ -243,6 +247,8 @@ public:
     void setMainPage (int page);
     void endLibraryImportPick();
     void setLibrarySettings (const library_settings::LibrarySettings&);
+    const library_settings::LibrarySettings& getLibrarySettings() const noexcept { return librarySettings; }
+    void handleProgramChange (const library_settings::ProgramChangeAddress&);
     //==== end mvcore (public)
 
     void resized() override;
@@ -413,6 +419,7 @@ private:
     //==== mvsound state
     //==== mvregions state
     //==== mvcore state
+    library_settings::LibrarySettings librarySettings;
     //==== end extra state
 
     FileMenuDropdown fileMenu;

@@ -7,7 +7,8 @@ namespace orvella::ui
 void MainView::initialiseSelectionCallbacks() {}
 void MainView::selectDrumNote (int) {}
 void MainView::selectDrumNotes (int, const std::vector<int>&) {}
-void MainView::selectFromMidiNote (int) {}
+void MainView::selectFromMidiNote (int, bool, bool, juce::ModifierKeys) {}
+void MainView::selectFromPlayedNotes (const std::vector<int>&) {}
 void MainView::handleGroupSelectionChanged (int, bool, const std::vector<int>&) {}
 void MainView::showSelectionSettings() {}
 void MainView::updateSelectionTitles() {}

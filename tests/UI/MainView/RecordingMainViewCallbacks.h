@@ -17,6 +17,7 @@ struct RecordingMainViewCallbacks
     std::optional<sfz::SfzGroupClipboardSnapshot> copiedGroup;
     bool renameResult = true;
     bool copiedDrumNotes = false;
+    bool regionEditResult = true;
 
     void log (juce::String name, const juce::StringArray& args = {})
     {
@@ -102,9 +103,15 @@ struct RecordingMainViewCallbacks
         view.onDrumNoteRuntimeSettingsChanged = [this] (int note, const GroupRuntimeSettings&)
         { log ("onDrumNoteRuntimeSettingsChanged", { juce::String (note) }); };
         view.onRegionEdited = [this] (const RegionEditState& region)
-        { log ("onRegionEdited", { juce::String (region.regionIndex) }); };
+        {
+            log ("onRegionEdited", { juce::String (region.regionIndex) });
+            return regionEditResult;
+        };
         view.onRegionsEdited = [this] (const std::vector<RegionEditState>& regions)
-        { log ("onRegionsEdited", { juce::String (static_cast<int> (regions.size())) }); };
+        {
+            log ("onRegionsEdited", { juce::String (static_cast<int> (regions.size())) });
+            return regionEditResult;
+        };
         view.onRemoveRegionsRequested = [this] (const InstrumentStructure&, const std::vector<RegionEditState>& regions)
         { log ("onRemoveRegionsRequested", { juce::String (static_cast<int> (regions.size())) }); };
         view.onRemoveAndDeleteRegionsRequested =

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "UI/Editor/OrvellaAudioProcessorEditor.h"
+
+#include "../../Plugin/PluginTestFolder.h"
+#include "../UiTestKit.h"
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace orvella::ui::testing
+{
+/** A processor with its editor in a temporary settings folder. Choosers are answered from `chooserAnswers`
+    (front first; an empty answer is a cancel) and recorded in `chooserRequests`; audio runs only through
+    renderBlocks, so a test decides whether the audio thread "runs". */
+struct EditorTestRig
+{
+    using Editor = OrvellaAudioProcessorEditor;
+
+    explicit EditorTestRig (double rate = 48000.0, int block = 256)
+        : blockSize (block)
+    {
+        processor.setNonRealtime (true);
+        processor.setRateAndBufferSizeDetails (rate, block);
+        processor.prepareToPlay (rate, block);
+        editor.reset (static_cast<Editor*> (processor.createEditor()));
+        editor->setFileChooserLauncher (
+            [this] (Editor::ChooserFamily family, const Editor::FileChooserRequest& request,
+                    Editor::ChooserResult result)
+            {
+                chooserRequests.push_back ({ family, request });
+                juce::Array<juce::File> answer;
+                if (!chooserAnswers.empty())
+                {
+                    answer = chooserAnswers.front();
+                    chooserAnswers.pop_front();
+                }
+                result (answer);
+            });
+    }
+
+    ~EditorTestRig()
+    {
+        editor.reset();
+        processor.releaseResources();
+    }
+
+    /** Renders silence-in blocks, as the audio thread would, with MIDI at the first sample. */
+    void renderBlocks (int blocks, const juce::MidiBuffer& midi = {})
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            buffer.clear();
+            juce::MidiBuffer events (i == 0 ? midi : juce::MidiBuffer{});
+            processor.processBlock (buffer, events);
+        }
+    }
+
+    /** Runs the message loop until done() or the time-out, rendering a block each turn when asked. */
+    bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000, bool withAudio = true)
+    {
+        return uitest::pumpUntil (
+            [&]
+            {
+                if (withAudio)
+                    renderBlocks (1);
+                return done();
+            },
+            timeoutMs);
+    }
+
+    juce::File writeText (const juce::String& relativePath, const juce::String& text) const
+    {
+        return folder.writeText (relativePath, text);
+    }
+
+    struct ChooserCall
+    {
+        Editor::ChooserFamily family;
+        Editor::FileChooserRequest request;
+    };
+
+    test::PluginTestFolder folder; // first: the settings file lives here for the editor's whole life
+    OrvellaAudioProcessor processor;
+    std::unique_ptr<Editor> editor;
+    std::deque<juce::Array<juce::File>> chooserAnswers;
+    std::vector<ChooserCall> chooserRequests;
+    int blockSize;
+};
+} // namespace orvella::ui::testing
