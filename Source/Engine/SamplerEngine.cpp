@@ -106,20 +106,23 @@ bool anyListed (const juce::StringArray& keys, const juce::StringArray& list)
     return false;
 }
 
-bool scanForModeComment (juce::InputStream& stream)
+std::optional<InstrumentPlaybackMode> scanForModeComment (juce::InputStream& stream)
 {
     for (int lineCount = 0; lineCount < 8 && !stream.isExhausted(); ++lineCount)
     {
         const auto line = stream.readNextLine().trim();
 
-        if (line.containsIgnoreCase ("Orvella: Drums") || line.containsIgnoreCase ("Orvella: Tone"))
-            return true;
+        if (line.containsIgnoreCase ("Orvella: Drums"))
+            return InstrumentPlaybackMode::Drums;
+
+        if (line.containsIgnoreCase ("Orvella: Tone"))
+            return InstrumentPlaybackMode::Tone;
 
         if (line.isNotEmpty() && !line.startsWith ("//") && !line.startsWith (";"))
-            return false;
+            return std::nullopt;
     }
 
-    return false;
+    return std::nullopt;
 }
 
 std::shared_ptr<GroupPlaybackState> buildGroupState (const sfz::SfzDocument& document,
@@ -439,11 +442,16 @@ void SamplerEngine::parkPendingLoad (std::shared_ptr<PreparedSfzLoad> load)
 
 bool SamplerEngine::hasModeComment (const juce::File& sfzFile)
 {
+    return readModeComment (sfzFile).has_value();
+}
+
+std::optional<InstrumentPlaybackMode> SamplerEngine::readModeComment (const juce::File& sfzFile)
+{
     if (!library::libraryFileExists (sfzFile))
-        return false;
+        return std::nullopt;
 
     auto stream = library::openLibraryFile (sfzFile);
-    return stream != nullptr && scanForModeComment (*stream);
+    return stream != nullptr ? scanForModeComment (*stream) : std::nullopt;
 }
 
 std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode mode,

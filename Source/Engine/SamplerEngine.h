@@ -150,6 +150,9 @@ public:
     /** True when the file's leading comment lines carry the playback-mode comment. */
     static bool hasModeComment (const juce::File& sfzFile);
 
+    /** The mode those lines declare (a plain file or a package entry); Drums when a line names both. */
+    static std::optional<InstrumentPlaybackMode> readModeComment (const juce::File& sfzFile);
+
     //==============================================================================================
     // Imports of other formats (SamplerEngineImport.cpp)
     /** Converts, compiles and loads an import with the sample store it is given. The importers sit

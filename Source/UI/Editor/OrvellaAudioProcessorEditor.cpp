@@ -42,7 +42,8 @@ void OrvellaAudioProcessorEditor::paint (juce::Graphics& g)
 void OrvellaAudioProcessorEditor::resized()
 {
     for (auto* child : { static_cast<juce::Component*> (mainView.get()),
-                         static_cast<juce::Component*> (confirmDialog.get()), sf2PresetDialog.get() })
+                         static_cast<juce::Component*> (confirmDialog.get()),
+                         static_cast<juce::Component*> (sf2PresetDialog.get()) })
         if (child != nullptr)
             child->setBounds (getLocalBounds());
 }

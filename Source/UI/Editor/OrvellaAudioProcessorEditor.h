@@ -4,6 +4,7 @@
 #include "Model/InstrumentPlaybackMode.h"
 #include "Plugin/OrvellaAudioProcessor.h"
 #include "UI/Common/SFZLookAndFeel.h"
+#include "UI/Editor/Sf2PresetDialog.h"
 #include "UI/Editor/SfzConfirmDialog.h"
 #include "UI/MainView/MainView.h"
 
@@ -103,6 +104,37 @@ public:
                                 const juce::String& error, const juce::String& warnings);
     void promptForMissingSamples (const juce::String& sfzPath, InstrumentPlaybackMode mode);
     bool isJobRunning() const noexcept { return jobRunning.load(); }
+
+    void loadSfzFile (const juce::File&, InstrumentPlaybackMode);
+    /** Starts the SFZ open job; with an existing sample folder the current document is reparsed with missing
+        samples looked for there. */
+    void loadSfzFileWithSampleFolder (const juce::File&, InstrumentPlaybackMode, const juce::File& sampleFolder);
+    void chooseImportModeAndLoad (const juce::File&);
+    void chooseSf2PresetAndLoad (const juce::File&);
+    void locateMissingSamples (const juce::String& sfzPath, InstrumentPlaybackMode);
+
+    // The import starters: each starts one background job, refused while a job runs.
+    void loadSf2Preset (const juce::File&, int presetIndex);
+    void loadExsInstrument (const juce::File&);
+    void loadKmpFiles (const juce::Array<juce::File>&);
+    void loadDecentSamplerPreset (const juce::File&);
+    void loadKontaktInstrument (const juce::File&);
+    void loadYamahaInstrument (const juce::File&);
+    void handleImportFinished (const juce::String& sourcePath, const juce::String& label,
+                               const juce::String& instrumentName, bool success, const juce::String& error,
+                               const juce::String& warnings);
+
+    /** Offers the groups (Tone) or drum notes (Drums) of another SFZ file in the picker. */
+    void chooseGroupToImportFromLibraryFile (const juce::File&);
+    void chooseDrumNotesToImportFromLibraryFile (const juce::File&, int firstTargetKey);
+
+    Sf2PresetDialog& getPresetDialog();
+    double getJobProgress() const noexcept { return jobProgress.load(); }
+    const std::optional<PendingSfzActivation>& getPendingActivation() const noexcept { return pendingActivation; }
+
+    /** Starts the job thread; tests replace it to make the start fail. */
+    using JobThreadStarter = std::function<std::thread (std::function<void()>)>;
+    void setJobThreadStarter (JobThreadStarter);
     //==== end edfiles (public)
 
     //==== New instrument, refresh, save and export [edsave: EditorSaveCommands.cpp, EditorNewInstrument.cpp]
@@ -127,6 +159,20 @@ private:
 
     //==== edfiles (private)
     FileChooserLauncher fileChooserLauncher;
+    JobThreadStarter jobThreadStarter;
+
+    using ImportPreparation = std::function<engine::PreparedImport (const engine::LoadProgressFunction&)>;
+    /** The start shared by every job: claim, join the last thread, progress 0, header, thread. */
+    bool claimJob();
+    void beginJobDisplay (const juce::String& stage);
+    bool startJobThread (std::function<void()> body);
+    engine::LoadProgressFunction makeJobProgress();
+    void startImportJob (const juce::String& label, const juce::String& sourcePath, ImportPreparation);
+    void handleSfzJobResult (const juce::String& sfzPath, InstrumentPlaybackMode, bool prepared,
+                             const juce::String& error, const juce::String& warnings);
+    bool isOverlayShowing() const;
+    juce::File rememberedOpenFolder() const;
+    void rememberOpenFolder (const juce::File&);
     //==== end edfiles (private)
 
     //==== edsave (private)
@@ -141,7 +187,7 @@ private:
     bool wasShowing = false;
     std::unique_ptr<MainView> mainView;
     std::unique_ptr<SfzConfirmDialog> confirmDialog;
-    std::unique_ptr<juce::Component> sf2PresetDialog; // the picker's own type replaces this
+    std::unique_ptr<Sf2PresetDialog> sf2PresetDialog;
     std::unique_ptr<juce::FileChooser> loadChooser, saveChooser, libraryPathChooser, locateSamplesChooser;
     std::thread jobThread;
     std::thread versionCheckThread;

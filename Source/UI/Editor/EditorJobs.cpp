@@ -1,0 +1,247 @@
+#include "UI/Editor/OrvellaAudioProcessorEditor.h"
+
+#include "Import/ImportServicesFactory.h"
+#include "UI/Editor/InstrumentFileKinds.h"
+
+#include <system_error>
+
+namespace orvella::ui
+{
+// One background job at a time: an SFZ open (prepared here, switched in by the audio thread) or an import
+// (prepared here, installed on the message thread).
+
+void OrvellaAudioProcessorEditor::setJobThreadStarter (JobThreadStarter starter)
+{
+    jobThreadStarter = std::move (starter);
+}
+
+bool OrvellaAudioProcessorEditor::claimJob()
+{
+    if (jobRunning.exchange (true))
+        return false;
+
+    // The last job has posted its result (its completion released the claim), so this join is short.
+    if (jobThread.joinable())
+        jobThread.join();
+    jobProgress.store (0.0);
+    return true;
+}
+
+void OrvellaAudioProcessorEditor::beginJobDisplay (const juce::String& stage)
+{
+    if (mainView != nullptr)
+        mainView->beginLoadProgress (stage);
+}
+
+bool OrvellaAudioProcessorEditor::startJobThread (std::function<void()> body)
+{
+    try
+    {
+        jobThread = jobThreadStarter ? jobThreadStarter (std::move (body)) : std::thread (std::move (body));
+        return true;
+    }
+    catch (const std::system_error& failure)
+    {
+        // Without this the claim would stay set and refuse every later open.
+        jobRunning.store (false);
+        jobProgress.store (0.0);
+        if (mainView != nullptr)
+            mainView->clearLoadProgress();
+        if (confirmDialog != nullptr)
+            confirmDialog->showMessage ("Could Not Start Loading",
+                                        "The loading thread could not be started: " + juce::String (failure.what()),
+                                        "OK");
+        return false;
+    }
+}
+
+engine::LoadProgressFunction OrvellaAudioProcessorEditor::makeJobProgress()
+{
+    return [this] (const engine::LoadProgress& progress)
+    { jobProgress.store (juce::jlimit (0.0, 1.0, progress.fraction)); };
+}
+
+void OrvellaAudioProcessorEditor::loadSfzFile (const juce::File& file, InstrumentPlaybackMode mode)
+{
+    loadSfzFileWithSampleFolder (file, mode, {});
+}
+
+void OrvellaAudioProcessorEditor::loadSfzFileWithSampleFolder (const juce::File& file, InstrumentPlaybackMode mode,
+                                                               const juce::File& sampleFolder)
+{
+    // A located folder reloads the instrument in the mode it already has.
+    const auto withFolder = sampleFolder != juce::File() && sampleFolder.isDirectory();
+    if (!withFolder)
+        if (const auto declared = detectLibraryPatchMode (file.getFullPathName()))
+            mode = *declared;
+
+    if (!claimJob())
+        return;
+    beginJobDisplay (file.getFileNameWithoutExtension());
+
+    const auto documentText = withFolder ? audioProcessor.getStateDocumentText() : juce::String();
+    const auto folder = withFolder ? sampleFolder : juce::File();
+    const juce::Component::SafePointer<OrvellaAudioProcessorEditor> safe (this);
+    const auto path = file.getFullPathName();
+    auto progress = makeJobProgress();
+
+    startJobThread (
+        [this, safe, path, mode, folder, documentText, progress]
+        {
+            juce::String error, warnings;
+            const auto prepared = audioProcessor.prepareSfzFileForDeferredActivation (
+                juce::File (path), mode, &error, &warnings, progress, folder, documentText);
+
+            juce::MessageManager::callAsync (
+                [safe, path, mode, prepared, error, warnings]
+                {
+                    if (auto* editor = safe.getComponent())
+                        editor->handleSfzJobResult (path, mode, prepared, error, warnings);
+                });
+        });
+}
+
+void OrvellaAudioProcessorEditor::handleSfzJobResult (const juce::String& sfzPath, InstrumentPlaybackMode mode,
+                                                      bool prepared, const juce::String& error,
+                                                      const juce::String& warnings)
+{
+    if (!prepared || audioProcessor.takeActivatedInstrument())
+    {
+        handleSfzLoadFinished (sfzPath, mode, prepared, error, warnings);
+        return;
+    }
+
+    // Switched in by the audio thread once no note sounds; the poll completes it.
+    pendingActivation = PendingSfzActivation{ sfzPath, mode, warnings };
+    jobProgress.store (1.0);
+    if (mainView != nullptr)
+        mainView->setLoadProgress (1.0, audioProcessor.getHeldNoteCount() > 0 || audioProcessor.isSustainHeld());
+}
+
+void OrvellaAudioProcessorEditor::startImportJob (const juce::String& label, const juce::String& sourcePath,
+                                                  ImportPreparation prepare)
+{
+    if (!claimJob())
+        return;
+    beginJobDisplay ({});
+
+    const juce::Component::SafePointer<OrvellaAudioProcessorEditor> safe (this);
+    auto progress = makeJobProgress();
+
+    startJobThread (
+        [safe, label, sourcePath, prepare = std::move (prepare), progress]
+        {
+            // Shared so that the posted call stays copyable.
+            auto prepared = std::make_shared<engine::PreparedImport> (prepare (progress));
+
+            juce::MessageManager::callAsync (
+                [safe, label, sourcePath, prepared]
+                {
+                    auto* editor = safe.getComponent();
+                    if (editor == nullptr)
+                        return;
+
+                    const auto name = prepared->name, error = prepared->error, warnings = prepared->warnings;
+                    const auto installed = prepared->success
+                                           && editor->audioProcessor.installPreparedImport (std::move (*prepared));
+                    editor->handleImportFinished (sourcePath, label, name, installed, error, warnings);
+                });
+        });
+}
+
+void OrvellaAudioProcessorEditor::loadSf2Preset (const juce::File& file, int presetIndex)
+{
+    auto& samplerEngine = audioProcessor.getEngine();
+    startImportJob ("SF2", file.getFullPathName(),
+                    [&samplerEngine, file, presetIndex] (const engine::LoadProgressFunction& progress)
+                    { return engine::prepareSf2Import (samplerEngine, file, presetIndex, progress); });
+}
+
+namespace
+{
+// The import steps that need no engine state besides its loading profile, run on the job thread.
+std::function<engine::PreparedImport (const engine::LoadProgressFunction&)>
+    throughEngine (engine::SamplerEngine& samplerEngine, engine::SamplerEngine::ImportPreparer preparer)
+{
+    return [&samplerEngine, preparer = std::move (preparer)] (const engine::LoadProgressFunction& progress)
+    { return samplerEngine.prepareImport (preparer, progress); };
+}
+} // namespace
+
+void OrvellaAudioProcessorEditor::loadExsInstrument (const juce::File& file)
+{
+    startImportJob ("EXS", file.getFullPathName(),
+                    throughEngine (audioProcessor.getEngine(), engine::makeExsImportPreparer (file)));
+}
+
+void OrvellaAudioProcessorEditor::loadKmpFiles (const juce::Array<juce::File>& files)
+{
+    startImportJob ("KMP", files.isEmpty() ? juce::String() : files.getFirst().getFullPathName(),
+                    throughEngine (audioProcessor.getEngine(), engine::makeKmpImportPreparer (files)));
+}
+
+void OrvellaAudioProcessorEditor::loadDecentSamplerPreset (const juce::File& file)
+{
+    startImportJob ("Decent Sampler", file.getFullPathName(),
+                    throughEngine (audioProcessor.getEngine(), engine::makeDecentSamplerImportPreparer (file)));
+}
+
+void OrvellaAudioProcessorEditor::loadKontaktInstrument (const juce::File& file)
+{
+    startImportJob ("Kontakt", file.getFullPathName(),
+                    throughEngine (audioProcessor.getEngine(), engine::makeKontaktImportPreparer (file)));
+}
+
+void OrvellaAudioProcessorEditor::loadYamahaInstrument (const juce::File& file)
+{
+    startImportJob ("Yamaha", file.getFullPathName(),
+                    throughEngine (audioProcessor.getEngine(), engine::makeYamahaImportPreparer (file)));
+}
+
+void OrvellaAudioProcessorEditor::handleImportFinished (const juce::String& sourcePath, const juce::String& label,
+                                                        const juce::String& instrumentName, bool success,
+                                                        const juce::String& error, const juce::String& warnings)
+{
+    jobProgress.store (success ? 1.0 : 0.0);
+    jobRunning.store (false);
+    if (mainView != nullptr)
+        mainView->clearLoadProgress();
+
+    if (success)
+    {
+        auto name = instrumentName.trim();
+        if (name.isEmpty())
+            name = instrumentNameFromPath (sourcePath);
+
+        const auto snapshot = audioProcessor.getCurrentGroupState();
+        const auto mode = snapshot != nullptr && snapshot->mode == InstrumentPlaybackMode::Drums
+                              ? InstrumentPlaybackMode::Drums
+                              : InstrumentPlaybackMode::Tone;
+        audioProcessor.getEngine().setPlaybackMode (mode);
+
+        // The imported instrument has no SFZ file of its own yet.
+        currentSfzPath.clear();
+        currentSfzIsForeign = false;
+
+        if (mainView != nullptr)
+        {
+            mainView->resetInstrumentState();
+            mainView->setPlaybackMode (mode);
+            mainView->setProjectName (name);
+            mainView->setCurrentSfzPath ({});
+            mainView->setInstrumentStructure (audioProcessor.getInstrumentStructure());
+        }
+    }
+    else if (confirmDialog != nullptr)
+    {
+        confirmDialog->showMessage (label + " Import", error.isNotEmpty() ? error : "Could not import " + label, "OK");
+    }
+
+    if (warnings.isNotEmpty())
+    {
+        juce::Logger::writeToLog (warnings);
+        if (success && confirmDialog != nullptr)
+            confirmDialog->showMessage ("Import Warning", warnings.trim(), "OK");
+    }
+}
+} // namespace orvella::ui

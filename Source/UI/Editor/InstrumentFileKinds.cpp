@@ -1,0 +1,96 @@
+#include "UI/Editor/InstrumentFileKinds.h"
+
+#include "Engine/SamplerEngine.h"
+
+namespace orvella
+{
+const char* const multipleFileImportTitle = "Multiple-file import";
+const char* const multipleFileImportMessage =
+    "Multiple-file import is available for KMP sample maps only.\n\nPlease import SFZ, SF2, EXS, Decent Sampler, "
+    "Kontakt, and Yamaha files one at a time.";
+
+namespace
+{
+bool hasExtension (const juce::File& file, const char* extension)
+{
+    return file.getFileExtension().equalsIgnoreCase (extension);
+}
+} // namespace
+
+bool isSupportedImportFile (const juce::File& file)
+{
+    for (const auto* extension :
+         { ".sfz", ".sf2", ".exs", ".kmp", ".dspreset", ".dslibrary", ".nki", ".x7u", ".x8u" })
+        if (hasExtension (file, extension))
+            return true;
+    return false;
+}
+
+bool isMissingSamplesWarning (const juce::String& warnings)
+{
+    return warnings.containsIgnoreCase ("Samples not found.")
+           || warnings.containsIgnoreCase ("Some samples could not be loaded");
+}
+
+std::optional<InstrumentPlaybackMode> detectLibraryPatchMode (const juce::String& path)
+{
+    if (path.isEmpty() || !juce::File::isAbsolutePath (path))
+        return std::nullopt;
+    return engine::SamplerEngine::readModeComment (juce::File (path));
+}
+
+juce::String instrumentNameFromPath (const juce::String& path)
+{
+    const auto name = path.substring (juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\')) + 1);
+    const auto dot = name.lastIndexOfChar ('.');
+    return dot > 0 ? name.substring (0, dot) : name;
+}
+
+juce::String chooserPatternsForBothCases (const juce::String& patterns)
+{
+    if (!juce::File::areFileNamesCaseSensitive())
+        return patterns;
+
+    juce::StringArray both;
+    for (const auto& pattern : juce::StringArray::fromTokens (patterns, ";", {}))
+    {
+        both.addIfNotAlreadyThere (pattern.toLowerCase());
+        both.addIfNotAlreadyThere (pattern.toUpperCase());
+    }
+    return both.joinIntoString (";");
+}
+
+InstrumentRoute routeForInstrumentFile (const juce::File& file)
+{
+    if (hasExtension (file, ".sf2"))
+        return InstrumentRoute::sf2;
+    if (hasExtension (file, ".exs"))
+        return InstrumentRoute::exs;
+    if (hasExtension (file, ".kmp"))
+        return InstrumentRoute::kmp;
+    if (hasExtension (file, ".dspreset") || hasExtension (file, ".dslibrary"))
+        return InstrumentRoute::decentSampler;
+    if (hasExtension (file, ".nki"))
+        return InstrumentRoute::kontakt;
+    if (hasExtension (file, ".x7u") || hasExtension (file, ".x8u"))
+        return InstrumentRoute::yamaha;
+    // Reading anything else as SFZ would show garbage as an instrument.
+    return hasExtension (file, ".sfz") ? InstrumentRoute::sfz : InstrumentRoute::refused;
+}
+
+DropAction decideDropAction (const juce::Array<juce::File>& keptFiles, bool pointOnGroupList)
+{
+    if (keptFiles.isEmpty())
+        return DropAction::nothing;
+
+    if (std::all_of (keptFiles.begin(), keptFiles.end(),
+                     [] (const juce::File& file) { return hasExtension (file, ".kmp"); }))
+        return DropAction::importKmpSet;
+
+    if (keptFiles.size() > 1)
+        return DropAction::refuseMultipleFiles;
+
+    return pointOnGroupList && hasExtension (keptFiles.getFirst(), ".sfz") ? DropAction::importGroupsFromFile
+                                                                           : DropAction::loadInstrument;
+}
+} // namespace orvella
