@@ -1,0 +1,397 @@
+#include "EditorTestRig.h"
+
+#include "../../Import/Sf2TestWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <system_error>
+
+using namespace orvella;
+using namespace orvella::ui::testing;
+using Editor = orvella::ui::OrvellaAudioProcessorEditor;
+
+namespace
+{
+juce::File writeThreeGroups (EditorTestRig& rig, const juce::String& name, const juce::String& header)
+{
+    const auto folder = rig.folder.root.getChildFile ("sounds");
+    for (const auto* sample : { "low", "mid", "high" })
+        test::writeLevelWav (folder.getChildFile (juce::String (sample) + ".wav"), 0.25f, 4800, 48000.0);
+    return rig.writeText ("sounds/" + name + ".sfz",
+                          header + "<group> group_label=Low\n<region> sample=low.wav lokey=0 hikey=40\n"
+                                   "<group> group_label=Mid\n<region> sample=mid.wav lokey=41 hikey=80\n"
+                                   "<group> group_label=High\n<region> sample=high.wav lokey=81 hikey=127\n");
+}
+
+// Two presets: "One" of a single zone and "Two" of two zones.
+juce::File writeTwoPresetSoundFont (const juce::File& file)
+{
+    using W = test::Sf2TestWriter;
+    auto w = test::twoRegionPreset (0);
+    w.presets.front().name = "Two";
+    const auto single = w.addSample ("C", 14);
+    w.instruments.push_back ({ "Single", { { W::gen (53, single), W::range (43, 60, 60) } } });
+    w.presets.push_back ({ "One", 1, 0, { { W::gen (41, 1) } } });
+    return w.writeTo (file);
+}
+
+// What the poll does once the audio thread has switched a prepared open in.
+void completeSwitchedOpen (EditorTestRig& rig)
+{
+    if (const auto pending = rig.editor->getPendingActivation(); pending && rig.processor.takeActivatedInstrument())
+        rig.editor->handleSfzLoadFinished (pending->sfzPath, pending->mode, true, {}, pending->warnings);
+}
+
+bool finishJob (EditorTestRig& rig, bool withAudio = true)
+{
+    return rig.pumpUntil (
+        [&]
+        {
+            completeSwitchedOpen (rig);
+            return !rig.editor->isJobRunning();
+        },
+        10000, withAudio);
+}
+
+juce::StringArray structureGroups (const InstrumentStructure& structure)
+{
+    juce::StringArray names;
+    for (const auto& group : structure.groups)
+        names.add (group.name);
+    return names;
+}
+
+void snapshot (EditorTestRig& rig, const juce::String& name)
+{
+    uitest::pumpFor (40);
+    uitest::writeSnapshot (uitest::paintComponent (*rig.editor, 0.5f), name);
+}
+} // namespace
+
+TEST (EditorOpenCommands, LoadOpensTheChosenSfzAndTheAudioBlocksSwitchItIn)
+{
+    EditorTestRig rig;
+    const auto sfz = writeThreeGroups (rig, "Three", "// Orvella: Tone\n");
+    rig.chooserAnswers.push_back ({ sfz });
+
+    rig.editor->openSfzFile();
+    ASSERT_EQ (rig.chooserRequests.size(), 1u);
+    const auto& request = rig.chooserRequests.front();
+    EXPECT_EQ (request.family, Editor::ChooserFamily::load);
+    EXPECT_EQ (request.request.title, "Load SFZ");
+    EXPECT_EQ (request.request.patterns, "*.sfz;*.SFZ");
+    EXPECT_TRUE (rig.editor->isJobRunning());
+    snapshot (rig, "editor-open-1-loading");
+
+    ASSERT_TRUE (finishJob (rig));
+    EXPECT_FALSE (rig.editor->getPendingActivation().has_value());
+    EXPECT_EQ (rig.processor.getSfzPath(), sfz.getFullPathName());
+    EXPECT_EQ (structureGroups (rig.editor->getMainView().getInstrumentStructure()),
+               juce::StringArray ({ "Low", "Mid", "High" }));
+    EXPECT_EQ (rig.editor->getMainView().getPlaybackMode(), InstrumentPlaybackMode::Tone);
+    EXPECT_FALSE (rig.editor->getConfirmDialog().isVisible());
+    snapshot (rig, "editor-open-2-switched-in");
+
+    // A cancelled chooser and a path that is gone start nothing.
+    rig.editor->openSfzFile();
+    rig.chooserAnswers.push_back ({ rig.folder.root.getChildFile ("gone.sfz") });
+    rig.editor->openSfzFile();
+    EXPECT_FALSE (rig.editor->isJobRunning());
+}
+
+TEST (EditorOpenCommands, AnSfzWithoutModeCommentAsksToneOrDrums)
+{
+    EditorTestRig rig;
+    const auto sfz = writeThreeGroups (rig, "Foreign", "");
+    auto& dialog = rig.editor->getConfirmDialog();
+
+    rig.editor->loadInstrumentFile (sfz);
+    ASSERT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.getTitle(), "Import SFZ As");
+    EXPECT_EQ (dialog.getMessage(), "Foreign.sfz");
+    snapshot (rig, "editor-open-3-import-as");
+    dialog.cancel();
+    EXPECT_FALSE (rig.editor->isJobRunning());
+    EXPECT_TRUE (rig.processor.getSfzPath().isEmpty());
+
+    rig.editor->loadInstrumentFile (sfz);
+    dialog.chooseSecondary();
+    ASSERT_TRUE (finishJob (rig));
+    EXPECT_EQ (rig.processor.getPlaybackMode(), InstrumentPlaybackMode::Drums);
+    EXPECT_EQ (rig.editor->getMainView().getPlaybackMode(), InstrumentPlaybackMode::Drums);
+
+    // A file that declares Drums opens as Drums whatever was asked for.
+    const auto drums = writeThreeGroups (rig, "Declared", "// Orvella: Drums\n");
+    rig.editor->loadSfzFile (drums, InstrumentPlaybackMode::Tone);
+    ASSERT_TRUE (finishJob (rig));
+    EXPECT_EQ (rig.processor.getPlaybackMode(), InstrumentPlaybackMode::Drums);
+    EXPECT_FALSE (dialog.isVisible());
+}
+
+TEST (EditorOpenCommands, EachKindReachesItsOwnImporter)
+{
+    EditorTestRig rig;
+    struct Row
+    {
+        const char* name;
+        const char* dialogTitle; // a broken file of each kind fails in its own importer
+    };
+    const Row rows[] = {
+        { "a.exs", "EXS Import" },          { "a.EXS", "EXS Import" },
+        { "a.kmp", "KMP Import" },          { "a.dspreset", "Decent Sampler Import" },
+        { "a.DSLIBRARY", "Decent Sampler Import" }, { "a.nki", "Kontakt Import" },
+        { "a.x7u", "Yamaha Import" },       { "a.X8U", "Yamaha Import" },
+        { "a.wav", "Unsupported File" },    { "a.txt", "Unsupported File" },
+    };
+    auto& dialog = rig.editor->getConfirmDialog();
+    for (const auto& row : rows)
+    {
+        const auto file = rig.writeText (row.name, "not an instrument");
+        dialog.close();
+        rig.editor->loadInstrumentFile (file);
+        ASSERT_TRUE (finishJob (rig, false)) << row.name;
+        uitest::pumpUntil ([&] { return dialog.isVisible(); });
+        EXPECT_EQ (dialog.getTitle(), row.dialogTitle) << row.name;
+    }
+    EXPECT_TRUE (dialog.getMessage().isNotEmpty());
+
+    // A broken SoundFont lists nothing: no job, no message.
+    dialog.close();
+    rig.editor->loadInstrumentFile (rig.writeText ("broken.SF2", "RIFF"));
+    EXPECT_FALSE (rig.editor->isJobRunning());
+    EXPECT_FALSE (dialog.isVisible());
+}
+
+TEST (EditorOpenCommands, ImportChoosersPassTheirFilesToTheirFormat)
+{
+    EditorTestRig rig;
+    const auto a = rig.writeText ("a.kmp", "x"), b = rig.writeText ("b.kmp", "x");
+    rig.chooserAnswers.push_back ({ a, b });
+    rig.editor->openImportFile (Editor::ImportFormat::kmp);
+    ASSERT_EQ (rig.chooserRequests.size(), 1u);
+    EXPECT_EQ (rig.chooserRequests[0].request.title, "Import KMP");
+    EXPECT_EQ (rig.chooserRequests[0].request.patterns, "*.kmp;*.KMP");
+    EXPECT_TRUE (rig.chooserRequests[0].request.multiple);
+    ASSERT_TRUE (finishJob (rig, false));
+
+    // The route follows the file, not the command.
+    rig.chooserAnswers.push_back ({ rig.writeText ("typed.exs", "x") });
+    rig.editor->openImportFile (Editor::ImportFormat::sf2);
+    EXPECT_EQ (rig.chooserRequests[1].request.title, "Import SF2");
+    EXPECT_FALSE (rig.chooserRequests[1].request.multiple);
+    ASSERT_TRUE (finishJob (rig, false));
+    uitest::pumpUntil ([&] { return rig.editor->getConfirmDialog().isVisible(); });
+    EXPECT_EQ (rig.editor->getConfirmDialog().getTitle(), "EXS Import");
+
+    rig.editor->openImportFile (Editor::ImportFormat::decentSampler);
+    EXPECT_EQ (rig.chooserRequests[2].request.patterns, "*.dspreset;*.DSPRESET;*.dslibrary;*.DSLIBRARY");
+}
+
+TEST (EditorOpenCommands, ASoundFontWithTwoPresetsGoesThroughThePicker)
+{
+    EditorTestRig rig;
+    const auto sf2 = writeTwoPresetSoundFont (rig.folder.root.getChildFile ("Pair.sf2"));
+
+    rig.editor->loadInstrumentFile (sf2);
+    auto& picker = rig.editor->getPresetDialog();
+    ASSERT_TRUE (picker.isVisible());
+    ASSERT_EQ (picker.getNumRows(), 2);
+    EXPECT_FALSE (rig.editor->isJobRunning());
+    snapshot (rig, "editor-sf2-1-picker");
+
+    // Sorted by program "Two" (0) comes first; the second row is "One", the file's second preset.
+    picker.getTable().selectRow (1);
+    picker.confirmSelection();
+    EXPECT_FALSE (picker.isVisible());
+    ASSERT_TRUE (finishJob (rig));
+    EXPECT_FALSE (rig.editor->getConfirmDialog().isVisible());
+    EXPECT_EQ (rig.processor.getCurrentInstrument()->structure.groups.size()
+                   + rig.processor.getCurrentInstrument()->structure.notes.size(),
+               1u);
+    EXPECT_TRUE (rig.processor.getSfzPath().isEmpty());
+    EXPECT_FALSE (rig.editor->getMainView().getInstrumentStructure().groups.empty()
+                  && rig.editor->getMainView().getInstrumentStructure().notes.empty());
+    snapshot (rig, "editor-sf2-2-imported");
+}
+
+TEST (EditorOpenCommands, MissingSamplesOfferTheLocateChooser)
+{
+    EditorTestRig rig;
+    const auto sfz = writeThreeGroups (rig, "Moved", "// Orvella: Tone\n");
+    const auto moved = rig.folder.root.getChildFile ("elsewhere");
+    moved.createDirectory();
+    for (const auto* sample : { "low.wav", "mid.wav", "high.wav" })
+        sfz.getSiblingFile (sample).moveFileTo (moved.getChildFile (sample));
+
+    rig.editor->loadInstrumentFile (sfz);
+    ASSERT_TRUE (finishJob (rig));
+    auto& dialog = rig.editor->getConfirmDialog();
+    ASSERT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.getTitle(), "Samples not found");
+    snapshot (rig, "editor-open-4-samples-not-found");
+
+    // A file is not a folder: nothing starts.
+    rig.chooserAnswers.push_back ({ sfz });
+    dialog.confirm();
+    EXPECT_EQ (rig.chooserRequests.back().family, Editor::ChooserFamily::locateSamples);
+    EXPECT_TRUE (rig.chooserRequests.back().request.directories);
+    EXPECT_FALSE (rig.editor->isJobRunning());
+
+    rig.chooserAnswers.push_back ({ moved });
+    rig.editor->promptForMissingSamples (sfz.getFullPathName(), InstrumentPlaybackMode::Tone);
+    dialog.confirm();
+    ASSERT_TRUE (finishJob (rig));
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_EQ (rig.editor->getMainView().getInstrumentStructure().groups.size(), 3u);
+}
+
+TEST (EditorOpenCommands, OneJobAtATimeAndAFailedThreadStartReleasesTheClaim)
+{
+    EditorTestRig rig;
+    const auto sfz = writeThreeGroups (rig, "Three", "// Orvella: Tone\n");
+
+    std::vector<std::function<void()>> held;
+    rig.editor->setJobThreadStarter (
+        [&] (std::function<void()> body)
+        {
+            held.push_back (std::move (body));
+            return std::thread();
+        });
+    rig.editor->loadInstrumentFile (sfz);
+    rig.editor->loadInstrumentFile (sfz);
+    rig.editor->loadKmpFiles ({ sfz });
+    EXPECT_EQ (held.size(), 1u); // the second and third requests were dropped
+    held.front()();
+    ASSERT_TRUE (finishJob (rig));
+
+    rig.editor->setJobThreadStarter ([] (std::function<void()>) -> std::thread
+                                     { throw std::system_error (std::make_error_code (std::errc::resource_unavailable_try_again)); });
+    rig.editor->loadInstrumentFile (sfz);
+    EXPECT_FALSE (rig.editor->isJobRunning());
+    EXPECT_TRUE (rig.editor->getConfirmDialog().isVisible());
+    EXPECT_EQ (rig.editor->getConfirmDialog().getTitle(), "Could Not Start Loading");
+
+    rig.editor->setJobThreadStarter ({});
+    rig.editor->getConfirmDialog().close();
+    rig.editor->loadInstrumentFile (sfz);
+    EXPECT_TRUE (rig.editor->isJobRunning());
+    ASSERT_TRUE (finishJob (rig));
+}
+
+namespace
+{
+juce::Point<int> groupListCentre (EditorTestRig& rig)
+{
+    auto& view = rig.editor->getMainView();
+    for (auto* child : view.getChildren())
+        if (auto* groups = dynamic_cast<ui::GroupsPanel*> (child); groups != nullptr && groups->isVisible())
+            return rig.editor->getLocalPoint (&view, groups->getBounds().getCentre());
+    return { -1, -1 };
+}
+} // namespace
+
+TEST (EditorOpenCommands, DroppedFilesOpenImportOrOfferTheirGroups)
+{
+    EditorTestRig rig;
+    rig.editor->setBounds (0, 0, 1500, 1006);
+    const auto tone = writeThreeGroups (rig, "Tone", "// Orvella: Tone\n");
+    const auto foreign = writeThreeGroups (rig, "Foreign", "");
+    const auto kit = rig.writeText ("sounds/Kit.sfz", "<group> group_label=Note 36\n<region> sample=low.wav\n"
+                                                      "<group> group_label=Note 38\n<region> sample=mid.wav\n"
+                                                      "<group> group_label=Note 40\n");
+    const auto sf2 = writeTwoPresetSoundFont (rig.folder.root.getChildFile ("Pair.sf2"));
+    const auto kmpA = rig.writeText ("a.kmp", "x"), kmpB = rig.writeText ("b.KMP", "x"), kmpC = rig.writeText ("c.kmp", "x");
+    const auto wav = rig.writeText ("a.wav", "x");
+    const auto missing = rig.folder.root.getChildFile ("missing.sfz");
+
+    auto& dialog = rig.editor->getConfirmDialog();
+    auto& picker = rig.editor->getPresetDialog();
+    const auto list = groupListCentre (rig);
+    ASSERT_GE (list.x, 0);
+    const juce::Point<int> away (5, 5);
+
+    using Mode = ui::Sf2PresetDialog::Mode;
+    struct Row
+    {
+        std::vector<juce::File> files;
+        juce::Point<int> at;
+        InstrumentPlaybackMode viewMode;
+        juce::String dialogTitle; // empty: no message
+        std::optional<Mode> picker;
+    };
+    const Row rows[] = {
+        { { kmpA, kmpB, kmpC }, away, InstrumentPlaybackMode::Tone, "KMP Import", {} },
+        { { kmpA, tone }, away, InstrumentPlaybackMode::Tone, "Multiple-file import", {} },
+        { { kmpA, wav }, away, InstrumentPlaybackMode::Tone, "KMP Import", {} },
+        { { foreign }, away, InstrumentPlaybackMode::Tone, "Import SFZ As", {} },
+        { { foreign }, list, InstrumentPlaybackMode::Tone, "", Mode::groups },
+        { { kit }, list, InstrumentPlaybackMode::Drums, "", Mode::notes },
+        { { foreign }, away, InstrumentPlaybackMode::Drums, "Import SFZ As", {} },
+        { { sf2 }, list, InstrumentPlaybackMode::Tone, "", Mode::presets },
+        { { missing, wav }, away, InstrumentPlaybackMode::Tone, "", {} },
+    };
+    int index = 0;
+    for (const auto& row : rows)
+    {
+        dialog.close();
+        picker.dismiss();
+        rig.editor->getMainView().setPlaybackMode (row.viewMode);
+        juce::StringArray paths;
+        for (const auto& file : row.files)
+            paths.add (file.getFullPathName());
+
+        rig.editor->filesDropped (paths, row.at.x, row.at.y);
+        ASSERT_TRUE (finishJob (rig, false)) << index;
+        uitest::pumpFor (20);
+        EXPECT_EQ (dialog.isVisible() ? dialog.getTitle() : juce::String(), row.dialogTitle) << index;
+        EXPECT_EQ (picker.isVisible() ? std::optional<Mode> (picker.getMode()) : std::nullopt, row.picker) << index;
+        ++index;
+    }
+
+    // The Tone offer lists the labelled groups, the Drums offer the notes that have regions.
+    picker.dismiss();
+    rig.editor->getMainView().setPlaybackMode (InstrumentPlaybackMode::Tone);
+    rig.editor->filesDropped ({ foreign.getFullPathName() }, list.x, list.y);
+    EXPECT_EQ (picker.getGroupNames(), juce::StringArray ({ "Low", "Mid", "High" }));
+    rig.editor->getMainView().setPlaybackMode (InstrumentPlaybackMode::Drums);
+    rig.editor->filesDropped ({ kit.getFullPathName() }, list.x, list.y);
+    EXPECT_FALSE (picker.getNoteKeyboard().isNoteAvailable (40));
+    EXPECT_TRUE (picker.getNoteKeyboard().isNoteAvailable (38));
+    picker.dismiss();
+
+    dialog.close();
+    rig.editor->filesDropped ({ kmpA.getFullPathName(), tone.getFullPathName() }, 5, 5);
+    EXPECT_EQ (dialog.getMessage(), "Multiple-file import is available for KMP sample maps only.\n\nPlease import SFZ, "
+                                    "SF2, EXS, Decent Sampler, Kontakt, and Yamaha files one at a time.");
+}
+
+TEST (EditorOpenCommands, ADropIsRefusedWhileADialogIsOpen)
+{
+    EditorTestRig rig;
+    const auto tone = writeThreeGroups (rig, "Tone", "// Orvella: Tone\n");
+    auto* editor = rig.editor.get();
+
+    EXPECT_TRUE (editor->isInterestedInFileDrag ({ "/x/a.wav", "/x/B.DSPRESET" }));
+    EXPECT_FALSE (editor->isInterestedInFileDrag ({ "/x/a.wav", "/x/Lib.sfzlib" }));
+
+    for (const auto open : { 0, 1 })
+    {
+        if (open == 0)
+            editor->getConfirmDialog().showMessage ("Overwrite Existing File?", "", "OK");
+        else
+            editor->getPresetDialog().showGroups ("Other", { "Pad" }, [] (const juce::String&) {});
+        EXPECT_FALSE (editor->isInterestedInFileDrag ({ tone.getFullPathName() })) << open;
+        editor->filesDropped ({ tone.getFullPathName() }, 5, 5);
+        EXPECT_FALSE (editor->isJobRunning()) << open;
+        editor->getConfirmDialog().close();
+        editor->getPresetDialog().dismiss();
+    }
+
+    // The road of a drop: the file opens and the view shows its groups.
+    ASSERT_TRUE (editor->isInterestedInFileDrag ({ tone.getFullPathName() }));
+    editor->filesDropped ({ tone.getFullPathName() }, 5, 5);
+    ASSERT_TRUE (finishJob (rig));
+    EXPECT_EQ (structureGroups (editor->getMainView().getInstrumentStructure()),
+               juce::StringArray ({ "Low", "Mid", "High" }));
+    snapshot (rig, "editor-drop-opened");
+}
