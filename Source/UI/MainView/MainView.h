@@ -242,13 +242,63 @@ public:
 
     //==== Pages, keys, overlays, menus, header, library [mvcore: MainView.cpp, MainViewKeys.cpp,
     // MainViewLibrary.cpp]
+    /** Hears every click anywhere in the view (registered for all nested children) and closes open menus. */
+    class DropdownDismissMouseListener : public juce::MouseListener
+    {
+    public:
+        explicit DropdownDismissMouseListener (MainView& v)
+            : view (v)
+        {
+        }
+        void mouseDown (const juce::MouseEvent& e) override { view.dismissDropdownsForMouseDown (e); }
+
+    private:
+        MainView& view;
+    };
+
     void setFxPage (int page);
     int getFxPage() const noexcept { return fxPage; }
+    /** The same as setTab: 0 Editor, 1 Scales, 2 Library. */
     void setMainPage (int page);
     void endLibraryImportPick();
+    void beginGroupImportPick();
+    void beginDrumNoteImportPick (int note);
+    bool isImportPickActive() const noexcept { return importPickActive; }
+    int getImportPickNote() const noexcept { return importPickNote; }
+
+    bool keyPressed (const juce::KeyPress&) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void startRegionPreview();
+    void stopRegionPreview();
+    bool isRegionPreviewActive() const noexcept { return regionPreviewActive; }
+    /** Whether the space key is held; tests replace the keyboard's own answer. */
+    void setSpaceKeyQuery (std::function<bool()>);
+    /** Closes both menus unless the click lies on a menu or on a header button that handles it itself. */
+    bool dismissDropdownsForMouseDown (const juce::MouseEvent&);
+    static bool isMouseEventInside (const juce::MouseEvent&, juce::Component&);
+
     void setLibrarySettings (const library_settings::LibrarySettings&);
-    const library_settings::LibrarySettings& getLibrarySettings() const noexcept { return librarySettings; }
+    const library_settings::LibrarySettings& getLibrarySettings() const noexcept
+    {
+        return libraryBrowser.getLibrarySettings();
+    }
     void handleProgramChange (const library_settings::ProgramChangeAddress&);
+    void cancelProgramChangeLearn();
+    std::optional<juce::File> getAdjacentLibraryFile (const juce::File& current, int direction);
+    bool selectLibraryFile (const juce::File&);
+    void refreshLibrary (bool reloadMetadata);
+    bool hasVisibleLibraryRows() const;
+    bool isLibraryLocationValid() const;
+
+    GroupsPanel& getGroupsPanel() noexcept { return groupsPanel; }
+    GroupSettingsPanel& getGroupSettingsPanel() noexcept { return groupSettingsPanel; }
+    EditorPanel& getEditorPanel() noexcept { return editorPanel; }
+    MicrotuningScaleEditor& getMicrotuningEditor() noexcept { return microtuningEditor; }
+    LibraryBrowserTable& getLibraryBrowser() noexcept { return libraryBrowser; }
+    juce::ComboBox& getCategoryFilterBox() noexcept { return categoryFilterBox; }
+    juce::TextEditor& getLibrarySearchEditor() noexcept { return librarySearchBox; }
+    juce::ImageComponent& getWideLogoImage() noexcept { return wideLogoImage; }
     //==== end mvcore (public)
 
     void resized() override;
@@ -325,6 +375,14 @@ private:
 
     //==== mvcore (private)
     void initialiseLibraryAndMenuCallbacks();
+    void rebuildCategoryFilterBox();
+    void applyCategoryFilterChoice();
+    void toggleLibraryOption (bool closeOnSelect);
+    void storeMidiSelectionOptions (bool notes, bool regions, bool layers);
+    void requestSaveCommand (const std::function<void()>& command);
+    void setLibraryButtonColours (bool importPick);
+    void showLibraryImportPrompt (int type, const juce::String& prompt);
+    bool isModulationPanelShown() const;
     //==== end mvcore (private)
 
     void initialiseChildComponents();
@@ -419,7 +477,8 @@ private:
     //==== mvsound state
     //==== mvregions state
     //==== mvcore state
-    library_settings::LibrarySettings librarySettings;
+    DropdownDismissMouseListener dropdownDismissListener{ *this };
+    std::function<bool()> spaceKeyQuery;
     //==== end extra state
 
     FileMenuDropdown fileMenu;
