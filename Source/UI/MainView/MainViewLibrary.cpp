@@ -28,18 +28,21 @@ void callIfSet (const std::function<void (Params...)>& callback, Args&&... args)
 
 void MainView::initialiseLibraryAndMenuCallbacks()
 {
-    previousSfzButton.onClick = [this]
+    // The neighbour buttons and every File menu item close both menus first.
+    const auto closingMenus = [this] (std::function<void()> action)
     {
-        hideFileMenu();
-        hideSettingsMenu();
-        callIfSet (onPreviousSfzRequested);
+        return [this, action]
+        {
+            hideFileMenu();
+            hideSettingsMenu();
+            action();
+        };
     };
-    nextSfzButton.onClick = [this]
-    {
-        hideFileMenu();
-        hideSettingsMenu();
-        callIfSet (onNextSfzRequested);
-    };
+    const auto fileItem = [this, closingMenus] (std::function<void()> MainView::*callback)
+    { return closingMenus ([this, callback] { callIfSet (this->*callback); }); };
+
+    previousSfzButton.onClick = fileItem (&MainView::onPreviousSfzRequested);
+    nextSfzButton.onClick = fileItem (&MainView::onNextSfzRequested);
     fileButton.onClick = [this] { toggleFileMenu(); };
     settingsButton.onClick = [this] { toggleSettingsMenu(); };
     libraryButton.onClick = [this]
@@ -119,16 +122,6 @@ void MainView::initialiseLibraryAndMenuCallbacks()
     closeOnLoadButton.onClick = [this] { toggleLibraryOption (true); };
     externalEditorButton.onClick = [this] { callIfSet (onEditInExternalEditorRequested); };
 
-    // File menu: every item closes both menus first.
-    const auto fileItem = [this] (std::function<void()> MainView::*callback)
-    {
-        return [this, callback]
-        {
-            hideFileMenu();
-            hideSettingsMenu();
-            callIfSet (this->*callback);
-        };
-    };
     fileMenu.onLoad = fileItem (&MainView::onLoadSfzRequested);
     fileMenu.onImportSoundFont = fileItem (&MainView::onImportSf2Requested);
     fileMenu.onImportExs = fileItem (&MainView::onImportExsRequested);
@@ -184,25 +177,14 @@ void MainView::initialiseLibraryAndMenuCallbacks()
     settingsMenu.onUserManual = settingsItem (&MainView::onUserManualRequested);
     settingsMenu.onAbout = settingsItem (&MainView::onAboutRequested);
 
-    fileMenu.onSave = [this]
-    {
-        hideFileMenu();
-        hideSettingsMenu();
-        if (fileMenu.saveEnabled) // never over a factory instrument
-            requestSaveCommand (onSaveRequested);
-    };
-    fileMenu.onSaveAs = [this]
-    {
-        hideFileMenu();
-        hideSettingsMenu();
-        requestSaveCommand (onSaveAsRequested);
-    };
-    fileMenu.onExport = [this]
-    {
-        hideFileMenu();
-        hideSettingsMenu();
-        requestSaveCommand (onExportRequested);
-    };
+    fileMenu.onSave = closingMenus (
+        [this]
+        {
+            if (fileMenu.saveEnabled) // never over a factory instrument
+                requestSaveCommand (onSaveRequested);
+        });
+    fileMenu.onSaveAs = closingMenus ([this] { requestSaveCommand (onSaveAsRequested); });
+    fileMenu.onExport = closingMenus ([this] { requestSaveCommand (onExportRequested); });
     projectNameHeader.onNameChanged = [this] (const juce::String& name) { projectName = name; };
 }
 
