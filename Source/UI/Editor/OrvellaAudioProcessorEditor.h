@@ -140,6 +140,10 @@ public:
     void openUserManual();
     /** Web pages, the manual and folders open through this; tests put a recorder in its place. */
     void setProgramLauncher (desktop::ProgramLauncher& launcher) noexcept { programLauncher = &launcher; }
+    /** Hands the instrument to Tonewright: its own file, or for a library instrument a copy made first. */
+    void editInTonewright();
+    void openTonewrightFile (const juce::String& path, bool libraryCopy);
+    bool isExternalCopyRunning() const noexcept { return externalCopyRunning; }
     /** The process-wide update-check state, for tests that start over. */
     static void resetUpdateCheckStateForTests();
     //==== end edcmds (public)
