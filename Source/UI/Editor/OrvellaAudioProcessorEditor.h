@@ -140,6 +140,11 @@ public:
     void openUserManual();
     /** Web pages, the manual and folders open through this; tests put a recorder in its place. */
     void setProgramLauncher (desktop::ProgramLauncher& launcher) noexcept { programLauncher = &launcher; }
+    /** Fills the main view's group, order, region, preview and keyboard callbacks. */
+    void wireInstrumentCommands();
+    bool updateRegion (const RegionEditState&);
+    bool updateRegions (const std::vector<RegionEditState>&);
+    void removeRegions (const InstrumentStructure&, const std::vector<RegionEditState>&, bool moveSamplesToTrash);
     /** Hands the instrument to Tonewright: its own file, or for a library instrument a copy made first. */
     void editInTonewright();
     void openTonewrightFile (const juce::String& path, bool libraryCopy);
