@@ -15,19 +15,8 @@ using Calls = std::vector<juce::String>;
 
 InstrumentStructure threeGroups()
 {
-    InstrumentStructure s;
-    s.groups = { makeGroupEntry ("Keys", 1, { "keys_soft", "keys_hard" }), makeGroupEntry ("Bass", 2),
-                 makeGroupEntry ("Pad", 3, {}, "Pad Label") };
-    return s;
-}
-
-InstrumentStructure kit (const std::vector<int>& notes)
-{
-    InstrumentStructure s;
-    s.kind = InstrumentPlaybackMode::Drums;
-    for (const auto note : notes)
-        s.notes.emplace_back (note);
-    return s;
+    return makeToneStructure ({ makeGroupEntry ("Keys", 1, { "keys_soft", "keys_hard" }), makeGroupEntry ("Bass", 2),
+                                makeGroupEntry ("Pad", 3, {}, "Pad Label") });
 }
 
 class MainViewSelectionTest : public UiTest
@@ -84,7 +73,7 @@ TEST_F (MainViewSelectionTest, ASelectionChangeSendsTheSwitchEveryGroupAndTheFoc
 
 TEST_F (MainViewSelectionTest, DrumNotesAreSentInTheOrderOfTheSelection)
 {
-    view.setInstrumentStructure (kit ({ 36, 38, 42 }));
+    view.setInstrumentStructure (makeDrumKit ({ 36, 38, 42 }));
     view.selectDrumNotes (38, { 38, 36 });
     recorder.clear();
     view.publishSelectedGroupRuntimeSettings();
@@ -131,7 +120,7 @@ TEST_F (MainViewSelectionTest, PlayedNotesSelectWhatTheModifiersSay)
         { { 40, 42 }, 42, command, { 40 }, 40 },
         { { 40 }, 40, command, { 40 }, 40 }, // the only selected note stays
     };
-    view.setInstrumentStructure (kit ({ 36, 40 }));
+    view.setInstrumentStructure (makeDrumKit ({ 36, 40 }));
     for (const auto& r : rows)
     {
         SCOPED_TRACE (r.played);

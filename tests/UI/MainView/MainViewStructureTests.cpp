@@ -12,22 +12,6 @@ using namespace orvella::uitest;
 
 namespace
 {
-InstrumentStructure toneStructure (std::vector<InstrumentStructure::GroupEntry> groups)
-{
-    InstrumentStructure s;
-    s.groups = std::move (groups);
-    return s;
-}
-
-InstrumentStructure drumStructure (const std::vector<int>& notes)
-{
-    InstrumentStructure s;
-    s.kind = InstrumentPlaybackMode::Drums;
-    for (const auto note : notes)
-        s.notes.emplace_back (note);
-    return s;
-}
-
 GroupRuntimeSettings withTranspose (int transpose)
 {
     GroupRuntimeSettings settings;
@@ -79,7 +63,7 @@ TEST_F (MainViewStructureTest, AResetStartsOneGroupAndNoteSixtyWithTheModesDefau
     for (const auto& r : rows)
     {
         SCOPED_TRACE (static_cast<int> (r.mode));
-        view.setInstrumentStructure (toneStructure ({ makeGroupEntry ("Bass", 4), makeGroupEntry ("Lead", 7) }));
+        view.setInstrumentStructure (makeToneStructure ({ makeGroupEntry ("Bass", 4), makeGroupEntry ("Lead", 7) }));
         view.selectDrumNote (40);
         view.resetInstrumentState (r.mode, "Kit", false);
 
@@ -100,12 +84,13 @@ TEST_F (MainViewStructureTest, AResetStartsOneGroupAndNoteSixtyWithTheModesDefau
 TEST_F (MainViewStructureTest, NothingIsSentWhileTheEnginesStateIsApplied)
 {
     recorder.install (view);
-    view.setInstrumentStructure (toneStructure ({ makeGroupEntry ("Pad", 1, { "pad" }), makeGroupEntry ("Hit", 2) }));
+    view.setInstrumentStructure (
+        makeToneStructure ({ makeGroupEntry ("Pad", 1, { "pad" }), makeGroupEntry ("Hit", 2) }));
     fx::FxState racks;
     racks.reset();
     const std::function<void()> received[] = {
-        [&] { view.setInstrumentStructure (toneStructure ({ makeGroupEntry ("Hit", 5) })); },
-        [&] { view.refreshInstrumentStructure (toneStructure ({ makeGroupEntry ("Hit", 5) })); },
+        [&] { view.setInstrumentStructure (makeToneStructure ({ makeGroupEntry ("Hit", 5) })); },
+        [&] { view.refreshInstrumentStructure (makeToneStructure ({ makeGroupEntry ("Hit", 5) })); },
         [&] { view.setGroupRuntimeSettings ("pad", withTranspose (3)); },
         [&] {
             view.setGroupFxStates ({ { "pad", racks } });
@@ -113,7 +98,7 @@ TEST_F (MainViewStructureTest, NothingIsSentWhileTheEnginesStateIsApplied)
         [&] { view.setInstrumentFxState (racks, false); },
         [&] { view.setPlaybackMode (InstrumentPlaybackMode::Drums, false); },
         [&] {
-            view.setInstrumentStructure (drumStructure ({ 36, 38 }));
+            view.setInstrumentStructure (makeDrumKit ({ 36, 38 }));
         },
         [&] { view.setDrumNoteRuntimeSettings (36, withTranspose (2)); },
         [&] { view.resetInstrumentState (InstrumentPlaybackMode::Tone, {}, false); },
@@ -139,15 +124,15 @@ TEST_F (MainViewStructureTest, NothingIsSentWhileTheEnginesStateIsApplied)
 
 TEST_F (MainViewStructureTest, RenumberedGroupsKeepTheirSettingsByNameAndOccurrence)
 {
-    view.setInstrumentStructure (toneStructure ({ makeGroupEntry ("Pad", 1), makeGroupEntry ("Pad", 2),
-                                                  makeGroupEntry ("Pad", 3), makeGroupEntry ("Kick", 4) }));
+    view.setInstrumentStructure (makeToneStructure ({ makeGroupEntry ("Pad", 1), makeGroupEntry ("Pad", 2),
+                                                      makeGroupEntry ("Pad", 3), makeGroupEntry ("Kick", 4) }));
     for (const auto id : { 1, 2, 3, 4 })
         view.setGroupRuntimeSettings (makeGroupKey (id), withTranspose (id));
 
     // New ids and a new order, one Pad fewer; member names tell the namesakes apart in what is sent.
     view.setInstrumentStructure (
-        toneStructure ({ makeGroupEntry ("Kick", 7, { "kick" }), makeGroupEntry ("Pad", 8, { "pad_a" }),
-                         makeGroupEntry ("Pad", 9, { "pad_b" }) }));
+        makeToneStructure ({ makeGroupEntry ("Kick", 7, { "kick" }), makeGroupEntry ("Pad", 8, { "pad_a" }),
+                             makeGroupEntry ("Pad", 9, { "pad_b" }) }));
 
     const std::map<juce::String, int> expected{ { "kick", 4 }, { "pad_a", 1 }, { "pad_b", 2 } };
     EXPECT_EQ (publishedTransposes(), expected);
@@ -155,7 +140,7 @@ TEST_F (MainViewStructureTest, RenumberedGroupsKeepTheirSettingsByNameAndOccurre
 
 TEST_F (MainViewStructureTest, SettingsFromTheEngineFindTheirGroup)
 {
-    view.setInstrumentStructure (toneStructure ({ makeGroupEntry ("Bass", 1), makeGroupEntry ("Keys", 2) }));
+    view.setInstrumentStructure (makeToneStructure ({ makeGroupEntry ("Bass", 1), makeGroupEntry ("Keys", 2) }));
     struct Row
     {
         const char* key;
@@ -179,7 +164,7 @@ TEST_F (MainViewStructureTest, SettingsFromTheEngineFindTheirGroup)
 
 TEST_F (MainViewStructureTest, DrumNotesTakeTheirKeysFromTheStructureAndTheRestFromTheDefaults)
 {
-    auto kit = drumStructure ({ 38, 36 });
+    auto kit = makeDrumKit ({ 38, 36 });
     kit.notes[0].keyLow = 37;
     kit.notes[0].keyHigh = 39;
     view.setInstrumentStructure (kit);
