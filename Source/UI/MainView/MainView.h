@@ -362,6 +362,8 @@ private:
     /** Takes the list's focus and selection as the current group and ids, with values for every group. */
     void adoptListSelection();
     bool selectionShowsRegion (int regionIndex) const;
+    /** The slot an FX page edit writes (rack and slot clamped in place): rack 1 is the selection's own. */
+    fx::FxSlotState& slotForEdit (int& rack, int& slot);
     //==== end mvstate (private)
 
     //==== end mvstate (private)

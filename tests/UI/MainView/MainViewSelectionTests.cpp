@@ -261,3 +261,24 @@ TEST_F (MainViewSelectionTest, APlayedDrumRegionShowsItsNoteAndLayerWithinTheSel
     view.selectFromPlayedNotes ({ 2 });
     EXPECT_EQ (view.getSelectedNotes(), std::vector<int> ({ 36 }));
 }
+
+TEST_F (MainViewSelectionTest, RackEditsLandInTheSelectionsRackOrTheInstruments)
+{
+    view.setInstrumentStructure (threeGroups());
+    view.getGroupsPanel().selectGroupByName ("Keys");
+    view.setFxSlotAmount (1, 7, 3.0f); // slot and amount clamped
+    view.setFxSlotType (2, 0, 5);
+    view.setFxSlotEnabled (-4, 1, false); // a rack below 0 is the Send rack
+
+    const auto& instrument = view.getInstrumentFxState();
+    EXPECT_EQ (instrument.getSlot (fx::RackType::master, 0).effectType, fx::effectTypeFromInt (5));
+    EXPECT_FALSE (instrument.getSlot (fx::RackType::send, 1).enabled);
+    EXPECT_EQ (instrument.getSlot (fx::RackType::group, 3).amount, 0.0f); // the template stays as it was
+
+    view.getGroupsPanel().selectGroupByName ("Bass");
+    recorder.clear();
+    view.getGroupsPanel().selectGroupByName ("Keys"); // publishes the focused group's rack
+    const auto amounts = recorder.callsNamed ("onFxSlotAmountChanged");
+    ASSERT_EQ (amounts.size(), 8u);
+    EXPECT_EQ (amounts[3], "onFxSlotAmountChanged(keys_soft, 1, 3, 1)");
+}
