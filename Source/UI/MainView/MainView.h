@@ -366,8 +366,6 @@ private:
     fx::FxSlotState& slotForEdit (int& rack, int& slot);
     //==== end mvstate (private)
 
-    //==== end mvstate (private)
-
     //==== mvgroups (private)
     void initialiseGroupActionCallbacks();
     //==== end mvgroups (private)
