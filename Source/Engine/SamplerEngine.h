@@ -255,6 +255,8 @@ public:
     bool setMicrotuningScale (const MicrotuningScale& scale, juce::String* error);
     bool setRegionEditStates (const std::vector<RegionEditState>& states, juce::String* error);
     bool setRegionEditState (const RegionEditState& state, juce::String* error);
+    /** Moving the samples, a success leaves in error the files that went to the Trash and those that
+        could not. */
     bool removeRegions (const InstrumentStructure& structure, const std::vector<int>& regionIndices,
                         bool moveSamplesToTrash, juce::String* error);
     bool setDrumLayerOrders (const std::vector<DrumLayerGroupOrder>& orders, juce::String* error);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Library/DesktopLauncher.h"
 #include "Library/LibraryDownloadInstaller.h"
+#include "Library/UpdateCheck.h"
 #include "Model/InstrumentPlaybackMode.h"
 #include "Plugin/OrvellaAudioProcessor.h"
 #include "UI/Common/SFZLookAndFeel.h"
@@ -166,6 +168,39 @@ public:
     //==== end edsave (public)
 
     //==== Remaining commands [edcmds: EditorCommands.cpp, EditorLibraryCommands.cpp, EditorStartup.cpp]
+    enum class StartupSequenceState
+    {
+        Idle,
+        Ready,
+        AwaitingUpdateCheck,
+        UpdateOfferShown,
+        LibraryOffer,
+        Done
+    };
+
+    /** One step of the start-up offers (a newer version, then the factory library); the poll calls it. */
+    void runStartupSequenceStep();
+    StartupSequenceState getStartupSequenceState() const noexcept { return startupSequenceState; }
+    void startVersionCheckIfNeeded();
+    void handleUpdateCheckResult (const library::UpdateCheckResult&);
+    /** True when the request is dealt with; false when it must be asked again later. */
+    bool offerLibraryDownloadWhenReady (bool userRequested);
+    void beginLibraryDownload (bool fullLibrary);
+    void showAboutDialog();
+    void openUserManual();
+    /** Web pages, the manual and folders open through this; tests put a recorder in its place. */
+    void setProgramLauncher (desktop::ProgramLauncher& launcher) noexcept { programLauncher = &launcher; }
+    /** Fills the main view's group, order, region, preview and keyboard callbacks. */
+    void wireInstrumentCommands();
+    bool updateRegion (const RegionEditState&);
+    bool updateRegions (const std::vector<RegionEditState>&);
+    void removeRegions (const InstrumentStructure&, const std::vector<RegionEditState>&, bool moveSamplesToTrash);
+    /** Hands the instrument to Tonewright: its own file, or for a library instrument a copy made first. */
+    void editInTonewright();
+    void openTonewrightFile (const juce::String& path, bool libraryCopy);
+    bool isExternalCopyRunning() const noexcept { return externalCopyRunning; }
+    /** The process-wide update-check state, for tests that start over. */
+    static void resetUpdateCheckStateForTests();
     //==== end edcmds (public)
 
 private:
@@ -219,6 +254,8 @@ private:
     //==== end edsave (private)
 
     //==== edcmds (private)
+    void startVersionCheck();
+    bool openWebPage (const juce::String& address);
     //==== end edcmds (private)
 
     OrvellaAudioProcessor& audioProcessor;
@@ -241,8 +278,8 @@ private:
     bool standaloneAudioRestored = false;
     bool versionCheckDone = false;
     bool libraryDownloadInProgress = false;
-    std::unique_ptr<kelvane::library_download::LibraryDownloadInstaller> libraryDownloadInstaller;
-    int startupSequenceState = 0; // the start-up offer sequence's own enum replaces this
+    std::unique_ptr<library::LibraryDownloadInstaller> libraryDownloadInstaller;
+    StartupSequenceState startupSequenceState = StartupSequenceState::Idle;
     bool currentSfzIsForeign = false;
     bool applyingInterfaceSize = false;
     bool runningInVeldraHost = false;
@@ -262,6 +299,7 @@ private:
     //==== edfiles state
     //==== edsave state
     //==== edcmds state
+    desktop::ProgramLauncher* programLauncher = &desktop::getSystemLauncher();
     //==== end extra state
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OrvellaAudioProcessorEditor)
