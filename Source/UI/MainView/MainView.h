@@ -256,9 +256,6 @@ public:
     int getCurrentLayer() const noexcept { return currentLayer; }
     const std::vector<int>& getSelectedLayers() const noexcept { return selectedLayers; }
     int getSelectedRegionIndex() const noexcept { return selectedRegionIndex; }
-    GroupsPanel& getGroupsPanel() noexcept { return groupsPanel; }
-    GroupSettingsPanel& getGroupSettingsPanel() noexcept { return groupSettingsPanel; }
-    EditorPanel& getEditorPanel() noexcept { return editorPanel; }
     //==== end mvstate (public)
 
     //==== Group actions and group clipboards [mvgroups: MainViewGroupActions.cpp, MainViewGroupClipboard.cpp]
