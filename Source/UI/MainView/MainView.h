@@ -238,6 +238,25 @@ public:
     //==== end mvsound (public)
 
     //==== Mode defaults and region edits [mvregions: MainViewModeDefaults.cpp, MainViewRegionEdits.cpp]
+    /** What a region removal reads of the selection: the focused group and lane (Tone) or the notes and
+        layers (Drums). */
+    using GroupSelectionSnapshot = RegionRemovalScope;
+
+    /** Stores the shown settings as the current mode's defaults; a failed write shows its message. */
+    void saveSettingsAsModeDefaults();
+    /** True when the defaults came from the defaults file, false when the built-in ones were used. */
+    bool applyModeDefaults (InstrumentPlaybackMode mode, bool applyToPanels, bool applyOutputTrim);
+    /** Applies the current mode's defaults and sends the whole instrument's settings to the engine. */
+    void applyModeDefaultsAndPublish();
+    bool hasModeDefaults() const noexcept { return modeDefaultsApplied; }
+    GroupPanelState defaultStateForDrumNote (int note) const;
+    /** Gives a drum note without stored values the defaults; stored values stay. */
+    void ensureDrumNoteState (int note);
+    const fx::FxState& getInstrumentFxState() const noexcept { return instrumentFxState; }
+    EditorPanel& getEditorPanel() noexcept { return editorPanel; }
+    GroupSettingsPanel& getGroupSettingsPanel() noexcept { return groupSettingsPanel; }
+    GroupsPanel& getGroupsPanel() noexcept { return groupsPanel; }
+    MicrotuningScaleEditor& getMicrotuningEditor() noexcept { return microtuningEditor; }
     //==== end mvregions (public)
 
     //==== Pages, keys, overlays, menus, header, library [mvcore: MainView.cpp, MainViewKeys.cpp,
@@ -321,6 +340,33 @@ private:
     //==== mvregions (private)
     void initialiseRegionEditCallbacks();
     void applyModeDefaults (bool publish);
+    void initialiseFxAndTuningCallbacks();
+    /** Stores one field of a slot for its targets and sends what changed. */
+    void applyFxSlotEdit (fx::RackType rack, int slot, const std::function<bool (fx::FxSlotState&)>& setField,
+                          const std::function<void()>& sendInstrumentEdit);
+    void publishGroupRackForKey (const juce::String& key, const fx::FxState&);
+    void applyGroupSettingsPanelChange();
+    void showPortamentoPage (bool shown);
+
+    /** One drum controller edit under way: what it sets, and the regions it reached. */
+    struct DrumCcEdit
+    {
+        GroupPanelState panel;
+        GroupSettingsPanel::DrumCcChange change;
+        RegionEditState reference;
+        bool relative = false;
+        std::vector<int> visited;
+        std::vector<RegionEditState> edited;
+    };
+    void applyDrumCcChange (const GroupPanelState&, GroupSettingsPanel::DrumCcChange);
+    void applyDrumCcChangeToRegion (int regionIndex, DrumCcEdit&);
+
+    void applyRegionEdits (const std::vector<RegionEditState>&, bool several);
+    void refreshAfterRegionEdit();
+    /** The engine kept its structure: the view takes it back and shows its rows again. */
+    void restoreRefusedEdit (const InstrumentStructure& engineStructure, const RegionSelectionModel& selection);
+    GroupSelectionSnapshot makeGroupSelectionSnapshot() const;
+    std::optional<InstrumentStructure> buildStructureWithoutRegions (const std::vector<RegionEditState>&) const;
     //==== end mvregions (private)
 
     //==== mvcore (private)
@@ -418,6 +464,7 @@ private:
     //==== mvgroups state
     //==== mvsound state
     //==== mvregions state
+    bool modeDefaultsApplied = false;
     //==== mvcore state
     library_settings::LibrarySettings librarySettings;
     //==== end extra state

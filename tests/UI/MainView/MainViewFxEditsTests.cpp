@@ -1,0 +1,148 @@
+#include "UI/MainView/MainView.h"
+#include "../../Plugin/PluginTestFolder.h"
+#include "../UiTestKit.h"
+#include "GroupEntryBuilder.h"
+#include "RecordingMainViewCallbacks.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvella;
+using namespace orvella::ui;
+using namespace orvella::uitest;
+
+namespace
+{
+class MainViewFxEditsTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        editor.install (view);
+    }
+
+    /** The sixteen calls that re-send a Group rack under one key, slot by slot. */
+    static std::vector<juce::String> groupRackCalls (const juce::String& key, float amountOfSlot0)
+    {
+        std::vector<juce::String> calls;
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            const auto prefix = "(" + key + ", 1, " + juce::String (slot) + ", ";
+            calls.push_back ("onFxSlotTypeChanged" + prefix + "0)");
+            calls.push_back ("onFxSlotAmountChanged" + prefix + juce::String (slot == 0 ? amountOfSlot0 : 0.0f) + ")");
+            calls.push_back ("onFxSlotEnabledChanged" + prefix + "on)");
+            calls.push_back ("onFxSlotParametersChanged(" + key + ", 1, " + juce::String (slot) + ")");
+        }
+        return calls;
+    }
+
+    EditorPanel& panel() { return view.getEditorPanel(); }
+
+    orvella::test::PluginTestFolder folder;
+    MainView view;
+    orvella::ui::testing::RecordingMainViewCallbacks editor;
+};
+} // namespace
+
+TEST_F (MainViewFxEditsTest, InstrumentRackEditsStoreClampedAndSendAsReported)
+{
+    struct Row
+    {
+        const char* what;
+        int rack, slot;
+        float amount;
+        int storedRack, storedSlot;
+        float stored;
+        std::vector<juce::String> calls;
+    };
+    const Row rows[] = {
+        { "send", 0, 1, 0.4f, 0, 1, 0.4f, { "onFxSlotAmountChanged(, 0, 1, 0.4)" } },
+        { "above one", 0, 0, 1.7f, 0, 0, 1.0f, { "onFxSlotAmountChanged(, 0, 0, 1.7)" } },
+        { "the same again", 0, 0, 1.7f, 0, 0, 1.0f, {} },
+        { "slot 9", 2, 9, 0.5f, 2, 3, 0.5f, { "onFxSlotAmountChanged(, 2, 9, 0.5)" } },
+        { "rack -2", -2, 2, 0.25f, 0, 2, 0.25f, { "onFxSlotAmountChanged(, -2, 2, 0.25)" } },
+    };
+    for (const auto& r : rows)
+    {
+        editor.clear();
+        panel().onFxAmountChanged (static_cast<fx::RackType> (r.rack), r.slot, r.amount);
+        EXPECT_EQ (editor.calls, r.calls) << r.what;
+        EXPECT_FLOAT_EQ (
+            view.getInstrumentFxState().getSlot (static_cast<fx::RackType> (r.storedRack), r.storedSlot).amount,
+            r.stored)
+            << r.what;
+    }
+
+    // The other three fields take the same road; an unchanged field sends nothing.
+    editor.clear();
+    panel().onFxEffectTypeChanged (fx::RackType::master, 0, fx::EffectType::reverb);
+    panel().onFxSlotEnabledChanged (fx::RackType::master, 0, true);
+    std::array<float, 25> parameters{};
+    parameters[3] = 0.5f;
+    panel().onFxParametersChanged (fx::RackType::master, 0, parameters.data());
+    panel().onFxParametersChanged (fx::RackType::master, 0, parameters.data());
+    EXPECT_EQ (editor.calls,
+               (std::vector<juce::String>{ "onFxSlotTypeChanged(, 2, 0, 1)", "onFxSlotParametersChanged(, 2, 0)" }));
+    EXPECT_FLOAT_EQ (view.getInstrumentFxState().getSlot (fx::RackType::master, 0).parameters[3], 0.5f);
+}
+
+TEST_F (MainViewFxEditsTest, GroupRackEditsResendTheirTargetsWholeRacks)
+{
+    InstrumentStructure s;
+    s.groups = { makeGroupEntry ("One", 1, { "one" }), makeGroupEntry ("Two", 2, { "two" }),
+                 makeGroupEntry ("Three", 3, { "three", "three b" }) };
+    view.setInstrumentStructure (s);
+    view.getGroupsPanel().setInstrumentStructure (s);
+    view.getGroupsPanel().onSelectionChanged (3, true, { 3, 1, 3 });
+    editor.clear();
+
+    panel().onFxAmountChanged (fx::RackType::group, 0, 0.5f);
+
+    std::vector<juce::String> expected;
+    for (const auto* key : { "one", "three", "three b" })
+    {
+        const auto calls = groupRackCalls (key, 0.5f);
+        expected.insert (expected.end(), calls.begin(), calls.end());
+    }
+    EXPECT_EQ (editor.calls, expected);
+    // The instrument's racks stay as they were.
+    EXPECT_FLOAT_EQ (view.getInstrumentFxState().getSlot (fx::RackType::group, 0).amount, 0.0f);
+
+    editor.clear();
+    panel().onFxAmountChanged (fx::RackType::group, 0, 0.5f);
+    EXPECT_TRUE (editor.calls.empty());
+}
+
+TEST_F (MainViewFxEditsTest, DrumNoteRacksGoUnderTheClampedNote)
+{
+    view.setPlaybackMode (InstrumentPlaybackMode::Drums);
+    view.selectDrumNotes (200, {});
+    editor.clear();
+
+    panel().onFxAmountChanged (fx::RackType::group, 0, 0.75f);
+
+    EXPECT_EQ (editor.calls, groupRackCalls ("note:127", 0.75f));
+}
+
+TEST_F (MainViewFxEditsTest, ScaleAndPortamentoEdits)
+{
+    MicrotuningScale scale;
+    scale.enabled = true;
+    scale.pitchClassCents[4] = -13.7;
+    view.getMicrotuningEditor().onScaleChanged (scale);
+    EXPECT_TRUE (view.getInstrumentStructure().scale.enabled);
+    EXPECT_DOUBLE_EQ (view.getInstrumentStructure().scale.pitchClassCents[4], -13.7);
+    EXPECT_EQ (editor.calls, std::vector<juce::String>{ "onMicrotuningScaleChanged" });
+    view.getMicrotuningEditor().onMessage ("Imported");
+    EXPECT_EQ (editor.calls.size(), 1u);
+
+    // The group settings panel's button opens the portamento page; its edits come back to the panel.
+    view.getGroupSettingsPanel().onPortamentoEditorToggled (true);
+    EXPECT_TRUE (panel().getFlags().portamentoShown);
+    PortamentoControlState glide;
+    glide.timeMs = 120.0f;
+    panel().onPortamentoStateChanged (glide);
+    EXPECT_FLOAT_EQ (view.getGroupSettingsPanel().getPortamentoControlState().timeMs, 120.0f);
+    view.getGroupSettingsPanel().onPortamentoEditorToggled (false);
+    EXPECT_FALSE (panel().getFlags().portamentoShown);
+}
