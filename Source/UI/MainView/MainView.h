@@ -280,13 +280,8 @@ public:
     /** Applies the current mode's defaults and sends the whole instrument's settings to the engine. */
     void applyModeDefaultsAndPublish();
     bool hasModeDefaults() const noexcept { return modeDefaultsApplied; }
+    /** The panel state a drum note without stored values starts from, with the note's (clamped) sends. */
     GroupPanelState defaultStateForDrumNote (int note) const;
-    /** Gives a drum note without stored values the defaults; stored values stay. */
-    void ensureDrumNoteState (int note);
-    const fx::FxState& getInstrumentFxState() const noexcept { return instrumentFxState; }
-    EditorPanel& getEditorPanel() noexcept { return editorPanel; }
-    GroupSettingsPanel& getGroupSettingsPanel() noexcept { return groupSettingsPanel; }
-    GroupsPanel& getGroupsPanel() noexcept { return groupsPanel; }
     MicrotuningScaleEditor& getMicrotuningEditor() noexcept { return microtuningEditor; }
     //==== end mvregions (public)
 
@@ -397,7 +392,6 @@ private:
     /** Stores one field of a slot for its targets and sends what changed. */
     void applyFxSlotEdit (fx::RackType rack, int slot, const std::function<bool (fx::FxSlotState&)>& setField,
                           const std::function<void()>& sendInstrumentEdit);
-    void publishGroupRackForKey (const juce::String& key, const fx::FxState&);
     void applyGroupSettingsPanelChange();
     void showPortamentoPage (bool shown);
 

@@ -14,11 +14,6 @@ namespace orvella::ui
 
 namespace
 {
-juce::String noteRackKey (int note)
-{
-    return juce::String (noteKeyPrefix) + juce::String (note);
-}
-
 std::vector<int> targetDrumNotes (const std::vector<int>& selected, int current)
 {
     std::vector<int> notes;
@@ -140,7 +135,7 @@ void MainView::applyFxSlotEdit (fx::RackType rack, int slot, const std::function
             {
                 auto& state = noteFxStates.try_emplace (note, instrumentFxState).first->second;
                 if (setField (state.getSlot (fx::RackType::group, storedSlot)))
-                    publishGroupRackForKey (noteRackKey (note), state);
+                    publishGroupFxStateForKey (makeNoteKey (note), state);
             }
             return;
         }
@@ -149,7 +144,7 @@ void MainView::applyFxSlotEdit (fx::RackType rack, int slot, const std::function
         {
             auto& state = groupFxStates.try_emplace (id, instrumentFxState).first->second;
             if (setField (state.getSlot (fx::RackType::group, storedSlot)))
-                publishGroupFxState (id);
+                publishGroupFxState (id, state);
         }
         return;
     }
@@ -157,25 +152,6 @@ void MainView::applyFxSlotEdit (fx::RackType rack, int slot, const std::function
     // The instrument's own racks reach the engine even while received state is applied.
     if (setField (instrumentFxState.getSlot (clampedRack (rack), storedSlot)))
         sendInstrumentEdit();
-}
-
-void MainView::publishGroupRackForKey (const juce::String& key, const fx::FxState& state)
-{
-    const auto trimmed = key.trim();
-    if (applyingState || trimmed.isEmpty())
-        return;
-    for (int slot = 0; slot < fx::numSlotsPerRack; ++slot)
-    {
-        const auto& s = state.getSlot (fx::RackType::group, slot);
-        if (onFxSlotTypeChanged)
-            onFxSlotTypeChanged (trimmed, fx::RackType::group, slot, s.effectType);
-        if (onFxSlotAmountChanged)
-            onFxSlotAmountChanged (trimmed, fx::RackType::group, slot, s.amount);
-        if (onFxSlotEnabledChanged)
-            onFxSlotEnabledChanged (trimmed, fx::RackType::group, slot, s.enabled);
-        if (onFxSlotParametersChanged)
-            onFxSlotParametersChanged (trimmed, fx::RackType::group, slot, s.parameters);
-    }
 }
 
 void MainView::applyGroupSettingsPanelChange()
@@ -262,7 +238,6 @@ void MainView::applyDrumCcChange (const GroupPanelState& state, GroupSettingsPan
 
     refreshLayerSelection();
     updateRoundRobinControls();
-    showSelectionSettings();
     refreshRegionTable();
 }
 

@@ -10,15 +10,6 @@ namespace orvella::ui
 {
 // The Tone and Drums defaults: saved from the current settings, applied to a new instrument.
 
-namespace
-{
-EditorDefaults makeEditorDefaults (const GroupPanelState& panel, const GroupSoundSettings& sound, bool ampOverride,
-                                   bool filterOverride, bool fromFile)
-{
-    return { panel, sound, ampOverride, filterOverride, fromFile };
-}
-} // namespace
-
 void MainView::applyModeDefaults (bool publish)
 {
     applyModeDefaults (playbackMode, publish, publish);
@@ -26,24 +17,7 @@ void MainView::applyModeDefaults (bool publish)
 
 GroupPanelState MainView::defaultStateForDrumNote (int note) const
 {
-    const auto sends = noteSendLevels.find (std::clamp (note, 0, 127));
-    return defaultNoteState (makeEditorDefaults (defaultPanelState, defaultSoundSettings, defaultAmpEnvelopeOverride,
-                                                 defaultFilterEnvelopeOverride, defaultsFromFile),
-                             sends != noteSendLevels.end() ? sends->second : defaultPanelState.sends);
-}
-
-void MainView::ensureDrumNoteState (int note)
-{
-    note = std::clamp (note, 0, 127);
-    const auto sends = noteSendLevels.find (note);
-    const auto defaults =
-        drumNoteDefaults (makeEditorDefaults (defaultPanelState, defaultSoundSettings, defaultAmpEnvelopeOverride,
-                                              defaultFilterEnvelopeOverride, defaultsFromFile),
-                          sends != noteSendLevels.end() ? sends->second : defaultPanelState.sends);
-    notePanelStates.try_emplace (note, defaults.panel);
-    noteSoundSettings.try_emplace (note, defaults.sound);
-    noteAmpEnvelopeOverrides.try_emplace (note, defaults.ampEnvelopeOverride);
-    noteFilterEnvelopeOverrides.try_emplace (note, defaults.filterEnvelopeOverride);
+    return noteDefaultsFor (note).panel;
 }
 
 void MainView::saveSettingsAsModeDefaults()
@@ -123,9 +97,7 @@ bool MainView::applyModeDefaults (InstrumentPlaybackMode mode, bool applyToPanel
     if (applyOutputTrim)
         stored ? setOutputTrim (defaults.globalSettings.volumeDb, defaults.globalSettings.pan) : setOutputTrim (0, 0);
     setGlobalSettings (defaults.globalSettings);
-    setInstrumentFxState (defaults.fxState);
-    if (applyToPanels)
-        publishInstrumentFxStates();
+    setInstrumentFxState (defaults.fxState, applyToPanels);
 
     noteSendLevels.clear();
     if (drums)
@@ -161,19 +133,7 @@ bool MainView::applyModeDefaults (InstrumentPlaybackMode mode, bool applyToPanel
     }
 
     if (applyToPanels)
-    {
-        {
-            const ScopedFlag updating (updatingSettingsPanel);
-            groupSettingsPanel.setState (defaultPanelState);
-        }
-        groupsPanel.updateSendKnobs (defaultPanelState.sends.data());
-        {
-            const ScopedFlag updating (updatingEditorPanel);
-            editorPanel.setGroupSoundSettings (defaultSoundSettings);
-            editorPanel.setEnvelopeOverrideFlags (false, false);
-        }
-        updateMixedValueFlags();
-    }
+        showSelectionSettings (defaultPanelState, defaultSoundSettings, false);
 
     updateGlobalControlTexts();
     updatePitchBendTexts();

@@ -84,8 +84,6 @@ void MainView::refreshAfterRegionEdit()
     updateDrumKeyboardNotes();
     refreshLayerSelection();
     updateRoundRobinControls();
-    if (drumMode && currentLayer >= 0)
-        showSelectionSettings();
     refreshRegionTable();
 }
 

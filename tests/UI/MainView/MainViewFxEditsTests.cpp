@@ -146,3 +146,63 @@ TEST_F (MainViewFxEditsTest, ScaleAndPortamentoEdits)
     view.getGroupSettingsPanel().onPortamentoEditorToggled (false);
     EXPECT_FALSE (panel().getFlags().portamentoShown);
 }
+
+TEST_F (MainViewFxEditsTest, DrumControllerEditsReachEachSelectedRegionOnce)
+{
+    // Note 36: layer 0 holds regions 0 and 1, layer 1 region 1 again and region 2.
+    InstrumentStructure kit;
+    kit.kind = InstrumentPlaybackMode::Drums;
+    InstrumentStructure::NoteEntry kick (36);
+    kick.layers.resize (2);
+    kick.layers[0].regions = { 0, 1 };
+    kick.layers[1].regions = { 1, 2 };
+    kit.notes = { kick };
+    for (int i = 0; i < 3; ++i)
+    {
+        RegionEditState r;
+        r.regionIndex = i;
+        kit.regions.push_back (r);
+    }
+    view.setPlaybackMode (InstrumentPlaybackMode::Drums);
+    view.setInstrumentStructure (kit);
+    view.selectDrumNote (36);
+
+    struct Row
+    {
+        const char* what;
+        std::vector<int> layers;
+        int currentLayer;
+        int ccLow;
+        bool engineTakesIt;
+        std::vector<juce::String> calls;
+        std::vector<int> lows; // of regions 0, 1, 2 afterwards
+    };
+    const Row rows[] = {
+        { "no layer", {}, -1, 10, true, {}, { 0, 0, 0 } },
+        { "one layer", { 0 }, 0, 10, true, { "onRegionsEdited(2)" }, { 10, 10, 0 } },
+        { "the same values", { 0 }, 0, 10, true, {}, { 10, 10, 0 } },
+        { "two layers sharing a region", { 0, 1 }, 1, 20, true, { "onRegionsEdited(3)" }, { 20, 20, 20 } },
+        { "refused", { 0 }, 0, 30, false, { "onRegionsEdited(2)" }, { 20, 20, 20 } },
+    };
+    GroupSettingsPanel::DrumCcChange lowChanged;
+    lowChanged.ccLowChanged = true;
+    for (const auto& r : rows)
+    {
+        view.getGroupsPanel().setSelectedIds (r.layers, r.currentLayer);
+        view.setCurrentLayer (r.currentLayer);
+        editor.clear();
+        editor.regionEditResult = r.engineTakesIt;
+
+        auto state = view.getGroupSettingsPanel().getState();
+        state.ccNumber = 1;
+        state.ccLow = r.ccLow;
+        view.getGroupSettingsPanel().onDrumCcChanged (state, lowChanged);
+
+        EXPECT_EQ (editor.calls, r.calls) << r.what;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (view.getInstrumentStructure().regions[(size_t)i].ccLow, r.lows[(size_t)i])
+                << r.what << " region " << i;
+        for (const auto& row : panel().getRegionTable()->getRows())
+            EXPECT_EQ (row.ccLow, r.lows[(size_t)row.regionIndex]) << r.what << " row " << row.regionIndex;
+    }
+}

@@ -61,7 +61,6 @@ protected:
     void showTone()
     {
         view.setInstrumentStructure (toneStructure());
-        view.getGroupsPanel().setInstrumentStructure (toneStructure());
         view.getGroupsPanel().selectSingleRow (0);
         editor.clear();
     }
@@ -147,6 +146,11 @@ TEST_F (MainViewRegionEditsTest, ARefusedEditRestoresTheEnginesRegions)
             EXPECT_DOUBLE_EQ (shown.regions[(size_t)i].volume, 0.0) << several << " region " << i;
         EXPECT_TRUE (shown.groups[0].roundRobinCopies.empty()) << several;
         EXPECT_EQ (shown.groups[0].regions, (std::vector<int>{ 0, 1 })) << several;
+        const auto& rows = panel().getRegionTable()->getRows();
+        ASSERT_EQ (rows.size(), 2u) << several;
+        for (const auto& row : rows)
+            EXPECT_DOUBLE_EQ (row.volume, 0.0) << several << " row " << row.regionIndex;
+        EXPECT_EQ (view.getGroupsPanel().getNumRows(), 2) << several;
         editor.regionEditResult = true;
     }
 }
