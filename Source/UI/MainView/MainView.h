@@ -286,10 +286,6 @@ public:
     std::optional<std::vector<int>> reorderToneGroups (const std::vector<int>& requestedOrder);
     /** The group settings panel's edit, carried to the selection. */
     void handleGroupSettingsChanged();
-
-    GroupsPanel& getGroupsPanel() noexcept { return groupsPanel; }
-    GroupSettingsPanel& getGroupSettingsPanel() noexcept { return groupSettingsPanel; }
-    EditorPanel& getEditorPanel() noexcept { return editorPanel; }
     //==== end mvsound (public)
 
     //==== Mode defaults and region edits [mvregions: MainViewModeDefaults.cpp, MainViewRegionEdits.cpp]

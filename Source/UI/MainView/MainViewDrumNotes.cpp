@@ -4,6 +4,7 @@
 #include "Model/NoteLayerQueries.h"
 #include "UI/Common/SFZKnob.h"
 #include "UI/MainView/DrumLayerTriggerEdit.h"
+#include "UI/MainView/InterfaceStateRules.h"
 #include "UI/MainView/ProcessClipboards.h"
 
 #include <algorithm>
@@ -80,12 +81,8 @@ std::vector<int> MainView::concernedNotes() const
 
 GroupPanelState MainView::notePanelStateOrDefault (int note) const
 {
-    if (const auto it = notePanelStates.find (note); it != notePanelStates.end())
-        return it->second;
-    auto state = GroupSettingsStore::newNotePanelState (defaultPanelState);
-    if (const auto sends = noteSendLevels.find (note); sends != noteSendLevels.end())
-        state.sends = sends->second;
-    return state;
+    const auto it = notePanelStates.find (note);
+    return it != notePanelStates.end() ? it->second : noteDefaultsFor (note).panel;
 }
 
 bool MainView::commitRegionEdits (const std::vector<RegionEditState>& edits, const InstrumentStructure& before,
@@ -94,8 +91,8 @@ bool MainView::commitRegionEdits (const std::vector<RegionEditState>& edits, con
     if (onRegionsEdited == nullptr || onRegionsEdited (edits))
         return true;
     // Refused: the engine still holds the rows as they were, so the view shows those again.
-    regionSelection = selectionBefore;
     refreshInstrumentStructure (before);
+    regionSelection = selectionBefore;
     return false;
 }
 
@@ -111,8 +108,7 @@ bool MainView::copyDrumNoteSettings (int note, bool editorCopy)
     if (!drumMode)
         return false;
 
-    GroupSettingsStore::setNoteState (currentNote, notePanelStates, noteSoundSettings, groupSettingsPanel.getState(),
-                                      editorPanel.getGroupSoundSettings());
+    storeLiveNoteValues();
 
     auto notes = selectedNotes;
     notes.push_back (note);
@@ -124,10 +120,7 @@ bool MainView::copyDrumNoteSettings (int note, bool editorCopy)
     {
         if (n < 0 || n > 127)
             return false;
-        if (notePanelStates.find (n) == notePanelStates.end())
-            notePanelStates[n] = notePanelStateOrDefault (n);
-        GroupSettingsStore::ensureNoteState (n, notePanelStates, noteSoundSettings, noteAmpEnvelopeOverrides,
-                                             defaultPanelState, defaultSoundSettings);
+        ensureNoteSettings (n);
 
         DrumNoteSettingsClipboardEntry entry;
         entry.settings.group.key = n;
@@ -204,11 +197,11 @@ bool MainView::pasteDrumNoteSettings (int startNote, bool editorCopy)
         noteFxStates[note] = copied.fxState;
         noteAmpEnvelopeOverrides[note] = copied.ampEnvelopeOverride.value_or (defaultAmpEnvelopeOverride);
         noteFilterEnvelopeOverrides[note] = copied.filterEnvelopeOverride.value_or (defaultFilterEnvelopeOverride);
+        publishGroupFxStateForKey (makeNoteKey (note), copied.fxState);
     }
-    publishAllGroupFxStates();
 
-    showSelectionSettings();
-    showGroupRack();
+    showStoredNote (currentNote);
+    showGroupRack (currentFxState());
     if (!editorCopy)
     {
         updateRoundRobinControls();
@@ -384,9 +377,9 @@ void MainView::setDrumLayerRoundRobinPosition (int position)
             const auto from = row.roundRobinPosition;
             auto to = p;
             if (relative && primary)
-                to = p == reference ? std::max (1, from)
-                                    : (int)std::clamp ((long long)std::max (1, from) + p - reference, 1LL,
-                                                       (long long)INT_MAX);
+                to = p == reference
+                         ? std::max (1, from)
+                         : (int)std::clamp ((long long)std::max (1, from) + p - reference, 1LL, (long long)INT_MAX);
             if (to == from)
                 continue;
             visited.insert (r);

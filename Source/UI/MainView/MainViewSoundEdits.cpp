@@ -84,7 +84,8 @@ void MainView::initialiseSoundEditCallbacks()
 
     editorPanel.onSoundSettingsChanged = [this] { handleSoundSettingsChanged(); };
     editorPanel.onPageChanged = [this] { syncPortamentoToggle(); };
-    groupSettingsPanel.onRoundRobinPositionChanged = [this] (int position) { handleRoundRobinPositionChanged (position); };
+    groupSettingsPanel.onRoundRobinPositionChanged = [this] (int position)
+    { handleRoundRobinPositionChanged (position); };
 }
 
 // ---- Sound edits ------------------------------------------------------------------------------------------
@@ -94,7 +95,7 @@ void MainView::handleSoundSettingsChanged()
     if (updatingEditorPanel)
         return;
 
-    const SoundSettingsMaps maps{ groupSoundSettings,          noteSoundSettings,        groupAmpEnvelopeOverrides,
+    const SoundSettingsMaps maps{ groupSoundSettings,           noteSoundSettings,        groupAmpEnvelopeOverrides,
                                   groupFilterEnvelopeOverrides, noteAmpEnvelopeOverrides, noteFilterEnvelopeOverrides,
                                   defaultSoundSettings };
     const auto result =
@@ -202,8 +203,8 @@ bool MainView::applyRoundRobinChange (const GroupPanelState& state)
         if (ids.empty() && currentGroupId > 0)
             ids.push_back (currentGroupId);
 
-        changed = mode == 0 ? clearRoundRobin (instrumentStructure, ids)
-                            : setRoundRobinMode (instrumentStructure, ids, mode);
+        changed =
+            mode == 0 ? clearRoundRobin (instrumentStructure, ids) : setRoundRobinMode (instrumentStructure, ids, mode);
 
         // Groups outside any family take the mode on their own lanes.
         if (!changed && mode != 0)
@@ -211,9 +212,11 @@ bool MainView::applyRoundRobinChange (const GroupPanelState& state)
             {
                 const auto name = groupsPanel.getGroupNameForKey (id);
                 auto& groups = instrumentStructure.groups;
-                auto entry = std::find_if (groups.begin(), groups.end(), [id] (const auto& g) { return g.groupId == id; });
+                auto entry =
+                    std::find_if (groups.begin(), groups.end(), [id] (const auto& g) { return g.groupId == id; });
                 if (entry == groups.end())
-                    entry = std::find_if (groups.begin(), groups.end(), [&name] (const auto& g)
+                    entry = std::find_if (groups.begin(), groups.end(),
+                                          [&name] (const auto& g)
                                           { return g.groupId <= 0 && (g.name == name || g.label == name); });
                 if (entry != groups.end())
                     changed = setCopyListRoundRobinMode (entry->regions, entry->roundRobinCopies, mode,

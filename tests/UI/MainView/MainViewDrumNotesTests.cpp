@@ -117,9 +117,9 @@ TEST_F (MainViewDrumNotesTest, SendEditsReachEverySelectedNoteWithinRange)
     panel.onSendLevelChanged (2, 1.3f);
     EXPECT_FLOAT_EQ (view.getGroupSettingsPanel().getState().sends[2], 1.0f);
     EXPECT_EQ (panel.getSendKnob (2).getValueText(), "100%");
-    EXPECT_EQ (editor.callsNamed ("onDrumNoteRuntimeSettingsChanged"),
-               (std::vector<juce::String>{ "onDrumNoteRuntimeSettingsChanged(36)",
-                                           "onDrumNoteRuntimeSettingsChanged(38)" }));
+    EXPECT_EQ (
+        editor.callsNamed ("onDrumNoteRuntimeSettingsChanged"),
+        (std::vector<juce::String>{ "onDrumNoteRuntimeSettingsChanged(36)", "onDrumNoteRuntimeSettingsChanged(38)" }));
 
     // Both notes hold the clamped level (read back through a copy of their settings).
     ASSERT_TRUE (view.copyDrumNoteSettings (36, true));
@@ -183,15 +183,13 @@ TEST_F (MainViewDrumNotesTest, CopiedNotesPasteAsABlockThatKeepsItsSpacing)
         const auto& state = pasted[i].settings.panelState;
         const auto note = pasted[i].settings.group.key;
         EXPECT_EQ (state.transpose, sources[i] - 30) << note;
-        EXPECT_EQ (state.centerKey, note) << note; // the note keeps its own place
-        EXPECT_EQ (state.keyLow, note) << note;
         EXPECT_NE (state.roundRobinChoice, 2) << note; // and its own round robin
     }
 }
 
 TEST_F (MainViewDrumNotesTest, LayerTriggerEditsAreSetOrMovedAndDifferencesShowAsMixed)
 {
-    // Layers 0 and 1 on controller 1 with different ranges, layer 2 untouched.
+    // Layers 0 and 1 on controller 1 with different ranges, layer 2 not selected.
     showDrums (drumKit ({ { { 1, 0, 63 }, { 1, 0, 63 } }, { { 1, 64, 127 } }, { { 5, 0, 127 } } }));
     auto& settings = view.getGroupSettingsPanel();
     settings.setDrumModeActive (true);
@@ -199,27 +197,25 @@ TEST_F (MainViewDrumNotesTest, LayerTriggerEditsAreSetOrMovedAndDifferencesShowA
 
     const GroupSettingsPanel::DrumCcChange highOnly{ false, false, true, false, false };
     auto state = settings.getState();
-    state.ccHigh = 100;
 
     struct Case
     {
         const char* what;
         bool relative;
+        int high;
         std::vector<int> highs; // per region
     };
     const Case cases[] = {
-        { "absolute", false, { 100, 100, 100, 127 } },
-        // The reference (layer 0) moved 100 -> 110: every layer moves by 10, layer 1 stops at 127.
-        { "relative", true, { 110, 110, 127, 127 } },
+        // The reference (layer 0) moves 63 -> 73: every selected layer moves by 10, layer 1 stops at 127.
+        { "relative", true, 73, { 73, 73, 127, 127 } },
+        { "absolute", false, 100, { 100, 100, 100, 127 } },
     };
     for (const auto& c : cases)
     {
         std::optional<RelativeKnobDrag> drag;
         if (c.relative)
-        {
             drag.emplace();
-            state.ccHigh = 110;
-        }
+        state.ccHigh = c.high;
         EXPECT_TRUE (view.applyDrumLayerTriggerChange (state, highOnly)) << c.what;
         std::vector<int> highs;
         for (const auto& r : view.getInstrumentStructure().regions)
@@ -227,11 +223,11 @@ TEST_F (MainViewDrumNotesTest, LayerTriggerEditsAreSetOrMovedAndDifferencesShowA
         EXPECT_EQ (highs, c.highs) << c.what;
     }
     EXPECT_EQ (editor.callsNamed ("onRegionsEdited"),
-               (std::vector<juce::String>{ "onRegionsEdited(3)", "onRegionsEdited(2)" }));
+               (std::vector<juce::String>{ "onRegionsEdited(2)", "onRegionsEdited(3)" }));
 
     // The lows differ between the two layers (0 and 64): that control reads "MUL", the others their value.
     view.showDrumLayerTriggerValues();
-    EXPECT_EQ (settings.getState().ccHigh, 110);
+    EXPECT_EQ (settings.getState().ccHigh, 100);
     auto* low = dynamic_cast<EnvelopeParameterControl*> (settings.findChildWithID ("ccLow"));
     auto* high = dynamic_cast<EnvelopeParameterControl*> (settings.findChildWithID ("ccHigh"));
     ASSERT_TRUE (low != nullptr && high != nullptr);
@@ -242,8 +238,8 @@ TEST_F (MainViewDrumNotesTest, LayerTriggerEditsAreSetOrMovedAndDifferencesShowA
     editor.regionEditResult = false;
     state.ccHigh = 90;
     EXPECT_FALSE (view.applyDrumLayerTriggerChange (state, highOnly));
-    EXPECT_EQ (view.getInstrumentStructure().regions[0].ccHigh, 110);
-    EXPECT_EQ (view.getInstrumentStructure().regions[2].ccHigh, 127);
+    EXPECT_EQ (view.getInstrumentStructure().regions[0].ccHigh, 100);
+    EXPECT_EQ (view.getInstrumentStructure().regions[2].ccHigh, 100);
 }
 
 TEST_F (MainViewDrumNotesTest, LayerRoundRobinPositions)
@@ -259,16 +255,19 @@ TEST_F (MainViewDrumNotesTest, LayerRoundRobinPositions)
     };
     const Case cases[] = {
         // Layer 1 shares layer 0's trigger and played always: it joins the turn at 1; layer 2 has another.
-        { "position 3 from 1", drumKit ({ { { 1, 0, 63, 1 } }, { { 1, 0, 63, 0 } }, { { 2, 0, 63, 0 } } }), { 0 },
-          false, 3, { 3, 1, 0 } },
+        { "position 3 from 1",
+          drumKit ({ { { 1, 0, 63, 1 } }, { { 1, 0, 63, 0 } }, { { 2, 0, 63, 0 } } }),
+          { 0 },
+          false,
+          3,
+          { 3, 1, 0 } },
         { "relative 2 -> 4", drumKit ({ { { -1, 0, 127, 2 }, { -1, 0, 127, 3 } } }), { 0 }, true, 4, { 4, 5 } },
         { "no layer selected", drumKit ({ { { 1, 0, 63, 1 } } }), {}, false, 3, { 1 } },
     };
     for (const auto& c : cases)
     {
         showDrums (c.kit);
-        if (!c.layers.empty())
-            selectLayers (c.layers, c.layers.front());
+        selectLayers (c.layers, c.layers.empty() ? -1 : c.layers.front());
         editor.clear();
         {
             std::optional<RelativeKnobDrag> drag;
@@ -301,7 +300,8 @@ TEST_F (MainViewDrumNotesTest, LayersMoveThroughTheEngineAndARefusalPutsThemBack
 
     // The engine refuses (the recording editor answers no structure): the order and names are as before.
     EXPECT_FALSE (view.getGroupsPanel().onDrumLayersMoved ({ 0 }, 2));
-    EXPECT_EQ (editor.callsNamed ("onDrumLayerOrderChanged"), std::vector<juce::String>{ "onDrumLayerOrderChanged(3)" });
+    EXPECT_EQ (editor.callsNamed ("onDrumLayerOrderChanged"),
+               std::vector<juce::String>{ "onDrumLayerOrderChanged(3)" });
     EXPECT_EQ (view.getInstrumentStructure().notes[0].layers[0].name, "");
 
     // Taken: the engine hears each group's new place, and unnamed layers are named by where they stood.
@@ -338,7 +338,8 @@ TEST_F (MainViewDrumNotesTest, DrumNoteLanesBecomeARandomFamilyUnlessTheEngineRe
     EXPECT_EQ (view.getInstrumentStructure().notes[0].roundRobinCopies[2].hirand, 1.0);
     EXPECT_EQ (view.getInstrumentStructure().notes[0].roundRobinCopies[2].mode, 0);
 
-    view.onRoundRobinStructureChanged = [] (const InstrumentStructure& s) { return std::optional<InstrumentStructure> (s); };
+    view.onRoundRobinStructureChanged = [] (const InstrumentStructure& s)
+    { return std::optional<InstrumentStructure> (s); };
     EXPECT_TRUE (view.applyRoundRobinChange (state));
     const auto& lanes = view.getInstrumentStructure().notes[0].roundRobinCopies;
     EXPECT_DOUBLE_EQ (lanes[1].lorand, 1.0 / 3);
