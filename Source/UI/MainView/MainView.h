@@ -425,21 +425,7 @@ private:
     /** Stores one field of a slot for its targets and sends what changed. */
     void applyFxSlotEdit (fx::RackType rack, int slot, const std::function<bool (fx::FxSlotState&)>& setField,
                           const std::function<void()>& sendInstrumentEdit);
-    void applyGroupSettingsPanelChange();
     void showPortamentoPage (bool shown);
-
-    /** One drum controller edit under way: what it sets, and the regions it reached. */
-    struct DrumCcEdit
-    {
-        GroupPanelState panel;
-        GroupSettingsPanel::DrumCcChange change;
-        RegionEditState reference;
-        bool relative = false;
-        std::vector<int> visited;
-        std::vector<RegionEditState> edited;
-    };
-    void applyDrumCcChange (const GroupPanelState&, GroupSettingsPanel::DrumCcChange);
-    void applyDrumCcChangeToRegion (int regionIndex, DrumCcEdit&);
 
     void applyRegionEdits (const std::vector<RegionEditState>&, bool several);
     void refreshAfterRegionEdit();

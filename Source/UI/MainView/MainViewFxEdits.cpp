@@ -1,16 +1,12 @@
 #include "UI/MainView/MainView.h"
 
 #include "Document/SfzGroupKeys.h"
-#include "Model/MultiGroupEditing.h"
-#include "Model/NoteLayerQueries.h"
-#include "UI/Common/SFZKnob.h"
-#include "UI/MainView/DrumLayerTriggerEdit.h"
 
 #include <algorithm>
 
 namespace orvella::ui
 {
-// Effect-slot, group-settings, portamento, drum controller and scale edits of the selection.
+// Effect-slot, portamento and scale edits of the selection, and where the group settings panel's edits go.
 
 namespace
 {
@@ -35,21 +31,6 @@ template <typename Value> bool assignIfDifferent (Value& field, const Value& val
         return false;
     field = value;
     return true;
-}
-
-/** The region a layer's controller values are measured from: its first own region, else the first of its
-    first lane. */
-const RegionEditState* referenceRegion (const InstrumentStructure& structure,
-                                        const InstrumentStructure::LayerEntry& layer)
-{
-    int index = -1;
-    if (!layer.regions.empty() && layer.regions.front() >= 0)
-        index = layer.regions.front();
-    else if (!layer.roundRobinCopies.empty() && !layer.roundRobinCopies.front().regions.empty())
-        index = layer.roundRobinCopies.front().regions.front();
-    if (index < 0 || index >= static_cast<int> (structure.regions.size()))
-        return nullptr;
-    return &structure.regions[(size_t)index];
 }
 } // namespace
 
@@ -101,17 +82,17 @@ void MainView::initialiseFxAndTuningCallbacks()
             });
     };
 
-    groupSettingsPanel.onSettingsChanged = [this] { applyGroupSettingsPanelChange(); };
+    groupSettingsPanel.onSettingsChanged = [this] { handleGroupSettingsChanged(); };
     groupSettingsPanel.onPortamentoStateChanged = [this] (const PortamentoControlState& state)
     { editorPanel.setPortamentoState (state); };
     groupSettingsPanel.onPortamentoEditorToggled = [this] (bool shown) { showPortamentoPage (shown); };
     editorPanel.onPortamentoStateChanged = [this] (const PortamentoControlState& state)
     {
         groupSettingsPanel.setPortamentoControlState (state);
-        applyGroupSettingsPanelChange();
+        handleGroupSettingsChanged();
     };
     groupSettingsPanel.onDrumCcChanged = [this] (const GroupPanelState& state, GroupSettingsPanel::DrumCcChange change)
-    { applyDrumCcChange (state, change); };
+    { applyDrumLayerTriggerChange (state, change); };
 
     microtuningEditor.onScaleChanged = [this] (const MicrotuningScale& scale)
     {
@@ -154,27 +135,6 @@ void MainView::applyFxSlotEdit (fx::RackType rack, int slot, const std::function
         sendInstrumentEdit();
 }
 
-void MainView::applyGroupSettingsPanelChange()
-{
-    if (updatingSettingsPanel)
-        return;
-
-    const auto newState = groupSettingsPanel.getState();
-    GroupPanelState oldState = drumMode ? defaultStateForDrumNote (currentNote) : defaultPanelState;
-    const auto& stored = drumMode ? notePanelStates : groupPanelStates;
-    if (const auto it = stored.find (drumMode ? std::clamp (currentNote, 0, 127) : currentGroupId); it != stored.end())
-        oldState = it->second;
-
-    const bool roundRobinChanged = oldState.roundRobinChoice != newState.roundRobinChoice;
-    const auto notes = selectedNotes.empty() ? std::vector<int>{ currentNote } : selectedNotes;
-    applyPanelChangesToGroups ({ groupPanelStates, notePanelStates, defaultPanelState }, drumMode, notes,
-                               selectedGroupIds, currentGroupId, oldState, newState, SFZKnob::isRelativeDragActive());
-
-    if (roundRobinChanged)
-        updateRoundRobinControls();
-    publishSelectedGroupRuntimeSettings();
-}
-
 void MainView::showPortamentoPage (bool shown)
 {
     if (shown)
@@ -185,74 +145,4 @@ void MainView::showPortamentoPage (bool shown)
     editorPanel.setPortamentoPageShown (shown);
 }
 
-void MainView::applyDrumCcChange (const GroupPanelState& state, GroupSettingsPanel::DrumCcChange change)
-{
-    if (!drumMode || selectedLayers.empty())
-        return;
-    const auto* current = findNoteEntry (instrumentStructure, currentNote);
-    if (current == nullptr || currentLayer < 0 || currentLayer >= static_cast<int> (current->layers.size()))
-        return;
-    const auto* reference = referenceRegion (instrumentStructure, current->layers[(size_t)currentLayer]);
-    if (reference == nullptr)
-        return;
-
-    DrumCcEdit edit{ state, change, *reference, SFZKnob::isRelativeDragActive(), {}, {} };
-    const auto notes = selectedNotes.empty() ? std::vector<int>{ currentNote } : selectedNotes;
-    for (const auto note : notes)
-    {
-        const auto* entry = findNoteEntry (instrumentStructure, note);
-        if (entry == nullptr)
-            continue;
-        for (const auto layerIndex : selectedLayers)
-        {
-            if (layerIndex < 0 || layerIndex >= static_cast<int> (entry->layers.size()))
-                continue;
-            const auto& layer = entry->layers[(size_t)layerIndex];
-            for (const auto region : layer.regions)
-                applyDrumCcChangeToRegion (region, edit);
-            for (const auto& copy : layer.roundRobinCopies)
-                for (const auto region : copy.regions)
-                    applyDrumCcChangeToRegion (region, edit);
-        }
-    }
-    if (edit.edited.empty())
-        return;
-
-    const auto engineStructure = instrumentStructure;
-    const auto engineSelection = regionSelection;
-    for (const auto note : notes)
-        if (const auto* entry = findNoteEntry (instrumentStructure, note))
-            regionSelection.rememberNoteRegionOrder (note, *entry);
-    regionSelection.rememberRegionStates (edit.edited);
-    regionSelection.selectLayers (*current, selectedLayers, currentLayer);
-    for (const auto& region : edit.edited)
-        instrumentStructure.regions[(size_t)region.regionIndex] = region;
-
-    const bool accepted = onRegionsEdited == nullptr || onRegionsEdited (edit.edited);
-    if (!accepted)
-    {
-        restoreRefusedEdit (engineStructure, engineSelection);
-        return;
-    }
-    applyRegionEditStates (instrumentStructure, edit.edited, true, {});
-
-    refreshLayerSelection();
-    updateRoundRobinControls();
-    refreshRegionTable();
-}
-
-void MainView::applyDrumCcChangeToRegion (int regionIndex, DrumCcEdit& edit)
-{
-    if (regionIndex < 0 || regionIndex >= static_cast<int> (instrumentStructure.regions.size()))
-        return;
-    if (std::find (edit.visited.begin(), edit.visited.end(), regionIndex) != edit.visited.end())
-        return;
-    auto region = instrumentStructure.regions[(size_t)regionIndex];
-    region.regionIndex = regionIndex;
-    if (const auto next = editLayerTrigger (region, edit.panel, edit.reference, edit.change, edit.relative))
-    {
-        edit.visited.push_back (regionIndex);
-        edit.edited.push_back (*next);
-    }
-}
 } // namespace orvella::ui
