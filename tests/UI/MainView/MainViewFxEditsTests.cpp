@@ -1,8 +1,6 @@
 #include "UI/MainView/MainView.h"
-#include "../../Plugin/PluginTestFolder.h"
-#include "../UiTestKit.h"
 #include "GroupEntryBuilder.h"
-#include "RecordingMainViewCallbacks.h"
+#include "MainViewFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +10,9 @@ using namespace orvella::uitest;
 
 namespace
 {
-class MainViewFxEditsTest : public UiTest
+class MainViewFxEditsTest : public orvella::ui::testing::MainViewFixture
 {
 protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        editor.install (view);
-    }
-
     /** The sixteen calls that re-send a Group rack under one key, slot by slot. */
     static std::vector<juce::String> groupRackCalls (const juce::String& key, float amountOfSlot0)
     {
@@ -37,10 +29,6 @@ protected:
     }
 
     EditorPanel& panel() { return view.getEditorPanel(); }
-
-    orvella::test::PluginTestFolder folder;
-    MainView view;
-    orvella::ui::testing::RecordingMainViewCallbacks editor;
 };
 } // namespace
 
@@ -64,9 +52,9 @@ TEST_F (MainViewFxEditsTest, InstrumentRackEditsStoreClampedAndSendAsReported)
     };
     for (const auto& r : rows)
     {
-        editor.clear();
+        recorder.clear();
         panel().onFxAmountChanged (static_cast<fx::RackType> (r.rack), r.slot, r.amount);
-        EXPECT_EQ (editor.calls, r.calls) << r.what;
+        EXPECT_EQ (recorder.calls, r.calls) << r.what;
         EXPECT_FLOAT_EQ (
             view.getInstrumentFxState().getSlot (static_cast<fx::RackType> (r.storedRack), r.storedSlot).amount,
             r.stored)
@@ -74,14 +62,14 @@ TEST_F (MainViewFxEditsTest, InstrumentRackEditsStoreClampedAndSendAsReported)
     }
 
     // The other three fields take the same road; an unchanged field sends nothing.
-    editor.clear();
+    recorder.clear();
     panel().onFxEffectTypeChanged (fx::RackType::master, 0, fx::EffectType::reverb);
     panel().onFxSlotEnabledChanged (fx::RackType::master, 0, true);
     std::array<float, 25> parameters{};
     parameters[3] = 0.5f;
     panel().onFxParametersChanged (fx::RackType::master, 0, parameters.data());
     panel().onFxParametersChanged (fx::RackType::master, 0, parameters.data());
-    EXPECT_EQ (editor.calls,
+    EXPECT_EQ (recorder.calls,
                (std::vector<juce::String>{ "onFxSlotTypeChanged(, 2, 0, 1)", "onFxSlotParametersChanged(, 2, 0)" }));
     EXPECT_FLOAT_EQ (view.getInstrumentFxState().getSlot (fx::RackType::master, 0).parameters[3], 0.5f);
 }
@@ -94,7 +82,7 @@ TEST_F (MainViewFxEditsTest, GroupRackEditsResendTheirTargetsWholeRacks)
     view.setInstrumentStructure (s);
     view.getGroupsPanel().setInstrumentStructure (s);
     view.getGroupsPanel().onSelectionChanged (3, true, { 3, 1, 3 });
-    editor.clear();
+    recorder.clear();
 
     panel().onFxAmountChanged (fx::RackType::group, 0, 0.5f);
 
@@ -104,24 +92,24 @@ TEST_F (MainViewFxEditsTest, GroupRackEditsResendTheirTargetsWholeRacks)
         const auto calls = groupRackCalls (key, 0.5f);
         expected.insert (expected.end(), calls.begin(), calls.end());
     }
-    EXPECT_EQ (editor.calls, expected);
+    EXPECT_EQ (recorder.calls, expected);
     // The instrument's racks stay as they were.
     EXPECT_FLOAT_EQ (view.getInstrumentFxState().getSlot (fx::RackType::group, 0).amount, 0.0f);
 
-    editor.clear();
+    recorder.clear();
     panel().onFxAmountChanged (fx::RackType::group, 0, 0.5f);
-    EXPECT_TRUE (editor.calls.empty());
+    EXPECT_TRUE (recorder.calls.empty());
 }
 
 TEST_F (MainViewFxEditsTest, DrumNoteRacksGoUnderTheClampedNote)
 {
     view.setPlaybackMode (InstrumentPlaybackMode::Drums);
     view.selectDrumNotes (200, {});
-    editor.clear();
+    recorder.clear();
 
     panel().onFxAmountChanged (fx::RackType::group, 0, 0.75f);
 
-    EXPECT_EQ (editor.calls, groupRackCalls ("note:127", 0.75f));
+    EXPECT_EQ (recorder.calls, groupRackCalls ("note:127", 0.75f));
 }
 
 TEST_F (MainViewFxEditsTest, ScaleAndPortamentoEdits)
@@ -132,9 +120,9 @@ TEST_F (MainViewFxEditsTest, ScaleAndPortamentoEdits)
     view.getMicrotuningEditor().onScaleChanged (scale);
     EXPECT_TRUE (view.getInstrumentStructure().scale.enabled);
     EXPECT_DOUBLE_EQ (view.getInstrumentStructure().scale.pitchClassCents[4], -13.7);
-    EXPECT_EQ (editor.calls, std::vector<juce::String>{ "onMicrotuningScaleChanged" });
+    EXPECT_EQ (recorder.calls, std::vector<juce::String>{ "onMicrotuningScaleChanged" });
     view.getMicrotuningEditor().onMessage ("Imported");
-    EXPECT_EQ (editor.calls.size(), 1u);
+    EXPECT_EQ (recorder.calls.size(), 1u);
 
     // The group settings panel's button opens the portamento page; its edits come back to the panel.
     view.getGroupSettingsPanel().onPortamentoEditorToggled (true);
@@ -190,15 +178,15 @@ TEST_F (MainViewFxEditsTest, DrumControllerEditsReachEachSelectedRegionOnce)
     {
         view.getGroupsPanel().setSelectedIds (r.layers, r.currentLayer);
         view.setCurrentLayer (r.currentLayer);
-        editor.clear();
-        editor.regionEditResult = r.engineTakesIt;
+        recorder.clear();
+        recorder.regionEditResult = r.engineTakesIt;
 
         auto state = view.getGroupSettingsPanel().getState();
         state.ccNumber = 1;
         state.ccLow = r.ccLow;
         view.getGroupSettingsPanel().onDrumCcChanged (state, lowChanged);
 
-        EXPECT_EQ (editor.calls, r.calls) << r.what;
+        EXPECT_EQ (recorder.calls, r.calls) << r.what;
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ (view.getInstrumentStructure().regions[(size_t)i].ccLow, r.lows[(size_t)i])
                 << r.what << " region " << i;

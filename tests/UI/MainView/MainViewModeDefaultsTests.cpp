@@ -1,8 +1,6 @@
 #include "Model/DefaultSettingsFile.h"
 #include "UI/MainView/MainView.h"
-#include "../../Plugin/PluginTestFolder.h"
-#include "../UiTestKit.h"
-#include "RecordingMainViewCallbacks.h"
+#include "MainViewFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +10,9 @@ using namespace orvella::uitest;
 
 namespace
 {
-class MainViewModeDefaultsTest : public UiTest
+class MainViewModeDefaultsTest : public orvella::ui::testing::MainViewFixture
 {
 protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        editor.install (view);
-    }
-
     /** Header, racks and group settings that differ from every built-in default. */
     void showCustomSettings()
     {
@@ -52,10 +44,6 @@ protected:
         view.setInstrumentFxState (empty);
         view.getGroupSettingsPanel().setState ({});
     }
-
-    orvella::test::PluginTestFolder folder;
-    MainView view;
-    orvella::ui::testing::RecordingMainViewCallbacks editor;
 };
 } // namespace
 
@@ -164,13 +152,13 @@ TEST_F (MainViewModeDefaultsTest, PublishingTheDefaultsSendsTheWholeInstrument)
     kit.notes = { InstrumentStructure::NoteEntry (38), InstrumentStructure::NoteEntry (36) };
     view.setPlaybackMode (InstrumentPlaybackMode::Drums);
     view.setInstrumentStructure (kit);
-    editor.clear();
+    recorder.clear();
 
     view.applyModeDefaultsAndPublish();
 
-    EXPECT_EQ (editor.callsNamed ("onOutputTrimChanged").size(), 1u);
-    EXPECT_EQ (editor.callsNamed ("onGlobalSettingsChanged").size(), 1u);
+    EXPECT_EQ (recorder.callsNamed ("onOutputTrimChanged").size(), 1u);
+    EXPECT_EQ (recorder.callsNamed ("onGlobalSettingsChanged").size(), 1u);
     EXPECT_EQ (
-        editor.callsNamed ("onDrumNoteRuntimeSettingsChanged"),
+        recorder.callsNamed ("onDrumNoteRuntimeSettingsChanged"),
         (std::vector<juce::String>{ "onDrumNoteRuntimeSettingsChanged(38)", "onDrumNoteRuntimeSettingsChanged(36)" }));
 }

@@ -1,8 +1,6 @@
 #include "UI/MainView/MainView.h"
-#include "../../Plugin/PluginTestFolder.h"
-#include "../UiTestKit.h"
 #include "GroupEntryBuilder.h"
-#include "RecordingMainViewCallbacks.h"
+#include "MainViewFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,27 +47,17 @@ InstrumentStructure drumStructure()
     return s;
 }
 
-class MainViewRegionEditsTest : public UiTest
+class MainViewRegionEditsTest : public orvella::ui::testing::MainViewFixture
 {
 protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        editor.install (view);
-    }
-
     void showTone()
     {
         view.setInstrumentStructure (toneStructure());
         view.getGroupsPanel().selectSingleRow (0);
-        editor.clear();
+        recorder.clear();
     }
 
     EditorPanel& panel() { return view.getEditorPanel(); }
-
-    orvella::test::PluginTestFolder folder;
-    MainView view;
-    orvella::ui::testing::RecordingMainViewCallbacks editor;
 };
 } // namespace
 
@@ -100,7 +88,7 @@ TEST_F (MainViewRegionEditsTest, EditsReachTheEditorAndTheListRebuildsOnlyWhenTh
         else
             panel().onRegionStateEdited (r.edit.front());
 
-        EXPECT_EQ (editor.calls, std::vector<juce::String>{ r.call }) << r.what;
+        EXPECT_EQ (recorder.calls, std::vector<juce::String>{ r.call }) << r.what;
         for (const auto& edited : r.edit)
             EXPECT_DOUBLE_EQ (view.getInstrumentStructure().regions[(size_t)edited.regionIndex].volume, edited.volume)
                 << r.what;
@@ -122,7 +110,7 @@ TEST_F (MainViewRegionEditsTest, DrumEditsNeverRebuildTheList)
 
     panel().onRegionStateEdited (moved);
 
-    EXPECT_EQ (editor.callsNamed ("onRegionEdited").size(), 1u);
+    EXPECT_EQ (recorder.callsNamed ("onRegionEdited").size(), 1u);
     EXPECT_EQ (view.getGroupsPanel().getRow (0), firstRow);
 }
 
@@ -131,7 +119,7 @@ TEST_F (MainViewRegionEditsTest, ARefusedEditRestoresTheEnginesRegions)
     for (const bool several : { false, true })
     {
         showTone();
-        editor.regionEditResult = false;
+        recorder.regionEditResult = false;
         auto moved = regionRow (1, -12.0);
         moved.roundRobinPosition = 2;
 
@@ -140,7 +128,7 @@ TEST_F (MainViewRegionEditsTest, ARefusedEditRestoresTheEnginesRegions)
         else
             panel().onRegionStateEdited (moved);
 
-        ASSERT_EQ (editor.calls.size(), 1u) << several;
+        ASSERT_EQ (recorder.calls.size(), 1u) << several;
         const auto& shown = view.getInstrumentStructure();
         for (int i = 0; i < 3; ++i)
             EXPECT_DOUBLE_EQ (shown.regions[(size_t)i].volume, 0.0) << several << " region " << i;
@@ -151,7 +139,7 @@ TEST_F (MainViewRegionEditsTest, ARefusedEditRestoresTheEnginesRegions)
         for (const auto& row : rows)
             EXPECT_DOUBLE_EQ (row.volume, 0.0) << several << " row " << row.regionIndex;
         EXPECT_EQ (view.getGroupsPanel().getNumRows(), 2) << several;
-        editor.regionEditResult = true;
+        recorder.regionEditResult = true;
     }
 }
 
@@ -225,7 +213,7 @@ TEST_F (MainViewRegionEditsTest, RemovalsWorkOnACopyThroughTheSelection)
 TEST_F (MainViewRegionEditsTest, LocateAndMissingCallbacks)
 {
     panel().onLocateChosen();
-    EXPECT_EQ (editor.calls, std::vector<juce::String>{ "onLocateSamplesRequested" });
+    EXPECT_EQ (recorder.calls, std::vector<juce::String>{ "onLocateSamplesRequested" });
 
     // Without the editor's callbacks nothing is asked or worked out.
     view.onLocateSamplesRequested = nullptr;
@@ -235,6 +223,6 @@ TEST_F (MainViewRegionEditsTest, LocateAndMissingCallbacks)
     panel().onLocateChosen();
     panel().onRemoveRegionsChosen ({ regionRow (0) });
     panel().onRegionStateEdited (regionRow (0, -1.0));
-    EXPECT_TRUE (editor.calls.empty());
+    EXPECT_TRUE (recorder.calls.empty());
     EXPECT_DOUBLE_EQ (view.getInstrumentStructure().regions[0].volume, -1.0);
 }
