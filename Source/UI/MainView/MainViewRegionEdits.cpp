@@ -89,8 +89,9 @@ void MainView::refreshAfterRegionEdit()
 
 void MainView::restoreRefusedEdit (const InstrumentStructure& engineStructure, const RegionSelectionModel& selection)
 {
+    // Not refreshInstrumentStructure: that one follows a save and also clears every panel's transpose.
     regionSelection = selection;
-    refreshInstrumentStructure (engineStructure);
+    setInstrumentStructure (engineStructure);
     refreshAfterRegionEdit();
 }
 

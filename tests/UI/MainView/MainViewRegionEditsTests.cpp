@@ -119,6 +119,9 @@ TEST_F (MainViewRegionEditsTest, ARefusedEditRestoresTheEnginesRegions)
     for (const bool several : { false, true })
     {
         showTone();
+        auto shownSettings = view.getGroupSettingsPanel().getState();
+        shownSettings.transpose = 3;
+        view.getGroupSettingsPanel().setState (shownSettings);
         recorder.regionEditResult = false;
         auto moved = regionRow (1, -12.0);
         moved.roundRobinPosition = 2;
@@ -139,6 +142,8 @@ TEST_F (MainViewRegionEditsTest, ARefusedEditRestoresTheEnginesRegions)
         for (const auto& row : rows)
             EXPECT_DOUBLE_EQ (row.volume, 0.0) << several << " row " << row.regionIndex;
         EXPECT_EQ (view.getGroupsPanel().getNumRows(), 2) << several;
+        EXPECT_EQ (view.getCurrentGroupId(), 1) << several;
+        EXPECT_EQ (view.getGroupSettingsPanel().getState().transpose, 3) << several;
         recorder.regionEditResult = true;
     }
 }
