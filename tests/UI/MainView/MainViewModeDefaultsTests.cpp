@@ -109,6 +109,9 @@ TEST_F (MainViewModeDefaultsTest, AFailedSaveShowsItsMessageAndKeepsTheDefaults)
 
     EXPECT_TRUE (view.getToast().isVisible());
     EXPECT_EQ (view.getToast().getMessage(), "Could not save defaults.");
+    const auto image = uitest::paintComponent (view);
+    EXPECT_FALSE (uitest::inkBounds (uitest::paintComponent (view.getToast())).isEmpty());
+    uitest::writeSnapshot (image, "MainViewDefaultsNotSaved");
     EXPECT_FALSE (view.hasModeDefaults());
     EXPECT_EQ (view.defaultStateForDrumNote (60).transpose, 0);
     EXPECT_EQ (view.getGroupSettingsPanel().getState().transpose, before.transpose);

@@ -215,8 +215,13 @@ TEST_F (MainViewRegionEditsTest, RemovalsWorkOnACopyThroughTheSelection)
     }
 }
 
-TEST_F (MainViewRegionEditsTest, LocateAndMissingCallbacks)
+TEST_F (MainViewRegionEditsTest, FocusLocateAndMissingCallbacks)
 {
+    showTone();
+    panel().onRegionFocused (regionRow (2));
+    EXPECT_EQ (view.getSelectedRegionIndex(), 2);
+    EXPECT_TRUE (recorder.calls.empty());
+
     panel().onLocateChosen();
     EXPECT_EQ (recorder.calls, std::vector<juce::String>{ "onLocateSamplesRequested" });
 
