@@ -263,9 +263,43 @@ public:
 
     //==== Drum notes, round robin, sound, effect and tuning edits [mvsound: MainViewDrumNotes.cpp,
     // MainViewSoundEdits.cpp, MainViewFxEdits.cpp]
+    /** Copies the interface settings of the selected notes (and the clicked one) into the process-wide list:
+        the editor's list with `editorCopy`, the groups panel's (with each layer's trigger) without. */
+    bool copyDrumNoteSettings (int note, bool editorCopy);
+    /** Pastes the copied block so that its first note lands on `startNote`, keeping the spacing; refused when
+        a note would leave 0..127. */
+    bool pasteDrumNoteSettings (int startNote, bool editorCopy);
+    bool hasCopiedDrumNoteSettings (bool editorCopy) const;
+    /** The group settings panel's trigger and crossfade edit, carried to every region of the selected layers. */
+    bool applyDrumLayerTriggerChange (const GroupPanelState&, GroupSettingsPanel::DrumCcChange);
+    void showDrumLayerTriggerValues();
+    void setDrumLayerRoundRobinPosition (int position);
+    void setGroupRoundRobinPosition (int position);
+    /** False when nothing moved or the engine refused the new order (which is then undone). */
+    bool moveDrumLayers (const std::vector<int>& layers, int targetIndex);
+    /** The panel's round-robin choice turned into families; true when the structure changed. */
+    bool applyRoundRobinChange (const GroupPanelState&);
+    /** The Tone groups in a new order: the new keys in the requested order, or nothing when refused. */
+    std::optional<std::vector<int>> reorderToneGroups (const std::vector<int>& requestedOrder);
+    /** The group settings panel's edit, carried to the selection. */
+    void handleGroupSettingsChanged();
     //==== end mvsound (public)
 
     //==== Mode defaults and region edits [mvregions: MainViewModeDefaults.cpp, MainViewRegionEdits.cpp]
+    /** What a region removal reads of the selection: the focused group and lane (Tone) or the notes and
+        layers (Drums). */
+    using GroupSelectionSnapshot = RegionRemovalScope;
+
+    /** Stores the shown settings as the current mode's defaults; a failed write shows its message. */
+    void saveSettingsAsModeDefaults();
+    /** True when the defaults came from the defaults file, false when the built-in ones were used. */
+    bool applyModeDefaults (InstrumentPlaybackMode mode, bool applyToPanels, bool applyOutputTrim);
+    /** Applies the current mode's defaults and sends the whole instrument's settings to the engine. */
+    void applyModeDefaultsAndPublish();
+    bool hasModeDefaults() const noexcept { return modeDefaultsApplied; }
+    /** The panel state a drum note without stored values starts from, with the note's (clamped) sends. */
+    GroupPanelState defaultStateForDrumNote (int note) const;
+    MicrotuningScaleEditor& getMicrotuningEditor() noexcept { return microtuningEditor; }
     //==== end mvregions (public)
 
     //==== Pages, keys, overlays, menus, header, library [mvcore: MainView.cpp, MainViewKeys.cpp,
@@ -419,11 +453,36 @@ private:
 
     //==== mvsound (private)
     void initialiseSoundEditCallbacks();
+    void handleSoundSettingsChanged();
+    void handleRoundRobinPositionChanged (int position);
+    void applySendLevelChange (int sendIndex, float level);
+    void syncPortamentoToggle();
+    std::vector<int> concernedNotes() const;
+    GroupPanelState notePanelStateOrDefault (int note) const;
+    /** One copied trigger per layer for each destination note (an empty slot leaves that layer alone). */
+    void pasteDrumNoteRegionSettings (const std::vector<std::vector<std::optional<RegionEditState>>>& layerStates,
+                                      const std::vector<int>& destinations);
+    /** Hands the edited rows to the engine; when it refuses, the view takes back the structure and region
+        selection it had before the edit and shows them again. */
+    bool commitRegionEdits (const std::vector<RegionEditState>& edits, const InstrumentStructure& before,
+                            const RegionSelectionModel& selectionBefore);
     //==== end mvsound (private)
 
     //==== mvregions (private)
     void initialiseRegionEditCallbacks();
     void applyModeDefaults (bool publish);
+    void initialiseFxAndTuningCallbacks();
+    /** Stores one field of a slot for its targets and sends what changed. */
+    void applyFxSlotEdit (fx::RackType rack, int slot, const std::function<bool (fx::FxSlotState&)>& setField,
+                          const std::function<void()>& sendInstrumentEdit);
+    void showPortamentoPage (bool shown);
+
+    void applyRegionEdits (const std::vector<RegionEditState>&, bool several);
+    void refreshAfterRegionEdit();
+    /** The engine kept its structure: the view takes it back and shows its rows again. */
+    void restoreRefusedEdit (const InstrumentStructure& engineStructure, const RegionSelectionModel& selection);
+    GroupSelectionSnapshot makeGroupSelectionSnapshot() const;
+    std::optional<InstrumentStructure> buildStructureWithoutRegions (const std::vector<RegionEditState>&) const;
     //==== end mvregions (private)
 
     //==== mvcore (private)
@@ -530,6 +589,7 @@ private:
     //==== mvgroups state
     //==== mvsound state
     //==== mvregions state
+    bool modeDefaultsApplied = false;
     //==== mvcore state
     DropdownDismissMouseListener dropdownDismissListener{ *this };
     std::function<bool()> spaceKeyQuery;
