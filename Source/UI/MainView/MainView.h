@@ -231,6 +231,18 @@ public:
     //==== end mvstate (public)
 
     //==== Group actions and group clipboards [mvgroups: MainViewGroupActions.cpp, MainViewGroupClipboard.cpp]
+    // Each returns false, changing nothing, when it is refused; the groups panel then undoes its own change.
+    bool handleGroupsMerged (int targetId, const juce::String& newName, const std::vector<int>& mergedIds,
+                             const juce::StringArray& names, bool asRoundRobin);
+    bool renameGroup (int groupId, const juce::String& oldName, const juce::String& newName);
+    bool copyGroup (const ClipboardGroup& row);
+    bool copyGroupSettings (int groupId);
+    bool pasteGroup (int targetId, const juce::String& previousName);
+    bool pasteGroupSettings (int targetId);
+    void handleGroupDuplicated (int newId, int sourceId);
+    void copyGroupState (int sourceId, int targetId);
+    /** Counts the instruments the view was given; a deferred action acts only on the one it started for. */
+    int getInstrumentRevision() const noexcept { return instrumentRevision; }
     //==== end mvgroups (public)
 
     //==== Drum notes, round robin, sound, effect and tuning edits [mvsound: MainViewDrumNotes.cpp,
@@ -312,6 +324,25 @@ private:
 
     //==== mvgroups (private)
     void initialiseGroupActionCallbacks();
+    void initialiseGroupClipboardCallbacks();
+    /** The names the engine knows a list row by: the member names the row was given (a fresh copy shares its
+        source's name and, until the list is rebuilt, maybe another group's id), else the structure's rule. */
+    juce::StringArray rowRuntimeKeys (int key, const juce::String& name) const;
+    void storeCurrentGroupPanels();
+    void showStoredGroupState (int key);
+    GroupClipboardContent storedGroupContent (int key) const;
+    /** The member names of the group the new structure added, for a row that stands for it. */
+    void adoptAddedGroupMembers (int key, const InstrumentStructure& before, const juce::String& fallbackName);
+    /** Both maps of a row's runtime names, kept alike. */
+    void setRowMembers (int key, const juce::StringArray& names);
+    void applyCopiedSettings (int targetId, const GroupClipboardContent&);
+    void applyClipboardGroup (int targetId, const GroupClipboardContent&);
+    void storeClipboardContent (int targetId, const GroupClipboardContent&, bool keepRoundRobin);
+    void handleGroupEnabledChanged (int key, bool enabled);
+    void startGroupImportPick();
+    struct MergeCapture;
+    void finishGroupsMerge (const MergeCapture&);
+    friend struct MainViewGroupActionsProbe;
     //==== end mvgroups (private)
 
     //==== mvsound (private)
@@ -416,6 +447,7 @@ private:
     //==== extra state: each helper adds its members below its own marker
     //==== mvstate state
     //==== mvgroups state
+    int instrumentRevision = 0; // raised by every new instrument structure the view is given
     //==== mvsound state
     //==== mvregions state
     //==== mvcore state
