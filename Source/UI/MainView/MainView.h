@@ -272,8 +272,6 @@ public:
     bool pasteGroupSettings (int targetId);
     void handleGroupDuplicated (int newId, int sourceId);
     void copyGroupState (int sourceId, int targetId);
-    /** Counts the instruments the view was given; a deferred action acts only on the one it started for. */
-    int getInstrumentRevision() const noexcept { return instrumentRevision; }
     //==== end mvgroups (public)
 
     //==== Drum notes, round robin, sound, effect and tuning edits [mvsound: MainViewDrumNotes.cpp,
@@ -381,19 +379,25 @@ private:
     /** The names the engine knows a list row by: the member names the row was given (a fresh copy shares its
         source's name and, until the list is rebuilt, maybe another group's id), else the structure's rule. */
     juce::StringArray rowRuntimeKeys (int key, const juce::String& name) const;
-    void storeCurrentGroupPanels();
-    void showStoredGroupState (int key);
     GroupClipboardContent storedGroupContent (int key) const;
     /** The member names of the group the new structure added, for a row that stands for it. */
     void adoptAddedGroupMembers (int key, const InstrumentStructure& before, const juce::String& fallbackName);
+    /** Gives the shown structure's groups the keys of the rows that stand for them (by member names), so
+        that until the list is rebuilt a lookup by key finds the row's own group and a later structure
+        carries the values over from the right ones. */
+    void alignGroupIdsWithRows();
     /** Both maps of a row's runtime names, kept alike. */
     void setRowMembers (int key, const juce::StringArray& names);
     void applyCopiedSettings (int targetId, const GroupClipboardContent&);
     void applyClipboardGroup (int targetId, const GroupClipboardContent&);
-    void storeClipboardContent (int targetId, const GroupClipboardContent&, bool keepRoundRobin);
+    /** Stores the content under the group (keeping its round-robin place when asked), shows it when the
+        group is the current one and publishes its rack. */
+    void applyGroupContent (int targetId, const GroupClipboardContent&, bool keepRoundRobin);
     void handleGroupEnabledChanged (int key, bool enabled);
     void startGroupImportPick();
     struct MergeCapture;
+    /** Loads the merged group's values into the panels. */
+    void showMergeTarget();
     void finishGroupsMerge (const MergeCapture&);
     friend struct MainViewGroupActionsProbe;
     //==== end mvgroups (private)
@@ -501,7 +505,6 @@ private:
     //==== mvstate state
     bool listSelectionQuiet = false; // the list is rebuilt by the view itself: its selection reports are ignored
     //==== mvgroups state
-    int instrumentRevision = 0; // raised by every new instrument structure the view is given
     //==== mvsound state
     //==== mvregions state
     //==== mvcore state

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace orvella::ui
 {
@@ -37,7 +38,6 @@ bool hasKey (const std::vector<int>& keys, int key)
 struct MainView::MergeCapture
 {
     juce::String targetName;
-    int revision = 0;
     juce::Component::SafePointer<GroupItemComponent> targetRow;
     CapturedByName<GroupPanelState> panelStates;
     CapturedByName<GroupSoundSettings> soundSettings;
@@ -59,30 +59,6 @@ void MainView::setRowMembers (int key, const juce::StringArray& names)
     groupRuntimeKeys[key] = names;
 }
 
-void MainView::storeCurrentGroupPanels()
-{
-    if (currentGroupId > 0)
-        GroupSettingsStore::setGroupState (currentGroupId, groupPanelStates, groupSoundSettings,
-                                           groupSettingsPanel.getState(), editorPanel.getGroupSoundSettings());
-}
-
-void MainView::showStoredGroupState (int key)
-{
-    if (key <= 0 || key != currentGroupId)
-        return;
-    if (const auto panel = groupPanelStates.find (key); panel != groupPanelStates.end())
-    {
-        const ScopedFlag guard (updatingSettingsPanel);
-        groupSettingsPanel.setState (panel->second);
-    }
-    if (const auto sound = groupSoundSettings.find (key); sound != groupSoundSettings.end())
-    {
-        const ScopedFlag guard (updatingEditorPanel);
-        editorPanel.setGroupSoundSettings (sound->second);
-        editorPanel.setEnvelopeOverrideFlags (sound->second.ampEnvelopeMixed, sound->second.filterEnvelopeMixed);
-    }
-}
-
 void MainView::adoptAddedGroupMembers (int key, const InstrumentStructure& before, const juce::String& fallbackName)
 {
     if (const auto* added = before.findAddedGroupEntry (instrumentStructure))
@@ -93,6 +69,50 @@ void MainView::adoptAddedGroupMembers (int key, const InstrumentStructure& befor
     else if (fallbackName.isNotEmpty())
     {
         setRowMembers (key, ui::runtimeKeysForGroup (instrumentStructure, key, fallbackName));
+    }
+}
+
+void MainView::alignGroupIdsWithRows()
+{
+    std::vector<int> keys;
+    for (const auto& [key, names] : groupMemberNames)
+        keys.push_back (key);
+    std::sort (keys.begin(), keys.end());
+
+    auto& groups = instrumentStructure.groups;
+    std::vector<int> ids (groups.size(), 0);
+    std::set<int> taken;
+    for (size_t i = 0; i < groups.size(); ++i)
+    {
+        const auto names = entryRuntimeNames (groups[i]);
+        for (const auto key : keys)
+            if (taken.count (key) == 0 && listsAny (groupMemberNames[key], names))
+            {
+                ids[i] = key;
+                taken.insert (key);
+                break;
+            }
+    }
+    // A group no row stands for keeps its number unless a row took it.
+    int next = keys.empty() ? 1 : keys.back() + 1;
+    for (const auto& entry : groups)
+        next = std::max (next, entry.groupId + 1);
+    for (size_t i = 0; i < groups.size(); ++i)
+        if (ids[i] == 0)
+        {
+            ids[i] = groups[i].groupId > 0 && taken.count (groups[i].groupId) != 0 ? next++ : groups[i].groupId;
+            taken.insert (ids[i]);
+        }
+
+    for (size_t i = 0; i < groups.size(); ++i)
+    {
+        auto& entry = groups[i];
+        if (ids[i] == entry.groupId)
+            continue;
+        // A group known by its number keeps that name under its new id.
+        if (entry.memberNames.isEmpty() && entry.groupId >= 1)
+            entry.memberNames = juce::StringArray (makeGroupKey (entry.groupId));
+        entry.groupId = ids[i];
     }
 }
 
@@ -109,7 +129,7 @@ void MainView::handleGroupDuplicated (int newId, int sourceId)
     if (newId <= 0)
         return;
     if (currentGroupId > 0 && sourceId == currentGroupId)
-        storeCurrentGroupPanels();
+        storeLiveGroupValues();
 
     if (sourceId > 0)
     {
@@ -124,6 +144,7 @@ void MainView::handleGroupDuplicated (int newId, int sourceId)
             {
                 instrumentStructure = *result;
                 adoptAddedGroupMembers (newId, before, {});
+                alignGroupIdsWithRows();
             }
     }
 
@@ -145,7 +166,7 @@ void MainView::copyGroupState (int sourceId, int targetId)
     if (sourceId <= 0 || targetId <= 0)
         return;
     if (sourceId == currentGroupId || targetId == currentGroupId)
-        storeCurrentGroupPanels();
+        storeLiveGroupValues();
 
     GroupSettingsStore::copyGroupSettings (sourceId, targetId, groupPanelStates, groupSoundSettings,
                                            groupAmpEnvelopeOverrides, groupFilterEnvelopeOverrides);
@@ -157,10 +178,10 @@ void MainView::copyGroupState (int sourceId, int targetId)
 
     if (targetId == currentGroupId)
     {
-        showStoredGroupState (targetId);
+        showStoredGroup (targetId, false);
         if (targetHasRack)
         {
-            showGroupRack();
+            showGroupRack (groupFxStates[targetId]);
             publishCurrentGroupFxState();
         }
     }
@@ -196,7 +217,7 @@ bool MainView::renameGroup (int groupId, const juce::String& oldName, const juce
     updateSelectionTitles();
     updateRoundRobinControls();
     refreshRegionTable();
-    publishGroupEnabledState (groupsPanel.getSelectedGroupKey());
+    publishGroupEnabledState();
     publishAllGroupRuntimeSettings();
     publishCurrentGroupFxState();
     return true;
@@ -207,7 +228,7 @@ bool MainView::handleGroupsMerged (int targetId, const juce::String& newName, co
 {
     if (targetId < 1 || newName.trim().isEmpty() || names.isEmpty())
         return false;
-    storeCurrentGroupPanels();
+    storeLiveGroupValues();
 
     const auto keys = groupsPanel.getAllGroupKeys();
     GroupNamesByKey listNames;
@@ -216,7 +237,6 @@ bool MainView::handleGroupsMerged (int targetId, const juce::String& newName, co
 
     MergeCapture capture;
     capture.targetName = newName;
-    capture.revision = instrumentRevision;
     capture.targetRow = groupsPanel.getRow (groupsPanel.findItemIndexByKey (targetId));
     capture.panelStates = GroupSettingsStore::collectByName (keys, listNames, groupPanelStates);
     capture.soundSettings = GroupSettingsStore::collectByName (keys, listNames, groupSoundSettings);
@@ -257,6 +277,8 @@ bool MainView::handleGroupsMerged (int targetId, const juce::String& newName, co
             }
     }
 
+    alignGroupIdsWithRows();
+
     GroupSettingsStore::eraseGroups (mergedIds, groupPanelStates, groupSoundSettings, groupAmpEnvelopeOverrides,
                                      groupFilterEnvelopeOverrides);
     for (const auto id : mergedIds)
@@ -264,23 +286,7 @@ bool MainView::handleGroupsMerged (int targetId, const juce::String& newName, co
 
     currentGroupId = targetId;
     selectedGroupIds = { targetId };
-    const auto state = GroupSettingsStore::stateForGroup (targetId, groupPanelStates, groupSoundSettings,
-                                                          defaultPanelState, defaultSoundSettings);
-    {
-        const ScopedFlag guard (updatingSettingsPanel);
-        groupSettingsPanel.setState (state.panel);
-    }
-    updateSendKnobs();
-    {
-        const ScopedFlag guard (updatingEditorPanel);
-        editorPanel.setGroupSoundSettings (state.sound);
-        editorPanel.setEnvelopeOverrideFlags (state.sound.ampEnvelopeMixed, state.sound.filterEnvelopeMixed);
-    }
-    updateMixedValueFlags();
-    if (groupFxStates.count (targetId) != 0)
-        showGroupRack();
-    updateSelectionTitles();
-    refreshRegionTable();
+    showMergeTarget();
 
     // The panel removes the merged rows after this returns; the list is rebuilt once it has.
     juce::Component::SafePointer<MainView> view (this);
@@ -293,11 +299,24 @@ bool MainView::handleGroupsMerged (int targetId, const juce::String& newName, co
     return true;
 }
 
+void MainView::showMergeTarget()
+{
+    const auto state = GroupSettingsStore::stateForGroup (currentGroupId, groupPanelStates, groupSoundSettings,
+                                                          defaultPanelState, defaultSoundSettings);
+    showSelectionSettings (state.panel, state.sound, true);
+    updateSendKnobs (state.panel);
+    updateMixedValueFlags();
+    if (const auto rack = groupFxStates.find (currentGroupId); rack != groupFxStates.end())
+        showGroupRack (rack->second);
+    updateSelectionTitles();
+    refreshRegionTable();
+}
+
 void MainView::finishGroupsMerge (const MergeCapture& capture)
 {
-    // Another instrument arrived meanwhile (its rows replaced the merged list): the captured values are
-    // not its groups'.
-    if (capture.revision != instrumentRevision || capture.targetRow == nullptr)
+    // The merged list was rebuilt meanwhile (another instrument arrived): the captured values are not its
+    // groups', and its rows are not the ones the merge left.
+    if (capture.targetRow == nullptr)
         return;
 
     {
@@ -324,27 +343,9 @@ void MainView::finishGroupsMerge (const MergeCapture& capture)
         selectedGroupIds = groupsPanel.getSelectedGroupKeys();
 
         if (currentGroupId > 0)
-        {
-            const auto state = GroupSettingsStore::stateForGroup (currentGroupId, groupPanelStates, groupSoundSettings,
-                                                                  defaultPanelState, defaultSoundSettings);
-            {
-                const ScopedFlag panelGuard (updatingSettingsPanel);
-                groupSettingsPanel.setState (state.panel);
-            }
-            updateSendKnobs();
-            {
-                const ScopedFlag editorGuard (updatingEditorPanel);
-                editorPanel.setGroupSoundSettings (state.sound);
-                editorPanel.setEnvelopeOverrideFlags (state.sound.ampEnvelopeMixed, state.sound.filterEnvelopeMixed);
-            }
-            updateMixedValueFlags();
-            if (groupFxStates.count (currentGroupId) != 0)
-                showGroupRack();
-            updateSelectionTitles();
-            refreshRegionTable();
-        }
+            showMergeTarget();
     }
-    publishGroupEnabledState (currentGroupId);
+    publishGroupEnabledState();
     publishAllGroupRuntimeSettings();
     publishAllGroupFxStates();
 }
@@ -387,7 +388,7 @@ void MainView::initialiseGroupActionCallbacks()
             return true;
         if (!onRemoveGroups)
             return false;
-        storeCurrentGroupPanels();
+        storeLiveGroupValues();
         auto result = onRemoveGroups (names);
         if (!result.has_value())
             return false;

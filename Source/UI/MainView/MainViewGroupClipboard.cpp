@@ -25,8 +25,13 @@ GroupClipboardContent MainView::storedGroupContent (int key) const
     return content;
 }
 
-void MainView::storeClipboardContent (int targetId, const GroupClipboardContent& content, bool keepRoundRobin)
+void MainView::applyGroupContent (int targetId, const GroupClipboardContent& content, bool keepRoundRobin)
 {
+    if (targetId < 1)
+        return;
+    if (currentGroupId > 0 && currentGroupId != targetId)
+        storeLiveGroupValues();
+
     auto panel = content.panelState;
     if (keepRoundRobin)
     {
@@ -48,36 +53,23 @@ void MainView::storeClipboardContent (int targetId, const GroupClipboardContent&
     };
     setFlag (groupAmpEnvelopeOverrides, content.ampEnvelopeOverride);
     setFlag (groupFilterEnvelopeOverrides, content.filterEnvelopeOverride);
+
+    if (targetId == currentGroupId)
+    {
+        showStoredGroup (targetId, false);
+        showGroupRack (content.fxState);
+    }
+    publishGroupFxState (targetId);
 }
 
 void MainView::applyCopiedSettings (int targetId, const GroupClipboardContent& content)
 {
-    if (targetId < 1)
-        return;
-    if (currentGroupId > 0 && currentGroupId != targetId)
-        storeCurrentGroupPanels();
-    storeClipboardContent (targetId, content, true);
-    if (targetId == currentGroupId)
-    {
-        showStoredGroupState (targetId);
-        showGroupRack();
-    }
-    publishGroupFxState (targetId);
+    applyGroupContent (targetId, content, true);
 }
 
 void MainView::applyClipboardGroup (int targetId, const GroupClipboardContent& content)
 {
-    if (targetId < 1)
-        return;
-    if (currentGroupId > 0 && currentGroupId != targetId)
-        storeCurrentGroupPanels();
-    storeClipboardContent (targetId, content, false);
-    if (targetId == currentGroupId)
-    {
-        showStoredGroupState (targetId);
-        showGroupRack();
-    }
-    publishGroupFxState (targetId);
+    applyGroupContent (targetId, content, false);
 }
 
 bool MainView::copyGroup (const ClipboardGroup& row)
@@ -85,7 +77,7 @@ bool MainView::copyGroup (const ClipboardGroup& row)
     if (row.key < 1 || row.name.trim().isEmpty() || !onCopyGroup)
         return false;
     if (row.key == currentGroupId)
-        storeCurrentGroupPanels();
+        storeLiveGroupValues();
 
     const auto keys = rowRuntimeKeys (row.key, row.name);
     const auto snapshot = onCopyGroup (keys.isEmpty() ? row.name : keys[0]);
@@ -109,7 +101,7 @@ bool MainView::copyGroupSettings (int groupId)
     // A right-click outside the selection copies that group alone.
     if (std::find (selected.begin(), selected.end(), groupId) == selected.end())
         selected = { groupId };
-    storeCurrentGroupPanels();
+    storeLiveGroupValues();
 
     std::vector<GroupSettingsClipboardEntry> entries;
     int first = -1;
@@ -162,12 +154,13 @@ bool MainView::pasteGroup (int targetId, const juce::String& previousName)
         setRowMembers (targetId, members);
     else
         adoptAddedGroupMembers (targetId, before, name);
+    alignGroupIdsWithRows();
 
     applyClipboardGroup (targetId, content);
     updateSelectionTitles();
     updateRoundRobinControls();
     refreshRegionTable();
-    publishGroupEnabledState (groupsPanel.getSelectedGroupKey());
+    publishGroupEnabledState();
     publishAllGroupRuntimeSettings();
     publishCurrentGroupFxState();
     return true;
@@ -198,7 +191,7 @@ bool MainView::pasteGroupSettings (int targetId)
 
     updateSelectionTitles();
     updateRoundRobinControls();
-    publishGroupEnabledState (groupsPanel.getSelectedGroupKey());
+    publishGroupEnabledState();
     publishAllGroupRuntimeSettings();
     publishCurrentGroupFxState();
     updateMixedValueFlags();

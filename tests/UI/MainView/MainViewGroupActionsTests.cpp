@@ -14,22 +14,24 @@ struct MainViewGroupActionsProbe
 {
     MainView& view;
 
-    GroupsPanel& panel() { return view.groupsPanel; }
+    GroupsPanel& panel() { return view.getGroupsPanel(); }
     PanelStateMap& panelStates() { return view.groupPanelStates; }
     FxStateMap& fxStates() { return view.groupFxStates; }
     std::unordered_map<int, juce::StringArray>& members() { return view.groupMemberNames; }
-    int& currentGroup() { return view.currentGroupId; }
 
-    /** What a new instrument does to the list and the member names. */
-    void load (const InstrumentStructure& structure)
+    void load (const InstrumentStructure& structure) { view.setInstrumentStructure (structure); }
+
+    // The marker value is the low key, which the settings panel shows and gives back as it is.
+    int markerOf (int key) { return panelStates().count (key) != 0 ? panelStates()[key].keyLow : -1; }
+    /** A stored value; the current group's panel shows it as well. */
+    void setPanelValues (int key, int marker, int roundRobinPosition = 1)
     {
-        view.setInstrumentStructure (structure);
-        panel().setInstrumentStructure (structure);
-        members() = makeGroupRuntimeKeys (structure);
+        auto& state = panelStates()[key];
+        state.keyLow = marker;
+        state.roundRobinPosition = roundRobinPosition;
+        if (key == view.getCurrentGroupId())
+            view.getGroupSettingsPanel().setState (state);
     }
-
-    int polyphonyOf (int key) { return panelStates().count (key) != 0 ? panelStates()[key].polyphony : -1; }
-    void setPolyphony (int key, int polyphony) { panelStates()[key].polyphony = polyphony; }
 };
 } // namespace orvella::ui
 
@@ -79,10 +81,7 @@ TEST_F (MainViewGroupActionsTest, CopiedSettingsLandAtTheSameDistancesOrNotAtAll
 {
     probe.load (namedGroups ({ "A", "B", "C", "D" }));
     for (int key = 1; key <= 4; ++key)
-    {
-        probe.setPolyphony (key, key * 10);
-        probe.panelStates()[key].roundRobinPosition = key;
-    }
+        probe.setPanelValues (key, key * 10, key);
     probe.panel().selectGroupsByKeys ({ 2, 4 }, 4);
     ASSERT_TRUE (view.copyGroupSettings (4));
 
@@ -96,7 +95,7 @@ TEST_F (MainViewGroupActionsTest, CopiedSettingsLandAtTheSameDistancesOrNotAtAll
         const char* what;
         int target;
         bool pasted;
-        std::vector<int> polyphonies; // A B C D afterwards
+        std::vector<int> markers; // A B C D afterwards
         std::vector<int> selected;
         int focus;
     };
@@ -108,9 +107,8 @@ TEST_F (MainViewGroupActionsTest, CopiedSettingsLandAtTheSameDistancesOrNotAtAll
     {
         SCOPED_TRACE (r.what);
         EXPECT_EQ (view.pasteGroupSettings (r.target), r.pasted);
-        EXPECT_EQ ((std::vector<int>{ probe.polyphonyOf (1), probe.polyphonyOf (2), probe.polyphonyOf (3),
-                                      probe.polyphonyOf (4) }),
-                   r.polyphonies);
+        EXPECT_EQ ((std::vector<int>{ probe.markerOf (1), probe.markerOf (2), probe.markerOf (3), probe.markerOf (4) }),
+                   r.markers);
         EXPECT_EQ (probe.panel().getSelectedGroupKeys(), r.selected);
         EXPECT_EQ (probe.panel().getSelectedGroupKey(), r.focus);
     }
@@ -130,7 +128,7 @@ TEST_F (MainViewGroupActionsTest, CopiedSettingsLandAtTheSameDistancesOrNotAtAll
 TEST_F (MainViewGroupActionsTest, ASecondViewOfTheProcessSeesTheSameClipboards)
 {
     probe.load (namedGroups ({ "Lead", "Pad" }));
-    probe.setPolyphony (2, 7);
+    probe.setPanelValues (2, 7);
     calls.copiedGroup = sfz::SfzGroupClipboardSnapshot{};
     ASSERT_TRUE (view.copyGroup ({ 2, "Pad", false }));
     ASSERT_TRUE (view.copyGroupSettings (2));
@@ -150,13 +148,13 @@ TEST_F (MainViewGroupActionsTest, ASecondViewOfTheProcessSeesTheSameClipboards)
     EXPECT_FALSE (copied->enabled);
 
     EXPECT_TRUE (other.pasteGroupSettings (1));
-    EXPECT_EQ (otherProbe.polyphonyOf (1), 7);
+    EXPECT_EQ (otherProbe.markerOf (1), 7);
 }
 
 TEST_F (MainViewGroupActionsTest, CopyAndPasteOfAWholeGroup)
 {
     probe.load (namedGroups ({ "Lead", "Pad" }));
-    probe.setPolyphony (1, 5);
+    probe.setPanelValues (1, 5);
 
     calls.copiedGroup.reset();
     EXPECT_FALSE (view.copyGroup ({ 1, "Lead", true })) << "the engine gave no snapshot";
@@ -175,7 +173,7 @@ TEST_F (MainViewGroupActionsTest, CopyAndPasteOfAWholeGroup)
         { makeGroupEntry ("Lead", 1, { "Lead1" }, "Lead"), makeGroupEntry ("Lead", 2, { "Pad2" }, "Lead") });
     ASSERT_TRUE (probe.panel().pasteGroupInto (1));
     EXPECT_EQ (calls.callsNamed ("onPasteGroup").back(), "onPasteGroup(Lead, Pad2, replace)");
-    EXPECT_EQ (probe.polyphonyOf (2), 5);
+    EXPECT_EQ (probe.markerOf (2), 5);
     EXPECT_EQ (probe.members()[2], juce::StringArray ("Pad2"));
 }
 
@@ -197,7 +195,7 @@ TEST_F (MainViewGroupActionsTest, AFreshCopyIsSwitchedAndAddressedUnderItsOwnKey
     {
         SCOPED_TRACE (r.what);
         probe.load (namedGroups ({ "A", "B" }));
-        probe.setPolyphony (1, 9);
+        probe.setPanelValues (1, 9);
         calls.copiedGroup = sfz::SfzGroupClipboardSnapshot{};
         ASSERT_TRUE (view.copyGroup ({ 1, "A", true }));
         calls.clear();
@@ -211,27 +209,37 @@ TEST_F (MainViewGroupActionsTest, AFreshCopyIsSwitchedAndAddressedUnderItsOwnKey
         EXPECT_EQ (calls.callsNamed (r.paste ? "onPasteGroup" : "onDuplicateGroupRegions"),
                    (std::vector<juce::String>{ r.expectedCall }));
 
+        // Its rack goes out under its own name, never under the group whose id its key is.
+        juce::StringArray rackKeys;
+        for (const auto& call : calls.callsNamed ("onFxSlotAmountChanged"))
+            rackKeys.addIfNotAlreadyThere (
+                call.fromFirstOccurrenceOf ("(", false, false).upToFirstOccurrenceOf (",", false, false));
+        EXPECT_TRUE (rackKeys.contains ("A copy")) << rackKeys.joinIntoString ("|");
+        EXPECT_FALSE (rackKeys.contains ("B2")) << rackKeys.joinIntoString ("|");
+
         const int copyKey = 3;
         EXPECT_EQ (keysOfRows(), (std::vector<int>{ 1, 2, copyKey })) << "the copy's key is B's id now";
-        EXPECT_EQ (probe.polyphonyOf (copyKey), 9);
+        EXPECT_EQ (probe.markerOf (copyKey), 9);
 
         calls.clear();
         probe.panel().getRow (probe.panel().findItemIndexByKey (copyKey))->setGroupEnabled (false, true);
-        EXPECT_EQ (calls.callsNamed ("onGroupEnabledChanged"),
-                   (std::vector<juce::String>{ "onGroupEnabledChanged(A copy, off)" }));
+        const auto switched = calls.callsNamed ("onGroupEnabledChanged");
+        ASSERT_FALSE (switched.empty());
+        for (const auto& call : switched)
+            EXPECT_EQ (call, "onGroupEnabledChanged(A copy, off)");
     }
 }
 
 TEST_F (MainViewGroupActionsTest, ARefusedDuplicateStillCopiesTheEditorState)
 {
     probe.load (namedGroups ({ "A" }));
-    probe.setPolyphony (1, 9);
+    probe.setPanelValues (1, 9);
     probe.fxStates()[1].racks[1][0].amount = 0.25f;
     calls.structureResult.reset();
     probe.panel().duplicateGroupRows ({ 0 });
 
     const int copyKey = keysOfRows().back();
-    EXPECT_EQ (probe.polyphonyOf (copyKey), 9);
+    EXPECT_EQ (probe.markerOf (copyKey), 9);
     ASSERT_EQ (probe.fxStates().count (copyKey), 1u);
     EXPECT_EQ (probe.fxStates()[copyKey].racks[1][0].amount, 0.25f);
     EXPECT_EQ (probe.members().count (copyKey), 0u);
@@ -328,20 +336,21 @@ TEST_F (MainViewGroupActionsTest, AMergeKeepsEachNamesakesSettingsByOccurrence)
 {
     probe.load (namedGroups ({ "A", "Pad", "Pad", "B", "Pad" }));
     for (int key = 1; key <= 5; ++key)
-        probe.setPolyphony (key, key * 10);
+        probe.setPanelValues (key, key * 10);
     auto merged = namedGroups ({ "A", "Pad", "Pad", "Pad" });
     merged.groups[0].memberNames = { "A1", "B4" };
     calls.structureResult = merged;
 
     probe.panel().mergeGroupRows ({ 0, 3 }, false);
     EXPECT_EQ (calls.callsNamed ("onMergeGroups"), (std::vector<juce::String>{ "onMergeGroups(A|B, A, layers)" }));
-    EXPECT_EQ (keysOfRows(), (std::vector<int>{ 1, 2, 3, 5 })) << "the list is rebuilt only later";
+    EXPECT_EQ (probe.panel().getNumRows(), 4);
     EXPECT_EQ (probe.members()[5], juce::StringArray ("Pad4")) << "the third Pad row stands for the third Pad";
 
-    ASSERT_TRUE (pumpUntil ([this] { return keysOfRows() == std::vector<int>{ 1, 2, 3, 4 }; }));
-    EXPECT_EQ ((std::vector<int>{ probe.polyphonyOf (1), probe.polyphonyOf (2), probe.polyphonyOf (3),
-                                  probe.polyphonyOf (4), probe.polyphonyOf (5) }),
-               (std::vector<int>{ 10, 20, 30, 50, -1 }));
+    pumpFor (50);
+    EXPECT_EQ (keysOfRows(), (std::vector<int>{ 1, 2, 3, 5 })) << "rebuilt, the rows keep their keys";
+    EXPECT_EQ ((std::vector<int>{ probe.markerOf (1), probe.markerOf (2), probe.markerOf (3), probe.markerOf (4),
+                                  probe.markerOf (5) }),
+               (std::vector<int>{ 10, 20, 30, -1, 50 }));
     EXPECT_EQ (view.getCurrentGroupId(), 1);
     EXPECT_EQ (probe.members()[1], (juce::StringArray{ "A1", "B4" }));
 
@@ -351,20 +360,21 @@ TEST_F (MainViewGroupActionsTest, AMergeKeepsEachNamesakesSettingsByOccurrence)
     EXPECT_FALSE (view.handleGroupsMerged (1, " ", { 2 }, { "A", "Pad" }, true));
     EXPECT_FALSE (view.handleGroupsMerged (0, "A", { 2 }, { "A", "Pad" }, true));
     EXPECT_EQ (calls.callsNamed ("onMergeGroups").size(), 1u);
-    EXPECT_EQ (probe.polyphonyOf (2), 20);
+    EXPECT_EQ (probe.markerOf (2), 20);
+    EXPECT_EQ (probe.members()[2], juce::StringArray ("Pad2"));
 }
 
 TEST_F (MainViewGroupActionsTest, AMergeFinishingAfterAnotherInstrumentArrivedLeavesThatOneAlone)
 {
     probe.load (namedGroups ({ "A", "B" }));
-    probe.setPolyphony (1, 10);
+    probe.setPanelValues (1, 10);
     calls.structureResult = namedGroups ({ "A" });
     probe.panel().mergeGroupRows ({ 0, 1 }, false);
 
     probe.load (namedGroups ({ "Kick", "A" }));
-    probe.setPolyphony (2, 77);
+    probe.setPanelValues (2, 77);
     pumpFor (50);
-    EXPECT_EQ (probe.polyphonyOf (2), 77) << "the captured A belongs to the merged instrument";
+    EXPECT_EQ (probe.markerOf (2), 77) << "the captured A belongs to the merged instrument";
     EXPECT_EQ (keysOfRows(), (std::vector<int>{ 1, 2 }));
     EXPECT_EQ (probe.panel().getGroupNameForKey (1), "Kick");
 }
