@@ -379,6 +379,9 @@ private:
     void showStoredGroup (int groupId, bool keepViewSelectors);
     void showStoredNote (int note);
     GroupSettingsStore makeStoreView() const;
+    /** Takes the list's focus and selection as the current group and ids, with values for every group. */
+    void adoptListSelection();
+    bool selectionShowsRegion (int regionIndex) const;
     //==== end mvstate (private)
 
     //==== end mvstate (private)
