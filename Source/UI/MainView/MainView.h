@@ -276,6 +276,26 @@ public:
 
     //==== Drum notes, round robin, sound, effect and tuning edits [mvsound: MainViewDrumNotes.cpp,
     // MainViewSoundEdits.cpp, MainViewFxEdits.cpp]
+    /** Copies the interface settings of the selected notes (and the clicked one) into the process-wide list:
+        the editor's list with `editorCopy`, the groups panel's (with each layer's trigger) without. */
+    bool copyDrumNoteSettings (int note, bool editorCopy);
+    /** Pastes the copied block so that its first note lands on `startNote`, keeping the spacing; refused when
+        a note would leave 0..127. */
+    bool pasteDrumNoteSettings (int startNote, bool editorCopy);
+    bool hasCopiedDrumNoteSettings (bool editorCopy) const;
+    /** The group settings panel's trigger and crossfade edit, carried to every region of the selected layers. */
+    bool applyDrumLayerTriggerChange (const GroupPanelState&, GroupSettingsPanel::DrumCcChange);
+    void showDrumLayerTriggerValues();
+    void setDrumLayerRoundRobinPosition (int position);
+    void setGroupRoundRobinPosition (int position);
+    /** False when nothing moved or the engine refused the new order (which is then undone). */
+    bool moveDrumLayers (const std::vector<int>& layers, int targetIndex);
+    /** The panel's round-robin choice turned into families; true when the structure changed. */
+    bool applyRoundRobinChange (const GroupPanelState&);
+    /** The Tone groups in a new order: the new keys in the requested order, or nothing when refused. */
+    std::optional<std::vector<int>> reorderToneGroups (const std::vector<int>& requestedOrder);
+    /** The group settings panel's edit, carried to the selection. */
+    void handleGroupSettingsChanged();
     //==== end mvsound (public)
 
     //==== Mode defaults and region edits [mvregions: MainViewModeDefaults.cpp, MainViewRegionEdits.cpp]
@@ -369,6 +389,9 @@ private:
     void showStoredGroup (int groupId, bool keepViewSelectors);
     void showStoredNote (int note);
     GroupSettingsStore makeStoreView() const;
+    /** Takes the list's focus and selection as the current group and ids, with values for every group. */
+    void adoptListSelection();
+    bool selectionShowsRegion (int regionIndex) const;
     //==== end mvstate (private)
 
     //==== end mvstate (private)
@@ -404,6 +427,19 @@ private:
 
     //==== mvsound (private)
     void initialiseSoundEditCallbacks();
+    void handleSoundSettingsChanged();
+    void handleRoundRobinPositionChanged (int position);
+    void applySendLevelChange (int sendIndex, float level);
+    void syncPortamentoToggle();
+    std::vector<int> concernedNotes() const;
+    GroupPanelState notePanelStateOrDefault (int note) const;
+    /** One copied trigger per layer for each destination note (an empty slot leaves that layer alone). */
+    void pasteDrumNoteRegionSettings (const std::vector<std::vector<std::optional<RegionEditState>>>& layerStates,
+                                      const std::vector<int>& destinations);
+    /** Hands the edited rows to the engine; when it refuses, the view takes back the structure and region
+        selection it had before the edit and shows them again. */
+    bool commitRegionEdits (const std::vector<RegionEditState>& edits, const InstrumentStructure& before,
+                            const RegionSelectionModel& selectionBefore);
     //==== end mvsound (private)
 
     //==== mvregions (private)

@@ -235,6 +235,13 @@ std::vector<RegionEditState> MainView::getSelectionRegions() const
     return collectRegionEditStates (instrumentStructure, drumMode, selectedNotes, selectedLayers, scope);
 }
 
+bool MainView::selectionShowsRegion (int regionIndex) const
+{
+    const auto regions = getSelectionRegions();
+    return std::any_of (regions.begin(), regions.end(),
+                        [regionIndex] (const RegionEditState& r) { return r.regionIndex == regionIndex; });
+}
+
 void MainView::refreshRegionTable()
 {
     editorPanel.setRegionRows (getSelectionRegions());
@@ -400,13 +407,7 @@ void MainView::selectRegion (int regionIndex)
 {
     if (regionIndex < 0)
         return;
-    const auto inSelection = [this, regionIndex]
-    {
-        const auto regions = getSelectionRegions();
-        return std::any_of (regions.begin(), regions.end(),
-                            [regionIndex] (const RegionEditState& r) { return r.regionIndex == regionIndex; });
-    };
-    if (!inSelection())
+    if (!selectionShowsRegion (regionIndex))
         selectRegionOwner (regionIndex, false);
     selectedRegionIndex = regionIndex;
     editorPanel.selectRegionById (regionIndex);
@@ -416,12 +417,7 @@ void MainView::selectFromPlayedNote (int regionIndex)
 {
     if (regionIndex < 0)
         return;
-    const auto shown = [this, regionIndex]
-    {
-        const auto regions = getSelectionRegions();
-        return std::any_of (regions.begin(), regions.end(),
-                            [regionIndex] (const RegionEditState& r) { return r.regionIndex == regionIndex; });
-    };
+    const auto shown = [this, regionIndex] { return selectionShowsRegion (regionIndex); };
     const auto selectRow = [this, regionIndex]
     {
         if (!midiSelectsRegions)

@@ -83,6 +83,15 @@ void MainView::showStoredNote (int note)
     showSelectionSettings (panel, sound, true);
 }
 
+void MainView::adoptListSelection()
+{
+    currentGroupId = groupsPanel.getSelectedGroupKey();
+    selectedGroupIds = groupsPanel.getSelectedGroupKeys();
+    for (const auto& entry : instrumentStructure.groups)
+        ensureGroupSettings (entry.groupId);
+    ensureGroupSettings (currentGroupId);
+}
+
 void MainView::setInstrumentStructure (const InstrumentStructure& structure)
 {
     const ScopedFlag applying (applyingState);
@@ -119,11 +128,7 @@ void MainView::setInstrumentStructure (const InstrumentStructure& structure)
     if (structure.kind == tone && !drumMode)
     {
         groupsPanel.setInstrumentStructure (instrumentStructure);
-        currentGroupId = groupsPanel.getSelectedGroupKey();
-        selectedGroupIds = groupsPanel.getSelectedGroupKeys();
-        for (const auto& entry : instrumentStructure.groups)
-            ensureGroupSettings (entry.groupId);
-        ensureGroupSettings (currentGroupId);
+        adoptListSelection();
         if (rekeyed && currentGroupId > 0)
         {
             showStoredGroup (currentGroupId, false);
@@ -262,11 +267,7 @@ void MainView::resetGroupStates (const juce::StringArray& groupNames)
         else
             groupsPanel.setInstrumentStructure (instrumentStructure);
     }
-    currentGroupId = groupsPanel.getSelectedGroupKey();
-    selectedGroupIds = groupsPanel.getSelectedGroupKeys();
-    for (const auto& entry : instrumentStructure.groups)
-        ensureGroupSettings (entry.groupId);
-    ensureGroupSettings (currentGroupId);
+    adoptListSelection();
     showSelectionSettings (defaultPanelState, defaultSoundSettings, false);
     updateSelectionTitles();
     updateRoundRobinControls();
