@@ -370,6 +370,8 @@ void MainView::initialiseGroupActionCallbacks()
     groupsPanel.onGroupEnabledChanged = [this] (int key, bool enabled) { handleGroupEnabledChanged (key, enabled); };
     groupsPanel.onGroupAdded = [this] (int newKey, int sourceKey) { handleGroupDuplicated (newKey, sourceKey); };
     groupsPanel.onCopyGroupState = [this] (int sourceKey, int targetKey) { copyGroupState (sourceKey, targetKey); };
+    groupsPanel.onReorderToneGroups = [this] (const std::vector<int>& groupKeys)
+    { return reorderToneGroups (groupKeys); };
     groupsPanel.onImportGroup = [this] { startGroupImportPick(); };
 
     // A removal asks the engine first and takes the structure it returns once the panel has dropped the rows.
