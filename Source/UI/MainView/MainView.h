@@ -416,6 +416,9 @@ private:
     /** Stores the content under the group (keeping its round-robin place when asked), shows it when the
         group is the current one and publishes its rack. */
     void applyGroupContent (int targetId, const GroupClipboardContent&, bool keepRoundRobin);
+    /** After a rename or paste: titles, round-robin controls and regions, then the focused switch, every
+        group's settings and the current rack go out. */
+    void showAndPublishGroupEdit();
     void handleGroupEnabledChanged (int key, bool enabled);
     void startGroupImportPick();
     struct MergeCapture;

@@ -116,6 +116,16 @@ void MainView::alignGroupIdsWithRows()
     }
 }
 
+void MainView::showAndPublishGroupEdit()
+{
+    updateSelectionTitles();
+    updateRoundRobinControls();
+    refreshRegionTable();
+    publishGroupEnabledState();
+    publishAllGroupRuntimeSettings();
+    publishCurrentGroupFxState();
+}
+
 void MainView::handleGroupEnabledChanged (int key, bool enabled)
 {
     if (!onGroupEnabledChanged)
@@ -214,12 +224,7 @@ bool MainView::renameGroup (int groupId, const juce::String& oldName, const juce
         }
     }
 
-    updateSelectionTitles();
-    updateRoundRobinControls();
-    refreshRegionTable();
-    publishGroupEnabledState();
-    publishAllGroupRuntimeSettings();
-    publishCurrentGroupFxState();
+    showAndPublishGroupEdit();
     return true;
 }
 
