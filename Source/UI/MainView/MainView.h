@@ -259,6 +259,16 @@ public:
     //==== end mvstate (public)
 
     //==== Group actions and group clipboards [mvgroups: MainViewGroupActions.cpp, MainViewGroupClipboard.cpp]
+    // Each returns false, changing nothing, when it is refused; the groups panel then undoes its own change.
+    bool handleGroupsMerged (int targetId, const juce::String& newName, const std::vector<int>& mergedIds,
+                             const juce::StringArray& names, bool asRoundRobin);
+    bool renameGroup (int groupId, const juce::String& oldName, const juce::String& newName);
+    bool copyGroup (const ClipboardGroup& row);
+    bool copyGroupSettings (int groupId);
+    bool pasteGroup (int targetId, const juce::String& previousName);
+    bool pasteGroupSettings (int targetId);
+    void handleGroupDuplicated (int newId, int sourceId);
+    void copyGroupState (int sourceId, int targetId);
     //==== end mvgroups (public)
 
     //==== Drum notes, round robin, sound, effect and tuning edits [mvsound: MainViewDrumNotes.cpp,
@@ -449,6 +459,34 @@ private:
 
     //==== mvgroups (private)
     void initialiseGroupActionCallbacks();
+    void initialiseGroupClipboardCallbacks();
+    /** The names the engine knows a list row by: the member names the row was given (a fresh copy shares its
+        source's name and, until the list is rebuilt, maybe another group's id), else the structure's rule. */
+    juce::StringArray rowRuntimeKeys (int key, const juce::String& name) const;
+    GroupClipboardContent storedGroupContent (int key) const;
+    /** The member names of the group the new structure added, for a row that stands for it. */
+    void adoptAddedGroupMembers (int key, const InstrumentStructure& before, const juce::String& fallbackName);
+    /** Gives the shown structure's groups the keys of the rows that stand for them (by member names), so
+        that until the list is rebuilt a lookup by key finds the row's own group and a later structure
+        carries the values over from the right ones. */
+    void alignGroupIdsWithRows();
+    /** Both maps of a row's runtime names, kept alike. */
+    void setRowMembers (int key, const juce::StringArray& names);
+    void applyCopiedSettings (int targetId, const GroupClipboardContent&);
+    void applyClipboardGroup (int targetId, const GroupClipboardContent&);
+    /** Stores the content under the group (keeping its round-robin place when asked), shows it when the
+        group is the current one and publishes its rack. */
+    void applyGroupContent (int targetId, const GroupClipboardContent&, bool keepRoundRobin);
+    /** After a rename or paste: titles, round-robin controls and regions, then the focused switch, every
+        group's settings and the current rack go out. */
+    void showAndPublishGroupEdit();
+    void handleGroupEnabledChanged (int key, bool enabled);
+    void startGroupImportPick();
+    struct MergeCapture;
+    /** Loads the merged group's values into the panels. */
+    void showMergeTarget();
+    void finishGroupsMerge (const MergeCapture&);
+    friend struct MainViewGroupActionsProbe;
     //==== end mvgroups (private)
 
     //==== mvsound (private)

@@ -335,6 +335,10 @@ std::optional<std::vector<int>> MainView::reorderToneGroups (const std::vector<i
         currentGroupId = 0;
         selectedGroupIds.clear();
         setInstrumentStructure (*result);
+        // The panels still show the group that stood at the focused row (stored before the call): no group
+        // may take those values as its own now that the rows hold other groups.
+        currentGroupId = 0;
+        selectedGroupIds.clear();
         for (const auto& [id, on] : switchedOn)
             groupsPanel.setGroupEnabled (newIds.at (id), on);
 
