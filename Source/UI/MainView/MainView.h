@@ -309,7 +309,6 @@ public:
     bool hasModeDefaults() const noexcept { return modeDefaultsApplied; }
     /** The panel state a drum note without stored values starts from, with the note's (clamped) sends. */
     GroupPanelState defaultStateForDrumNote (int note) const;
-    MicrotuningScaleEditor& getMicrotuningEditor() noexcept { return microtuningEditor; }
     //==== end mvregions (public)
 
     //==== Pages, keys, overlays, menus, header, library [mvcore: MainView.cpp, MainViewKeys.cpp,

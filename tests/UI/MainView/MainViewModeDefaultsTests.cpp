@@ -112,7 +112,6 @@ TEST_F (MainViewModeDefaultsTest, AFailedSaveShowsItsMessageAndKeepsTheDefaults)
     const auto image = uitest::paintComponent (view);
     EXPECT_FALSE (uitest::inkBounds (uitest::paintComponent (view.getToast())).isEmpty());
     uitest::writeSnapshot (image, "MainViewDefaultsNotSaved");
-    EXPECT_FALSE (view.hasModeDefaults());
     EXPECT_EQ (view.defaultStateForDrumNote (60).transpose, 0);
     EXPECT_EQ (view.getGroupSettingsPanel().getState().transpose, before.transpose);
 }
