@@ -1,14 +1,258 @@
 #include "UI/Editor/OrvellaAudioProcessorEditor.h"
 
+#include "Library/LibraryFileAccess.h"
+#include "Plugin/SettingsStore.h"
+
 namespace orvella::ui
 {
-// Save, Save As, Export and Export As; a new instrument and the view's refresh from the processor.
+// Save, Save As, Export and Export As.
 
-void OrvellaAudioProcessorEditor::refreshInstrumentView() {}
-void OrvellaAudioProcessorEditor::newToneInstrument() {}
-void OrvellaAudioProcessorEditor::newDrumsInstrument() {}
-void OrvellaAudioProcessorEditor::saveSfzFile() {}
-void OrvellaAudioProcessorEditor::saveSfzFileAs() {}
-void OrvellaAudioProcessorEditor::exportSfzFile() {}
-void OrvellaAudioProcessorEditor::exportSfzFileAs() {}
+namespace
+{
+constexpr const char* savePathAttribute = "savePath";
+constexpr const char* exportPathAttribute = "exportPath";
+constexpr const char* sfzPatterns = "*.sfz;*.SFZ";
+
+// The remembered chooser folders, in the settings file's "FileDialogSettings" section.
+juce::File rememberedFolder (const char* attribute)
+{
+    if (const auto section = settings::loadSection ("FileDialogSettings"))
+    {
+        const auto path = section->getStringAttribute (attribute);
+        if (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory())
+            return juce::File (path);
+    }
+    // Linux desktops need not have a Desktop folder.
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    return desktop.isDirectory() ? desktop : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+void rememberFolder (const char* attribute, const juce::File& file)
+{
+    auto section = settings::loadSection ("FileDialogSettings");
+    if (section == nullptr)
+        section = std::make_unique<juce::XmlElement> ("FileDialogSettings");
+    const auto folder = file.isDirectory() ? file : file.getParentDirectory();
+    if (folder.getFullPathName().isNotEmpty())
+        section->setAttribute (attribute, folder.getFullPathName());
+    settings::saveSection (*section);
+}
+
+/** A plain file that is there; a package entry never is one. */
+bool existsAsFile (const juce::String& path)
+{
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+}
+
+juce::File withSfzExtension (const juce::File& file)
+{
+    return file.hasFileExtension ("sfz") ? file : file.withFileExtension (".sfz");
+}
+
+juce::String overwriteMessage (const juce::File& file)
+{
+    return "A file named " + file.getFileName() + " already exists.\n\nAre you sure you want to overwrite it?";
+}
+} // namespace
+
+void OrvellaAudioProcessorEditor::saveSfzFile()
+{
+    const auto revision = audioProcessor.getInstrumentRevision();
+    const auto path = existsAsFile (currentSfzPath) ? currentSfzPath : audioProcessor.getSfzPath();
+    if (path.isEmpty() || !juce::File::isAbsolutePath (path))
+    {
+        saveSfzFileAs();
+        return;
+    }
+
+    auto target = juce::File (path);
+    if (library::isFactoryLibraryPath (target))
+        return;
+
+    // An imported EXS or KMP names its own file: the question and the write are both about the SFZ.
+    target = withSfzExtension (target);
+    if (!existsAsFile (target.getFullPathName()))
+    {
+        saveSfzFileAs();
+        return;
+    }
+
+    if (mainView != nullptr)
+    {
+        const auto name = juce::File::createLegalFileName (mainView->getProjectNameText()).trim();
+        if (name.isNotEmpty() && name != target.getFileNameWithoutExtension())
+            target = target.getSiblingFile (name).withFileExtension (".sfz");
+    }
+
+    if (existsAsFile (target.getFullPathName()))
+        confirmOverwriteAndSave (target, revision);
+    else
+        confirmImportedSfzRewriteAndSave (target, revision);
+}
+
+void OrvellaAudioProcessorEditor::saveSfzFileAs()
+{
+    launchSaveChooser (false);
+}
+
+void OrvellaAudioProcessorEditor::exportSfzFile()
+{
+    if (existsAsFile (currentSfzPath))
+        exportToFile (juce::File (currentSfzPath), audioProcessor.getInstrumentRevision());
+    else
+        exportSfzFileAs();
+}
+
+void OrvellaAudioProcessorEditor::exportSfzFileAs()
+{
+    launchSaveChooser (true);
+}
+
+void OrvellaAudioProcessorEditor::launchSaveChooser (bool exporting)
+{
+    const auto revision = audioProcessor.getInstrumentRevision();
+    const auto* attribute = exporting ? exportPathAttribute : savePathAttribute;
+    // The typed name must not lead the chooser into another folder.
+    const auto name = mainView != nullptr ? juce::File::createLegalFileName (mainView->getProjectNameText()).trim()
+                                          : juce::String ("Untitled");
+
+    FileChooserRequest request;
+    request.title = exporting ? "Export SFZ" : "Save SFZ";
+    request.initialLocation = rememberedFolder (attribute).getChildFile (name + ".sfz");
+    request.patterns = sfzPatterns;
+    request.saving = true;
+
+    launchFileChooser (ChooserFamily::save, request,
+                       [safe = juce::Component::SafePointer<OrvellaAudioProcessorEditor> (this), exporting, attribute,
+                        revision] (const juce::Array<juce::File>& files)
+                       {
+                           if (safe == nullptr || files.isEmpty() || files.getFirst() == juce::File())
+                               return;
+                           const auto file = withSfzExtension (files.getFirst());
+                           rememberFolder (attribute, file);
+                           const auto exists = existsAsFile (file.getFullPathName());
+                           if (exporting && exists)
+                               safe->confirmOverwriteAndExport (file, revision);
+                           else if (exporting)
+                               safe->exportToFile (file, revision);
+                           else if (exists)
+                               safe->confirmOverwriteAndSave (file, revision);
+                           else
+                               safe->confirmImportedSfzRewriteAndSave (file, revision);
+                       });
+}
+
+bool OrvellaAudioProcessorEditor::instrumentChangedSince (std::int64_t revision)
+{
+    if (audioProcessor.getInstrumentRevision() == revision)
+        return false;
+    confirmDialog->showMessage ("Instrument Changed",
+                                "Another instrument was loaded while this was asked, so nothing was written.\n\n"
+                                "Choose the command again to write the instrument now loaded.",
+                                "OK");
+    return true;
+}
+
+void OrvellaAudioProcessorEditor::confirmOverwriteAndSave (const juce::File& file, std::int64_t revision)
+{
+    if (instrumentChangedSince (revision))
+        return;
+    confirmDialog->showConfirm (
+        "Overwrite Existing File?", overwriteMessage (file), "Overwrite", "Cancel",
+        [safe = juce::Component::SafePointer<OrvellaAudioProcessorEditor> (this), file, revision]
+        {
+            if (safe != nullptr)
+                safe->confirmImportedSfzRewriteAndSave (file, revision);
+        });
+}
+
+void OrvellaAudioProcessorEditor::confirmOverwriteAndExport (const juce::File& file, std::int64_t revision)
+{
+    if (instrumentChangedSince (revision))
+        return;
+    confirmDialog->showConfirm (
+        "Overwrite Existing File?", overwriteMessage (file), "Overwrite", "Cancel",
+        [safe = juce::Component::SafePointer<OrvellaAudioProcessorEditor> (this), file, revision]
+        {
+            if (safe != nullptr)
+                safe->exportToFile (file, revision);
+        });
+}
+
+void OrvellaAudioProcessorEditor::confirmImportedSfzRewriteAndSave (const juce::File& file, std::int64_t revision)
+{
+    if (instrumentChangedSince (revision))
+        return;
+    if (!currentSfzIsForeign)
+    {
+        saveToFile (file, revision);
+        return;
+    }
+    confirmDialog->showConfirm (
+        "Save Imported SFZ",
+        "Orvella uses its own structure for organizing SFZ files.\n\n"
+        "Saving will rewrite this imported file in that structure.\n\n"
+        "It remains SFZ-compatible, but may not sound exactly the same.",
+        "Save", "Cancel",
+        [safe = juce::Component::SafePointer<OrvellaAudioProcessorEditor> (this), file, revision]
+        {
+            if (safe != nullptr)
+                safe->saveToFile (file, revision);
+        });
+}
+
+void OrvellaAudioProcessorEditor::saveToFile (const juce::File& file, std::int64_t revision)
+{
+    if (instrumentChangedSince (revision))
+        return;
+
+    juce::String reason;
+    if (!audioProcessor.saveSfz (file, reason))
+    {
+        confirmDialog->showMessage ("Save Failed", reason, "OK");
+        return;
+    }
+
+    currentSfzPath = file.getFullPathName();
+    currentSfzIsForeign = false;
+    rememberFolder (savePathAttribute, file);
+    updateViewAfterWrite();
+}
+
+void OrvellaAudioProcessorEditor::exportToFile (const juce::File& file, std::int64_t revision)
+{
+    if (instrumentChangedSince (revision))
+        return;
+
+    juce::String reason;
+    if (!audioProcessor.exportSfz (file, reason))
+    {
+        confirmDialog->showMessage ("Export Failed", reason, "OK");
+        return;
+    }
+
+    currentSfzPath = withSfzExtension (file).getFullPathName();
+    rememberFolder (exportPathAttribute, juce::File (currentSfzPath));
+    updateViewAfterWrite();
+}
+
+void OrvellaAudioProcessorEditor::updateViewAfterWrite()
+{
+    // The written instrument is the one already shown: the poll need not rebuild the view over it.
+    lastInstrumentRevision = audioProcessor.getInstrumentRevision();
+    if (mainView == nullptr)
+        return;
+
+    auto& view = *mainView;
+    const auto structure = audioProcessor.getInstrumentStructure();
+    view.refreshInstrumentStructure (structure);
+    view.setGlobalSettings (audioProcessor.getGlobalRuntimeSettings());
+    if (structure.kind == InstrumentPlaybackMode::Tone)
+        for (const auto& name : audioProcessor.getGroupNames())
+            view.setGroupRuntimeSettings (name, audioProcessor.getGroupRuntimeSettings (name));
+    else
+        for (const auto& entry : structure.notes)
+            view.setDrumNoteRuntimeSettings (entry.note, audioProcessor.getNoteRuntimeSettings (entry.note));
+    view.setProjectName (instrumentNameOfPath (currentSfzPath, structure.kind));
+}
 } // namespace orvella::ui

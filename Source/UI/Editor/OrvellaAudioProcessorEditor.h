@@ -113,6 +113,29 @@ public:
     void saveSfzFileAs();
     void exportSfzFile();
     void exportSfzFileAs();
+    void refreshFxView();
+    void startNewInstrument (InstrumentPlaybackMode);
+
+    /** What a refresh pushes into the main view, as the processor holds it now. */
+    struct InstrumentViewContent
+    {
+        juce::String sfzPath; // the engine's, existing or not
+        bool pathExists = false;
+        InstrumentPlaybackMode mode = InstrumentPlaybackMode::Tone;
+        juce::String projectName;
+        InstrumentStructure structure;
+        GroupRuntimeSettings globalSettings;
+        std::vector<std::pair<juce::String, GroupRuntimeSettings>> groupSettings; // Tone, by runtime key
+        std::vector<std::pair<int, GroupRuntimeSettings>> noteSettings;           // Drums
+        double outputVolumeDb = 0.0, outputPan = 0.0;
+    };
+    /** Nothing for an instrument without regions, groups or notes: the view keeps what it shows. */
+    static std::optional<InstrumentViewContent> readInstrumentView (OrvellaAudioProcessor&);
+    /** The file name without its extension, cut at either separator; "New Tone" / "New Drums" for no path. */
+    static juce::String instrumentNameOfPath (const juce::String& path, InstrumentPlaybackMode);
+
+    const juce::String& getCurrentSfzPath() const noexcept { return currentSfzPath; }
+    bool isCurrentSfzForeign() const noexcept { return currentSfzIsForeign; }
     //==== end edsave (public)
 
     //==== Remaining commands [edcmds: EditorCommands.cpp, EditorLibraryCommands.cpp, EditorStartup.cpp]
@@ -130,6 +153,16 @@ private:
     //==== end edfiles (private)
 
     //==== edsave (private)
+    // Each step of a save or export chain carries the instrument revision its command saw, so that a
+    // question answered after another instrument came in writes nothing.
+    void confirmOverwriteAndSave (const juce::File&, std::int64_t revision);
+    void confirmImportedSfzRewriteAndSave (const juce::File&, std::int64_t revision);
+    void confirmOverwriteAndExport (const juce::File&, std::int64_t revision);
+    void saveToFile (const juce::File&, std::int64_t revision);
+    void exportToFile (const juce::File&, std::int64_t revision);
+    bool instrumentChangedSince (std::int64_t revision);
+    void updateViewAfterWrite();
+    void launchSaveChooser (bool exporting);
     //==== end edsave (private)
 
     //==== edcmds (private)
