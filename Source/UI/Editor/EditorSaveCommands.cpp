@@ -153,30 +153,31 @@ bool OrvellaAudioProcessorEditor::instrumentChangedSince (std::int64_t revision)
     return true;
 }
 
-void OrvellaAudioProcessorEditor::confirmOverwriteAndSave (const juce::File& file, std::int64_t revision)
+void OrvellaAudioProcessorEditor::askBeforeWriting (const juce::String& title, const juce::String& message,
+                                                    const juce::String& confirmText, const juce::File& file,
+                                                    std::int64_t revision, WriteStep next)
 {
-    if (instrumentChangedSince (revision))
-        return;
     confirmDialog->showConfirm (
-        "Overwrite Existing File?", overwriteMessage (file), "Overwrite", "Cancel",
-        [safe = juce::Component::SafePointer<OrvellaAudioProcessorEditor> (this), file, revision]
+        title, message, confirmText, "Cancel",
+        [safe = juce::Component::SafePointer<OrvellaAudioProcessorEditor> (this), file, revision, next]
         {
             if (safe != nullptr)
-                safe->confirmImportedSfzRewriteAndSave (file, revision);
+                ((*safe).*next) (file, revision);
         });
+}
+
+void OrvellaAudioProcessorEditor::confirmOverwriteAndSave (const juce::File& file, std::int64_t revision)
+{
+    if (!instrumentChangedSince (revision))
+        askBeforeWriting ("Overwrite Existing File?", overwriteMessage (file), "Overwrite", file, revision,
+                          &OrvellaAudioProcessorEditor::confirmImportedSfzRewriteAndSave);
 }
 
 void OrvellaAudioProcessorEditor::confirmOverwriteAndExport (const juce::File& file, std::int64_t revision)
 {
-    if (instrumentChangedSince (revision))
-        return;
-    confirmDialog->showConfirm (
-        "Overwrite Existing File?", overwriteMessage (file), "Overwrite", "Cancel",
-        [safe = juce::Component::SafePointer<OrvellaAudioProcessorEditor> (this), file, revision]
-        {
-            if (safe != nullptr)
-                safe->exportToFile (file, revision);
-        });
+    if (!instrumentChangedSince (revision))
+        askBeforeWriting ("Overwrite Existing File?", overwriteMessage (file), "Overwrite", file, revision,
+                          &OrvellaAudioProcessorEditor::exportToFile);
 }
 
 void OrvellaAudioProcessorEditor::confirmImportedSfzRewriteAndSave (const juce::File& file, std::int64_t revision)
@@ -188,51 +189,40 @@ void OrvellaAudioProcessorEditor::confirmImportedSfzRewriteAndSave (const juce::
         saveToFile (file, revision);
         return;
     }
-    confirmDialog->showConfirm (
-        "Save Imported SFZ",
-        "Orvella uses its own structure for organizing SFZ files.\n\n"
-        "Saving will rewrite this imported file in that structure.\n\n"
-        "It remains SFZ-compatible, but may not sound exactly the same.",
-        "Save", "Cancel",
-        [safe = juce::Component::SafePointer<OrvellaAudioProcessorEditor> (this), file, revision]
-        {
-            if (safe != nullptr)
-                safe->saveToFile (file, revision);
-        });
+    askBeforeWriting ("Save Imported SFZ",
+                      "Orvella uses its own structure for organizing SFZ files.\n\n"
+                      "Saving will rewrite this imported file in that structure.\n\n"
+                      "It remains SFZ-compatible, but may not sound exactly the same.",
+                      "Save", file, revision, &OrvellaAudioProcessorEditor::saveToFile);
 }
 
 void OrvellaAudioProcessorEditor::saveToFile (const juce::File& file, std::int64_t revision)
 {
-    if (instrumentChangedSince (revision))
-        return;
-
-    juce::String reason;
-    if (!audioProcessor.saveSfz (file, reason))
-    {
-        confirmDialog->showMessage ("Save Failed", reason, "OK");
-        return;
-    }
-
-    currentSfzPath = file.getFullPathName();
-    currentSfzIsForeign = false;
-    rememberFolder (savePathAttribute, file);
-    updateViewAfterWrite();
+    writeInstrument (file, revision, false);
 }
 
 void OrvellaAudioProcessorEditor::exportToFile (const juce::File& file, std::int64_t revision)
+{
+    writeInstrument (file, revision, true);
+}
+
+void OrvellaAudioProcessorEditor::writeInstrument (const juce::File& file, std::int64_t revision, bool exporting)
 {
     if (instrumentChangedSince (revision))
         return;
 
     juce::String reason;
-    if (!audioProcessor.exportSfz (file, reason))
+    if (!(exporting ? audioProcessor.exportSfz (file, reason) : audioProcessor.saveSfz (file, reason)))
     {
-        confirmDialog->showMessage ("Export Failed", reason, "OK");
+        confirmDialog->showMessage (exporting ? "Export Failed" : "Save Failed", reason, "OK");
         return;
     }
 
+    // The writer gives every file the .sfz extension.
     currentSfzPath = withSfzExtension (file).getFullPathName();
-    rememberFolder (exportPathAttribute, juce::File (currentSfzPath));
+    if (!exporting)
+        currentSfzIsForeign = false;
+    rememberFolder (exporting ? exportPathAttribute : savePathAttribute, juce::File (currentSfzPath));
     updateViewAfterWrite();
 }
 

@@ -160,9 +160,13 @@ private:
     void confirmOverwriteAndExport (const juce::File&, std::int64_t revision);
     void saveToFile (const juce::File&, std::int64_t revision);
     void exportToFile (const juce::File&, std::int64_t revision);
+    void writeInstrument (const juce::File&, std::int64_t revision, bool exporting);
     bool instrumentChangedSince (std::int64_t revision);
     void updateViewAfterWrite();
     void launchSaveChooser (bool exporting);
+    using WriteStep = void (OrvellaAudioProcessorEditor::*) (const juce::File&, std::int64_t revision);
+    void askBeforeWriting (const juce::String& title, const juce::String& message, const juce::String& confirmText,
+                           const juce::File&, std::int64_t revision, WriteStep next);
     //==== end edsave (private)
 
     //==== edcmds (private)

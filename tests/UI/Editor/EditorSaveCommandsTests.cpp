@@ -30,13 +30,9 @@ enum class Source
     package       // an entry of a library package
 };
 
-enum class Command
-{
-    save,
-    saveAs,
-    exportOver,
-    exportAs
-};
+using Command = void (Editor::*)();
+constexpr Command save = &Editor::saveSfzFile, saveAs = &Editor::saveSfzFileAs, exportOver = &Editor::exportSfzFile,
+                  exportAs = &Editor::exportSfzFileAs;
 
 enum class Action
 {
@@ -156,25 +152,6 @@ struct SaveRig : EditorTestRig
         return processor.loadSfzFile (sfz, InstrumentPlaybackMode::Tone, &error, nullptr);
     }
 
-    void run (Command command)
-    {
-        switch (command)
-        {
-            case Command::save:
-                editor->saveSfzFile();
-                break;
-            case Command::saveAs:
-                editor->saveSfzFileAs();
-                break;
-            case Command::exportOver:
-                editor->exportSfzFile();
-                break;
-            case Command::exportAs:
-                editor->exportSfzFileAs();
-                break;
-        }
-    }
-
     /** Every instrument file below the root with its content: what a command wrote shows as a difference. */
     std::map<juce::String, juce::String> instrumentFiles() const
     {
@@ -210,39 +187,33 @@ TEST (EditorSaveCommands, SaveAndExportDecideTargetAndQuestionsByWhereTheInstrum
     const std::vector<SaveCase> cases = {
         { "untitled: Save is Save As",
           Source::untitled,
-          Command::save,
+          save,
           "Save SFZ",
           "Out/Untitled.sfz",
           {},
           { "Out/Untitled.sfz" } },
         { "chosen bass.txt saves bass.sfz",
           Source::untitled,
-          Command::saveAs,
+          saveAs,
           "Save SFZ",
           "Out/bass.txt",
           {},
           { "Out/bass.sfz" } },
-        { "chosen upper-case .SFZ kept",
-          Source::untitled,
-          Command::saveAs,
-          "Save SFZ",
-          "Out/Bass.SFZ",
-          {},
-          { "Out/Bass.SFZ" } },
-        { "cancelled chooser writes nothing", Source::untitled, Command::save, "Save SFZ", "", {}, {} },
+        { "chosen upper-case .SFZ kept", Source::untitled, saveAs, "Save SFZ", "Out/Bass.SFZ", {}, { "Out/Bass.SFZ" } },
+        { "cancelled chooser writes nothing", Source::untitled, save, "Save SFZ", "", {}, {} },
         { "own file: overwrite asked, then saved",
           Source::own,
-          Command::save,
+          save,
           "",
           "",
           { { overwrite } },
           { "Own/Piano.sfz" },
           nullptr,
           "A file named Piano.sfz already exists." },
-        { "own file: overwrite cancelled", Source::own, Command::save, "", "", { { overwrite, Action::cancel } }, {} },
+        { "own file: overwrite cancelled", Source::own, save, "", "", { { overwrite, Action::cancel } }, {} },
         { "renamed project saves a sibling without asking",
           Source::own,
-          Command::save,
+          save,
           "",
           "",
           {},
@@ -250,7 +221,7 @@ TEST (EditorSaveCommands, SaveAndExportDecideTargetAndQuestionsByWhereTheInstrum
           "Piano 1.2" },
         { "renamed onto an existing sibling asks",
           Source::own,
-          Command::save,
+          save,
           "",
           "",
           { { overwrite } },
@@ -259,42 +230,36 @@ TEST (EditorSaveCommands, SaveAndExportDecideTargetAndQuestionsByWhereTheInstrum
           "Harp.sfz" },
         { "foreign file: overwrite, then the rewrite question",
           Source::foreign,
-          Command::save,
+          save,
           "",
           "",
           { { overwrite }, { imported } },
           { "Foreign/Strings.sfz" } },
         { "foreign file: cancelled overwrite never asks the rewrite",
           Source::foreign,
-          Command::save,
+          save,
           "",
           "",
           { { overwrite, Action::cancel } },
           {} },
         { "foreign file: rewrite cancelled",
           Source::foreign,
-          Command::save,
+          save,
           "",
           "",
           { { overwrite }, { imported, Action::cancel } },
           {} },
         { "foreign file: Save As to a new name still asks the rewrite",
           Source::foreign,
-          Command::saveAs,
+          saveAs,
           "Save SFZ",
           "Out/New.sfz",
           { { imported } },
           { "Out/New.sfz" } },
-        { "EXS import: no SFZ beside it, so Save As; the EXS stays",
-          Source::exs,
-          Command::save,
-          "Save SFZ",
-          "",
-          {},
-          {} },
+        { "EXS import: no SFZ beside it, so Save As; the EXS stays", Source::exs, save, "Save SFZ", "", {}, {} },
         { "EXS import: the SFZ beside it is what is asked about and written",
           Source::exsBesideSfz,
-          Command::save,
+          save,
           "",
           "",
           { { overwrite } },
@@ -303,54 +268,48 @@ TEST (EditorSaveCommands, SaveAndExportDecideTargetAndQuestionsByWhereTheInstrum
           "A file named Sines.sfz already exists." },
         { "KMP import: the refused save is shown",
           Source::kmp,
-          Command::save,
+          save,
           "Save SFZ",
           "Out/Korg.sfz",
           { { "Save Failed" } },
           {},
           nullptr,
           "Imported samples are temporary." },
-        { "factory file: Save does nothing", Source::factory, Command::save, "", "", {}, {} },
-        { "package entry: Save does nothing", Source::package, Command::save, "", "", {}, {} },
+        { "factory file: Save does nothing", Source::factory, save, "", "", {}, {} },
+        { "package entry: Save does nothing", Source::package, save, "", "", {}, {} },
         { "stale overwrite question writes nothing",
           Source::own,
-          Command::save,
+          save,
           "",
           "",
           { { overwrite, Action::loadOtherThenOk }, { changed } },
           {} },
         { "stale rewrite question writes nothing",
           Source::foreign,
-          Command::save,
+          save,
           "",
           "",
           { { overwrite }, { imported, Action::loadOtherThenOk }, { changed } },
           {} },
-        { "own file: Export over it without a question",
-          Source::own,
-          Command::exportOver,
-          "",
-          "",
-          {},
-          { "Own/Piano.sfz" } },
+        { "own file: Export over it without a question", Source::own, exportOver, "", "", {}, { "Own/Piano.sfz" } },
         { "Export As over an existing file asks",
           Source::own,
-          Command::exportAs,
+          exportAs,
           "Export SFZ",
           "Own/Piano.sfz",
           { { overwrite } },
           { "Own/Piano.sfz" } },
         { "untitled: Export is Export As",
           Source::untitled,
-          Command::exportOver,
+          exportOver,
           "Export SFZ",
           "Out/Exported.sfz",
           {},
           { "Out/Exported.sfz" } },
-        { "package entry: Export is Export As", Source::package, Command::exportOver, "Export SFZ", "", {}, {} },
+        { "package entry: Export is Export As", Source::package, exportOver, "Export SFZ", "", {}, {} },
         { "factory file: the refused export is shown",
           Source::factory,
-          Command::exportOver,
+          exportOver,
           "",
           "",
           { { "Export Failed" } },
@@ -359,21 +318,21 @@ TEST (EditorSaveCommands, SaveAndExportDecideTargetAndQuestionsByWhereTheInstrum
           "read-only" },
         { "EXS import: Export is Export As, the SFZ beside it untouched",
           Source::exsBesideSfz,
-          Command::exportOver,
+          exportOver,
           "Export SFZ",
           "",
           {},
           {} },
         { "KMP import: Export As writes its samples as files",
           Source::kmp,
-          Command::exportAs,
+          exportAs,
           "Export SFZ",
           "Out/Korg.sfz",
           {},
           { "Out/Korg.sfz" } },
         { "stale export overwrite question writes nothing",
           Source::own,
-          Command::exportAs,
+          exportAs,
           "Export SFZ",
           "Foreign/Strings.sfz",
           { { overwrite, Action::loadOtherThenOk }, { changed } },
@@ -391,7 +350,7 @@ TEST (EditorSaveCommands, SaveAndExportDecideTargetAndQuestionsByWhereTheInstrum
             rig.chooserAnswers.push_back ({ rig.file (c.chooserAnswer) });
 
         const auto before = rig.instrumentFiles();
-        rig.run (c.command);
+        ((*rig.editor).*c.command)();
 
         auto& dialog = rig.editor->getConfirmDialog();
         for (size_t i = 0; i < c.steps.size(); ++i)
