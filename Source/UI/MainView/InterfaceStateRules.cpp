@@ -26,13 +26,22 @@ NoteDefaults drumNoteDefaults (const EditorDefaults& defaults, const std::array<
 void ensureGroupSettings (int groupId, GroupSettingsStore& store, const EditorDefaults& defaults,
                           const fx::FxState& instrumentFx)
 {
+    ensureGroupSettings (groupId,
+                         GroupStateMaps{ store.panelStates, store.soundSettings, store.fxStates,
+                                         store.ampEnvelopeOverrides, store.filterEnvelopeOverrides },
+                         defaults, instrumentFx);
+}
+
+void ensureGroupSettings (int groupId, const GroupStateMaps& maps, const EditorDefaults& defaults,
+                          const fx::FxState& instrumentFx)
+{
     if (groupId <= 0)
         return;
-    store.panelStates.try_emplace (groupId, defaults.panel);
-    store.soundSettings.try_emplace (groupId, defaults.sound);
-    store.fxStates.try_emplace (groupId, instrumentFx);
-    store.ampEnvelopeOverrides.try_emplace (groupId, defaults.ampEnvelopeOverride);
-    store.filterEnvelopeOverrides.try_emplace (groupId, defaults.filterEnvelopeOverride);
+    maps.panelStates.try_emplace (groupId, defaults.panel);
+    maps.soundSettings.try_emplace (groupId, defaults.sound);
+    maps.fxStates.try_emplace (groupId, instrumentFx);
+    maps.ampEnvelopeOverrides.try_emplace (groupId, defaults.ampEnvelopeOverride);
+    maps.filterEnvelopeOverrides.try_emplace (groupId, defaults.filterEnvelopeOverride);
 }
 
 std::optional<int> parseNoteFxKey (const juce::String& key)

@@ -35,9 +35,20 @@ GroupPanelState defaultNoteState (const EditorDefaults&, const std::array<float,
 
 NoteDefaults drumNoteDefaults (const EditorDefaults&, const std::array<float, 4>& noteSendLevels);
 
+/** The five per-group maps of a view that keeps them apart. */
+struct GroupStateMaps
+{
+    PanelStateMap& panelStates;
+    SoundSettingsMap& soundSettings;
+    FxStateMap& fxStates;
+    EnvelopeOverrideMap& ampEnvelopeOverrides;
+    EnvelopeOverrideMap& filterEnvelopeOverrides;
+};
+
 /** Gives a group (id above 0) the defaults and a copy of the instrument's racks wherever it has no values;
     what it has stays. */
 void ensureGroupSettings (int groupId, GroupSettingsStore&, const EditorDefaults&, const fx::FxState& instrumentFx);
+void ensureGroupSettings (int groupId, const GroupStateMaps&, const EditorDefaults&, const fx::FxState& instrumentFx);
 
 /** The note of a drum note's rack key: "note:" followed by digits only, below 128; nothing otherwise. */
 std::optional<int> parseNoteFxKey (const juce::String& key);

@@ -208,13 +208,31 @@ public:
     void setInstrumentStructure (const InstrumentStructure&);
     /** Rebuilds from the structure the engine holds now, keeping the interface state. */
     void refreshInstrumentStructure (const InstrumentStructure&);
-    void resetInstrumentState();
+    /** Forgets every group's and note's values and starts an empty instrument of the mode; sends nothing
+        unless publish is true. */
+    void resetInstrumentState (InstrumentPlaybackMode mode = InstrumentPlaybackMode::Tone,
+                               const juce::String& newProjectName = {}, bool publish = false);
+    /** Forgets the groups' values and lists the names (or the structure's groups) in Tone layout. */
+    void resetGroupStates (const juce::StringArray& groupNames);
     const InstrumentStructure& getInstrumentStructure() const noexcept { return instrumentStructure; }
-    void setPlaybackMode (InstrumentPlaybackMode);
+    void setPlaybackMode (InstrumentPlaybackMode, bool publish = false);
     InstrumentPlaybackMode getPlaybackMode() const noexcept { return playbackMode; }
+    /** Switches between the group list and the drum-note list without changing the mode. */
+    void setDrumLayout (bool drums);
+    bool isDrumLayout() const noexcept { return drumMode; }
     void setGroupRuntimeSettings (const juce::String& runtimeKey, const GroupRuntimeSettings&);
     void setDrumNoteRuntimeSettings (int note, const GroupRuntimeSettings&);
-    void setInstrumentFxState (const fx::FxState&);
+    void setInstrumentFxState (const fx::FxState&, bool publish = false);
+    /** The racks the engine holds per group ("note:" keys in Drums); sends nothing. */
+    void setGroupFxStates (const std::map<juce::String, fx::FxState>&);
+    // Slot edits of the FX page: rack 1 is the selection's own, 0 and 2 the instrument's. They do not publish.
+    void setFxSlotState (int rack, int slot, const fx::FxSlotState&);
+    void setFxSlotEnabled (int rack, int slot, bool enabled);
+    void setFxSlotAmount (int rack, int slot, float amount);
+    void setFxSlotType (int rack, int slot, int type);
+    /** The engine key of the selection's rack: "note:N" in Drums, the group's first runtime key in Tone. */
+    juce::String currentFxKey() const;
+    const fx::FxState& getInstrumentFxState() const noexcept { return instrumentFxState; }
     void selectDrumNote (int note);
     void selectDrumNotes (int focusNote, const std::vector<int>& notes);
     /** A played MIDI note selects what the Settings menu's MIDI selection options allow; while hidden (apply
@@ -222,12 +240,25 @@ public:
     void selectFromMidiNote (int note, bool isNoteOn, bool apply, juce::ModifierKeys modifiers);
     /** Regions that played notes started, as the engine reported them. */
     void selectFromPlayedNotes (const std::vector<int>& regionIndices);
+    void selectFromPlayedNote (int regionIndex);
+    void selectRegion (int regionIndex);
+    /** Shows the group, or the note and layers, holding the region. */
+    void selectRegionOwner (int regionIndex, bool keepNoteSelection);
+    void setCurrentLayer (int layer);
+    /** The regions the region table lists for the selection, each once, in structure order. */
+    std::vector<RegionEditState> getSelectionRegions() const;
     void publishAllGroupRuntimeSettings();
     void publishSelectedGroupRuntimeSettings();
     int getCurrentGroupId() const noexcept { return currentGroupId; }
     const std::vector<int>& getSelectedGroupIds() const noexcept { return selectedGroupIds; }
     int getCurrentNote() const noexcept { return currentNote; }
     const std::vector<int>& getSelectedNotes() const noexcept { return selectedNotes; }
+    int getCurrentLayer() const noexcept { return currentLayer; }
+    const std::vector<int>& getSelectedLayers() const noexcept { return selectedLayers; }
+    int getSelectedRegionIndex() const noexcept { return selectedRegionIndex; }
+    GroupsPanel& getGroupsPanel() noexcept { return groupsPanel; }
+    GroupSettingsPanel& getGroupSettingsPanel() noexcept { return groupSettingsPanel; }
+    EditorPanel& getEditorPanel() noexcept { return editorPanel; }
     //==== end mvstate (public)
 
     //==== Group actions and group clipboards [mvgroups: MainViewGroupActions.cpp, MainViewGroupClipboard.cpp]
@@ -290,24 +321,49 @@ private:
     //==== mvstate (private)
     void initialiseSelectionCallbacks();
     void handleGroupSelectionChanged (int focusedGroupKey, bool focusedEnabled, const std::vector<int>& selectedKeys);
-    void showSelectionSettings();
+    /** Loads values into both panels without raising their change callbacks. */
+    void showSelectionSettings (const GroupPanelState&, const GroupSoundSettings&, bool showEnvelopeFlags);
     void updateSelectionTitles();
     void updateMixedValueFlags();
     void updateRoundRobinControls();
     void refreshRegionTable();
     void refreshLayerSelection();
-    void showGroupRack();
+    void showGroupRack (const fx::FxState&);
     void updateGroupFxButtonText();
     void updateDrumKeyboardNotes();
-    void updateSendKnobs();
+    void updateSendKnobs (const GroupPanelState&);
+    void setTargetEnabled (bool enabled);
     juce::StringArray runtimeKeysForGroup (int groupId) const;
+    /** The focused list item's switch, for each runtime key of its group (Tone layout only). */
+    void publishGroupEnabledState();
     void publishGroupEnabledState (int groupId);
     void publishAllGroupFxStates();
     void publishCurrentGroupFxState();
     void publishGroupFxState (int groupId);
+    void publishGroupFxState (int groupId, const fx::FxState&);
+    void publishGroupFxStateForKey (const juce::String& key, const fx::FxState&);
+    void publishRackSlots (const juce::String& key, fx::RackType, const fx::FxState::Rack&);
     void publishInstrumentFxStates();
     fx::FxState& currentFxState();
-    std::vector<RegionEditState> getSelectionRegions() const;
+    // The two records are the view's rules' own (InterfaceStateRules.h).
+    struct EditorDefaults editorDefaults() const;
+    std::array<float, 4> noteSendLevelsFor (int note) const;
+    struct NoteDefaults noteDefaultsFor (int note) const;
+    struct GroupStateMaps groupStateMaps();
+    void ensureGroupSettings (int groupId);
+    /** Gives a note (clamped) without stored values its defaults and a copy of the instrument's racks. */
+    void ensureNoteSettings (int note);
+    /** Stores what the panels show for the current group (Tone) or note (Drums). */
+    void storeLiveGroupValues();
+    void storeLiveNoteValues();
+    void showStoredGroup (int groupId, bool keepViewSelectors);
+    void showStoredNote (int note);
+    GroupSettingsStore makeStoreView() const;
+    /** Takes the list's focus and selection as the current group and ids, with values for every group. */
+    void adoptListSelection();
+    bool selectionShowsRegion (int regionIndex) const;
+    //==== end mvstate (private)
+
     //==== end mvstate (private)
 
     //==== mvgroups (private)
@@ -415,6 +471,7 @@ private:
 
     //==== extra state: each helper adds its members below its own marker
     //==== mvstate state
+    bool listSelectionQuiet = false; // the list is rebuilt by the view itself: its selection reports are ignored
     //==== mvgroups state
     //==== mvsound state
     //==== mvregions state

@@ -1,18 +1,182 @@
 #include "UI/MainView/MainView.h"
 
+#include "Document/SfzGroupKeys.h"
+#include "UI/MainView/GroupRuntimeKeys.h"
+#include "UI/MainView/InterfaceStateRules.h"
+#include "UI/MainView/RuntimeSettingsPublishing.h"
+
+#include <algorithm>
+
 namespace orvella::ui
 {
-// Runtime settings leave the view here, once per runtime key.
+// Runtime settings leave the view here, once per runtime key. Every sender is silent while the view applies
+// what the engine holds: the engine has that state already.
 
-void MainView::publishAllGroupRuntimeSettings() {}
-void MainView::publishSelectedGroupRuntimeSettings() {}
-juce::StringArray MainView::runtimeKeysForGroup (int) const
+EditorDefaults MainView::editorDefaults() const
 {
-    return {};
+    return { defaultPanelState, defaultSoundSettings, defaultAmpEnvelopeOverride, defaultFilterEnvelopeOverride,
+             defaultsFromFile };
 }
-void MainView::publishGroupEnabledState (int) {}
-void MainView::publishAllGroupFxStates() {}
-void MainView::publishCurrentGroupFxState() {}
-void MainView::publishGroupFxState (int) {}
-void MainView::publishInstrumentFxStates() {}
+
+GroupSettingsStore MainView::makeStoreView() const
+{
+    GroupSettingsStore store;
+    store.panelStates = groupPanelStates;
+    store.soundSettings = groupSoundSettings;
+    store.ampEnvelopeOverrides = groupAmpEnvelopeOverrides;
+    store.filterEnvelopeOverrides = groupFilterEnvelopeOverrides;
+    store.notePanelStates = notePanelStates;
+    store.noteSoundSettings = noteSoundSettings;
+    store.noteAmpEnvelopeOverrides = noteAmpEnvelopeOverrides;
+    store.noteFilterEnvelopeOverrides = noteFilterEnvelopeOverrides;
+    return store;
+}
+
+void MainView::storeLiveGroupValues()
+{
+    if (currentGroupId > 0)
+        GroupSettingsStore::setGroupState (currentGroupId, groupPanelStates, groupSoundSettings,
+                                           groupSettingsPanel.getState(), editorPanel.getGroupSoundSettings());
+}
+
+void MainView::storeLiveNoteValues()
+{
+    GroupSettingsStore::setNoteState (currentNote, notePanelStates, noteSoundSettings, groupSettingsPanel.getState(),
+                                      editorPanel.getGroupSoundSettings());
+}
+
+void MainView::publishAllGroupRuntimeSettings()
+{
+    if (applyingState)
+        return;
+    if (playbackMode == InstrumentPlaybackMode::Drums)
+    {
+        publishSelectedGroupRuntimeSettings();
+        return;
+    }
+    if (onGroupRuntimeSettingsChanged == nullptr)
+        return;
+
+    storeLiveGroupValues();
+    publishGroups (
+        groupsPanel.getAllGroupKeys(), [this] (int key) { return groupsPanel.getGroupNameForKey (key); },
+        instrumentStructure, makeStoreView(), editorDefaults(), onGroupRuntimeSettingsChanged);
+}
+
+void MainView::publishSelectedGroupRuntimeSettings()
+{
+    if (applyingState)
+        return;
+
+    const LivePanelValues live{ groupSettingsPanel.getState(), editorPanel.getGroupSoundSettings() };
+    if (playbackMode == InstrumentPlaybackMode::Drums)
+    {
+        publishSelectedNotes (selectedNotes, makeStoreView(), live, editorDefaults(), onDrumNoteRuntimeSettingsChanged);
+        return;
+    }
+    publishSelectedGroups (
+        { selectedGroupIds, currentGroupId, groupsPanel.getSelectedGroupName() },
+        [this] (int key) { return groupsPanel.getGroupNameForKey (key); }, instrumentStructure, makeStoreView(), live,
+        editorDefaults(), onGroupRuntimeSettingsChanged);
+}
+
+juce::StringArray MainView::runtimeKeysForGroup (int groupId) const
+{
+    return ui::runtimeKeysForGroup (instrumentStructure, groupId, groupsPanel.getGroupNameForKey (groupId));
+}
+
+void MainView::publishGroupEnabledState()
+{
+    if (applyingState || drumMode || onGroupEnabledChanged == nullptr)
+        return;
+    const auto keys = ui::runtimeKeysForGroup (instrumentStructure, groupsPanel.getSelectedGroupKey(),
+                                               groupsPanel.getSelectedGroupName());
+    const auto enabled = groupsPanel.isFocusedGroupEnabled();
+    for (const auto& key : keys)
+        onGroupEnabledChanged (key, enabled);
+}
+
+void MainView::publishGroupEnabledState (int groupId)
+{
+    if (applyingState || drumMode || onGroupEnabledChanged == nullptr || groupId <= 0)
+        return;
+    const auto enabled = groupsPanel.isGroupKeyEnabled (groupId);
+    for (const auto& key : runtimeKeysForGroup (groupId))
+        onGroupEnabledChanged (key, enabled);
+}
+
+void MainView::publishRackSlots (const juce::String& key, fx::RackType rack, const fx::FxState::Rack& slots)
+{
+    for (int slot = 0; slot < static_cast<int> (slots.size()); ++slot)
+    {
+        const auto& state = slots[static_cast<size_t> (slot)];
+        if (onFxSlotTypeChanged)
+            onFxSlotTypeChanged (key, rack, slot, state.effectType);
+        if (onFxSlotAmountChanged)
+            onFxSlotAmountChanged (key, rack, slot, state.amount);
+        if (onFxSlotEnabledChanged)
+            onFxSlotEnabledChanged (key, rack, slot, state.enabled);
+        if (onFxSlotParametersChanged)
+            onFxSlotParametersChanged (key, rack, slot, state.parameters);
+    }
+}
+
+void MainView::publishGroupFxStateForKey (const juce::String& key, const fx::FxState& state)
+{
+    if (applyingState || key.isEmpty())
+        return;
+    publishRackSlots (key, fx::RackType::group, state.getRack (fx::RackType::group));
+}
+
+void MainView::publishGroupFxState (int groupId, const fx::FxState& state)
+{
+    if (applyingState || groupId <= 0)
+        return;
+    for (const auto& key : runtimeKeysForGroup (groupId))
+        publishGroupFxStateForKey (key, state);
+}
+
+void MainView::publishGroupFxState (int groupId)
+{
+    const auto stored = groupFxStates.find (groupId);
+    publishGroupFxState (groupId, stored != groupFxStates.end() ? stored->second : instrumentFxState);
+}
+
+void MainView::publishCurrentGroupFxState()
+{
+    if (applyingState)
+        return;
+    if (playbackMode == InstrumentPlaybackMode::Drums)
+        publishGroupFxStateForKey (currentFxKey(), currentFxState());
+    else
+        publishGroupFxState (currentGroupId, currentFxState());
+}
+
+void MainView::publishAllGroupFxStates()
+{
+    if (applyingState)
+        return;
+    if (playbackMode == InstrumentPlaybackMode::Drums)
+    {
+        for (const auto& [note, state] : noteFxStates)
+            publishGroupFxStateForKey (makeNoteKey (std::clamp (note, 0, 127)), state);
+        return;
+    }
+
+    auto ids = groupsPanel.getAllGroupKeys();
+    for (const auto& entry : groupFxStates)
+        ids.push_back (entry.first);
+    ids.push_back (currentGroupId);
+    for (const auto id : GroupSettingsStore::normaliseGroupSelection (ids, 0))
+        publishGroupFxState (id);
+}
+
+void MainView::publishInstrumentFxStates()
+{
+    if (applyingState)
+        return;
+    publishRackSlots ({}, fx::RackType::send, instrumentFxState.getRack (fx::RackType::send));
+    publishRackSlots ({}, fx::RackType::master, instrumentFxState.getRack (fx::RackType::master));
+    publishAllGroupFxStates();
+}
 } // namespace orvella::ui

@@ -1,31 +1,591 @@
 #include "UI/MainView/MainView.h"
 
+#include "Document/SfzGroupKeys.h"
+#include "Model/MidiNoteName.h"
+#include "Model/MultiGroupEditing.h"
+#include "Model/NoteLayerQueries.h"
+#include "UI/MainView/GroupRuntimeKeys.h"
+#include "UI/MainView/InterfaceStateRules.h"
+
+#include <algorithm>
+
 namespace orvella::ui
 {
 // Group, note and region selection and the per-selection effect state.
 
-void MainView::initialiseSelectionCallbacks() {}
-void MainView::selectDrumNote (int) {}
-void MainView::selectDrumNotes (int, const std::vector<int>&) {}
-void MainView::selectFromMidiNote (int, bool, bool, juce::ModifierKeys) {}
-void MainView::selectFromPlayedNotes (const std::vector<int>&) {}
-void MainView::handleGroupSelectionChanged (int, bool, const std::vector<int>&) {}
-void MainView::showSelectionSettings() {}
-void MainView::updateSelectionTitles() {}
-void MainView::updateMixedValueFlags() {}
-void MainView::updateRoundRobinControls() {}
-void MainView::refreshRegionTable() {}
-void MainView::refreshLayerSelection() {}
-void MainView::showGroupRack() {}
-void MainView::updateGroupFxButtonText() {}
-void MainView::updateDrumKeyboardNotes() {}
-void MainView::updateSendKnobs() {}
-fx::FxState& MainView::currentFxState()
+namespace
 {
-    return instrumentFxState;
+bool listHolds (const std::vector<int>& list, int value)
+{
+    return std::find (list.begin(), list.end(), value) != list.end();
 }
+
+constexpr int groupRack = static_cast<int> (fx::RackType::group);
+} // namespace
+
+void MainView::initialiseSelectionCallbacks()
+{
+    groupsPanel.onSelectionChanged = [this] (int focusedKey, bool focusedEnabled, const std::vector<int>& keys)
+    {
+        if (!listSelectionQuiet)
+            handleGroupSelectionChanged (focusedKey, focusedEnabled, keys);
+    };
+    groupsPanel.onDrumNoteSelected = [this] (int note) { selectDrumNote (note); };
+    groupsPanel.onDrumNotesSelected = [this] (int focusNote, const std::vector<int>& notes)
+    { selectDrumNotes (focusNote, notes); };
+    groupsPanel.onDrumLayerSelected = [this] (int layer) { setCurrentLayer (layer); };
+}
+
+void MainView::handleGroupSelectionChanged (int focusedKey, bool focusedEnabled, const std::vector<int>& selectedKeys)
+{
+    if (focusedKey < 1)
+        return;
+    if (currentGroupId > 0 && currentGroupId != focusedKey)
+        storeLiveGroupValues();
+
+    selectedGroupIds = selectedKeys;
+    GroupSettingsStore::ensureGroupStates (selectedGroupIds, groupPanelStates, groupSoundSettings, defaultPanelState,
+                                           defaultSoundSettings);
+
+    if (focusedKey == currentGroupId)
+    {
+        storeLiveGroupValues();
+        setTargetEnabled (focusedEnabled);
+        updateRoundRobinControls();
+        updateSelectionTitles();
+        refreshRegionTable();
+        updateMixedValueFlags();
+    }
+    else
+    {
+        currentGroupId = focusedKey;
+        ensureGroupSettings (currentGroupId);
+        showStoredGroup (currentGroupId, true);
+        showGroupRack (currentFxState());
+        setTargetEnabled (focusedEnabled);
+        updateRoundRobinControls();
+        updateSelectionTitles();
+        refreshRegionTable();
+    }
+
+    publishGroupEnabledState();
+    publishAllGroupRuntimeSettings();
+    publishCurrentGroupFxState();
+}
+
+void MainView::setTargetEnabled (bool enabled)
+{
+    editorPanel.setTargetEnabled (enabled);
+    groupSettingsPanel.setTargetEnabled (enabled);
+}
+
+void MainView::showSelectionSettings (const GroupPanelState& panel, const GroupSoundSettings& sound,
+                                      bool showEnvelopeFlags)
+{
+    {
+        const ScopedFlag loading (updatingSettingsPanel);
+        groupSettingsPanel.setState (panel);
+    }
+    updateSendKnobs (panel);
+    {
+        const ScopedFlag loading (updatingEditorPanel);
+        editorPanel.setGroupSoundSettings (sound);
+    }
+    editorPanel.setEnvelopeOverrideFlags (showEnvelopeFlags && sound.ampEnvelopeMixed,
+                                          showEnvelopeFlags && sound.filterEnvelopeMixed);
+    updateMixedValueFlags();
+}
+
+void MainView::updateSelectionTitles()
+{
+    const auto name = drumMode ? midiNoteName (currentNote) : groupsPanel.getSelectedGroupName();
+    editorPanel.setSecondaryTitle (name);
+    groupSettingsPanel.setSecondaryTitle (name);
+    editorPanel.repaint();
+    groupSettingsPanel.repaint();
+}
+
+void MainView::updateMixedValueFlags()
+{
+    std::vector<GroupSoundSettings> items;
+    if (playbackMode == InstrumentPlaybackMode::Drums)
+    {
+        for (const auto note : selectedNotes)
+        {
+            const auto stored = noteSoundSettings.find (std::clamp (note, 0, 127));
+            items.push_back (stored != noteSoundSettings.end()
+                                 ? stored->second
+                                 : GroupSettingsStore::newNoteSoundSettings (defaultSoundSettings));
+        }
+    }
+    else
+    {
+        for (const auto id : selectedGroupIds)
+            if (const auto stored = groupSoundSettings.find (id); id > 0 && stored != groupSoundSettings.end())
+                items.push_back (stored->second);
+    }
+    editorPanel.setMixedValueFlags (computeMixedValueFlags (items));
+}
+
+void MainView::updateRoundRobinControls()
+{
+    bool applies = false, modeEditable = false, positionEditable = false, positionMixed = false, shown = false;
+    int mode = 0, position = 1;
+
+    const auto modeOfCopies = [] (const std::vector<InstrumentStructure::RoundRobinCopy>& copies, bool ownRegions)
+    {
+        const auto hasMode = [&copies] (int m)
+        {
+            return std::any_of (copies.begin(), copies.end(),
+                                [m] (const InstrumentStructure::RoundRobinCopy& c) { return c.mode == m; });
+        };
+        return hasMode (1) ? 1 : hasMode (2) ? 2 : ownRegions ? 1 : 0;
+    };
+
+    if (drumMode)
+    {
+        const auto* entry = findNoteEntry (instrumentStructure, currentNote);
+        if (currentLayer < 0)
+        {
+            if (entry != nullptr && !entry->roundRobinCopies.empty())
+            {
+                mode = modeOfCopies (entry->roundRobinCopies, !entry->regions.empty());
+                applies = modeEditable = shown = mode != 0;
+            }
+        }
+        else if (const auto slot = roundRobinInfoForLayer (instrumentStructure, currentNote, currentLayer))
+        {
+            mode = slot->mode;
+            position = slot->position;
+            applies = positionEditable = shown = true;
+            const auto notes = selectedNotes.empty() ? std::vector<int>{ currentNote } : selectedNotes;
+            for (const auto note : notes)
+                for (const auto layer : selectedLayers)
+                    if (const auto other = roundRobinInfoForLayer (instrumentStructure, note, layer))
+                        positionMixed = positionMixed || other->position != position;
+        }
+    }
+    else if (groupsPanel.isFocusedRowLayer())
+    {
+        mode = groupsPanel.getFocusedLayerRoundRobinMode();
+        position = std::max (1, groupsPanel.getFocusedLayerRoundRobinPosition());
+        applies = positionEditable = shown = mode != 0;
+    }
+    else
+    {
+        const auto focusedKey = groupsPanel.getSelectedGroupKey();
+        const auto name = groupsPanel.getSelectedGroupName().trim();
+        const auto& groups = instrumentStructure.groups;
+        auto entry =
+            std::find_if (groups.begin(), groups.end(),
+                          [focusedKey, &name] (const InstrumentStructure::GroupEntry& e)
+                          { return focusedKey > 0 ? e.groupId == focusedKey : (e.name == name || e.label == name); });
+        if (entry != groups.end())
+        {
+            mode = modeOfCopies (entry->roundRobinCopies, !entry->regions.empty());
+            if (entry->roundRobinCopies.size() == 1 && entry->regions.empty())
+            {
+                position = std::max (1, entry->roundRobinCopies.front().position);
+                positionEditable = true;
+            }
+            applies = modeEditable = shown = mode != 0;
+        }
+        if (selectedGroupIds.size() >= 2)
+        {
+            const auto singleUnit = [&groups] (int id)
+            {
+                const auto e =
+                    std::find_if (groups.begin(), groups.end(),
+                                  [id] (const InstrumentStructure::GroupEntry& g) { return g.groupId == id; });
+                return e != groups.end() && e->roundRobinCopies.size() <= 1 &&
+                       (e->regions.empty() != e->roundRobinCopies.empty());
+            };
+            if (std::all_of (selectedGroupIds.begin(), selectedGroupIds.end(), singleUnit))
+                applies = modeEditable = true;
+        }
+    }
+
+    if (!applies)
+    {
+        groupSettingsPanel.setRoundRobinState (0, 1);
+        positionEditable = modeEditable = positionMixed = false;
+    }
+    else if (shown)
+    {
+        groupSettingsPanel.setRoundRobinState (mode, position);
+    }
+    groupSettingsPanel.setRoundRobinModeEditable (modeEditable);
+    groupSettingsPanel.setRoundRobinPositionEditable (positionEditable);
+    groupSettingsPanel.setRoundRobinPositionMixed (positionMixed);
+    groupSettingsPanel.setRoundRobinAvailable (applies);
+}
+
 std::vector<RegionEditState> MainView::getSelectionRegions() const
 {
-    return {};
+    RegionRemovalScope scope;
+    scope.mode = drumMode ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
+    if (!drumMode)
+    {
+        scope.groupId = groupsPanel.getSelectedGroupKey();
+        scope.groupName = groupsPanel.getSelectedGroupName().trim();
+        scope.roundRobinOnly = groupsPanel.isFocusedRowLayer();
+        scope.roundRobinMode = groupsPanel.getFocusedLayerRoundRobinMode();
+        scope.roundRobinPosition = groupsPanel.getFocusedLayerRoundRobinPosition();
+    }
+    return collectRegionEditStates (instrumentStructure, drumMode, selectedNotes, selectedLayers, scope);
+}
+
+bool MainView::selectionShowsRegion (int regionIndex) const
+{
+    const auto regions = getSelectionRegions();
+    return std::any_of (regions.begin(), regions.end(),
+                        [regionIndex] (const RegionEditState& r) { return r.regionIndex == regionIndex; });
+}
+
+void MainView::refreshRegionTable()
+{
+    editorPanel.setRegionRows (getSelectionRegions());
+}
+
+void MainView::refreshLayerSelection()
+{
+    const auto names = drumMode ? layerNamesForNote (instrumentStructure, currentNote) : juce::StringArray();
+    const auto count = names.size();
+    if (currentLayer >= count)
+        currentLayer = -1;
+    selectedLayers.erase (std::remove_if (selectedLayers.begin(), selectedLayers.end(),
+                                          [count] (int layer) { return layer < 0 || layer >= count; }),
+                          selectedLayers.end());
+
+    auto& strip = groupsPanel.getDrumLayerStrip();
+    if (strip.getLayerNames() != names)
+        groupsPanel.setDrumLayerNames (names);
+    strip.setVisible (drumMode && count > 0);
+    groupsPanel.resized();
+    groupsPanel.setSelectedIds (selectedLayers, currentLayer);
+    selectedLayers = strip.getSelectedIndices();
+}
+
+void MainView::setCurrentLayer (int layer)
+{
+    currentLayer = layer;
+    selectedLayers = groupsPanel.getDrumLayerStrip().getSelectedIndices();
+    updateRoundRobinControls();
+    refreshRegionTable();
+}
+
+void MainView::updateDrumKeyboardNotes()
+{
+    groupsPanel.setAvailableDrumNotes (GroupSettingsStore::noteNumbersOf (instrumentStructure.notes));
+}
+
+void MainView::updateSendKnobs (const GroupPanelState& panel)
+{
+    groupsPanel.updateSendKnobs (panel.sends.data());
+}
+
+void MainView::selectDrumNote (int note)
+{
+    const auto clamped = std::clamp (note, 0, 127);
+    selectDrumNotes (clamped, { clamped });
+}
+
+void MainView::selectDrumNotes (int focusNote, const std::vector<int>& notes)
+{
+    const auto selection = GroupSettingsStore::makeDrumNoteSelection (focusNote, notes);
+    if (selection.anchor == currentNote && selection.notes == selectedNotes)
+        return;
+    if (drumMode)
+        storeLiveNoteValues();
+
+    currentNote = selection.anchor;
+    selectedNotes = selection.notes;
+    currentLayer = -1;
+    selectedLayers.clear();
+    if (auto* keyboard = groupsPanel.getDrumKeyboard();
+        keyboard == nullptr || keyboard->getSelectedNotes() != selectedNotes)
+        groupsPanel.setSelectedNotes (selectedNotes, currentNote);
+
+    for (const auto n : selectedNotes)
+        ensureNoteSettings (n);
+    showStoredNote (currentNote);
+    showGroupRack (currentFxState());
+    updateSelectionTitles();
+    refreshLayerSelection();
+    updateRoundRobinControls();
+    refreshRegionTable();
+
+    if (!drumMode || suppressRegionAutoSelect)
+        return;
+    const auto regions = getSelectionRegions();
+    if (regions.empty() || regions.front().regionIndex < 0)
+        return;
+    selectedRegionIndex = regions.front().regionIndex;
+    editorPanel.selectRegionById (selectedRegionIndex);
+    if (editorPanel.isShowing())
+    {
+        if (auto* table = editorPanel.getRegionTable(); table != nullptr && table->isShowing())
+            table->grabKeyboardFocus();
+        else
+            editorPanel.grabKeyboardFocus();
+    }
+}
+
+void MainView::selectFromMidiNote (int note, bool isNoteOn, bool apply, juce::ModifierKeys modifiers)
+{
+    if (!drumMode || !midiSelectsNotes)
+        return;
+    const auto n = std::clamp (note, 0, 127);
+
+    if (isNoteOn && apply && modifiers.isShiftDown())
+    {
+        noteSelection.clear();
+        std::vector<int> range;
+        for (int i = std::min (n, currentNote); i <= std::max (n, currentNote); ++i)
+            range.push_back (i);
+        selectDrumNotes (n, range);
+        return;
+    }
+    if (isNoteOn && apply && modifiers.isCommandDown())
+    {
+        noteSelection.clear();
+        auto notes = selectedNotes;
+        if (const auto at = std::find (notes.begin(), notes.end(), n); at == notes.end())
+            notes.push_back (n);
+        else if (notes.size() > 1)
+            notes.erase (at);
+        selectDrumNotes (listHolds (notes, n) ? n : notes.front(), notes);
+        return;
+    }
+
+    const auto toggled = noteSelection.toggleNote (n, isNoteOn, selectedNotes);
+    if (apply && toggled.selecting)
+    {
+        const ScopedFlag quiet (suppressRegionAutoSelect);
+        suppressRegionAutoSelect = !midiSelectsRegions;
+        selectDrumNotes (toggled.note, toggled.notes);
+    }
+}
+
+void MainView::selectRegionOwner (int regionIndex, bool keepNoteSelection)
+{
+    const auto location = locateRegion (instrumentStructure, drumMode, regionIndex);
+    if (!location.found)
+        return;
+    if (!drumMode)
+    {
+        if (groupsPanel.selectGroupByName (location.groupName))
+            refreshRegionTable();
+        return;
+    }
+    if (!midiSelectsNotes)
+        return;
+    if (!listHolds (selectedNotes, location.note))
+    {
+        if (keepNoteSelection)
+            return;
+        selectDrumNote (location.note);
+    }
+    else
+    {
+        selectDrumNotes (location.note, selectedNotes);
+    }
+
+    if (!midiSelectsLayers || location.layer < 0)
+        return;
+    auto layers = layersWithMatchingRegion (instrumentStructure, location.note, regionIndex);
+    if (layers.empty())
+        layers = { location.layer };
+    selectedLayers = layers;
+    currentLayer = listHolds (layers, location.layer) ? location.layer : layers.front();
+    groupsPanel.setSelectedIds (selectedLayers, currentLayer);
+    updateRoundRobinControls();
+    refreshRegionTable();
+}
+
+void MainView::selectRegion (int regionIndex)
+{
+    if (regionIndex < 0)
+        return;
+    if (!selectionShowsRegion (regionIndex))
+        selectRegionOwner (regionIndex, false);
+    selectedRegionIndex = regionIndex;
+    editorPanel.selectRegionById (regionIndex);
+}
+
+void MainView::selectFromPlayedNote (int regionIndex)
+{
+    if (regionIndex < 0)
+        return;
+    const auto shown = [this, regionIndex] { return selectionShowsRegion (regionIndex); };
+    const auto selectRow = [this, regionIndex]
+    {
+        if (!midiSelectsRegions)
+            return;
+        selectedRegionIndex = regionIndex;
+        editorPanel.selectRegionById (regionIndex);
+    };
+    const auto showOwner = [this, regionIndex]
+    {
+        const ScopedFlag quiet (suppressRegionAutoSelect);
+        suppressRegionAutoSelect = !midiSelectsRegions;
+        selectRegionOwner (regionIndex, true);
+    };
+
+    if (!drumMode)
+    {
+        if (shown())
+            selectRow();
+        return;
+    }
+    if (midiSelectsNotes && midiSelectsLayers)
+        showOwner();
+    if (shown())
+    {
+        selectRow();
+    }
+    else if (midiSelectsNotes)
+    {
+        showOwner();
+        if (shown())
+            selectRow();
+    }
+}
+
+void MainView::selectFromPlayedNotes (const std::vector<int>& regionIndices)
+{
+    if (regionIndices.empty())
+        return;
+    if (drumMode)
+    {
+        selectFromPlayedNote (regionIndices.back());
+        return;
+    }
+    for (const auto index : regionIndices)
+        selectFromPlayedNote (index);
+}
+
+fx::FxState& MainView::currentFxState()
+{
+    if (playbackMode == InstrumentPlaybackMode::Drums)
+        return noteFxStates.try_emplace (std::clamp (currentNote, 0, 127), instrumentFxState).first->second;
+    if (currentGroupId > 0)
+        return groupFxStates.try_emplace (currentGroupId, instrumentFxState).first->second;
+    return instrumentFxState;
+}
+
+juce::String MainView::currentFxKey() const
+{
+    if (playbackMode == InstrumentPlaybackMode::Drums)
+        return makeNoteKey (currentNote);
+    const auto keys =
+        ui::runtimeKeysForGroup (instrumentStructure, currentGroupId, groupsPanel.getGroupNameForKey (currentGroupId));
+    return keys.isEmpty() ? juce::String() : keys[0];
+}
+
+void MainView::showGroupRack (const fx::FxState& state)
+{
+    const auto& rack = state.getRack (fx::RackType::group);
+    for (int slot = 0; slot < static_cast<int> (rack.size()); ++slot)
+    {
+        const auto& s = rack[static_cast<size_t> (slot)];
+        editorPanel.setFxSlotEffectType (groupRack, slot, static_cast<int> (s.effectType));
+        editorPanel.setFxSlotAmount (groupRack, slot, std::clamp (s.amount, 0.0f, 1.0f));
+        editorPanel.setFxSlotEnabled (groupRack, slot, s.enabled);
+        editorPanel.setFxSlotParameters (groupRack, slot, s.parameters.data());
+    }
+}
+
+void MainView::setInstrumentFxState (const fx::FxState& state, bool publish)
+{
+    instrumentFxState = state;
+    currentFxState() = state;
+    for (const auto rack : { fx::RackType::send, fx::RackType::master })
+    {
+        const auto& slots = state.getRack (rack);
+        for (int slot = 0; slot < static_cast<int> (slots.size()); ++slot)
+        {
+            const auto& s = slots[static_cast<size_t> (slot)];
+            editorPanel.setFxSlotEffectType (static_cast<int> (rack), slot, static_cast<int> (s.effectType));
+            editorPanel.setFxSlotAmount (static_cast<int> (rack), slot, std::clamp (s.amount, 0.0f, 1.0f));
+            editorPanel.setFxSlotEnabled (static_cast<int> (rack), slot, s.enabled);
+            editorPanel.setFxSlotParameters (static_cast<int> (rack), slot, s.parameters.data());
+        }
+    }
+    showGroupRack (currentFxState());
+    if (publish)
+        publishInstrumentFxStates();
+}
+
+void MainView::setGroupFxStates (const std::map<juce::String, fx::FxState>& states)
+{
+    const ScopedFlag applying (applyingState);
+    groupFxStates.clear();
+    noteFxStates.clear();
+    if (playbackMode == InstrumentPlaybackMode::Drums)
+    {
+        for (const auto& [key, state] : states)
+            if (const auto note = parseNoteFxKey (key))
+                noteFxStates[*note] = state;
+    }
+    else
+    {
+        auto ids = groupsPanel.getAllGroupKeys();
+        ids.push_back (currentGroupId);
+        for (const auto& entry : instrumentStructure.groups)
+            ids.push_back (entry.groupId);
+        for (const auto id : GroupSettingsStore::normaliseGroupSelection (ids, 0))
+            for (const auto& key : runtimeKeysForGroup (id))
+                if (const auto found = states.find (key); found != states.end())
+                {
+                    groupFxStates[id] = found->second;
+                    break;
+                }
+    }
+    showGroupRack (currentFxState());
+}
+
+void MainView::setFxSlotState (int rack, int slot, const fx::FxSlotState& state)
+{
+    rack = std::clamp (rack, 0, 2);
+    slot = std::clamp (slot, 0, 3);
+    auto& target = rack == groupRack ? currentFxState() : instrumentFxState;
+    target.getSlot (static_cast<fx::RackType> (rack), slot) = state;
+    editorPanel.setFxSlotParameters (rack, slot, state.parameters.data());
+}
+
+void MainView::setFxSlotEnabled (int rack, int slot, bool enabled)
+{
+    rack = std::clamp (rack, 0, 2);
+    slot = std::clamp (slot, 0, 3);
+    auto& target = rack == groupRack ? currentFxState() : instrumentFxState;
+    target.getSlot (static_cast<fx::RackType> (rack), slot).enabled = enabled;
+    editorPanel.setFxSlotEnabled (rack, slot, enabled);
+}
+
+void MainView::setFxSlotAmount (int rack, int slot, float amount)
+{
+    rack = std::clamp (rack, 0, 2);
+    slot = std::clamp (slot, 0, 3);
+    const auto clamped = std::clamp (amount, 0.0f, 1.0f);
+    auto& target = rack == groupRack ? currentFxState() : instrumentFxState;
+    target.getSlot (static_cast<fx::RackType> (rack), slot).amount = clamped;
+    editorPanel.setFxSlotAmount (rack, slot, clamped);
+}
+
+void MainView::setFxSlotType (int rack, int slot, int type)
+{
+    rack = std::clamp (rack, 0, 2);
+    slot = std::clamp (slot, 0, 3);
+    auto& target = rack == groupRack ? currentFxState() : instrumentFxState;
+    target.getSlot (static_cast<fx::RackType> (rack), slot).effectType = fx::effectTypeFromInt (type);
+    editorPanel.setFxSlotEffectType (rack, slot, type);
+}
+
+void MainView::updateGroupFxButtonText()
+{
+    const juce::String text (playbackMode == InstrumentPlaybackMode::Drums ? "Note FX" : "Group FX");
+    groupFxButton.setLabel (text);
+    editorPanel.setGroupFxTitle (text);
 }
 } // namespace orvella::ui

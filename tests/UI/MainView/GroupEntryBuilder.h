@@ -15,4 +15,22 @@ makeGroupEntry (const juce::String& name, int id, const juce::StringArray& membe
     e.memberNames = members;
     return e;
 }
+
+/** A Tone structure of the groups, without regions. */
+inline InstrumentStructure makeToneStructure (std::vector<InstrumentStructure::GroupEntry> groups)
+{
+    InstrumentStructure s;
+    s.groups = std::move (groups);
+    return s;
+}
+
+/** A Drums structure with one entry per note, without layers or regions. */
+inline InstrumentStructure makeDrumKit (const std::vector<int>& notes)
+{
+    InstrumentStructure s;
+    s.kind = InstrumentPlaybackMode::Drums;
+    for (const auto note : notes)
+        s.notes.emplace_back (note);
+    return s;
+}
 } // namespace orvella::uitest
