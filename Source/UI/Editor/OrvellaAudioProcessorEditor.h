@@ -70,6 +70,9 @@ public:
     int getMidiActivityHold() const noexcept { return midiActivityHold; }
     /** How long an opened instrument waits for an audio block before it is switched in here. */
     static constexpr std::uint32_t audioSilenceFallbackMs = 250;
+    /** A prepared SFZ open now waits for its switch; the poll completes it. */
+    void waitForActivation (PendingSfzActivation activation) { pendingActivation = std::move (activation); }
+    bool isWaitingForActivation() const noexcept { return pendingActivation.has_value(); }
     //==== end edcore (public)
 
     //==== Open, import, jobs, picker, drag and drop [edfiles: EditorOpenCommands.cpp, EditorJobs.cpp,
