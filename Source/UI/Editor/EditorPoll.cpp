@@ -29,6 +29,7 @@ void OrvellaAudioProcessorEditor::timerCallback()
         mainView->setCurrentSfzPath (audioProcessor.getSfzPath());
 
     restoreStandaloneAudioSettings();
+    quitIfTerminationRequested();
 
     const auto showing = isShowing();
     if (showing && !wasShowing)

@@ -147,7 +147,6 @@ private:
     void wireFileCallbacks();
     void wireSettingsCallbacks();
     void wireInstrumentCallbacks();
-    void applyInitialPreferences (int percent);
     void onSampleLoadingModeChosen (engine::SampleLoadingMode);
     void onLibraryPreloadModeChosen (engine::LibraryPreloadMode);
     void onSampleCacheChosen (bool enabled);
@@ -157,6 +156,8 @@ private:
     void editFxSlot (const juce::String& groupKey, fx::RackType, int slot,
                      const std::function<void (fx::FxRackProcessor&, int slot)>& edit);
     void saveStandaloneAudioSettingsAtShutdown();
+    static void installTerminationHandler();
+    static void quitIfTerminationRequested();
     juce::AudioDeviceManager* findStandaloneDeviceManager() const;
     std::uint32_t pollTime() const;
     void pollDeferredActivation();
@@ -216,6 +217,7 @@ private:
     std::function<std::uint32_t()> pollClock;
     std::uint64_t lastSeenAudioBlock = 0;
     std::uint32_t lastAudioBlockSeenAt = 0;
+    int shownInterfacePercent = 100;
     //==== edfiles state
     //==== edsave state
     //==== edcmds state
