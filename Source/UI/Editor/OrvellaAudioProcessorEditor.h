@@ -52,6 +52,27 @@ public:
     // EditorPreferences.cpp, EditorWiring.cpp]
     void setInterfaceSizePercent (int percent);
     static int defaultInterfaceSizePercent();
+
+    // The interface size rules on the 1500 x 1006 design grid.
+    static int widthForPercent (int percent) noexcept;
+    static int heightForWidth (int width) noexcept;
+    static int percentForWidth (int width, bool inVeldraHost) noexcept;
+    /** The first-run percent for a main display's user area; none gives the largest width. */
+    static int defaultPercentForUserArea (std::optional<juce::Rectangle<int>> userArea) noexcept;
+
+    /** Opens the standalone program's audio devices from the stored set-up, once. */
+    void restoreStandaloneAudioSettings();
+
+    /** One poll now, as the timer would run it. */
+    void pollNow() { timerCallback(); }
+    /** The poll's clock in ms; tests replace it (empty restores juce::Time::getMillisecondCounter). */
+    void setPollClock (std::function<std::uint32_t()> clock);
+    int getMidiActivityHold() const noexcept { return midiActivityHold; }
+    /** How long an opened instrument waits for an audio block before it is switched in here. */
+    static constexpr std::uint32_t audioSilenceFallbackMs = 250;
+    /** A prepared SFZ open now waits for its switch; the poll completes it. */
+    void waitForActivation (PendingSfzActivation activation) { pendingActivation = std::move (activation); }
+    bool isWaitingForActivation() const noexcept { return pendingActivation.has_value(); }
     //==== end edcore (public)
 
     //==== Open, import, jobs, picker, drag and drop [edfiles: EditorOpenCommands.cpp, EditorJobs.cpp,
@@ -146,6 +167,29 @@ private:
 
     //==== edcore (private)
     void wireMainViewCallbacks();
+    void wireFileCallbacks();
+    void wireSettingsCallbacks();
+    void wireInstrumentCallbacks();
+    void onSampleLoadingModeChosen (engine::SampleLoadingMode);
+    void onLibraryPreloadModeChosen (engine::LibraryPreloadMode);
+    void onSampleCacheChosen (bool enabled);
+    void onSampleInterpolationChosen (engine::SampleInterpolationMode);
+    void onGlobalSettingsChosen (const GroupRuntimeSettings&);
+    void onMicrotuningScaleChosen (const MicrotuningScale&);
+    void editFxSlot (const juce::String& groupKey, fx::RackType, int slot,
+                     const std::function<void (fx::FxRackProcessor&, int slot)>& edit);
+    void saveStandaloneAudioSettingsAtShutdown();
+    static void installTerminationHandler();
+    static void quitIfTerminationRequested();
+    juce::AudioDeviceManager* findStandaloneDeviceManager() const;
+    std::uint32_t pollTime() const;
+    void pollDeferredActivation();
+    void pollMainView (bool showing);
+    static void saveInterfaceSizePercent (int percent);
+    static void saveSampleLoadingMode (engine::SampleLoadingMode);
+    static void saveLibraryPreloadMode (engine::LibraryPreloadMode);
+    static void saveSampleCacheEnabled (bool);
+    static void saveSampleInterpolationMode (engine::SampleInterpolationMode);
     //==== end edcore (private)
 
     //==== edfiles (private)
@@ -207,6 +251,10 @@ private:
 
     //==== extra state: each helper adds its members below its own marker
     //==== edcore state
+    std::function<std::uint32_t()> pollClock;
+    std::uint64_t lastSeenAudioBlock = 0;
+    std::uint32_t lastAudioBlockSeenAt = 0;
+    int shownInterfacePercent = 100;
     //==== edfiles state
     //==== edsave state
     //==== edcmds state
