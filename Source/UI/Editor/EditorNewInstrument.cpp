@@ -11,11 +11,8 @@ namespace
 {
 void showNewInstrument (MainView& view, InstrumentPlaybackMode mode)
 {
-    view.setPlaybackMode (mode);
-    view.resetInstrumentState();
-    view.setProjectName (OrvellaAudioProcessorEditor::instrumentNameOfPath ({}, mode));
     // The mode's defaults reach the engine, which has nothing else to play by.
-    view.publishAllGroupRuntimeSettings();
+    view.resetInstrumentState (mode, OrvellaAudioProcessorEditor::instrumentNameOfPath ({}, mode), true);
 }
 } // namespace
 
@@ -90,16 +87,19 @@ void OrvellaAudioProcessorEditor::refreshInstrumentView()
     }
 
     auto& view = *mainView;
-    view.setPlaybackMode (content->mode);
-    view.resetInstrumentState();
-    view.setProjectName (content->projectName);
+    view.resetInstrumentState (content->mode, content->projectName, false);
     view.setInstrumentStructure (content->structure);
     view.setGlobalSettings (content->globalSettings);
     view.setOutputTrim (content->outputVolumeDb, content->outputPan);
-    for (const auto& [note, settings] : content->noteSettings)
-        view.setDrumNoteRuntimeSettings (note, settings);
-    for (const auto& [key, settings] : content->groupSettings)
-        view.setGroupRuntimeSettings (key, settings);
+    if (content->mode == InstrumentPlaybackMode::Drums)
+        for (const auto& [note, settings] : content->noteSettings)
+            view.setDrumNoteRuntimeSettings (note, settings);
+    else
+    {
+        view.resetGroupStates (audioProcessor.getGroupNames());
+        for (const auto& [key, settings] : content->groupSettings)
+            view.setGroupRuntimeSettings (key, settings);
+    }
 
     refreshFxView();
 }
@@ -109,14 +109,20 @@ void OrvellaAudioProcessorEditor::refreshFxView()
     if (mainView == nullptr)
         return;
 
-    auto racks = audioProcessor.getFxRackHost().getRackStates();
+    // The Group rack lands in the selection's own state, Send and Master in the instrument's.
+    const auto racks = audioProcessor.getFxRackHost().getRackStates();
     for (auto rack : { fx::RackType::send, fx::RackType::group, fx::RackType::master })
         for (int slot = 0; slot < fx::numSlotsPerRack; ++slot)
         {
-            auto& state = racks.getSlot (rack, slot);
+            auto state = racks.getSlot (rack, slot);
             state.amount = juce::jlimit (0.0f, 1.0f, state.amount);
+            const auto index = static_cast<int> (rack);
+            mainView->setFxSlotState (index, slot, state);
+            mainView->setFxSlotType (index, slot, static_cast<int> (state.effectType));
+            mainView->setFxSlotAmount (index, slot, state.amount);
+            mainView->setFxSlotEnabled (index, slot, state.enabled);
         }
-    mainView->setInstrumentFxState (racks);
+    mainView->setGroupFxStates (audioProcessor.getFxRackHost().getGroupFxStates());
 }
 
 void OrvellaAudioProcessorEditor::startNewInstrument (InstrumentPlaybackMode mode)

@@ -1,7 +1,7 @@
 #include "UI/Editor/OrvellaAudioProcessorEditor.h"
 
 #include "Library/LibraryFileAccess.h"
-#include "Plugin/SettingsStore.h"
+#include "Plugin/FileDialogSettings.h"
 
 namespace orvella::ui
 {
@@ -9,34 +9,7 @@ namespace orvella::ui
 
 namespace
 {
-constexpr const char* savePathAttribute = "savePath";
-constexpr const char* exportPathAttribute = "exportPath";
 constexpr const char* sfzPatterns = "*.sfz;*.SFZ";
-
-// The remembered chooser folders, in the settings file's "FileDialogSettings" section.
-juce::File rememberedFolder (const char* attribute)
-{
-    if (const auto section = settings::loadSection ("FileDialogSettings"))
-    {
-        const auto path = section->getStringAttribute (attribute);
-        if (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory())
-            return juce::File (path);
-    }
-    // Linux desktops need not have a Desktop folder.
-    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
-    return desktop.isDirectory() ? desktop : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-}
-
-void rememberFolder (const char* attribute, const juce::File& file)
-{
-    auto section = settings::loadSection ("FileDialogSettings");
-    if (section == nullptr)
-        section = std::make_unique<juce::XmlElement> ("FileDialogSettings");
-    const auto folder = file.isDirectory() ? file : file.getParentDirectory();
-    if (folder.getFullPathName().isNotEmpty())
-        section->setAttribute (attribute, folder.getFullPathName());
-    settings::saveSection (*section);
-}
 
 /** A plain file that is there; a package entry never is one. */
 bool existsAsFile (const juce::String& path)
@@ -111,25 +84,25 @@ void OrvellaAudioProcessorEditor::exportSfzFileAs()
 void OrvellaAudioProcessorEditor::launchSaveChooser (bool exporting)
 {
     const auto revision = audioProcessor.getInstrumentRevision();
-    const auto* attribute = exporting ? exportPathAttribute : savePathAttribute;
+    const auto purpose = exporting ? FileDialogPurpose::exportFile : FileDialogPurpose::save;
     // The typed name must not lead the chooser into another folder.
     const auto name = mainView != nullptr ? juce::File::createLegalFileName (mainView->getProjectNameText()).trim()
                                           : juce::String ("Untitled");
 
     FileChooserRequest request;
     request.title = exporting ? "Export SFZ" : "Save SFZ";
-    request.initialLocation = rememberedFolder (attribute).getChildFile (name + ".sfz");
+    request.initialLocation = FileDialogSettings::fileInRememberedFolder (purpose, name + ".sfz");
     request.patterns = sfzPatterns;
     request.saving = true;
 
     launchFileChooser (ChooserFamily::save, request,
-                       [safe = juce::Component::SafePointer<OrvellaAudioProcessorEditor> (this), exporting, attribute,
+                       [safe = juce::Component::SafePointer<OrvellaAudioProcessorEditor> (this), exporting, purpose,
                         revision] (const juce::Array<juce::File>& files)
                        {
                            if (safe == nullptr || files.isEmpty() || files.getFirst() == juce::File())
                                return;
                            const auto file = withSfzExtension (files.getFirst());
-                           rememberFolder (attribute, file);
+                           FileDialogSettings::rememberFolder (purpose, file);
                            const auto exists = existsAsFile (file.getFullPathName());
                            if (exporting && exists)
                                safe->confirmOverwriteAndExport (file, revision);
@@ -222,7 +195,8 @@ void OrvellaAudioProcessorEditor::writeInstrument (const juce::File& file, std::
     currentSfzPath = withSfzExtension (file).getFullPathName();
     if (!exporting)
         currentSfzIsForeign = false;
-    rememberFolder (exporting ? exportPathAttribute : savePathAttribute, juce::File (currentSfzPath));
+    FileDialogSettings::rememberFolder (exporting ? FileDialogPurpose::exportFile : FileDialogPurpose::save,
+                                        juce::File (currentSfzPath));
     updateViewAfterWrite();
 }
 
@@ -236,6 +210,7 @@ void OrvellaAudioProcessorEditor::updateViewAfterWrite()
     auto& view = *mainView;
     const auto structure = audioProcessor.getInstrumentStructure();
     view.refreshInstrumentStructure (structure);
+    view.setGroupFxStates (audioProcessor.getFxRackHost().getGroupFxStates());
     view.setGlobalSettings (audioProcessor.getGlobalRuntimeSettings());
     if (structure.kind == InstrumentPlaybackMode::Tone)
         for (const auto& name : audioProcessor.getGroupNames())

@@ -408,6 +408,7 @@ TEST (EditorSaveCommands, SaveWritesTheChangeAndExportCopiesTheSamples)
 
     rig.editor->saveSfzFile();
     rig.editor->getConfirmDialog().confirm(); // overwrite
+    uitest::writeSnapshot (uitest::paintComponent (*rig.editor), "Editor-save-imported-question");
     rig.editor->getConfirmDialog().confirm(); // rewrite the foreign file
 
     const auto saved = rig.file ("Foreign/Strings.sfz");
@@ -501,6 +502,17 @@ TEST (EditorSaveCommands, RefreshShowsWhatTheProcessorHolds)
 
     auto& view = rig.editor->getMainView();
     EXPECT_EQ (view.getProjectNameText(), "Piano");
+    EXPECT_EQ (view.getGroupsPanel().getAllGroupKeys().size(), 1u);
+
+    // The racks reach the view with the amount kept in range.
+    auto racks = rig.processor.getFxRackHost().getRackStates();
+    racks.getSlot (fx::RackType::send, 1).effectType = fx::EffectType::delay;
+    racks.getSlot (fx::RackType::send, 1).amount = 0.25f;
+    racks.getSlot (fx::RackType::master, 3).effectType = fx::EffectType::compressor;
+    rig.processor.getFxRackHost().applyRackStates (racks);
+    rig.editor->refreshFxView();
+    EXPECT_EQ (view.getInstrumentFxState().getSlot (fx::RackType::send, 1), racks.getSlot (fx::RackType::send, 1));
+    EXPECT_EQ (view.getInstrumentFxState().getSlot (fx::RackType::master, 3), racks.getSlot (fx::RackType::master, 3));
     EXPECT_EQ (view.getPlaybackMode(), InstrumentPlaybackMode::Tone);
     EXPECT_EQ (view.getInstrumentStructure().regions.size(), 1u);
     EXPECT_EQ (rig.editor->getCurrentSfzPath(), rig.file ("Own/Piano.sfz").getFullPathName());
@@ -564,6 +576,8 @@ TEST (EditorSaveCommands, NewToneAndNewDrumsStartAFreshInstrument)
         auto& view = rig.editor->getMainView();
         EXPECT_EQ (view.getProjectNameText(), c.name);
         EXPECT_EQ (view.getPlaybackMode(), c.mode);
+        EXPECT_EQ (view.getInstrumentFxState().getSlot (fx::RackType::master, 0),
+                   defaults.getSlot (fx::RackType::master, 0));
 
         // The empty instrument leaves the fresh view alone, and Save becomes Save As.
         rig.editor->refreshInstrumentView();
