@@ -142,14 +142,9 @@ bool saveSection (const juce::XmlElement& section)
 {
     return saveSection (library_settings::getSettingsFile(), section);
 }
-library_settings::SettingsSectionStore makeSectionStore()
+library_settings::SettingsSectionStore sectionStore()
 {
     return { [] (const juce::String& name) { return loadSection (name); },
              [] (const juce::XmlElement& section) { return saveSection (section); } };
-}
-
-library_settings::SettingsSectionStore sectionStore()
-{
-    return makeSectionStore();
 }
 } // namespace orvella::settings

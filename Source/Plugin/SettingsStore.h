@@ -28,8 +28,6 @@ bool saveSection (const juce::XmlElement& section);
 std::unique_ptr<juce::XmlElement> loadSection (const juce::File& settingsFile, const juce::String& sectionName);
 bool saveSection (const juce::File& settingsFile, const juce::XmlElement& section);
 
-/** The settings file's sections as the library layer takes them. */
-library_settings::SettingsSectionStore makeSectionStore();
-/** The same store, under the name the editor uses. */
+/** The settings file as the library's section store. */
 library_settings::SettingsSectionStore sectionStore();
 } // namespace orvella::settings

@@ -15,6 +15,7 @@ constexpr int midiActivityPolls = 4;
 void OrvellaAudioProcessorEditor::setPollClock (std::function<std::uint32_t()> clock)
 {
     pollClock = std::move (clock);
+    lastAudioBlockSeenAt = pollTime();
 }
 
 std::uint32_t OrvellaAudioProcessorEditor::pollTime() const
@@ -28,6 +29,7 @@ void OrvellaAudioProcessorEditor::timerCallback()
         mainView->setCurrentSfzPath (audioProcessor.getSfzPath());
 
     restoreStandaloneAudioSettings();
+    quitIfTerminationRequested();
 
     const auto showing = isShowing();
     if (showing && !wasShowing)

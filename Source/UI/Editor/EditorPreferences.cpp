@@ -4,11 +4,48 @@
 #include "Plugin/StandaloneAudioSettings.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+#include <csignal>
+#include <mutex>
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 namespace orvella::ui
 {
+namespace
+{
+// SIGTERM (a session ending, a service manager, a test) would end the standalone program at once, losing
+// the device set-up and the plug-in state that closing the window saves: the poll asks for a normal quit.
+std::atomic<bool> terminationRequested{ false };
+
+extern "C" void requestTermination (int)
+{
+    terminationRequested.store (true);
+}
+} // namespace
+
+void OrvellaAudioProcessorEditor::installTerminationHandler()
+{
+    static std::once_flag once;
+    std::call_once (once,
+                    []
+                    {
+                        struct sigaction action = {};
+                        action.sa_handler = requestTermination;
+                        sigemptyset (&action.sa_mask);
+                        sigaction (SIGTERM, &action, nullptr);
+                    });
+}
+
+void OrvellaAudioProcessorEditor::quitIfTerminationRequested()
+{
+    if (!terminationRequested.exchange (false))
+        return;
+    if (auto* application = juce::JUCEApplicationBase::getInstance())
+        application->systemRequestedQuit();
+}
+
 // Every change reads, changes and writes the whole record, so another instance's change survives.
 
 void OrvellaAudioProcessorEditor::saveInterfaceSizePercent (int percent)

@@ -64,6 +64,8 @@ OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor&
     , audioProcessor (processor)
 {
     runningInVeldraHost = library_settings::isRunningInVeldraHost();
+    if (juce::JUCEApplicationBase::isStandaloneApp())
+        installTerminationHandler();
     // The process-wide look-and-feel is already the default of the standalone program (made where the
     // processor is created), so the window, its menus and dialogs draw with it before this editor exists.
 
@@ -99,6 +101,7 @@ OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor&
         }
     }
 
+    shownInterfacePercent = percent;
     mainView->setInterfaceSizePercent (percent);
     mainView->setMidiSelectionOptions (preferences.midiSelectionNotes, preferences.midiSelectionRegions,
                                        preferences.midiSelectionLayers);
@@ -169,6 +172,15 @@ void OrvellaAudioProcessorEditor::parentHierarchyChanged()
     {
         document->setUsingNativeTitleBar (false);
         document->setTitleBarHeight (32);
+
+        // The standalone wrapper lays its content out in a still tiny window before it sizes the window to
+        // the content, which squeezes the editor to its minimum: take the chosen size back.
+        const auto width = widthForPercent (shownInterfacePercent);
+        if (getWidth() != width)
+        {
+            const juce::ScopedValueSetter<bool> applying (applyingInterfaceSize, true);
+            setSize (width, heightForWidth (width));
+        }
     }
 }
 
@@ -187,7 +199,8 @@ void OrvellaAudioProcessorEditor::resized()
 
     if (!resizeTrackingEnabled || applyingInterfaceSize || mainView == nullptr)
         return;
-    mainView->setInterfaceSizePercent (percentForWidth (getWidth(), runningInVeldraHost));
+    shownInterfacePercent = percentForWidth (getWidth(), runningInVeldraHost);
+    mainView->setInterfaceSizePercent (shownInterfacePercent);
     interfaceSizeSavePending = !runningInVeldraHost;
     lastResizeTime = pollTime();
 }
@@ -197,6 +210,7 @@ void OrvellaAudioProcessorEditor::setInterfaceSizePercent (int percent)
     percent = juce::jlimit (UiSettings::minimumInterfaceSizePercent, UiSettings::maximumInterfaceSizePercent, percent);
     if (!runningInVeldraHost)
         saveInterfaceSizePercent (percent);
+    shownInterfacePercent = percent;
     mainView->setInterfaceSizePercent (percent);
 
     const juce::ScopedValueSetter<bool> applying (applyingInterfaceSize, true);

@@ -73,6 +73,9 @@ public:
     int getMidiActivityHold() const noexcept { return midiActivityHold; }
     /** How long an opened instrument waits for an audio block before it is switched in here. */
     static constexpr std::uint32_t audioSilenceFallbackMs = 250;
+    /** A prepared SFZ open now waits for its switch; the poll completes it. */
+    void waitForActivation (PendingSfzActivation activation) { pendingActivation = std::move (activation); }
+    bool isWaitingForActivation() const noexcept { return pendingActivation.has_value(); }
     //==== end edcore (public)
 
     //==== Open, import, jobs, picker, drag and drop [edfiles: EditorOpenCommands.cpp, EditorJobs.cpp,
@@ -165,6 +168,29 @@ public:
     void saveSfzFileAs();
     void exportSfzFile();
     void exportSfzFileAs();
+    void refreshFxView();
+    void startNewInstrument (InstrumentPlaybackMode);
+
+    /** What a refresh pushes into the main view, as the processor holds it now. */
+    struct InstrumentViewContent
+    {
+        juce::String sfzPath; // the engine's, existing or not
+        bool pathExists = false;
+        InstrumentPlaybackMode mode = InstrumentPlaybackMode::Tone;
+        juce::String projectName;
+        InstrumentStructure structure;
+        GroupRuntimeSettings globalSettings;
+        std::vector<std::pair<juce::String, GroupRuntimeSettings>> groupSettings; // Tone, by runtime key
+        std::vector<std::pair<int, GroupRuntimeSettings>> noteSettings;           // Drums
+        double outputVolumeDb = 0.0, outputPan = 0.0;
+    };
+    /** Nothing for an instrument without regions, groups or notes: the view keeps what it shows. */
+    static std::optional<InstrumentViewContent> readInstrumentView (OrvellaAudioProcessor&);
+    /** The file name without its extension, cut at either separator; "New Tone" / "New Drums" for no path. */
+    static juce::String instrumentNameOfPath (const juce::String& path, InstrumentPlaybackMode);
+
+    const juce::String& getCurrentSfzPath() const noexcept { return currentSfzPath; }
+    bool isCurrentSfzForeign() const noexcept { return currentSfzIsForeign; }
     //==== end edsave (public)
 
     //==== Remaining commands [edcmds: EditorCommands.cpp, EditorLibraryCommands.cpp, EditorStartup.cpp]
@@ -211,7 +237,6 @@ private:
     void wireFileCallbacks();
     void wireSettingsCallbacks();
     void wireInstrumentCallbacks();
-    void applyInitialPreferences (int percent);
     void onSampleLoadingModeChosen (engine::SampleLoadingMode);
     void onLibraryPreloadModeChosen (engine::LibraryPreloadMode);
     void onSampleCacheChosen (bool enabled);
@@ -221,6 +246,8 @@ private:
     void editFxSlot (const juce::String& groupKey, fx::RackType, int slot,
                      const std::function<void (fx::FxRackProcessor&, int slot)>& edit);
     void saveStandaloneAudioSettingsAtShutdown();
+    static void installTerminationHandler();
+    static void quitIfTerminationRequested();
     juce::AudioDeviceManager* findStandaloneDeviceManager() const;
     std::uint32_t pollTime() const;
     void pollDeferredActivation();
@@ -251,6 +278,20 @@ private:
     //==== end edfiles (private)
 
     //==== edsave (private)
+    // Each step of a save or export chain carries the instrument revision its command saw, so that a
+    // question answered after another instrument came in writes nothing.
+    void confirmOverwriteAndSave (const juce::File&, std::int64_t revision);
+    void confirmImportedSfzRewriteAndSave (const juce::File&, std::int64_t revision);
+    void confirmOverwriteAndExport (const juce::File&, std::int64_t revision);
+    void saveToFile (const juce::File&, std::int64_t revision);
+    void exportToFile (const juce::File&, std::int64_t revision);
+    void writeInstrument (const juce::File&, std::int64_t revision, bool exporting);
+    bool instrumentChangedSince (std::int64_t revision);
+    void updateViewAfterWrite();
+    void launchSaveChooser (bool exporting);
+    using WriteStep = void (OrvellaAudioProcessorEditor::*) (const juce::File&, std::int64_t revision);
+    void askBeforeWriting (const juce::String& title, const juce::String& message, const juce::String& confirmText,
+                           const juce::File&, std::int64_t revision, WriteStep next);
     //==== end edsave (private)
 
     //==== edcmds (private)
@@ -296,6 +337,7 @@ private:
     std::function<std::uint32_t()> pollClock;
     std::uint64_t lastSeenAudioBlock = 0;
     std::uint32_t lastAudioBlockSeenAt = 0;
+    int shownInterfacePercent = 100;
     //==== edfiles state
     //==== edsave state
     //==== edcmds state

@@ -34,6 +34,9 @@ std::optional<RegionEditState> editLayerTrigger (const RegionEditState& region, 
         const auto amount = relative ? region.crossfade.percent + panel.ccCrossfadePercent - reference.crossfade.percent
                                      : panel.ccCrossfadePercent;
         next.crossfade.percent = std::isfinite (amount) ? std::clamp (amount, 0.0f, 100.0f) : region.crossfade.percent;
+        // A new width rebuilds the zones around the neighbouring ranges, so fixed zones give way.
+        next.crossfade.fadeIn.enabled = false;
+        next.crossfade.fadeOut.enabled = false;
     }
 
     if (next.ccHigh < next.ccLow)

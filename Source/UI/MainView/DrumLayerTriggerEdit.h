@@ -14,7 +14,8 @@ namespace orvella::ui
 /** A region's values after the edit, or nothing when none of them changes (the amount counts as changed
     beyond 0.0001). Relative edits move the region by the panel's distance from the reference region, each
     value within its range; the shape is always set. A high value that ends below the low one follows the
-    edited side, and is swapped with it when both or neither were edited. */
+    edited side, and is swapped with it when both or neither were edited. A new amount drops the fixed
+    fade zones. */
 std::optional<RegionEditState> editLayerTrigger (const RegionEditState& region, const GroupPanelState& panel,
                                                  const RegionEditState& reference,
                                                  GroupSettingsPanel::DrumCcChange change, bool relative);

@@ -323,7 +323,7 @@ void MainView::setFxPage (int page)
         setTab (editorTab);
     fxPage = page;
     if (page == 2)
-        showGroupRack();
+        showGroupRack (currentFxState());
     if (page != editorPanel.getFlags().fxPage)
         editorPanel.showFxPage (page);
 

@@ -256,19 +256,59 @@ public:
     int getCurrentLayer() const noexcept { return currentLayer; }
     const std::vector<int>& getSelectedLayers() const noexcept { return selectedLayers; }
     int getSelectedRegionIndex() const noexcept { return selectedRegionIndex; }
-    GroupsPanel& getGroupsPanel() noexcept { return groupsPanel; }
-    GroupSettingsPanel& getGroupSettingsPanel() noexcept { return groupSettingsPanel; }
-    EditorPanel& getEditorPanel() noexcept { return editorPanel; }
     //==== end mvstate (public)
 
     //==== Group actions and group clipboards [mvgroups: MainViewGroupActions.cpp, MainViewGroupClipboard.cpp]
+    // Each returns false, changing nothing, when it is refused; the groups panel then undoes its own change.
+    bool handleGroupsMerged (int targetId, const juce::String& newName, const std::vector<int>& mergedIds,
+                             const juce::StringArray& names, bool asRoundRobin);
+    bool renameGroup (int groupId, const juce::String& oldName, const juce::String& newName);
+    bool copyGroup (const ClipboardGroup& row);
+    bool copyGroupSettings (int groupId);
+    bool pasteGroup (int targetId, const juce::String& previousName);
+    bool pasteGroupSettings (int targetId);
+    void handleGroupDuplicated (int newId, int sourceId);
+    void copyGroupState (int sourceId, int targetId);
     //==== end mvgroups (public)
 
     //==== Drum notes, round robin, sound, effect and tuning edits [mvsound: MainViewDrumNotes.cpp,
     // MainViewSoundEdits.cpp, MainViewFxEdits.cpp]
+    /** Copies the interface settings of the selected notes (and the clicked one) into the process-wide list:
+        the editor's list with `editorCopy`, the groups panel's (with each layer's trigger) without. */
+    bool copyDrumNoteSettings (int note, bool editorCopy);
+    /** Pastes the copied block so that its first note lands on `startNote`, keeping the spacing; refused when
+        a note would leave 0..127. */
+    bool pasteDrumNoteSettings (int startNote, bool editorCopy);
+    bool hasCopiedDrumNoteSettings (bool editorCopy) const;
+    /** The group settings panel's trigger and crossfade edit, carried to every region of the selected layers. */
+    bool applyDrumLayerTriggerChange (const GroupPanelState&, GroupSettingsPanel::DrumCcChange);
+    void showDrumLayerTriggerValues();
+    void setDrumLayerRoundRobinPosition (int position);
+    void setGroupRoundRobinPosition (int position);
+    /** False when nothing moved or the engine refused the new order (which is then undone). */
+    bool moveDrumLayers (const std::vector<int>& layers, int targetIndex);
+    /** The panel's round-robin choice turned into families; true when the structure changed. */
+    bool applyRoundRobinChange (const GroupPanelState&);
+    /** The Tone groups in a new order: the new keys in the requested order, or nothing when refused. */
+    std::optional<std::vector<int>> reorderToneGroups (const std::vector<int>& requestedOrder);
+    /** The group settings panel's edit, carried to the selection. */
+    void handleGroupSettingsChanged();
     //==== end mvsound (public)
 
     //==== Mode defaults and region edits [mvregions: MainViewModeDefaults.cpp, MainViewRegionEdits.cpp]
+    /** What a region removal reads of the selection: the focused group and lane (Tone) or the notes and
+        layers (Drums). */
+    using GroupSelectionSnapshot = RegionRemovalScope;
+
+    /** Stores the shown settings as the current mode's defaults; a failed write shows its message. */
+    void saveSettingsAsModeDefaults();
+    /** True when the defaults came from the defaults file, false when the built-in ones were used. */
+    bool applyModeDefaults (InstrumentPlaybackMode mode, bool applyToPanels, bool applyOutputTrim);
+    /** Applies the current mode's defaults and sends the whole instrument's settings to the engine. */
+    void applyModeDefaultsAndPublish();
+    bool hasModeDefaults() const noexcept { return modeDefaultsApplied; }
+    /** The panel state a drum note without stored values starts from, with the note's (clamped) sends. */
+    GroupPanelState defaultStateForDrumNote (int note) const;
     //==== end mvregions (public)
 
     //==== Pages, keys, overlays, menus, header, library [mvcore: MainView.cpp, MainViewKeys.cpp,
@@ -418,15 +458,68 @@ private:
 
     //==== mvgroups (private)
     void initialiseGroupActionCallbacks();
+    void initialiseGroupClipboardCallbacks();
+    /** The names the engine knows a list row by: the member names the row was given (a fresh copy shares its
+        source's name and, until the list is rebuilt, maybe another group's id), else the structure's rule. */
+    juce::StringArray rowRuntimeKeys (int key, const juce::String& name) const;
+    GroupClipboardContent storedGroupContent (int key) const;
+    /** The member names of the group the new structure added, for a row that stands for it. */
+    void adoptAddedGroupMembers (int key, const InstrumentStructure& before, const juce::String& fallbackName);
+    /** Gives the shown structure's groups the keys of the rows that stand for them (by member names), so
+        that until the list is rebuilt a lookup by key finds the row's own group and a later structure
+        carries the values over from the right ones. */
+    void alignGroupIdsWithRows();
+    /** Both maps of a row's runtime names, kept alike. */
+    void setRowMembers (int key, const juce::StringArray& names);
+    void applyCopiedSettings (int targetId, const GroupClipboardContent&);
+    void applyClipboardGroup (int targetId, const GroupClipboardContent&);
+    /** Stores the content under the group (keeping its round-robin place when asked), shows it when the
+        group is the current one and publishes its rack. */
+    void applyGroupContent (int targetId, const GroupClipboardContent&, bool keepRoundRobin);
+    /** After a rename or paste: titles, round-robin controls and regions, then the focused switch, every
+        group's settings and the current rack go out. */
+    void showAndPublishGroupEdit();
+    void handleGroupEnabledChanged (int key, bool enabled);
+    void startGroupImportPick();
+    struct MergeCapture;
+    /** Loads the merged group's values into the panels. */
+    void showMergeTarget();
+    void finishGroupsMerge (const MergeCapture&);
+    friend struct MainViewGroupActionsProbe;
     //==== end mvgroups (private)
 
     //==== mvsound (private)
     void initialiseSoundEditCallbacks();
+    void handleSoundSettingsChanged();
+    void handleRoundRobinPositionChanged (int position);
+    void applySendLevelChange (int sendIndex, float level);
+    void syncPortamentoToggle();
+    std::vector<int> concernedNotes() const;
+    GroupPanelState notePanelStateOrDefault (int note) const;
+    /** One copied trigger per layer for each destination note (an empty slot leaves that layer alone). */
+    void pasteDrumNoteRegionSettings (const std::vector<std::vector<std::optional<RegionEditState>>>& layerStates,
+                                      const std::vector<int>& destinations);
+    /** Hands the edited rows to the engine; when it refuses, the view takes back the structure and region
+        selection it had before the edit and shows them again. */
+    bool commitRegionEdits (const std::vector<RegionEditState>& edits, const InstrumentStructure& before,
+                            const RegionSelectionModel& selectionBefore);
     //==== end mvsound (private)
 
     //==== mvregions (private)
     void initialiseRegionEditCallbacks();
     void applyModeDefaults (bool publish);
+    void initialiseFxAndTuningCallbacks();
+    /** Stores one field of a slot for its targets and sends what changed. */
+    void applyFxSlotEdit (fx::RackType rack, int slot, const std::function<bool (fx::FxSlotState&)>& setField,
+                          const std::function<void()>& sendInstrumentEdit);
+    void showPortamentoPage (bool shown);
+
+    void applyRegionEdits (const std::vector<RegionEditState>&, bool several);
+    void refreshAfterRegionEdit();
+    /** The engine kept its structure: the view takes it back and shows its rows again. */
+    void restoreRefusedEdit (const InstrumentStructure& engineStructure, const RegionSelectionModel& selection);
+    GroupSelectionSnapshot makeGroupSelectionSnapshot() const;
+    std::optional<InstrumentStructure> buildStructureWithoutRegions (const std::vector<RegionEditState>&) const;
     //==== end mvregions (private)
 
     //==== mvcore (private)
@@ -533,6 +626,7 @@ private:
     //==== mvgroups state
     //==== mvsound state
     //==== mvregions state
+    bool modeDefaultsApplied = false;
     //==== mvcore state
     DropdownDismissMouseListener dropdownDismissListener{ *this };
     std::function<bool()> spaceKeyQuery;

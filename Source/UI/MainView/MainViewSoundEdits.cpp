@@ -1,8 +1,362 @@
 #include "UI/MainView/MainView.h"
 
+#include "Document/SfzGroupKeys.h"
+#include "Model/GroupKeys.h"
+#include "Model/MultiGroupEditing.h"
+#include "Model/NoteLayerQueries.h"
+#include "Model/RoundRobinFamilies.h"
+#include "UI/Common/SFZKnob.h"
+#include "UI/MainView/CopyListRoundRobin.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <set>
+
 namespace orvella::ui
 {
-// Sound, round-robin, effect and tuning edits of the selection.
+// Sound and round-robin edits of the selection, the order of the Tone groups, and the drum-note controls
+// of the group list.
 
-void MainView::initialiseSoundEditCallbacks() {}
+namespace
+{
+/** Preview velocity of a played drum key: 0..1 to 1..127, halves away from zero. */
+int previewVelocity (float velocity)
+{
+    if (!std::isfinite (velocity))
+        return 1;
+    return std::clamp ((int)std::lround (velocity * 127.0f), 1, 127);
+}
+
+template <typename Value> void rekey (std::unordered_map<int, Value>& map, const std::unordered_map<int, int>& newIds)
+{
+    std::unordered_map<int, Value> rebuilt;
+    for (auto& [id, value] : map)
+        if (const auto to = newIds.find (id); to != newIds.end())
+            rebuilt[to->second] = std::move (value);
+    map = std::move (rebuilt);
+}
+} // namespace
+
+void MainView::initialiseSoundEditCallbacks()
+{
+    groupsPanel.onImportDrumNote = [this] (int note)
+    {
+        importPickNote = std::clamp (note, 0, 127);
+        importPickActive = true;
+        libraryButton.setAccentColour (juce::Colour (0xff523760));
+        libraryButton.repaint();
+        libraryButton.setSelectedTextColour (juce::Colour (0xff85728f));
+        libraryButton.repaint();
+        libraryBrowser.setImportPick (true, "Select a drum instrument to import notes from", 2);
+        libraryBrowser.repaint();
+        updateGroupsInteractionOverlay();
+        setMainPage (2);
+    };
+    groupsPanel.onCopyDrumNotes = [this] (int note)
+    {
+        if (onCopyDrumNotesRequested)
+            onCopyDrumNotesRequested (note);
+    };
+    groupsPanel.onPasteDrumNotes = [this] (int note)
+    {
+        if (onPasteDrumNotesRequested)
+            onPasteDrumNotesRequested (note);
+    };
+    groupsPanel.canPasteDrumNotes = [this] { return hasCopiedDrumNotes != nullptr && hasCopiedDrumNotes(); };
+    groupsPanel.onCopyDrumNoteSettings = [this] (int note) { copyDrumNoteSettings (note, false); };
+    groupsPanel.onPasteDrumNoteSettings = [this] (int note) { pasteDrumNoteSettings (note, false); };
+    groupsPanel.canPasteDrumNoteSettings = [this] { return hasCopiedDrumNoteSettings (false); };
+
+    groupsPanel.onDrumNotePlayed = [this] (int note, float velocity)
+    {
+        if (onKeyboardNoteOn)
+            onKeyboardNoteOn (note, previewVelocity (velocity));
+    };
+    groupsPanel.onDrumNoteReleased = [this] (int note)
+    {
+        if (onKeyboardNoteOff)
+            onKeyboardNoteOff (note);
+    };
+    groupsPanel.onDrumLayersMoved = [this] (const std::vector<int>& layers, int insertPosition)
+    { return moveDrumLayers (layers, insertPosition); };
+    groupsPanel.onSendLevelChanged = [this] (int sendIndex, float level) { applySendLevelChange (sendIndex, level); };
+
+    editorPanel.onSoundSettingsChanged = [this] { handleSoundSettingsChanged(); };
+    editorPanel.onPageChanged = [this] { syncPortamentoToggle(); };
+    groupSettingsPanel.onRoundRobinPositionChanged = [this] (int position)
+    { handleRoundRobinPositionChanged (position); };
+}
+
+// ---- Sound edits ------------------------------------------------------------------------------------------
+
+void MainView::handleSoundSettingsChanged()
+{
+    if (updatingEditorPanel)
+        return;
+
+    const SoundSettingsMaps maps{ groupSoundSettings,           noteSoundSettings,        groupAmpEnvelopeOverrides,
+                                  groupFilterEnvelopeOverrides, noteAmpEnvelopeOverrides, noteFilterEnvelopeOverrides,
+                                  defaultSoundSettings };
+    const auto result =
+        applyChangesToGroups (maps, drumMode, currentNote, selectedNotes, selectedGroupIds, currentGroupId,
+                              editorPanel.getGroupSoundSettings(), SFZKnob::isRelativeDragActive());
+    if (result.envelopesChanged)
+        editorPanel.setEnvelopeOverrideFlags (result.settings.ampEnvelopeMixed, result.settings.filterEnvelopeMixed);
+
+    updateMixedValueFlags();
+    publishSelectedGroupRuntimeSettings();
+}
+
+void MainView::syncPortamentoToggle()
+{
+    groupSettingsPanel.setPortamentoEditorShown (currentTab == editorTab && editorPanel.isPortamentoPageVisible());
+    resized();
+}
+
+void MainView::handleGroupSettingsChanged()
+{
+    if (updatingSettingsPanel)
+        return;
+
+    const auto newState = groupSettingsPanel.getState();
+    GroupPanelState oldState = drumMode ? notePanelStateOrDefault (currentNote) : defaultPanelState;
+    if (!drumMode)
+        if (const auto it = groupPanelStates.find (currentGroupId); currentGroupId > 0 && it != groupPanelStates.end())
+            oldState = it->second;
+
+    bool roundRobinChanged = false;
+    if (oldState.roundRobinChoice != newState.roundRobinChoice)
+        roundRobinChanged = applyRoundRobinChange (newState);
+
+    applyPanelChangesToGroups ({ groupPanelStates, notePanelStates, defaultPanelState }, drumMode, selectedNotes,
+                               selectedGroupIds, currentGroupId, oldState, newState, SFZKnob::isRelativeDragActive());
+
+    if (roundRobinChanged)
+        updateRoundRobinControls();
+    publishSelectedGroupRuntimeSettings();
+}
+
+// ---- Round robin ------------------------------------------------------------------------------------------
+
+void MainView::handleRoundRobinPositionChanged (int position)
+{
+    if (drumMode)
+        setDrumLayerRoundRobinPosition (position);
+    else
+        setGroupRoundRobinPosition (position);
+}
+
+void MainView::setGroupRoundRobinPosition (int position)
+{
+    if (drumMode)
+        return;
+    auto states = getSelectionRegions();
+    if (states.empty())
+        return;
+
+    const bool relative = SFZKnob::isRelativeDragActive();
+    const auto reference = groupsPanel.isFocusedRowLayer() ? groupsPanel.getFocusedLayerRoundRobinPosition() : 0;
+    for (auto& state : states)
+    {
+        auto x = (long long)std::max (1, position);
+        if (relative)
+            x += std::max (1, state.roundRobinPosition) - std::max (1, reference);
+        state.roundRobinPosition = (int)std::clamp (x, 1LL, (long long)INT_MAX);
+    }
+
+    const auto structureBefore = instrumentStructure;
+    const auto selectionBefore = regionSelection;
+    applyRegionEditStates (instrumentStructure, states, false, groupsPanel.getSelectedGroupName());
+    if (commitRegionEdits (states, structureBefore, selectionBefore))
+        groupsPanel.setInstrumentStructure (instrumentStructure);
+
+    currentGroupId = groupsPanel.getSelectedGroupKey();
+    selectedGroupIds = groupsPanel.getSelectedGroupKeys();
+    updateRoundRobinControls();
+    refreshRegionTable();
+}
+
+bool MainView::applyRoundRobinChange (const GroupPanelState& state)
+{
+    const auto mode = state.roundRobinChoice == 2 ? 1 : state.roundRobinChoice == 3 ? 2 : 0;
+    if (drumMode && mode == 0)
+        return false;
+
+    const auto before = instrumentStructure;
+    bool changed = false;
+
+    if (drumMode)
+    {
+        if (currentLayer >= 0)
+            return false;
+        for (const auto note : concernedNotes())
+            for (auto& entry : instrumentStructure.notes)
+                if (entry.note == note)
+                    changed = setCopyListRoundRobinMode (entry.regions, entry.roundRobinCopies, mode, {}) || changed;
+    }
+    else
+    {
+        if (groupsPanel.isFocusedRowLayer())
+            return false;
+        auto ids = selectedGroupIds;
+        if (ids.empty() && currentGroupId > 0)
+            ids.push_back (currentGroupId);
+
+        changed =
+            mode == 0 ? clearRoundRobin (instrumentStructure, ids) : setRoundRobinMode (instrumentStructure, ids, mode);
+
+        // Groups outside any family take the mode on their own lanes.
+        if (!changed && mode != 0)
+            for (const auto id : ids)
+            {
+                const auto name = groupsPanel.getGroupNameForKey (id);
+                auto& groups = instrumentStructure.groups;
+                auto entry =
+                    std::find_if (groups.begin(), groups.end(), [id] (const auto& g) { return g.groupId == id; });
+                if (entry == groups.end())
+                    entry = std::find_if (groups.begin(), groups.end(),
+                                          [&name] (const auto& g)
+                                          { return g.groupId <= 0 && (g.name == name || g.label == name); });
+                if (entry != groups.end())
+                    changed = setCopyListRoundRobinMode (entry->regions, entry->roundRobinCopies, mode,
+                                                         entry->label.isNotEmpty() ? entry->label : entry->name) ||
+                              changed;
+            }
+    }
+
+    if (!changed)
+        return false;
+
+    if (onRoundRobinStructureChanged != nullptr)
+    {
+        const auto result = onRoundRobinStructureChanged (instrumentStructure);
+        if (!result)
+        {
+            // Refused: the panel goes back to what the engine still plays.
+            instrumentStructure = before;
+            updateRoundRobinControls();
+            return false;
+        }
+        instrumentStructure = *result;
+    }
+
+    if (drumMode)
+    {
+        refreshLayerSelection();
+    }
+    else
+    {
+        groupsPanel.setInstrumentStructure (instrumentStructure);
+        currentGroupId = groupsPanel.getSelectedGroupKey();
+        selectedGroupIds = groupsPanel.getSelectedGroupKeys();
+    }
+    updateRoundRobinControls();
+    refreshRegionTable();
+    return true;
+}
+
+// ---- Tone group order -------------------------------------------------------------------------------------
+
+std::optional<std::vector<int>> MainView::reorderToneGroups (const std::vector<int>& requestedOrder)
+{
+    if (drumMode || onToneGroupOrderChanged == nullptr)
+        return std::nullopt;
+
+    auto sortedRequest = requestedOrder;
+    std::sort (sortedRequest.begin(), sortedRequest.end());
+    if (std::adjacent_find (sortedRequest.begin(), sortedRequest.end()) != sortedRequest.end() ||
+        sortedRequest != groupsPanel.getAllGroupKeys())
+        return std::nullopt;
+
+    std::vector<int> physicalOrder;
+    std::unordered_map<int, int> firstPhysical;
+    std::unordered_map<int, bool> switchedOn;
+    for (const auto id : requestedOrder)
+    {
+        const auto known = groupRuntimeKeys.find (id);
+        const auto keys = known != groupRuntimeKeys.end() ? known->second : runtimeKeysForGroup (id);
+        const auto entry = GroupSettingsStore::findGroupByNames (instrumentStructure.groups, keys);
+        if (entry == instrumentStructure.groups.end())
+            return std::nullopt;
+
+        std::vector<int> numbers;
+        for (const auto& member : entry->memberNames)
+            numbers.push_back (parseGroupKey (member));
+        for (const auto& lane : entry->roundRobinCopies)
+            numbers.push_back (lane.groupNumber);
+        numbers.erase (std::remove_if (numbers.begin(), numbers.end(), [] (int n) { return n < 1; }), numbers.end());
+        std::sort (numbers.begin(), numbers.end());
+        numbers.erase (std::unique (numbers.begin(), numbers.end()), numbers.end());
+        if (numbers.empty())
+            return std::nullopt;
+
+        physicalOrder.insert (physicalOrder.end(), numbers.begin(), numbers.end());
+        firstPhysical[id] = numbers.front();
+        switchedOn[id] = groupsPanel.isGroupKeyEnabled (id);
+    }
+
+    // The engine renumbers the document's groups 1..n, so only an order of exactly those can go through.
+    auto physicalSorted = physicalOrder;
+    std::sort (physicalSorted.begin(), physicalSorted.end());
+    for (size_t i = 0; i < physicalSorted.size(); ++i)
+        if (physicalSorted[i] != (int)i + 1)
+            return std::nullopt;
+    const auto remap = makeGroupKeyRemap (physicalOrder);
+    if (!remap)
+        return std::nullopt;
+
+    std::unordered_map<int, int> newIds;
+    for (const auto id : requestedOrder)
+        newIds[id] = remap->at (firstPhysical.at (id));
+
+    publishAllGroupRuntimeSettings();
+    publishAllGroupFxStates();
+    const auto selectedBefore = selectedGroupIds;
+    const auto currentBefore = currentGroupId;
+
+    const auto result = onToneGroupOrderChanged (physicalOrder);
+    if (!result)
+        return std::nullopt;
+
+    {
+        const ScopedFlag applying (applyingState);
+        rekey (groupPanelStates, newIds);
+        rekey (groupSoundSettings, newIds);
+        rekey (groupFxStates, newIds);
+        rekey (groupAmpEnvelopeOverrides, newIds);
+        rekey (groupFilterEnvelopeOverrides, newIds);
+        rekey (groupRuntimeKeys, newIds);
+        for (auto& [id, keys] : groupRuntimeKeys)
+            for (auto& key : keys)
+                key = remapGroupKey (key, *remap);
+
+        instrumentStructure = *result;
+        currentGroupId = 0;
+        selectedGroupIds.clear();
+        setInstrumentStructure (*result);
+        // The panels still show the group that stood at the focused row (stored before the call): no group
+        // may take those values as its own now that the rows hold other groups.
+        currentGroupId = 0;
+        selectedGroupIds.clear();
+        for (const auto& [id, on] : switchedOn)
+            groupsPanel.setGroupEnabled (newIds.at (id), on);
+
+        std::vector<int> reselected;
+        for (const auto id : selectedBefore)
+            if (const auto to = newIds.find (id); to != newIds.end())
+                reselected.push_back (to->second);
+        const auto focus = newIds.count (currentBefore) != 0 ? newIds.at (currentBefore) : 0;
+        groupsPanel.selectGroupsByKeys (reselected, focus);
+    }
+
+    publishGroupEnabledState (currentGroupId);
+    publishAllGroupRuntimeSettings();
+    publishAllGroupFxStates();
+
+    std::vector<int> keys;
+    for (const auto id : requestedOrder)
+        keys.push_back (newIds.at (id));
+    return keys;
+}
 } // namespace orvella::ui

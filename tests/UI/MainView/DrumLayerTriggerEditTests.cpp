@@ -77,6 +77,17 @@ TEST (DrumLayerTriggerEdit, ValuesAreSetOrMovedAndTheRangeRepaired)
     EXPECT_FALSE (editLayerTrigger (trigger (4, 10, 20), panelWith (1, 0, 127), trigger (1, 0, 127), both, true));
     EXPECT_FALSE (editLayerTrigger (trigger (1, 0, 127, 30.0f), panelWith (1, 0, 127, 30.00005f), trigger (1, 0, 127),
                                     percentOnly, false));
+    // A new amount drops the fixed fade zones; other edits keep them.
+    auto zoned = trigger (1, 0, 127, 30.0f);
+    zoned.crossfade.fadeIn = { true, 0, 20 };
+    zoned.crossfade.fadeOut = { true, 100, 127 };
+    const auto widened = editLayerTrigger (zoned, panelWith (1, 0, 127, 50.0f), zoned, percentOnly, false);
+    ASSERT_TRUE (widened);
+    EXPECT_FALSE (widened->crossfade.fadeIn.enabled || widened->crossfade.fadeOut.enabled);
+    const auto moved = editLayerTrigger (zoned, panelWith (7, 0, 127), zoned, ccOnly, false);
+    ASSERT_TRUE (moved);
+    EXPECT_TRUE (moved->crossfade.fadeIn.enabled && moved->crossfade.fadeOut.enabled);
+
     // The shape is set, never moved.
     auto panel = panelWith (1, 0, 127);
     panel.ccCrossfadeCurve = 0;

@@ -1,0 +1,213 @@
+#include "UI/MainView/MainView.h"
+
+#include "UI/MainView/GroupRuntimeKeys.h"
+#include "UI/MainView/ProcessClipboards.h"
+
+#include <algorithm>
+
+namespace orvella::ui
+{
+// Copy and paste of whole groups and of group settings, through the process-wide clipboards.
+
+GroupClipboardContent MainView::storedGroupContent (int key) const
+{
+    GroupClipboardContent content;
+    const auto panel = groupPanelStates.find (key);
+    content.panelState = panel != groupPanelStates.end() ? panel->second : defaultPanelState;
+    const auto sound = groupSoundSettings.find (key);
+    content.soundSettings = sound != groupSoundSettings.end() ? sound->second : defaultSoundSettings;
+    const auto fx = groupFxStates.find (key);
+    content.fxState = fx != groupFxStates.end() ? fx->second : instrumentFxState;
+    if (const auto amp = groupAmpEnvelopeOverrides.find (key); amp != groupAmpEnvelopeOverrides.end())
+        content.ampEnvelopeOverride = amp->second;
+    if (const auto filter = groupFilterEnvelopeOverrides.find (key); filter != groupFilterEnvelopeOverrides.end())
+        content.filterEnvelopeOverride = filter->second;
+    return content;
+}
+
+void MainView::applyGroupContent (int targetId, const GroupClipboardContent& content, bool keepRoundRobin)
+{
+    if (targetId < 1)
+        return;
+    if (currentGroupId > 0 && currentGroupId != targetId)
+        storeLiveGroupValues();
+
+    auto panel = content.panelState;
+    if (keepRoundRobin)
+    {
+        const auto own = groupPanelStates.find (targetId);
+        const auto& kept = own != groupPanelStates.end() ? own->second : defaultPanelState;
+        panel.roundRobinChoice = kept.roundRobinChoice;
+        panel.roundRobinPosition = kept.roundRobinPosition;
+    }
+    groupPanelStates[targetId] = panel;
+    groupSoundSettings[targetId] = content.soundSettings;
+    groupFxStates[targetId] = content.fxState;
+
+    const auto setFlag = [targetId] (EnvelopeOverrideMap& overrides, const std::optional<bool>& flag)
+    {
+        if (flag.has_value())
+            overrides[targetId] = *flag;
+        else
+            overrides.erase (targetId);
+    };
+    setFlag (groupAmpEnvelopeOverrides, content.ampEnvelopeOverride);
+    setFlag (groupFilterEnvelopeOverrides, content.filterEnvelopeOverride);
+
+    if (targetId == currentGroupId)
+    {
+        showStoredGroup (targetId, false);
+        showGroupRack (content.fxState);
+    }
+    publishGroupFxState (targetId);
+}
+
+void MainView::applyCopiedSettings (int targetId, const GroupClipboardContent& content)
+{
+    applyGroupContent (targetId, content, true);
+}
+
+void MainView::applyClipboardGroup (int targetId, const GroupClipboardContent& content)
+{
+    applyGroupContent (targetId, content, false);
+}
+
+bool MainView::copyGroup (const ClipboardGroup& row)
+{
+    if (row.key < 1 || row.name.trim().isEmpty() || !onCopyGroup)
+        return false;
+    if (row.key == currentGroupId)
+        storeLiveGroupValues();
+
+    const auto keys = rowRuntimeKeys (row.key, row.name);
+    const auto snapshot = onCopyGroup (keys.isEmpty() ? row.name : keys[0]);
+    if (!snapshot.has_value())
+        return false;
+
+    auto content = storedGroupContent (row.key);
+    content.group = row;
+    content.snapshot = *snapshot;
+    ProcessClipboards::get().group = std::move (content);
+    return true;
+}
+
+bool MainView::copyGroupSettings (int groupId)
+{
+    const auto order = groupsPanel.getGroupKeysInListOrder();
+    if (drumMode || std::find (order.begin(), order.end(), groupId) == order.end())
+        return false;
+
+    auto selected = groupsPanel.getSelectedGroupKeys();
+    // A right-click outside the selection copies that group alone.
+    if (std::find (selected.begin(), selected.end(), groupId) == selected.end())
+        selected = { groupId };
+    storeLiveGroupValues();
+
+    std::vector<GroupSettingsClipboardEntry> entries;
+    int first = -1;
+    for (int i = 0; i < (int)order.size(); ++i)
+    {
+        const auto key = order[(size_t)i];
+        if (std::find (selected.begin(), selected.end(), key) == selected.end())
+            continue;
+        if (first < 0)
+            first = i;
+        GroupSettingsClipboardEntry entry;
+        entry.listOffset = i - first;
+        entry.settings = storedGroupContent (key);
+        entry.settings.group = { key, {}, true };
+        entries.push_back (std::move (entry));
+    }
+    if (entries.empty())
+        return false;
+    ProcessClipboards::get().groupSettings = std::move (entries);
+    return true;
+}
+
+bool MainView::pasteGroup (int targetId, const juce::String& previousName)
+{
+    const auto& clipboard = ProcessClipboards::get().group;
+    if (!clipboard.has_value() || targetId <= 0 || !onPasteGroup)
+        return false;
+    const auto content = *clipboard;
+    const auto name = groupsPanel.getGroupNameForKey (targetId);
+    if (name.trim().isEmpty())
+        return false;
+
+    const auto before = instrumentStructure;
+    const bool replace = previousName.trim().isNotEmpty();
+    juce::StringArray members;
+    if (replace)
+    {
+        if (const auto known = groupMemberNames.find (targetId); known != groupMemberNames.end())
+            members = known->second;
+        if (members.isEmpty())
+            members = ui::runtimeKeysForGroup (instrumentStructure, targetId, previousName);
+    }
+    const auto targetRuntimeKey = members.isEmpty() ? previousName : members[0];
+
+    const auto result = onPasteGroup (content.snapshot, name, targetRuntimeKey, replace);
+    if (!result.has_value())
+        return false;
+    instrumentStructure = *result;
+    if (replace && !members.isEmpty())
+        setRowMembers (targetId, members);
+    else
+        adoptAddedGroupMembers (targetId, before, name);
+    alignGroupIdsWithRows();
+
+    applyClipboardGroup (targetId, content);
+    showAndPublishGroupEdit();
+    return true;
+}
+
+bool MainView::pasteGroupSettings (int targetId)
+{
+    const auto entries = ProcessClipboards::get().groupSettings;
+    const auto order = groupsPanel.getGroupKeysInListOrder();
+    const auto at = std::find (order.begin(), order.end(), targetId);
+    if (drumMode || entries.empty() || at == order.end())
+        return false;
+
+    // The copied groups land at the same distances from the clicked one; all of them or none.
+    const auto position = (int)std::distance (order.begin(), at);
+    std::vector<int> targets;
+    for (const auto& entry : entries)
+    {
+        const auto destination = position + entry.listOffset;
+        if (entry.listOffset < 0 || destination >= (int)order.size())
+            return false;
+        targets.push_back (order[(size_t)destination]);
+    }
+
+    groupsPanel.selectGroupsByKeys (targets, targetId);
+    for (size_t i = 0; i < entries.size(); ++i)
+        applyCopiedSettings (targets[i], entries[i].settings);
+
+    updateSelectionTitles();
+    updateRoundRobinControls();
+    publishGroupEnabledState();
+    publishAllGroupRuntimeSettings();
+    publishCurrentGroupFxState();
+    updateMixedValueFlags();
+    return true;
+}
+
+void MainView::initialiseGroupClipboardCallbacks()
+{
+    groupsPanel.onCopyGroup = [this] (const ClipboardGroup& row) { return copyGroup (row); };
+    groupsPanel.onCopyGroupSettings = [this] (int key) { return copyGroupSettings (key); };
+    groupsPanel.canPasteGroup = [] { return ProcessClipboards::get().group.has_value(); };
+    groupsPanel.canPasteGroupSettings = [] { return !ProcessClipboards::get().groupSettings.empty(); };
+    groupsPanel.getClipboardGroup = []() -> std::optional<ClipboardGroup>
+    {
+        const auto& group = ProcessClipboards::get().group;
+        if (!group.has_value())
+            return std::nullopt;
+        return group->group;
+    };
+    groupsPanel.onPasteGroup = [this] (int targetKey, const juce::String& previousName)
+    { return pasteGroup (targetKey, previousName); };
+    groupsPanel.onPasteGroupSettings = [this] (int key) { return pasteGroupSettings (key); };
+}
+} // namespace orvella::ui
