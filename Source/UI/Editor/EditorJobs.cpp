@@ -1,6 +1,7 @@
 #include "UI/Editor/OrvellaAudioProcessorEditor.h"
 
 #include "Import/ImportServicesFactory.h"
+#include "Library/LibraryScan.h"
 #include "UI/Editor/InstrumentFileKinds.h"
 
 #include <system_error>
@@ -211,7 +212,7 @@ void OrvellaAudioProcessorEditor::handleImportFinished (const juce::String& sour
     {
         auto name = instrumentName.trim();
         if (name.isEmpty())
-            name = instrumentNameFromPath (sourcePath);
+            name = library_scan::patchNameFromPath (sourcePath);
 
         const auto snapshot = audioProcessor.getCurrentGroupState();
         const auto mode = snapshot != nullptr && snapshot->mode == InstrumentPlaybackMode::Drums
@@ -225,11 +226,11 @@ void OrvellaAudioProcessorEditor::handleImportFinished (const juce::String& sour
 
         if (mainView != nullptr)
         {
-            mainView->resetInstrumentState();
-            mainView->setPlaybackMode (mode);
-            mainView->setProjectName (name);
+            mainView->resetInstrumentState (mode, name, false);
             mainView->setCurrentSfzPath ({});
             mainView->setInstrumentStructure (audioProcessor.getInstrumentStructure());
+            // The mode's defaults reach the engine for everything the import left unset.
+            mainView->publishAllGroupRuntimeSettings();
         }
     }
     else if (confirmDialog != nullptr)

@@ -2,6 +2,8 @@
 
 #include "Import/Sf2PresetConversion.h"
 #include "Library/LibraryFileAccess.h"
+#include "Library/LibraryScan.h"
+#include "Plugin/FileDialogSettings.h"
 #include "UI/Editor/InstrumentFileKinds.h"
 #include "UI/LibraryBrowser/LibraryBrowserTable.h"
 
@@ -73,10 +75,13 @@ bool OrvellaAudioProcessorEditor::isOverlayShowing() const
 
 juce::File OrvellaAudioProcessorEditor::rememberedOpenFolder() const
 {
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return FileDialogSettings::getFolder (FileDialogPurpose::open);
 }
 
-void OrvellaAudioProcessorEditor::rememberOpenFolder (const juce::File&) {}
+void OrvellaAudioProcessorEditor::rememberOpenFolder (const juce::File& chosen)
+{
+    FileDialogSettings::rememberFolder (FileDialogPurpose::open, chosen);
+}
 
 void OrvellaAudioProcessorEditor::openSfzFile()
 {
@@ -235,39 +240,25 @@ void OrvellaAudioProcessorEditor::handleSfzLoadFinished (const juce::String& sfz
         samplerEngine.setPlaybackMode (mode);
 
         const juce::File file (juce::File::isAbsolutePath (sfzPath) ? juce::File (sfzPath) : juce::File());
-        currentSfzPath = sfzPath.isNotEmpty() && library::libraryFileExists (file) ? sfzPath : juce::String();
+        currentSfzPath = library::libraryFileExists (file) ? sfzPath : juce::String();
         currentSfzIsForeign = currentSfzPath.isNotEmpty() && file.hasFileExtension (".sfz")
                               && !detectLibraryPatchMode (currentSfzPath).has_value();
 
         if (mainView != nullptr)
         {
-            const auto structure = audioProcessor.getInstrumentStructure();
-            mainView->setProjectName (instrumentNameFromPath (sfzPath));
-            mainView->resetInstrumentState();
-            mainView->setPlaybackMode (mode);
+            mainView->resetInstrumentState (mode, library_scan::patchNameFromPath (sfzPath), false);
             mainView->setCurrentSfzPath (currentSfzPath);
-            mainView->setInstrumentStructure (structure);
-            mainView->setGlobalSettings (snapshot != nullptr ? snapshot->global
-                                                             : audioProcessor.getGlobalRuntimeSettings());
 
-            if (mode == InstrumentPlaybackMode::Drums)
+            if (const auto content = readInstrumentView (audioProcessor))
             {
-                if (snapshot != nullptr && !snapshot->notes.empty())
-                    for (const auto& entry : snapshot->notes)
-                        mainView->setDrumNoteRuntimeSettings (entry.note, entry.settings);
-                else
-                    for (const auto& note : structure.notes)
-                        mainView->setDrumNoteRuntimeSettings (note.note,
-                                                              audioProcessor.getNoteRuntimeSettings (note.note));
-            }
-            else
-            {
-                if (snapshot != nullptr && !snapshot->groups.empty())
-                    for (const auto& entry : snapshot->groups)
-                        mainView->setGroupRuntimeSettings (entry.name, entry.settings);
-                else
-                    for (const auto& name : groupNames)
-                        mainView->setGroupRuntimeSettings (name, audioProcessor.getGroupRuntimeSettings (name));
+                mainView->setInstrumentStructure (content->structure);
+                if (mode == InstrumentPlaybackMode::Tone)
+                    mainView->resetGroupStates (groupNames);
+                mainView->setGlobalSettings (snapshot != nullptr ? snapshot->global : content->globalSettings);
+                for (const auto& [note, settings] : content->noteSettings)
+                    mainView->setDrumNoteRuntimeSettings (note, settings);
+                for (const auto& [key, settings] : content->groupSettings)
+                    mainView->setGroupRuntimeSettings (key, settings);
             }
         }
 
@@ -275,6 +266,7 @@ void OrvellaAudioProcessorEditor::handleSfzLoadFinished (const juce::String& sfz
         if (snapshot != nullptr)
             samplerEngine.setGroupPlaybackState (std::make_shared<engine::GroupPlaybackState> (*snapshot));
 
+        refreshFxView();
         if (mainView != nullptr)
             if (auto* browser = findDescendant<LibraryBrowserTable> (*mainView))
                 browser->selectFile (file);
@@ -319,7 +311,7 @@ void OrvellaAudioProcessorEditor::locateMissingSamples (const juce::String& sfzP
 {
     FileChooserRequest request;
     request.title = "Locate Samples";
-    request.initialLocation = rememberedOpenFolder();
+    request.initialLocation = FileDialogSettings::getFolder (FileDialogPurpose::locateSamples);
     request.patterns = "*";
     request.directories = true;
 
@@ -330,6 +322,7 @@ void OrvellaAudioProcessorEditor::locateMissingSamples (const juce::String& sfzP
                            auto* editor = safe.getComponent();
                            if (editor == nullptr || chosen.isEmpty() || !chosen.getFirst().isDirectory())
                                return;
+                           FileDialogSettings::rememberFolder (FileDialogPurpose::locateSamples, chosen.getFirst());
                            editor->loadSfzFileWithSampleFolder (juce::File (sfzPath), mode, chosen.getFirst());
                        });
 }

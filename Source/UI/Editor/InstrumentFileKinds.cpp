@@ -39,13 +39,6 @@ std::optional<InstrumentPlaybackMode> detectLibraryPatchMode (const juce::String
     return engine::SamplerEngine::readModeComment (juce::File (path));
 }
 
-juce::String instrumentNameFromPath (const juce::String& path)
-{
-    const auto name = path.substring (juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\')) + 1);
-    const auto dot = name.lastIndexOfChar ('.');
-    return dot > 0 ? name.substring (0, dot) : name;
-}
-
 juce::String chooserPatternsForBothCases (const juce::String& patterns)
 {
     if (!juce::File::areFileNamesCaseSensitive())

@@ -17,9 +17,6 @@ bool isMissingSamplesWarning (const juce::String& warnings);
 /** The playback mode an SFZ file (or package entry) declares in its leading comment lines. */
 std::optional<InstrumentPlaybackMode> detectLibraryPatchMode (const juce::String& path);
 
-/** The file name without folders and extension; a package entry path may use either separator. */
-juce::String instrumentNameFromPath (const juce::String& path);
-
 /** "*.sfz;*.dspreset" -> "*.sfz;*.SFZ;*.dspreset;*.DSPRESET" where file names are case-sensitive. */
 juce::String chooserPatternsForBothCases (const juce::String& patterns);
 

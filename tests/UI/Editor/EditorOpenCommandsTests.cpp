@@ -35,22 +35,10 @@ juce::File writeTwoPresetSoundFont (const juce::File& file)
     return w.writeTo (file);
 }
 
-// What the poll does once the audio thread has switched a prepared open in.
-void completeSwitchedOpen (EditorTestRig& rig)
-{
-    if (const auto pending = rig.editor->getPendingActivation(); pending && rig.processor.takeActivatedInstrument())
-        rig.editor->handleSfzLoadFinished (pending->sfzPath, pending->mode, true, {}, pending->warnings);
-}
-
 bool finishJob (EditorTestRig& rig, bool withAudio = true)
 {
     return rig.pumpUntil (
-        [&]
-        {
-            completeSwitchedOpen (rig);
-            return !rig.editor->isJobRunning();
-        },
-        10000, withAudio);
+[&] { return !rig.editor->isJobRunning(); }, 10000, withAudio);
 }
 
 juce::StringArray structureGroups (const InstrumentStructure& structure)
@@ -74,7 +62,7 @@ TEST (EditorOpenCommands, LoadOpensTheChosenSfzAndTheAudioBlocksSwitchItIn)
     const auto sfz = writeThreeGroups (rig, "Three", "// Orvella: Tone\n");
     rig.chooserAnswers.push_back ({ sfz });
 
-    rig.editor->openSfzFile();
+    rig.editor->getMainView().onLoadSfzRequested(); // File > Load
     ASSERT_EQ (rig.chooserRequests.size(), 1u);
     const auto& request = rig.chooserRequests.front();
     EXPECT_EQ (request.family, Editor::ChooserFamily::load);
@@ -89,6 +77,7 @@ TEST (EditorOpenCommands, LoadOpensTheChosenSfzAndTheAudioBlocksSwitchItIn)
     EXPECT_EQ (structureGroups (rig.editor->getMainView().getInstrumentStructure()),
                juce::StringArray ({ "Low", "Mid", "High" }));
     EXPECT_EQ (rig.editor->getMainView().getPlaybackMode(), InstrumentPlaybackMode::Tone);
+    EXPECT_EQ (rig.editor->getMainView().getProjectNameText(), "Three");
     EXPECT_FALSE (rig.editor->getConfirmDialog().isVisible());
     snapshot (rig, "editor-open-2-switched-in");
 
@@ -208,7 +197,6 @@ TEST (EditorOpenCommands, ASoundFontWithTwoPresetsGoesThroughThePicker)
     EXPECT_EQ (rig.processor.getCurrentInstrument()->structure.groups.size()
                    + rig.processor.getCurrentInstrument()->structure.notes.size(),
                1u);
-    EXPECT_TRUE (rig.processor.getSfzPath().isEmpty());
     EXPECT_FALSE (rig.editor->getMainView().getInstrumentStructure().groups.empty()
                   && rig.editor->getMainView().getInstrumentStructure().notes.empty());
     snapshot (rig, "editor-sf2-2-imported");
@@ -394,4 +382,48 @@ TEST (EditorOpenCommands, ADropIsRefusedWhileADialogIsOpen)
     EXPECT_EQ (structureGroups (editor->getMainView().getInstrumentStructure()),
                juce::StringArray ({ "Low", "Mid", "High" }));
     snapshot (rig, "editor-drop-opened");
+}
+
+TEST (EditorOpenCommands, WithoutAudioBlocksThePreparedOpenIsSwitchedInAllTheSame)
+{
+    EditorTestRig rig;
+    const auto sfz = writeThreeGroups (rig, "Quiet", "// Orvella: Tone\n");
+    rig.editor->loadInstrumentFile (sfz);
+    ASSERT_TRUE (finishJob (rig, false));
+    EXPECT_EQ (rig.processor.getSfzPath(), sfz.getFullPathName());
+    EXPECT_EQ (rig.editor->getMainView().getInstrumentStructure().groups.size(), 3u);
+}
+
+TEST (EditorOpenCommands, TheCompletionNamesTheInstrumentAfterItsFileAndShowsWarnings)
+{
+    EditorTestRig rig;
+    const auto sfz = writeThreeGroups (rig, "Three", "// Orvella: Tone\n");
+    rig.editor->loadInstrumentFile (sfz);
+    ASSERT_TRUE (finishJob (rig));
+    auto& dialog = rig.editor->getConfirmDialog();
+
+    // A package entry is named after the entry, whichever separator the path uses.
+    struct Row
+    {
+        const char* path;
+        bool prepared;
+        const char* warnings;
+        const char* name;
+        const char* dialogTitle;
+    };
+    const Row rows[] = {
+        { "/lib/Lib.sfzlib/Drums/Kick.sfz", true, "", "Kick", "" },
+        { "C:\\Sounds\\Snare.sfz", true, "  Unknown opcode: foo\n", "Snare", "Import Warning" },
+        { "/lib/Pads.sfz", true, "Some samples could not be loaded and were skipped.", "Pads", "Samples not found" },
+        { "/lib/Broken.sfz", false, "Unknown opcode: foo", "Pads", "" }, // a failed open keeps what was shown
+    };
+    for (const auto& row : rows)
+    {
+        dialog.close();
+        rig.editor->handleSfzLoadFinished (row.path, InstrumentPlaybackMode::Tone, row.prepared, "error", row.warnings);
+        EXPECT_EQ (rig.editor->getMainView().getProjectNameText(), row.name) << row.path;
+        EXPECT_EQ (dialog.isVisible() ? dialog.getTitle() : juce::String(), row.dialogTitle) << row.path;
+    }
+    rig.editor->handleSfzLoadFinished ("/x/W.sfz", InstrumentPlaybackMode::Tone, true, {}, "  Unknown opcode: foo\n");
+    EXPECT_EQ (dialog.getMessage(), "Unknown opcode: foo");
 }

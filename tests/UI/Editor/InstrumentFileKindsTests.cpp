@@ -80,16 +80,12 @@ TEST (InstrumentFileKinds, ReadsTheModeFromTheLeadingCommentLines)
     folder.deleteRecursively();
 }
 
-TEST (InstrumentFileKinds, NamesMissingSampleWarningsAndInstruments)
+TEST (InstrumentFileKinds, TellsMissingSampleWarnings)
 {
     EXPECT_TRUE (isMissingSamplesWarning ("Some samples could not be loaded and were skipped."));
     EXPECT_TRUE (isMissingSamplesWarning ("x\nSAMPLES NOT FOUND.\n"));
     EXPECT_FALSE (isMissingSamplesWarning ("Unknown opcode: foo"));
 
-    // A package entry uses forward slashes on every system.
-    EXPECT_EQ (instrumentNameFromPath ("/lib/Lib.sfzlib/Drums/Kick.sfz"), "Kick");
-    EXPECT_EQ (instrumentNameFromPath ("C:\\Sounds\\Snare.v2.sfz"), "Snare.v2");
-    EXPECT_EQ (instrumentNameFromPath ("Plain"), "Plain");
 }
 
 TEST (InstrumentFileKinds, DropsDecideByTheKeptFilesAndThePoint)
