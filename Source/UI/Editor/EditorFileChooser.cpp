@@ -19,10 +19,10 @@ void OrvellaAudioProcessorEditor::launchFileChooser (ChooserFamily family, const
     }
 
     // A new command of a family replaces, and so closes, that family's previous chooser.
-    auto& slot = family == ChooserFamily::load            ? loadChooser
-                 : family == ChooserFamily::save          ? saveChooser
-                 : family == ChooserFamily::libraryPath   ? libraryPathChooser
-                                                          : locateSamplesChooser;
+    auto& slot = family == ChooserFamily::load          ? loadChooser
+                 : family == ChooserFamily::save        ? saveChooser
+                 : family == ChooserFamily::libraryPath ? libraryPathChooser
+                                                        : locateSamplesChooser;
     slot = std::make_unique<juce::FileChooser> (request.title, request.initialLocation,
                                                 request.patterns.isEmpty() ? juce::String ("*") : request.patterns);
 

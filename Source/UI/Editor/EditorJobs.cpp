@@ -143,8 +143,8 @@ void OrvellaAudioProcessorEditor::startImportJob (const juce::String& label, con
                         return;
 
                     const auto name = prepared->name, error = prepared->error, warnings = prepared->warnings;
-                    const auto installed = prepared->success
-                                           && editor->audioProcessor.installPreparedImport (std::move (*prepared));
+                    const auto installed =
+                        prepared->success && editor->audioProcessor.installPreparedImport (std::move (*prepared));
                     editor->handleImportFinished (sourcePath, label, name, installed, error, warnings);
                 });
         });
@@ -162,7 +162,7 @@ namespace
 {
 // The import steps that need no engine state besides its loading profile, run on the job thread.
 std::function<engine::PreparedImport (const engine::LoadProgressFunction&)>
-    throughEngine (engine::SamplerEngine& samplerEngine, engine::SamplerEngine::ImportPreparer preparer)
+throughEngine (engine::SamplerEngine& samplerEngine, engine::SamplerEngine::ImportPreparer preparer)
 {
     return [&samplerEngine, preparer = std::move (preparer)] (const engine::LoadProgressFunction& progress)
     { return samplerEngine.prepareImport (preparer, progress); };

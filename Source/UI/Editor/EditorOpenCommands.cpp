@@ -42,8 +42,7 @@ ImportChooserRow importChooserRow (OrvellaAudioProcessorEditor::ImportFormat for
     return { "SF2", "*.sf2" };
 }
 
-template <typename Child>
-Child* findDescendant (juce::Component& parent)
+template <typename Child> Child* findDescendant (juce::Component& parent)
 {
     for (auto* child : parent.getChildren())
     {
@@ -69,8 +68,8 @@ Sf2PresetDialog& OrvellaAudioProcessorEditor::getPresetDialog()
 
 bool OrvellaAudioProcessorEditor::isOverlayShowing() const
 {
-    return (confirmDialog != nullptr && confirmDialog->isVisible())
-           || (sf2PresetDialog != nullptr && sf2PresetDialog->isVisible());
+    return (confirmDialog != nullptr && confirmDialog->isVisible()) ||
+           (sf2PresetDialog != nullptr && sf2PresetDialog->isVisible());
 }
 
 juce::File OrvellaAudioProcessorEditor::rememberedOpenFolder() const
@@ -167,9 +166,9 @@ void OrvellaAudioProcessorEditor::loadInstrumentFile (const juce::File& file)
             return;
         case InstrumentRoute::refused:
             if (confirmDialog != nullptr)
-                confirmDialog->showMessage ("Unsupported File",
-                                            "\"" + file.getFileName() + "\" is not an instrument file Orvella can open.",
-                                            "OK");
+                confirmDialog->showMessage (
+                    "Unsupported File", "\"" + file.getFileName() + "\" is not an instrument file Orvella can open.",
+                    "OK");
             return;
         case InstrumentRoute::sfz:
             break;
@@ -241,8 +240,8 @@ void OrvellaAudioProcessorEditor::handleSfzLoadFinished (const juce::String& sfz
 
         const juce::File file (juce::File::isAbsolutePath (sfzPath) ? juce::File (sfzPath) : juce::File());
         currentSfzPath = library::libraryFileExists (file) ? sfzPath : juce::String();
-        currentSfzIsForeign = currentSfzPath.isNotEmpty() && file.hasFileExtension (".sfz")
-                              && !detectLibraryPatchMode (currentSfzPath).has_value();
+        currentSfzIsForeign = currentSfzPath.isNotEmpty() && file.hasFileExtension (".sfz") &&
+                              !detectLibraryPatchMode (currentSfzPath).has_value();
 
         if (mainView != nullptr)
         {

@@ -19,8 +19,7 @@ bool hasExtension (const juce::File& file, const char* extension)
 
 bool isSupportedImportFile (const juce::File& file)
 {
-    for (const auto* extension :
-         { ".sfz", ".sf2", ".exs", ".kmp", ".dspreset", ".dslibrary", ".nki", ".x7u", ".x8u" })
+    for (const auto* extension : { ".sfz", ".sf2", ".exs", ".kmp", ".dspreset", ".dslibrary", ".nki", ".x7u", ".x8u" })
         if (hasExtension (file, extension))
             return true;
     return false;
@@ -28,8 +27,8 @@ bool isSupportedImportFile (const juce::File& file)
 
 bool isMissingSamplesWarning (const juce::String& warnings)
 {
-    return warnings.containsIgnoreCase ("Samples not found.")
-           || warnings.containsIgnoreCase ("Some samples could not be loaded");
+    return warnings.containsIgnoreCase ("Samples not found.") ||
+           warnings.containsIgnoreCase ("Some samples could not be loaded");
 }
 
 std::optional<InstrumentPlaybackMode> detectLibraryPatchMode (const juce::String& path)

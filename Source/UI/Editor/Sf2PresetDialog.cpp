@@ -26,7 +26,8 @@ Sf2PresetDialog::Layout Sf2PresetDialog::computeLayout (Mode mode, int width, in
     { return mode == Mode::presets ? p : (mode == Mode::groups ? g : n); };
 
     const auto margin = px (56);
-    const auto panelWidth = juce::jmax (px (pick (420, 400, 760)), juce::jmin (px (pick (1040, 560, 1100)), width - margin));
+    const auto panelWidth =
+        juce::jmax (px (pick (420, 400, 760)), juce::jmin (px (pick (1040, 560, 1100)), width - margin));
     const auto groupRows = juce::jmin (groupCount, 6) * rowHeight + 190;
     const auto panelHeight =
         juce::jmax (px (pick (300, 220, 252)), juce::jmin (px (pick (680, groupRows, 260)), height - margin));
@@ -57,8 +58,8 @@ void Sf2PresetDialog::sortPresets (std::vector<PresetInfo>& list, int columnId, 
                       {
                           const auto first = columnId == bankColumn ? a.bank - b.bank : a.program - b.program;
                           const auto second = columnId == bankColumn ? a.program - b.program : a.bank - b.bank;
-                          const auto order = first != 0 ? first
-                                                        : (second != 0 ? second : a.name.compareIgnoreCase (b.name));
+                          const auto order =
+                              first != 0 ? first : (second != 0 ? second : a.name.compareIgnoreCase (b.name));
                           return forwards ? order < 0 : order > 0;
                       });
 }
@@ -393,8 +394,8 @@ void Sf2PresetDialog::paintCell (juce::Graphics& g, int row, int columnId, int w
     else if (mode == Mode::presets && juce::isPositiveAndBelow (row, (int)presets.size()))
     {
         const auto& preset = presets[(size_t)row];
-        text = columnId == nameColumn ? preset.name
-                                      : juce::String (columnId == bankColumn ? preset.bank : preset.program);
+        text =
+            columnId == nameColumn ? preset.name : juce::String (columnId == bankColumn ? preset.bank : preset.program);
     }
 
     if (text.isEmpty())

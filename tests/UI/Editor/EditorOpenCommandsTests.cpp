@@ -37,8 +37,7 @@ juce::File writeTwoPresetSoundFont (const juce::File& file)
 
 bool finishJob (EditorTestRig& rig, bool withAudio = true)
 {
-    return rig.pumpUntil (
-[&] { return !rig.editor->isJobRunning(); }, 10000, withAudio);
+    return rig.pumpUntil ([&] { return !rig.editor->isJobRunning(); }, 10000, withAudio);
 }
 
 juce::StringArray structureGroups (const InstrumentStructure& structure)
@@ -126,11 +125,16 @@ TEST (EditorOpenCommands, EachKindReachesItsOwnImporter)
         const char* dialogTitle; // a broken file of each kind fails in its own importer
     };
     const Row rows[] = {
-        { "a.exs", "EXS Import" },          { "a.EXS", "EXS Import" },
-        { "a.kmp", "KMP Import" },          { "a.dspreset", "Decent Sampler Import" },
-        { "a.DSLIBRARY", "Decent Sampler Import" }, { "a.nki", "Kontakt Import" },
-        { "a.x7u", "Yamaha Import" },       { "a.X8U", "Yamaha Import" },
-        { "a.wav", "Unsupported File" },    { "a.txt", "Unsupported File" },
+        { "a.exs", "EXS Import" },
+        { "a.EXS", "EXS Import" },
+        { "a.kmp", "KMP Import" },
+        { "a.dspreset", "Decent Sampler Import" },
+        { "a.DSLIBRARY", "Decent Sampler Import" },
+        { "a.nki", "Kontakt Import" },
+        { "a.x7u", "Yamaha Import" },
+        { "a.X8U", "Yamaha Import" },
+        { "a.wav", "Unsupported File" },
+        { "a.txt", "Unsupported File" },
     };
     auto& dialog = rig.editor->getConfirmDialog();
     for (const auto& row : rows)
@@ -194,11 +198,11 @@ TEST (EditorOpenCommands, ASoundFontWithTwoPresetsGoesThroughThePicker)
     EXPECT_FALSE (picker.isVisible());
     ASSERT_TRUE (finishJob (rig));
     EXPECT_FALSE (rig.editor->getConfirmDialog().isVisible());
-    EXPECT_EQ (rig.processor.getCurrentInstrument()->structure.groups.size()
-                   + rig.processor.getCurrentInstrument()->structure.notes.size(),
+    EXPECT_EQ (rig.processor.getCurrentInstrument()->structure.groups.size() +
+                   rig.processor.getCurrentInstrument()->structure.notes.size(),
                1u);
-    EXPECT_FALSE (rig.editor->getMainView().getInstrumentStructure().groups.empty()
-                  && rig.editor->getMainView().getInstrumentStructure().notes.empty());
+    EXPECT_FALSE (rig.editor->getMainView().getInstrumentStructure().groups.empty() &&
+                  rig.editor->getMainView().getInstrumentStructure().notes.empty());
     snapshot (rig, "editor-sf2-2-imported");
 }
 
@@ -252,8 +256,9 @@ TEST (EditorOpenCommands, OneJobAtATimeAndAFailedThreadStartReleasesTheClaim)
     held.front()();
     ASSERT_TRUE (finishJob (rig));
 
-    rig.editor->setJobThreadStarter ([] (std::function<void()>) -> std::thread
-                                     { throw std::system_error (std::make_error_code (std::errc::resource_unavailable_try_again)); });
+    rig.editor->setJobThreadStarter (
+        [] (std::function<void()>) -> std::thread
+        { throw std::system_error (std::make_error_code (std::errc::resource_unavailable_try_again)); });
     rig.editor->loadInstrumentFile (sfz);
     EXPECT_FALSE (rig.editor->isJobRunning());
     EXPECT_TRUE (rig.editor->getConfirmDialog().isVisible());
@@ -288,7 +293,8 @@ TEST (EditorOpenCommands, DroppedFilesOpenImportOrOfferTheirGroups)
                                                       "<group> group_label=Note 38\n<region> sample=mid.wav\n"
                                                       "<group> group_label=Note 40\n");
     const auto sf2 = writeTwoPresetSoundFont (rig.folder.root.getChildFile ("Pair.sf2"));
-    const auto kmpA = rig.writeText ("a.kmp", "x"), kmpB = rig.writeText ("b.KMP", "x"), kmpC = rig.writeText ("c.kmp", "x");
+    const auto kmpA = rig.writeText ("a.kmp", "x"), kmpB = rig.writeText ("b.KMP", "x"),
+               kmpC = rig.writeText ("c.kmp", "x");
     const auto wav = rig.writeText ("a.wav", "x");
     const auto missing = rig.folder.root.getChildFile ("missing.sfz");
 

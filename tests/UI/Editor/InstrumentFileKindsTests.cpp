@@ -85,7 +85,6 @@ TEST (InstrumentFileKinds, TellsMissingSampleWarnings)
     EXPECT_TRUE (isMissingSamplesWarning ("Some samples could not be loaded and were skipped."));
     EXPECT_TRUE (isMissingSamplesWarning ("x\nSAMPLES NOT FOUND.\n"));
     EXPECT_FALSE (isMissingSamplesWarning ("Unknown opcode: foo"));
-
 }
 
 TEST (InstrumentFileKinds, DropsDecideByTheKeptFilesAndThePoint)

@@ -12,8 +12,8 @@ namespace
 // File order differs from every sorted order, so a row number is never the preset's index by accident.
 std::vector<Preset> filePresets()
 {
-    return { { 0, "Strings", 0, 48 }, { 1, "piano", 0, 0 }, { 2, "Kit", 128, 0 }, { 3, "Organ", 0, 16 },
-             { 4, "Bass", 1, 0 },     { 5, "Alto", 0, 0 } };
+    return { { 0, "Strings", 0, 48 }, { 1, "piano", 0, 0 }, { 2, "Kit", 128, 0 },
+             { 3, "Organ", 0, 16 },   { 4, "Bass", 1, 0 },  { 5, "Alto", 0, 0 } };
 }
 
 juce::String order (const std::vector<Preset>& presets)
@@ -52,7 +52,8 @@ TEST (Sf2PresetDialog, ConfirmsThePresetARowShowsAndCancelsSilently)
     Sf2PresetDialog dialog;
     dialog.setBounds (0, 0, 1500, 1006);
     std::vector<int> chosen;
-    const auto show = [&] { dialog.showPresets ("Set.sf2", filePresets(), [&] (int index) { chosen.push_back (index); }); };
+    const auto show = [&]
+    { dialog.showPresets ("Set.sf2", filePresets(), [&] (int index) { chosen.push_back (index); }); };
 
     show();
     ASSERT_EQ (dialog.getNumRows(), 6);
