@@ -233,6 +233,7 @@ TEST_F (MainViewDrumNotesTest, LayerTriggerEditsAreSetOrMovedAndDifferencesShowA
     ASSERT_TRUE (low != nullptr && high != nullptr);
     EXPECT_EQ (low->getValueText(), "MUL");
     EXPECT_NE (high->getValueText(), "MUL");
+    writeSnapshot (paintComponent (settings), "MainViewDrumLayerTriggerMixed");
 
     // An edit the engine refuses does not stay on screen.
     editor.regionEditResult = false;

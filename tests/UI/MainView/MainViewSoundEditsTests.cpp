@@ -153,3 +153,44 @@ TEST_F (MainViewSoundEditsTest, ToneGroupsReorderWithTheirSettingsAndSwitches)
     EXPECT_TRUE (view.getGroupsPanel().isGroupKeyEnabled (3));
     EXPECT_EQ (view.getCurrentGroupId(), 3);
 }
+
+TEST_F (MainViewSoundEditsTest, ToneLanePositionsAndFamiliesGoBackWhenTheEngineRefuses)
+{
+    auto kit = toneGroups ({ "A", "B" });
+    for (int i = 0; i < 3; ++i)
+    {
+        RegionEditState r;
+        r.regionIndex = i;
+        r.roundRobinPosition = 1;
+        kit.regions.push_back (r);
+        kit.groups[i < 2 ? 0 : 1].regions.push_back (i);
+    }
+    view.setInstrumentStructure (kit);
+    select ({ 1 }, 1);
+    const auto positions = [this]
+    {
+        std::vector<int> p;
+        for (const auto& r : view.getInstrumentStructure().regions)
+            p.push_back (r.roundRobinPosition);
+        return p;
+    };
+
+    view.getGroupSettingsPanel().onRoundRobinPositionChanged (3);
+    EXPECT_EQ (positions(), (std::vector<int>{ 3, 3, 1 }));
+    editor.regionEditResult = false;
+    view.getGroupSettingsPanel().onRoundRobinPositionChanged (2);
+    EXPECT_EQ (positions(), (std::vector<int>{ 3, 3, 1 }));
+    EXPECT_EQ (editor.callsNamed ("onRegionsEdited").size(), 2u);
+
+    // Two groups made one sequential family: refused first, then taken.
+    select ({ 1, 2 }, 1);
+    auto state = view.getGroupSettingsPanel().getState();
+    state.roundRobinChoice = 2;
+    EXPECT_FALSE (view.applyRoundRobinChange (state));
+    EXPECT_EQ (editor.callsNamed ("onRoundRobinStructureChanged").size(), 1u);
+    EXPECT_TRUE (view.getInstrumentStructure().groups[0].familyName.isEmpty());
+    view.onRoundRobinStructureChanged = [] (const InstrumentStructure& s)
+    { return std::optional<InstrumentStructure> (s); };
+    EXPECT_TRUE (view.applyRoundRobinChange (state));
+    EXPECT_TRUE (view.getInstrumentStructure().groups[0].familyName.isNotEmpty());
+}
