@@ -13,13 +13,13 @@ using orvella::ui::testing::RecordingMainViewCallbacks;
 
 namespace
 {
-struct RegionSpec
+struct RegionRow
 {
     int cc = -1, low = 0, high = 127, position = 0;
 };
 
 /** One drum note whose layer i holds the regions given for it (indices counted over all layers). */
-InstrumentStructure drumKit (const std::vector<std::vector<RegionSpec>>& layers, int note = 60)
+InstrumentStructure drumKit (const std::vector<std::vector<RegionRow>>& layers, int note = 60)
 {
     InstrumentStructure s;
     s.kind = InstrumentPlaybackMode::Drums;
@@ -29,14 +29,14 @@ InstrumentStructure drumKit (const std::vector<std::vector<RegionSpec>>& layers,
         InstrumentStructure::LayerEntry layer;
         layer.groupId = (int)i + 1;
         layer.groupIds = { (int)i + 1 };
-        for (const auto& spec : layers[i])
+        for (const auto& row : layers[i])
         {
             RegionEditState r;
             r.regionIndex = (int)s.regions.size();
-            r.ccNumber = spec.cc;
-            r.ccLow = spec.low;
-            r.ccHigh = spec.high;
-            r.roundRobinPosition = spec.position;
+            r.ccNumber = row.cc;
+            r.ccLow = row.low;
+            r.ccHigh = row.high;
+            r.roundRobinPosition = row.position;
             layer.regions.push_back (r.regionIndex);
             s.regions.push_back (r);
         }
