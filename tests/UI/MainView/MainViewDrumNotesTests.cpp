@@ -351,3 +351,36 @@ TEST_F (MainViewDrumNotesTest, DrumNoteLanesBecomeARandomFamilyUnlessTheEngineRe
     state.roundRobinChoice = 1;
     EXPECT_FALSE (view.applyRoundRobinChange (state));
 }
+
+TEST_F (MainViewDrumNotesTest, PastedNoteSettingsCarryEachLayersTriggerToTheLayerAtItsPlace)
+{
+    // Note 36: two layers split on controller 1; note 60: two layers without a trigger, the second with two
+    // regions, and a third layer that the copy has no trigger for.
+    auto kit = drumKit ({ { { 1, 0, 63 } }, { { 1, 64, 127 } } }, 36);
+    const auto target = drumKit ({ { { -1 } }, { { -1 }, { -1 } }, { { 7, 0, 10 } } }, 60);
+    const auto offset = (int)kit.regions.size();
+    auto entry = target.notes[0];
+    for (auto& layer : entry.layers)
+        for (auto& r : layer.regions)
+            r += offset;
+    for (auto r : target.regions)
+    {
+        r.regionIndex += offset;
+        kit.regions.push_back (r);
+    }
+    kit.notes.push_back (entry);
+    showDrums (kit, { 36 }, 36);
+
+    view.getGroupsPanel().onCopyDrumNoteSettings (36);
+    editor.clear();
+    EXPECT_TRUE (view.pasteDrumNoteSettings (60, false));
+    EXPECT_EQ (editor.callsNamed ("onRegionsEdited"), std::vector<juce::String>{ "onRegionsEdited(3)" });
+
+    std::vector<std::pair<int, int>> triggers; // (controller, high) of note 60's regions
+    for (size_t i = 2; i < view.getInstrumentStructure().regions.size(); ++i)
+    {
+        const auto& r = view.getInstrumentStructure().regions[i];
+        triggers.emplace_back (r.ccNumber, r.ccHigh);
+    }
+    EXPECT_EQ (triggers, (std::vector<std::pair<int, int>>{ { 1, 63 }, { 1, 127 }, { 1, 127 }, { 7, 10 } }));
+}
