@@ -701,6 +701,20 @@ void SamplerEngine::takeActivatedLoad()
     releaseRetiredObjects();
 }
 
+bool SamplerEngine::activatePendingLoadNow (fx::FxState* fxOut)
+{
+    // Raising the document depth waits out a running swap and keeps the audio thread from starting one.
+    const DocumentScope scope (*this);
+    auto load = pendingLoad.exchange (nullptr);
+    if (load == nullptr)
+        return false;
+
+    if (fxOut != nullptr)
+        *fxOut = load->fxState;
+    activatePreparedLoad (std::move (load), true);
+    return true;
+}
+
 void SamplerEngine::takeActivatedLoadNow()
 {
     auto load = activatedLoad.exchange (nullptr);
@@ -851,6 +865,12 @@ void SamplerEngine::setGroupEnabled (const juce::String& nameIn, bool enabled)
     if (!enabled)
         for (const auto& key : keys)
             voicePool.stopGroupVoices (key);
+}
+
+SampleLoadingProfile SamplerEngine::getSampleLoadingProfile() const
+{
+    const std::lock_guard<std::mutex> lock (profileMutex);
+    return loadProfile;
 }
 
 bool SamplerEngine::setSampleLoadingMode (const SampleLoadingProfile& profile, juce::String* error)

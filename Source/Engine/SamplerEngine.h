@@ -147,6 +147,10 @@ public:
     /** Message thread: takes the document and rack settings of a load the audio thread switched to. */
     void takeActivatedLoad();
 
+    /** Message thread, for when no audio block runs (no device, a stopped host): switches to the parked
+        load here. False when none is parked, also when the audio thread took it first. */
+    bool activatePendingLoadNow (fx::FxState* fxOut);
+
     /** True when the file's leading comment lines carry the playback-mode comment. */
     static bool hasModeComment (const juce::File& sfzFile);
 
@@ -185,6 +189,8 @@ public:
     void setGroupRuntimeSettings (const juce::String& name, const GroupRuntimeSettings& settings);
     void setGroupEnabled (const juce::String& name, bool enabled);
     bool setSampleLoadingMode (const SampleLoadingProfile& profile, juce::String* error);
+    /** The profile the engine loads with now; after a failed switch it differs from the processor's mode. */
+    SampleLoadingProfile getSampleLoadingProfile() const;
 
     /** Rebuilds the instrument from its playback regions for the other mode; the processor calls
         it under its callback lock and then resets its racks. */
@@ -246,6 +252,8 @@ public:
     bool setMicrotuningScale (const MicrotuningScale& scale, juce::String* error);
     bool setRegionEditStates (const std::vector<RegionEditState>& states, juce::String* error);
     bool setRegionEditState (const RegionEditState& state, juce::String* error);
+    /** Moving the samples, a success leaves in error the files that went to the Trash and those that
+        could not. */
     bool removeRegions (const InstrumentStructure& structure, const std::vector<int>& regionIndices,
                         bool moveSamplesToTrash, juce::String* error);
     bool setDrumLayerOrders (const std::vector<DrumLayerGroupOrder>& orders, juce::String* error);

@@ -9,6 +9,7 @@
 #include "Editing/SfzSampleExport.h"
 #include "Engine/GroupStateCopies.h"
 #include "Engine/InstrumentCompiler.h"
+#include "Library/FreedesktopTrash.h"
 #include "Model/GroupSectionMerge.h"
 #include "Model/RoundRobinFamilies.h"
 #include "Model/RoundRobinLanes.h"
@@ -1001,17 +1002,16 @@ bool SamplerEngine::removeRegions (const InstrumentStructure& structure, const s
     if (!moveSamplesToTrash)
         return true;
 
-    int movedFiles = 0, failedFiles = 0;
+    juce::Array<juce::File> files;
     for (const auto& path : paths)
     {
         const juce::File file (path);
-        if (path.isEmpty() || file.isDirectory() || !file.existsAsFile())
-            continue;
-        if (file.moveToTrash())
-            ++movedFiles;
-        else
-            ++failedFiles;
+        if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && file.existsAsFile())
+            files.addIfNotAlreadyThere (file);
     }
+    const auto trashed = desktop::moveToTrash (files);
+    const auto movedFiles = trashed.moved.size();
+    const auto failedFiles = trashed.failed.size();
 
     bool refreshed = true;
     juce::String refreshMessage;
@@ -1025,6 +1025,14 @@ bool SamplerEngine::removeRegions (const InstrumentStructure& structure, const s
     if (error != nullptr)
     {
         juce::StringArray parts;
+        // The user is told exactly which files went, so they can be found in the Trash again.
+        if (movedFiles > 0)
+        {
+            juce::StringArray names;
+            for (const auto& file : trashed.moved)
+                names.add (file.getFullPathName());
+            parts.add ("Moved to the Trash:\n" + names.joinIntoString ("\n"));
+        }
         if (failedFiles > 0)
             parts.add (juce::String (failedFiles) + (failedFiles == 1
                                                          ? " sample file could not be moved to the Trash."
@@ -1032,7 +1040,7 @@ bool SamplerEngine::removeRegions (const InstrumentStructure& structure, const s
         if (!refreshed)
             parts.add (refreshMessage.isNotEmpty() ? refreshMessage
                                                    : juce::String (EditMessages::refreshAfterTrashFailed));
-        *error = parts.joinIntoString (" ");
+        *error = parts.joinIntoString ("\n");
     }
     return true;
 }

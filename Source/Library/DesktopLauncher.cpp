@@ -117,4 +117,14 @@ bool showFileLocation (const juce::File& file, ProgramLauncher& launcher)
     const auto folder = target.isDirectory() ? target : target.getParentDirectory();
     return launcher.start ({ "xdg-open", folder.getFullPathName() });
 }
+bool openWithDesktop (const juce::String& addressOrPath, ProgramLauncher& launcher)
+{
+    // A leading "-" would be read as an option, so only absolute paths and web addresses go through.
+    const auto isWebPage =
+        addressOrPath.startsWithIgnoreCase ("https://") || addressOrPath.startsWithIgnoreCase ("http://");
+    if (!isWebPage && !(juce::File::isAbsolutePath (addressOrPath) && juce::File (addressOrPath).exists()))
+        return false;
+
+    return launcher.start ({ "xdg-open", addressOrPath });
+}
 } // namespace orvella::desktop

@@ -32,4 +32,6 @@ bool openInTextEditor (const juce::File& file, ProgramLauncher& launcher);
 /** Asks the file manager to show the file selected, else opens its folder. A package entry shows its
     package. */
 bool showFileLocation (const juce::File& file, ProgramLauncher& launcher);
+/** Opens an http(s) page, or a file, with xdg-open; anything else is refused. */
+bool openWithDesktop (const juce::String& addressOrPath, ProgramLauncher& launcher);
 } // namespace orvella::desktop

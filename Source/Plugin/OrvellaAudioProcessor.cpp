@@ -149,6 +149,7 @@ void OrvellaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     cpuLoad.store ((float)loadMeasurer.getLoadAsProportion(), std::memory_order_release);
     heldNoteCount.store (engine.getHeldKeyCount(), std::memory_order_release);
     sustainHeld.store (engine.isSustainHoldingNotes() ? 1 : 0, std::memory_order_release);
+    processedBlocks.fetch_add (1, std::memory_order_acq_rel);
 
     midi.clear();
 }
@@ -226,6 +227,26 @@ bool OrvellaAudioProcessor::takeActivatedInstrument()
     restoredInstrument = {};
     activatedGlobalSettings = engine.getGlobalRuntimeSettings();
     applyEffectStates (racks, groups);
+    return true;
+}
+
+bool OrvellaAudioProcessor::activateParkedInstrumentNow()
+{
+    fx::FxState racks;
+    if (!engine.activatePendingLoadNow (&racks))
+        return false;
+
+    fx::FxRackHost::GroupFxStates groups;
+    {
+        const std::lock_guard<std::mutex> lock (preparedGroupFxLock);
+        groups.swap (preparedGroupFxStates);
+    }
+
+    instrumentSwitched.store (false, std::memory_order_release);
+    restoredInstrument = {};
+    activatedGlobalSettings = engine.getGlobalRuntimeSettings();
+    applyEffectStates (racks, groups);
+    instrumentPublished();
     return true;
 }
 

@@ -86,6 +86,12 @@ public:
     /** True once after the audio thread switched to a parked instrument; applies its effect
         states and keeps its global settings for the editor. */
     bool takeActivatedInstrument();
+    /** Message thread, when no audio block has run for a while: switches to the parked instrument here
+        and takes it over as takeActivatedInstrument does. False when nothing was parked (or the audio
+        thread switched first; takeActivatedInstrument then reports it). */
+    bool activateParkedInstrumentNow();
+    /** Counts the audio blocks rendered; the editor tells from it whether the audio thread runs. */
+    std::uint64_t getProcessedBlockCount() const noexcept { return processedBlocks.load (std::memory_order_acquire); }
     /** No instrument; every rack back to the default state. */
     void newInstrument();
 
@@ -243,6 +249,7 @@ private:
     std::atomic<int> heldNoteCount{ 0 };
     std::atomic<std::uint8_t> sustainHeld{ 0 };
 
+    std::atomic<std::uint64_t> processedBlocks{ 0 };
     std::atomic<bool> midiActivity{ false };
     std::atomic<float> cpuLoad{ 0.0f };
     std::atomic<float> outputLevelLeft{ orvella::output_stage::meterFloorDb };

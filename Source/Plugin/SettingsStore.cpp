@@ -28,7 +28,7 @@ std::unique_ptr<juce::XmlElement> makeEmptyRoot()
 bool writeDocument (const juce::File& target, const juce::XmlElement& root)
 {
     // Never replace a folder, even an empty one, with the settings file.
-    if (target.isDirectory() || ! target.getParentDirectory().createDirectory())
+    if (target.isDirectory() || !target.getParentDirectory().createDirectory())
         return false;
 
     juce::XmlElement::TextFormat format;
@@ -44,7 +44,7 @@ bool writeDocument (const juce::File& target, const juce::XmlElement& root)
     {
         juce::FileOutputStream out (temporary.getFile());
 
-        if (! out.openedOk() || ! out.write (bytes, numBytes))
+        if (!out.openedOk() || !out.write (bytes, numBytes))
             return false;
 
         out.flush();
@@ -54,7 +54,7 @@ bool writeDocument (const juce::File& target, const juce::XmlElement& root)
     }
 
     // A short write (disk full, file size limit) reports no error of its own.
-    if (temporary.getFile().getSize() != (juce::int64) numBytes)
+    if (temporary.getFile().getSize() != (juce::int64)numBytes)
         return false;
 
     return temporary.overwriteTargetFileWithTemporary();
@@ -68,7 +68,7 @@ struct ReadDocument
 
 ReadDocument readDocument (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
     {
         auto root = makeEmptyRoot();
         writeDocument (file, *root);
@@ -77,7 +77,7 @@ ReadDocument readDocument (const juce::File& file)
 
     auto parsed = juce::parseXML (file);
 
-    if (parsed == nullptr || ! parsed->hasTagName (rootTagName))
+    if (parsed == nullptr || !parsed->hasTagName (rootTagName))
         return { makeEmptyRoot(), true };
 
     return { std::move (parsed), false };
@@ -141,5 +141,10 @@ std::unique_ptr<juce::XmlElement> loadSection (const juce::String& sectionName)
 bool saveSection (const juce::XmlElement& section)
 {
     return saveSection (library_settings::getSettingsFile(), section);
+}
+library_settings::SettingsSectionStore sectionStore()
+{
+    return { [] (const juce::String& name) { return loadSection (name); },
+             [] (const juce::XmlElement& section) { return saveSection (section); } };
 }
 } // namespace orvella::settings

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Library/LibrarySettingsOperations.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -25,4 +27,7 @@ bool saveSection (const juce::XmlElement& section);
 /** The same two against a given file instead of the settings file. */
 std::unique_ptr<juce::XmlElement> loadSection (const juce::File& settingsFile, const juce::String& sectionName);
 bool saveSection (const juce::File& settingsFile, const juce::XmlElement& section);
+
+/** The settings file as the library's section store. */
+library_settings::SettingsSectionStore sectionStore();
 } // namespace orvella::settings

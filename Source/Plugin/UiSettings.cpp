@@ -86,6 +86,7 @@ UiSettings UiSettings::fromXml (const juce::XmlElement* element)
     settings.midiSelectionNotes = element->getBoolAttribute ("midiSelectionNotes", true);
     settings.midiSelectionRegions = element->getBoolAttribute ("midiSelectionRegions", true);
     settings.midiSelectionLayers = element->getBoolAttribute ("midiSelectionLayers", true);
+    settings.tonewrightProgramPath = element->getStringAttribute ("tonewrightProgramPath");
     return settings;
 }
 
@@ -106,6 +107,8 @@ std::unique_ptr<juce::XmlElement> UiSettings::toXml() const
     element->setAttribute ("midiSelectionNotes", midiSelectionNotes ? "1" : "0");
     element->setAttribute ("midiSelectionRegions", midiSelectionRegions ? "1" : "0");
     element->setAttribute ("midiSelectionLayers", midiSelectionLayers ? "1" : "0");
+    if (tonewrightProgramPath.isNotEmpty())
+        element->setAttribute ("tonewrightProgramPath", tonewrightProgramPath);
     return element;
 }
 

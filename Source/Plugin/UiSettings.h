@@ -29,6 +29,7 @@ struct UiSettings
     bool midiSelectionNotes = true;
     bool midiSelectionRegions = true;
     bool midiSelectionLayers = true;
+    juce::String tonewrightProgramPath; // empty: $ORVELLA_TONEWRIGHT, then PATH
 
     /** The stored preferences; defaults for whatever is missing. Never fails. */
     static UiSettings load();

@@ -541,45 +541,64 @@ TEST (SamplerEngineRegionEdits, RemovedRegionsTakeTheirSampleFilesToTheTrash)
     {
         explicit ScopedHome (const juce::File& home)
             : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+            , previousData (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
         {
             setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+            unsetenv ("XDG_DATA_HOME");
         }
-        ~ScopedHome() { setenv ("HOME", previous.toRawUTF8(), 1); }
-        juce::String previous;
+        ~ScopedHome()
+        {
+            setenv ("HOME", previous.toRawUTF8(), 1);
+            if (previousData.isNotEmpty())
+                setenv ("XDG_DATA_HOME", previousData.toRawUTF8(), 1);
+        }
+        juce::String previous, previousData;
     };
 
-    for (const bool withTrash : { false, true })
+    enum Home
+    {
+        trashThere,
+        noTrashYet,
+        trashBlocked
+    };
+    for (const auto home : { trashThere, noTrashYet, trashBlocked })
     {
         LoadedEngine loaded ("<group> group_label=G\n<region> sample=a.wav key=40\n<region> sample=b.wav key=41\n"
                              "<region> sample=a.wav key=42\n<region> sample=c.wav key=43\n");
         auto& engine = loaded.engine;
-        const auto home = loaded.fixture.folder.folder.getChildFile ("home");
-        const auto trash = home.getChildFile (".local/share/Trash/files");
-        ASSERT_TRUE (withTrash ? trash.createDirectory().wasOk() : home.createDirectory().wasOk());
-        const ScopedHome scopedHome (home);
+        const auto samples = loaded.fixture.folder.folder;
+        const auto homeFolder = samples.getChildFile ("home");
+        const auto trash = homeFolder.getChildFile (".local/share/Trash");
+        ASSERT_TRUE (homeFolder.createDirectory().wasOk());
+        if (home == trashThere)
+            ASSERT_TRUE (trash.getChildFile ("files").createDirectory().wasOk());
+        if (home == trashBlocked)
+            ASSERT_TRUE (homeFolder.getChildFile (".local").replaceWithText ("not a folder"));
+        const ScopedHome scopedHome (homeFolder);
 
         auto structure = engine.getInstrumentStructure();
         structure.groups[0].regions = { 2, 3 };
-        juce::String error = "stale";
-        ASSERT_TRUE (engine.removeRegions (structure, { 0, 1, 0 }, true, &error));
+        juce::String message = "stale";
+        ASSERT_TRUE (engine.removeRegions (structure, { 0, 1, 0 }, true, &message));
 
-        if (withTrash)
+        if (home != trashBlocked)
         {
-            EXPECT_TRUE (error.isEmpty()) << error;
-            EXPECT_TRUE (trash.getChildFile ("a.wav").existsAsFile());
-            EXPECT_TRUE (trash.getChildFile ("b.wav").existsAsFile());
-            EXPECT_FALSE (loaded.fixture.folder.folder.getChildFile ("a.wav").exists());
+            EXPECT_EQ (message, "Moved to the Trash:\n" + samples.getChildFile ("a.wav").getFullPathName() + "\n" +
+                                    samples.getChildFile ("b.wav").getFullPathName());
+            EXPECT_TRUE (trash.getChildFile ("files/a.wav").existsAsFile());
+            EXPECT_TRUE (trash.getChildFile ("info/b.wav.trashinfo").existsAsFile());
+            EXPECT_FALSE (samples.getChildFile ("a.wav").exists());
             // The region still naming a.wav is now a missing reference; c.wav stays.
-            EXPECT_TRUE (loaded.fixture.folder.folder.getChildFile ("c.wav").existsAsFile());
+            EXPECT_TRUE (samples.getChildFile ("c.wav").existsAsFile());
         }
         else
         {
-            EXPECT_EQ (error, "2 sample files could not be moved to the Trash.");
-            EXPECT_TRUE (loaded.fixture.folder.folder.getChildFile ("a.wav").existsAsFile());
+            EXPECT_EQ (message, "2 sample files could not be moved to the Trash.");
+            EXPECT_TRUE (samples.getChildFile ("a.wav").existsAsFile());
         }
         const auto instrument = engine.getPlaybackInstrument();
         ASSERT_EQ (instrument->regions.size(), 2u);
-        EXPECT_EQ (instrument->regions[0].sample == nullptr, withTrash);
+        EXPECT_EQ (instrument->regions[0].sample == nullptr, home != trashBlocked);
         EXPECT_NE (instrument->regions[1].sample, nullptr);
     }
 }

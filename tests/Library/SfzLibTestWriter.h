@@ -84,13 +84,21 @@ public:
         return addPatch (path);
     }
 
+    /** An empty version writes a manifest without one. */
+    SfzLibTestWriter& setReleaseVersion (const juce::String& version)
+    {
+        releaseVersion = version;
+        return *this;
+    }
+
     /** The manifest that build writes. Without patches added, every ".sfz" entry becomes one. */
     juce::var buildManifest() const
     {
         auto* root = new juce::DynamicObject();
         root->setProperty ("version", 1);
         root->setProperty ("libraryId", libraryId);
-        root->setProperty ("releaseVersion", "1.0.0");
+        if (releaseVersion.isNotEmpty())
+            root->setProperty ("releaseVersion", releaseVersion);
 
         juce::Array<juce::var> entryList;
         const auto offsets = entryOffsets();
@@ -252,6 +260,7 @@ private:
     }
 
     juce::String libraryId;
+    juce::String releaseVersion = "1.0.0";
     std::vector<Entry> entries;
     std::vector<Patch> patches;
 };

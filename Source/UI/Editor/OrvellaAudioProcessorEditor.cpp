@@ -1,6 +1,11 @@
 #include "UI/Editor/OrvellaAudioProcessorEditor.h"
 
+#include "Library/LibrarySettingsOperations.h"
+#include "Library/SettingsFolders.h"
+#include "Plugin/SettingsStore.h"
 #include "UI/Editor/DrumKeyboardComponent.h"
+
+#include <cmath>
 
 // The processor sits below the interface, so the editor it creates is made here.
 juce::AudioProcessorEditor* OrvellaAudioProcessor::createEditor()
@@ -10,33 +15,178 @@ juce::AudioProcessorEditor* OrvellaAudioProcessor::createEditor()
 
 namespace orvella::ui
 {
+namespace
+{
+constexpr int designWidth = 1500;
+constexpr int designHeight = 1006;
+constexpr double aspectRatio = (double)designWidth / (double)designHeight;
+} // namespace
+
+int OrvellaAudioProcessorEditor::widthForPercent (int percent) noexcept
+{
+    const auto clamped =
+        juce::jlimit (UiSettings::minimumInterfaceSizePercent, UiSettings::maximumInterfaceSizePercent, percent);
+    return juce::jlimit (1000, 2400, (int)std::lround (clamped * designWidth / 100.0));
+}
+
+int OrvellaAudioProcessorEditor::heightForWidth (int width) noexcept
+{
+    return (int)std::lround (width / aspectRatio);
+}
+
+int OrvellaAudioProcessorEditor::percentForWidth (int width, bool inVeldraHost) noexcept
+{
+    const auto percent = (int)std::lround (width * 100.0 / designWidth);
+    return inVeldraHost ? juce::jlimit (50, 200, percent)
+                        : juce::jlimit (UiSettings::minimumInterfaceSizePercent,
+                                        UiSettings::maximumInterfaceSizePercent, percent);
+}
+
+int OrvellaAudioProcessorEditor::defaultPercentForUserArea (std::optional<juce::Rectangle<int>> userArea) noexcept
+{
+    auto width = 2400;
+    if (userArea.has_value())
+        width = juce::jmin ((int)std::floor ((userArea->getHeight() - 32) * aspectRatio), userArea->getWidth(), 2400);
+    const auto percent = (int)std::floor (width * 100.0 / designWidth);
+    return juce::jlimit (UiSettings::minimumInterfaceSizePercent, 100, percent);
+}
+
+int OrvellaAudioProcessorEditor::defaultInterfaceSizePercent()
+{
+    std::optional<juce::Rectangle<int>> area;
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        area = display->userArea;
+    return defaultPercentForUserArea (area);
+}
+
 OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor& processor)
     : juce::AudioProcessorEditor (processor)
     , audioProcessor (processor)
 {
+    runningInVeldraHost = library_settings::isRunningInVeldraHost();
+    if (juce::JUCEApplicationBase::isStandaloneApp())
+        installTerminationHandler();
+    // The process-wide look-and-feel is already the default of the standalone program (made where the
+    // processor is created), so the window, its menus and dialogs draw with it before this editor exists.
+
+    setLookAndFeel (&lookAndFeel);
     setOpaque (true);
-    mainView = std::make_unique<MainView>();
+
+    mainView = std::make_unique<MainView> (DrumKeyboardFactory (&makeDrumListKeyboard));
+    wireMainViewCallbacks();
     addAndMakeVisible (*mainView);
+    mainView->setLibrarySettings (library_settings::readLibrarySettings (settings::sectionStore()));
+
     confirmDialog = std::make_unique<SfzConfirmDialog>();
     addChildComponent (*confirmDialog);
-    wireMainViewCallbacks();
-    setSize (1500, 1006);
+
+    setResizable (true, false);
+    if (runningInVeldraHost)
+        setResizeLimits (750, 503, 3000, 2012);
+    else
+        setResizeLimits (1000, 671, 2400, 1610);
+    if (auto* constrainer = getConstrainer())
+        constrainer->setFixedAspectRatio (aspectRatio);
+
+    const auto preferences = UiSettings::load();
+    int percent = 70;
+    if (!runningInVeldraHost)
+    {
+        if (preferences.interfaceSizePreferenceSet)
+            percent = preferences.interfaceSizePercent;
+        else
+        {
+            percent = defaultInterfaceSizePercent();
+            saveInterfaceSizePercent (percent);
+        }
+    }
+
+    shownInterfacePercent = percent;
+    mainView->setInterfaceSizePercent (percent);
+    mainView->setMidiSelectionOptions (preferences.midiSelectionNotes, preferences.midiSelectionRegions,
+                                       preferences.midiSelectionLayers);
+    mainView->setSampleLoadingMode ((int)audioProcessor.getSampleLoadingMode());
+    mainView->setLibraryPreloadMode ((int)audioProcessor.getLibraryPreloadMode());
+    mainView->setSampleInterpolationMode ((int)audioProcessor.getSampleInterpolationMode());
+    mainView->setLibraryPreloadAvailable (!runningInVeldraHost);
+    if (auto* pool = engine::SharedSamplePool::getInstance())
+        mainView->setSampleCacheEnabled (pool->isIdleCacheEnabled());
+
+    lastAudioBlockSeenAt = pollTime();
+    lastSeenAudioBlock = audioProcessor.getProcessedBlockCount();
+    startTimer (33);
+
+    {
+        const juce::ScopedValueSetter<bool> applying (applyingInterfaceSize, true);
+        const auto width = widthForPercent (percent);
+        setSize (width, heightForWidth (width));
+    }
+
+    refreshInstrumentView();
+    lastInstrumentRevision = audioProcessor.getInstrumentRevision();
+    mainView->setOutputTrim (audioProcessor.getOutputTrimVolumeDb(), audioProcessor.getOutputTrimPan());
+    mainView->publishOutputTrim();
+
+    // Until this arrives, resizes made while the window is being set up are not the user's.
+    juce::Component::SafePointer<OrvellaAudioProcessorEditor> safeThis (this);
+    juce::MessageManager::callAsync (
+        [safeThis]
+        {
+            if (safeThis != nullptr)
+                safeThis->resizeTrackingEnabled = true;
+        });
 }
 
 OrvellaAudioProcessorEditor::~OrvellaAudioProcessorEditor()
 {
     stopTimer();
+    saveStandaloneAudioSettingsAtShutdown();
+
     if (jobThread.joinable())
         jobThread.join();
     if (versionCheckThread.joinable())
         versionCheckThread.join();
+
+    if (auto* window = dynamic_cast<juce::TopLevelWindow*> (topLevelWindow.get()))
+        if (&window->getLookAndFeel() == &lookAndFeel)
+            window->setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+    // The dialogs and the view draw with lookAndFeel: they go before it.
+    sf2PresetDialog.reset();
+    confirmDialog.reset();
+    mainView.reset();
 }
 
-void OrvellaAudioProcessorEditor::parentHierarchyChanged() {}
+void OrvellaAudioProcessorEditor::parentHierarchyChanged()
+{
+    auto* top = getTopLevelComponent();
+    auto* window = dynamic_cast<juce::TopLevelWindow*> (top);
+    if (window == nullptr || top == this)
+        return;
+
+    topLevelWindow = window;
+    if (&window->getLookAndFeel() != &lookAndFeel)
+        window->setLookAndFeel (&lookAndFeel);
+    window->setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0xff141414));
+    if (auto* document = dynamic_cast<juce::DocumentWindow*> (window))
+    {
+        document->setUsingNativeTitleBar (false);
+        document->setTitleBarHeight (32);
+
+        // The standalone wrapper lays its content out in a still tiny window before it sizes the window to
+        // the content, which squeezes the editor to its minimum: take the chosen size back.
+        const auto width = widthForPercent (shownInterfacePercent);
+        if (getWidth() != width)
+        {
+            const juce::ScopedValueSetter<bool> applying (applyingInterfaceSize, true);
+            setSize (width, heightForWidth (width));
+        }
+    }
+}
 
 void OrvellaAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff141414));
+    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 }
 
 void OrvellaAudioProcessorEditor::resized()
@@ -45,16 +195,25 @@ void OrvellaAudioProcessorEditor::resized()
                          static_cast<juce::Component*> (confirmDialog.get()), sf2PresetDialog.get() })
         if (child != nullptr)
             child->setBounds (getLocalBounds());
+
+    if (!resizeTrackingEnabled || applyingInterfaceSize || mainView == nullptr)
+        return;
+    shownInterfacePercent = percentForWidth (getWidth(), runningInVeldraHost);
+    mainView->setInterfaceSizePercent (shownInterfacePercent);
+    interfaceSizeSavePending = !runningInVeldraHost;
+    lastResizeTime = pollTime();
 }
 
-void OrvellaAudioProcessorEditor::setInterfaceSizePercent (int) {}
-
-int OrvellaAudioProcessorEditor::defaultInterfaceSizePercent()
+void OrvellaAudioProcessorEditor::setInterfaceSizePercent (int percent)
 {
-    return 100;
+    percent = juce::jlimit (UiSettings::minimumInterfaceSizePercent, UiSettings::maximumInterfaceSizePercent, percent);
+    if (!runningInVeldraHost)
+        saveInterfaceSizePercent (percent);
+    shownInterfacePercent = percent;
+    mainView->setInterfaceSizePercent (percent);
+
+    const juce::ScopedValueSetter<bool> applying (applyingInterfaceSize, true);
+    const auto width = widthForPercent (percent);
+    setBounds (getX(), getY(), width, heightForWidth (width));
 }
-
-void OrvellaAudioProcessorEditor::timerCallback() {}
-
-void OrvellaAudioProcessorEditor::wireMainViewCallbacks() {}
 } // namespace orvella::ui

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Library/DesktopLauncher.h"
 #include "Library/LibraryDownloadInstaller.h"
+#include "Library/UpdateCheck.h"
 #include "Model/InstrumentPlaybackMode.h"
 #include "Plugin/OrvellaAudioProcessor.h"
 #include "UI/Common/SFZLookAndFeel.h"
@@ -52,6 +54,27 @@ public:
     // EditorPreferences.cpp, EditorWiring.cpp]
     void setInterfaceSizePercent (int percent);
     static int defaultInterfaceSizePercent();
+
+    // The interface size rules on the 1500 x 1006 design grid.
+    static int widthForPercent (int percent) noexcept;
+    static int heightForWidth (int width) noexcept;
+    static int percentForWidth (int width, bool inVeldraHost) noexcept;
+    /** The first-run percent for a main display's user area; none gives the largest width. */
+    static int defaultPercentForUserArea (std::optional<juce::Rectangle<int>> userArea) noexcept;
+
+    /** Opens the standalone program's audio devices from the stored set-up, once. */
+    void restoreStandaloneAudioSettings();
+
+    /** One poll now, as the timer would run it. */
+    void pollNow() { timerCallback(); }
+    /** The poll's clock in ms; tests replace it (empty restores juce::Time::getMillisecondCounter). */
+    void setPollClock (std::function<std::uint32_t()> clock);
+    int getMidiActivityHold() const noexcept { return midiActivityHold; }
+    /** How long an opened instrument waits for an audio block before it is switched in here. */
+    static constexpr std::uint32_t audioSilenceFallbackMs = 250;
+    /** A prepared SFZ open now waits for its switch; the poll completes it. */
+    void waitForActivation (PendingSfzActivation activation) { pendingActivation = std::move (activation); }
+    bool isWaitingForActivation() const noexcept { return pendingActivation.has_value(); }
     //==== end edcore (public)
 
     //==== Open, import, jobs, picker, drag and drop [edfiles: EditorOpenCommands.cpp, EditorJobs.cpp,
@@ -113,9 +136,65 @@ public:
     void saveSfzFileAs();
     void exportSfzFile();
     void exportSfzFileAs();
+    void refreshFxView();
+    void startNewInstrument (InstrumentPlaybackMode);
+
+    /** What a refresh pushes into the main view, as the processor holds it now. */
+    struct InstrumentViewContent
+    {
+        juce::String sfzPath; // the engine's, existing or not
+        bool pathExists = false;
+        InstrumentPlaybackMode mode = InstrumentPlaybackMode::Tone;
+        juce::String projectName;
+        InstrumentStructure structure;
+        GroupRuntimeSettings globalSettings;
+        std::vector<std::pair<juce::String, GroupRuntimeSettings>> groupSettings; // Tone, by runtime key
+        std::vector<std::pair<int, GroupRuntimeSettings>> noteSettings;           // Drums
+        double outputVolumeDb = 0.0, outputPan = 0.0;
+    };
+    /** Nothing for an instrument without regions, groups or notes: the view keeps what it shows. */
+    static std::optional<InstrumentViewContent> readInstrumentView (OrvellaAudioProcessor&);
+    /** The file name without its extension, cut at either separator; "New Tone" / "New Drums" for no path. */
+    static juce::String instrumentNameOfPath (const juce::String& path, InstrumentPlaybackMode);
+
+    const juce::String& getCurrentSfzPath() const noexcept { return currentSfzPath; }
+    bool isCurrentSfzForeign() const noexcept { return currentSfzIsForeign; }
     //==== end edsave (public)
 
     //==== Remaining commands [edcmds: EditorCommands.cpp, EditorLibraryCommands.cpp, EditorStartup.cpp]
+    enum class StartupSequenceState
+    {
+        Idle,
+        Ready,
+        AwaitingUpdateCheck,
+        UpdateOfferShown,
+        LibraryOffer,
+        Done
+    };
+
+    /** One step of the start-up offers (a newer version, then the factory library); the poll calls it. */
+    void runStartupSequenceStep();
+    StartupSequenceState getStartupSequenceState() const noexcept { return startupSequenceState; }
+    void startVersionCheckIfNeeded();
+    void handleUpdateCheckResult (const library::UpdateCheckResult&);
+    /** True when the request is dealt with; false when it must be asked again later. */
+    bool offerLibraryDownloadWhenReady (bool userRequested);
+    void beginLibraryDownload (bool fullLibrary);
+    void showAboutDialog();
+    void openUserManual();
+    /** Web pages, the manual and folders open through this; tests put a recorder in its place. */
+    void setProgramLauncher (desktop::ProgramLauncher& launcher) noexcept { programLauncher = &launcher; }
+    /** Fills the main view's group, order, region, preview and keyboard callbacks. */
+    void wireInstrumentCommands();
+    bool updateRegion (const RegionEditState&);
+    bool updateRegions (const std::vector<RegionEditState>&);
+    void removeRegions (const InstrumentStructure&, const std::vector<RegionEditState>&, bool moveSamplesToTrash);
+    /** Hands the instrument to Tonewright: its own file, or for a library instrument a copy made first. */
+    void editInTonewright();
+    void openTonewrightFile (const juce::String& path, bool libraryCopy);
+    bool isExternalCopyRunning() const noexcept { return externalCopyRunning; }
+    /** The process-wide update-check state, for tests that start over. */
+    static void resetUpdateCheckStateForTests();
     //==== end edcmds (public)
 
 private:
@@ -123,6 +202,29 @@ private:
 
     //==== edcore (private)
     void wireMainViewCallbacks();
+    void wireFileCallbacks();
+    void wireSettingsCallbacks();
+    void wireInstrumentCallbacks();
+    void onSampleLoadingModeChosen (engine::SampleLoadingMode);
+    void onLibraryPreloadModeChosen (engine::LibraryPreloadMode);
+    void onSampleCacheChosen (bool enabled);
+    void onSampleInterpolationChosen (engine::SampleInterpolationMode);
+    void onGlobalSettingsChosen (const GroupRuntimeSettings&);
+    void onMicrotuningScaleChosen (const MicrotuningScale&);
+    void editFxSlot (const juce::String& groupKey, fx::RackType, int slot,
+                     const std::function<void (fx::FxRackProcessor&, int slot)>& edit);
+    void saveStandaloneAudioSettingsAtShutdown();
+    static void installTerminationHandler();
+    static void quitIfTerminationRequested();
+    juce::AudioDeviceManager* findStandaloneDeviceManager() const;
+    std::uint32_t pollTime() const;
+    void pollDeferredActivation();
+    void pollMainView (bool showing);
+    static void saveInterfaceSizePercent (int percent);
+    static void saveSampleLoadingMode (engine::SampleLoadingMode);
+    static void saveLibraryPreloadMode (engine::LibraryPreloadMode);
+    static void saveSampleCacheEnabled (bool);
+    static void saveSampleInterpolationMode (engine::SampleInterpolationMode);
     //==== end edcore (private)
 
     //==== edfiles (private)
@@ -130,9 +232,25 @@ private:
     //==== end edfiles (private)
 
     //==== edsave (private)
+    // Each step of a save or export chain carries the instrument revision its command saw, so that a
+    // question answered after another instrument came in writes nothing.
+    void confirmOverwriteAndSave (const juce::File&, std::int64_t revision);
+    void confirmImportedSfzRewriteAndSave (const juce::File&, std::int64_t revision);
+    void confirmOverwriteAndExport (const juce::File&, std::int64_t revision);
+    void saveToFile (const juce::File&, std::int64_t revision);
+    void exportToFile (const juce::File&, std::int64_t revision);
+    void writeInstrument (const juce::File&, std::int64_t revision, bool exporting);
+    bool instrumentChangedSince (std::int64_t revision);
+    void updateViewAfterWrite();
+    void launchSaveChooser (bool exporting);
+    using WriteStep = void (OrvellaAudioProcessorEditor::*) (const juce::File&, std::int64_t revision);
+    void askBeforeWriting (const juce::String& title, const juce::String& message, const juce::String& confirmText,
+                           const juce::File&, std::int64_t revision, WriteStep next);
     //==== end edsave (private)
 
     //==== edcmds (private)
+    void startVersionCheck();
+    bool openWebPage (const juce::String& address);
     //==== end edcmds (private)
 
     OrvellaAudioProcessor& audioProcessor;
@@ -155,8 +273,8 @@ private:
     bool standaloneAudioRestored = false;
     bool versionCheckDone = false;
     bool libraryDownloadInProgress = false;
-    std::unique_ptr<kelvane::library_download::LibraryDownloadInstaller> libraryDownloadInstaller;
-    int startupSequenceState = 0; // the start-up offer sequence's own enum replaces this
+    std::unique_ptr<library::LibraryDownloadInstaller> libraryDownloadInstaller;
+    StartupSequenceState startupSequenceState = StartupSequenceState::Idle;
     bool currentSfzIsForeign = false;
     bool applyingInterfaceSize = false;
     bool runningInVeldraHost = false;
@@ -170,9 +288,14 @@ private:
 
     //==== extra state: each helper adds its members below its own marker
     //==== edcore state
+    std::function<std::uint32_t()> pollClock;
+    std::uint64_t lastSeenAudioBlock = 0;
+    std::uint32_t lastAudioBlockSeenAt = 0;
+    int shownInterfacePercent = 100;
     //==== edfiles state
     //==== edsave state
     //==== edcmds state
+    desktop::ProgramLauncher* programLauncher = &desktop::getSystemLauncher();
     //==== end extra state
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OrvellaAudioProcessorEditor)

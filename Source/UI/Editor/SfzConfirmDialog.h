@@ -50,10 +50,25 @@ public:
     DialogButton& getSecondaryButton() noexcept { return secondaryButton; }
     DialogButton& getCancelButton() noexcept { return cancelButton; }
 
+    const juce::Rectangle<int>& getPanelBounds() const noexcept { return panelBounds; }
+
+    /** Where the panel and the three buttons go in a dialog of that size; a hidden button gets an empty
+        rectangle. */
+    struct Layout
+    {
+        juce::Rectangle<int> panel, ok, secondary, cancel;
+    };
+    static Layout computeLayout (int width, int height, bool wide, bool destructive, bool okShown, bool secondaryShown,
+                                 bool cancelShown);
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
+    void beginShow (juce::String newTitle, juce::String newMessage);
+    void setButtons (const juce::String& ok, const juce::String& secondary, const juce::String& cancel);
+    void finishShow();
+
     juce::String title, message;
     std::function<void()> onConfirm, onSecondary, onCancel;
     DialogButton okButton{ "OK" }, secondaryButton{ "Secondary" }, cancelButton{ "Cancel" };

@@ -34,39 +34,37 @@ MainView::MainView (DrumKeyboardFactory keyboardFactory)
 {
     setOpaque (true);
     initialiseChildComponents();
+
+    defaultPanelState = groupSettingsPanel.getState();
+    defaultSoundSettings = editorPanel.getGroupSoundSettings();
+    currentGroupId = groupsPanel.getSelectedGroupKey();
+    selectedGroupIds = groupsPanel.getSelectedGroupKeys();
+    if (currentGroupId > 0)
+    {
+        groupPanelStates[currentGroupId] = defaultPanelState;
+        groupSoundSettings[currentGroupId] = defaultSoundSettings;
+        groupFxStates[currentGroupId] = instrumentFxState;
+    }
+
     initialiseCallbacks();
     projectNameHeader.setEditorText (projectName);
+
+    const bool focusedEnabled = groupsPanel.isFocusedGroupEnabled();
+    editorPanel.setTargetEnabled (focusedEnabled);
+    groupSettingsPanel.setTargetEnabled (focusedEnabled);
+    updateSelectionTitles();
     initialiseGlobalControls();
+    updateGroupFxButtonText();
+    applyModeDefaults (true);
     setSize (1500, 1006);
 }
 
 MainView::~MainView()
 {
+    // The listeners go before any child does, so a click during teardown reaches nothing half destroyed.
+    removeMouseListener (&dropdownDismissListener);
     removeMouseListener (&projectNameHeader);
 }
-
-void MainView::setFxPage (int page)
-{
-    fxPage = page;
-}
-
-void MainView::setMainPage (int page)
-{
-    mainPage = page;
-}
-
-void MainView::endLibraryImportPick()
-{
-    importPickActive = false;
-    importPickNote = -1;
-}
-
-void MainView::setLibrarySettings (const library_settings::LibrarySettings& settings)
-{
-    librarySettings = settings;
-}
-
-void MainView::handleProgramChange (const library_settings::ProgramChangeAddress&) {}
 
 int MainView::scaled (int designLength) const noexcept
 {
@@ -79,13 +77,44 @@ void MainView::initialiseChildComponents()
 
     addAndMakeVisible (headerPanel);
     addAndMakeVisible (groupSettingsPanel);
+    addAndMakeVisible (groupsPanel);
     addChildComponent (groupsInteractionOverlay);
     groupsInteractionOverlay.onMouseDown = [this] (const juce::MouseEvent&) { returnToEditor(); };
     groupsInteractionOverlay.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
-    addChildComponent (categoryFilterBox);
-    addChildComponent (librarySearchBox);
-    addChildComponent (refreshButton);
+    // The editor panel owns its modulation panel, but it sits in the right column under the group list.
+    addAndMakeVisible (editorPanel);
+    if (auto* modulation = editorPanel.getModulationPanel())
+        addAndMakeVisible (modulation);
+
+    for (auto* c : std::initializer_list<juce::Component*>{ &microtuningEditor, &libraryBrowser, &categoryFilterBox,
+                                                            &librarySearchBox, &refreshButton })
+        addChildComponent (c);
+
+    refreshButton.setTooltip ("Refresh the library after adding, replacing or removing files outside Orvella");
+    refreshButton.onClick = [this]
+    {
+        if (!libraryBrowser.isScanning())
+            libraryBrowser.refresh (true);
+    };
+    libraryBrowser.onScanStateChanged = [this] { updateLibraryHeaderControls(); };
+
+    categoryFilterBox.setName ("Library category filter");
+    categoryFilterBox.setTooltip ("Filter instruments by category");
+    categoryFilterBox.clear (juce::dontSendNotification);
+    categoryFilterBox.addItem ("All Categories", 1);
+    categoryFilterBox.setSelectedId (1, juce::dontSendNotification);
+
+    librarySearchBox.setName ("Library search");
+    librarySearchBox.setTooltip ("Search instrument names and categories");
+    librarySearchBox.setPasswordCharacter (0);
+    librarySearchBox.setMultiLine (false);
+    librarySearchBox.setReturnKeyStartsNewLine (false);
+    librarySearchBox.setScrollbarsShown (false);
+    librarySearchBox.setSelectAllWhenFocused (true);
+    librarySearchBox.setIndents (8, 0);
+    librarySearchBox.setJustification (juce::Justification::centredLeft);
+
     addChildComponent (oneClickLoadButton);
     addChildComponent (closeOnLoadButton);
     addAndMakeVisible (externalEditorButton);
@@ -94,23 +123,20 @@ void MainView::initialiseChildComponents()
     addChildComponent (toast);
     toast.setInterceptsMouseClicks (false, false);
 
-    categoryFilterBox.setName ("Library category filter");
-    categoryFilterBox.setTooltip ("Filter instruments by category");
-    categoryFilterBox.addItem ("All Categories", 1);
-    categoryFilterBox.setSelectedId (1, juce::dontSendNotification);
-    librarySearchBox.setName ("Library search");
-    librarySearchBox.setTooltip ("Search instrument names and categories");
-    librarySearchBox.setMultiLine (false);
-    librarySearchBox.setIndents (8, 0);
-    librarySearchBox.setJustification (juce::Justification::centredLeft);
-    refreshButton.setTooltip ("Refresh the library after adding, replacing or removing files outside Orvella");
+    headerPanel.addAndMakeVisible (titleComponent);
+    headerPanel.addAndMakeVisible (projectNameHeader);
+
+    // Every click anywhere in the view reaches the menus' dismissal and the project name header.
+    addMouseListener (&dropdownDismissListener, true);
+    addMouseListener (&projectNameHeader, true);
 
     for (auto* child : std::initializer_list<juce::Component*>{
-             &titleComponent, &projectNameHeader, &previousSfzButton, &nextSfzButton, &fileButton, &settingsButton,
-             &libraryButton, &cpuMeter, &levelMeter, &sendFxButton, &groupFxButton, &masterFxButton, &scalesButton,
-             &logoImage })
+             &previousSfzButton, &nextSfzButton, &fileButton, &settingsButton, &libraryButton, &cpuMeter, &levelMeter })
         headerPanel.addAndMakeVisible (child);
-    headerPanel.addChildComponent (wideLogoImage);
+    cpuMeter.setCompactLayout();
+    levelMeter.setCompactLayout();
+    for (auto* child : { &sendFxButton, &groupFxButton, &masterFxButton, &scalesButton })
+        headerPanel.addAndMakeVisible (child);
 
     for (auto* button :
          { &previousSfzButton, &nextSfzButton, &fileButton, &settingsButton, &libraryButton, &sendFxButton,
@@ -120,22 +146,42 @@ void MainView::initialiseChildComponents()
         button->setAccentColour (accent);
         button->setSelectedTextColour (accentSecond);
     }
+    // Each tab's accent and the companion colour of its lit state (the accent brightened).
+    const std::pair<SfzHeaderCommandButton*, std::pair<juce::uint32, juce::uint32>> tabColours[] = {
+        { &sendFxButton, { 0xffdc7492, 0xffe69fb3 } },
+        { &groupFxButton, { 0xff765588, 0xffa089ac } },
+        { &masterFxButton, { 0xffff8c42, 0xffffa66d } },
+        { &scalesButton, { 0xffa78228, 0xffbda25f } },
+    };
+    for (const auto& [button, colours] : tabColours)
+    {
+        button->setAccentColour (juce::Colour (colours.first));
+        button->setSelectedTextColour (juce::Colour (colours.second));
+    }
 
     const auto placement = juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize;
     logoImage.setImage (juce::ImageCache::getFromMemory (BinaryData::OrvellaLogo_png, BinaryData::OrvellaLogo_pngSize),
                         placement);
+    logoImage.setInterceptsMouseClicks (false, false);
+    headerPanel.addAndMakeVisible (logoImage);
     wideLogoImage.setImage (
         juce::ImageCache::getFromMemory (BinaryData::OrvellaWideLogo_png, BinaryData::OrvellaWideLogo_pngSize),
         placement);
     wideLogoImage.setAlpha (0.5f);
-    logoImage.setInterceptsMouseClicks (false, false);
     wideLogoImage.setInterceptsMouseClicks (false, false);
+    headerPanel.addChildComponent (wideLogoImage);
 
     headerPanel.setTitle ({});
-    headerPanel.enableGradientBackground();
     groupSettingsPanel.setTitle ("Group Settings");
-
-    addMouseListener (&projectNameHeader, true);
+    for (auto* panel : std::initializer_list<SFZPanel*>{ &headerPanel, &groupSettingsPanel })
+    {
+        panel->setGradientColours (juce::Colour (0xff191919), juce::Colour (0xff171717));
+        panel->enableGradientBackground();
+    }
+    groupsPanel.setTitle ("Groups");
+    editorPanel.setTitle ("Editor");
+    groupsPanel.enableGradientBackground();
+    editorPanel.enableGradientBackground();
 }
 
 void MainView::initialiseCallbacks()
@@ -143,19 +189,8 @@ void MainView::initialiseCallbacks()
     initialiseSelectionCallbacks();
     initialiseGroupActionCallbacks();
     initialiseSoundEditCallbacks();
-    initialiseRegionEditCallbacks();
     initialiseLibraryAndMenuCallbacks();
-
-    projectNameHeader.onNameChanged = [this] (const juce::String& name) { projectName = name; };
-    fileButton.onClick = [this] { toggleFileMenu(); };
-    settingsButton.onClick = [this] { toggleSettingsMenu(); };
-    scalesButton.onClick = [this] { setTab (currentTab == scalesTab ? editorTab : scalesTab); };
-    libraryButton.onClick = [this]
-    {
-        hideFileMenu();
-        hideSettingsMenu();
-        setTab (currentTab == libraryTab ? editorTab : libraryTab);
-    };
+    initialiseRegionEditCallbacks();
 }
 
 void MainView::initialiseGlobalControls()
@@ -236,14 +271,31 @@ SfzHeaderCommandButton& MainView::getHeaderButton (const juce::String& label) no
     return closeOnLoadButton;
 }
 
-// ---- Tabs -------------------------------------------------------------------------------------------------
+// ---- Tabs and pages ---------------------------------------------------------------------------------------
 
 void MainView::setTab (int tab)
 {
     if (tab == currentTab)
         return;
     currentTab = tab;
+    mainPage = tab;
 
+    bool portamentoShown = false;
+    if (tab == editorTab)
+    {
+        editorPanel.showSoundPage();
+        editorPanel.setVisible (true);
+        portamentoShown = editorPanel.isPortamentoPageVisible();
+    }
+    else
+    {
+        editorPanel.setVisible (false);
+    }
+    groupSettingsPanel.setPortamentoEditorShown (portamentoShown);
+    editorPanel.setLibraryPageShown (tab == libraryTab);
+
+    setVisibleIfChanged (microtuningEditor, tab == scalesTab);
+    setVisibleIfChanged (libraryBrowser, tab == libraryTab);
     setSelectedIfChanged (scalesButton, tab == scalesTab);
     setSelectedIfChanged (libraryButton, tab == libraryTab);
     updateLibraryHeaderControls();
@@ -251,32 +303,60 @@ void MainView::setTab (int tab)
     updateGroupsInteractionOverlay();
     resized();
     repaint();
+
     if (tab == libraryTab)
+    {
+        libraryBrowser.toFront (false);
         externalEditorButton.toFront (false);
+        libraryBrowser.refreshIfNeeded();
+    }
+}
+
+void MainView::setMainPage (int page)
+{
+    setTab (page);
+}
+
+void MainView::setFxPage (int page)
+{
+    if (page != 0)
+        setTab (editorTab);
+    fxPage = page;
+    if (page == 2)
+        showGroupRack (currentFxState());
+    if (page != editorPanel.getFlags().fxPage)
+        editorPanel.showFxPage (page);
+
+    setSelectedIfChanged (sendFxButton, page == 1);
+    setSelectedIfChanged (groupFxButton, page == 2);
+    setSelectedIfChanged (masterFxButton, page == 3);
+    updateExternalEditorButton();
+    updateGroupsInteractionOverlay();
 }
 
 void MainView::returnToEditor()
 {
-    importPickActive = false;
-    fxPage = 0;
+    if (importPickActive)
+        endLibraryImportPick();
+    setFxPage (0);
     setTab (editorTab);
+    editorPanel.showSoundPage();
     resized();
     repaint();
 }
 
-void MainView::updateGroupsInteractionOverlay()
+bool MainView::isModulationPanelShown() const
 {
-    const bool shown =
-        currentTab == scalesTab || (currentTab == libraryTab && !importPickActive) || fxPage == 1 || fxPage == 3;
-    setVisibleIfChanged (groupsInteractionOverlay, shown);
-    groupsInteractionOverlay.setInterceptsMouseClicks (shown, shown);
-    if (shown)
-        groupsInteractionOverlay.toFront (false);
+    const auto& flags = editorPanel.getFlags();
+    return !drumMode && currentTab == editorTab && fxPage == 0 && !flags.regionEditorShown &&
+           !(flags.portamentoShown && !flags.drumModeActive);
 }
 
 void MainView::updateExternalEditorButton()
 {
-    const bool shown = currentTab != scalesTab && fxPage == 0;
+    bool shown = currentTab != scalesTab && fxPage == 0;
+    if (currentTab == editorTab && editorPanel.isPortamentoPageVisible())
+        shown = false;
     setVisibleIfChanged (externalEditorButton, shown);
     if (shown)
         externalEditorButton.toFront (false);
@@ -285,6 +365,17 @@ void MainView::updateExternalEditorButton()
 void MainView::updateLibraryHeaderControls()
 {
     const bool shown = currentTab == libraryTab;
+    const bool reading = libraryBrowser.isScanning();
+    const auto refreshLabel = reading ? juce::String (juce::CharPointer_UTF8 ("Reading\xe2\x80\xa6")) : "Refresh";
+    if (refreshButton.getLabel() != refreshLabel)
+        refreshButton.setLabel (refreshLabel);
+    for (auto* button : { &refreshButton, &oneClickLoadButton, &closeOnLoadButton })
+        if (button->isEnabled() == reading)
+            button->setEnabled (!reading);
+    const auto& settings = libraryBrowser.getLibrarySettings();
+    setSelectedIfChanged (oneClickLoadButton, settings.singleClickLoad);
+    setSelectedIfChanged (closeOnLoadButton, settings.closeOnSelect);
+
     for (auto* c : std::initializer_list<juce::Component*>{ &categoryFilterBox, &librarySearchBox, &refreshButton,
                                                             &oneClickLoadButton, &closeOnLoadButton })
     {
@@ -292,52 +383,8 @@ void MainView::updateLibraryHeaderControls()
         if (shown)
             c->toFront (false);
     }
-}
-
-// ---- Menus ------------------------------------------------------------------------------------------------
-
-void MainView::toggleMenu (juce::Component& menu, SfzHeaderCommandButton& button, juce::Component& otherMenu,
-                           SfzHeaderCommandButton& otherButton, bool fileMenuBounds)
-{
-    if (button.getWidth() <= 0 || button.getHeight() <= 0)
-        return;
-    if (menu.isVisible())
-    {
-        hideMenu (menu, button);
-        return;
-    }
-    hideMenu (otherMenu, otherButton);
-    const auto layout = computeLayout (getLocalBounds(), getUiScale());
-    menu.setBounds (fileMenuBounds ? layout.fileMenu : layout.settingsMenu);
-    menu.toFront (false);
-    menu.setVisible (true);
-    button.setHighlighted (true);
-}
-
-void MainView::hideMenu (juce::Component& menu, SfzHeaderCommandButton& button)
-{
-    menu.setVisible (false);
-    button.setHighlighted (false);
-}
-
-void MainView::toggleFileMenu()
-{
-    toggleMenu (fileMenu, fileButton, settingsMenu, settingsButton, true);
-}
-
-void MainView::hideFileMenu()
-{
-    hideMenu (fileMenu, fileButton);
-}
-
-void MainView::toggleSettingsMenu()
-{
-    toggleMenu (settingsMenu, settingsButton, fileMenu, fileButton, false);
-}
-
-void MainView::hideSettingsMenu()
-{
-    hideMenu (settingsMenu, settingsButton);
+    if (shown)
+        externalEditorButton.toFront (false);
 }
 
 // ---- Global controls --------------------------------------------------------------------------------------
@@ -536,14 +583,18 @@ void MainView::setInterfaceSizePercent (int percent)
 void MainView::resized()
 {
     const auto s = getUiScale();
-    headerPanel.setScale (s);
-    groupSettingsPanel.setScale (s);
+    for (auto* panel : std::initializer_list<SFZPanel*>{ &headerPanel, &groupSettingsPanel, &groupsPanel, &editorPanel,
+                                                         &microtuningEditor })
+        panel->setScale (s);
     projectNameHeader.setScale (std::max (0.1f, s));
+    libraryBrowser.setScale (s);
     for (auto* button :
          { &refreshButton, &oneClickLoadButton, &closeOnLoadButton, &previousSfzButton, &nextSfzButton, &fileButton,
            &settingsButton, &libraryButton, &sendFxButton, &groupFxButton, &masterFxButton, &scalesButton })
         button->setScale (s);
-    librarySearchBox.applyFontToAllText (juce::Font (montserratFamily, 12.0f * s, juce::Font::plain));
+    const juce::Font searchFont (montserratFamily, 12.0f * s, juce::Font::plain);
+    librarySearchBox.setFont (searchFont);
+    librarySearchBox.applyFontToAllText (searchFont);
     externalEditorButton.setScale (s);
     fileMenu.setScale (s);
     settingsMenu.setScale (s);
@@ -554,13 +605,18 @@ void MainView::resized()
     for (auto* control : { &volumeControl, &panControl, &pitchBendUpControl, &pitchBendDownControl })
         control->setScale (s);
 
-    // The modulation panel is not part of the view yet, so the group list's column stays whole.
-    const auto layout = computeLayout (getLocalBounds(), s, { false, toast.isLarge() });
+    const auto layout = computeLayout (getLocalBounds(), s, { isModulationPanelShown(), toast.isLarge() });
     const auto& h = layout.header;
     headerPanel.setBounds (h.headerPanel);
     groupSettingsPanel.setBounds (h.groupSettingsPanel);
+    groupsPanel.setBounds (layout.groupsPanel);
+    if (auto* modulation = editorPanel.getModulationPanel())
+        modulation->setBounds (layout.modulationPanel);
     groupsInteractionOverlay.setBounds (layout.groupsPanel);
     updateGroupsInteractionOverlay();
+    editorPanel.setBounds (h.editorArea);
+    microtuningEditor.setBounds (h.editorArea);
+    libraryBrowser.setBounds (layout.libraryTable);
 
     toast.setBounds (layout.toast);
     if (toast.isVisible())
@@ -591,8 +647,13 @@ void MainView::resized()
     wideLogoImage.setBounds (h.wideLogoImage);
 
     const juce::Font captionFont (montserratFamily, 14.0f * s, juce::Font::bold);
-    for (auto* label : { &volumeLabel, &panLabel, &pitchBendLabel })
-        label->setFont (captionFont);
+    volumeLabel.setFont (captionFont);
+    panLabel.setFont (captionFont);
+    if (pitchBendLabel.getFont() != captionFont)
+    {
+        pitchBendLabel.setFont (captionFont);
+        pitchBendLabel.repaint();
+    }
     volumeLabel.setBounds (h.volumeLabel);
     volumeControl.setBounds (h.volumeControl);
     panLabel.setBounds (h.panLabel);

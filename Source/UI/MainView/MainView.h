@@ -256,9 +256,6 @@ public:
     int getCurrentLayer() const noexcept { return currentLayer; }
     const std::vector<int>& getSelectedLayers() const noexcept { return selectedLayers; }
     int getSelectedRegionIndex() const noexcept { return selectedRegionIndex; }
-    GroupsPanel& getGroupsPanel() noexcept { return groupsPanel; }
-    GroupSettingsPanel& getGroupSettingsPanel() noexcept { return groupSettingsPanel; }
-    EditorPanel& getEditorPanel() noexcept { return editorPanel; }
     //==== end mvstate (public)
 
     //==== Group actions and group clipboards [mvgroups: MainViewGroupActions.cpp, MainViewGroupClipboard.cpp]
@@ -299,17 +296,80 @@ public:
     //==== end mvsound (public)
 
     //==== Mode defaults and region edits [mvregions: MainViewModeDefaults.cpp, MainViewRegionEdits.cpp]
+    /** What a region removal reads of the selection: the focused group and lane (Tone) or the notes and
+        layers (Drums). */
+    using GroupSelectionSnapshot = RegionRemovalScope;
+
+    /** Stores the shown settings as the current mode's defaults; a failed write shows its message. */
+    void saveSettingsAsModeDefaults();
+    /** True when the defaults came from the defaults file, false when the built-in ones were used. */
+    bool applyModeDefaults (InstrumentPlaybackMode mode, bool applyToPanels, bool applyOutputTrim);
+    /** Applies the current mode's defaults and sends the whole instrument's settings to the engine. */
+    void applyModeDefaultsAndPublish();
+    bool hasModeDefaults() const noexcept { return modeDefaultsApplied; }
+    /** The panel state a drum note without stored values starts from, with the note's (clamped) sends. */
+    GroupPanelState defaultStateForDrumNote (int note) const;
     //==== end mvregions (public)
 
     //==== Pages, keys, overlays, menus, header, library [mvcore: MainView.cpp, MainViewKeys.cpp,
     // MainViewLibrary.cpp]
+    /** Hears every click anywhere in the view (registered for all nested children) and closes open menus. */
+    class DropdownDismissMouseListener : public juce::MouseListener
+    {
+    public:
+        explicit DropdownDismissMouseListener (MainView& v)
+            : view (v)
+        {
+        }
+        void mouseDown (const juce::MouseEvent& e) override { view.dismissDropdownsForMouseDown (e); }
+
+    private:
+        MainView& view;
+    };
+
     void setFxPage (int page);
     int getFxPage() const noexcept { return fxPage; }
+    /** The same as setTab: 0 Editor, 1 Scales, 2 Library. */
     void setMainPage (int page);
     void endLibraryImportPick();
+    void beginGroupImportPick();
+    void beginDrumNoteImportPick (int note);
+    bool isImportPickActive() const noexcept { return importPickActive; }
+    int getImportPickNote() const noexcept { return importPickNote; }
+
+    bool keyPressed (const juce::KeyPress&) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void startRegionPreview();
+    void stopRegionPreview();
+    bool isRegionPreviewActive() const noexcept { return regionPreviewActive; }
+    /** Whether the space key is held; tests replace the keyboard's own answer. */
+    void setSpaceKeyQuery (std::function<bool()>);
+    /** Closes both menus unless the click lies on a menu or on a header button that handles it itself. */
+    bool dismissDropdownsForMouseDown (const juce::MouseEvent&);
+    static bool isMouseEventInside (const juce::MouseEvent&, juce::Component&);
+
     void setLibrarySettings (const library_settings::LibrarySettings&);
-    const library_settings::LibrarySettings& getLibrarySettings() const noexcept { return librarySettings; }
+    const library_settings::LibrarySettings& getLibrarySettings() const noexcept
+    {
+        return libraryBrowser.getLibrarySettings();
+    }
     void handleProgramChange (const library_settings::ProgramChangeAddress&);
+    void cancelProgramChangeLearn();
+    std::optional<juce::File> getAdjacentLibraryFile (const juce::File& current, int direction);
+    bool selectLibraryFile (const juce::File&);
+    void refreshLibrary (bool reloadMetadata);
+    bool hasVisibleLibraryRows() const;
+    bool isLibraryLocationValid() const;
+
+    GroupsPanel& getGroupsPanel() noexcept { return groupsPanel; }
+    GroupSettingsPanel& getGroupSettingsPanel() noexcept { return groupSettingsPanel; }
+    EditorPanel& getEditorPanel() noexcept { return editorPanel; }
+    MicrotuningScaleEditor& getMicrotuningEditor() noexcept { return microtuningEditor; }
+    LibraryBrowserTable& getLibraryBrowser() noexcept { return libraryBrowser; }
+    juce::ComboBox& getCategoryFilterBox() noexcept { return categoryFilterBox; }
+    juce::TextEditor& getLibrarySearchEditor() noexcept { return librarySearchBox; }
+    juce::ImageComponent& getWideLogoImage() noexcept { return wideLogoImage; }
     //==== end mvcore (public)
 
     void resized() override;
@@ -392,8 +452,8 @@ private:
     /** Takes the list's focus and selection as the current group and ids, with values for every group. */
     void adoptListSelection();
     bool selectionShowsRegion (int regionIndex) const;
-    //==== end mvstate (private)
-
+    /** The slot an FX page edit writes (rack and slot clamped in place): rack 1 is the selection's own. */
+    fx::FxSlotState& slotForEdit (int& rack, int& slot);
     //==== end mvstate (private)
 
     //==== mvgroups (private)
@@ -416,6 +476,9 @@ private:
     /** Stores the content under the group (keeping its round-robin place when asked), shows it when the
         group is the current one and publishes its rack. */
     void applyGroupContent (int targetId, const GroupClipboardContent&, bool keepRoundRobin);
+    /** After a rename or paste: titles, round-robin controls and regions, then the focused switch, every
+        group's settings and the current rack go out. */
+    void showAndPublishGroupEdit();
     void handleGroupEnabledChanged (int key, bool enabled);
     void startGroupImportPick();
     struct MergeCapture;
@@ -452,10 +515,30 @@ private:
     //==== mvregions (private)
     void initialiseRegionEditCallbacks();
     void applyModeDefaults (bool publish);
+    void initialiseFxAndTuningCallbacks();
+    /** Stores one field of a slot for its targets and sends what changed. */
+    void applyFxSlotEdit (fx::RackType rack, int slot, const std::function<bool (fx::FxSlotState&)>& setField,
+                          const std::function<void()>& sendInstrumentEdit);
+    void showPortamentoPage (bool shown);
+
+    void applyRegionEdits (const std::vector<RegionEditState>&, bool several);
+    void refreshAfterRegionEdit();
+    /** The engine kept its structure: the view takes it back and shows its rows again. */
+    void restoreRefusedEdit (const InstrumentStructure& engineStructure, const RegionSelectionModel& selection);
+    GroupSelectionSnapshot makeGroupSelectionSnapshot() const;
+    std::optional<InstrumentStructure> buildStructureWithoutRegions (const std::vector<RegionEditState>&) const;
     //==== end mvregions (private)
 
     //==== mvcore (private)
     void initialiseLibraryAndMenuCallbacks();
+    void rebuildCategoryFilterBox();
+    void applyCategoryFilterChoice();
+    void toggleLibraryOption (bool closeOnSelect);
+    void storeMidiSelectionOptions (bool notes, bool regions, bool layers);
+    void requestSaveCommand (const std::function<void()>& command);
+    void setLibraryButtonColours (bool importPick);
+    void showLibraryImportPrompt (int type, const juce::String& prompt);
+    bool isModulationPanelShown() const;
     //==== end mvcore (private)
 
     void initialiseChildComponents();
@@ -550,8 +633,10 @@ private:
     //==== mvgroups state
     //==== mvsound state
     //==== mvregions state
+    bool modeDefaultsApplied = false;
     //==== mvcore state
-    library_settings::LibrarySettings librarySettings;
+    DropdownDismissMouseListener dropdownDismissListener{ *this };
+    std::function<bool()> spaceKeyQuery;
     //==== end extra state
 
     FileMenuDropdown fileMenu;

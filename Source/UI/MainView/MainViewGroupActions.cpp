@@ -116,6 +116,16 @@ void MainView::alignGroupIdsWithRows()
     }
 }
 
+void MainView::showAndPublishGroupEdit()
+{
+    updateSelectionTitles();
+    updateRoundRobinControls();
+    refreshRegionTable();
+    publishGroupEnabledState();
+    publishAllGroupRuntimeSettings();
+    publishCurrentGroupFxState();
+}
+
 void MainView::handleGroupEnabledChanged (int key, bool enabled)
 {
     if (!onGroupEnabledChanged)
@@ -214,12 +224,7 @@ bool MainView::renameGroup (int groupId, const juce::String& oldName, const juce
         }
     }
 
-    updateSelectionTitles();
-    updateRoundRobinControls();
-    refreshRegionTable();
-    publishGroupEnabledState();
-    publishAllGroupRuntimeSettings();
-    publishCurrentGroupFxState();
+    showAndPublishGroupEdit();
     return true;
 }
 
@@ -370,6 +375,8 @@ void MainView::initialiseGroupActionCallbacks()
     groupsPanel.onGroupEnabledChanged = [this] (int key, bool enabled) { handleGroupEnabledChanged (key, enabled); };
     groupsPanel.onGroupAdded = [this] (int newKey, int sourceKey) { handleGroupDuplicated (newKey, sourceKey); };
     groupsPanel.onCopyGroupState = [this] (int sourceKey, int targetKey) { copyGroupState (sourceKey, targetKey); };
+    groupsPanel.onReorderToneGroups = [this] (const std::vector<int>& groupKeys)
+    { return reorderToneGroups (groupKeys); };
     groupsPanel.onImportGroup = [this] { startGroupImportPick(); };
 
     // A removal asks the engine first and takes the structure it returns once the panel has dropped the rows.

@@ -44,12 +44,12 @@ void MainView::applyGroupContent (int targetId, const GroupClipboardContent& con
     groupSoundSettings[targetId] = content.soundSettings;
     groupFxStates[targetId] = content.fxState;
 
-    const auto setFlag = [targetId] (EnvelopeOverrideMap& flags, const std::optional<bool>& flag)
+    const auto setFlag = [targetId] (EnvelopeOverrideMap& overrides, const std::optional<bool>& flag)
     {
         if (flag.has_value())
-            flags[targetId] = *flag;
+            overrides[targetId] = *flag;
         else
-            flags.erase (targetId);
+            overrides.erase (targetId);
     };
     setFlag (groupAmpEnvelopeOverrides, content.ampEnvelopeOverride);
     setFlag (groupFilterEnvelopeOverrides, content.filterEnvelopeOverride);
@@ -157,12 +157,7 @@ bool MainView::pasteGroup (int targetId, const juce::String& previousName)
     alignGroupIdsWithRows();
 
     applyClipboardGroup (targetId, content);
-    updateSelectionTitles();
-    updateRoundRobinControls();
-    refreshRegionTable();
-    publishGroupEnabledState();
-    publishAllGroupRuntimeSettings();
-    publishCurrentGroupFxState();
+    showAndPublishGroupEdit();
     return true;
 }
 

@@ -545,40 +545,36 @@ void MainView::setGroupFxStates (const std::map<juce::String, fx::FxState>& stat
     showGroupRack (currentFxState());
 }
 
-void MainView::setFxSlotState (int rack, int slot, const fx::FxSlotState& state)
+fx::FxSlotState& MainView::slotForEdit (int& rack, int& slot)
 {
     rack = std::clamp (rack, 0, 2);
     slot = std::clamp (slot, 0, 3);
     auto& target = rack == groupRack ? currentFxState() : instrumentFxState;
-    target.getSlot (static_cast<fx::RackType> (rack), slot) = state;
+    return target.getSlot (fx::rackTypeFromInt (rack), slot);
+}
+
+void MainView::setFxSlotState (int rack, int slot, const fx::FxSlotState& state)
+{
+    slotForEdit (rack, slot) = state;
     editorPanel.setFxSlotParameters (rack, slot, state.parameters.data());
 }
 
 void MainView::setFxSlotEnabled (int rack, int slot, bool enabled)
 {
-    rack = std::clamp (rack, 0, 2);
-    slot = std::clamp (slot, 0, 3);
-    auto& target = rack == groupRack ? currentFxState() : instrumentFxState;
-    target.getSlot (static_cast<fx::RackType> (rack), slot).enabled = enabled;
+    slotForEdit (rack, slot).enabled = enabled;
     editorPanel.setFxSlotEnabled (rack, slot, enabled);
 }
 
 void MainView::setFxSlotAmount (int rack, int slot, float amount)
 {
-    rack = std::clamp (rack, 0, 2);
-    slot = std::clamp (slot, 0, 3);
     const auto clamped = std::clamp (amount, 0.0f, 1.0f);
-    auto& target = rack == groupRack ? currentFxState() : instrumentFxState;
-    target.getSlot (static_cast<fx::RackType> (rack), slot).amount = clamped;
+    slotForEdit (rack, slot).amount = clamped;
     editorPanel.setFxSlotAmount (rack, slot, clamped);
 }
 
 void MainView::setFxSlotType (int rack, int slot, int type)
 {
-    rack = std::clamp (rack, 0, 2);
-    slot = std::clamp (slot, 0, 3);
-    auto& target = rack == groupRack ? currentFxState() : instrumentFxState;
-    target.getSlot (static_cast<fx::RackType> (rack), slot).effectType = fx::effectTypeFromInt (type);
+    slotForEdit (rack, slot).effectType = fx::effectTypeFromInt (type);
     editorPanel.setFxSlotEffectType (rack, slot, type);
 }
 

@@ -190,15 +190,19 @@ void MainView::resetInstrumentState (InstrumentPlaybackMode mode, const juce::St
     const ScopedFlag applying (applyingState);
     applyingState = silent;
 
-    for (auto* map : { &groupPanelStates, &notePanelStates })
-        map->clear();
-    for (auto* map : { &groupSoundSettings, &noteSoundSettings })
-        map->clear();
-    for (auto* map : { &groupFxStates, &noteFxStates })
-        map->clear();
-    for (auto* map : { &groupAmpEnvelopeOverrides, &groupFilterEnvelopeOverrides, &noteAmpEnvelopeOverrides,
-                       &noteFilterEnvelopeOverrides })
-        map->clear();
+    const auto forgetStoredValues = [this]
+    {
+        for (auto* map : { &groupPanelStates, &notePanelStates })
+            map->clear();
+        for (auto* map : { &groupSoundSettings, &noteSoundSettings })
+            map->clear();
+        for (auto* map : { &groupFxStates, &noteFxStates })
+            map->clear();
+        for (auto* map : { &groupAmpEnvelopeOverrides, &groupFilterEnvelopeOverrides, &noteAmpEnvelopeOverrides,
+                           &noteFilterEnvelopeOverrides })
+            map->clear();
+    };
+    forgetStoredValues();
     regionSelection.clear();
     selectedGroupIds.clear();
     instrumentStructure = {};
@@ -211,6 +215,9 @@ void MainView::resetInstrumentState (InstrumentPlaybackMode mode, const juce::St
     applyModeDefaults (false);
     setProjectName (newProjectName);
     setPlaybackMode (mode, publish);
+    // A layout switch stores what the panels showed under the previous instrument's note or group; kept, a
+    // later kit or instrument with that note or id would start from the old instrument's values.
+    forgetStoredValues();
 
     {
         const ScopedFlag quiet (listSelectionQuiet);

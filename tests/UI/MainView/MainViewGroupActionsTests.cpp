@@ -328,7 +328,9 @@ TEST_F (MainViewGroupActionsTest, Removals)
         EXPECT_EQ (asked.empty() ? juce::String() : asked.front(), juce::String (r.engineCall));
         EXPECT_EQ (probe.panel().getNumRows() < rowsBefore, r.rowsGo);
         if (r.engineCall != nullptr && r.engineAgrees)
+        {
             EXPECT_EQ (view.getInstrumentStructure().groups.size(), 1u) << "the engine's structure is taken";
+        }
     }
 }
 

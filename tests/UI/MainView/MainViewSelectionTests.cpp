@@ -164,3 +164,121 @@ TEST_F (MainViewSelectionTest, TheRegionTableListsTheFocusedItemsRegions)
     EXPECT_EQ (view.getSelectedRegionIndex(), 2);
     EXPECT_EQ (view.getEditorPanel().getRegionTable()->getRows().size(), 1u);
 }
+
+TEST_F (MainViewSelectionTest, TheRoundRobinChoiceFollowsTheFocusedGroup)
+{
+    const auto lane = [] (int mode, int position)
+    {
+        InstrumentStructure::RoundRobinCopy copy;
+        copy.mode = mode;
+        copy.position = position;
+        return copy;
+    };
+    auto s = makeToneStructure ({ makeGroupEntry ("Seq", 1), makeGroupEntry ("Solo", 2), makeGroupEntry ("Plain", 3),
+                                  makeGroupEntry ("Empty", 4) });
+    s.groups[0].roundRobinCopies = { lane (2, 1), lane (1, 2) };
+    s.groups[1].roundRobinCopies = { lane (2, 3) };
+    s.groups[2].regions = { 0 };
+    s.regions.resize (1);
+    view.setInstrumentStructure (s);
+
+    struct Row
+    {
+        const char* group;
+        int choice; // 1 off, 2 sequential, 3 random
+        int position;
+    };
+    const Row rows[] = {
+        { "Seq", 2, 1 }, // a sequential lane wins over a random one
+        { "Solo", 3, 3 },
+        { "Plain", 2, 1 },
+        { "Empty", 1, 1 },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.group);
+        ASSERT_TRUE (view.getGroupsPanel().selectGroupByName (r.group));
+        const auto shown = view.getGroupSettingsPanel().getState();
+        EXPECT_EQ (shown.roundRobinChoice, r.choice);
+        EXPECT_EQ (shown.roundRobinPosition, r.position);
+    }
+}
+
+TEST_F (MainViewSelectionTest, DrumSelectionsThatChangeNothingReloadNothing)
+{
+    view.setInstrumentStructure (makeDrumKit ({ 36, 38 }));
+    view.selectDrumNotes (36, { 36, 38 });
+    auto edited = view.getGroupSettingsPanel().getState();
+    edited.transpose = 4; // shown, not yet stored: a reload would throw it away
+    view.getGroupSettingsPanel().setState (edited);
+
+    view.selectDrumNotes (36, { 38, 36, 38 });
+    EXPECT_EQ (view.getGroupSettingsPanel().getState().transpose, 4);
+    view.selectDrumNote (38);
+    view.selectDrumNote (36);
+    EXPECT_EQ (view.getGroupSettingsPanel().getState().transpose, 4); // stored when the note was left
+    EXPECT_EQ (view.getSelectedNotes(), std::vector<int> ({ 36 }));
+}
+
+TEST_F (MainViewSelectionTest, PlayedRegionsHighlightRowsButNeverChangeTheGroup)
+{
+    auto s = makeToneStructure ({ makeGroupEntry ("Keys", 1), makeGroupEntry ("Bass", 2) });
+    s.regions.resize (3);
+    for (int i = 0; i < 3; ++i)
+        s.regions[(size_t)i].regionIndex = i;
+    s.groups[0].regions = { 0, 1 };
+    s.groups[1].regions = { 2 };
+    view.setInstrumentStructure (s);
+    view.getGroupsPanel().selectGroupByName ("Keys");
+
+    view.selectFromPlayedNotes ({ 1, 2, -1 });
+    EXPECT_EQ (view.getCurrentGroupId(), 1);
+    EXPECT_EQ (view.getSelectedRegionIndex(), 1); // the last played region the table shows
+}
+
+TEST_F (MainViewSelectionTest, APlayedDrumRegionShowsItsNoteAndLayerWithinTheSelection)
+{
+    auto s = makeDrumKit ({ 36, 38 });
+    s.regions.resize (3);
+    for (int i = 0; i < 3; ++i)
+        s.regions[(size_t)i].regionIndex = i;
+    s.notes[0].layers.resize (1);
+    s.notes[0].layers[0].regions = { 0 };
+    s.notes[1].layers.resize (2);
+    s.notes[1].layers[0].regions = { 1 };
+    s.notes[1].layers[1].regions = { 2 };
+    view.setInstrumentStructure (s);
+    view.selectDrumNotes (36, { 36, 38 });
+
+    view.selectFromPlayedNotes ({ 0, 2 }); // the last one counts
+    EXPECT_EQ (view.getCurrentNote(), 38);
+    EXPECT_EQ (view.getSelectedNotes(), std::vector<int> ({ 36, 38 }));
+    EXPECT_EQ (view.getCurrentLayer(), 1);
+    EXPECT_EQ (view.getSelectedRegionIndex(), 2);
+
+    // A note outside the selection does not take it over.
+    view.selectDrumNote (36);
+    view.selectFromPlayedNotes ({ 2 });
+    EXPECT_EQ (view.getSelectedNotes(), std::vector<int> ({ 36 }));
+}
+
+TEST_F (MainViewSelectionTest, RackEditsLandInTheSelectionsRackOrTheInstruments)
+{
+    view.setInstrumentStructure (threeGroups());
+    view.getGroupsPanel().selectGroupByName ("Keys");
+    view.setFxSlotAmount (1, 7, 3.0f); // slot and amount clamped
+    view.setFxSlotType (2, 0, 5);
+    view.setFxSlotEnabled (-4, 1, false); // a rack below 0 is the Send rack
+
+    const auto& instrument = view.getInstrumentFxState();
+    EXPECT_EQ (instrument.getSlot (fx::RackType::master, 0).effectType, fx::effectTypeFromInt (5));
+    EXPECT_FALSE (instrument.getSlot (fx::RackType::send, 1).enabled);
+    EXPECT_EQ (instrument.getSlot (fx::RackType::group, 3).amount, 0.0f); // the template stays as it was
+
+    view.getGroupsPanel().selectGroupByName ("Bass");
+    recorder.clear();
+    view.getGroupsPanel().selectGroupByName ("Keys"); // publishes the focused group's rack
+    const auto amounts = recorder.callsNamed ("onFxSlotAmountChanged");
+    ASSERT_EQ (amounts.size(), 8u);
+    EXPECT_EQ (amounts[3], "onFxSlotAmountChanged(keys_soft, 1, 3, 1)");
+}

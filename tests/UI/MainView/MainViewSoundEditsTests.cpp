@@ -81,10 +81,11 @@ TEST_F (MainViewSoundEditsTest, SoundEditsMoveEverySelectedGroupAbsolutelyOrByTh
     };
     const Row rows[] = {
         { "B alone", { 2 }, 2, false, 4.0, 999.0, 4.0, 999.0 },
-        // A moves 0 -> 4, so B moves by 4 as well and stops at its 6 dB ceiling.
+        // Untouched groups start at the mode's default of -6 dB. A moves -6 -> 4, so B moves by 10 as well
+        // and stops at its 6 dB ceiling.
         { "shift drag", { 1, 2 }, 1, true, 4.0, 4.0, 6.0, 999.0 },
-        // C moves 0 -> -10: B keeps its distance and lands at -4.
-        { "shift drag down", { 2, 3 }, 3, true, -10.0, 999.0, -4.0, -10.0 },
+        // C moves -6 -> -10: B keeps its distance and lands at 2.
+        { "shift drag down", { 2, 3 }, 3, true, -10.0, 999.0, 2.0, -10.0 },
         { "absolute", { 1, 2, 3 }, 1, false, -20.0, -20.0, -20.0, -20.0 },
     };
     for (const auto& r : rows)

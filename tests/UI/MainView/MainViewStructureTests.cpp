@@ -176,3 +176,29 @@ TEST_F (MainViewStructureTest, DrumNotesTakeTheirKeysFromTheStructureAndTheRestF
     EXPECT_EQ (shown.keyHigh, 39);
     EXPECT_EQ (shown.triggerChoice, 5);
 }
+
+TEST_F (MainViewStructureTest, AResetThatSwitchesTheLayoutKeepsNothingOfTheOldInstrument)
+{
+    view.setInstrumentStructure (makeDrumKit ({ 36, 40 }));
+    view.selectDrumNote (40);
+    view.setDrumNoteRuntimeSettings (40, withTranspose (7));
+    ASSERT_EQ (view.getGroupSettingsPanel().getState().transpose, 7);
+
+    view.resetInstrumentState (InstrumentPlaybackMode::Tone, {}, false);
+    view.setInstrumentStructure (makeDrumKit ({ 36, 40 }));
+    view.selectDrumNote (40);
+    EXPECT_EQ (view.getGroupSettingsPanel().getState().transpose, 0);
+}
+
+TEST_F (MainViewStructureTest, ARefreshAfterSavingClearsEveryTranspose)
+{
+    const auto groups = makeToneStructure ({ makeGroupEntry ("Bass", 1), makeGroupEntry ("Keys", 2) });
+    view.setInstrumentStructure (groups);
+    view.setGroupRuntimeSettings ("Bass", withTranspose (5));
+    view.setGroupRuntimeSettings ("Keys", withTranspose (-3));
+    ASSERT_EQ (view.getGroupSettingsPanel().getState().transpose, 5);
+
+    view.refreshInstrumentStructure (groups);
+    EXPECT_EQ (view.getGroupSettingsPanel().getState().transpose, 0);
+    EXPECT_EQ (publishedTransposes(), (std::map<juce::String, int>{ { "Bass", 0 }, { "Keys", 0 } }));
+}

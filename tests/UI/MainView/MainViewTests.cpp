@@ -1,6 +1,7 @@
 #include "Model/GroupSettingsStore.h"
 #include "UI/MainView/MainView.h"
 #include "../UiTestKit.h"
+#include "MainViewFixture.h"
 #include "RecordingMainViewCallbacks.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ class MainViewTest : public UiTest
 protected:
     void TearDown() override { closeOpenValueEditor(); }
 
+    orvella::ui::testing::ScopedDataFolder dataFolder;
     MainView view;
     std::vector<std::pair<double, double>> trims;
     std::vector<std::pair<double, double>> bends;
@@ -41,63 +43,176 @@ TEST_F (MainViewTest, StartsAtTheDesignSizeWithTheGlobalControlsAtTheirStart)
     EXPECT_EQ (view.getVolumeControl().getBounds(), juce::Rectangle<int> (8, 109, 54, 28));
 }
 
-TEST_F (MainViewTest, WhatEachTabShows)
+TEST_F (MainViewTest, WhatEachTabAndPageShowsAfterALayout)
 {
+    enum Setup
+    {
+        editor,
+        sendFx,
+        groupFx,
+        masterFx,
+        scales,
+        library,
+        libraryPick,
+        drums,
+        portamento
+    };
     struct Row
     {
-        int tab;
-        bool librarySearch, externalEditor, overlay, scalesActive, libraryActive;
+        Setup setup;
+        bool editorPanel, microtuning, library, externalEditor, modulation, overlay;
     };
     const Row rows[] = {
-        { MainView::libraryTab, true, true, true, false, true },
-        { MainView::scalesTab, false, false, true, true, false },
-        { MainView::editorTab, false, true, false, false, false },
+        { editor, true, false, false, true, true, false },       { sendFx, true, false, false, false, false, true },
+        { groupFx, true, false, false, false, false, false },    { masterFx, true, false, false, false, false, true },
+        { scales, false, true, false, false, false, true },      { library, false, false, true, true, false, true },
+        { libraryPick, false, false, true, true, false, false }, { drums, true, false, false, true, false, false },
+        { portamento, true, false, false, false, false, false },
     };
-    EXPECT_FALSE (view.getLibrarySearchBox().isVisible());
-    EXPECT_FALSE (view.getGroupsInteractionOverlay().isVisible());
-    EXPECT_FALSE (view.getFileMenu().isVisible());
+    auto& modulation = *view.getEditorPanel().getModulationPanel();
+    const auto column = computeHeaderLayout (view.getLocalBounds(), 1.0f).groupList;
+
     for (const auto& r : rows)
     {
-        view.setTab (r.tab);
-        EXPECT_EQ (view.getLibrarySearchBox().isVisible(), r.librarySearch) << r.tab;
-        EXPECT_EQ (view.getExternalEditorButton().isVisible(), r.externalEditor) << r.tab;
-        EXPECT_EQ (view.getGroupsInteractionOverlay().isVisible(), r.overlay) << r.tab;
-        EXPECT_EQ (view.getHeaderButton ("Scales").isSelected(), r.scalesActive) << r.tab;
-        EXPECT_EQ (view.getHeaderButton ("Library").isSelected(), r.libraryActive) << r.tab;
-    }
+        view.returnToEditor();
+        view.setPlaybackMode (r.setup == drums ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone);
+        view.getEditorPanel().setPortamentoPageShown (r.setup == portamento);
+        if (r.setup >= sendFx && r.setup <= masterFx)
+            view.setFxPage (r.setup - sendFx + 1);
+        else if (r.setup == scales)
+            view.setTab (MainView::scalesTab);
+        else if (r.setup == library)
+            view.setTab (MainView::libraryTab);
+        else if (r.setup == libraryPick)
+            view.beginGroupImportPick();
+        view.resized();
+        view.updateExternalEditorButton();
 
-    // The header buttons toggle their tabs; a click on the dimmed list returns to the editor.
-    view.getHeaderButton ("Library").onClick();
-    EXPECT_TRUE (view.isLibraryShown());
-    view.getHeaderButton ("Library").onClick();
-    EXPECT_EQ (view.getCurrentTab(), MainView::editorTab);
-    view.getHeaderButton ("Scales").onClick();
-    EXPECT_TRUE (view.isScalesShown());
+        EXPECT_EQ (view.getEditorPanel().isVisible(), r.editorPanel) << r.setup;
+        EXPECT_EQ (view.getMicrotuningEditor().isVisible(), r.microtuning) << r.setup;
+        EXPECT_EQ (view.getLibraryBrowser().isVisible(), r.library) << r.setup;
+        EXPECT_EQ (view.getLibrarySearchBox().isVisible(), r.library) << r.setup;
+        EXPECT_EQ (view.getCategoryFilterBox().isVisible(), r.library) << r.setup;
+        EXPECT_EQ (view.getHeaderButton ("Close on Load").isVisible(), r.library) << r.setup;
+        EXPECT_EQ (view.getExternalEditorButton().isVisible(), r.externalEditor) << r.setup;
+        EXPECT_EQ (modulation.isVisible() && !modulation.getBounds().isEmpty(), r.modulation) << r.setup;
+        EXPECT_EQ (view.getGroupsInteractionOverlay().isVisible(), r.overlay) << r.setup;
+        EXPECT_EQ (view.getHeaderButton ("Scales").isSelected(), r.setup == scales) << r.setup;
+        EXPECT_EQ (view.getHeaderButton ("Library").isSelected(), r.setup == library || r.setup == libraryPick);
+        EXPECT_EQ (view.getHeaderButton ("Send FX").isSelected(), r.setup == sendFx) << r.setup;
+
+        // The list shares the column with the modulation panel only while that shows.
+        if (r.modulation)
+        {
+            EXPECT_EQ (view.getGroupsPanel().getBounds(), column.withHeight (412)) << r.setup;
+            EXPECT_EQ (modulation.getBounds(), column.withTrimmedTop (420)) << r.setup;
+        }
+        else
+        {
+            EXPECT_EQ (view.getGroupsPanel().getBounds(), column) << r.setup;
+        }
+        EXPECT_EQ (view.getGroupsInteractionOverlay().getBounds(), view.getGroupsPanel().getBounds());
+    }
+    view.getEditorPanel().setPortamentoPageShown (false);
+    view.setPlaybackMode (InstrumentPlaybackMode::Tone);
+
+    // A click on the dimmed list returns to the editor with no page open.
+    view.setFxPage (3);
     MouseDriver (view.getGroupsInteractionOverlay()).press ({ 20.0f, 20.0f });
+    EXPECT_EQ (view.getFxPage(), 0);
     EXPECT_EQ (view.getCurrentTab(), MainView::editorTab);
+    EXPECT_FALSE (view.getGroupsInteractionOverlay().isVisible());
 }
 
 TEST_F (MainViewTest, PaintsTheBackgroundTheLibraryGradientAndTheDimmedList)
 {
-    const juce::Point<int> upperMain (700, 170), lowerMain (700, 700), list (1380, 600);
+    // Away from text: the gap between the main area and the column, the Library row between the external
+    // editor button and the category box, the inset left of the table, and the empty lower part of the list.
+    const juce::Point<int> gap (1265, 600), upperMain (420, 172), lowerMain (12, 700), list (1380, 700);
     const juce::Colour background (0xff141414);
 
     auto image = paintComponent (view);
-    EXPECT_TRUE (coloursNear (image.getPixelAt (lowerMain.x, lowerMain.y), background));
-    EXPECT_TRUE (coloursNear (image.getPixelAt (list.x, list.y), background));
+    writeSnapshot (image, "MainViewEditorTab");
+    EXPECT_TRUE (coloursNear (image.getPixelAt (gap.x, gap.y), background));
 
-    view.setTab (MainView::libraryTab);
+    view.beginGroupImportPick(); // the Library tab with the list usable: the undimmed list
+    const auto undimmedList = paintComponent (view).getPixelAt (list.x, list.y);
+    view.endLibraryImportPick();
     image = paintComponent (view);
     writeSnapshot (image, "MainViewLibraryTab");
+    EXPECT_TRUE (coloursNear (image.getPixelAt (gap.x, gap.y), background));
     EXPECT_TRUE (coloursNear (image.getPixelAt (upperMain.x, upperMain.y), juce::Colour (0xff1e1e1e)));
     EXPECT_TRUE (coloursNear (image.getPixelAt (lowerMain.x, lowerMain.y), juce::Colour (0xff161616)));
-    EXPECT_TRUE (coloursNear (image.getPixelAt (list.x, list.y), background.overlaidWith (juce::Colour (0x66000000))));
+    EXPECT_TRUE (
+        coloursNear (image.getPixelAt (list.x, list.y), undimmedList.overlaidWith (juce::Colour (0x66000000))));
 
-    view.setTab (MainView::scalesTab);
-    image = paintComponent (view);
-    EXPECT_TRUE (coloursNear (image.getPixelAt (upperMain.x, upperMain.y), background))
-        << "no gradient off the Library";
-    EXPECT_TRUE (coloursNear (image.getPixelAt (list.x, list.y), background.overlaidWith (juce::Colour (0x66000000))));
+    view.setSize (750, 503);
+    writeSnapshot (paintComponent (view), "MainViewLibraryTab750");
+    view.setTab (MainView::editorTab);
+    writeSnapshot (paintComponent (view), "MainViewEditorTab750");
+}
+
+TEST_F (MainViewTest, AFreshViewShowsTheEditorWithItsHiddenChildrenHidden)
+{
+    EXPECT_EQ (view.getFxPage(), 0);
+    EXPECT_EQ (view.getSelectedNotes(), std::vector<int>{ 60 });
+    EXPECT_EQ (view.getCurrentNote(), 60);
+    EXPECT_EQ (view.getCurrentGroupId(), view.getGroupsPanel().getSelectedGroupKey());
+
+    for (auto* hidden : std::initializer_list<juce::Component*>{
+             &view.getCategoryFilterBox(), &view.getLibrarySearchBox(), &view.getHeaderButton ("Refresh"),
+             &view.getHeaderButton ("One click Load"), &view.getHeaderButton ("Close on Load"),
+             &view.getLibraryBrowser(), &view.getMicrotuningEditor(), &view.getFileMenu(), &view.getSettingsMenu(),
+             &view.getToast(), &view.getGroupsInteractionOverlay(), &view.getWideLogoImage() })
+        EXPECT_FALSE (hidden->isVisible()) << hidden->getName();
+    for (auto* shown : std::initializer_list<juce::Component*>{
+             &view.getHeaderPanel(), &view.getGroupSettingsPanel(), &view.getGroupsPanel(), &view.getEditorPanel(),
+             view.getEditorPanel().getModulationPanel(), &view.getExternalEditorButton() })
+        EXPECT_TRUE (shown->isVisible());
+
+    // The modulation panel sits in the view, not in the editor panel that owns it.
+    EXPECT_EQ (view.getEditorPanel().getModulationPanel()->getParentComponent(), &view);
+    EXPECT_EQ (view.getGroupsPanel().getParentComponent(), &view);
+
+    auto& box = view.getCategoryFilterBox();
+    ASSERT_EQ (box.getNumItems(), 1);
+    EXPECT_EQ (box.getItemText (0), "All Categories");
+    EXPECT_EQ (box.getSelectedId(), 1);
+    EXPECT_TRUE (view.getWantsKeyboardFocus());
+}
+
+TEST_F (MainViewTest, WithoutTheEditorsCallbacksEveryActionIsSafe)
+{
+    for (const auto* label : { "<<", ">>", "File", "Settings", "Library", "Send FX", "Group FX", "Master FX", "Scales",
+                               "One click Load", "Close on Load" })
+        if (auto& button = view.getHeaderButton (label); button.onClick)
+            button.onClick();
+    auto& file = view.getFileMenu();
+    for (auto* item : { &file.onLoad, &file.onImportSoundFont, &file.onNewTone, &file.onConvert, &file.onSave,
+                        &file.onSaveAs, &file.onExport })
+        (*item)();
+    auto& settings = view.getSettingsMenu();
+    for (auto* item : { &settings.onUserPath, &settings.onDownloadLibrary, &settings.onUserManual, &settings.onAbout })
+        (*item)();
+    settings.onInterfaceSize (90);
+    settings.onSampleCache (true);
+    view.getLibraryBrowser().onLoadFile (juce::File ("/tmp/none.sfz"));
+    view.getLibraryBrowser().onImportPicked (juce::File ("/tmp/none.sfz"));
+    dynamic_cast<SfzClickableComponent&> (view.getExternalEditorButton()).onClick();
+    view.startRegionPreview();
+    view.stopRegionPreview();
+    SUCCEED();
+}
+
+TEST (MainViewLifetime, GoesWithAMenuAndTheBannerShowing)
+{
+    orvella::ui::testing::ScopedDataFolder folder;
+    auto view = std::make_unique<MainView>();
+    view->toggleFileMenu();
+    view->showToast ("Bye", false);
+    ASSERT_TRUE (view->getFileMenu().isVisible());
+    view.reset();
+    SUCCEED();
 }
 
 TEST_F (MainViewTest, UserChangesOfTheGlobalControlsPublishBothValuesOfTheirPair)

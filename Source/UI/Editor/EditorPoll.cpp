@@ -1,0 +1,169 @@
+#include "UI/Editor/OrvellaAudioProcessorEditor.h"
+
+#include "Library/LibrarySettingsOperations.h"
+#include "Plugin/SettingsStore.h"
+
+namespace orvella::ui
+{
+namespace
+{
+constexpr std::uint32_t resizeSaveDelayMs = 500;
+constexpr std::uint32_t librarySettingsIntervalMs = 1000;
+constexpr int midiActivityPolls = 4;
+} // namespace
+
+void OrvellaAudioProcessorEditor::setPollClock (std::function<std::uint32_t()> clock)
+{
+    pollClock = std::move (clock);
+    lastAudioBlockSeenAt = pollTime();
+}
+
+std::uint32_t OrvellaAudioProcessorEditor::pollTime() const
+{
+    return pollClock ? pollClock() : juce::Time::getMillisecondCounter();
+}
+
+void OrvellaAudioProcessorEditor::timerCallback()
+{
+    if (mainView != nullptr)
+        mainView->setCurrentSfzPath (audioProcessor.getSfzPath());
+
+    restoreStandaloneAudioSettings();
+    quitIfTerminationRequested();
+
+    const auto showing = isShowing();
+    if (showing && !wasShowing)
+        missingSampleCheckPending = true;
+    wasShowing = showing;
+    const auto revision = audioProcessor.getInstrumentRevision();
+
+    if (showing)
+    {
+        if (revision != lastInstrumentRevision)
+        {
+            lastInstrumentRevision = revision;
+            refreshInstrumentView();
+            missingSampleCheckPending = true;
+            if (mainView != nullptr)
+                mainView->setOutputTrim (audioProcessor.getOutputTrimVolumeDb(), audioProcessor.getOutputTrimPan());
+        }
+
+        if (missingSampleCheckPending && !jobRunning.load() && confirmDialog != nullptr && !confirmDialog->isVisible())
+        {
+            missingSampleCheckPending = false;
+            const auto structure = audioProcessor.getInstrumentStructure();
+            const auto missing = std::any_of (structure.regions.begin(), structure.regions.end(),
+                                              [] (const RegionEditState& region) { return region.sampleMissing; });
+            if (missing)
+                promptForMissingSamples (audioProcessor.getSfzPath(), structure.kind);
+        }
+    }
+
+    pollDeferredActivation();
+
+    const auto now = pollTime();
+    if (interfaceSizeSavePending && !runningInVeldraHost && now - lastResizeTime >= resizeSaveDelayMs)
+    {
+        saveInterfaceSizePercent (percentForWidth (getWidth(), runningInVeldraHost));
+        interfaceSizeSavePending = false;
+    }
+
+    if (audioProcessor.takeMidiActivity())
+        midiActivityHold = midiActivityPolls;
+    else if (midiActivityHold > 0)
+        --midiActivityHold;
+
+    if (mainView != nullptr)
+        pollMainView (showing);
+}
+
+void OrvellaAudioProcessorEditor::pollDeferredActivation()
+{
+    const auto now = pollTime();
+    const auto blocks = audioProcessor.getProcessedBlockCount();
+    if (blocks != lastSeenAudioBlock)
+    {
+        lastSeenAudioBlock = blocks;
+        lastAudioBlockSeenAt = now;
+    }
+
+    if (!pendingActivation.has_value())
+        return;
+
+    // Without a running audio device (or with a host that stopped processing) the audio thread never
+    // switches: the prepared instrument is switched in here once no block has run for a while.
+    auto switched = audioProcessor.takeActivatedInstrument();
+    if (!switched && now - lastAudioBlockSeenAt >= audioSilenceFallbackMs)
+        switched = audioProcessor.activateParkedInstrumentNow();
+    if (!switched)
+        return;
+
+    auto activation = std::move (*pendingActivation);
+    pendingActivation.reset();
+    handleSfzLoadFinished (activation.sfzPath, activation.mode, true, {}, activation.warnings);
+}
+
+void OrvellaAudioProcessorEditor::pollMainView (bool showing)
+{
+    auto& view = *mainView;
+    if (showing)
+    {
+        if (auto* pool = engine::SharedSamplePool::getInstance())
+            view.setSampleCacheEnabled (pool->isIdleCacheEnabled());
+        view.setMidiActivity (midiActivityHold > 0);
+        view.setPerformanceMeters (audioProcessor.getCpuLoad(), audioProcessor.getOutputLevelLeft(),
+                                   audioProcessor.getOutputLevelRight());
+    }
+
+    const auto notes = audioProcessor.takeNoteEvents();
+    if (!notes.empty())
+    {
+        const auto modifiers = juce::ModifierKeys::getCurrentModifiersRealtime();
+        for (const auto& event : notes)
+            view.selectFromMidiNote (event.note, event.isNoteOn, showing, modifiers);
+    }
+
+    for (const auto& address : audioProcessor.takeProgramChanges())
+        if (address.isValid())
+            view.handleProgramChange (address);
+
+    // Only the last volume and the last pan of a poll count: a fast controller sweep moves them once.
+    std::optional<int> volume, pan;
+    for (const auto& event : audioProcessor.takeControllerEvents())
+    {
+        if (event.controller == 7)
+            volume = event.value;
+        else if (event.controller == 10)
+            pan = event.value;
+    }
+    if (volume.has_value())
+        view.handleMidiController (7, *volume);
+    if (pan.has_value())
+        view.handleMidiController (10, *pan);
+
+    const auto played = audioProcessor.takeEngineEvents();
+    if (showing && !played.empty())
+        view.selectFromPlayedNotes (played);
+
+    if (showing && jobRunning.load())
+    {
+        const auto waiting =
+            pendingActivation.has_value() && (audioProcessor.getHeldNoteCount() > 0 || audioProcessor.isSustainHeld());
+        view.setLoadProgress (jobProgress.load(), waiting);
+    }
+
+    const auto now = pollTime();
+    if (showing && now - lastLibrarySettingsPoll >= librarySettingsIntervalMs)
+    {
+        lastLibrarySettingsPoll = now;
+        const auto fresh = library_settings::readLibrarySettings (settings::sectionStore());
+        const auto& current = view.getLibrarySettings();
+        if (!fresh.path.getFullPathName().equalsIgnoreCase (current.path.getFullPathName()) ||
+            !fresh.factoryPath.getFullPathName().equalsIgnoreCase (current.factoryPath.getFullPathName()))
+        {
+            view.setLibrarySettings (fresh);
+            audioProcessor.applySampleLoadingSettings();
+        }
+    }
+}
+} // namespace orvella::ui

@@ -1,0 +1,108 @@
+#include "UI/Editor/OrvellaAudioProcessorEditor.h"
+
+namespace orvella::ui
+{
+// The main view reaches the processor only through these members. The closures hold the editor by
+// plain pointer: the editor owns the view and destroys it first. Members whose commands are not built
+// yet stay empty, and the view skips them.
+
+void OrvellaAudioProcessorEditor::wireMainViewCallbacks()
+{
+    wireFileCallbacks();
+    wireSettingsCallbacks();
+    wireInstrumentCallbacks();
+}
+
+void OrvellaAudioProcessorEditor::wireFileCallbacks()
+{
+    auto& view = *mainView;
+    view.onLoadSfzRequested = [this] { openSfzFile(); };
+    view.onImportSf2Requested = [this] { openImportFile (ImportFormat::sf2); };
+    view.onImportExsRequested = [this] { openImportFile (ImportFormat::exs); };
+    view.onImportKmpRequested = [this] { openImportFile (ImportFormat::kmp); };
+    view.onImportDecentSamplerRequested = [this] { openImportFile (ImportFormat::decentSampler); };
+    view.onImportKontaktRequested = [this] { openImportFile (ImportFormat::kontakt); };
+    view.onImportX7uRequested = [this] { openImportFile (ImportFormat::x7u); };
+    view.onImportX8uRequested = [this] { openImportFile (ImportFormat::x8u); };
+    view.onLocateSamplesRequested = [this] { locateMissingSamples(); };
+    view.onLoadInstrumentFileRequested = [this] (const juce::File& file) { loadInstrumentFile (file); };
+    view.onNewToneRequested = [this] { newToneInstrument(); };
+    view.onNewDrumsRequested = [this] { newDrumsInstrument(); };
+    view.onSaveRequested = [this] { saveSfzFile(); };
+    view.onSaveAsRequested = [this] { saveSfzFileAs(); };
+    view.onExportRequested = [this] { exportSfzFile(); };
+    view.onExportAsRequested = [this] { exportSfzFileAs(); };
+    view.onRefreshSfzPathRequested = [this] { mainView->setCurrentSfzPath (audioProcessor.getEngine().getSfzPath()); };
+}
+
+void OrvellaAudioProcessorEditor::wireSettingsCallbacks()
+{
+    auto& view = *mainView;
+    view.onInterfaceSizeChanged = [this] (int percent) { setInterfaceSizePercent (percent); };
+    view.onSampleLoadingModeChanged = [this] (engine::SampleLoadingMode mode) { onSampleLoadingModeChosen (mode); };
+    view.onLibraryPreloadModeChanged = [this] (engine::LibraryPreloadMode mode) { onLibraryPreloadModeChosen (mode); };
+    view.onSampleCacheChanged = [this] (bool enabled) { onSampleCacheChosen (enabled); };
+    view.onSampleInterpolationChanged = [this] (engine::SampleInterpolationMode mode)
+    { onSampleInterpolationChosen (mode); };
+}
+
+void OrvellaAudioProcessorEditor::wireInstrumentCallbacks()
+{
+    auto& view = *mainView;
+    view.onOutputTrimChanged = [this] (double volumeDb, double pan) { audioProcessor.setOutputTrim (volumeDb, pan); };
+    view.onGroupRuntimeSettingsChanged = [this] (const juce::String& key, const GroupRuntimeSettings& settings)
+    { audioProcessor.setGroupRuntimeSettings (key, settings); };
+    view.onDrumNoteRuntimeSettingsChanged = [this] (int note, const GroupRuntimeSettings& settings)
+    { audioProcessor.getEngine().setDrumNoteSettings (juce::jlimit (0, 127, note), settings); };
+    view.onGroupEnabledChanged = [this] (const juce::String& key, bool enabled)
+    { audioProcessor.getEngine().setGroupEnabled (key, enabled); };
+    view.onGlobalSettingsChanged = [this] (const GroupRuntimeSettings& settings) { onGlobalSettingsChosen (settings); };
+    view.onMicrotuningScaleChanged = [this] (const MicrotuningScale& scale) { onMicrotuningScaleChosen (scale); };
+
+    view.onFxSlotTypeChanged = [this] (const juce::String& key, fx::RackType rack, int slot, fx::EffectType type)
+    { editFxSlot (key, rack, slot, [type] (fx::FxRackProcessor& r, int s) { r.setSlotEffectType (s, type); }); };
+    view.onFxSlotAmountChanged = [this] (const juce::String& key, fx::RackType rack, int slot, float amount)
+    { editFxSlot (key, rack, slot, [amount] (fx::FxRackProcessor& r, int s) { r.setSlotAmount (s, amount); }); };
+    view.onFxSlotEnabledChanged = [this] (const juce::String& key, fx::RackType rack, int slot, bool on)
+    { editFxSlot (key, rack, slot, [on] (fx::FxRackProcessor& r, int s) { r.setSlotEnabled (s, on); }); };
+    view.onFxSlotParametersChanged =
+        [this] (const juce::String& key, fx::RackType rack, int slot, const fx::EffectParameterValues& values)
+    {
+        editFxSlot (key, rack, slot,
+                    [&values] (fx::FxRackProcessor& r, int s) { r.setSlotParameters (s, values.data()); });
+    };
+}
+
+void OrvellaAudioProcessorEditor::editFxSlot (const juce::String& groupKey, fx::RackType rack, int slot,
+                                              const std::function<void (fx::FxRackProcessor&, int)>& edit)
+{
+    if (slot < 0 || slot > 3)
+        return;
+
+    auto& host = audioProcessor.getFxRackHost();
+    if (rack == fx::RackType::group && groupKey.isNotEmpty())
+    {
+        if (auto groupRack = host.getOrCreateGroupRack (groupKey))
+            edit (*groupRack, slot);
+        return;
+    }
+    edit (host.getRack ((fx::RackType)juce::jlimit (0, 2, (int)rack)), slot);
+}
+
+void OrvellaAudioProcessorEditor::onGlobalSettingsChosen (const GroupRuntimeSettings& settings)
+{
+    juce::String error;
+    if (!audioProcessor.getEngine().setGlobalSettings (settings, &error))
+        confirmDialog->showMessage ("Global Settings", "Could not update SFZ global settings.", "OK");
+}
+
+void OrvellaAudioProcessorEditor::onMicrotuningScaleChosen (const MicrotuningScale& scale)
+{
+    juce::String error;
+    if (!audioProcessor.getEngine().setMicrotuningScale (scale, &error))
+        confirmDialog->showMessage ("Scales", error.isNotEmpty() ? error : juce::String ("Could not update scale."),
+                                    "OK");
+    // Either way the view shows the scale as the engine holds it.
+    mainView->setInstrumentStructure (audioProcessor.getInstrumentStructure());
+}
+} // namespace orvella::ui

@@ -1,0 +1,196 @@
+#include "UI/Editor/SfzConfirmDialog.h"
+
+#include "../UiTestKit.h"
+
+#include <gtest/gtest.h>
+
+using orvella::ui::SfzConfirmDialog;
+
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+enum class Mode
+{
+    message,
+    confirm,
+    confirmWithoutCancel,
+    destructive,
+    wide,
+    choice,
+    cancellable
+};
+
+void show (SfzConfirmDialog& dialog, Mode mode)
+{
+    switch (mode)
+    {
+        case Mode::message:
+            dialog.showMessage ("Title", "Message", "OK");
+            break;
+        case Mode::confirm:
+            dialog.showConfirm ("Title", "Message", "Yes", "No", {});
+            break;
+        case Mode::confirmWithoutCancel:
+            dialog.showConfirm ("Title", "Message", "Yes", {}, {});
+            break;
+        case Mode::destructive:
+            dialog.showDestructiveConfirm ("Title", "Message", "Delete", "Keep", {});
+            break;
+        case Mode::wide:
+            dialog.showWideConfirm ("Title", "Message", "Go", {}, {});
+            break;
+        case Mode::choice:
+            dialog.showChoice ("Title", "Message", "A", "B", "Cancel", {}, {});
+            break;
+        case Mode::cancellable:
+            dialog.showCancellable ("Title", "0%", "Cancel", {});
+            break;
+    }
+}
+
+class SfzConfirmDialogTest : public orvella::uitest::UiTest
+{
+};
+} // namespace
+
+TEST_F (SfzConfirmDialogTest, PanelAndButtonsFollowModeAndEditorSize)
+{
+    struct Row
+    {
+        Mode mode;
+        int width, height;
+        Rect panel, ok, secondary, cancel;
+    };
+    const Row rows[] = {
+        // One 112 x 34 button, 24 from the right and 18 from the bottom of a 420 x 194 panel.
+        { Mode::message, 1500, 1006, { 540, 406, 420, 194 }, { 824, 548, 112, 34 }, {}, {} },
+        { Mode::confirm, 1500, 1006, { 540, 406, 420, 194 }, { 824, 548, 112, 34 }, {}, { 702, 548, 112, 34 } },
+        { Mode::confirmWithoutCancel, 1500, 1006, { 540, 406, 420, 194 }, { 824, 548, 112, 34 }, {}, {} },
+        // Destructive: a lower panel, a wide OK at the right and a narrow Cancel.
+        { Mode::destructive, 1500, 1006, { 545, 426, 410, 154 }, { 731, 535, 200, 32 }, {}, { 629, 535, 92, 32 } },
+        // Wide always shows Cancel, even with an empty text.
+        { Mode::wide, 1500, 1006, { 370, 253, 760, 500 }, { 994, 701, 112, 34 }, {}, { 872, 701, 112, 34 } },
+        { Mode::choice,
+          1500,
+          1006,
+          { 540, 406, 420, 194 },
+          { 628, 548, 96, 34 },
+          { 734, 548, 96, 34 },
+          { 840, 548, 96, 34 } },
+        { Mode::cancellable, 1500, 1006, { 540, 406, 420, 194 }, {}, {}, { 824, 548, 112, 34 } },
+        // Scale 1.5 at 2400 wide.
+        { Mode::message, 2400, 1610, { 885, 660, 630, 291 }, { 1311, 873, 168, 51 }, {}, {} },
+        // Scale floors at 0.75; a tiny editor gives a panel S(40) narrower and S(60) lower than itself, and
+        // the button shrinks to the inner height.
+        { Mode::message, 300, 80, { 15, 23, 270, 35 }, { 183, 37, 84, 7 }, {}, {} },
+    };
+
+    for (const auto& row : rows)
+    {
+        SfzConfirmDialog dialog;
+        dialog.setBounds (0, 0, row.width, row.height);
+        show (dialog, row.mode);
+        SCOPED_TRACE (testing::Message() << "mode " << (int)row.mode << " at " << row.width << " x " << row.height);
+        EXPECT_EQ (dialog.getPanelBounds(), row.panel);
+        const auto boundsIfShown = [] (juce::Component& c) { return c.isVisible() ? c.getBounds() : Rect(); };
+        EXPECT_EQ (boundsIfShown (dialog.getOkButton()), row.ok);
+        EXPECT_EQ (boundsIfShown (dialog.getSecondaryButton()), row.secondary);
+        EXPECT_EQ (boundsIfShown (dialog.getCancelButton()), row.cancel);
+        EXPECT_EQ (dialog.getOkButton().emphasised, row.mode == Mode::destructive);
+    }
+}
+
+TEST_F (SfzConfirmDialogTest, ProgressTextOnlyInTheProgressStyle)
+{
+    struct Row
+    {
+        Mode mode;
+        int percent;
+        juce::String expected;
+    };
+    const Row rows[] = {
+        { Mode::cancellable, 150, "100%" }, { Mode::cancellable, -1, "Connecting..." },
+        { Mode::cancellable, 42, "42%" },   { Mode::cancellable, 0, "0%" },
+        { Mode::message, 50, "Message" },   { Mode::choice, -1, "Message" },
+    };
+    for (const auto& row : rows)
+    {
+        SfzConfirmDialog dialog;
+        dialog.setBounds (0, 0, 1500, 1006);
+        show (dialog, row.mode);
+        dialog.setProgress (row.percent);
+        EXPECT_EQ (dialog.getMessage(), row.expected) << row.percent;
+    }
+}
+
+TEST_F (SfzConfirmDialogTest, ButtonsCallTheirCallbackAfterClosing)
+{
+    SfzConfirmDialog dialog;
+    dialog.setBounds (0, 0, 1500, 1006);
+    juce::StringArray calls;
+
+    // A confirmation that leads to a message leaves the message on screen.
+    dialog.showConfirm ("Replace?", "Sure?", "Yes", "No",
+                        [&]
+                        {
+                            calls.add ("confirm");
+                            dialog.showMessage ("Done", "Replaced.", "OK");
+                        });
+    dialog.getOkButton().triggerClick();
+    orvella::uitest::pumpFor (30);
+    EXPECT_EQ (calls, juce::StringArray ({ "confirm" }));
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.getTitle(), "Done");
+
+    // Cancel of a message without a Cancel button does nothing; OK closes.
+    dialog.cancel();
+    EXPECT_TRUE (dialog.isVisible());
+    dialog.confirm();
+    EXPECT_FALSE (dialog.isVisible());
+
+    // The choice's Cancel calls neither choice.
+    dialog.showChoice (
+        "Pick", "One", "A", "B", "Cancel", [&] { calls.add ("A"); }, [&] { calls.add ("B"); });
+    dialog.cancel();
+    EXPECT_FALSE (dialog.isVisible());
+    dialog.showChoice (
+        "Pick", "One", "A", "B", "Cancel", [&] { calls.add ("A"); }, [&] { calls.add ("B"); });
+    dialog.chooseSecondary();
+
+    // A wait ends only through Cancel; showing something else drops it uncalled.
+    dialog.showCancellable ("Wait", "0%", "Cancel", [&] { calls.add ("cancel wait"); });
+    for (const auto key : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey })
+        dialog.keyPressed (juce::KeyPress (key));
+    EXPECT_TRUE (dialog.isVisible());
+    dialog.cancel();
+    dialog.showCancellable ("Wait", "0%", "Cancel", [&] { calls.add ("dropped"); });
+    dialog.showMessage ("Other", "Text", "OK");
+    dialog.cancel();
+    dialog.confirm();
+
+    EXPECT_EQ (calls, juce::StringArray ({ "confirm", "B", "cancel wait" }));
+}
+
+TEST_F (SfzConfirmDialogTest, SnapshotsAtTwoScales)
+{
+    for (const auto width : { 1005, 2400 })
+    {
+        juce::Component editor;
+        editor.setBounds (0, 0, width, (int)std::lround (width / (1500.0 / 1006.0)));
+        SfzConfirmDialog dialog;
+        editor.addChildComponent (dialog);
+        dialog.setBounds (editor.getLocalBounds());
+        dialog.showDestructiveConfirm ("Remove Regions?",
+                                       "The samples of 3 regions move to the Trash. This cannot be undone here.",
+                                       "Remove and Delete", "Cancel", {});
+        const auto image = orvella::uitest::paintComponent (editor, 1.0f, juce::Colour (0xff303030));
+        orvella::uitest::writeSnapshot (image, "SfzConfirmDialog-destructive-" + juce::String (width));
+
+        // The panel's accent outline is drawn where the layout put the panel.
+        const auto panel = dialog.getPanelBounds();
+        const auto outline = image.getPixelAt (panel.getCentreX(), panel.getY());
+        EXPECT_GT (outline.getGreen(), 100) << width;
+        EXPECT_LT (outline.getRed(), 40) << width;
+    }
+}
