@@ -96,6 +96,7 @@ void OrvellaAudioProcessorEditor::wireInstrumentCommands()
             });
     };
 
+    view.onChooseLibraryPathRequested = [editor] { editor->chooseLibraryPath(); };
     view.onLearnProgramChangeRequested = [editor] (const juce::File& file) { editor->learnProgramChange (file); };
     view.onProgramChangeLearned = [editor] (const library_settings::ProgramChangeAddress& address)
     { editor->programChangeLearned (address); };

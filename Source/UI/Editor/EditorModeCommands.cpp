@@ -1,10 +1,46 @@
 #include "UI/Editor/OrvellaAudioProcessorEditor.h"
 
 #include "Library/LibraryFileAccess.h"
+#include "Library/LibrarySettingsOperations.h"
+#include "Plugin/FileDialogSettings.h"
+#include "Plugin/SettingsStore.h"
 #include "UI/MainView/ProcessClipboards.h"
 
 namespace orvella::ui
 {
+// ---- User library path ------------------------------------------------------------------------------------
+
+void OrvellaAudioProcessorEditor::chooseLibraryPath()
+{
+    const auto settings = library_settings::readLibrarySettings (settings::sectionStore());
+    FileChooserRequest request;
+    request.title = "Choose User Path";
+    request.initialLocation =
+        settings.path.isDirectory() ? settings.path : FileDialogSettings::getFolder (FileDialogPurpose::library);
+    request.patterns = "*";
+    request.directories = true;
+
+    juce::Component::SafePointer<OrvellaAudioProcessorEditor> safeThis (this);
+    launchFileChooser (ChooserFamily::libraryPath, request,
+                       [safeThis] (const juce::Array<juce::File>& chosen)
+                       {
+                           if (safeThis == nullptr || chosen.isEmpty())
+                               return;
+                           const auto path = chosen.getFirst();
+                           if (!library::isLibraryLocation (path))
+                               return;
+
+                           FileDialogSettings::rememberFolder (FileDialogPurpose::library, path);
+                           if (!library_settings::setLibraryPath (settings::sectionStore(), path))
+                               return;
+
+                           safeThis->audioProcessor.applySampleLoadingSettings();
+                           if (safeThis->mainView != nullptr)
+                               safeThis->mainView->setLibrarySettings (
+                                   library_settings::readLibrarySettings (settings::sectionStore()));
+                       });
+}
+
 // ---- Program-change learn ---------------------------------------------------------------------------------
 
 void OrvellaAudioProcessorEditor::learnProgramChange (const juce::File& instrument)

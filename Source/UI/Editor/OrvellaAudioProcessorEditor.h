@@ -184,6 +184,8 @@ public:
     void openUserManual();
     /** Web pages, the manual and folders open through this; tests put a recorder in its place. */
     void setProgramLauncher (desktop::ProgramLauncher& launcher) noexcept { programLauncher = &launcher; }
+    /** "Choose User Path": a folder or .sfzlib package becomes the user library. */
+    void chooseLibraryPath();
     void learnProgramChange (const juce::File& instrument);
     void programChangeLearned (const library_settings::ProgramChangeAddress&);
     void copyDrumNotes (int invokedNote);

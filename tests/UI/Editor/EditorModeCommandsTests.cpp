@@ -1,5 +1,9 @@
 #include "EditorTestRig.h"
 
+#include "Library/LibraryLocations.h"
+#include "Library/LibrarySettingsOperations.h"
+#include "Plugin/SettingsStore.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvella;
@@ -135,4 +139,40 @@ TEST (EditorAdjacentSfz, FolderOrderWrapsByFileName)
     for (const auto& row : rows)
         EXPECT_EQ (Editor::findAdjacentSfzInFolder (row.current.getFullPathName(), row.direction), row.expected)
             << row.current.getFileName() << " " << row.direction;
+}
+
+TEST (EditorLibraryPath, AcceptsAFolderButNotTheFactoryLibraryOrNothing)
+{
+    EditorTestRig rig;
+    rig.editor->wireInstrumentCommands();
+    const auto mine = rig.folder.root.getChildFile ("My Library");
+    mine.createDirectory();
+    const auto factory = library::getFactoryLibraryFolder();
+    factory.getChildFile ("Inside").createDirectory();
+    const auto libraryPath = [] { return library_settings::readLibrarySettings (settings::sectionStore()).path; };
+    const auto before = libraryPath();
+
+    struct Row
+    {
+        juce::Array<juce::File> answer;
+        juce::File expected;
+    };
+    const std::vector<Row> rows{
+        { {}, before },                                  // cancelled
+        { { factory }, before },                         // the factory library
+        { { factory.getChildFile ("Inside") }, before }, // inside it
+        { { rig.folder.root.getChildFile ("missing") }, before },
+        { { mine }, mine },
+    };
+    for (const auto& row : rows)
+    {
+        rig.chooserAnswers.push_back (row.answer);
+        rig.editor->getMainView().onChooseLibraryPathRequested();
+        EXPECT_EQ (libraryPath(), row.expected)
+            << (row.answer.isEmpty() ? juce::String ("cancel") : row.answer[0].getFullPathName());
+    }
+    ASSERT_FALSE (rig.chooserRequests.empty());
+    EXPECT_EQ (rig.chooserRequests.back().request.title, "Choose User Path");
+    EXPECT_TRUE (rig.chooserRequests.back().request.directories);
+    EXPECT_EQ (rig.editor->getMainView().getLibrarySettings().path, mine);
 }
