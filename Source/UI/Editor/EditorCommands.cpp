@@ -96,6 +96,21 @@ void OrvellaAudioProcessorEditor::wireInstrumentCommands()
             });
     };
 
+    view.onChooseLibraryPathRequested = [editor] { editor->chooseLibraryPath(); };
+    view.onLearnProgramChangeRequested = [editor] (const juce::File& file) { editor->learnProgramChange (file); };
+    view.onProgramChangeLearned = [editor] (const library_settings::ProgramChangeAddress& address)
+    { editor->programChangeLearned (address); };
+    view.onCopyDrumNotesRequested = [editor] (int note) { editor->copyDrumNotes (note); };
+    view.onPasteDrumNotesRequested = [editor] (int note) { editor->pasteDrumNotes (note); };
+    view.hasCopiedDrumNotes = [] { return hasCopiedDrumNotes(); };
+    view.onConvertModeRequested = [editor] { editor->convertPlaybackMode(); };
+    view.onPreviousSfzRequested = [editor] { editor->loadAdjacentSfzFile (-1); };
+    view.onNextSfzRequested = [editor] { editor->loadAdjacentSfzFile (1); };
+    view.onEditInExternalEditorRequested = [editor] { editor->editInTonewright(); };
+    view.onUserManualRequested = [editor] { editor->openUserManual(); };
+    view.onAboutRequested = [editor] { editor->showAboutDialog(); };
+    view.onLibraryDownloadRequested = [editor] { editor->offerLibraryDownloadWhenReady (true); };
+
     view.onRegionPreviewStart = [editor] (const RegionEditState& region)
     { editor->audioProcessor.getEngine().previewRegion (region.regionIndex, juce::jlimit (0, 127, region.centerKey)); };
     view.onRegionPreviewStop = [editor] { editor->audioProcessor.getEngine().stopPreview(); };

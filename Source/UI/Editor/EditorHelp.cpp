@@ -12,7 +12,7 @@ void OrvellaAudioProcessorEditor::showAboutDialog()
     if (confirmDialog == nullptr)
         return;
 
-    const auto settings = library_settings::readLibrarySettings (settings::makeSectionStore());
+    const auto settings = library_settings::readLibrarySettings (settings::sectionStore());
     auto package = library::LibraryDownloadInstaller::getFactoryPackageFile();
     if (!package.existsAsFile() && settings.factoryPath.existsAsFile())
         package = settings.factoryPath;

@@ -226,7 +226,7 @@ bool OrvellaAudioProcessorEditor::offerLibraryDownloadWhenReady (bool userReques
         if (succeeded)
         {
             if (mainView != nullptr)
-                mainView->setLibrarySettings (library_settings::readLibrarySettings (settings::makeSectionStore()));
+                mainView->setLibrarySettings (library_settings::readLibrarySettings (settings::sectionStore()));
             if (message.isNotEmpty())
                 confirmDialog->showMessage ("Library", message, "OK");
         }
@@ -263,7 +263,7 @@ bool OrvellaAudioProcessorEditor::offerLibraryDownloadWhenReady (bool userReques
             return true;
 
     const auto package =
-        findInstalledLibraryPackage (library_settings::readLibrarySettings (settings::makeSectionStore()));
+        findInstalledLibraryPackage (library_settings::readLibrarySettings (settings::sectionStore()));
     juce::String message;
 
     if (!package.existsAsFile())

@@ -216,6 +216,20 @@ public:
     void openUserManual();
     /** Web pages, the manual and folders open through this; tests put a recorder in its place. */
     void setProgramLauncher (desktop::ProgramLauncher& launcher) noexcept { programLauncher = &launcher; }
+    /** "Choose User Path": a folder or .sfzlib package becomes the user library. */
+    void chooseLibraryPath();
+    void learnProgramChange (const juce::File& instrument);
+    void programChangeLearned (const library_settings::ProgramChangeAddress&);
+    void copyDrumNotes (int invokedNote);
+    void pasteDrumNotes (int startKey);
+    static bool hasCopiedDrumNotes();
+    /** Tone to Drums or back; refused while a job runs. */
+    void convertPlaybackMode();
+    /** The neighbouring instrument: the library's order when a library is set up, else the folder's. */
+    void loadAdjacentSfzFile (int direction);
+    /** The neighbour of a file among the ".sfz" files of its folder, by file name, wrapping; none when the
+        folder holds fewer than two. */
+    static std::optional<juce::File> findAdjacentSfzInFolder (const juce::String& currentPath, int direction);
     /** Fills the main view's group, order, region, preview and keyboard callbacks. */
     void wireInstrumentCommands();
     bool updateRegion (const RegionEditState&);

@@ -495,10 +495,17 @@ private:
     void applySendLevelChange (int sendIndex, float level);
     void syncPortamentoToggle();
     std::vector<int> concernedNotes() const;
+    /** Each selected layer index that exists in each concerned note, notes and layers in their order. */
+    void forEachSelectedLayer (
+        const std::function<void (const InstrumentStructure::NoteEntry&, const InstrumentStructure::LayerEntry&)>&)
+        const;
     GroupPanelState notePanelStateOrDefault (int note) const;
     /** One copied trigger per layer for each destination note (an empty slot leaves that layer alone). */
     void pasteDrumNoteRegionSettings (const std::vector<std::vector<std::optional<RegionEditState>>>& layerStates,
                                       const std::vector<int>& destinations);
+    /** Writes the selected layers' edited rows into the structure, hands them to the engine and shows the
+        result; false when the engine refused them. */
+    bool applyLayerRegionEdits (const std::vector<RegionEditState>& edits, bool rememberTriggers);
     /** Hands the edited rows to the engine; when it refuses, the view takes back the structure and region
         selection it had before the edit and shows them again. */
     bool commitRegionEdits (const std::vector<RegionEditState>& edits, const InstrumentStructure& before,

@@ -79,6 +79,16 @@ std::vector<int> MainView::concernedNotes() const
     return selectedNotes.empty() ? std::vector<int>{ currentNote } : selectedNotes;
 }
 
+void MainView::forEachSelectedLayer (
+    const std::function<void (const InstrumentStructure::NoteEntry&, const LayerEntry&)>& visit) const
+{
+    for (const auto note : concernedNotes())
+        if (const auto* entry = findNoteEntry (instrumentStructure, note))
+            for (const auto layer : selectedLayers)
+                if (layer >= 0 && layer < (int)entry->layers.size())
+                    visit (*entry, entry->layers[(size_t)layer]);
+}
+
 GroupPanelState MainView::notePanelStateOrDefault (int note) const
 {
     const auto it = notePanelStates.find (note);
@@ -272,44 +282,22 @@ bool MainView::applyDrumLayerTriggerChange (const GroupPanelState& state, GroupS
 
     const auto reference = instrumentStructure.regions[(size_t)*referenceIndex];
     const bool relative = SFZKnob::isRelativeDragActive();
-    const auto notes = concernedNotes();
 
     std::vector<RegionEditState> changed;
     std::set<int> visited;
-    for (const auto note : notes)
-    {
-        const auto* entry = findNoteEntry (instrumentStructure, note);
-        if (entry == nullptr)
-            continue;
-        for (const auto layer : selectedLayers)
+    forEachSelectedLayer (
+        [&] (const InstrumentStructure::NoteEntry&, const LayerEntry& layer)
         {
-            if (layer < 0 || layer >= (int)entry->layers.size())
-                continue;
-            for (const auto r : layerRegionIndices (entry->layers[(size_t)layer]))
+            for (const auto r : layerRegionIndices (layer))
                 if (isRegion (instrumentStructure, r) && visited.insert (r).second)
                     if (auto edited = editLayerTrigger (instrumentStructure.regions[(size_t)r], state, reference,
                                                         change, relative))
                         changed.push_back (*edited);
-        }
-    }
+        });
     if (changed.empty())
         return false;
 
-    const auto structureBefore = instrumentStructure;
-    const auto selectionBefore = regionSelection;
-    for (const auto note : notes)
-        if (const auto* entry = findNoteEntry (instrumentStructure, note))
-            regionSelection.rememberNoteRegionOrder (note, *entry);
-    regionSelection.rememberRegionStates (changed);
-    regionSelection.selectLayers (*current, selectedLayers, currentLayer);
-    applyRegionEditStates (instrumentStructure, changed, true, {});
-    const bool taken = commitRegionEdits (changed, structureBefore, selectionBefore);
-
-    refreshLayerSelection();
-    updateRoundRobinControls();
-    showDrumLayerTriggerValues();
-    refreshRegionTable();
-    return taken;
+    return applyLayerRegionEdits (changed, true);
 }
 
 void MainView::showDrumLayerTriggerValues()
@@ -342,12 +330,12 @@ void MainView::showDrumLayerTriggerValues()
     }
 
     std::vector<RegionEditState> firstRegions;
-    for (const auto note : concernedNotes())
-        if (const auto* entry = findNoteEntry (instrumentStructure, note))
-            for (const auto layer : selectedLayers)
-                if (layer >= 0 && layer < (int)entry->layers.size())
-                    if (const auto first = firstRegionOf (instrumentStructure, entry->layers[(size_t)layer]))
-                        firstRegions.push_back (instrumentStructure.regions[(size_t)*first]);
+    forEachSelectedLayer (
+        [&] (const InstrumentStructure::NoteEntry&, const LayerEntry& layer)
+        {
+            if (const auto first = firstRegionOf (instrumentStructure, layer))
+                firstRegions.push_back (instrumentStructure.regions[(size_t)*first]);
+        });
 
     const auto mixed = compareLayerTriggers (reference, firstRegions);
     groupSettingsPanel.showMixedCcValues (mixed.ccNumber, mixed.ccLow, mixed.ccHigh, mixed.crossfadeCurve,
@@ -363,7 +351,6 @@ void MainView::setDrumLayerRoundRobinPosition (int position)
     const auto reference = slot ? std::max (1, slot->position) : 1;
     const auto wanted = std::max (1, position);
     const bool relative = SFZKnob::isRelativeDragActive();
-    const auto notes = concernedNotes();
 
     std::vector<RegionEditState> changed;
     std::set<int> visited;
@@ -389,28 +376,19 @@ void MainView::setDrumLayerRoundRobinPosition (int position)
         }
     };
 
-    for (const auto note : notes)
-        if (const auto* entry = findNoteEntry (instrumentStructure, note))
-            for (const auto layer : selectedLayers)
-                if (layer >= 0 && layer < (int)entry->layers.size())
-                    setLayerPosition (entry->layers[(size_t)layer], wanted, true);
+    forEachSelectedLayer ([&] (const InstrumentStructure::NoteEntry&, const LayerEntry& layer)
+                          { setLayerPosition (layer, wanted, true); });
 
     // A layer that now plays in turn takes the siblings on its trigger that played always into the turn.
     if (wanted > 1)
-        for (const auto note : notes)
-        {
-            const auto* entry = findNoteEntry (instrumentStructure, note);
-            if (entry == nullptr)
-                continue;
-            for (const auto layer : selectedLayers)
+        forEachSelectedLayer (
+            [&] (const InstrumentStructure::NoteEntry& entry, const LayerEntry& layer)
             {
-                if (layer < 0 || layer >= (int)entry->layers.size())
-                    continue;
-                const auto first = firstRegionOf (instrumentStructure, entry->layers[(size_t)layer]);
+                const auto first = firstRegionOf (instrumentStructure, layer);
                 if (!first)
-                    continue;
+                    return;
                 const auto& trigger = instrumentStructure.regions[(size_t)*first];
-                for (const auto& sibling : entry->layers)
+                for (const auto& sibling : entry.layers)
                 {
                     const auto siblingFirst = firstRegionOf (instrumentStructure, sibling);
                     if (!siblingFirst)
@@ -420,26 +398,33 @@ void MainView::setDrumLayerRoundRobinPosition (int position)
                         s.roundRobinPosition < 1)
                         setLayerPosition (sibling, 1, false);
                 }
-            }
-        }
+            });
 
     if (changed.empty())
         return;
 
+    applyLayerRegionEdits (changed, false);
+}
+
+bool MainView::applyLayerRegionEdits (const std::vector<RegionEditState>& edits, bool rememberTriggers)
+{
     const auto structureBefore = instrumentStructure;
     const auto selectionBefore = regionSelection;
-    for (const auto note : notes)
+    for (const auto note : concernedNotes())
         if (const auto* entry = findNoteEntry (instrumentStructure, note))
             regionSelection.rememberNoteRegionOrder (note, *entry);
+    if (rememberTriggers)
+        regionSelection.rememberRegionStates (edits);
     if (const auto* current = findNoteEntry (instrumentStructure, currentNote))
         regionSelection.selectLayers (*current, selectedLayers, currentLayer);
-    applyRegionEditStates (instrumentStructure, changed, true, {});
-    commitRegionEdits (changed, structureBefore, selectionBefore);
+    applyRegionEditStates (instrumentStructure, edits, true, {});
+    const bool taken = commitRegionEdits (edits, structureBefore, selectionBefore);
 
     refreshLayerSelection();
     updateRoundRobinControls();
     showDrumLayerTriggerValues();
     refreshRegionTable();
+    return taken;
 }
 
 bool MainView::moveDrumLayers (const std::vector<int>& layers, int targetIndex)

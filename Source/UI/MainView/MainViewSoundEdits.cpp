@@ -350,7 +350,7 @@ std::optional<std::vector<int>> MainView::reorderToneGroups (const std::vector<i
         groupsPanel.selectGroupsByKeys (reselected, focus);
     }
 
-    publishGroupEnabledState (currentGroupId);
+    publishGroupEnabledState();
     publishAllGroupRuntimeSettings();
     publishAllGroupFxStates();
 

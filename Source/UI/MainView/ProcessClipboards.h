@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/GroupSettingsStore.h"
+#include "Engine/SamplerEngineEdits.h"
 #include "Model/RegionEditState.h"
 
 #include <juce_events/juce_events.h>
@@ -33,6 +34,8 @@ public:
     /** The groups panel's note copy (with per-layer region states) and the editor's note copy. */
     std::vector<DrumNoteSettingsClipboardEntry> noteSettings;
     std::vector<DrumNoteSettingsClipboardEntry> editorNoteSettings;
+    /** The editor's copy of drum notes' sound: their regions, opcodes and samples. */
+    std::vector<sfz::SfzDrumNoteClipboardSnapshot> drumNoteSounds;
 
     std::vector<DrumNoteSettingsClipboardEntry>& drumNoteSettings (bool editorCopy) noexcept
     {

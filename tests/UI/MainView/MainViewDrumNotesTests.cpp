@@ -13,13 +13,13 @@ using orvella::ui::testing::RecordingMainViewCallbacks;
 
 namespace
 {
-struct RegionSpec
+struct RegionRow
 {
     int cc = -1, low = 0, high = 127, position = 0;
 };
 
 /** One drum note whose layer i holds the regions given for it (indices counted over all layers). */
-InstrumentStructure drumKit (const std::vector<std::vector<RegionSpec>>& layers, int note = 60)
+InstrumentStructure drumKit (const std::vector<std::vector<RegionRow>>& layers, int note = 60)
 {
     InstrumentStructure s;
     s.kind = InstrumentPlaybackMode::Drums;
@@ -29,14 +29,14 @@ InstrumentStructure drumKit (const std::vector<std::vector<RegionSpec>>& layers,
         InstrumentStructure::LayerEntry layer;
         layer.groupId = (int)i + 1;
         layer.groupIds = { (int)i + 1 };
-        for (const auto& spec : layers[i])
+        for (const auto& row : layers[i])
         {
             RegionEditState r;
             r.regionIndex = (int)s.regions.size();
-            r.ccNumber = spec.cc;
-            r.ccLow = spec.low;
-            r.ccHigh = spec.high;
-            r.roundRobinPosition = spec.position;
+            r.ccNumber = row.cc;
+            r.ccLow = row.low;
+            r.ccHigh = row.high;
+            r.roundRobinPosition = row.position;
             layer.regions.push_back (r.regionIndex);
             s.regions.push_back (r);
         }
@@ -233,6 +233,7 @@ TEST_F (MainViewDrumNotesTest, LayerTriggerEditsAreSetOrMovedAndDifferencesShowA
     ASSERT_TRUE (low != nullptr && high != nullptr);
     EXPECT_EQ (low->getValueText(), "MUL");
     EXPECT_NE (high->getValueText(), "MUL");
+    writeSnapshot (paintComponent (settings), "MainViewDrumLayerTriggerMixed");
 
     // An edit the engine refuses does not stay on screen.
     editor.regionEditResult = false;
@@ -349,4 +350,37 @@ TEST_F (MainViewDrumNotesTest, DrumNoteLanesBecomeARandomFamilyUnlessTheEngineRe
     // "Off" never dissolves a drum note's lanes, and a focused layer takes no family.
     state.roundRobinChoice = 1;
     EXPECT_FALSE (view.applyRoundRobinChange (state));
+}
+
+TEST_F (MainViewDrumNotesTest, PastedNoteSettingsCarryEachLayersTriggerToTheLayerAtItsPlace)
+{
+    // Note 36: two layers split on controller 1; note 60: two layers without a trigger, the second with two
+    // regions, and a third layer that the copy has no trigger for.
+    auto kit = drumKit ({ { { 1, 0, 63 } }, { { 1, 64, 127 } } }, 36);
+    const auto target = drumKit ({ { { -1 } }, { { -1 }, { -1 } }, { { 7, 0, 10 } } }, 60);
+    const auto offset = (int)kit.regions.size();
+    auto entry = target.notes[0];
+    for (auto& layer : entry.layers)
+        for (auto& r : layer.regions)
+            r += offset;
+    for (auto r : target.regions)
+    {
+        r.regionIndex += offset;
+        kit.regions.push_back (r);
+    }
+    kit.notes.push_back (entry);
+    showDrums (kit, { 36 }, 36);
+
+    view.getGroupsPanel().onCopyDrumNoteSettings (36);
+    editor.clear();
+    EXPECT_TRUE (view.pasteDrumNoteSettings (60, false));
+    EXPECT_EQ (editor.callsNamed ("onRegionsEdited"), std::vector<juce::String>{ "onRegionsEdited(3)" });
+
+    std::vector<std::pair<int, int>> triggers; // (controller, high) of note 60's regions
+    for (size_t i = 2; i < view.getInstrumentStructure().regions.size(); ++i)
+    {
+        const auto& r = view.getInstrumentStructure().regions[i];
+        triggers.emplace_back (r.ccNumber, r.ccHigh);
+    }
+    EXPECT_EQ (triggers, (std::vector<std::pair<int, int>>{ { 1, 63 }, { 1, 127 }, { 1, 127 }, { 7, 10 } }));
 }

@@ -81,10 +81,11 @@ TEST_F (MainViewSoundEditsTest, SoundEditsMoveEverySelectedGroupAbsolutelyOrByTh
     };
     const Row rows[] = {
         { "B alone", { 2 }, 2, false, 4.0, 999.0, 4.0, 999.0 },
-        // A moves 0 -> 4, so B moves by 4 as well and stops at its 6 dB ceiling.
+        // Untouched groups start at the mode's default of -6 dB. A moves -6 -> 4, so B moves by 10 as well
+        // and stops at its 6 dB ceiling.
         { "shift drag", { 1, 2 }, 1, true, 4.0, 4.0, 6.0, 999.0 },
-        // C moves 0 -> -10: B keeps its distance and lands at -4.
-        { "shift drag down", { 2, 3 }, 3, true, -10.0, 999.0, -4.0, -10.0 },
+        // C moves -6 -> -10: B keeps its distance and lands at 2.
+        { "shift drag down", { 2, 3 }, 3, true, -10.0, 999.0, 2.0, -10.0 },
         { "absolute", { 1, 2, 3 }, 1, false, -20.0, -20.0, -20.0, -20.0 },
     };
     for (const auto& r : rows)
@@ -152,4 +153,45 @@ TEST_F (MainViewSoundEditsTest, ToneGroupsReorderWithTheirSettingsAndSwitches)
     EXPECT_FALSE (view.getGroupsPanel().isGroupKeyEnabled (1));
     EXPECT_TRUE (view.getGroupsPanel().isGroupKeyEnabled (3));
     EXPECT_EQ (view.getCurrentGroupId(), 3);
+}
+
+TEST_F (MainViewSoundEditsTest, ToneLanePositionsAndFamiliesGoBackWhenTheEngineRefuses)
+{
+    auto kit = toneGroups ({ "A", "B" });
+    for (int i = 0; i < 3; ++i)
+    {
+        RegionEditState r;
+        r.regionIndex = i;
+        r.roundRobinPosition = 1;
+        kit.regions.push_back (r);
+        kit.groups[i < 2 ? 0 : 1].regions.push_back (i);
+    }
+    view.setInstrumentStructure (kit);
+    select ({ 1 }, 1);
+    const auto positions = [this]
+    {
+        std::vector<int> p;
+        for (const auto& r : view.getInstrumentStructure().regions)
+            p.push_back (r.roundRobinPosition);
+        return p;
+    };
+
+    view.getGroupSettingsPanel().onRoundRobinPositionChanged (3);
+    EXPECT_EQ (positions(), (std::vector<int>{ 3, 3, 1 }));
+    editor.regionEditResult = false;
+    view.getGroupSettingsPanel().onRoundRobinPositionChanged (2);
+    EXPECT_EQ (positions(), (std::vector<int>{ 3, 3, 1 }));
+    EXPECT_EQ (editor.callsNamed ("onRegionsEdited").size(), 2u);
+
+    // Two groups made one sequential family: refused first, then taken.
+    select ({ 1, 2 }, 1);
+    auto state = view.getGroupSettingsPanel().getState();
+    state.roundRobinChoice = 2;
+    EXPECT_FALSE (view.applyRoundRobinChange (state));
+    EXPECT_EQ (editor.callsNamed ("onRoundRobinStructureChanged").size(), 1u);
+    EXPECT_TRUE (view.getInstrumentStructure().groups[0].familyName.isEmpty());
+    view.onRoundRobinStructureChanged = [] (const InstrumentStructure& s)
+    { return std::optional<InstrumentStructure> (s); };
+    EXPECT_TRUE (view.applyRoundRobinChange (state));
+    EXPECT_TRUE (view.getInstrumentStructure().groups[0].familyName.isNotEmpty());
 }

@@ -1,0 +1,178 @@
+#include "EditorTestRig.h"
+
+#include "Library/LibraryLocations.h"
+#include "Library/LibrarySettingsOperations.h"
+#include "Plugin/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvella;
+using namespace orvella::ui::testing;
+using Editor = orvella::ui::OrvellaAudioProcessorEditor;
+
+namespace
+{
+std::vector<int> drumNotesOf (const InstrumentStructure& structure)
+{
+    std::vector<int> notes;
+    for (const auto& note : structure.notes)
+        notes.push_back (note.note);
+    return notes;
+}
+
+void loadKit (EditorTestRig& rig)
+{
+    test::writeLevelWav (rig.folder.root.getChildFile ("hit.wav"), 0.5f, 4800, 48000.0);
+    const auto sfz = rig.writeText ("Kit.sfz", "// Orvella: Drums\n"
+                                               "<group> group_label=Kick\n<region> sample=hit.wav key=36\n"
+                                               "<group> group_label=Snare\n<region> sample=hit.wav key=38\n"
+                                               "<group> group_label=Hat\n<region> sample=hit.wav key=42\n");
+    juce::String error;
+    ASSERT_TRUE (rig.processor.loadSfzFile (sfz, InstrumentPlaybackMode::Drums, &error, nullptr)) << error;
+    rig.renderBlocks (2); // the audio thread takes the load
+    rig.editor->refreshInstrumentView();
+    rig.editor->wireInstrumentCommands();
+}
+} // namespace
+
+TEST (EditorDrumNotes, CopiedNotesPasteWithTheirSpacingOrNotAtAll)
+{
+    EditorTestRig rig;
+    loadKit (rig);
+    auto& view = rig.editor->getMainView();
+    ASSERT_EQ (drumNotesOf (rig.processor.getInstrumentStructure()), (std::vector<int>{ 36, 38, 42 }));
+
+    view.selectDrumNotes (38, { 36, 38, 42 });
+    view.onCopyDrumNotesRequested (38);
+    ASSERT_TRUE (view.hasCopiedDrumNotes());
+
+    // Invoked on a note outside the selection that holds nothing: the clipboard keeps the three.
+    view.onCopyDrumNotesRequested (40);
+    ASSERT_TRUE (view.hasCopiedDrumNotes());
+
+    struct Row
+    {
+        int key;
+        std::vector<int> notesAfter;
+    };
+    const std::vector<Row> rows{
+        { 123, { 36, 38, 42 } }, // 42 would land on 129: nothing changes
+        { 60, { 36, 38, 42, 60, 62, 66 } },
+    };
+    for (const auto& row : rows)
+    {
+        view.onPasteDrumNotesRequested (row.key);
+        EXPECT_EQ (drumNotesOf (rig.processor.getInstrumentStructure()), row.notesAfter) << row.key;
+        EXPECT_EQ (drumNotesOf (view.getInstrumentStructure()), row.notesAfter) << row.key;
+    }
+    EXPECT_TRUE (view.hasCopiedDrumNotes()); // a paste leaves the clipboard as it was
+}
+
+TEST (EditorModeConversion, ConvertsBackAndForthAndForgetsTheFile)
+{
+    EditorTestRig rig;
+    loadKit (rig);
+    auto& view = rig.editor->getMainView();
+
+    view.onConvertModeRequested();
+    EXPECT_EQ (rig.processor.getCurrentGroupState()->mode, InstrumentPlaybackMode::Tone);
+    EXPECT_EQ (view.getPlaybackMode(), InstrumentPlaybackMode::Tone);
+    EXPECT_TRUE (rig.editor->getCurrentSfzPath().isEmpty());
+    EXPECT_FALSE (rig.editor->isCurrentSfzForeign());
+
+    view.onConvertModeRequested();
+    EXPECT_EQ (rig.processor.getCurrentGroupState()->mode, InstrumentPlaybackMode::Drums);
+    EXPECT_EQ (view.getPlaybackMode(), InstrumentPlaybackMode::Drums);
+}
+
+TEST (EditorModeConversion, NothingLoadedChangesNothing)
+{
+    EditorTestRig rig;
+    rig.editor->wireInstrumentCommands();
+    const auto revision = rig.processor.getInstrumentRevision();
+    rig.editor->getMainView().onConvertModeRequested();
+    EXPECT_EQ (rig.processor.getInstrumentRevision(), revision);
+    EXPECT_FALSE (rig.editor->getConfirmDialog().isVisible());
+}
+
+TEST (EditorProgramChangeLearn, WaitsThenSaysWhatWasLearned)
+{
+    EditorTestRig rig;
+    rig.editor->wireInstrumentCommands();
+    auto& view = rig.editor->getMainView();
+    auto& dialog = rig.editor->getConfirmDialog();
+
+    view.onLearnProgramChangeRequested (rig.folder.root.getChildFile ("Kick Deep.sfz"));
+    EXPECT_EQ (dialog.getTitle(), "Learn Program Change");
+    EXPECT_EQ (dialog.getMessage(), "Waiting for a MIDI Program Change for\nKick Deep\n\nSend Bank Select and Program "
+                                    "Change from your controller.");
+
+    view.onProgramChangeLearned ({ 0, 1, 5 });
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_TRUE (view.getToast().isVisible());
+    EXPECT_EQ (view.getToast().getMessage(), "Program Change learned: 000.001.005");
+}
+
+TEST (EditorAdjacentSfz, FolderOrderWrapsByFileName)
+{
+    test::PluginTestFolder folder;
+    const auto write = [&] (const juce::String& name) { return folder.writeText ("Set/" + name, "<region>\n"); };
+    const auto a = write ("a.sfz"), b = write ("b.sfz"), c = write ("c.sfz"), upperB = write ("B.sfz");
+    folder.writeText ("Set/notes.txt", "");
+    const auto alone = folder.writeText ("Alone/only.sfz", "<region>\n");
+
+    struct Row
+    {
+        juce::File current;
+        int direction;
+        std::optional<juce::File> expected;
+    };
+    const std::vector<Row> rows{
+        { c, 1, upperB }, // after the last comes the first: "B.sfz" sorts before "a.sfz"
+        { c, -1, b },
+        { upperB, -1, c },
+        { a, -1, upperB },
+        { alone, 1, std::nullopt },
+        { folder.root.getChildFile ("Set/gone.sfz"), 1, upperB },
+        { folder.root.getChildFile ("Set/gone.sfz"), -1, c },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ (Editor::findAdjacentSfzInFolder (row.current.getFullPathName(), row.direction), row.expected)
+            << row.current.getFileName() << " " << row.direction;
+}
+
+TEST (EditorLibraryPath, AcceptsAFolderButNotTheFactoryLibraryOrNothing)
+{
+    EditorTestRig rig;
+    rig.editor->wireInstrumentCommands();
+    const auto mine = rig.folder.root.getChildFile ("My Library");
+    mine.createDirectory();
+    const auto factory = library::getFactoryLibraryFolder();
+    factory.getChildFile ("Inside").createDirectory();
+    const auto libraryPath = [] { return library_settings::readLibrarySettings (settings::sectionStore()).path; };
+    const auto before = libraryPath();
+
+    struct Row
+    {
+        juce::Array<juce::File> answer;
+        juce::File expected;
+    };
+    const std::vector<Row> rows{
+        { {}, before },                                  // cancelled
+        { { factory }, before },                         // the factory library
+        { { factory.getChildFile ("Inside") }, before }, // inside it
+        { { rig.folder.root.getChildFile ("missing") }, before },
+        { { mine }, mine },
+    };
+    for (const auto& row : rows)
+    {
+        rig.chooserAnswers.push_back (row.answer);
+        rig.editor->getMainView().onChooseLibraryPathRequested();
+        EXPECT_EQ (libraryPath(), row.expected)
+            << (row.answer.isEmpty() ? juce::String ("cancel") : row.answer[0].getFullPathName());
+    }
+    ASSERT_FALSE (rig.chooserRequests.empty());
+    EXPECT_EQ (rig.chooserRequests.back().request.title, "Choose User Path");
+    EXPECT_TRUE (rig.chooserRequests.back().request.directories);
+    EXPECT_EQ (rig.editor->getMainView().getLibrarySettings().path, mine);
+}
