@@ -77,6 +77,7 @@ TEST (EditorOpenCommands, LoadOpensTheChosenSfzAndTheAudioBlocksSwitchItIn)
                juce::StringArray ({ "Low", "Mid", "High" }));
     EXPECT_EQ (rig.editor->getMainView().getPlaybackMode(), InstrumentPlaybackMode::Tone);
     EXPECT_EQ (rig.editor->getMainView().getProjectNameText(), "Three");
+    EXPECT_EQ (rig.editor->getMainView().getGroupsPanel().getNumRows(), 3);
     EXPECT_FALSE (rig.editor->getConfirmDialog().isVisible());
     snapshot (rig, "editor-open-2-switched-in");
 
