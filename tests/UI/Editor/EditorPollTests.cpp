@@ -4,6 +4,7 @@
 
 using namespace orvella;
 using namespace orvella::ui::testing;
+using Editor = orvella::ui::OrvellaAudioProcessorEditor;
 
 namespace
 {
@@ -98,8 +99,7 @@ TEST (EditorPoll, AResizeBurstIsSavedOnce500msAfterTheLast)
         if (step.resizeToWidth > 0)
         {
             rig.now = step.time;
-            rig.editor->setSize (step.resizeToWidth,
-                                 orvella::ui::OrvellaAudioProcessorEditor::heightForWidth (step.resizeToWidth));
+            rig.editor->setSize (step.resizeToWidth, Editor::heightForWidth (step.resizeToWidth));
         }
         rig.pollAt (step.time);
         EXPECT_EQ (storedPercent(), step.expectedStored) << step.time;
@@ -111,6 +111,24 @@ TEST (EditorPoll, AResizeBurstIsSavedOnce500msAfterTheLast)
     UiSettings::save (other);
     rig.pollAt (5000);
     EXPECT_EQ (storedPercent(), 90);
+}
+
+TEST (EditorPoll, AResizeBeforeTheStartUpMessageIsNotTheUsers)
+{
+    EditorTestRig rig; // the start-up message has not been delivered yet
+    std::uint32_t now = 1000;
+    rig.editor->setPollClock ([&] { return now; });
+    rig.editor->setInterfaceSizePercent (100);
+    rig.editor->setSize (1800, Editor::heightForWidth (1800)); // the window being set up
+    now = 5000;
+    rig.editor->pollNow();
+    EXPECT_EQ (UiSettings::load().interfaceSizePercent, 100);
+
+    uitest::pumpFor (30);
+    rig.editor->setSize (1650, Editor::heightForWidth (1650));
+    now = 5500;
+    rig.editor->pollNow();
+    EXPECT_EQ (UiSettings::load().interfaceSizePercent, 110);
 }
 
 TEST (EditorPoll, MidiIndicatorStaysOnForFourPolls)
