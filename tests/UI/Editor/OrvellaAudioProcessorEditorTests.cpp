@@ -275,3 +275,34 @@ TEST_F (OrvellaAudioProcessorEditorTest, SnapshotsAtTwoSizes)
         EXPECT_EQ (image.getWidth(), Editor::widthForPercent (percent));
     }
 }
+
+TEST (OrvellaAudioProcessorEditor, StylesTheStandaloneWindowAndKeepsItsSizeThroughTheWrappersLayout)
+{
+    EditorTestRig rig;
+    rig.editor->setInterfaceSizePercent (100);
+
+    // The standalone wrapper holds the editor in a content component that it lays out at a tiny size first.
+    juce::Component content;
+    content.addAndMakeVisible (*rig.editor);
+    rig.editor->setBounds (0, 0, 128, 128);
+    ASSERT_EQ (rig.editor->getWidth(), 128);
+
+    juce::DocumentWindow window ("Orvella", juce::Colours::red, juce::DocumentWindow::allButtons, false);
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (&content, false);
+
+    EXPECT_EQ (rig.editor->getWidth(), 1500);
+    EXPECT_EQ (rig.editor->getHeight(), 1006);
+    EXPECT_FALSE (window.isUsingNativeTitleBar());
+    EXPECT_EQ (window.getTitleBarHeight(), 32);
+    EXPECT_EQ (window.findColour (juce::ResizableWindow::backgroundColourId), juce::Colour (0xff141414));
+    EXPECT_EQ (&window.getLookAndFeel(), &rig.editor->getLookAndFeel());
+    // A size that was not the user's is not stored.
+    EXPECT_EQ (UiSettings::load().interfaceSizePercent, 100);
+
+    window.clearContentComponent();
+    content.removeChildComponent (rig.editor.get());
+    // The window outlives the editor: it must not keep the editor's look-and-feel.
+    rig.editor.reset();
+    EXPECT_EQ (&window.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+}
