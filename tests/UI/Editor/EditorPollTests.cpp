@@ -25,12 +25,6 @@ struct PolledEditor : EditorTestRig
         editor->pollNow();
     }
 
-    juce::File writeInstrument (const juce::String& name)
-    {
-        test::writeLevelWav (folder.root.getChildFile ("Samples/tone.wav"), 0.5f, 48000, 48000.0);
-        return writeText (name + ".sfz", "<region> sample=Samples/tone.wav lokey=0 hikey=127 pitch_keycenter=60\n");
-    }
-
     std::uint32_t now = 1000;
 };
 
@@ -170,14 +164,14 @@ TEST (EditorPoll, APreparedOpenIsSwitchedInWithoutAudioAfter250ms)
         SCOPED_TRACE (row.name);
         PolledEditor rig;
         juce::String error, warnings;
-        ASSERT_TRUE (
-            rig.processor.loadSfzFile (rig.writeInstrument ("First"), InstrumentPlaybackMode::Tone, &error, &warnings))
+        ASSERT_TRUE (rig.processor.loadSfzFile (rig.writeGroupedInstrument ("First", 1), InstrumentPlaybackMode::Tone,
+                                                &error, &warnings))
             << error;
-        const auto file = rig.writeInstrument ("Second");
+        const auto file = rig.writeGroupedInstrument ("Second", 1);
         if (row.noteHeld)
         {
             juce::MidiBuffer note;
-            note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
+            note.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8)100), 0);
             rig.renderBlocks (1, note);
             ASSERT_GT (rig.processor.getHeldNoteCount(), 0);
         }

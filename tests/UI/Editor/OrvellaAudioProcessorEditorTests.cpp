@@ -306,3 +306,33 @@ TEST (OrvellaAudioProcessorEditor, StylesTheStandaloneWindowAndKeepsItsSizeThrou
     rig.editor.reset();
     EXPECT_EQ (&window.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
 }
+
+TEST (OrvellaAudioProcessorEditor, GroupSwitchesEditTheDisabledList)
+{
+    EditorTestRig rig;
+    juce::String error, warnings;
+    ASSERT_TRUE (rig.processor.loadSfzFile (rig.writeGroupedInstrument ("Three"), InstrumentPlaybackMode::Tone, &error,
+                                            &warnings))
+        << error;
+    ASSERT_EQ (rig.processor.getGroupNames().size(), 3);
+    auto& view = rig.editor->getMainView();
+    const auto disabledCount = [&] { return rig.processor.getCurrentGroupState()->disabledGroups.size(); };
+
+    struct Step
+    {
+        juce::String key;
+        bool enabled;
+        int disabled;
+    };
+    for (const auto& step : { Step{ "Group 2", false, 1 }, Step{ "Group 2", false, 1 }, Step{ "", false, 1 },
+                              Step{ "Group 3", true, 1 }, Step{ "Group 2", true, 0 } })
+    {
+        view.onGroupEnabledChanged (step.key, step.enabled);
+        EXPECT_EQ (disabledCount(), step.disabled) << step.key << " " << (int)step.enabled;
+    }
+
+    // The header path follows the engine's file.
+    view.onRefreshSfzPathRequested();
+    view.onOutputTrimChanged (-6.0, 0.0);
+    EXPECT_DOUBLE_EQ (rig.processor.getOutputTrimVolumeDb(), -6.0);
+}
