@@ -4,20 +4,33 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <thread>
 
 using namespace orvella;
+
+namespace
+{
+/** A prepared processor and two instruments to switch between. */
+struct StressRig
+{
+    StressRig() { processor.prepareToPlay (48000.0, 256); }
+
+    test::PluginTestFolder folder;
+    OrvellaAudioProcessor processor;
+    juce::File instruments = folder.root.getChildFile ("Instruments");
+    std::array<juce::File, 2> files{ test::writeLevelInstrument (instruments, "A", 0.3f, 48000.0, 4800),
+                                     test::writeLevelInstrument (instruments, "B", 0.2f, 48000.0, 4800) };
+};
+} // namespace
 
 // Blocks rendered on one thread while the message thread parks instruments, takes switches,
 // moves the trim and drains the editor's reports.
 TEST (ProcessorStress, RenderWhileMessageThreadSwitchesAndPolls)
 {
-    test::PluginTestFolder folder;
-    OrvellaAudioProcessor processor;
-    processor.prepareToPlay (48000.0, 256);
-    const auto folderOfInstruments = folder.root.getChildFile ("Instruments");
-    const juce::File files[] = { test::writeLevelInstrument (folderOfInstruments, "A", 0.3f, 48000.0, 4800),
-                                 test::writeLevelInstrument (folderOfInstruments, "B", 0.2f, 48000.0, 4800) };
+    StressRig rig;
+    auto& processor = rig.processor;
+    const auto& files = rig.files;
 
     std::atomic<bool> done{ false };
     std::thread render (
@@ -65,12 +78,9 @@ TEST (ProcessorStress, RenderWhileMessageThreadSwitchesAndPolls)
 // taken over exactly once, by one side or the other.
 TEST (ProcessorStress, ParkedInstrumentIsSwitchedInOnceByEitherThread)
 {
-    test::PluginTestFolder folder;
-    OrvellaAudioProcessor processor;
-    processor.prepareToPlay (48000.0, 256);
-    const auto folderOfInstruments = folder.root.getChildFile ("Instruments");
-    const juce::File files[] = { test::writeLevelInstrument (folderOfInstruments, "A", 0.3f, 48000.0, 4800),
-                                 test::writeLevelInstrument (folderOfInstruments, "B", 0.2f, 48000.0, 4800) };
+    StressRig rig;
+    auto& processor = rig.processor;
+    const auto& files = rig.files;
 
     std::atomic<bool> stop{ false };
     std::thread render (
