@@ -60,6 +60,13 @@ int clampPercent (int percent)
 }
 } // namespace
 
+bool UiSettings::update (const std::function<void (UiSettings&)>& change)
+{
+    auto settings = load();
+    change (settings);
+    return save (settings);
+}
+
 UiSettings UiSettings::fromXml (const juce::XmlElement* element)
 {
     UiSettings settings;

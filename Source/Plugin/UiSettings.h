@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 namespace orvella
@@ -34,6 +35,8 @@ struct UiSettings
     /** The stored preferences; defaults for whatever is missing. Never fails. */
     static UiSettings load();
     static bool save (const UiSettings& settings);
+    /** Reads the stored record, lets the change edit it and writes it back. */
+    static bool update (const std::function<void (UiSettings&)>& change);
 
     /** The record of a "UiSettings" element; defaults for a null one. */
     static UiSettings fromXml (const juce::XmlElement* element);

@@ -4,20 +4,33 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <thread>
 
 using namespace orvella;
+
+namespace
+{
+/** A prepared processor and two instruments to switch between. */
+struct StressRig
+{
+    StressRig() { processor.prepareToPlay (48000.0, 256); }
+
+    test::PluginTestFolder folder;
+    OrvellaAudioProcessor processor;
+    juce::File instruments = folder.root.getChildFile ("Instruments");
+    std::array<juce::File, 2> files{ test::writeLevelInstrument (instruments, "A", 0.3f, 48000.0, 4800),
+                                     test::writeLevelInstrument (instruments, "B", 0.2f, 48000.0, 4800) };
+};
+} // namespace
 
 // Blocks rendered on one thread while the message thread parks instruments, takes switches,
 // moves the trim and drains the editor's reports.
 TEST (ProcessorStress, RenderWhileMessageThreadSwitchesAndPolls)
 {
-    test::PluginTestFolder folder;
-    OrvellaAudioProcessor processor;
-    processor.prepareToPlay (48000.0, 256);
-    const auto folderOfInstruments = folder.root.getChildFile ("Instruments");
-    const juce::File files[] = { test::writeLevelInstrument (folderOfInstruments, "A", 0.3f, 48000.0, 4800),
-                                 test::writeLevelInstrument (folderOfInstruments, "B", 0.2f, 48000.0, 4800) };
+    StressRig rig;
+    auto& processor = rig.processor;
+    const auto& files = rig.files;
 
     std::atomic<bool> done{ false };
     std::thread render (
@@ -59,4 +72,59 @@ TEST (ProcessorStress, RenderWhileMessageThreadSwitchesAndPolls)
 
     render.join();
     processor.takeActivatedInstrument();
+}
+
+// The editor's switch without audio races an audio thread that starts again: every parked instrument is
+// taken over exactly once, by one side or the other.
+TEST (ProcessorStress, ParkedInstrumentIsSwitchedInOnceByEitherThread)
+{
+    StressRig rig;
+    auto& processor = rig.processor;
+    const auto& files = rig.files;
+
+    std::atomic<bool> stop{ false };
+    std::thread render (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            while (!stop)
+            {
+                juce::MidiBuffer midi;
+                processor.processBlock (buffer, midi);
+                std::this_thread::yield();
+            }
+        });
+
+    int byAudio = 0, byMessageThread = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        ASSERT_TRUE (processor.prepareSfzFileForDeferredActivation (files[round % 2], InstrumentPlaybackMode::Tone,
+                                                                    nullptr, nullptr, {}, {}, {}));
+        if (round % 2 == 0)
+            std::this_thread::sleep_for (std::chrono::microseconds (50 * (round % 7)));
+
+        int takes = 0;
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        while (takes == 0 && juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (processor.takeActivatedInstrument())
+            {
+                ++takes;
+                ++byAudio;
+            }
+            else if (processor.activateParkedInstrumentNow())
+            {
+                ++takes;
+                ++byMessageThread;
+            }
+        }
+        ASSERT_EQ (takes, 1) << round;
+        EXPECT_FALSE (processor.activateParkedInstrumentNow());
+        EXPECT_FALSE (processor.takeActivatedInstrument());
+        EXPECT_EQ (processor.getSfzPath(), files[round % 2].getFullPathName());
+    }
+
+    stop = true;
+    render.join();
+    EXPECT_EQ (byAudio + byMessageThread, 40);
 }

@@ -46,48 +46,20 @@ void OrvellaAudioProcessorEditor::quitIfTerminationRequested()
         application->systemRequestedQuit();
 }
 
-// Every change reads, changes and writes the whole record, so another instance's change survives.
-
 void OrvellaAudioProcessorEditor::saveInterfaceSizePercent (int percent)
 {
-    auto preferences = UiSettings::load();
-    preferences.interfaceSizePercent =
-        juce::jlimit (UiSettings::minimumInterfaceSizePercent, UiSettings::maximumInterfaceSizePercent, percent);
-    preferences.interfaceSizePreferenceSet = true;
-    UiSettings::save (preferences);
-}
-
-void OrvellaAudioProcessorEditor::saveSampleLoadingMode (engine::SampleLoadingMode mode)
-{
-    auto preferences = UiSettings::load();
-    preferences.sampleLoading = mode;
-    UiSettings::save (preferences);
-}
-
-void OrvellaAudioProcessorEditor::saveLibraryPreloadMode (engine::LibraryPreloadMode mode)
-{
-    auto preferences = UiSettings::load();
-    preferences.libraryPreload = mode;
-    UiSettings::save (preferences);
-}
-
-void OrvellaAudioProcessorEditor::saveSampleCacheEnabled (bool enabled)
-{
-    auto preferences = UiSettings::load();
-    preferences.sampleCacheEnabled = enabled;
-    UiSettings::save (preferences);
-}
-
-void OrvellaAudioProcessorEditor::saveSampleInterpolationMode (engine::SampleInterpolationMode mode)
-{
-    auto preferences = UiSettings::load();
-    preferences.sampleInterpolation = mode;
-    UiSettings::save (preferences);
+    UiSettings::update (
+        [percent] (UiSettings& preferences)
+        {
+            preferences.interfaceSizePercent = juce::jlimit (UiSettings::minimumInterfaceSizePercent,
+                                                             UiSettings::maximumInterfaceSizePercent, percent);
+            preferences.interfaceSizePreferenceSet = true;
+        });
 }
 
 void OrvellaAudioProcessorEditor::onSampleLoadingModeChosen (engine::SampleLoadingMode mode)
 {
-    saveSampleLoadingMode (mode);
+    UiSettings::update ([mode] (UiSettings& preferences) { preferences.sampleLoading = mode; });
     mainView->setSampleLoadingMode ((int)mode);
 
     // After a failed switch the engine already holds the new profile while the processor keeps its old
@@ -113,18 +85,18 @@ void OrvellaAudioProcessorEditor::onLibraryPreloadModeChosen (engine::LibraryPre
         audioProcessor.setLibraryPreloadMode (effective);
         audioProcessor.applySampleLoadingSettings();
     }
-    saveLibraryPreloadMode (mode);
+    UiSettings::update ([mode] (UiSettings& preferences) { preferences.libraryPreload = mode; });
 }
 
 void OrvellaAudioProcessorEditor::onSampleCacheChosen (bool enabled)
 {
     OrvellaAudioProcessor::setSampleCacheEnabled (enabled);
-    saveSampleCacheEnabled (enabled);
+    UiSettings::update ([enabled] (UiSettings& preferences) { preferences.sampleCacheEnabled = enabled; });
 }
 
 void OrvellaAudioProcessorEditor::onSampleInterpolationChosen (engine::SampleInterpolationMode mode)
 {
-    saveSampleInterpolationMode (mode);
+    UiSettings::update ([mode] (UiSettings& preferences) { preferences.sampleInterpolation = mode; });
     mainView->setSampleInterpolationMode ((int)mode);
     audioProcessor.setSampleInterpolationMode (mode);
 }

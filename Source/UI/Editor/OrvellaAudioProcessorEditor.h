@@ -267,10 +267,6 @@ private:
     void pollDeferredActivation();
     void pollMainView (bool showing);
     static void saveInterfaceSizePercent (int percent);
-    static void saveSampleLoadingMode (engine::SampleLoadingMode);
-    static void saveLibraryPreloadMode (engine::LibraryPreloadMode);
-    static void saveSampleCacheEnabled (bool);
-    static void saveSampleInterpolationMode (engine::SampleInterpolationMode);
     //==== end edcore (private)
 
     //==== edfiles (private)

@@ -42,7 +42,7 @@ void SfzConfirmDialog::DialogButton::paintButton (juce::Graphics& g, bool highli
         fill = fill.interpolatedWith (accent, 0.28f);
     else if (highlighted)
     {
-        const auto lift = [] (juce::uint8 c) { return (juce::uint8) (255 - (int)((255 - c) * 0.9259259)); };
+        const auto lift = [] (juce::uint8 c) { return (juce::uint8) (255.0 - (255 - c) * 0.9259259); };
         fill = juce::Colour (lift (fill.getRed()), lift (fill.getGreen()), lift (fill.getBlue()));
     }
     g.setColour (fill);
@@ -105,7 +105,8 @@ void SfzConfirmDialog::finishShow()
 {
     setVisible (true);
     toFront (true);
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
     resized();
     repaint();
 }

@@ -4,6 +4,7 @@
 
 using namespace orvella;
 using namespace orvella::ui::testing;
+using Editor = orvella::ui::OrvellaAudioProcessorEditor;
 
 namespace
 {
@@ -22,12 +23,6 @@ struct PolledEditor : EditorTestRig
     {
         now = time;
         editor->pollNow();
-    }
-
-    juce::File writeInstrument (const juce::String& name)
-    {
-        test::writeLevelWav (folder.root.getChildFile ("Samples/tone.wav"), 0.5f, 48000, 48000.0);
-        return writeText (name + ".sfz", "<region> sample=Samples/tone.wav lokey=0 hikey=127 pitch_keycenter=60\n");
     }
 
     std::uint32_t now = 1000;
@@ -98,8 +93,7 @@ TEST (EditorPoll, AResizeBurstIsSavedOnce500msAfterTheLast)
         if (step.resizeToWidth > 0)
         {
             rig.now = step.time;
-            rig.editor->setSize (step.resizeToWidth,
-                                 orvella::ui::OrvellaAudioProcessorEditor::heightForWidth (step.resizeToWidth));
+            rig.editor->setSize (step.resizeToWidth, Editor::heightForWidth (step.resizeToWidth));
         }
         rig.pollAt (step.time);
         EXPECT_EQ (storedPercent(), step.expectedStored) << step.time;
@@ -111,6 +105,24 @@ TEST (EditorPoll, AResizeBurstIsSavedOnce500msAfterTheLast)
     UiSettings::save (other);
     rig.pollAt (5000);
     EXPECT_EQ (storedPercent(), 90);
+}
+
+TEST (EditorPoll, AResizeBeforeTheStartUpMessageIsNotTheUsers)
+{
+    EditorTestRig rig; // the start-up message has not been delivered yet
+    std::uint32_t now = 1000;
+    rig.editor->setPollClock ([&] { return now; });
+    rig.editor->setInterfaceSizePercent (100);
+    rig.editor->setSize (1800, Editor::heightForWidth (1800)); // the window being set up
+    now = 5000;
+    rig.editor->pollNow();
+    EXPECT_EQ (UiSettings::load().interfaceSizePercent, 100);
+
+    uitest::pumpFor (30);
+    rig.editor->setSize (1650, Editor::heightForWidth (1650));
+    now = 5500;
+    rig.editor->pollNow();
+    EXPECT_EQ (UiSettings::load().interfaceSizePercent, 110);
 }
 
 TEST (EditorPoll, MidiIndicatorStaysOnForFourPolls)
@@ -152,14 +164,14 @@ TEST (EditorPoll, APreparedOpenIsSwitchedInWithoutAudioAfter250ms)
         SCOPED_TRACE (row.name);
         PolledEditor rig;
         juce::String error, warnings;
-        ASSERT_TRUE (
-            rig.processor.loadSfzFile (rig.writeInstrument ("First"), InstrumentPlaybackMode::Tone, &error, &warnings))
+        ASSERT_TRUE (rig.processor.loadSfzFile (rig.writeGroupedInstrument ("First", 1), InstrumentPlaybackMode::Tone,
+                                                &error, &warnings))
             << error;
-        const auto file = rig.writeInstrument ("Second");
+        const auto file = rig.writeGroupedInstrument ("Second", 1);
         if (row.noteHeld)
         {
             juce::MidiBuffer note;
-            note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
+            note.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8)100), 0);
             rig.renderBlocks (1, note);
             ASSERT_GT (rig.processor.getHeldNoteCount(), 0);
         }

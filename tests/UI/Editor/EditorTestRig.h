@@ -88,5 +88,22 @@ struct EditorTestRig
     std::deque<juce::Array<juce::File>> chooserAnswers;
     std::vector<ChooserCall> chooserRequests;
     int blockSize;
+
+    /** A Tone instrument of `groups` named groups ("Group 1", ...), each one region over its own octave from
+        C2 up, playing a constant-level WAV of one second (0.5 for every group). */
+    juce::File writeGroupedInstrument (const juce::String& name, int groups = 3) const
+    {
+        constexpr double wavRate = 48000.0;
+        juce::String text ("// Orvella: Tone\n");
+        for (int g = 0; g < groups; ++g)
+        {
+            const auto sample = "Samples/" + name + juce::String (g + 1) + ".wav";
+            test::writeLevelWav (folder.root.getChildFile (sample), 0.5f, (int)wavRate, wavRate);
+            const auto low = 36 + 12 * g;
+            text << "<group> group_label=Group " << (g + 1) << "\n<region> sample=" << sample << " lokey=" << low
+                 << " hikey=" << (low + 11) << " pitch_keycenter=" << low << "\n";
+        }
+        return writeText (name + ".sfz", text);
+    }
 };
 } // namespace orvella::ui::testing

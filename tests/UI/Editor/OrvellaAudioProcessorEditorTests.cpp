@@ -275,3 +275,64 @@ TEST_F (OrvellaAudioProcessorEditorTest, SnapshotsAtTwoSizes)
         EXPECT_EQ (image.getWidth(), Editor::widthForPercent (percent));
     }
 }
+
+TEST (OrvellaAudioProcessorEditor, StylesTheStandaloneWindowAndKeepsItsSizeThroughTheWrappersLayout)
+{
+    EditorTestRig rig;
+    rig.editor->setInterfaceSizePercent (100);
+
+    // The standalone wrapper holds the editor in a content component that it lays out at a tiny size first.
+    juce::Component content;
+    content.addAndMakeVisible (*rig.editor);
+    rig.editor->setBounds (0, 0, 128, 128);
+    ASSERT_EQ (rig.editor->getWidth(), 128);
+
+    juce::DocumentWindow window ("Orvella", juce::Colours::red, juce::DocumentWindow::allButtons, false);
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (&content, false);
+
+    EXPECT_EQ (rig.editor->getWidth(), 1500);
+    EXPECT_EQ (rig.editor->getHeight(), 1006);
+    EXPECT_FALSE (window.isUsingNativeTitleBar());
+    EXPECT_EQ (window.getTitleBarHeight(), 32);
+    EXPECT_EQ (window.findColour (juce::ResizableWindow::backgroundColourId), juce::Colour (0xff141414));
+    EXPECT_EQ (&window.getLookAndFeel(), &rig.editor->getLookAndFeel());
+    // A size that was not the user's is not stored.
+    EXPECT_EQ (UiSettings::load().interfaceSizePercent, 100);
+
+    window.clearContentComponent();
+    content.removeChildComponent (rig.editor.get());
+    // The window outlives the editor: it must not keep the editor's look-and-feel.
+    rig.editor.reset();
+    EXPECT_EQ (&window.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+}
+
+TEST (OrvellaAudioProcessorEditor, GroupSwitchesEditTheDisabledList)
+{
+    EditorTestRig rig;
+    juce::String error, warnings;
+    ASSERT_TRUE (rig.processor.loadSfzFile (rig.writeGroupedInstrument ("Three"), InstrumentPlaybackMode::Tone, &error,
+                                            &warnings))
+        << error;
+    ASSERT_EQ (rig.processor.getGroupNames().size(), 3);
+    auto& view = rig.editor->getMainView();
+    const auto disabledCount = [&] { return rig.processor.getCurrentGroupState()->disabledGroups.size(); };
+
+    struct Step
+    {
+        juce::String key;
+        bool enabled;
+        int disabled;
+    };
+    for (const auto& step : { Step{ "Group 2", false, 1 }, Step{ "Group 2", false, 1 }, Step{ "", false, 1 },
+                              Step{ "Group 3", true, 1 }, Step{ "Group 2", true, 0 } })
+    {
+        view.onGroupEnabledChanged (step.key, step.enabled);
+        EXPECT_EQ (disabledCount(), step.disabled) << step.key << " " << (int)step.enabled;
+    }
+
+    // The header path follows the engine's file.
+    view.onRefreshSfzPathRequested();
+    view.onOutputTrimChanged (-6.0, 0.0);
+    EXPECT_DOUBLE_EQ (rig.processor.getOutputTrimVolumeDb(), -6.0);
+}
