@@ -1,0 +1,318 @@
+#include "EditorTestRig.h"
+
+#include "../../Import/Sf2TestWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+using namespace orvella;
+using namespace orvella::ui::testing;
+
+// What a user does with a file, through the editor on the desktop as clicks and drops reach it: open, watch
+// the header while it loads, see the groups, turn group 2 down, hear it quieter, save, and find the change in
+// the file.
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+constexpr int group2Note = 48; // the first key of group 2, its sample's own pitch
+
+/** Group i + 1 is an instrument named "Group i+1" playing a constant 0.5 over its own octave from C2 up. The
+    preset "Trio" plays all three; "Solo" (program 0, so listed first) plays the first only. */
+juce::File writeThreeGroupSoundFont (const juce::File& file)
+{
+    using W = test::Sf2TestWriter;
+    W w;
+    for (int g = 0; g < 3; ++g)
+    {
+        W::Sample s;
+        s.name = "Level" + std::to_string (g + 1);
+        s.start = (std::uint32_t)w.sampleData.size();
+        w.sampleData.insert (w.sampleData.end(), 48000, (std::int16_t)16384);
+        s.end = (std::uint32_t)w.sampleData.size();
+        s.loopStart = s.start;
+        s.loopEnd = s.end;
+        s.sampleRate = 48000;
+        s.key = (std::uint8_t) (36 + 12 * g);
+        w.sampleData.insert (w.sampleData.end(), 46, (std::int16_t)0); // the guard frames after a sample
+        w.samples.push_back (s);
+        w.instruments.push_back (
+            { "Group " + std::to_string (g + 1), { { W::range (43, 36 + 12 * g, 47 + 12 * g), W::gen (53, g) } } });
+    }
+    w.presets.push_back ({ "Trio", 1, 0, { { W::gen (41, 0) }, { W::gen (41, 1) }, { W::gen (41, 2) } } });
+    w.presets.push_back ({ "Solo", 0, 0, { { W::gen (41, 0) } } });
+    return w.writeTo (file);
+}
+
+/** RMS in dB of a held note, past its attack; the note is then released and rendered out. */
+double noteLevelDb (OrvellaAudioProcessor& processor, int note)
+{
+    juce::AudioBuffer<float> buffer (2, block);
+    double sum = 0.0;
+    int count = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        if (i == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)100), 0);
+        processor.processBlock (buffer, midi);
+        if (i >= 20)
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < block; ++n, ++count)
+                    sum += (double)buffer.getSample (c, n) * buffer.getSample (c, n);
+    }
+    for (int i = 0; i < 800; ++i)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        if (i == 0)
+            midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+        processor.processBlock (buffer, midi);
+        if (i > 0 && buffer.getMagnitude (0, block) < 1.0e-6f)
+            break;
+    }
+    return count > 0 && sum > 0.0 ? 10.0 * std::log10 (sum / count) : -999.0;
+}
+
+enum class Opening
+{
+    menuLoad,   // File > Load
+    menuImport, // File > Import > SoundFont, then the preset picker
+    drop        // the file dropped on the editor
+};
+
+struct Road
+{
+    const char* name;
+    Opening opening;
+    bool audioRuns; // whether the audio thread renders while the file loads
+    int saveRow;    // the file menu row that keeps the change: Save, or Export where samples live in memory
+    bool saveAsks;  // the command opens the chooser (the instrument has no file of its own yet)
+    std::vector<juce::String> saveDialogs;
+};
+
+/** An editor in a window, as a user sees it: its poll runs on the message loop. */
+struct RoadRig : EditorTestRig
+{
+    RoadRig()
+        : window (1500, 1006)
+    {
+        editor->setInterfaceSizePercent (100);
+        window.content().setSize (editor->getWidth(), editor->getHeight());
+        window.content().addAndMakeVisible (*editor);
+        editor->setTopLeftPosition (0, 0);
+        // The job waits at this gate, so that a test sees the header while the job runs.
+        editor->setJobThreadStarter (
+            [gate = gate] (std::function<void()> body)
+            {
+                return std::thread (
+                    [gate, body = std::move (body)]
+                    {
+                        while (!gate->load())
+                            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                        body();
+                    });
+            });
+        uitest::pumpFor (50);
+    }
+
+    ~RoadRig() { gate->store (true); }
+
+    ui::MainView& view() { return editor->getMainView(); }
+
+    void snapshot (const juce::String& road, const juce::String& step)
+    {
+        uitest::pumpFor (60);
+        uitest::writeSnapshot (uitest::paintComponent (*editor, 0.5f), "road-" + road + "-" + step);
+    }
+
+    /** Opens the file menu as its header button does and clicks one of its rows. */
+    void clickFileMenu (int row)
+    {
+        view().toggleFileMenu();
+        auto& menu = view().getFileMenu();
+        uitest::MouseDriver (menu).press (menu.getLayout().mainRows[(size_t)row].getCentre().toFloat());
+    }
+
+    void clickImportSoundFont()
+    {
+        view().toggleFileMenu();
+        auto& menu = view().getFileMenu();
+        const auto importRow = menu.getLayout().mainRows[4].getCentre().toFloat();
+        menu.mouseMove (uitest::makeMouseEvent (menu, importRow, {}));
+        uitest::MouseDriver (menu).press (menu.getLayout().importMenu.rows[0].getCentre().toFloat());
+    }
+
+    std::shared_ptr<std::atomic<bool>> gate = std::make_shared<std::atomic<bool>> (false);
+    uitest::DesktopWindow window;
+};
+
+juce::StringArray groupNames (const InstrumentStructure& structure)
+{
+    juce::StringArray names;
+    for (const auto& group : structure.groups)
+        names.add (group.name);
+    return names;
+}
+} // namespace
+
+TEST (UserRoadOnTheDesktop, OpenTurnAGroupDownHearItAndSave)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    constexpr int save = 2, exportRow = 6;
+    const juce::String overwrite = "Overwrite Existing File?";
+    const Road roads[] = {
+        { "load", Opening::menuLoad, true, save, false, { overwrite } },
+        { "load-without-audio", Opening::menuLoad, false, save, false, { overwrite } },
+        // An import's samples are held in memory: Save is refused with the reason, Export writes them.
+        { "sf2-picker", Opening::menuImport, true, save, true, { "Save Failed" } },
+        { "sf2-picker-export", Opening::menuImport, true, exportRow, true, {} },
+        { "drop", Opening::drop, true, save, false, { overwrite } },
+    };
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE (road.name);
+        RoadRig rig;
+        auto& view = rig.view();
+        const auto file = road.opening == Opening::menuImport
+                              ? writeThreeGroupSoundFont (rig.folder.root.getChildFile ("Trio.sf2"))
+                              : rig.writeGroupedInstrument ("Road");
+        const auto savedAs = rig.folder.root.getChildFile ("Saved/Trio.sfz");
+        savedAs.getParentDirectory().createDirectory();
+
+        // Open.
+        switch (road.opening)
+        {
+            case Opening::menuLoad:
+                rig.chooserAnswers.push_back ({ file });
+                rig.clickFileMenu (1);
+                break;
+            case Opening::menuImport:
+            {
+                rig.chooserAnswers.push_back ({ file });
+                rig.clickImportSoundFont();
+                auto& picker = rig.editor->getPresetDialog();
+                ASSERT_TRUE (picker.isVisible());
+                ASSERT_EQ (picker.getNumRows(), 2);
+                rig.snapshot (road.name, "0-picker");
+                picker.getTable().selectRow (1);
+                picker.getConfirmButton().triggerClick();
+                uitest::pumpUntil ([&] { return !picker.isVisible(); });
+                break;
+            }
+            case Opening::drop:
+                ASSERT_TRUE (rig.editor->isInterestedInFileDrag ({ file.getFullPathName() }));
+                rig.editor->filesDropped ({ file.getFullPathName() }, 5, 5);
+                break;
+        }
+        EXPECT_FALSE (view.getFileMenu().isVisible());
+
+        // The header shows the job while it runs.
+        ASSERT_TRUE (rig.editor->isJobRunning());
+        auto& header = view.getProjectNameHeader();
+        EXPECT_TRUE (rig.pumpUntil ([&] { return header.isLoading(); }, 2000, road.audioRuns));
+        EXPECT_TRUE (rig.editor->isJobRunning());
+        rig.snapshot (road.name, "1-loading");
+
+        // Switched in: by the audio blocks, or without them by the poll after 250 ms.
+        if (!road.audioRuns)
+            rig.renderBlocks (1); // the device stops here: the poll waits 250 ms from this block
+        const auto blocksBefore = rig.processor.getProcessedBlockCount();
+        const auto started = juce::Time::getMillisecondCounter();
+        rig.gate->store (true);
+        ASSERT_TRUE (rig.pumpUntil (
+            [&] {
+                return !rig.editor->isJobRunning() && !header.isLoading() &&
+                       !rig.editor->getPendingActivation().has_value();
+            },
+            10000, road.audioRuns));
+        if (!road.audioRuns)
+        {
+            EXPECT_EQ (rig.processor.getProcessedBlockCount(), blocksBefore);
+            EXPECT_GE (juce::Time::getMillisecondCounter() - started, 250u);
+        }
+        EXPECT_FALSE (rig.editor->getConfirmDialog().isVisible()) << rig.editor->getConfirmDialog().getTitle();
+
+        // The group list shows the three groups.
+        uitest::pumpFor (80);
+        EXPECT_EQ (groupNames (view.getInstrumentStructure()), juce::StringArray ({ "Group 1", "Group 2", "Group 3" }));
+        ASSERT_EQ (view.getGroupsPanel().getNumRows(), 3);
+        rig.snapshot (road.name, "2-switched-in");
+
+        const auto before = noteLevelDb (rig.processor, group2Note);
+        ASSERT_GT (before, -60.0);
+
+        // Group 2 selected by a click on its row, its volume typed into the amp section's volume knob.
+        auto* row = view.getGroupsPanel().getRow (1);
+        ASSERT_NE (row, nullptr);
+        uitest::MouseDriver rowMouse (*row);
+        rowMouse.press (row->getLocalBounds().getCentre().toFloat());
+        rowMouse.release();
+        uitest::pumpFor (40);
+        auto* amp = view.getEditorPanel().getSection (ui::EditorSectionKind::amp);
+        ASSERT_NE (amp, nullptr);
+        auto* volume = amp->knob (0);
+        ASSERT_NE (volume, nullptr);
+        const auto shownDb = volume->getValue();
+        auto& knobArea = volume->getSlider();
+        ASSERT_TRUE (uitest::typeIntoValueEditor (knobArea, knobArea.getLocalBounds().getCentre().toFloat(),
+                                                  juce::String (shownDb - 12.0, 1) + " dB"));
+        uitest::pumpFor (40);
+        EXPECT_NEAR (volume->getValue(), shownDb - 12.0, 1.0e-6);
+        rig.snapshot (road.name, "3-group-2-down");
+
+        const auto after = noteLevelDb (rig.processor, group2Note);
+        EXPECT_NEAR (after - before, -12.0, 0.5);
+        // The other groups keep their level.
+        EXPECT_NEAR (noteLevelDb (rig.processor, 36), before, 0.5);
+
+        // File > Save (or Export), answering each question as the user would.
+        if (road.saveAsks)
+            rig.chooserAnswers.push_back ({ savedAs });
+        const auto requestsBefore = rig.chooserRequests.size();
+        const auto written = road.saveAsks ? savedAs : file;
+        const auto writtenBefore = written.existsAsFile() ? written.loadFileAsString() : juce::String();
+        rig.clickFileMenu (road.saveRow);
+        std::vector<juce::String> asked;
+        auto& dialog = rig.editor->getConfirmDialog();
+        while (uitest::pumpUntil ([&] { return dialog.isVisible(); }, 200) && asked.size() < 4)
+        {
+            asked.push_back (dialog.getTitle());
+            if (dialog.getTitle() == "Save Failed")
+                EXPECT_TRUE (dialog.getMessage().contains ("Imported samples are temporary.")) << dialog.getMessage();
+            if (asked.size() == 1)
+                rig.snapshot (road.name, "4-save-question");
+            dialog.confirm();
+        }
+        EXPECT_EQ (asked, road.saveDialogs);
+        EXPECT_EQ (rig.chooserRequests.size() - requestsBefore, road.saveAsks ? 1u : 0u);
+        rig.snapshot (road.name, "5-saved");
+
+        if (!road.saveDialogs.empty() && road.saveDialogs.back() == "Save Failed")
+        {
+            EXPECT_FALSE (written.existsAsFile());
+            continue;
+        }
+
+        // The file read back holds the change: opened afresh, group 2 plays at its lowered level.
+        ASSERT_TRUE (written.existsAsFile());
+        EXPECT_NE (written.loadFileAsString(), writtenBefore);
+        OrvellaAudioProcessor reader;
+        reader.setNonRealtime (true);
+        reader.setRateAndBufferSizeDetails (rate, block);
+        reader.prepareToPlay (rate, block);
+        juce::String error;
+        ASSERT_TRUE (reader.loadSfzFile (written, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
+        EXPECT_EQ (groupNames (reader.getInstrumentStructure()),
+                   juce::StringArray ({ "Group 1", "Group 2", "Group 3" }));
+        EXPECT_NEAR (noteLevelDb (reader, group2Note), after, 0.5);
+        EXPECT_NEAR (noteLevelDb (reader, 36), before, 0.5);
+        reader.releaseResources();
+    }
+}
