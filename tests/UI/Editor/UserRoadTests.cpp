@@ -219,6 +219,7 @@ TEST (UserRoadOnTheDesktop, OpenTurnAGroupDownHearItAndSave)
         EXPECT_TRUE (rig.pumpUntil ([&] { return header.isLoading(); }, 2000, road.audioRuns));
         EXPECT_TRUE (rig.editor->isJobRunning());
         rig.snapshot (road.name, "1-loading");
+        uitest::writeSnapshot (uitest::paintComponent (header, 1.5f), juce::String ("road-") + road.name + "-1-header");
 
         // Switched in: by the audio blocks, or without them by the poll after 250 ms.
         if (!road.audioRuns)
@@ -226,6 +227,15 @@ TEST (UserRoadOnTheDesktop, OpenTurnAGroupDownHearItAndSave)
         const auto blocksBefore = rig.processor.getProcessedBlockCount();
         const auto started = juce::Time::getMillisecondCounter();
         rig.gate->store (true);
+        if (!road.audioRuns)
+        {
+            // Prepared and waiting for a switch: the header's bar is full.
+            ASSERT_TRUE (rig.pumpUntil ([&] { return rig.editor->getPendingActivation().has_value(); }, 10000, false));
+            EXPECT_TRUE (header.isLoading());
+            EXPECT_DOUBLE_EQ (header.getLoadProgress(), 1.0);
+            uitest::writeSnapshot (uitest::paintComponent (header, 1.5f),
+                                   juce::String ("road-") + road.name + "-1-header-prepared");
+        }
         ASSERT_TRUE (rig.pumpUntil (
             [&] {
                 return !rig.editor->isJobRunning() && !header.isLoading() &&
