@@ -147,9 +147,4 @@ library_settings::SettingsSectionStore sectionStore()
     return { [] (const juce::String& name) { return loadSection (name); },
              [] (const juce::XmlElement& section) { return saveSection (section); } };
 }
-
-library_settings::SettingsSectionStore makeSectionStore()
-{
-    return sectionStore();
-}
 } // namespace orvella::settings

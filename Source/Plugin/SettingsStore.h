@@ -30,6 +30,4 @@ bool saveSection (const juce::File& settingsFile, const juce::XmlElement& sectio
 
 /** The settings file as the library's section store. */
 library_settings::SettingsSectionStore sectionStore();
-/** The same store under its other name; both are in use. */
-library_settings::SettingsSectionStore makeSectionStore();
 } // namespace orvella::settings
