@@ -13,7 +13,9 @@ int groupNumberOf (const juce::String& selector)
 {
     if (selector.trim().startsWith (groupKeyPrefix))
         return parseGroupKey (selector);
-    return std::max (0, selector.getIntValue());
+    // "808 Kick" is a label, not group 808.
+    const auto trimmed = selector.trim();
+    return trimmed.containsOnly ("0123456789") ? std::max (0, trimmed.getIntValue()) : 0;
 }
 
 const juce::StringArray& roundRobinSelectionOpcodes()

@@ -63,6 +63,13 @@ TEST (GroupClipboard, SnapshotsByLabelAndNumber)
     EXPECT_TRUE (missing->regions.empty());
 
     EXPECT_FALSE (makeGroupClipboardSnapshot (document, "  ").has_value());
+
+    // A label that starts with digits is a label, not a group number.
+    const auto labelled =
+        documentOf ("<group> group_label=Pad <region> key=1 <group> group_label=1 Kick <region> key=2", "/kits/B.sfz");
+    const auto kick1 = makeGroupClipboardSnapshot (labelled, "1 Kick");
+    ASSERT_TRUE (kick1.has_value());
+    EXPECT_EQ (flattenSnapshot (*kick1), flattenText ("<group> group_label=1 Kick <region> key=2"));
 }
 
 TEST (GroupClipboard, ImportSnapshotTakesEveryRegion)

@@ -97,6 +97,10 @@ void OrvellaAudioProcessorEditor::wireInstrumentCommands()
     };
 
     view.onChooseLibraryPathRequested = [editor] { editor->chooseLibraryPath(); };
+    view.onImportGroupsFromFileRequested = [editor] (const juce::File& file)
+    { editor->chooseGroupToImportFromLibraryFile (file); };
+    view.onImportDrumNotesFromFileRequested = [editor] (const juce::File& file, int note)
+    { editor->chooseDrumNotesToImportFromLibraryFile (file, note); };
     view.onLearnProgramChangeRequested = [editor] (const juce::File& file) { editor->learnProgramChange (file); };
     view.onProgramChangeLearned = [editor] (const library_settings::ProgramChangeAddress& address)
     { editor->programChangeLearned (address); };

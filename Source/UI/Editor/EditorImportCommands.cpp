@@ -96,13 +96,25 @@ void OrvellaAudioProcessorEditor::chooseGroupToImportFromLibraryFile (const juce
                 names.addIfNotAlreadyThere (label);
 
     // A file without labelled groups is offered whole, under its own name.
-    if (names.isEmpty())
+    const bool wholeFile = names.isEmpty();
+    if (wholeFile)
+    {
         names.add (file.getFileNameWithoutExtension().trim());
+        const auto whole = sfz::makeGroupImportSnapshot (read.document, names[0]);
+        if (!whole || whole->regions.empty())
+            return;
+    }
 
-    getPresetDialog().showGroups (file.getFileNameWithoutExtension(), names, [] (const juce::String&) {});
+    juce::Component::SafePointer<OrvellaAudioProcessorEditor> safeThis (this);
+    getPresetDialog().showGroups (file.getFileNameWithoutExtension(), names,
+                                  [safeThis, file, wholeFile] (const juce::String& chosen)
+                                  {
+                                      if (safeThis != nullptr)
+                                          safeThis->importGroupFromLibraryFile (file, chosen, wholeFile);
+                                  });
 }
 
-void OrvellaAudioProcessorEditor::chooseDrumNotesToImportFromLibraryFile (const juce::File& file, int)
+void OrvellaAudioProcessorEditor::chooseDrumNotesToImportFromLibraryFile (const juce::File& file, int firstTargetKey)
 {
     if (mainView == nullptr || !library::libraryFileExists (file))
         return;
@@ -129,7 +141,12 @@ void OrvellaAudioProcessorEditor::chooseDrumNotesToImportFromLibraryFile (const 
 
     if (notes.empty())
         return;
+    juce::Component::SafePointer<OrvellaAudioProcessorEditor> safeThis (this);
     getPresetDialog().showNotes (file.getFileNameWithoutExtension(), { notes.begin(), notes.end() },
-                                 [] (const std::vector<int>&) {});
+                                 [safeThis, file, firstTargetKey] (const std::vector<int>& chosen)
+                                 {
+                                     if (safeThis != nullptr)
+                                         safeThis->importDrumNotesFromLibraryFile (file, chosen, firstTargetKey);
+                                 });
 }
 } // namespace orvella::ui

@@ -165,5 +165,8 @@ void OrvellaAudioProcessorEditor::pollMainView (bool showing)
             audioProcessor.applySampleLoadingSettings();
         }
     }
+
+    if (showing && confirmDialog != nullptr)
+        runStartupSequenceStep();
 }
 } // namespace orvella::ui

@@ -74,6 +74,7 @@ OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor&
 
     mainView = std::make_unique<MainView> (DrumKeyboardFactory (&makeDrumListKeyboard));
     wireMainViewCallbacks();
+    wireInstrumentCommands();
     addAndMakeVisible (*mainView);
     mainView->setLibrarySettings (library_settings::readLibrarySettings (settings::sectionStore()));
 
@@ -127,13 +128,24 @@ OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor&
     mainView->setOutputTrim (audioProcessor.getOutputTrimVolumeDb(), audioProcessor.getOutputTrimPan());
     mainView->publishOutputTrim();
 
-    // Until this arrives, resizes made while the window is being set up are not the user's.
     juce::Component::SafePointer<OrvellaAudioProcessorEditor> safeThis (this);
+    juce::Timer::callAfterDelay (250,
+                                 [safeThis]
+                                 {
+                                     if (safeThis != nullptr)
+                                         safeThis->loadStartupLibraryPatchIfConfigured();
+                                 });
+
+    // Until this arrives, resizes made while the window is being set up are not the user's, and no offer is
+    // shown over a window that is not there yet.
     juce::MessageManager::callAsync (
         [safeThis]
         {
-            if (safeThis != nullptr)
-                safeThis->resizeTrackingEnabled = true;
+            if (safeThis == nullptr)
+                return;
+            safeThis->resizeTrackingEnabled = true;
+            if (safeThis->startupSequenceState == StartupSequenceState::Idle)
+                safeThis->startupSequenceState = StartupSequenceState::Ready;
         });
 }
 
@@ -191,9 +203,9 @@ void OrvellaAudioProcessorEditor::paint (juce::Graphics& g)
 
 void OrvellaAudioProcessorEditor::resized()
 {
-    for (auto* child : { static_cast<juce::Component*> (mainView.get()),
-                         static_cast<juce::Component*> (confirmDialog.get()),
-                         static_cast<juce::Component*> (sf2PresetDialog.get()) })
+    for (auto* child :
+         { static_cast<juce::Component*> (mainView.get()), static_cast<juce::Component*> (confirmDialog.get()),
+           static_cast<juce::Component*> (sf2PresetDialog.get()) })
         if (child != nullptr)
             child->setBounds (getLocalBounds());
 

@@ -216,6 +216,12 @@ public:
     void openUserManual();
     /** Web pages, the manual and folders open through this; tests put a recorder in its place. */
     void setProgramLauncher (desktop::ProgramLauncher& launcher) noexcept { programLauncher = &launcher; }
+    /** Pastes the chosen group of another SFZ file into this instrument, without its glide. */
+    void importGroupFromLibraryFile (const juce::File&, const juce::String& chosenName, bool wholeFile);
+    /** Pastes the chosen drum notes of another SFZ file onto consecutive keys from firstKey. */
+    void importDrumNotesFromLibraryFile (const juce::File&, const std::vector<int>& sourceNotes, int firstKey);
+    /** Opens the library's start-up instrument when nothing is loaded; waits for a running library scan. */
+    void loadStartupLibraryPatchIfConfigured();
     /** "Choose User Path": a folder or .sfzlib package becomes the user library. */
     void chooseLibraryPath();
     void learnProgramChange (const juce::File& instrument);
