@@ -1,6 +1,12 @@
 #include "EditorTestRig.h"
 
+#include "Library/DownloadServer.h"
+#include "Library/LibraryDownloadInstaller.h"
+#include "Library/ReleaseVersions.h"
+#include "Plugin/SettingsStore.h"
+
 #include "../../Import/Sf2TestWriter.h"
+#include "../../Library/SfzLibTestWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -49,33 +55,35 @@ juce::File writeThreeGroupSoundFont (const juce::File& file)
     return w.writeTo (file);
 }
 
-/** RMS in dB of a held note, past its attack; the note is then released and rendered out. */
+/** RMS in dB of a held note past its attack, within the frames a streamed sample holds in memory from the
+    start (rendering faster than real time outruns the disk reads after them); the note is then released and
+    rendered out. */
 double noteLevelDb (OrvellaAudioProcessor& processor, int note)
 {
     juce::AudioBuffer<float> buffer (2, block);
     double sum = 0.0;
     int count = 0;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 16; ++i)
     {
         buffer.clear();
         juce::MidiBuffer midi;
         if (i == 0)
             midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)100), 0);
         processor.processBlock (buffer, midi);
-        if (i >= 20)
+        if (i >= 4)
             for (int c = 0; c < 2; ++c)
                 for (int n = 0; n < block; ++n, ++count)
                     sum += (double)buffer.getSample (c, n) * buffer.getSample (c, n);
     }
-    for (int i = 0; i < 800; ++i)
+    // A streamed voice can fall silent for a block while its reads catch up: quiet means quiet for a while.
+    for (int i = 0, quiet = 0; i < 800 && quiet < 20; ++i)
     {
         buffer.clear();
         juce::MidiBuffer midi;
         if (i == 0)
             midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
         processor.processBlock (buffer, midi);
-        if (i > 0 && buffer.getMagnitude (0, block) < 1.0e-6f)
-            break;
+        quiet = buffer.getMagnitude (0, 0, block) < 1.0e-6f ? quiet + 1 : 0;
     }
     return count > 0 && sum > 0.0 ? 10.0 * std::log10 (sum / count) : -999.0;
 }
@@ -100,9 +108,21 @@ struct Road
 /** An editor in a window, as a user sees it: its poll runs on the message loop. */
 struct RoadRig : EditorTestRig
 {
-    RoadRig()
+    /** Downloads come from the folder of that file URL; without one, from an empty folder, and the library
+        offer was declined before ("Do Not Remind"), so that no start-up offer covers the road. */
+    explicit RoadRig (const juce::String& downloadBase = {})
         : window (1500, 1006)
     {
+        library::setDownloadBaseOverride (
+            downloadBase.isNotEmpty() ? downloadBase
+                                      : "file://" + folder.root.getChildFile ("NoServer").getFullPathName() + "/");
+        if (downloadBase.isEmpty())
+        {
+            juce::XmlElement declined ("LibraryDownload");
+            declined.setAttribute ("skipFull", "1");
+            declined.setAttribute ("skipFullVersion", "");
+            settings::saveSection (declined);
+        }
         editor->setInterfaceSizePercent (100);
         window.content().setSize (editor->getWidth(), editor->getHeight());
         window.content().addAndMakeVisible (*editor);
@@ -122,7 +142,11 @@ struct RoadRig : EditorTestRig
         uitest::pumpFor (50);
     }
 
-    ~RoadRig() { gate->store (true); }
+    ~RoadRig()
+    {
+        gate->store (true);
+        library::setDownloadBaseOverride ({});
+    }
 
     ui::MainView& view() { return editor->getMainView(); }
 
@@ -273,8 +297,8 @@ TEST (UserRoadOnTheDesktop, OpenTurnAGroupDownHearItAndSave)
         auto& knobArea = volume->getSlider();
         ASSERT_TRUE (uitest::typeIntoValueEditor (knobArea, knobArea.getLocalBounds().getCentre().toFloat(),
                                                   juce::String (shownDb - 12.0, 1) + " dB"));
-        uitest::pumpFor (40);
         EXPECT_NEAR (volume->getValue(), shownDb - 12.0, 1.0e-6);
+        rig.pumpUntil ([] { return false; }, 200, true); // the audio thread runs on meanwhile
         rig.snapshot (road.name, "3-group-2-down");
 
         const auto after = noteLevelDb (rig.processor, group2Note);
@@ -324,5 +348,86 @@ TEST (UserRoadOnTheDesktop, OpenTurnAGroupDownHearItAndSave)
         EXPECT_NEAR (noteLevelDb (reader, group2Note), after, 0.5);
         EXPECT_NEAR (noteLevelDb (reader, 36), before, 0.5);
         reader.releaseResources();
+    }
+}
+
+TEST (UserRoadOnTheDesktop, FirstStartOffersTheLibraryInstallsItAndTheBrowserListsIt)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    // A download folder as a locally built release has it, named by a file URL.
+    struct ServedFolder
+    {
+        ServedFolder()
+        {
+            downloads.createDirectory();
+            downloads.getChildFile (library::releaseManifestName).replaceWithText ("sfz 0.0.1\nlibrary 1.2.0\n");
+            const auto wav = root.getChildFile ("glass.wav");
+            test::writeLevelWav (wav, 0.5f, 48000, rate);
+            test::SfzLibTestWriter package ("factory");
+            package.setReleaseVersion ("1.2.0")
+                .addFileEntry ("Keys/Samples/glass.wav", wav)
+                .addInstrument ("Keys/Glass Piano.sfz", "// Orvella: Tone\n<region> sample=Samples/glass.wav\n");
+            package.writeTo (downloads.getChildFile (library::factoryPackageName));
+            ui::OrvellaAudioProcessorEditor::resetUpdateCheckStateForTests();
+        }
+        ~ServedFolder()
+        {
+            ui::OrvellaAudioProcessorEditor::resetUpdateCheckStateForTests();
+            root.deleteRecursively();
+        }
+        juce::File root = test::makeUniqueTempFolder ("orvella-road-server");
+        juce::File downloads = root.getChildFile ("Downloads/Orvella");
+    } served;
+
+    {
+        RoadRig rig ("file://" + served.root.getFullPathName() + "/");
+        rig.gate->store (true);
+        auto& view = rig.view();
+        auto& dialog = rig.editor->getConfirmDialog();
+        const auto installed = library::LibraryDownloadInstaller::getFactoryPackageFile();
+        ASSERT_FALSE (installed.existsAsFile());
+
+        // The start-up sequence asks the server, then offers the missing library.
+        ASSERT_TRUE (uitest::pumpUntil ([&] { return dialog.isVisible(); }, 10000));
+        EXPECT_EQ (dialog.getTitle(), "Orvella Library");
+        EXPECT_TRUE (dialog.getMessage().endsWith ("Version: 1.2.0")) << dialog.getMessage();
+        rig.snapshot ("library", "1-offer");
+
+        dialog.confirm(); // "Download"
+        ASSERT_TRUE (uitest::pumpUntil (
+            [&]
+            { return installed.existsAsFile() && !(dialog.isVisible() && dialog.getTitle() == "Downloading Library"); },
+            20000))
+            << dialog.getTitle() << ": " << dialog.getMessage();
+        uitest::pumpFor (100);
+        EXPECT_FALSE (dialog.isVisible() && dialog.getTitle() == "Library Download") << dialog.getMessage();
+        rig.snapshot ("library", "2-installed");
+        EXPECT_EQ (library::readPackageReleaseVersion (installed), "1.2.0");
+        if (dialog.isVisible())
+            dialog.confirm();
+
+        // The browser lists the package's instrument, and it opens and plays from there.
+        view.setLibraryShown (true);
+        auto& browser = view.getLibraryBrowser();
+        const auto findPiano = [&]() -> std::optional<ui::LibraryBrowserTable::Row>
+        {
+            browser.ensureRowsLoaded();
+            for (const auto& row : browser.getAllRows())
+                if (row.name == "Glass Piano")
+                    return row;
+            return std::nullopt;
+        };
+        ASSERT_TRUE (uitest::pumpUntil ([&] { return !browser.isScanning() && findPiano().has_value(); }, 10000));
+        rig.snapshot ("library", "3-browser");
+        const auto piano = *findPiano();
+        EXPECT_TRUE (piano.path.startsWith (installed.getFullPathName())) << piano.path;
+
+        ASSERT_TRUE (browser.onLoadFile != nullptr);
+        browser.onLoadFile (juce::File (piano.path));
+        ASSERT_TRUE (rig.pumpUntil (
+            [&] { return !rig.editor->isJobRunning() && rig.processor.getSfzPath() == piano.path; }, 10000))
+            << rig.processor.getSfzPath() << " | " << dialog.isVisible() << " " << dialog.getTitle() << ": "
+            << dialog.getMessage();
+        EXPECT_GT (noteLevelDb (rig.processor, 60), -60.0);
     }
 }
