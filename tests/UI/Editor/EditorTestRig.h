@@ -106,4 +106,13 @@ struct EditorTestRig
         return writeText (name + ".sfz", text);
     }
 };
+
+/** The names of the structure's groups, in order. */
+inline juce::StringArray groupNamesOf (const InstrumentStructure& structure)
+{
+    juce::StringArray names;
+    for (const auto& group : structure.groups)
+        names.add (group.name);
+    return names;
+}
 } // namespace orvella::ui::testing

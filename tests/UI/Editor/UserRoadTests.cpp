@@ -113,6 +113,8 @@ struct RoadRig : EditorTestRig
     explicit RoadRig (const juce::String& downloadBase = {})
         : window (1500, 1006)
     {
+        // What an earlier editor of this process heard from the server does not carry over.
+        Editor::resetUpdateCheckStateForTests();
         library::setDownloadBaseOverride (
             downloadBase.isNotEmpty() ? downloadBase
                                       : "file://" + folder.root.getChildFile ("NoServer").getFullPathName() + "/");
@@ -146,6 +148,7 @@ struct RoadRig : EditorTestRig
     {
         gate->store (true);
         library::setDownloadBaseOverride ({});
+        Editor::resetUpdateCheckStateForTests();
     }
 
     ui::MainView& view() { return editor->getMainView(); }
@@ -176,14 +179,6 @@ struct RoadRig : EditorTestRig
     std::shared_ptr<std::atomic<bool>> gate = std::make_shared<std::atomic<bool>> (false);
     uitest::DesktopWindow window;
 };
-
-juce::StringArray groupNames (const InstrumentStructure& structure)
-{
-    juce::StringArray names;
-    for (const auto& group : structure.groups)
-        names.add (group.name);
-    return names;
-}
 } // namespace
 
 TEST (UserRoadOnTheDesktop, OpenTurnAGroupDownHearItAndSave)
@@ -275,7 +270,8 @@ TEST (UserRoadOnTheDesktop, OpenTurnAGroupDownHearItAndSave)
 
         // The group list shows the three groups.
         uitest::pumpFor (80);
-        EXPECT_EQ (groupNames (view.getInstrumentStructure()), juce::StringArray ({ "Group 1", "Group 2", "Group 3" }));
+        EXPECT_EQ (groupNamesOf (view.getInstrumentStructure()),
+                   juce::StringArray ({ "Group 1", "Group 2", "Group 3" }));
         ASSERT_EQ (view.getGroupsPanel().getNumRows(), 3);
         rig.snapshot (road.name, "2-switched-in");
 
@@ -343,7 +339,7 @@ TEST (UserRoadOnTheDesktop, OpenTurnAGroupDownHearItAndSave)
         reader.prepareToPlay (rate, block);
         juce::String error;
         ASSERT_TRUE (reader.loadSfzFile (written, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
-        EXPECT_EQ (groupNames (reader.getInstrumentStructure()),
+        EXPECT_EQ (groupNamesOf (reader.getInstrumentStructure()),
                    juce::StringArray ({ "Group 1", "Group 2", "Group 3" }));
         EXPECT_NEAR (noteLevelDb (reader, group2Note), after, 0.5);
         EXPECT_NEAR (noteLevelDb (reader, 36), before, 0.5);
@@ -368,13 +364,8 @@ TEST (UserRoadOnTheDesktop, FirstStartOffersTheLibraryInstallsItAndTheBrowserLis
                 .addFileEntry ("Keys/Samples/glass.wav", wav)
                 .addInstrument ("Keys/Glass Piano.sfz", "// Orvella: Tone\n<region> sample=Samples/glass.wav\n");
             package.writeTo (downloads.getChildFile (library::factoryPackageName));
-            ui::OrvellaAudioProcessorEditor::resetUpdateCheckStateForTests();
         }
-        ~ServedFolder()
-        {
-            ui::OrvellaAudioProcessorEditor::resetUpdateCheckStateForTests();
-            root.deleteRecursively();
-        }
+        ~ServedFolder() { root.deleteRecursively(); }
         juce::File root = test::makeUniqueTempFolder ("orvella-road-server");
         juce::File downloads = root.getChildFile ("Downloads/Orvella");
     } served;
