@@ -315,7 +315,12 @@ TEST (SharedSamplePool, InsideTheHostFullLibraryPreloadingLoadsStreamedRequestsW
     TempFolder temp;
     ASSERT_TRUE (writeSampleFile (temp / "a.wav", TestFormat::wav, 2, 6000));
 
-    user.pool.setPreloadConfig ((temp / "SFZPreloadManifest.json").getFullPathName(), profileForMode (fastDisk));
+    // The pool's worker reads the host's manifest on its own time and takes its mode: the manifest says the
+    // same as the call below, so the order in which the two land does not matter.
+    const auto manifest = temp / "SFZPreloadManifest.json";
+    ASSERT_TRUE (manifest.replaceWithText (
+        "{\"type\": \"VELDRASFZPreloadManifest\", \"version\": 1, \"mode\": \"fullLibrary\"}"));
+    user.pool.setPreloadConfig (manifest.getFullPathName(), profileForMode (fastDisk));
     user.pool.setLibraryPreload (LibraryPreloadMode::fullLibrary, {}, profileForMode (fastDisk), {});
     EXPECT_EQ (user.pool.getActivePreloadMode(), LibraryPreloadMode::fullLibrary);
 

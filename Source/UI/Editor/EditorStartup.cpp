@@ -229,6 +229,8 @@ bool OrvellaAudioProcessorEditor::offerLibraryDownloadWhenReady (bool userReques
                 mainView->setLibrarySettings (library_settings::readLibrarySettings (settings::sectionStore()));
             if (message.isNotEmpty())
                 confirmDialog->showMessage ("Library", message, "OK");
+            // A first run ends with something to play: the new library's start-up instrument, once it is read.
+            loadStartupLibraryPatchIfConfigured();
         }
         else
         {

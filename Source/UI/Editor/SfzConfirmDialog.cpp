@@ -1,5 +1,7 @@
 #include "UI/Editor/SfzConfirmDialog.h"
 
+#include <cmath>
+
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/UiRounding.h"
 
@@ -228,7 +230,8 @@ void SfzConfirmDialog::cancel()
 }
 
 SfzConfirmDialog::Layout SfzConfirmDialog::computeLayout (int width, int height, bool wide, bool destructive,
-                                                          bool okShown, bool secondaryShown, bool cancelShown)
+                                                          bool okShown, bool secondaryShown, bool cancelShown,
+                                                          int minimumPanelHeight)
 {
     const auto s = dialogScale (width);
     const auto S = [s] (int v) { return scaledLength ((float)v, s); };
@@ -236,7 +239,8 @@ SfzConfirmDialog::Layout SfzConfirmDialog::computeLayout (int width, int height,
     Layout layout;
     const auto W =
         wide ? juce::jmin (S (760), width - S (80)) : juce::jmin (S (destructive ? 410 : 420), width - S (40));
-    const auto H = juce::jmin (S (wide ? 500 : (destructive ? 154 : 194)), height - S (60));
+    const auto H =
+        juce::jmin (juce::jmax (S (wide ? 500 : (destructive ? 154 : 194)), minimumPanelHeight), height - S (60));
     const auto x = width / 2 - W / 2;
     const auto y = height / 2 - H / 2;
     layout.panel = { x, y, W, H };
@@ -284,8 +288,26 @@ SfzConfirmDialog::Layout SfzConfirmDialog::computeLayout (int width, int height,
 
 void SfzConfirmDialog::resized()
 {
-    const auto layout = computeLayout (getWidth(), getHeight(), wideLayout, destructiveStyle, okButton.isVisible(),
-                                       secondaryButton.isVisible(), cancelButton.isVisible());
+    auto layout = computeLayout (getWidth(), getHeight(), wideLayout, destructiveStyle, okButton.isVisible(),
+                                 secondaryButton.isVisible(), cancelButton.isVisible());
+
+    // A message longer than the panel holds makes the panel taller, so no line is cut off.
+    if (!progressStyle && !wideLayout && message.isNotEmpty())
+    {
+        const auto s = dialogScale (getWidth());
+        const auto S = [s] (int v) { return scaledLength ((float)v, s); };
+        juce::GlyphArrangement text;
+        text.addJustifiedText (montserrat (14.0f * s, false), message, 0.0f, 0.0f,
+                               (float)juce::jmax (1, layout.panel.getWidth() - 2 * S (24)),
+                               juce::Justification::topLeft);
+        const auto textHeight = (int)std::ceil (text.getBoundingBox (0, -1, true).getHeight());
+        const auto inset = destructiveStyle ? S (15) : S (20);
+        const auto needed = 2 * inset + S (25) + S (8) + textHeight + (destructiveStyle ? S (42) : S (48)) + S (6);
+        if (needed > layout.panel.getHeight())
+            layout = computeLayout (getWidth(), getHeight(), wideLayout, destructiveStyle, okButton.isVisible(),
+                                    secondaryButton.isVisible(), cancelButton.isVisible(), needed);
+    }
+
     panelBounds = layout.panel;
     okButton.setBounds (layout.ok);
     secondaryButton.setBounds (layout.secondary);
@@ -327,6 +349,6 @@ void SfzConfirmDialog::paint (juce::Graphics& g)
     if (progressStyle)
         g.drawText (message, area, juce::Justification::centred, false);
     else
-        g.drawFittedText (message, area, juce::Justification::topLeft, wideLayout ? 28 : 5, wideLayout ? 0.82f : 0.9f);
+        g.drawFittedText (message, area, juce::Justification::topLeft, wideLayout ? 28 : 12, wideLayout ? 0.82f : 0.9f);
 }
 } // namespace orvella::ui

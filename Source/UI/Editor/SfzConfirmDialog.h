@@ -53,13 +53,13 @@ public:
     const juce::Rectangle<int>& getPanelBounds() const noexcept { return panelBounds; }
 
     /** Where the panel and the three buttons go in a dialog of that size; a hidden button gets an empty
-        rectangle. */
+        rectangle. A panel grows to minimumPanelHeight when its message needs it, within the dialog. */
     struct Layout
     {
         juce::Rectangle<int> panel, ok, secondary, cancel;
     };
     static Layout computeLayout (int width, int height, bool wide, bool destructive, bool okShown, bool secondaryShown,
-                                 bool cancelShown);
+                                 bool cancelShown, int minimumPanelHeight = 0);
 
     void paint (juce::Graphics&) override;
     void resized() override;

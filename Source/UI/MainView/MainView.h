@@ -480,7 +480,6 @@ private:
         group's settings and the current rack go out. */
     void showAndPublishGroupEdit();
     void handleGroupEnabledChanged (int key, bool enabled);
-    void startGroupImportPick();
     struct MergeCapture;
     /** Loads the merged group's values into the panels. */
     void showMergeTarget();

@@ -355,21 +355,6 @@ void MainView::finishGroupsMerge (const MergeCapture& capture)
     publishAllGroupFxStates();
 }
 
-void MainView::startGroupImportPick()
-{
-    importPickNote = -1;
-    importPickActive = true;
-    libraryButton.setAccentColour (juce::Colour (0xff523760));
-    libraryButton.repaint();
-    libraryButton.setSelectedTextColour (juce::Colour (0xff85728f));
-    libraryButton.repaint();
-    libraryBrowser.setImportPick (
-        true, drumMode ? "Select a drum instrument to import notes from" : "Select an instrument to import groups from",
-        drumMode ? 2 : 1);
-    updateGroupsInteractionOverlay();
-    setMainPage (2);
-}
-
 void MainView::initialiseGroupActionCallbacks()
 {
     groupsPanel.onGroupEnabledChanged = [this] (int key, bool enabled) { handleGroupEnabledChanged (key, enabled); };
@@ -377,7 +362,7 @@ void MainView::initialiseGroupActionCallbacks()
     groupsPanel.onCopyGroupState = [this] (int sourceKey, int targetKey) { copyGroupState (sourceKey, targetKey); };
     groupsPanel.onReorderToneGroups = [this] (const std::vector<int>& groupKeys)
     { return reorderToneGroups (groupKeys); };
-    groupsPanel.onImportGroup = [this] { startGroupImportPick(); };
+    groupsPanel.onImportGroup = [this] { beginGroupImportPick(); };
 
     // A removal asks the engine first and takes the structure it returns once the panel has dropped the rows.
     auto pendingStructure = std::make_shared<std::optional<InstrumentStructure>>();

@@ -40,19 +40,7 @@ template <typename Value> void rekey (std::unordered_map<int, Value>& map, const
 
 void MainView::initialiseSoundEditCallbacks()
 {
-    groupsPanel.onImportDrumNote = [this] (int note)
-    {
-        importPickNote = std::clamp (note, 0, 127);
-        importPickActive = true;
-        libraryButton.setAccentColour (juce::Colour (0xff523760));
-        libraryButton.repaint();
-        libraryButton.setSelectedTextColour (juce::Colour (0xff85728f));
-        libraryButton.repaint();
-        libraryBrowser.setImportPick (true, "Select a drum instrument to import notes from", 2);
-        libraryBrowser.repaint();
-        updateGroupsInteractionOverlay();
-        setMainPage (2);
-    };
+    groupsPanel.onImportDrumNote = [this] (int note) { beginDrumNoteImportPick (note); };
     groupsPanel.onCopyDrumNotes = [this] (int note)
     {
         if (onCopyDrumNotesRequested)

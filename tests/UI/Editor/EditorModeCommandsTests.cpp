@@ -176,3 +176,61 @@ TEST (EditorLibraryPath, AcceptsAFolderButNotTheFactoryLibraryOrNothing)
     EXPECT_TRUE (rig.chooserRequests.back().request.directories);
     EXPECT_EQ (rig.editor->getMainView().getLibrarySettings().path, mine);
 }
+
+TEST (EditorModeConversion, WaitsForNoRunningJob)
+{
+    EditorTestRig rig;
+    loadKit (rig);
+    juce::WaitableEvent gate;
+    rig.editor->setJobThreadStarter (
+        [&gate] (std::function<void()> job)
+        {
+            return std::thread (
+                [&gate, job]
+                {
+                    gate.wait (5000);
+                    job();
+                });
+        });
+    rig.editor->loadInstrumentFile (rig.folder.root.getChildFile ("Kit.sfz"));
+    ASSERT_TRUE (rig.editor->isJobRunning());
+
+    const auto revision = rig.processor.getInstrumentRevision();
+    rig.editor->getMainView().onConvertModeRequested();
+    EXPECT_EQ (rig.processor.getInstrumentRevision(), revision);
+    EXPECT_EQ (rig.processor.getCurrentGroupState()->mode, InstrumentPlaybackMode::Drums);
+
+    gate.signal();
+    EXPECT_TRUE (rig.pumpUntil ([&] { return !rig.editor->isJobRunning(); }));
+}
+
+TEST (EditorProgramChangeLearn, TheNextProgramChangeIsStoredForTheInstrument)
+{
+    EditorTestRig rig;
+    const auto library = rig.folder.root.getChildFile ("Library");
+    const auto kick = library.getChildFile ("Kick Deep.sfz");
+    library.createDirectory();
+    kick.replaceWithText ("<region> sample=*sine\n");
+    ASSERT_TRUE (library_settings::setLibraryPath (settings::sectionStore(), library));
+    auto& view = rig.editor->getMainView();
+    view.setLibrarySettings (library_settings::readLibrarySettings (settings::sectionStore()));
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return !view.getLibraryBrowser().isScanning(); }, 5000));
+
+    view.getLibraryBrowser().learnProgramChange (kick);
+    EXPECT_EQ (rig.editor->getConfirmDialog().getTitle(), "Learn Program Change");
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 0, 0), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 32, 1), 1);
+    midi.addEvent (juce::MidiMessage::programChange (1, 5), 2);
+    rig.renderBlocks (1, midi);
+    rig.editor->pollNow();
+
+    EXPECT_FALSE (rig.editor->getConfirmDialog().isVisible());
+    EXPECT_EQ (view.getToast().getMessage(), "Program Change learned: 000.001.005");
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return !view.getLibraryBrowser().isScanning(); }, 5000));
+    const auto& assigned = view.getLibrarySettings().programChanges;
+    const auto it = assigned.find (kick.getFullPathName());
+    ASSERT_NE (it, assigned.end());
+    EXPECT_EQ (library_settings::formatProgramChangeAddress (it->second), "000.001.005");
+}

@@ -34,7 +34,14 @@ struct ScopedTonewright
 juce::File writeRecorder (const juce::File& folder, const juce::File& log)
 {
     const auto program = folder.getChildFile ("tonewright");
-    program.replaceWithText ("#!/bin/sh\necho \"$1\" >> '" + log.getFullPathName() + "'\n", false, false, "\n");
+    // Logs its argument, then writes 200 KB to its output and notes that it lived to the end.
+    program.replaceWithText ("#!/bin/sh\necho \"$1\" >> '" + log.getFullPathName() +
+                                 "'\n"
+                                 "i=0\nwhile [ $i -lt 3200 ]; do echo "
+                                 "0123456789012345678901234567890123456789012345678901234567890; i=$((i+1)); done\n"
+                                 "echo finished >> '" +
+                                 log.getFullPathName() + ".end'\n",
+                             false, false, "\n");
     program.setExecutePermission (true);
     return program;
 }
@@ -79,6 +86,7 @@ TEST (EditorTonewright, HandsOverTheFileOrSaysWhy)
     rig.editor->editInTonewright();
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_EQ (waitForLines (log, 1), juce::StringArray (rig.folder.root.getChildFile ("Piano.sfz").getFullPathName()));
+    EXPECT_EQ (waitForLines (log.withFileExtension ("txt.end"), 1), juce::StringArray ("finished")); // not killed
 }
 
 TEST (EditorTonewright, ALibraryInstrumentIsCopiedFirstIntoItsOwnFolder)

@@ -194,3 +194,21 @@ TEST_F (SfzConfirmDialogTest, SnapshotsAtTwoScales)
         EXPECT_LT (outline.getRed(), 40) << width;
     }
 }
+
+TEST_F (SfzConfirmDialogTest, ALongMessageMakesThePanelTallerInsteadOfCuttingItOff)
+{
+    SfzConfirmDialog dialog;
+    dialog.setBounds (0, 0, 1500, 1006);
+    dialog.showConfirm ("Short", "One line.", "OK", "Cancel", {});
+    const auto shortPanel = dialog.getPanelBounds();
+    EXPECT_EQ (shortPanel, juce::Rectangle<int> (540, 406, 420, 194));
+
+    dialog.showConfirm ("Save Imported SFZ",
+                        "Orvella uses its own structure for organizing SFZ files.\n\nSaving will rewrite this imported "
+                        "file in that structure.\n\nIt remains SFZ-compatible, but may not sound exactly the same.",
+                        "Save", "Cancel", {});
+    const auto tall = dialog.getPanelBounds();
+    EXPECT_GT (tall.getHeight(), shortPanel.getHeight());
+    EXPECT_EQ (tall.getWidth(), shortPanel.getWidth());
+    EXPECT_EQ (tall.getCentreY(), shortPanel.getCentreY());
+}
