@@ -12,10 +12,7 @@ void OrvellaAudioProcessorEditor::showAboutDialog()
     if (confirmDialog == nullptr)
         return;
 
-    const auto settings = library_settings::readLibrarySettings (settings::sectionStore());
-    auto package = library::LibraryDownloadInstaller::getFactoryPackageFile();
-    if (!package.existsAsFile() && settings.factoryPath.existsAsFile())
-        package = settings.factoryPath;
+    const auto package = findInstalledLibraryPackage (library_settings::readLibrarySettings (settings::sectionStore()));
 
     juce::Component::SafePointer<OrvellaAudioProcessorEditor> safeThis (this);
     confirmDialog->showWideConfirm ("About Orvella", makeAboutMessage (describeLibraryVersion (package)), "Terms",

@@ -26,8 +26,9 @@ ProcessUpdateState& processUpdateState()
     return state;
 }
 
-/** The factory package, or where the factory path of the settings keeps one. */
-juce::File findInstalledLibraryPackage (const library_settings::LibrarySettings& settings)
+} // namespace
+
+juce::File OrvellaAudioProcessorEditor::findInstalledLibraryPackage (const library_settings::LibrarySettings& settings)
 {
     const auto target = library::LibraryDownloadInstaller::getFactoryPackageFile();
     if (target.existsAsFile())
@@ -44,14 +45,6 @@ juce::File findInstalledLibraryPackage (const library_settings::LibrarySettings&
 
     return target;
 }
-
-bool isVersionGreater (const juce::String& a, const juce::String& b)
-{
-    int ma, na, pa, mb, nb, pb;
-    return library::parseReleaseVersion (a, ma, na, pa) && library::parseReleaseVersion (b, mb, nb, pb) &&
-           library::isNewerVersion (a, b);
-}
-} // namespace
 
 void OrvellaAudioProcessorEditor::resetUpdateCheckStateForTests()
 {
@@ -264,8 +257,7 @@ bool OrvellaAudioProcessorEditor::offerLibraryDownloadWhenReady (bool userReques
             (serverVersion.isEmpty() || section->getStringAttribute ("skipFullVersion") == serverVersion))
             return true;
 
-    const auto package =
-        findInstalledLibraryPackage (library_settings::readLibrarySettings (settings::sectionStore()));
+    const auto package = findInstalledLibraryPackage (library_settings::readLibrarySettings (settings::sectionStore()));
     juce::String message;
 
     if (!package.existsAsFile())
@@ -278,7 +270,7 @@ bool OrvellaAudioProcessorEditor::offerLibraryDownloadWhenReady (bool userReques
     else
     {
         const auto installedVersion = library::readPackageReleaseVersion (package);
-        if (!isVersionGreater (serverVersion, installedVersion))
+        if (!library::isNewerVersion (serverVersion, installedVersion))
             return true;
         message = "New version of Library available.\n\nInstalled version: " + installedVersion +
                   "\nAvailable version: " + serverVersion;

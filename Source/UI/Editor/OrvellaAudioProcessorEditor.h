@@ -212,6 +212,8 @@ public:
     /** True when the request is dealt with; false when it must be asked again later. */
     bool offerLibraryDownloadWhenReady (bool userRequested);
     void beginLibraryDownload (bool fullLibrary);
+    /** The factory package, or one the settings' factory path holds (searched below it when a folder). */
+    static juce::File findInstalledLibraryPackage (const library_settings::LibrarySettings&);
     void showAboutDialog();
     void openUserManual();
     /** Web pages, the manual and folders open through this; tests put a recorder in its place. */
