@@ -1,4 +1,5 @@
 #include "Library/DownloadServer.h"
+#include "Library/RegularFileAccess.h"
 
 #include <cstdlib>
 
@@ -76,15 +77,15 @@ bool DownloadConnection::connect()
     {
         const auto file = url.getLocalFile();
 
-        if (!file.existsAsFile())
+        if (!orvella::library::isRegularFile (file))
         {
             statusCode = 404;
             return true;
         }
 
-        auto fileStream = std::make_unique<juce::FileInputStream> (file);
+        auto fileStream = orvella::library::openRegularFile (file);
 
-        if (!fileStream->openedOk())
+        if (fileStream == nullptr)
             return false;
 
         statusCode = 200;

@@ -1,4 +1,5 @@
 #include "FX/Processors/AmplifierFxProcessor.h"
+#include "Library/RegularFileAccess.h"
 
 #include "FX/EffectParameters.h"
 
@@ -43,7 +44,8 @@ std::optional<std::pair<juce::AudioBuffer<float>, double>> readImpulseResponse (
     if (file.getSize() > maximumImpulseBytes)
         return std::nullopt;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (library::openRegularFile (file).release(), true));
     if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate < 8000.0 || reader->sampleRate > 768000.0 ||
         reader->lengthInSamples < 1 ||
         reader->lengthInSamples > (juce::int64) (reader->sampleRate * maximumImpulseSeconds))
