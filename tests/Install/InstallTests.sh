@@ -44,8 +44,8 @@ expected_share_files() {
 
 files_below() { (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort); }
 
-# Starts a program on the virtual desktop, accepts the first-run offer as a user does (Tab to the
-# dialog's first button, Return) and waits until the factory library is installed in the data folder.
+# Starts a program on the virtual desktop, accepts the first-run offer as a user does (Return) and
+# waits until the factory library is installed in the data folder.
 offer_installs_library() {
     local exe="$1" shipped="$2"
     local installed="$HOME/.local/share/Orvella/Library.sfzlib"
@@ -59,20 +59,28 @@ offer_installs_library() {
         sleep 0.1
     done
     [ -n "$window" ] || fail "no Orvella window appeared"
-    # The offer follows the start-up check of the (local) download folder.
-    for attempt in 1 2 3 4 5 6; do
-        sleep 2
+    # The offer follows the start-up check of the (local) download folder, within a moment; Return
+    # then presses its Download button, and does nothing on the wait that follows.
+    sleep 2
+    for _ in $(seq 40); do
         [ -f "$installed" ] && break
+        compgen -G "$HOME/.local/share/Orvella/*.part.sfzlib" > /dev/null && continue
         xdotool windowfocus --sync "$window" 2> /dev/null || true
-        xdotool key Tab
-        sleep 0.2
         xdotool key Return
+        sleep 1
     done
     for _ in $(seq 200); do
         [ -f "$installed" ] && cmp -s "$installed" "$shipped" && break
         sleep 0.1
     done
-    cmp -s "$installed" "$shipped" || fail "the factory library was not installed from $shipped"
+    if ! cmp -s "$installed" "$shipped"; then
+        # What the screen showed, for a person to look at.
+        if command -v xwd > /dev/null; then
+            mkdir -p "$build/test-artifacts"
+            xwd -root -silent > "$build/test-artifacts/install-$mode-offer.xwd" || true
+        fi
+        fail "the factory library was not installed from $shipped"
+    fi
     kill -TERM "$pid"
     local status=0
     wait "$pid" || status=$?
