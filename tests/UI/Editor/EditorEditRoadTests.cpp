@@ -1,6 +1,8 @@
 #include "EditorTestRig.h"
 
 #include "Library/DownloadServer.h"
+#include "Library/LibraryMetadata.h"
+#include "Library/LibrarySettingsOperations.h"
 #include "Plugin/SettingsStore.h"
 #include "UI/Common/SFZKnob.h"
 #include "UI/Groups/GroupSettingsPanel.h"
@@ -312,4 +314,122 @@ TEST (EditorEditRoads, ARemovedRegionLeavesNothingSelectedAndTheNextRemoveTakesT
     ASSERT_EQ (table->getSelectedRows().size(), 1u);
     removeAt (rowOf ("D"));
     EXPECT_EQ (samples(), "A,C");
+}
+
+namespace
+{
+/** A user library folder and a factory folder beside it, the editor's library set to them. */
+struct LibraryRig : EditorTestRig
+{
+    LibraryRig()
+    {
+        test::writeLevelWav (folder.root.getChildFile ("Own/Piano.wav"), 0.5f, 4800, rate);
+        own = writeText ("Own/Piano.sfz", "// Orvella: Tone\n<region> sample=Piano.wav\n");
+        apple = writeText ("Library/Apple.sfz", "// Orvella: Tone\n<region> sample=../Own/Piano.wav\n");
+        grand = writeText ("Factory/Grand.sfz", "// Orvella: Tone\n<region> sample=../Own/Piano.wav\n");
+        writeText ("Kelvane Audio/Library/location.xml", "<KelvaneLibraryLocation version=\"3\" path=\"" +
+                                                             folder.root.getChildFile ("Factory").getFullPathName() +
+                                                             "\"/>");
+        const auto store = settings::sectionStore();
+        EXPECT_TRUE (library_settings::setLibraryPath (store, folder.root.getChildFile ("Library")));
+        // The factory library's own metadata gives its piano program change 0/0/5.
+        library_settings::LibrarySettings factory;
+        factory.path = grand.getParentDirectory();
+        factory.programChanges[grand.getFullPathName()] = { 0, 0, 5 };
+        EXPECT_TRUE (library_settings::makeMetadataElement (factory)->writeTo (
+            library_settings::getMetadataFile (factory.path).existsAsFile()
+                ? library_settings::getMetadataFile (factory.path)
+                : factory.path.getChildFile (library_settings::metadataFileName)));
+        view().setLibrarySettings (library_settings::readLibrarySettings (store));
+        EXPECT_TRUE (scanned());
+    }
+
+    ui::MainView& view() { return editor->getMainView(); }
+    ui::LibraryBrowserTable& browser() { return view().getLibraryBrowser(); }
+    bool scanned()
+    {
+        return uitest::pumpUntil ([this] { return !browser().isScanning(); }, 5000);
+    }
+
+    bool listed (const juce::File& file)
+    {
+        const auto& rows = browser().getVisibleRows();
+        return std::any_of (rows.begin(), rows.end(),
+                            [&file] (const auto& row) { return row.path == file.getFullPathName(); });
+    }
+
+    void clickFileMenu (int row)
+    {
+        view().toggleFileMenu();
+        auto& menu = view().getFileMenu();
+        uitest::MouseDriver (menu).press (menu.getLayout().mainRows[(size_t)row].getCentre().toFloat());
+    }
+
+    juce::File own, apple, grand;
+};
+} // namespace
+
+TEST (EditorEditRoads, AFileSavedIntoTheLibraryIsListedAndSelectedWithoutARefresh)
+{
+    LibraryRig rig;
+    ASSERT_TRUE (rig.processor.loadSfzFile (rig.own, InstrumentPlaybackMode::Tone, nullptr, nullptr));
+    rig.editor->refreshInstrumentView();
+    const auto copy = rig.folder.root.getChildFile ("Library/Piano Copy.sfz");
+    ASSERT_FALSE (rig.listed (copy));
+
+    rig.chooserAnswers.push_back ({ copy });
+    rig.clickFileMenu (3); // Save As
+    ASSERT_TRUE (copy.existsAsFile());
+    EXPECT_TRUE (rig.browser().isScanning()) << "the write starts a scan of its own";
+    ASSERT_TRUE (rig.scanned());
+    EXPECT_TRUE (rig.listed (copy));
+    EXPECT_EQ (rig.browser().getSelectedPaths(), juce::StringArray (copy.getFullPathName()));
+}
+
+TEST (EditorEditRoads, ExportAsFromTheFileMenuWritesACopyAndLeavesTheOpenedFileAsItWas)
+{
+    LibraryRig rig;
+    ASSERT_TRUE (rig.processor.loadSfzFile (rig.own, InstrumentPlaybackMode::Tone, nullptr, nullptr));
+    rig.editor->refreshInstrumentView();
+    const auto before = rig.own.loadFileAsString();
+    const auto copy = rig.folder.root.getChildFile ("Out/Piano Export.sfz");
+    copy.getParentDirectory().createDirectory();
+
+    rig.chooserAnswers.push_back ({ copy });
+    rig.clickFileMenu (7); // Export As, under Export
+    ASSERT_EQ (rig.chooserRequests.size(), 1u);
+    EXPECT_EQ (rig.chooserRequests[0].request.title, "Export SFZ");
+    EXPECT_FALSE (rig.editor->getConfirmDialog().isVisible()) << rig.editor->getConfirmDialog().getTitle();
+    ASSERT_TRUE (copy.existsAsFile());
+    EXPECT_TRUE (copy.getSiblingFile ("Piano Export Samples").isDirectory());
+    EXPECT_EQ (rig.own.loadFileAsString(), before);
+    EXPECT_EQ (rig.editor->getCurrentSfzPath(), copy.getFullPathName());
+}
+
+TEST (EditorEditRoads, ALearnTheFactoryRefusesClosesItsDialogAndSaysWhy)
+{
+    LibraryRig rig;
+    auto& browser = rig.browser();
+    ASSERT_TRUE (rig.listed (rig.apple));
+    ASSERT_EQ (browser.getLibrarySettings().programChanges.count (rig.grand.getFullPathName()), 1u);
+
+    // "Learn PC" of the category menu a right-click on Apple opens.
+    browser.setBounds (0, 0, 900, 400);
+    int row = 0;
+    while (browser.getVisibleRows()[(size_t)row].path != rig.apple.getFullPathName())
+        ++row;
+    uitest::MouseDriver (browser).rightClick (browser.getRowBounds (row).getCentre().toFloat());
+    auto* menu = browser.getBankMenu();
+    ASSERT_NE (menu, nullptr);
+    uitest::MouseDriver (*menu).press (
+        menu->getLayout().mainRows[(size_t)ui::CategoryMenuItem::learnOrForgetProgramChange].getCentre().toFloat());
+    auto& dialog = rig.editor->getConfirmDialog();
+    ASSERT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.getTitle(), "Learn Program Change");
+
+    // The controller sends the address the factory piano keeps.
+    rig.view().handleProgramChange ({ 0, 0, 5 });
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_TRUE (rig.view().getToast().getMessage().contains ("was not learned")) << rig.view().getToast().getMessage();
+    EXPECT_TRUE (browser.getPendingLearnFile().isEmpty());
 }
