@@ -9,6 +9,9 @@
 #include "Model/FxRackOpcodes.h"
 #include "Plugin/HostPrograms.h"
 #include "Plugin/SettingsStore.h"
+#include "Samples/NonRealtimeReads.h"
+
+#include <optional>
 
 using namespace orvella;
 
@@ -94,8 +97,14 @@ void OrvellaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     juce::ScopedNoDenormals noDenormals;
     const juce::AudioProcessLoadMeasurer::ScopedTimer timer (loadMeasurer, buffer.getNumSamples());
 
-    if (isNonRealtime() && !fxRackHost.areAllSlotsPrepared())
-        fxRackHost.waitUntilPrepared (fx::FxRackHost::nonRealtimePreparationTimeoutMs);
+    // Faster than real time, a block waits for the pages its voices read instead of playing silence.
+    std::optional<engine::NonRealtimeReadScope> offlineReads;
+    if (isNonRealtime())
+    {
+        if (!fxRackHost.areAllSlotsPrepared())
+            fxRackHost.waitUntilPrepared (fx::FxRackHost::nonRealtimePreparationTimeoutMs);
+        offlineReads.emplace (offlineReadBudgetMs);
+    }
 
     const auto numSamples = buffer.getNumSamples();
     buffer.clear();
@@ -150,6 +159,11 @@ void OrvellaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     heldNoteCount.store (engine.getHeldKeyCount(), std::memory_order_release);
     sustainHeld.store (engine.isSustainHoldingNotes() ? 1 : 0, std::memory_order_release);
     processedBlocks.fetch_add (1, std::memory_order_acq_rel);
+
+    // After a block whose reads ran out of time (a disk that stopped answering) the next blocks wait
+    // only briefly, so the bounce still ends; a block that gets its pages restores the full wait.
+    if (offlineReads.has_value())
+        offlineReadBudgetMs = offlineReads->hasTimedOut() ? offlineReadRetryMs : offlineReadTimeoutMs;
 
     midi.clear();
 }

@@ -46,8 +46,12 @@ public:
 
     using AudioProcessor::processBlock;
 
-    /** Audio thread. */
+    /** Audio thread. In non-realtime mode (an offline bounce) a block first waits for its effect slots,
+        then for every streamed page its voices read, within offlineReadTimeoutMs; a realtime block never
+        waits. */
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    static constexpr double offlineReadTimeoutMs = 10000.0;
+    static constexpr double offlineReadRetryMs = 50.0;
 
     /** Defined with the editor, above this layer. */
     juce::AudioProcessorEditor* createEditor() override;
@@ -264,6 +268,7 @@ private:
     juce::AudioProcessLoadMeasurer loadMeasurer;
     orvella::engine::SamplerEngine::GroupEffectsCallback groupEffects;
     orvella::fx::FxState switchedRackStates{}; // written before instrumentSwitched is raised
+    double offlineReadBudgetMs = offlineReadTimeoutMs;
 
     // The group racks of the parked instrument, copied on the load job thread.
     std::mutex preparedGroupFxLock;

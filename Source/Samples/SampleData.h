@@ -41,7 +41,8 @@ int wrapLoopFrame (int frame, int referenceFrame, int frameCount, bool looping, 
     sample in memory; the streamed subclasses hold pages and override the reads.
 
     Immutable after construction and always owned through a shared pointer to const. All reads
-    are called on the audio thread: they take no lock, allocate nothing and never wait. */
+    are called on the audio thread: they take no lock, allocate nothing and never wait (a streamed
+    sample waits for its pages only inside a NonRealtimeReadScope, which an offline render makes). */
 class SampleData
 {
 public:
