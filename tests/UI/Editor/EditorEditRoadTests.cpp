@@ -327,9 +327,9 @@ struct LibraryRig : EditorTestRig
         own = writeText ("Own/Piano.sfz", "// Orvella: Tone\n<region> sample=Piano.wav\n");
         apple = writeText ("Library/Apple.sfz", "// Orvella: Tone\n<region> sample=../Own/Piano.wav\n");
         grand = writeText ("Factory/Grand.sfz", "// Orvella: Tone\n<region> sample=../Own/Piano.wav\n");
-        writeText ("Kelvane Audio/Library/location.xml", "<KelvaneLibraryLocation version=\"3\" path=\"" +
-                                                             folder.root.getChildFile ("Factory").getFullPathName() +
-                                                             "\"/>");
+        writeText (".config/Orvella/Library/location.xml", "<KelvaneLibraryLocation version=\"3\" path=\"" +
+                                                               folder.root.getChildFile ("Factory").getFullPathName() +
+                                                               "\"/>");
         const auto store = settings::sectionStore();
         EXPECT_TRUE (library_settings::setLibraryPath (store, folder.root.getChildFile ("Library")));
         // The factory library's own metadata gives its piano program change 0/0/5.
