@@ -1,5 +1,6 @@
 #include "Samples/SampleLoaders.h"
 
+#include "Library/RegularFileAccess.h"
 #include "Samples/SampleFileAccess.h"
 #include "Samples/StreamingSampleData.h"
 
@@ -40,6 +41,29 @@ bool headerFitsSource (const juce::AudioFormatReader& reader, int64_t sourceByte
     return length / maxFramesPerByte <= (uint64_t)sourceBytes;
 }
 
+/** The reader of the first format that claims the file's extension and reads it, as
+    AudioFormatManager::createReaderFor (File) picks one, over a stream that cannot block. */
+juce::AudioFormatReader* createPlainFileReader (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+
+        if (!format->canHandleFile (file))
+            continue;
+
+        auto stream = library::openRegularFile (file);
+
+        if (stream == nullptr)
+            return nullptr;
+
+        if (auto* reader = format->createReaderFor (stream.release(), true))
+            return reader;
+    }
+
+    return nullptr;
+}
+
 bool openSample (juce::AudioFormatManager& formats, const juce::File& file, OpenedSample& opened, juce::String& error)
 {
     if (!sampleFileExists (file))
@@ -61,7 +85,7 @@ bool openSample (juce::AudioFormatManager& formats, const juce::File& file, Open
     else
     {
         sourceBytes = file.getSize();
-        opened.reader.reset (formats.createReaderFor (file));
+        opened.reader.reset (createPlainFileReader (formats, file));
     }
 
     if (opened.reader == nullptr)
@@ -108,7 +132,9 @@ bool readInto (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer
 }
 
 /** A plain WAV or AIFF file of at most two channels, mapped whole; null when it cannot be. Its own
-    header parse stands in for the ordinary reader's, so a mapped load opens the file only once. */
+    header parse stands in for the ordinary reader's, so a mapped load opens the file only once. The
+    mapping opens the descriptor's own path, never the file's name again, so it maps the regular file
+    that was checked. */
 std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapWholeFile (juce::AudioFormatManager& formats,
                                                                    const juce::File& file)
 {
@@ -116,9 +142,14 @@ std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapWholeFile (juce::AudioFo
     if (format == nullptr)
         return {};
 
-    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
+    const library::RegularFileInputStream checked (file);
+    const auto descriptorPath = checked.getDescriptorPath();
+    if (descriptorPath == juce::File())
+        return {};
+
+    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (descriptorPath));
     if (mapped == nullptr || mapped->numChannels < 1 || mapped->numChannels > 2 || mapped->lengthInSamples <= 1 ||
-        !headerFitsSource (*mapped, file.getSize()))
+        !headerFitsSource (*mapped, descriptorPath.getSize()))
         return {};
 
     const auto length = mapped->lengthInSamples;
