@@ -371,11 +371,11 @@ TEST (HostedVst3, PlaysAndKeepsItsStateThroughEveryPreparation)
 
 // A host that bounces faster than real time hears what it plays live: past the preloaded start of a
 // streamed sample, a non-realtime block waits for its pages instead of reading silence. A chord of
-// several samples gives the streaming thread more to read at once than a fast bounce waits for.
+// many samples gives the streaming thread more to read at once than a fast bounce waits for.
 TEST (HostedVst3, OfflineBounceOfAStreamedInstrumentEqualsTheLiveRender)
 {
     HostedFolder folder (engine::fastDisk);
-    constexpr int voices = 8;
+    constexpr int voices = 24;
     const auto frames = (int)(3.0 * rate);
 
     // Two copies under their own names, so the second instance finds no page the first has read.
@@ -389,7 +389,7 @@ TEST (HostedVst3, OfflineBounceOfAStreamedInstrumentEqualsTheLiveRender)
             juce::AudioBuffer<float> audio (1, frames);
             const auto frequency = 110.0 + 37.0 * v;
             for (int i = 0; i < frames; ++i)
-                audio.setSample (0, i, 0.1f * (float)std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
+                audio.setSample (0, i, 0.05f * (float)std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
             const auto wav = "Tone" + juce::String (v) + ".wav";
             test::writeAudioWav (dir.getChildFile (wav), audio, rate);
             sfz << "<region> sample=" << wav << " key=" << (40 + v) << " pitch_keytrack=0 ampeg_release=0.05\n";
@@ -428,10 +428,10 @@ TEST (HostedVst3, OfflineBounceOfAStreamedInstrumentEqualsTheLiveRender)
             instance->processBlock (buffer, midi);
             for (int i = 0; i < block; ++i)
                 out.push_back (buffer.getSample (0, i));
-            // Live blocks come in real time while the first pages are read, then at four times real time,
-            // which still leaves the streaming thread time to read ahead.
+            // Live blocks come at half real time, so the streaming thread reads ahead even on a busy
+            // machine: the live render is the reference of what a host hears when the disk keeps up.
             if (!offline)
-                juce::Thread::sleep ((int)((done < rate / 4 ? 1000.0 : 250.0) * block / rate));
+                juce::Thread::sleep ((int)(2000.0 * block / rate));
         }
         return out;
     };
