@@ -1,6 +1,5 @@
 #include "EditorTestRig.h"
 
-#include "Library/DownloadServer.h"
 #include "Library/LibraryMetadata.h"
 #include "Library/LibrarySettingsOperations.h"
 #include "Plugin/SettingsStore.h"
@@ -27,38 +26,10 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-/** The editor in a window at 100 %, with no start-up offer or server answer in the way. */
-struct WindowRig : EditorTestRig
+/** The editor in a window, with the loads and the save these roads need. */
+struct WindowRig : WindowedEditorRig
 {
-    WindowRig()
-        : window (1500, 1006)
-    {
-        Editor::resetUpdateCheckStateForTests();
-        library::setDownloadBaseOverride ("file://" + folder.root.getChildFile ("NoServer").getFullPathName() + "/");
-        juce::XmlElement declined ("LibraryDownload");
-        declined.setAttribute ("skipFull", "1");
-        declined.setAttribute ("skipFullVersion", "");
-        settings::saveSection (declined);
-        editor->setInterfaceSizePercent (100);
-        window.content().setSize (editor->getWidth(), editor->getHeight());
-        window.content().addAndMakeVisible (*editor);
-        editor->setTopLeftPosition (0, 0);
-        uitest::pumpFor (50);
-    }
-
-    ~WindowRig()
-    {
-        library::setDownloadBaseOverride ({});
-        Editor::resetUpdateCheckStateForTests();
-    }
-
-    ui::MainView& view() { return editor->getMainView(); }
-
-    /** A real click through the window, at a point of a component inside the editor. */
-    void click (juce::Component& target, juce::Point<int> local)
-    {
-        window.click (window.content().getLocalPoint (&target, local));
-    }
+    WindowRig() { uitest::pumpFor (50); }
 
     void load (const juce::File& file, InstrumentPlaybackMode mode)
     {
@@ -72,16 +43,12 @@ struct WindowRig : EditorTestRig
     /** File > Save as its row is clicked, answering the overwrite question. */
     void saveFromTheFileMenu()
     {
-        view().toggleFileMenu();
-        auto& menu = view().getFileMenu();
-        uitest::MouseDriver (menu).press (menu.getLayout().mainRows[2].getCentre().toFloat());
+        clickFileMenu (2);
         auto& dialog = editor->getConfirmDialog();
         ASSERT_TRUE (uitest::pumpUntil ([&] { return dialog.isVisible(); }, 500));
         EXPECT_EQ (dialog.getTitle(), "Overwrite Existing File?");
         dialog.confirm();
     }
-
-    uitest::DesktopWindow window;
 };
 
 /** A processor of its own that opens the file afresh. */
@@ -185,12 +152,7 @@ TEST (EditorEditRoads, ADrumLayerShowsItsTriggerAndTakesANewOneFromThePanel)
 {
     ORVELLA_REQUIRE_DESKTOP();
     WindowRig rig;
-    test::writeLevelWav (rig.folder.root.getChildFile ("hit.wav"), 0.5f, 4800, rate);
-    const auto file =
-        rig.writeText ("Kit.sfz", "// Orvella: Drums\n"
-                                  "<group> group_label=Soft\n<region> sample=hit.wav key=36 locc1=0 hicc1=63\n"
-                                  "<group> group_label=Hard\n<region> sample=hit.wav key=36 locc1=64 "
-                                  "hicc1=127\n");
+    const auto file = rig.writeTwoLayerKit();
     rig.load (file, InstrumentPlaybackMode::Drums);
     auto& view = rig.view();
     view.selectDrumNote (36);
@@ -358,13 +320,6 @@ struct LibraryRig : EditorTestRig
                             [&file] (const auto& row) { return row.path == file.getFullPathName(); });
     }
 
-    void clickFileMenu (int row)
-    {
-        view().toggleFileMenu();
-        auto& menu = view().getFileMenu();
-        uitest::MouseDriver (menu).press (menu.getLayout().mainRows[(size_t)row].getCentre().toFloat());
-    }
-
     juce::File own, apple, grand;
 };
 } // namespace
@@ -432,4 +387,15 @@ TEST (EditorEditRoads, ALearnTheFactoryRefusesClosesItsDialogAndSaysWhy)
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_TRUE (rig.view().getToast().getMessage().contains ("was not learned")) << rig.view().getToast().getMessage();
     EXPECT_TRUE (browser.getPendingLearnFile().isEmpty());
+}
+
+TEST (EditorEditRoads, AReopenedWindowHighlightsTheInstrumentItPlays)
+{
+    LibraryRig rig;
+    ASSERT_TRUE (rig.processor.loadSfzFile (rig.apple, InstrumentPlaybackMode::Tone, nullptr, nullptr));
+    rig.renderBlocks (2);
+    rig.editor.reset();
+    rig.editor.reset (static_cast<Editor*> (rig.processor.createEditor()));
+    ASSERT_TRUE (rig.scanned());
+    EXPECT_EQ (rig.browser().getSelectedPaths(), juce::StringArray (rig.apple.getFullPathName()));
 }

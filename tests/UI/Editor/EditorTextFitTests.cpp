@@ -127,11 +127,7 @@ TEST (EditorTextFit, NoTextIsClippedOrCoveredAtAnyInterfaceSize)
     }
     {
         EditorTestRig rig;
-        test::writeLevelWav (rig.folder.root.getChildFile ("hit.wav"), 0.5f, 4800, 48000.0);
-        const auto kit = rig.writeText ("Kit.sfz", "// Orvella: Drums\n"
-                                                   "<group> group_label=Soft\n<region> sample=hit.wav key=36 locc1=0 "
-                                                   "hicc1=63\n<group> group_label=Hard\n<region> sample=hit.wav "
-                                                   "key=36 locc1=64 hicc1=127\n");
+        const auto kit = rig.writeTwoLayerKit();
         juce::String error;
         ASSERT_TRUE (rig.processor.loadSfzFile (kit, InstrumentPlaybackMode::Drums, &error, nullptr)) << error;
         rig.renderBlocks (2);
