@@ -3,6 +3,7 @@
 #include "Model/GroupRuntimeSettings.h"
 #include "Model/InstrumentStructure.h"
 #include "Model/MicrotuningScale.h"
+#include "Model/StandardSound.h"
 
 #include <juce_core/juce_core.h>
 
@@ -59,6 +60,7 @@ struct CompiledRegion
     bool loopEnabled = false;
     std::int64_t loopStart = 0;
     std::int64_t loopEnd = 0; // exclusive
+    StandardSound sound;      // used only by a region of a file Orvella did not write
 };
 
 /** What compiling a document gives: its regions in document order (a region's position is its

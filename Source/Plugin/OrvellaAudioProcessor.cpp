@@ -284,6 +284,10 @@ void OrvellaAudioProcessor::newInstrument()
 
 fx::FxState OrvellaAudioProcessor::getInitialFxState()
 {
+    // The mode's effects belong to Orvella's own files; a file written elsewhere keeps its own.
+    if (engine.getDocument().dialect == sfz::SfzDialect::Standard)
+        return engine.getFxState();
+
     const auto defaults = DefaultSettingsFile::load (engine.getPlaybackMode());
     if (engine.getUseModeDefaults() && hasAnyEffect (defaults.fxState))
         return defaults.fxState;
