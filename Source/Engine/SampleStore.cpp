@@ -240,7 +240,7 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
 
     const auto total = juce::jmax ((int)compiled.regions.size(), 1);
     int count = 0, loaded = 0;
-    bool warned = false;
+    bool warned = false, warnedTruncated = false;
     instrument->regions.reserve (compiled.regions.size());
 
     // Many regions share a file: each path is checked for being a package entry once.
@@ -280,6 +280,11 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
         static_cast<CompiledRegion&> (region) = compiledRegion;
         if (sample != nullptr)
         {
+            if (sample->claimedFrames > sample->frames && !warnedTruncated)
+            {
+                result.warnings << truncatedWarning << "\n";
+                warnedTruncated = true;
+            }
             clampRegionLoop (region, sample->frames);
             if (region.groupKey.isEmpty())
                 region.groupKey = "Group 1";

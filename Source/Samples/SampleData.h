@@ -74,6 +74,10 @@ public:
     const double sampleRate;
     const int frames;
     const int channels;
+
+    /** A truncated file: the frames its header claims, more than it holds (`frames` counts what it
+        holds, which is what plays). 0 for a whole file. Set by the loader before the sample is shared. */
+    int64_t claimedFrames = 0;
 };
 
 /** A sample that exists only in memory (decoded by an importer, pasted, or handed to the store). */
