@@ -12,10 +12,11 @@ using engine::CompiledRegion;
 
 namespace
 {
-/** Headers count only at the start of a line, so each one written inline starts a new line here. */
+/** Headers count only at the start of a line, so each one written inline starts a new line here. These
+    cases are Orvella's own reading, so the text is one of Orvella's own files. */
 SfzDocument parse (const juce::String& text, const juce::String& path = "/nowhere/orvella-test/kit.sfz")
 {
-    auto result = parseSfzText (text.replace (" <", "\n<"), path);
+    auto result = parseSfzText ("// Orvella: Tone\n" + text.replace (" <", "\n<"), path);
     EXPECT_TRUE (result.error.isEmpty()) << result.error;
     return result.document;
 }
