@@ -428,9 +428,10 @@ TEST (HostedVst3, OfflineBounceOfAStreamedInstrumentEqualsTheLiveRender)
             instance->processBlock (buffer, midi);
             for (int i = 0; i < block; ++i)
                 out.push_back (buffer.getSample (0, i));
-            // Live blocks come at twice real time, which leaves the streaming thread time to read ahead.
+            // Live blocks come at half real time, so the streaming thread reads ahead even on a busy
+            // machine: the live render is the reference of what a host hears when the disk keeps up.
             if (!offline)
-                juce::Thread::sleep ((int)(500.0 * block / rate));
+                juce::Thread::sleep ((int)(2000.0 * block / rate));
         }
         return out;
     };

@@ -2,6 +2,7 @@
 
 #include "Document/SfzGroupKeys.h"
 #include "Document/SfzReader.h"
+#include "Engine/SamplerEngineEdits.h"
 #include "Library/LibraryFileAccess.h"
 #include "Model/EnvelopeOpcodes.h"
 #include "Model/GroupSettingsOpcodes.h"
@@ -87,7 +88,10 @@ void OrvellaAudioProcessorEditor::importGroupFromLibraryFile (const juce::File& 
     const auto earlier = audioProcessor.getInstrumentStructure();
     juce::String error;
     if (!audioProcessor.pasteGroupFromClipboard (*snapshot, name, {}, false, &error))
+    {
+        mainView->showToast (error.isNotEmpty() ? error : juce::String (engine::EditMessages::pasteGroupFailed), false);
         return;
+    }
 
     removeImportedPortamento (settings);
 
@@ -142,7 +146,11 @@ void OrvellaAudioProcessorEditor::importDrumNotesFromLibraryFile (const juce::Fi
 
         juce::String error;
         if (!audioProcessor.pasteGroupFromClipboard (*snapshot, "Note " + juce::String (target), {}, false, &error))
+        {
+            mainView->showToast (error.isNotEmpty() ? error : juce::String (engine::EditMessages::pasteGroupFailed),
+                                 false);
             break;
+        }
         ++imported;
     }
 
