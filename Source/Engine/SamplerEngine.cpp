@@ -489,8 +489,9 @@ std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File
 
     report (0.12, load_texts::compiling);
 
+    // A file Orvella did not write plays as the format defines, never with a mode's defaults.
     bool applyModeDefaults = true;
-    if (sfzText.isNotEmpty())
+    if (sfzText.isNotEmpty() || read.document.dialect == sfz::SfzDialect::Standard)
         applyModeDefaults = false;
     else
         applyModeDefaults = !hasModeComment (sfzFile);

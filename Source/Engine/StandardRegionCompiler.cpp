@@ -8,6 +8,7 @@
 #include "Model/CrossfadeOpcodes.h"
 #include "Model/SettingsOpcodeWords.h"
 #include "Model/StandardPlaybackOpcodes.h"
+#include "Model/StandardSoundOpcodes.h"
 
 #include <cmath>
 #include <limits>
@@ -143,12 +144,6 @@ bool compileRegion (SampleFileResolutions& sampleFiles, const StandardScopes& sc
     region.transpose = juce::jlimit (-127.0, 127.0, number (scopes.find ("transpose")).value_or (0.0));
     region.tune = juce::jlimit (-9600.0, 9600.0, number (scopes.find ("tune")).value_or (0.0));
 
-    // Until the sound's own record is read here, level and pan stay the region's own, as the group's
-    // reach the voice through its settings.
-    region.volume = number (scopes.region.count ("volume") != 0 ? &scopes.region.at ("volume") : nullptr).value_or (0.0);
-    region.pan = juce::jlimit (-100.0, 100.0,
-                               number (scopes.region.count ("pan") != 0 ? &scopes.region.at ("pan") : nullptr).value_or (0.0));
-
     region.offset = std::max<std::int64_t> (0, (std::int64_t)number (scopes.find ("offset")).value_or (0.0));
 
     const auto trigger = scopes.find ("trigger");
@@ -237,6 +232,7 @@ engine::CompiledInstrument compileStandardRegions (const SfzDocument& document, 
             readStandardControl (section, result.control);
 
     SampleFileResolutions sampleFiles (document);
+    StandardSoundReader sounds;
     bool warnedUnsupported = false, warnedNoSample = false;
 
     forEachStandardRegion (
@@ -250,6 +246,9 @@ engine::CompiledInstrument compileStandardRegions (const SfzDocument& document, 
                     result.warnings << regionsWithoutSampleWarning;
                 return;
             }
+
+            // How it sounds: level, envelopes, filters.
+            sounds.read (scopes, region);
 
             if (result.control.defaultSwitch < 0)
                 if (const auto initial = scopes.find ("sw_default"))

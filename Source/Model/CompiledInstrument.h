@@ -4,6 +4,7 @@
 #include "Model/InstrumentStructure.h"
 #include "Model/MicrotuningScale.h"
 #include "Model/StandardPlayback.h"
+#include "Model/StandardSound.h"
 
 #include <juce_core/juce_core.h>
 
@@ -60,8 +61,9 @@ struct CompiledRegion
     bool loopEnabled = false;
     std::int64_t loopStart = 0;
     std::int64_t loopEnd = 0; // exclusive
-    // Read only for a region of a file Orvella did not write (playback.used); empty otherwise.
+    // Read only for a region of a file Orvella did not write (playback.used, sound.used); empty otherwise.
     StandardPlayback playback;
+    StandardSound sound;
 };
 
 /** What compiling a document gives: its regions in document order (a region's position is its

@@ -334,6 +334,81 @@ void resolveStandardLoop (engine::CompiledRegion& region, bool fileHasLoop, std:
         region.loopEnd = fileHasLoop ? fileLoopEnd : sampleFrames;
 }
 
+void takeStandardTriggerSettings (const std::vector<const engine::PlaybackRegion*>& regions, GroupRuntimeSettings& s)
+{
+    s.repeat = RepeatMode::Overlap;
+    s.exclusiveGroup = 0;
+    s.polyphony = 128;
+    s.ccNumber = -1;
+    s.ccLow = 0;
+    s.ccHigh = 127;
+    s.crossfade = {};
+    s.trigger = TriggerMode::Attack;
+    // The regions carry their whole pitch; the record adds nothing to it.
+    s.transpose = 0;
+    s.tuneCents = 0.0;
+
+    const engine::PlaybackRegion* first = nullptr;
+    bool sameTrigger = true, sameConditions = true, sameChoke = true, samePolyphony = true;
+
+    for (const auto* region : regions)
+    {
+        if (region == nullptr || !region->playback.used)
+            continue;
+
+        if (first == nullptr)
+        {
+            first = region;
+            s.keyLow = region->keyLow;
+            s.keyHigh = region->keyHigh;
+            s.velocityLow = region->velocityLow;
+            s.velocityHigh = region->velocityHigh;
+            continue;
+        }
+
+        s.keyLow = std::min (s.keyLow, region->keyLow);
+        s.keyHigh = std::max (s.keyHigh, region->keyHigh);
+        s.velocityLow = std::min (s.velocityLow, region->velocityLow);
+        s.velocityHigh = std::max (s.velocityHigh, region->velocityHigh);
+        sameTrigger = sameTrigger && region->trigger == first->trigger;
+        samePolyphony = samePolyphony && region->playback.polyphony == first->playback.polyphony;
+
+        const auto& a = region->ccRanges;
+        const auto& b = first->ccRanges;
+        sameConditions = sameConditions && a.size() == b.size() &&
+                         std::equal (a.begin(), a.end(), b.begin(), [] (const engine::CcRange& x, const engine::CcRange& y)
+                                     { return x.cc == y.cc && x.lo == y.lo && x.hi == y.hi; });
+
+        const auto& p = region->playback;
+        const auto& q = first->playback;
+        sameChoke = sameChoke && p.polyphonyGroup == q.polyphonyGroup && p.offBy == q.offBy && p.offMode == q.offMode;
+    }
+
+    if (first == nullptr)
+        return;
+
+    s.velocityLow = juce::jlimit (1, 127, s.velocityLow);
+    s.velocityHigh = juce::jlimit (1, 127, s.velocityHigh);
+
+    if (sameTrigger)
+        s.trigger = first->trigger;
+
+    if (sameConditions && first->ccRanges.size() == 1)
+    {
+        s.ccNumber = first->ccRanges.front().cc;
+        s.ccLow = first->ccRanges.front().lo;
+        s.ccHigh = first->ccRanges.front().hi;
+    }
+
+    const auto& p = first->playback;
+    if (sameChoke && p.polyphonyGroup != 0 && p.polyphonyGroup == p.offBy && p.offMode == StandardOffMode::Fast &&
+        p.polyphonyGroup > 0 && p.polyphonyGroup <= 1024)
+        s.exclusiveGroup = (int)p.polyphonyGroup;
+
+    if (samePolyphony && p.polyphony > 0)
+        s.polyphony = juce::jlimit (1, 128, p.polyphony);
+}
+
 void writeStandardPlayback (SfzSection& region, const StandardPlayback& p)
 {
     if (!p.used)

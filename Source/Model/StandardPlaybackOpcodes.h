@@ -2,6 +2,7 @@
 
 #include "Document/SfzStandardScopes.h"
 #include "Model/CompiledInstrument.h"
+#include "Model/PlaybackInstrument.h"
 #include "Model/StandardPlayback.h"
 
 #include <vector>
@@ -25,6 +26,13 @@ void readStandardControl (const SfzSection& control, StandardControl& settings);
     points at all. Sets loopEnabled, loopStart, loopEnd and resolves an unset mode. */
 void resolveStandardLoop (engine::CompiledRegion& region, bool fileHasLoop, std::int64_t fileLoopStart,
                           std::int64_t fileLoopEnd, std::int64_t sampleFrames);
+
+/** The trigger side of a standard group's record from the regions it governs: the trigger they agree
+    on, their key and velocity span, one controller condition they share and a choke that makes them
+    monophonic; otherwise the format's behaviour (notes of one key ring on, no voice limit unless the
+    file sets one). Each region keeps its own conditions, so the record never narrows them. */
+void takeStandardTriggerSettings (const std::vector<const engine::PlaybackRegion*>& regions,
+                                  GroupRuntimeSettings& settings);
 
 /** The standard opcodes that write the record back, for the save of a standard document. */
 void writeStandardPlayback (SfzSection& region, const StandardPlayback& playback);

@@ -12,8 +12,8 @@ using engine::CompiledRegion;
 
 namespace
 {
-/** Headers count only at the start of a line, so each one written inline starts a new line here. These
-    cases are Orvella's own reading, so the text is one of Orvella's own files. */
+/** Headers count only at the start of a line, so each one written inline starts a new line here. The
+    texts are Orvella's own files: these cases are its reading. */
 SfzDocument parse (const juce::String& text, const juce::String& path = "/nowhere/orvella-test/kit.sfz")
 {
     auto result = parseSfzText ("// Orvella: Tone\n" + text.replace (" <", "\n<"), path);

@@ -128,27 +128,28 @@ TEST (SamplerEngine, FailedLoadKeepsThePreviousInstrumentAndDocument)
     EXPECT_FALSE (engine.canTakePendingLoad());
 }
 
-TEST (SamplerEngine, ModeCommentDecidesWhetherModeDefaultsApply)
+TEST (SamplerEngine, ModeCommentIsFoundButNoOpenedFileGetsModeDefaults)
 {
     EngineFixture fixture;
     const juce::String body = "<group>\n<region> sample=a.wav\n";
     const juce::String eightBlanks = "\n\n// one\n;two\n\n\n\n\n";
+    // Orvella's own files carry every setting; a file written elsewhere plays as the format defines.
     const std::vector<std::pair<juce::String, bool>> cases{
-        { "// Orvella: Tone\n\n" + body, false },
-        { "// orvella: drums\n" + body, false },
-        { eightBlanks + "// Orvella: Tone\n" + body, true },
-        { "<control>\n// Orvella: Tone\n" + body, true },
-        { body, true },
+        { "// Orvella: Tone\n\n" + body, true },
+        { "// orvella: drums\n" + body, true },
+        { eightBlanks + "// Orvella: Tone\n" + body, false },
+        { "<control>\n// Orvella: Tone\n" + body, false },
+        { body, false },
     };
 
     for (size_t i = 0; i < cases.size(); ++i)
     {
         const auto file = fixture.writeSfz ("mode" + juce::String ((int)i) + ".sfz", cases[i].first);
-        EXPECT_EQ (SamplerEngine::hasModeComment (file), !cases[i].second) << i;
+        EXPECT_EQ (SamplerEngine::hasModeComment (file), cases[i].second) << i;
 
         SamplerEngine engine;
         ASSERT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
-        EXPECT_EQ (engine.getUseModeDefaults(), cases[i].second) << i;
+        EXPECT_FALSE (engine.getUseModeDefaults()) << i;
     }
 
     EXPECT_FALSE (SamplerEngine::hasModeComment (fixture.folder / "none.sfz"));
@@ -229,7 +230,7 @@ TEST (SamplerEngine, DocumentOperationsTakeOverASwitchedLoadFirst)
     EXPECT_EQ (engine.getDocument().sourcePath, newFile.getFullPathName());
     const auto instrument = engine.getPlaybackInstrument();
     ASSERT_EQ (instrument->regions.size(), 1u);
-    EXPECT_DOUBLE_EQ (instrument->regions[0].volume, -6.0);
+    EXPECT_DOUBLE_EQ (instrument->regions[0].sound.volumeDb, -6.0); // the file's level as the format reads it
     EXPECT_EQ (instrument->sourcePath, newFile.getFullPathName());
 }
 

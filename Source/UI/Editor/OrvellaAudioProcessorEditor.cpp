@@ -125,6 +125,7 @@ OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor&
 
     refreshInstrumentView();
     lastInstrumentRevision = audioProcessor.getInstrumentRevision();
+    listenToImportJobs();
     mainView->setOutputTrim (audioProcessor.getOutputTrimVolumeDb(), audioProcessor.getOutputTrimPan());
     mainView->publishOutputTrim();
 
@@ -154,6 +155,8 @@ OrvellaAudioProcessorEditor::~OrvellaAudioProcessorEditor()
     stopTimer();
     saveStandaloneAudioSettingsAtShutdown();
 
+    // A running import belongs to the processor, which installs it without this editor: nothing waits for it.
+    audioProcessor.clearImportJobListener (this);
     if (jobThread.joinable())
         jobThread.join();
     if (versionCheckThread.joinable())
