@@ -87,6 +87,8 @@ offer_installs_library() {
     pid=""
     [ "$status" -eq 0 ] || { cat "$scratch/program.log"; fail "the program ended with status $status"; }
     [ -f "$HOME/.config/Orvella/settings.xml" ] || fail "no settings in ~/.config/Orvella"
+    [ -f "$HOME/.config/Orvella/standalone.settings" ] || fail "the window's settings are not in ~/.config/Orvella"
+    [ ! -e "$HOME/.config/Orvella.settings" ] || fail "the window's settings went loose into ~/.config"
     [ ! -e "$HOME/.config/Kelvane Audio/Orvella" ] || fail "the program wrote into the old folder"
     echo "offered and installed the factory library ($(stat -c %s "$installed") bytes) from $shipped"
 }
