@@ -2,6 +2,7 @@
 
 #include "Model/GroupSettingsOpcodes.h"
 #include "Model/ModulationOpcodes.h"
+#include "Model/StandardPlaybackOpcodes.h"
 #include "Model/StandardSoundOpcodes.h"
 
 #include <map>
@@ -32,28 +33,14 @@ bool sameFilters (const engine::CompiledRegion& a, const engine::CompiledRegion&
     return true;
 }
 
-/** What a group section decides about which regions sound and when, read as Orvella's own files are
-    until the format's reading of those opcodes takes over. */
+/** What a group section holds of Orvella's own settings (the pedal, bend, sends, portamento); which
+    regions sound and when is the regions' own, shared by takeStandardTriggerSettings. */
 void takeTriggerSettings (const SfzSection& section, GroupRuntimeSettings& s)
 {
     auto read = s;
     readGroupRuntimeSettings (section, read);
 
-    s.trigger = read.trigger;
-    s.keyLow = read.keyLow;
-    s.keyHigh = read.keyHigh;
-    s.velocityLow = read.velocityLow;
-    s.velocityHigh = read.velocityHigh;
-    s.ccNumber = read.ccNumber;
-    s.ccLow = read.ccLow;
-    s.ccHigh = read.ccHigh;
-    s.crossfade = read.crossfade;
-    s.transpose = read.transpose;
-    s.tuneCents = read.tuneCents;
     s.pitchKeytrackCentsPerKey = read.pitchKeytrackCentsPerKey;
-    s.repeat = read.repeat;
-    s.polyphony = read.polyphony;
-    s.exclusiveGroup = read.exclusiveGroup;
     s.sustainPedalEnabled = read.sustainPedalEnabled;
     s.bendUp = read.bendUp;
     s.bendDown = read.bendDown;
@@ -381,6 +368,7 @@ GroupRuntimeSettings readStandardGroupSettings (const SfzSection* groupSection,
 
     if (groupSection != nullptr)
         takeTriggerSettings (*groupSection, s);
+    takeStandardTriggerSettings (regions, s);
 
     std::vector<const engine::PlaybackRegion*> played;
     for (const auto* region : regions)

@@ -130,11 +130,15 @@ OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor&
     mainView->publishOutputTrim();
 
     juce::Component::SafePointer<OrvellaAudioProcessorEditor> safeThis (this);
+    // Only the standalone program's command line is the user's; a host's names the host's own files.
+    const auto arguments = audioProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone
+                               ? juce::JUCEApplicationBase::getCommandLineParameterArray()
+                               : juce::StringArray();
     juce::Timer::callAfterDelay (250,
-                                 [safeThis]
+                                 [safeThis, arguments]
                                  {
                                      if (safeThis != nullptr)
-                                         safeThis->loadStartupLibraryPatchIfConfigured();
+                                         safeThis->openCommandLineOrStartupInstrument (arguments);
                                  });
 
     // Until this arrives, resizes made while the window is being set up are not the user's, and no offer is

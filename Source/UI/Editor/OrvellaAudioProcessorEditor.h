@@ -225,6 +225,8 @@ public:
     void importDrumNotesFromLibraryFile (const juce::File&, const std::vector<int>& sourceNotes, int firstKey);
     /** Opens the library's start-up instrument when nothing is loaded; waits for a running library scan. */
     void loadStartupLibraryPatchIfConfigured();
+    /** Opens the instrument that a command line names (the desktop opens .sfz files so), else the start-up one. */
+    void openCommandLineOrStartupInstrument (const juce::StringArray& arguments);
     /** "Choose User Path": a folder or .sfzlib package becomes the user library. */
     void chooseLibraryPath();
     void learnProgramChange (const juce::File& instrument);
