@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvella::engine
 {
 using namespace voices;
@@ -29,6 +33,41 @@ void accumulate (float* __restrict out, const float* __restrict in, float gain, 
 {
     for (int i = 0; i < n; ++i)
         out[i] += in[i] * (gain + step * (float)(i + 1));
+}
+
+/** Linear interpolation of both channels at the positions, four at a time, as the scalar code
+    computes it: frame i = the position truncated, fraction = (float)(position - i). Positions
+    must lie in 0..2^31 - 2 and below the last frame. Returns how many it did. */
+int interpolateLinear (const float* L, const float* R, const double* at, float* l, float* r, int count) noexcept
+{
+    int s = 0;
+#if defined(__SSE2__)
+    const auto pairAt = [] (const float* data, int i)
+    { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (data + i))); };
+    for (; s + 4 <= count; s += 4)
+    {
+        const auto p01 = _mm_loadu_pd (at + s), p23 = _mm_loadu_pd (at + s + 2);
+        const auto i01 = _mm_cvttpd_epi32 (p01), i23 = _mm_cvttpd_epi32 (p23);
+        const auto t = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
+                                      _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
+        const int i0 = _mm_cvtsi128_si32 (i01), i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i01, 1));
+        const int i2 = _mm_cvtsi128_si32 (i23), i3 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i23, 1));
+        const auto lerp = [&] (const float* data, float* out)
+        {
+            // { d[i0], d[i1], d[i0 + 1], d[i1 + 1] } and the same for i2, i3.
+            const auto lowPairs = _mm_unpacklo_ps (pairAt (data, i0), pairAt (data, i1));
+            const auto highPairs = _mm_unpacklo_ps (pairAt (data, i2), pairAt (data, i3));
+            const auto a = _mm_movelh_ps (lowPairs, highPairs);
+            const auto b = _mm_movehl_ps (highPairs, lowPairs);
+            _mm_storeu_ps (out + s, _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), t)));
+        };
+        lerp (L, l);
+        lerp (R, r);
+    }
+#else
+    juce::ignoreUnused (L, R, at, l, r, count);
+#endif
+    return s;
 }
 
 float catmullRom (float y0, float y1, float y2, float y3, float t) noexcept
@@ -492,16 +531,24 @@ template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) n
         }
         else
         {
+            // A gliding pitch: the positions run one after the other, the reads need not.
             auto pos = position, inc = increment;
             const auto incStep = incrementStep;
-            for (; s < safe; ++s)
+            double at[controlPeriod];
+            const auto count = std::min (safe, controlPeriod);
+            for (int k = 0; k < count; ++k)
             {
-                const auto i = (std::int64_t)pos;
-                const auto t = (float)(pos - (double)i);
-                l[s] = L[i] + (L[i + 1] - L[i]) * t;
-                r[s] = R[i] + (R[i + 1] - R[i]) * t;
+                at[k] = pos;
                 pos += inc;
                 inc += incStep;
+            }
+            s = limit < 2147483646.0 ? interpolateLinear (L, R, at, l, r, count) : 0;
+            for (; s < count; ++s)
+            {
+                const auto i = (std::int64_t)at[s];
+                const auto t = (float)(at[s] - (double)i);
+                l[s] = L[i] + (L[i + 1] - L[i]) * t;
+                r[s] = R[i] + (R[i + 1] - R[i]) * t;
             }
             position = pos;
             increment = inc;
