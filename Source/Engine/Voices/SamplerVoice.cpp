@@ -28,10 +28,21 @@ double& envelopeField (GroupRuntimeSettings::Envelope& e, int field) noexcept
     return *fields[std::clamp (field, 0, 11)];
 }
 
-/** out += in times a gain ramp; each gain is computed directly so the loop vectorises. */
+/** out += in times a gain ramp; each gain is computed directly, four at a time. */
 void accumulate (float* __restrict out, const float* __restrict in, float gain, float step, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    const auto gains = _mm_set1_ps (gain), steps = _mm_set1_ps (step), four = _mm_set1_ps (4.0f);
+    auto index = _mm_setr_ps (1.0f, 2.0f, 3.0f, 4.0f);
+    for (; i + 4 <= n; i += 4)
+    {
+        const auto ramp = _mm_add_ps (gains, _mm_mul_ps (steps, index));
+        _mm_storeu_ps (out + i, _mm_add_ps (_mm_loadu_ps (out + i), _mm_mul_ps (_mm_loadu_ps (in + i), ramp)));
+        index = _mm_add_ps (index, four);
+    }
+#endif
+    for (; i < n; ++i)
         out[i] += in[i] * (gain + step * (float)(i + 1));
 }
 
@@ -346,25 +357,26 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     for (int i = 0; i < routes.count; ++i)
     {
         const auto& route = routes.routes[(size_t)i];
-        auto value = sourceValue (route.source, perf);
-        const auto lfo = lfoOfSource (route.source);
-        const auto x = value * route.amount;
+        const auto value = route.lfo >= 0 ? (double)lfoValue[(size_t)route.lfo] : sourceValue (route.source, perf);
+        auto x = value * route.amount;
+        if (route.scaledBy >= 0)
+            x *= depthScales[(size_t)route.scaledBy];
         switch (route.target)
         {
             case Target::volumeDb:
-                volumeDb += x * (lfo == 0 || lfo >= 3 ? depthScale (lfo) : 1.0);
+                volumeDb += x;
                 break;
             case Target::pan:
-                panUnits += x * (lfo >= 3 ? depthScale (lfo) : 1.0);
+                panUnits += x;
                 break;
             case Target::pitchCents:
-                pitchCents += x * (lfo >= 2 ? depthScale (lfo) : 1.0);
+                pitchCents += x;
                 break;
             case Target::cutoffCents:
-                cutoffCents[(size_t)route.index] += x * (lfo == 1 || lfo >= 3 ? depthScale (lfo) : 1.0);
+                cutoffCents[(size_t)route.index] += x;
                 break;
             case Target::resonanceDb:
-                resonanceDb[(size_t)route.index] += x * (lfo >= 3 ? depthScale (lfo) : 1.0);
+                resonanceDb[(size_t)route.index] += x;
                 break;
             case Target::filterEnvelopeCents:
                 filterEnvCents[(size_t)route.index] += x;
@@ -373,7 +385,7 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
                 pitchEnvCents += x;
                 break;
             case Target::lfoRateHz:
-                rateHz[(size_t)route.index] += x * (lfo >= 3 ? depthScale (lfo) : 1.0);
+                rateHz[(size_t)route.index] += x;
                 break;
             case Target::lfoDepthFromController:
                 depthController[(size_t)route.index] += x;
@@ -389,14 +401,18 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         }
     }
 
-    for (size_t i = 0; i < lfos.size(); ++i)
+    if (routes.lfoDepthRouted)
     {
-        // A controller on LFO 3's depth adds its own pitch amount instead of scaling the LFO.
-        const auto byController = routes.lfoDepthByController[i] && i != 2;
-        depthScales[i] = (byController ? depthController[i] : 1.0) + depthLfo[i];
+        for (size_t i = 0; i < lfos.size(); ++i)
+        {
+            // A controller on LFO 3's depth adds its own pitch amount instead of scaling the LFO.
+            const auto byController = routes.lfoDepthByController[i] && i != 2;
+            depthScales[i] = (byController ? depthController[i] : 1.0) + depthLfo[i];
+        }
+    }
+    for (size_t i = 0; i < lfos.size(); ++i)
         if (routes.lfoInUse[i])
             lfoValue[i] = lfos[i].advance (lfoFrequency[i] + rateHz[i], n);
-    }
 
     // Pitch.
     if (glideLength > 0.0 && glideElapsed < glideLength)

@@ -59,6 +59,7 @@ struct Quad
     }
     float operator[] (int i) const noexcept { return v[i]; }
     friend Quad operator+ (Quad a, Quad b) noexcept { return { a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3] }; }
+    friend Quad operator- (Quad a, Quad b) noexcept { return { a[0] - b[0], a[1] - b[1], a[2] - b[2], a[3] - b[3] }; }
     friend Quad operator* (Quad a, Quad b) noexcept { return { a[0] * b[0], a[1] * b[1], a[2] * b[2], a[3] * b[3] }; }
     Quad& operator+= (Quad b) noexcept { return *this = *this + b; }
 };
@@ -148,35 +149,33 @@ public:
             lastResonanceDb = db;
             damping = 1.0 / (0.70710678 * std::pow (10.0, db / 40.0 * 1.7));
         }
-        Section targetOuter = outer, targetInner;
+        Section targetOuter, targetInner;
         if (mode.fourPoles)
             design (targetOuter, g, 1.41421356, mode.response);
         design (targetInner, g, damping, mode.response);
         if (!primed || n <= 0)
         {
-            outer = targetOuter;
-            inner = targetInner;
+            // A two-pole filter never runs its outer section.
+            if (mode.fourPoles)
+                outer = Packed::of (targetOuter);
+            inner = Packed::of (targetInner);
             hold();
             primed = true;
             return;
         }
         const auto inv = 1.0f / (float)n;
-        for (int i = 0; i < coefficientCount; ++i)
-            innerStep.c[i] = (targetInner.c[i] - inner.c[i]) * inv;
-        ramping = true;
-        // A two-pole filter never runs its outer section.
+        innerStep = Packed::of (targetInner).minus (inner).times (inv);
+        innerMove = innerStep.times (4.0f);
         if (mode.fourPoles)
-            for (int i = 0; i < coefficientCount; ++i)
-                outerStep.c[i] = (targetOuter.c[i] - outer.c[i]) * inv;
+        {
+            outerStep = Packed::of (targetOuter).minus (outer).times (inv);
+            outerMove = outerStep.times (4.0f);
+        }
+        ramping = true;
     }
 
     /** Keeps the current coefficients for the next period. */
-    void hold() noexcept
-    {
-        outerStep = {};
-        innerStep = {};
-        ramping = false;
-    }
+    void hold() noexcept { ramping = false; }
 
     void process (float* left, float* right, int n) noexcept
     {
@@ -187,12 +186,8 @@ public:
         else
             run<false> (left, right, n);
         for (auto& st : state)
-            for (int lane = 0; lane < 4; ++lane)
-                if (!std::isfinite (st.s[lane]) || std::abs (st.s[lane]) > 1.0e4f)
-                {
-                    st = {};
-                    break;
-                }
+            if (!isBounded (st.s))
+                st = {};
     }
 
 private:
@@ -240,12 +235,9 @@ private:
             direct += change.direct;
         }
 
-        void storeTo (Section& section) const noexcept
+        Packed minus (const Packed& other) const noexcept
         {
-            const float values[coefficientCount] = { own[0], cross[0], in[0],  cross[2], own[2],
-                                                     in[2],  out[0],   out[2], direct[0] };
-            for (int i = 0; i < coefficientCount; ++i)
-                section.c[i] = values[i];
+            return { own - other.own, cross - other.cross, in - other.in, out - other.out, direct - other.direct };
         }
     };
 
@@ -360,43 +352,57 @@ private:
 
     template <bool fourPoles> void run (float* left, float* right, int n) noexcept
     {
-        auto o = Packed::of (outer), in = Packed::of (inner);
+        // Locals, so that the compiler keeps them in registers across the sample stores.
         auto first = state[0].s, second = state[1].s;
+        auto o = outer, in = inner;
         if (!ramping)
         {
-            // Held coefficients: the ramp below would add zero steps, so one set serves every group.
+            // Held coefficients: one set serves every group.
             runFixed<fourPoles> (Runner (o), Runner (in), first, second, left, right, 0, n);
         }
         else
         {
-            const auto os = Packed::of (outerStep), is = Packed::of (innerStep);
             // The ramp moves every four samples: fine enough to be smooth, cheap enough to run always.
-            const auto outerMove = os.times (4.0f), innerMove = is.times (4.0f);
+            const auto outerBy = outerMove, innerBy = innerMove;
             int start = 0;
             for (; start + 4 <= n; start += 4)
             {
-                in.add (innerMove);
+                in.add (innerBy);
                 if constexpr (fourPoles)
-                    o.add (outerMove);
+                    o.add (outerBy);
                 runFixed<fourPoles> (Runner (o), Runner (in), first, second, left, right, start, start + 4);
             }
             if (start < n)
             {
-                in.moveBy (is, (float)(n - start));
+                in.moveBy (innerStep, (float)(n - start));
                 if constexpr (fourPoles)
-                    o.moveBy (os, (float)(n - start));
+                    o.moveBy (outerStep, (float)(n - start));
                 runFixed<fourPoles> (Runner (o), Runner (in), first, second, left, right, start, n);
             }
-            o.storeTo (outer);
-            in.storeTo (inner);
+            outer = o;
+            inner = in;
         }
         state[0].s = first;
         state[1].s = second;
     }
 
+    /** False when a lane is not finite or has run far beyond any signal level. */
+    static bool isBounded (Quad s) noexcept
+    {
+#if defined(__SSE2__)
+        const auto magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), s);
+        return _mm_movemask_ps (_mm_cmple_ps (magnitude, _mm_set1_ps (1.0e4f))) == 0xf;
+#else
+        for (int lane = 0; lane < 4; ++lane)
+            if (!(std::abs (s[lane]) <= 1.0e4f))
+                return false;
+        return true;
+#endif
+    }
+
     FilterMode mode;
     double lastResonanceDb = -1.0, damping = 1.41421356;
-    Section outer, inner, outerStep, innerStep;
+    Packed outer{}, inner{}, outerStep{}, innerStep{}, outerMove{}, innerMove{};
     State state[2];
     bool primed = false, ramping = false;
 };
