@@ -109,6 +109,8 @@ int sectionTypeFromName (const juce::String& headerName)
         return SfzSectionType::Group;
     if (name == "region")
         return SfzSectionType::Region;
+    if (name == "master")
+        return SfzSectionType::Master;
 
     return SfzSectionType::Unknown;
 }
@@ -125,6 +127,8 @@ juce::String sectionTypeName (int type)
             return "group";
         case SfzSectionType::Region:
             return "region";
+        case SfzSectionType::Master:
+            return "master";
         default:
             return "unknown";
     }
@@ -139,6 +143,7 @@ juce::String normaliseOpcodeName (const juce::String& name)
 SfzSection::SfzSection (SfzSection&& other) noexcept
     : type (other.type)
     , line (other.line)
+    , sourceFile (std::move (other.sourceFile))
     , opcodes (std::move (other.opcodes))
     , index (std::move (other.index))
 {
@@ -152,6 +157,7 @@ SfzSection& SfzSection::operator= (SfzSection&& other) noexcept
     {
         type = other.type;
         line = other.line;
+        sourceFile = std::move (other.sourceFile);
         opcodes = std::move (other.opcodes);
         index = std::move (other.index);
         other.opcodes.clear();
@@ -258,6 +264,7 @@ void SfzSection::removeNormalisedNames (const std::vector<juce::String>& names)
 SfzDocument::SfzDocument (SfzDocument&& other) noexcept
     : sourcePath (std::move (other.sourcePath))
     , sections (std::move (other.sections))
+    , dialect (other.dialect)
 {
     other.sourcePath = {};
     other.sections.clear();
@@ -269,6 +276,7 @@ SfzDocument& SfzDocument::operator= (SfzDocument&& other) noexcept
     {
         sourcePath = std::move (other.sourcePath);
         sections = std::move (other.sections);
+        dialect = other.dialect;
         other.sourcePath = {};
         other.sections.clear();
     }
@@ -307,6 +315,27 @@ void SfzDocument::setSourcePath (const juce::String& path)
 
 void SfzDocument::ensureGroupBeforeRegions()
 {
+    if (dialect == SfzDialect::Standard)
+    {
+        // A <global> or <master> ends the group in force: regions after one belong to no group.
+        bool inGroup = false;
+        for (size_t i = 0; i < sections.size(); ++i)
+        {
+            const auto type = sections[i].type;
+            if (type == SfzSectionType::Group)
+                inGroup = true;
+            else if (type == SfzSectionType::Global || type == SfzSectionType::Master)
+                inGroup = false;
+            else if (type == SfzSectionType::Region && !inGroup)
+            {
+                const auto file = sections[i].sourceFile;
+                insertSection ((int)i, SfzSectionType::Group, sections[i].line).sourceFile = file;
+                inGroup = true;
+            }
+        }
+        return;
+    }
+
     for (size_t i = 0; i < sections.size(); ++i)
     {
         if (sections[i].type == SfzSectionType::Group)

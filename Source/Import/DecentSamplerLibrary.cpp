@@ -1,4 +1,5 @@
 #include "Import/DecentSamplerLibrary.h"
+#include "Library/RegularFileAccess.h"
 
 namespace orvella::engine
 {
@@ -25,11 +26,8 @@ struct Marker
 Marker readMarker (const juce::File& markerFile, const juce::File& library)
 {
     Marker marker;
-    if (!markerFile.existsAsFile() || markerFile.getSize() > (1 << 20))
-        return marker;
-
     juce::StringArray lines;
-    lines.addLines (markerFile.loadFileAsString());
+    lines.addLines (orvella::library::readRegularFileAsString (markerFile, 1 << 20));
     marker.sameLibrary = !lines.isEmpty() && lines[0].trim() == library.getFullPathName();
 
     for (int i = 1; i < lines.size(); ++i)
@@ -165,10 +163,10 @@ juce::String checkDecentSamplerEntryName (const juce::String& name)
 
 DecentSamplerExtraction extractDecentSamplerLibrary (const juce::File& library)
 {
-    if (library.getFullPathName().isEmpty() || !library.existsAsFile())
+    if (!orvella::library::isRegularFile (library))
         return failure (libraryNotFound);
 
-    juce::ZipFile zip (library);
+    juce::ZipFile zip (new orvella::library::RegularFileInputSource (library));
     if (zip.getNumEntries() == 0)
         return failure (notAnArchive);
 
@@ -178,8 +176,8 @@ DecentSamplerExtraction extractDecentSamplerLibrary (const juce::File& library)
     // The layout of earlier versions: one folder named like the library, marked as its own.
     const auto earlierFolder = folder.getChildFile (library.getFileNameWithoutExtension());
     const auto earlierMarker = earlierFolder.getChildFile (decentSamplerEarlierLayoutMarker);
-    if (earlierFolder.isDirectory() && earlierMarker.existsAsFile() && earlierMarker.getSize() < (1 << 20) &&
-        earlierMarker.loadFileAsString().trim() == libraryPath)
+    if (earlierFolder.isDirectory() &&
+        orvella::library::readRegularFileAsString (earlierMarker, (1 << 20) - 1).trim() == libraryPath)
         earlierFolder.deleteRecursively();
 
     const auto staging = decentSamplerStagingFolder (library);

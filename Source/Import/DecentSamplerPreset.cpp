@@ -1,4 +1,5 @@
 #include "Import/DecentSamplerPreset.h"
+#include "Library/RegularFileAccess.h"
 
 #include "Import/DecentSamplerLibrary.h"
 #include "Import/ImportOpcodeSetters.h"
@@ -112,7 +113,7 @@ DecentSamplerImportResult readDecentSamplerPreset (const juce::File& presetFile)
     DecentSamplerImportResult result;
     result.name = presetFile.getFileNameWithoutExtension();
 
-    if (presetFile.getFullPathName().isEmpty() || !presetFile.existsAsFile())
+    if (!library::isRegularFile (presetFile))
     {
         result.error = decent_sampler_texts::presetNotFound;
         return result;
@@ -178,13 +179,13 @@ juce::File resolveDecentSamplerSamplePath (const juce::File& presetFile, const j
     const auto folder = presetFile.getParentDirectory();
 
     if (isAbsoluteForeignPath (samplePath))
-        if (auto local = localFileOfForeignPath (samplePath); local && local->existsAsFile())
+        if (auto local = localFileOfForeignPath (samplePath); local && library::isRegularFile (*local))
             return *local;
 
     const auto relativePath = samplePath.replaceCharacter ('\\', '/');
     // JUCE would read a leading "~" as a home folder; in a preset it is part of a name.
     const auto relative = folder.getChildFile (relativePath.startsWithChar ('~') ? "./" + relativePath : relativePath);
-    if (relative.existsAsFile())
+    if (library::isRegularFile (relative))
         return relative;
     if (auto differentCase = findChildIgnoringCase (folder, relativePath))
         return *differentCase;
@@ -192,7 +193,7 @@ juce::File resolveDecentSamplerSamplePath (const juce::File& presetFile, const j
     const auto name = foreignFileName (samplePath);
     if (name.isNotEmpty())
     {
-        if (const auto beside = folder.getChildFile (name); beside.existsAsFile())
+        if (const auto beside = folder.getChildFile (name); library::isRegularFile (beside))
             return beside;
         if (auto found = search.find (name))
             return *found;
@@ -252,7 +253,7 @@ ConvertedDocument convertDecentSamplerPreset (const juce::File& file)
         for (const auto& sample : group.samples)
         {
             const auto resolved = resolveDecentSamplerSamplePath (presetFile, sample.path, search);
-            if (!resolved.existsAsFile())
+            if (!library::isRegularFile (resolved))
             {
                 result.warnings << group.name << ": sample not found: " << sample.path << "\n";
                 continue;

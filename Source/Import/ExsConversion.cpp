@@ -1,4 +1,5 @@
 #include "Import/ExsConversion.h"
+#include "Library/RegularFileAccess.h"
 
 #include "Import/ImportBytes.h"
 #include "Import/ImportOpcodeSetters.h"
@@ -61,7 +62,7 @@ juce::File resolveExsSamplePath (const ExsSampleReference& reference, const juce
     const auto fileName = foreignFileName (reference.fileName);
     const auto folder = localFileOfForeignPath (reference.folder);
 
-    if (folder && folder->existsAsFile())
+    if (folder && library::isRegularFile (*folder))
         return *folder;
 
     if (folder && fileName.isNotEmpty())

@@ -1,4 +1,5 @@
 #include "Import/ImportBytes.h"
+#include "Library/RegularFileAccess.h"
 
 namespace orvella::engine
 {
@@ -78,22 +79,7 @@ juce::String ImportBytes::latin1Text (std::uint64_t at, size_t count) const
 
 bool loadWholeFile (const juce::File& file, juce::MemoryBlock& bytes)
 {
-    bytes.reset();
-
-    if (!file.existsAsFile())
-        return false;
-
-    juce::FileInputStream stream (file);
-
-    if (!stream.openedOk())
-        return false;
-
-    const auto total = stream.getTotalLength();
-
-    if (total < 0)
-        return false;
-
-    return stream.readIntoMemoryBlock (bytes) == (size_t)total && bytes.getSize() == (size_t)total;
+    return library::readRegularFile (file, bytes);
 }
 
 juce::String fileBaseName (const juce::File& file)

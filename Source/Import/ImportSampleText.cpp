@@ -1,12 +1,13 @@
 #include "Import/ImportSampleText.h"
 
 #include "Document/SfzSamplePaths.h"
+#include "Library/RegularFileAccess.h"
 
 namespace orvella::engine
 {
 juce::String importSampleText (const juce::File& documentFile, const juce::File& sample)
 {
-    if (sample.existsAsFile())
+    if (library::isRegularFile (sample))
         return sample.getFullPathName();
 
     return sample.getRelativePathFrom (documentFile.getParentDirectory());

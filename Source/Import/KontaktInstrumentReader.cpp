@@ -1,4 +1,5 @@
 #include "Import/KontaktInstrumentReader.h"
+#include "Library/RegularFileAccess.h"
 
 #include "Import/ImportBytes.h"
 #include "Import/ImportOpcodeSetters.h"
@@ -13,7 +14,7 @@ namespace
 {
 bool isExistingFile (const juce::File& file)
 {
-    return file.existsAsFile();
+    return library::isRegularFile (file);
 }
 } // namespace
 
@@ -22,9 +23,7 @@ KontaktInstrument readKontaktInstrument (const juce::File& nkiFile)
     KontaktInstrument instrument;
     juce::MemoryBlock bytes;
 
-    if (nkiFile.getFullPathName().isEmpty() || !nkiFile.existsAsFile() ||
-        nkiFile.getSize() > KontaktFileLimits::maxFileBytes || !nkiFile.loadFileAsData (bytes) ||
-        (juce::int64)bytes.getSize() != nkiFile.getSize())
+    if (!library::readRegularFile (nkiFile, bytes, KontaktFileLimits::maxFileBytes))
     {
         instrument.error = kontakt_texts::unreadable;
         return instrument;

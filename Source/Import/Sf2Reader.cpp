@@ -1,4 +1,5 @@
 #include "Import/Sf2Reader.h"
+#include "Library/RegularFileAccess.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +14,7 @@ constexpr size_t nameBytes = 20;
 class FileBytes
 {
 public:
-    explicit FileBytes (juce::FileInputStream& streamIn)
+    explicit FileBytes (juce::InputStream& streamIn)
         : stream (streamIn)
         , length (streamIn.getTotalLength())
     {
@@ -52,7 +53,7 @@ public:
     }
 
 private:
-    juce::FileInputStream& stream;
+    juce::InputStream& stream;
     juce::int64 length = 0;
 };
 
@@ -387,13 +388,13 @@ Sf2ImportResult readSf2File (const juce::File& file, bool readSampleData)
     Sf2ImportResult result;
     result.sourcePath = file.getFullPathName();
 
-    if (result.sourcePath.isEmpty() || !file.existsAsFile())
+    if (!library::isRegularFile (file))
     {
         result.error = sf2_texts::fileMissing;
         return result;
     }
 
-    juce::FileInputStream stream (file);
+    library::RegularFileInputStream stream (file);
 
     if (!stream.openedOk())
     {

@@ -1,4 +1,7 @@
 #include "Library/DownloadServer.h"
+#include "Library/RegularFileAccess.h"
+
+#include "Library/ShippedResources.h"
 
 #include <cstdlib>
 
@@ -48,12 +51,22 @@ juce::String getDownloadBase()
             return withTrailingSlash (fromEnvironment);
     }
 
-    return compiledDownloadBase;
+    const auto shipped = getLocalDownloadBase (findShippedResource (getRunningProgramFile(), factoryLibraryFolderName));
+
+    return shipped.isNotEmpty() ? shipped : juce::String (compiledDownloadBase);
+}
+
+juce::String getLocalDownloadBase (const juce::File& folder)
+{
+    if (folder == juce::File() || !folder.getChildFile (downloadFolderPath + juce::String (factoryPackageName)).existsAsFile())
+        return {};
+
+    return withTrailingSlash (juce::URL (folder).toString (false));
 }
 
 juce::String makeDownloadAddress (const juce::String& fileName)
 {
-    return getDownloadBase() + "Downloads/Orvella/" + fileName;
+    return getDownloadBase() + downloadFolderPath + fileName;
 }
 
 DownloadConnection::DownloadConnection (const juce::String& fileName, int connectionTimeoutMs, int maxRedirects)
@@ -76,15 +89,15 @@ bool DownloadConnection::connect()
     {
         const auto file = url.getLocalFile();
 
-        if (!file.existsAsFile())
+        if (!orvella::library::isRegularFile (file))
         {
             statusCode = 404;
             return true;
         }
 
-        auto fileStream = std::make_unique<juce::FileInputStream> (file);
+        auto fileStream = orvella::library::openRegularFile (file);
 
-        if (!fileStream->openedOk())
+        if (fileStream == nullptr)
             return false;
 
         statusCode = 200;

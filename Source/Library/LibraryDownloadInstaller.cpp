@@ -1,4 +1,5 @@
 #include "Library/LibraryDownloadInstaller.h"
+#include "Library/RegularFileAccess.h"
 
 #include "Library/CrossProcessLock.h"
 #include "Library/DownloadServer.h"
@@ -66,7 +67,7 @@ bool isJsonInteger (const juce::var& value)
 
 juce::var readManifestOf (const juce::File& file, juce::int64& manifestLength, juce::int64& fileLength)
 {
-    juce::FileInputStream stream (file);
+    lib::RegularFileInputStream stream (file);
 
     if (!stream.openedOk())
         return {};
@@ -278,9 +279,9 @@ LibraryDownloadInstaller::Outcome LibraryDownloadInstaller::transfer (const Requ
             return { true, {} };
         }
 
-        auto fileStream = std::make_unique<juce::FileInputStream> (sourceFile);
+        auto fileStream = lib::openRegularFile (sourceFile);
 
-        if (sourceFile.isDirectory() || !fileStream->openedOk())
+        if (fileStream == nullptr)
             return { false, texts::cannotReadSource };
 
         sourceStream = std::move (fileStream);

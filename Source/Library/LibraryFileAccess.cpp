@@ -1,6 +1,7 @@
 #include "Library/LibraryFileAccess.h"
 
 #include "Library/LibraryLocations.h"
+#include "Library/RegularFileAccess.h"
 
 #include <vector>
 
@@ -34,10 +35,10 @@ std::optional<SplitPath> findPackagePart (const juce::String& fullPath)
         const juce::File candidate (candidatePath);
         const auto entry = text.substring (at + packageMarker.length());
 
-        if (candidate.existsAsFile())
+        if (isRegularFile (candidate))
             return SplitPath{ candidate, entry };
 
-        if (candidate.isDirectory())
+        if (isFolder (candidate))
             continue;
 
         if (!firstMissing.has_value())
@@ -68,7 +69,7 @@ OpenedEntry openEntry (const juce::File& file)
     return opened;
 }
 
-bool copyEntryThroughTemporary (const juce::File& source, const juce::File& destination)
+bool copyThroughTemporary (const juce::File& source, const juce::File& destination)
 {
     if (!destination.getParentDirectory().createDirectory())
         return false;
@@ -133,7 +134,7 @@ bool isPackageEntryPath (const juce::File& file)
 bool isPackageFile (const juce::File& file)
 {
     const auto& path = file.getFullPathName();
-    return path.isNotEmpty() && path.endsWithIgnoreCase (".sfzlib") && file.existsAsFile();
+    return path.isNotEmpty() && path.endsWithIgnoreCase (".sfzlib") && isRegularFile (file);
 }
 
 bool isFactoryLibraryPath (const juce::File& file)
@@ -171,7 +172,7 @@ bool libraryFileExists (const juce::File& file)
     if (opened.isEntryPath)
         return opened.archive != nullptr && opened.archive->findEntry (opened.entry).has_value();
 
-    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+    return isRegularFile (file);
 }
 
 juce::int64 getLibraryFileSize (const juce::File& file)
@@ -187,7 +188,7 @@ juce::int64 getLibraryFileSize (const juce::File& file)
         return entry.has_value() ? entry->size : 0;
     }
 
-    return file.existsAsFile() ? file.getSize() : 0;
+    return isRegularFile (file) ? file.getSize() : 0;
 }
 
 std::unique_ptr<juce::InputStream> openLibraryFile (const juce::File& file)
@@ -197,15 +198,7 @@ std::unique_ptr<juce::InputStream> openLibraryFile (const juce::File& file)
     if (opened.isEntryPath)
         return opened.archive != nullptr ? opened.archive->createEntryStream (opened.entry) : nullptr;
 
-    if (file.getFullPathName().isEmpty() || file.isDirectory())
-        return nullptr;
-
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-
-    if (!stream->openedOk())
-        return nullptr;
-
-    return stream;
+    return openRegularFile (file);
 }
 
 juce::String readLibraryFileAsString (const juce::File& file)
@@ -228,10 +221,7 @@ bool copyLibraryFile (const juce::File& source, const juce::File& destination)
     if (destination == juce::File() || isFactoryLibraryPath (destination))
         return false;
 
-    if (isPackageEntryPath (source))
-        return copyEntryThroughTemporary (source, destination);
-
-    return source.copyFileTo (destination);
+    return copyThroughTemporary (source, destination);
 }
 
 juce::String makeFileCacheKey (const juce::File& file)
@@ -282,10 +272,17 @@ juce::StringArray listLibraryFiles (const juce::File& root, const juce::String& 
             if (name.endsWithIgnoreCase (partialDownloadSuffix))
                 continue;
 
-            if (name.matchesWildcard (pattern, true))
+            const auto matches = name.matchesWildcard (pattern, true);
+            const auto isPackage = name.endsWithIgnoreCase (".sfzlib");
+
+            // A FIFO, socket or device named like an instrument is no library file.
+            if ((!matches && !isPackage) || !isRegularFile (juce::File (path)))
+                continue;
+
+            if (matches)
                 result.add (path);
 
-            if (name.endsWithIgnoreCase (".sfzlib"))
+            if (isPackage)
                 packages.add (path);
         }
     }

@@ -25,7 +25,7 @@ bool splitPackageEntryPath (const juce::String& path, juce::String& packagePath,
 
 bool isPackageEntryPath (const juce::File& file);
 
-/** An existing file (not a folder) whose name ends in ".sfzlib"; partial downloads pass too. */
+/** An existing regular file whose name ends in ".sfzlib"; partial downloads pass too. */
 bool isPackageFile (const juce::File& file);
 
 /** Read-only content that save, export and copy must not write to: any ".sfzlib" path, any package
@@ -36,14 +36,15 @@ bool isFactoryLibraryPath (const juce::File& file);
 /** An existing folder, or a package that opens: acceptable as the user's library root. */
 bool isLibraryLocation (const juce::File& file);
 
-/** A package entry exists when its package opens and lists it; any other path when a file (not a
-    folder) is there. */
+/** A package entry exists when its package opens and lists it; any other path when a regular file is
+    there (a FIFO, socket or device counts as missing). */
 bool libraryFileExists (const juce::File& file);
 
 /** The entry's or file's size in bytes; 0 when it does not exist. */
 juce::int64 getLibraryFileSize (const juce::File& file);
 
-/** A stream positioned at the first byte of the plain file or package entry; null when it cannot be opened. */
+/** A stream positioned at the first byte of the plain file or package entry; null when it cannot be opened.
+    Plain files open through openRegularFile, so a FIFO or device never blocks the caller. */
 std::unique_ptr<juce::InputStream> openLibraryFile (const juce::File& file);
 
 /** Package entries longer than this are never read as text. */
@@ -54,7 +55,7 @@ inline constexpr juce::int64 maxPackageTextBytes = 64 * 1024 * 1024;
 juce::String readLibraryFileAsString (const juce::File& file);
 
 /** Copies a plain file or package entry; true when the destination holds a complete copy. Never writes
-    into factory content; a failed copy of an entry leaves the destination as it was. */
+    into factory content; a failed copy leaves the destination as it was. */
 bool copyLibraryFile (const juce::File& source, const juce::File& destination);
 
 /** "<size>:<modification ms>" of the file, or of its package for an entry; reads no content. */

@@ -1,4 +1,5 @@
 #include "Library/ReleaseVersions.h"
+#include "Library/RegularFileAccess.h"
 
 #include "Library/SfzLibraryArchive.h"
 
@@ -121,7 +122,7 @@ ReleaseManifest parseReleaseManifest (const juce::String& text)
 
 juce::String readPackageReleaseVersion (const juce::File& package)
 {
-    juce::FileInputStream stream (package);
+    RegularFileInputStream stream (package);
 
     if (!stream.openedOk())
         return {};

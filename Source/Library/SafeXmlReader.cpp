@@ -1,4 +1,5 @@
 #include "Library/SafeXmlReader.h"
+#include "Library/RegularFileAccess.h"
 
 #include <cstring>
 
@@ -130,15 +131,8 @@ std::unique_ptr<juce::XmlElement> parseSafeXml (const juce::String& text, int ma
 
 std::unique_ptr<juce::XmlElement> parseSafeXmlFile (const juce::File& file, juce::int64 maxBytes, int maxNesting)
 {
-    if (!file.existsAsFile() || file.getSize() > maxBytes)
-        return nullptr;
-
-    juce::FileInputStream stream (file);
-
-    if (!stream.openedOk() || stream.getTotalLength() > maxBytes)
-        return nullptr;
-
-    return parseSafeXml (stream.readEntireStreamAsString(), maxNesting);
+    const auto text = readRegularFileAsString (file, maxBytes);
+    return parseSafeXml (text, maxNesting);
 }
 
 bool tagNameEquals (const juce::XmlElement& element, const juce::String& tagName)

@@ -1,4 +1,5 @@
 #include "Library/SfzLibraryArchive.h"
+#include "Library/RegularFileAccess.h"
 
 #include "Library/LibraryFileAccess.h"
 
@@ -111,10 +112,10 @@ bool isValidEntryPath (const juce::String& path)
 
 std::unique_ptr<juce::InputStream> openPackageFileStream (const juce::File& package, juce::String* error)
 {
-    auto stream = std::make_unique<juce::FileInputStream> (package);
+    auto stream = openRegularFile (package);
     char probe[8];
 
-    if (!stream->openedOk() || stream->read (probe, (int)sizeof (probe)) != (int)sizeof (probe) ||
+    if (stream == nullptr || stream->read (probe, (int)sizeof (probe)) != (int)sizeof (probe) ||
         !stream->setPosition (0))
     {
         if (error != nullptr)

@@ -1,6 +1,7 @@
 #include "Model/DefaultSettingsFile.h"
 
 #include "FX/EffectParameters.h"
+#include "Library/RegularFileAccess.h"
 #include "Library/SettingsFolders.h"
 #include "Model/FxRackOpcodes.h"
 #include "Model/PortamentoCurve.h"
@@ -616,10 +617,7 @@ std::unique_ptr<juce::XmlElement> DefaultSettingsFile::locate()
 {
     const auto file = getFile();
 
-    if (!file.existsAsFile())
-        return nullptr;
-
-    auto root = juce::parseXML (file);
+    auto root = juce::parseXML (library::readRegularFileAsString (file));
     if (root == nullptr || !root->getTagName().equalsIgnoreCase (rootTag))
         return nullptr;
 

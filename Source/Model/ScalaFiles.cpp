@@ -2,6 +2,8 @@
 
 #include "Model/BuiltInTunings.h"
 
+#include "Library/RegularFileAccess.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -113,19 +115,8 @@ double kbmNoteCents64 (const KbmMapping& m, std::int64_t note)
 juce::StringArray readScalaLines (const juce::File& file)
 {
     juce::StringArray lines;
-    if (file.getFullPathName().isEmpty() || !file.existsAsFile())
-        return lines;
-    if (file.getSize() > maxScalaFileBytes)
-        return lines;
-
-    juce::FileInputStream in (file);
-    if (!in.openedOk())
-        return lines;
-
-    // The file may grow between the size check and the read: read one byte past the cap at most.
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t)maxScalaFileBytes + 1);
-    if ((std::int64_t)bytes.getSize() > maxScalaFileBytes)
+    if (!library::readRegularFile (file, bytes, maxScalaFileBytes))
         return lines;
 
     const auto text = juce::String::createStringFromData (bytes.getData(), (int)bytes.getSize());

@@ -1,4 +1,5 @@
 #include "Plugin/HostPrograms.h"
+#include "Library/RegularFileAccess.h"
 
 #include "Document/SfzReader.h"
 #include "Engine/RegionCompiler.h"
@@ -101,7 +102,7 @@ HostPrograms readHostPrograms (const juce::Array<juce::File>& programFiles, cons
 
     for (const auto& file : programFiles)
     {
-        const auto json = juce::JSON::parse (file.loadFileAsString());
+        const auto json = juce::JSON::parse (library::readRegularFileAsString (file));
         const auto pluginState = json.getProperty ("pluginState", {}).toString();
         const auto tree = juce::ValueTree::fromXml (pluginState);
         const auto slots = tree.getChildWithName ("PluginSlotsState");

@@ -9,6 +9,9 @@
 #include "Model/FxRackOpcodes.h"
 #include "Plugin/HostPrograms.h"
 #include "Plugin/SettingsStore.h"
+#include "Samples/NonRealtimeReads.h"
+
+#include <optional>
 
 using namespace orvella;
 
@@ -58,6 +61,7 @@ OrvellaAudioProcessor::OrvellaAudioProcessor()
 
 OrvellaAudioProcessor::~OrvellaAudioProcessor()
 {
+    importJobs.stop();
     releaseResources();
     engine.clear();
 
@@ -94,8 +98,14 @@ void OrvellaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     juce::ScopedNoDenormals noDenormals;
     const juce::AudioProcessLoadMeasurer::ScopedTimer timer (loadMeasurer, buffer.getNumSamples());
 
-    if (isNonRealtime() && !fxRackHost.areAllSlotsPrepared())
-        fxRackHost.waitUntilPrepared (fx::FxRackHost::nonRealtimePreparationTimeoutMs);
+    // Faster than real time, a block waits for the pages its voices read instead of playing silence.
+    std::optional<engine::NonRealtimeReadScope> offlineReads;
+    if (isNonRealtime())
+    {
+        if (!fxRackHost.areAllSlotsPrepared())
+            fxRackHost.waitUntilPrepared (fx::FxRackHost::nonRealtimePreparationTimeoutMs);
+        offlineReads.emplace (offlineReadBudgetMs);
+    }
 
     const auto numSamples = buffer.getNumSamples();
     buffer.clear();
@@ -150,6 +160,11 @@ void OrvellaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     heldNoteCount.store (engine.getHeldKeyCount(), std::memory_order_release);
     sustainHeld.store (engine.isSustainHoldingNotes() ? 1 : 0, std::memory_order_release);
     processedBlocks.fetch_add (1, std::memory_order_acq_rel);
+
+    // After a block whose reads ran out of time (a disk that stopped answering) the next blocks wait
+    // only briefly, so the bounce still ends; a block that gets its pages restores the full wait.
+    if (offlineReads.has_value())
+        offlineReadBudgetMs = offlineReads->hasTimedOut() ? offlineReadRetryMs : offlineReadTimeoutMs;
 
     midi.clear();
 }
@@ -269,6 +284,10 @@ void OrvellaAudioProcessor::newInstrument()
 
 fx::FxState OrvellaAudioProcessor::getInitialFxState()
 {
+    // The mode's effects belong to Orvella's own files; a file written elsewhere keeps its own.
+    if (engine.getDocument().dialect == sfz::SfzDialect::Standard)
+        return engine.getFxState();
+
     const auto defaults = DefaultSettingsFile::load (engine.getPlaybackMode());
     if (engine.getUseModeDefaults() && hasAnyEffect (defaults.fxState))
         return defaults.fxState;
@@ -420,6 +439,17 @@ bool OrvellaAudioProcessor::installPreparedImport (engine::PreparedImport&& prep
     applyEffectStates (getInitialFxState(), {});
     instrumentPublished();
     return true;
+}
+
+bool OrvellaAudioProcessor::startImportJob (const juce::String& label, const juce::String& sourcePath,
+                                            const juce::String& displayName, engine::SamplerEngine::ImportPreparer preparer,
+                                            const ImportJobRunner::ThreadStarter& starter, juce::String* startError)
+{
+    return importJobs.start (
+        label, sourcePath, displayName,
+        [this, preparer = std::move (preparer)] (const engine::LoadProgressFunction& progress)
+        { return engine.prepareImport (preparer, progress); },
+        starter, startError);
 }
 
 // ---- runtime settings -------------------------------------------------------------------------

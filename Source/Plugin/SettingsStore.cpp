@@ -1,4 +1,5 @@
 #include "Plugin/SettingsStore.h"
+#include "Library/RegularFileAccess.h"
 
 #include "Library/SettingsFolders.h"
 
@@ -75,7 +76,7 @@ ReadDocument readDocument (const juce::File& file)
         return { std::move (root), false };
     }
 
-    auto parsed = juce::parseXML (file);
+    auto parsed = juce::parseXML (library::readRegularFileAsString (file));
 
     if (parsed == nullptr || !parsed->hasTagName (rootTagName))
         return { makeEmptyRoot(), true };
@@ -127,7 +128,7 @@ bool saveSection (const juce::File& settingsFile, const juce::XmlElement& sectio
 
     // The rewrite starts from an empty document when the file could not be read; keep the
     // user's old file beside it instead of losing whatever it held.
-    if (document.unreadable)
+    if (document.unreadable && library::isRegularFile (settingsFile))
         settingsFile.copyFileTo (settingsFile.getSiblingFile (settingsFile.getFileName() + unreadableCopySuffix));
 
     return writeDocument (settingsFile, root);

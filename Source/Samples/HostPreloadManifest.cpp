@@ -1,4 +1,5 @@
 #include "Samples/HostPreloadManifest.h"
+#include "Library/RegularFileAccess.h"
 
 #include "Library/LibraryFileAccess.h"
 
@@ -45,13 +46,13 @@ Manifest readManifest (const juce::File& manifest)
         juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Kelvane Audio/VELDRA");
     result.factoryResourceRoot = manifest.getParentDirectory().getParentDirectory();
 
-    if (!manifest.existsAsFile())
+    if (!library::isRegularFile (manifest))
     {
         result.accepted = true;
         return result;
     }
 
-    const auto json = juce::JSON::parse (manifest.loadFileAsString());
+    const auto json = juce::JSON::parse (library::readRegularFileAsString (manifest));
     if (!json.isObject() || json.getProperty ("type", {}).toString() != manifestType)
         return result;
 

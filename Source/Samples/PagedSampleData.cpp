@@ -1,5 +1,7 @@
 #include "Samples/PagedSampleData.h"
 
+#include "Samples/NonRealtimeReads.h"
+
 namespace orvella::engine
 {
 namespace
@@ -187,25 +189,53 @@ float PagedSampleData::getSample (int channel, int frame) const noexcept
 
     const auto& p = pageAt (page);
     const auto offset = frame - p.startFrame;
-    if (p.state.load (std::memory_order_acquire) == SamplePage::ready)
+    const auto readReady = [&] (float& value)
     {
+        if (p.state.load (std::memory_order_acquire) != SamplePage::ready)
+            return false;
         PageReadGuard guard (p);
-        if (guard.payload != nullptr && offset < guard.payload->frames && guard.payload->audio.getNumChannels() > 0)
+        if (guard.payload == nullptr || offset >= guard.payload->frames || guard.payload->audio.getNumChannels() < 1)
+            return false;
+        value = readBuffer (guard.payload->audio, channel, offset);
+        if (lowBitsClear (offset))
         {
-            const auto value = readBuffer (guard.payload->audio, channel, offset);
-            if (lowBitsClear (offset))
-            {
-                touchPage (page);
-                prefetchAfter (page);
-            }
-            return value;
+            touchPage (page);
+            prefetchAfter (page);
         }
-    }
+        return true;
+    };
+
+    float value = 0.0f;
+    if (readReady (value))
+        return value;
 
     requestPage (page, false);
     if (!usesDemandFlag && lowBitsClear (frame))
         prefetchAfter (page);
+    if (waitForPageOffline (page) && readReady (value))
+        return value;
     return 0.0f;
+}
+
+bool PagedSampleData::waitForPageOffline (int page) const noexcept
+{
+    auto* scope = NonRealtimeReadScope::current();
+    if (scope == nullptr || streamingManager == nullptr)
+        return false;
+
+    const auto& p = pageAt (page);
+    while (scope->hasTimeLeft())
+    {
+        const auto state = p.state.load (std::memory_order_acquire);
+        if (state == SamplePage::ready)
+            return true;
+        if (state == SamplePage::failed)
+            return false;
+        // Asked again each time: a full ring refuses a request, and the cache may have dropped the page.
+        requestPage (page, false);
+        scope->pause();
+    }
+    return false;
 }
 
 template <size_t N>
@@ -309,7 +339,8 @@ SampleBlockView PagedSampleData::getBlock (int frame) const noexcept
     if (p.state.load (std::memory_order_acquire) != SamplePage::ready)
     {
         requestPage (page, false);
-        return view;
+        if (!waitForPageOffline (page))
+            return view;
     }
 
     PageReadGuard guard (p);

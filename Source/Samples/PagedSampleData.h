@@ -36,7 +36,8 @@ struct SamplePage
 /** The page machinery shared by the streamed and the memory-mapped sample.
 
     Reads run on the audio thread (and any other thread) while the streaming thread loads pages
-    and the page cache evicts them. A read that misses returns 0 and asks for its page once. */
+    and the page cache evicts them. A read that misses returns 0 and asks for its page once; on a
+    thread inside a NonRealtimeReadScope it waits for the page first. */
 class PagedSampleData : public SampleData,
                         public StreamingSamplePageClient,
                         public std::enable_shared_from_this<PagedSampleData>
@@ -70,6 +71,10 @@ protected:
     PagedSampleData (juce::String path, double sampleRate, int frames, int channels,
                      std::shared_ptr<SampleStreamingManager> manager, int pageFrames, int prefetchPages,
                      bool usesDemandFlag);
+
+    /** Inside a NonRealtimeReadScope: waits (within its budget) until the page is ready; true when it is.
+        Without a scope it returns false at once. */
+    bool waitForPageOffline (int page) const noexcept;
 
     /** The head: frames held for the sample's whole life, read before any page (may be null). */
     virtual const juce::AudioBuffer<float>* getHead() const noexcept { return nullptr; }

@@ -33,6 +33,15 @@ struct SampleBlockView
     std::shared_ptr<const void> keepAlive;
 };
 
+/** The first loop a sample file defines itself (a WAV "smpl" chunk, an AIFF sustain loop), in frames
+    with the end exclusive; absent for files without one. */
+struct SampleFileLoop
+{
+    bool present = false;
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+};
+
 /** The frame actually read for a frame of a (possibly looping) sample: a position at or after the
     loop start wraps inside a loop of at least two frames, then everything is clamped to the data. */
 int wrapLoopFrame (int frame, int referenceFrame, int frameCount, bool looping, int loopStart, int loopEnd) noexcept;
@@ -41,7 +50,8 @@ int wrapLoopFrame (int frame, int referenceFrame, int frameCount, bool looping, 
     sample in memory; the streamed subclasses hold pages and override the reads.
 
     Immutable after construction and always owned through a shared pointer to const. All reads
-    are called on the audio thread: they take no lock, allocate nothing and never wait. */
+    are called on the audio thread: they take no lock, allocate nothing and never wait (a streamed
+    sample waits for its pages only inside a NonRealtimeReadScope, which an offline render makes). */
 class SampleData
 {
 public:
@@ -73,6 +83,8 @@ public:
     const double sampleRate;
     const int frames;
     const int channels;
+    // Set by the loader before the sample is shared; read-only afterwards.
+    SampleFileLoop fileLoop;
 };
 
 /** A sample that exists only in memory (decoded by an importer, pasted, or handed to the store). */

@@ -1,5 +1,6 @@
 #include "Samples/SampleLoaders.h"
 
+#include "Library/RegularFileAccess.h"
 #include "Samples/SampleFileAccess.h"
 #include "Samples/StreamingSampleData.h"
 
@@ -40,6 +41,29 @@ bool headerFitsSource (const juce::AudioFormatReader& reader, int64_t sourceByte
     return length / maxFramesPerByte <= (uint64_t)sourceBytes;
 }
 
+/** The reader of the first format that claims the file's extension and reads it, as
+    AudioFormatManager::createReaderFor (File) picks one, over a stream that cannot block. */
+juce::AudioFormatReader* createPlainFileReader (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+
+        if (!format->canHandleFile (file))
+            continue;
+
+        auto stream = library::openRegularFile (file);
+
+        if (stream == nullptr)
+            return nullptr;
+
+        if (auto* reader = format->createReaderFor (stream.release(), true))
+            return reader;
+    }
+
+    return nullptr;
+}
+
 bool openSample (juce::AudioFormatManager& formats, const juce::File& file, OpenedSample& opened, juce::String& error)
 {
     if (!sampleFileExists (file))
@@ -61,7 +85,7 @@ bool openSample (juce::AudioFormatManager& formats, const juce::File& file, Open
     else
     {
         sourceBytes = file.getSize();
-        opened.reader.reset (formats.createReaderFor (file));
+        opened.reader.reset (createPlainFileReader (formats, file));
     }
 
     if (opened.reader == nullptr)
@@ -108,7 +132,9 @@ bool readInto (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer
 }
 
 /** A plain WAV or AIFF file of at most two channels, mapped whole; null when it cannot be. Its own
-    header parse stands in for the ordinary reader's, so a mapped load opens the file only once. */
+    header parse stands in for the ordinary reader's, so a mapped load opens the file only once. The
+    mapping opens the descriptor's own path, never the file's name again, so it maps the regular file
+    that was checked. */
 std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapWholeFile (juce::AudioFormatManager& formats,
                                                                    const juce::File& file)
 {
@@ -116,9 +142,14 @@ std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapWholeFile (juce::AudioFo
     if (format == nullptr)
         return {};
 
-    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
+    const library::RegularFileInputStream checked (file);
+    const auto descriptorPath = checked.getDescriptorPath();
+    if (descriptorPath == juce::File())
+        return {};
+
+    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (descriptorPath));
     if (mapped == nullptr || mapped->numChannels < 1 || mapped->numChannels > 2 || mapped->lengthInSamples <= 1 ||
-        !headerFitsSource (*mapped, file.getSize()))
+        !headerFitsSource (*mapped, descriptorPath.getSize()))
         return {};
 
     const auto length = mapped->lengthInSamples;
@@ -128,6 +159,44 @@ std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapWholeFile (juce::AudioFo
     return mapped;
 }
 } // namespace
+
+//==============================================================================
+SampleFileLoop readSampleFileLoop (const juce::StringPairArray& metadata, int frames)
+{
+    SampleFileLoop loop;
+    if (metadata.getValue ("NumSampleLoops", "0").getIntValue() <= 0)
+        return loop;
+
+    std::int64_t start = -1, end = -1;
+    if (metadata.containsKey ("Loop0Start"))
+    {
+        // WAV: the end names the last frame of the loop.
+        start = metadata.getValue ("Loop0Start", "-1").getLargeIntValue();
+        end = metadata.getValue ("Loop0End", "-1").getLargeIntValue() + 1;
+    }
+    else if (metadata.getValue ("Loop0Type", "0").getIntValue() != 0)
+    {
+        // AIFF: the sustain loop names two markers, which stand between frames.
+        const auto markerOffset = [&metadata] (const juce::String& identifier) -> std::int64_t
+        {
+            const auto count = metadata.getValue ("NumCuePoints", "0").getIntValue();
+            for (int i = 0; i < juce::jmin (count, 1024); ++i)
+                if (metadata.getValue ("Cue" + juce::String (i) + "Identifier", {}) == identifier)
+                    return metadata.getValue ("Cue" + juce::String (i) + "Offset", "-1").getLargeIntValue();
+            return -1;
+        };
+        start = markerOffset (metadata.getValue ("Loop0StartIdentifier", {}));
+        end = markerOffset (metadata.getValue ("Loop0EndIdentifier", {}));
+    }
+
+    if (start >= 0 && end >= start + 2 && end <= frames)
+    {
+        loop.present = true;
+        loop.start = start;
+        loop.end = end;
+    }
+    return loop;
+}
 
 //==============================================================================
 WholeSampleLoader::WholeSampleLoader()
@@ -151,7 +220,9 @@ std::shared_ptr<const SampleData> WholeSampleLoader::load (const juce::File& fil
         return {};
     }
 
-    return std::make_shared<SampleData> (file.getFullPathName(), std::move (audio), opened.reader->sampleRate);
+    auto sample = std::make_shared<SampleData> (file.getFullPathName(), std::move (audio), opened.reader->sampleRate);
+    sample->fileLoop = readSampleFileLoop (opened.reader->metadataValues, opened.frames);
+    return sample;
 }
 
 //==============================================================================
@@ -176,8 +247,12 @@ std::shared_ptr<const SampleData> StreamedSampleLoader::load (const juce::File& 
         {
             try
             {
-                return std::make_shared<MemoryMappedSampleData> (file.getFullPathName(), std::move (mapped),
-                                                                 profile.preloadFrames, streamingManager);
+                const auto loop = readSampleFileLoop (mapped->metadataValues,
+                                                      (int)juce::jmin ((int64_t)mapped->lengthInSamples, maxSampleFrames));
+                auto sample = std::make_shared<MemoryMappedSampleData> (file.getFullPathName(), std::move (mapped),
+                                                                        profile.preloadFrames, streamingManager);
+                sample->fileLoop = loop;
+                return sample;
             }
             catch (const std::bad_alloc&)
             {
@@ -204,11 +279,12 @@ std::shared_ptr<const SampleData> StreamedSampleLoader::load (const juce::File& 
     }
 
     const auto rate = opened.reader->sampleRate;
+    const auto loop = readSampleFileLoop (opened.reader->metadataValues, opened.frames);
     try
     {
         return makeStreamingSampleData (file.getFullPathName(), std::move (opened.reader), std::move (head), rate,
                                         opened.frames, opened.channels, streamingManager,
-                                        StreamingSampleData::defaultPageFrames);
+                                        StreamingSampleData::defaultPageFrames, loop);
     }
     catch (const std::bad_alloc&)
     {

@@ -1,5 +1,7 @@
 #include "Samples/SampleNameSearch.h"
 
+#include "Library/RegularFileAccess.h"
+
 #include <algorithm>
 
 namespace orvella::engine
@@ -25,7 +27,7 @@ juce::File childNamed (const juce::File& folder, const juce::String& name)
 
 bool isWanted (const juce::File& file, bool wantFolder)
 {
-    return wantFolder ? file.isDirectory() : file.existsAsFile();
+    return wantFolder ? file.isDirectory() : library::isRegularFile (file);
 }
 
 std::optional<juce::File> findStepIgnoringCase (const juce::File& folder, const juce::String& name, bool wantFolder)
@@ -145,9 +147,11 @@ void SampleNameSearch::walk()
         return;
 
     // Links are followed into folders not seen yet, so a link loop ends the walk instead of hanging it.
+    // A FIFO, socket or device named like a sample is never found.
     for (const auto& entry :
          juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::noCycles))
-        files.push_back (entry.getFile());
+        if (library::isRegularFile (entry.getFile()))
+            files.push_back (entry.getFile());
 
     // The listing's own order differs between file systems; nearer files win, then paths in order.
     std::vector<std::pair<int, juce::String>> keys;

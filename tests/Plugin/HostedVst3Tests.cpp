@@ -27,10 +27,10 @@ constexpr int block = 256;
     (the same one this process's own code uses), so that it never sees the user's files. */
 struct HostedFolder : test::PluginTestFolder
 {
-    HostedFolder()
+    explicit HostedFolder (engine::SampleLoadingMode loading = engine::fullLoad)
     {
         UiSettings settings;
-        settings.sampleLoading = engine::fullLoad;
+        settings.sampleLoading = loading;
         UiSettings::save (settings);
         ::setenv (library_settings::dataFolderEnvironmentVariable, root.getFullPathName().toRawUTF8(), 1);
     }
@@ -131,10 +131,20 @@ std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::VST3PluginFormat& 
     return instance;
 }
 
+/** The built bundle, or an installed one that ORVELLA_TEST_VST3_BUNDLE names (the install tests run
+    these tests over the bundle they installed). */
+juce::File bundleUnderTest()
+{
+    const auto installed = juce::SystemStats::getEnvironmentVariable ("ORVELLA_TEST_VST3_BUNDLE", {});
+    if (juce::File::isAbsolutePath (installed))
+        return juce::File (installed);
+    return juce::File ("/").getChildFile (ORVELLA_VST3_BUNDLE); // folds the ".." steps
+}
+
 juce::PluginDescription describeBundle (juce::VST3PluginFormat& format)
 {
     juce::OwnedArray<juce::PluginDescription> types;
-    const auto bundle = juce::File ("/").getChildFile (ORVELLA_VST3_BUNDLE); // folds the ".." steps
+    const auto bundle = bundleUnderTest();
     format.findAllTypesForFile (types, bundle.getFullPathName());
     EXPECT_EQ (types.size(), 1) << bundle.getFullPathName();
     return types.isEmpty() ? juce::PluginDescription() : *types[0];
@@ -367,6 +377,87 @@ TEST (HostedVst3, PlaysAndKeepsItsStateThroughEveryPreparation)
     const auto again = playPhrase (*second, 44100.0, { 512 });
     ASSERT_EQ (first.size(), again.size());
     EXPECT_LT (differenceDb (first, again, 0, (int)first.size()), -80.0);
+}
+
+// A host that bounces faster than real time hears what it plays live: past the preloaded start of a
+// streamed sample, a non-realtime block waits for its pages instead of reading silence. A chord of
+// many samples gives the streaming thread more to read at once than a fast bounce waits for.
+TEST (HostedVst3, OfflineBounceOfAStreamedInstrumentEqualsTheLiveRender)
+{
+    HostedFolder folder (engine::fastDisk);
+    constexpr int voices = 24;
+    const auto frames = (int)(3.0 * rate);
+
+    // Two copies under their own names, so the second instance finds no page the first has read.
+    std::vector<juce::File> instruments;
+    for (const juce::String name : { "Live", "Bounce" })
+    {
+        const auto dir = folder.root.getChildFile (name);
+        juce::String sfz;
+        for (int v = 0; v < voices; ++v)
+        {
+            juce::AudioBuffer<float> audio (1, frames);
+            const auto frequency = 110.0 + 37.0 * v;
+            for (int i = 0; i < frames; ++i)
+                audio.setSample (0, i, 0.05f * (float)std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
+            const auto wav = "Tone" + juce::String (v) + ".wav";
+            test::writeAudioWav (dir.getChildFile (wav), audio, rate);
+            sfz << "<region> sample=" << wav << " key=" << (40 + v) << " pitch_keytrack=0 ampeg_release=0.05\n";
+        }
+        instruments.push_back (folder.writeText (name + "/Chord.sfz", sfz));
+    }
+
+    juce::VST3PluginFormat format;
+    const auto description = describeBundle (format);
+    const auto total = (int)(3.2 * rate);
+    const auto release = (int)(2.9 * rate);
+    const auto render = [&] (const juce::File& sfz, bool offline)
+    {
+        std::vector<float> out;
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (description, rate, block, error);
+        EXPECT_NE (instance, nullptr) << error;
+        if (instance == nullptr)
+            return out;
+        instance->setNonRealtime (offline);
+        prepare (*instance, rate, block);
+        setState (*instance, stateNaming (sfz));
+
+        for (int done = 0; done < total; done += block)
+        {
+            juce::AudioBuffer<float> buffer (2, block);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            for (int v = 0; v < voices; ++v)
+            {
+                if (done == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 40 + v, (juce::uint8)100), 10);
+                if (done <= release && release < done + block)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 40 + v), release - done);
+            }
+            instance->processBlock (buffer, midi);
+            for (int i = 0; i < block; ++i)
+                out.push_back (buffer.getSample (0, i));
+            // Live blocks come at half real time, so the streaming thread reads ahead even on a busy
+            // machine: the live render is the reference of what a host hears when the disk keeps up.
+            if (!offline)
+                juce::Thread::sleep ((int)(2000.0 * block / rate));
+        }
+        return out;
+    };
+
+    const auto live = render (instruments[0], false);
+    const auto bounced = render (instruments[1], true);
+    ASSERT_EQ (live.size(), bounced.size());
+    ASSERT_GE ((int)live.size(), total);
+
+    // The live render sounds to the end (its pages arrived), and the bounce is the same sample for sample.
+    EXPECT_GT (rmsBetween (live, (int)(2.5 * rate), (int)(2.8 * rate)), 0.05);
+    auto firstDifference = -1;
+    for (size_t i = 0; i < live.size() && firstDifference < 0; ++i)
+        if (live[i] != bounced[i])
+            firstDifference = (int)i;
+    EXPECT_EQ (firstDifference, -1) << "first differs at " << firstDifference / rate << " s";
 }
 
 // The amplifier in the master rack finds the models shipped inside the bundle.

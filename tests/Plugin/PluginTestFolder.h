@@ -45,22 +45,27 @@ struct PluginTestFolder
 
 namespace orvella::test
 {
-/** A mono 24-bit WAV file: `level` for the first `soundingFrames` frames, silence after them. */
-inline juce::File writeLevelWav (const juce::File& file, float level, int frames, double rate, int soundingFrames = -1)
+/** Audio as a 24-bit WAV file. */
+inline juce::File writeAudioWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
 {
     file.getParentDirectory().createDirectory();
     file.deleteFile();
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+        new juce::FileOutputStream (file), rate, (unsigned int)audio.getNumChannels(), 24, {}, 0));
+    if (writer != nullptr)
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    return file;
+}
+
+/** A mono 24-bit WAV file: `level` for the first `soundingFrames` frames, silence after them. */
+inline juce::File writeLevelWav (const juce::File& file, float level, int frames, double rate, int soundingFrames = -1)
+{
     juce::AudioBuffer<float> audio (1, frames);
     audio.clear();
     juce::FloatVectorOperations::fill (audio.getWritePointer (0), level,
                                        soundingFrames < 0 ? frames : juce::jmin (frames, soundingFrames));
-
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (new juce::FileOutputStream (file), rate, 1, 24, {}, 0));
-    if (writer != nullptr)
-        writer->writeFromAudioSampleBuffer (audio, 0, frames);
-    return file;
+    return writeAudioWav (file, audio, rate);
 }
 
 /** An instrument of one group with one region over the whole keyboard. */
@@ -76,18 +81,10 @@ inline juce::File writeLevelInstrument (const juce::File& folder, const juce::St
 /** A sine at `level` (peak) and `frequency`, `frames` long, in a mono 24-bit WAV file. */
 inline juce::File writeSineWav (const juce::File& file, float level, double frequency, int frames, double rate)
 {
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
     juce::AudioBuffer<float> audio (1, frames);
     for (int i = 0; i < frames; ++i)
         audio.setSample (0, i, level * (float)std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
-
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (new juce::FileOutputStream (file), rate, 1, 24, {}, 0));
-    if (writer != nullptr)
-        writer->writeFromAudioSampleBuffer (audio, 0, frames);
-    return file;
+    return writeAudioWav (file, audio, rate);
 }
 
 /** Rising zero crossings per second of channel samples between two positions; 0 when too few. */

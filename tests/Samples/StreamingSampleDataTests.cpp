@@ -1,3 +1,4 @@
+#include "Samples/NonRealtimeReads.h"
 #include "Samples/SampleLoaders.h"
 #include "Samples/StreamingSampleData.h"
 
@@ -5,6 +6,9 @@
 #include "SampleTestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace orvella::engine;
 using namespace orvella::test;
@@ -80,6 +84,68 @@ TEST (StreamingSampleData, AMissReturnsSilenceAndAsksForThePageOnce)
     EXPECT_EQ (fresh->getSample (0, 40001), sampleValue (0, 40001));
     EXPECT_EQ (fresh->getSample (1, 119999), 0.0f); // the last page was never asked for
     EXPECT_EQ (fresh->getSample (0, 120000), 0.0f);
+}
+
+// Only a thread inside a non-realtime scope waits for a missing page, and only within the scope's
+// budget: the real-time read stays silent and immediate, an offline one gets the audio.
+TEST (StreamingSampleData, AMissWaitsForItsPageOnlyInsideANonRealtimeScope)
+{
+    TempFolder temp;
+    ASSERT_TRUE (writeSampleFile (temp / "long.wav", TestFormat::wav, 2, 120000));
+    auto manager = std::make_shared<SampleStreamingManager> (false); // served by hand or by the helper below
+    manager->setPageCacheBudget (1 << 30);
+
+    struct Case
+    {
+        const char* what;
+        bool inScope;
+        bool served; // a thread stands in for the streaming thread
+        bool expectAudio;
+        bool expectTimedOut;
+    };
+    for (const auto& c : { Case{ "real time", false, true, false, false },
+                           Case{ "offline, pages served", true, true, true, false },
+                           Case{ "offline, streaming thread stuck", true, false, false, true } })
+    {
+        SCOPED_TRACE (c.what);
+        auto sample = makeStreamed (temp / "long.wav", 4096, manager);
+        ASSERT_NE (sample, nullptr);
+
+        std::atomic<bool> stop{ false };
+        std::thread server;
+        if (c.served)
+            server = std::thread (
+                [&]
+                {
+                    while (!stop.load())
+                        if (manager->runOnePass() == 0)
+                            std::this_thread::sleep_for (std::chrono::microseconds (100));
+                });
+
+        float read = 0.0f;
+        auto timedOut = false;
+        if (c.inScope)
+        {
+            NonRealtimeReadScope scope (c.served ? 5000.0 : 30.0);
+            read = sample->getSample (0, 70001);
+            timedOut = scope.hasTimedOut();
+            EXPECT_EQ (NonRealtimeReadScope::current(), &scope);
+        }
+        else
+        {
+            read = sample->getSample (0, 70001);
+        }
+        EXPECT_EQ (NonRealtimeReadScope::current(), nullptr);
+        EXPECT_EQ (read, c.expectAudio ? sampleValue (0, 70001) : 0.0f);
+        EXPECT_EQ (timedOut, c.expectTimedOut);
+
+        stop.store (true);
+        if (server.joinable())
+            server.join();
+        while (manager->runOnePass() > 0)
+        {
+        }
+    }
 }
 
 TEST (StreamingSampleData, PlayingThroughWithASmallBudgetEvictsTheOldestPages)

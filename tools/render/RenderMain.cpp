@@ -1,3 +1,4 @@
+#include "Library/RegularFileAccess.h"
 #include "Library/SettingsFolders.h"
 #include "Plugin/OrvellaAudioProcessor.h"
 #include "Plugin/UiSettings.h"
@@ -94,7 +95,7 @@ std::optional<Options> parseArguments (const juce::StringArray& args)
 orvella::InstrumentPlaybackMode modeOf (const juce::File& sfz)
 {
     juce::StringArray lines;
-    sfz.readLines (lines);
+    lines.addLines (orvella::library::readRegularFileAsString (sfz));
     for (int i = 0; i < juce::jmin (lines.size(), 8); ++i)
         if (lines[i].trim().startsWith ("//") && lines[i].containsIgnoreCase ("Orvella: Drums"))
             return orvella::InstrumentPlaybackMode::Drums;
@@ -124,7 +125,7 @@ bool load (OrvellaAudioProcessor& processor, const Options& options, juce::Strin
 
 bool readSong (const juce::File& file, juce::MidiMessageSequence& events, juce::String& error)
 {
-    juce::FileInputStream stream (file);
+    orvella::library::RegularFileInputStream stream (file);
     juce::MidiFile midi;
     if (!stream.openedOk() || !midi.readFrom (stream))
     {

@@ -1,4 +1,5 @@
 #include "FX/Nam/NamModelFile.h"
+#include "Library/RegularFileAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,7 +182,7 @@ std::optional<NamModelFile> parseNamModel (const std::string& jsonText, juce::St
 
 std::optional<NamModelFile> readNamModelFile (const juce::File& file, juce::String* error)
 {
-    if (! file.existsAsFile())
+    if (! orvella::library::isRegularFile (file))
     {
         fail (error, "The model file does not exist.");
         return std::nullopt;
@@ -193,7 +194,7 @@ std::optional<NamModelFile> readNamModelFile (const juce::File& file, juce::Stri
     }
 
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data) || (juce::int64) data.getSize() > maximumNamFileBytes)
+    if (! orvella::library::readRegularFile (file, data, maximumNamFileBytes))
     {
         fail (error, "The model file could not be read.");
         return std::nullopt;

@@ -1,6 +1,8 @@
 #include "FX/Processors/AmplifierFxProcessor.h"
+#include "Library/RegularFileAccess.h"
 
 #include "FX/EffectParameters.h"
+#include "Library/ShippedResources.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -43,7 +45,8 @@ std::optional<std::pair<juce::AudioBuffer<float>, double>> readImpulseResponse (
     if (file.getSize() > maximumImpulseBytes)
         return std::nullopt;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (library::openRegularFile (file).release(), true));
     if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate < 8000.0 || reader->sampleRate > 768000.0 ||
         reader->lengthInSamples < 1 ||
         reader->lengthInSamples > (juce::int64) (reader->sampleRate * maximumImpulseSeconds))
@@ -91,18 +94,12 @@ juce::File AmplifierFxProcessor::getModelFolder()
     const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable (modelFolderEnvironmentVariable, {});
     if (fromEnvironment.isNotEmpty() && juce::File::isAbsolutePath (fromEnvironment))
         return juce::File (fromEnvironment);
-    // In a plug-in this is the plug-in's own library, not the host program.
-    return modelFolderOfProgram (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+    return modelFolderOfProgram (library::getRunningProgramFile());
 }
 
 juce::File AmplifierFxProcessor::modelFolderOfProgram (const juce::File& program)
 {
-    const auto beside = program.getParentDirectory().getChildFile (modelFolderName);
-    const auto contents = program.getParentDirectory().getParentDirectory();
-    if (beside.isDirectory() || contents.getFileName() != "Contents")
-        return beside;
-    const auto inBundle = contents.getChildFile ("Resources").getChildFile (modelFolderName);
-    return inBundle.isDirectory() ? inBundle : beside;
+    return library::findShippedResource (program, modelFolderName);
 }
 
 void AmplifierFxProcessor::setModelFolderOverride (const juce::File& folder)

@@ -87,6 +87,8 @@ public:
     std::function<void (const juce::File&)> onLoadInstrumentFileRequested;
     std::function<void (const juce::File&)> onLearnProgramChangeRequested;
     std::function<void (const library_settings::ProgramChangeAddress&)> onProgramChangeLearned;
+    /** A learn that ended without an assignment, with the reason to show. */
+    std::function<void (const juce::String&)> onProgramChangeRefused;
     std::function<void (const juce::File&)> onImportGroupsFromFileRequested;
     std::function<void (const juce::File&, int note)> onImportDrumNotesFromFileRequested;
     std::function<void (int note)> onCopyDrumNotesRequested;
@@ -180,6 +182,7 @@ public:
     juce::String getProjectNameText() const;
     void beginLoadProgress (const juce::String& stage = {});
     void setLoadProgress (double fraction, bool waitingForActivation);
+    void setLoadStage (const juce::String& stage);
     void clearLoadProgress();
     void showToast (const juce::String& message, bool prominent);
     void setPerformanceMeters (float cpuPercent, float levelLeftDb, float levelRightDb);
@@ -208,6 +211,9 @@ public:
     void setInstrumentStructure (const InstrumentStructure&);
     /** Rebuilds from the structure the engine holds now, keeping the interface state. */
     void refreshInstrumentStructure (const InstrumentStructure&);
+    /** The regions left the instrument: no selection names them, and ids above them move down. Called before
+        the new structure arrives. */
+    void handleRegionsRemoved (const std::vector<int>& regionIndices);
     /** Forgets every group's and note's values and starts an empty instrument of the mode; sends nothing
         unless publish is true. */
     void resetInstrumentState (InstrumentPlaybackMode mode = InstrumentPlaybackMode::Tone,
