@@ -131,10 +131,20 @@ std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::VST3PluginFormat& 
     return instance;
 }
 
+/** The built bundle, or an installed one that ORVELLA_TEST_VST3_BUNDLE names (the install tests run
+    these tests over the bundle they installed). */
+juce::File bundleUnderTest()
+{
+    const auto installed = juce::SystemStats::getEnvironmentVariable ("ORVELLA_TEST_VST3_BUNDLE", {});
+    if (juce::File::isAbsolutePath (installed))
+        return juce::File (installed);
+    return juce::File ("/").getChildFile (ORVELLA_VST3_BUNDLE); // folds the ".." steps
+}
+
 juce::PluginDescription describeBundle (juce::VST3PluginFormat& format)
 {
     juce::OwnedArray<juce::PluginDescription> types;
-    const auto bundle = juce::File ("/").getChildFile (ORVELLA_VST3_BUNDLE); // folds the ".." steps
+    const auto bundle = bundleUnderTest();
     format.findAllTypesForFile (types, bundle.getFullPathName());
     EXPECT_EQ (types.size(), 1) << bundle.getFullPathName();
     return types.isEmpty() ? juce::PluginDescription() : *types[0];

@@ -160,6 +160,16 @@ void OrvellaAudioProcessorEditor::importDrumNotesFromLibraryFile (const juce::Fi
     mainView->endLibraryImportPick();
 }
 
+void OrvellaAudioProcessorEditor::openCommandLineOrStartupInstrument (const juce::StringArray& arguments)
+{
+    const auto named = findCommandLineInstrument (arguments, juce::File::getCurrentWorkingDirectory());
+
+    if (named != juce::File() && !audioProcessor.wasStateRestored())
+        loadInstrumentFile (named);
+    else
+        loadStartupLibraryPatchIfConfigured();
+}
+
 void OrvellaAudioProcessorEditor::loadStartupLibraryPatchIfConfigured()
 {
     const auto current = audioProcessor.getSfzPath();
