@@ -1,4 +1,5 @@
 #include "Import/DecentSamplerLibrary.h"
+
 #include "Library/RegularFileAccess.h"
 
 namespace orvella::engine

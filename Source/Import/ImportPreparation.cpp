@@ -85,9 +85,11 @@ PreparedImport prepareImportSteps (const juce::String& firstStage, const std::fu
     }
     else
     {
-        for (const auto& name : groupNamesOf (instrument))
-            state->groups.push_back (
-                { name, services.readGroupSettings (prepared.document, instrument, name, prepared.mode, true), false });
+        const auto names = groupNamesOf (instrument);
+        auto settings = services.readGroupSettings (prepared.document, instrument, names, prepared.mode, true);
+
+        for (int i = 0; i < names.size() && (size_t)i < settings.size(); ++i)
+            state->groups.push_back ({ names[i], std::move (settings[(size_t)i]), false });
     }
 
     prepared.instrument = std::move (loaded.instrument);

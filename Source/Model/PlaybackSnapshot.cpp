@@ -2,8 +2,8 @@
 
 #include "Document/SfzGroupKeys.h"
 
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace orvella::engine
 {
@@ -20,13 +20,22 @@ int highKey (const PlaybackRegion& r) noexcept
     return std::min (127, std::max (r.keyLow, r.keyHigh));
 }
 
+struct KeyAndLabelHash
+{
+    size_t operator() (const std::pair<juce::String, juce::String>& p) const noexcept
+    {
+        const std::hash<juce::String> hash;
+        return hash (p.first) * 31u + hash (p.second);
+    }
+};
+
 std::shared_ptr<const InstrumentPlaybackIndex> buildIndex (const PlaybackInstrument& instrument)
 {
     auto index = std::make_shared<InstrumentPlaybackIndex>();
     const auto& regions = instrument.regions;
     index->regions.resize (regions.size());
 
-    std::map<std::pair<juce::String, juce::String>, int> groupOf;
+    std::unordered_map<std::pair<juce::String, juce::String>, int, KeyAndLabelHash> groupOf;
     std::array<int, 128> perKey{};
     for (size_t i = 0; i < regions.size(); ++i)
     {
@@ -109,10 +118,10 @@ PlaybackSnapshotPtr makePlaybackSnapshot (std::shared_ptr<const PlaybackInstrume
 
     if (const auto* state = snapshot->state.get())
     {
-        std::map<juce::String, int> entries; // the first entry of each name
+        std::unordered_map<juce::String, int> entries; // the first entry of each name
         for (size_t i = 0; i < state->groups.size(); ++i)
             entries.try_emplace (folded (state->groups[i].name), (int)i);
-        std::set<juce::String> disabled;
+        std::unordered_set<juce::String> disabled;
         for (const auto& name : state->disabledGroups)
             disabled.insert (folded (name));
 

@@ -66,6 +66,29 @@ juce::String groupKeyForName (const engine::PlaybackInstrument& instrument, cons
     return trimmed;
 }
 
+/** groupKeyForName for many names: the same keys, one hash lookup each. */
+class GroupKeyIndex
+{
+public:
+    explicit GroupKeyIndex (const engine::PlaybackInstrument& instrument)
+    {
+        // Upper-cased names are equal exactly when equalsIgnoreCase says so; the first labelled entry wins.
+        for (const auto& entry : instrument.structure.groups)
+            if (entry.label.isNotEmpty())
+                labelByName.emplace (entry.name.toUpperCase(), entry.label);
+    }
+
+    juce::String keyFor (const juce::String& name) const
+    {
+        const auto trimmed = name.trim();
+        const auto found = labelByName.find (trimmed.toUpperCase());
+        return found != labelByName.end() ? found->second : trimmed;
+    }
+
+private:
+    std::unordered_map<juce::String, juce::String> labelByName;
+};
+
 void copyNoteRanges (GroupRuntimeSettings& settings, const InstrumentStructure::NoteEntry& entry)
 {
     settings.keyLow = entry.keyLow;
@@ -244,13 +267,36 @@ std::vector<GroupRuntimeSettings> readGroupSettingsList (const SfzDocument& docu
     const auto defaults = modeDefaultsFor (mode);
     const auto base = baseGroupSettings (defaults, applyModeDefaults);
     const GroupSectionIndex index (document);
+    const GroupKeyIndex keys (instrument);
     std::vector<GroupRuntimeSettings> result;
     result.reserve ((size_t)groupNames.size());
 
     for (const auto& name : groupNames)
     {
         auto settings = base;
-        readGroupSettingsWithEnvelopeFlags (index.find (groupKeyForName (instrument, name)), settings);
+        readGroupSettingsWithEnvelopeFlags (index.find (keys.keyFor (name)), settings);
+        result.push_back (settings);
+    }
+
+    return result;
+}
+
+std::vector<GroupRuntimeSettings> readEachGroupSettings (const SfzDocument& document,
+                                                         const engine::PlaybackInstrument& instrument,
+                                                         const juce::StringArray& groupNames,
+                                                         InstrumentPlaybackMode mode, bool applyModeDefaults)
+{
+    const auto base = baseGroupSettings (modeDefaultsFor (mode), applyModeDefaults);
+    const GroupSectionFinder finder (document);
+    const GroupKeyIndex keys (instrument);
+    std::vector<GroupRuntimeSettings> result;
+    result.reserve ((size_t)groupNames.size());
+
+    for (const auto& name : groupNames)
+    {
+        auto settings = base;
+        if (name.trim().isNotEmpty())
+            readGroupSettingsWithEnvelopeFlags (finder.find (keys.keyFor (name)), settings);
         result.push_back (settings);
     }
 

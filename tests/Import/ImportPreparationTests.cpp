@@ -82,12 +82,17 @@ struct FakeServices
             g.volumeDb = -1.0;
             return g;
         };
-        s.readGroupSettings = [] (const sfz::SfzDocument&, const PlaybackInstrument&, const juce::String& name,
+        s.readGroupSettings = [] (const sfz::SfzDocument&, const PlaybackInstrument&, const juce::StringArray& names,
                                   InstrumentPlaybackMode, bool)
         {
-            GroupRuntimeSettings g;
-            g.volumeDb = -(double)name.length();
-            return g;
+            std::vector<GroupRuntimeSettings> list;
+            for (const auto& name : names)
+            {
+                GroupRuntimeSettings g;
+                g.volumeDb = -(double)name.length();
+                list.push_back (g);
+            }
+            return list;
         };
         s.readNoteSettings = [] (const sfz::SfzDocument&, const PlaybackInstrument&, int note, bool)
         {

@@ -96,7 +96,8 @@ TEST (DocumentSettingsOpcodes, GlobalBendRange)
 TEST (DocumentSettingsOpcodes, ListAndSingleReadersFindSectionsTheirOwnWay)
 {
     const auto document = documentOf ("<group> group_label=Kick volume=-1\n<group> volume=-2\n"
-                                      "<group> group_label=Kick volume=-3\n<group> group_label=Group 4 volume=-4");
+                                      "<group> group_label=Kick volume=-3\n<group> group_label=Group 4 volume=-4\n"
+                                      "<group> group_label=GROUP 2 volume=-5");
     PlaybackInstrument instrument;
     InstrumentStructure::GroupEntry entry;
     entry.name = "Bass";
@@ -118,6 +119,8 @@ TEST (DocumentSettingsOpcodes, ListAndSingleReadersFindSectionsTheirOwnWay)
         { "BASS", -1.0, -1.0 },
         { "__orvella_group_3", -3.0, -3.0 },
         { "__orvella_group_9", 0.0, 0.0 },
+        { "GROUP 2", -5.0, -2.0 }, // the unlabelled second section passes before the label is reached
+        { "", 0.0, 0.0 },
     };
 
     juce::StringArray names;
@@ -127,6 +130,10 @@ TEST (DocumentSettingsOpcodes, ListAndSingleReadersFindSectionsTheirOwnWay)
     const auto list =
         orvella::sfz::readGroupSettingsList (document, instrument, names, orvella::InstrumentPlaybackMode::Tone, false);
     ASSERT_EQ (list.size(), std::size (cases));
+    // The single reader's answers for many names at once, from an index.
+    const auto each =
+        orvella::sfz::readEachGroupSettings (document, instrument, names, orvella::InstrumentPlaybackMode::Tone, false);
+    ASSERT_EQ (each.size(), std::size (cases));
 
     for (size_t i = 0; i < std::size (cases); ++i)
     {
@@ -136,6 +143,7 @@ TEST (DocumentSettingsOpcodes, ListAndSingleReadersFindSectionsTheirOwnWay)
                                                            orvella::InstrumentPlaybackMode::Tone, false)
                               .volumeDb,
                           cases[i].single);
+        EXPECT_DOUBLE_EQ (each[i].volumeDb, cases[i].single);
     }
 }
 
