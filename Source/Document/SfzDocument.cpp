@@ -109,6 +109,8 @@ int sectionTypeFromName (const juce::String& headerName)
         return SfzSectionType::Group;
     if (name == "region")
         return SfzSectionType::Region;
+    if (name == "master")
+        return SfzSectionType::Master;
 
     return SfzSectionType::Unknown;
 }
@@ -125,6 +127,8 @@ juce::String sectionTypeName (int type)
             return "group";
         case SfzSectionType::Region:
             return "region";
+        case SfzSectionType::Master:
+            return "master";
         default:
             return "unknown";
     }
@@ -258,6 +262,7 @@ void SfzSection::removeNormalisedNames (const std::vector<juce::String>& names)
 SfzDocument::SfzDocument (SfzDocument&& other) noexcept
     : sourcePath (std::move (other.sourcePath))
     , sections (std::move (other.sections))
+    , dialect (other.dialect)
 {
     other.sourcePath = {};
     other.sections.clear();
@@ -269,6 +274,7 @@ SfzDocument& SfzDocument::operator= (SfzDocument&& other) noexcept
     {
         sourcePath = std::move (other.sourcePath);
         sections = std::move (other.sections);
+        dialect = other.dialect;
         other.sourcePath = {};
         other.sections.clear();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Document/SfzDialect.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -17,14 +19,15 @@ struct SfzSectionType
         Control = 1,
         Global = 2,
         Group = 3,
-        Region = 4
+        Region = 4,
+        Master = 5 // between global and group in a file Orvella did not write
     };
 };
 
-/** "control" gives 1 ... "region" gives 4 (trimmed, any case); anything else 0. */
+/** "control" gives 1 ... "region" gives 4, "master" 5 (trimmed, any case); anything else 0. */
 int sectionTypeFromName (const juce::String& headerName);
 
-/** "control", "global", "group", "region", or "unknown" for any other value. */
+/** "control", "global", "group", "region", "master", or "unknown" for any other value. */
 juce::String sectionTypeName (int type);
 
 /** Trims and lower-cases an opcode name the way every section operation does before a lookup. */
@@ -145,6 +148,9 @@ struct SfzDocument
 
     juce::String sourcePath; // plain file or .sfzlib package entry path; empty when the document has no file
     std::vector<SfzSection> sections;
+    // Read from the first line of the text; a document made by code is Orvella's own unless its
+    // maker says otherwise.
+    SfzDialect dialect = SfzDialect::Orvella;
 };
 
 /** What the reader returns. A non-empty error means failure; warnings are lines ending in "\n". */

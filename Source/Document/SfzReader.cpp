@@ -138,6 +138,8 @@ private:
             return SfzSectionType::Global;
         if (equalsAsciiLower (s, e, "control"))
             return SfzSectionType::Control;
+        if (equalsAsciiLower (s, e, "master"))
+            return SfzSectionType::Master;
 
         return SfzSectionType::Unknown;
     }
@@ -256,6 +258,7 @@ SfzReadResult parseSfzText (const juce::String& text, const juce::String& source
 {
     SfzReadResult result;
     result.document.sourcePath = sourcePath;
+    result.document.dialect = dialectOfText (text);
 
     LineReader reader (result);
     const auto* p = text.toRawUTF8();

@@ -10,8 +10,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace orvella::sfz
 {
@@ -100,7 +102,41 @@ juce::String makeUniqueSampleFileName (const juce::String& sourcePath, const juc
     return name;
 }
 
-bool exportWav (const engine::SampleData& sample, const juce::File& target, juce::String* error)
+namespace
+{
+// JUCE's float path scales by 2^31 - 1 and then drops the low bits, one step low for every positive
+// value; 16-bit values go over as exact integers instead, so a 16-bit source is written unchanged.
+bool writeSixteenBit (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>& audio, int frames)
+{
+    constexpr int blockFrames = 4096;
+    const auto channels = (size_t)audio.getNumChannels();
+    std::vector<std::vector<int>> blocks (channels, std::vector<int> (blockFrames));
+    std::vector<const int*> pointers (channels + 1, nullptr);
+
+    for (int start = 0; start < frames; start += blockFrames)
+    {
+        const int count = std::min (blockFrames, frames - start);
+
+        for (size_t c = 0; c < channels; ++c)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const auto value = juce::jlimit (-32768, 32767, juce::roundToInt (audio.getSample ((int)c, start + i) * 32768.0));
+                blocks[c][(size_t)i] = value * 65536;
+            }
+
+            pointers[c] = blocks[c].data();
+        }
+
+        if (!writer.write (pointers.data(), count))
+            return false;
+    }
+
+    return true;
+}
+} // namespace
+
+bool exportWav (const engine::SampleData& sample, const juce::File& target, juce::String* error, int bitsPerSample)
 {
     if (!sample.isFullyResident() || sample.audio.getNumChannels() < 1 ||
         sample.audio.getNumSamples() < sample.frames || sample.frames < 0)
@@ -129,7 +165,7 @@ bool exportWav (const engine::SampleData& sample, const juce::File& target, juce
 
         juce::WavAudioFormat format;
         std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
-            stream.get(), sample.sampleRate, (unsigned int)sample.audio.getNumChannels(), 24, {}, 0));
+            stream.get(), sample.sampleRate, (unsigned int)sample.audio.getNumChannels(), bitsPerSample == 16 ? 16 : 24, {}, 0));
 
         if (writer == nullptr)
         {
@@ -139,7 +175,10 @@ bool exportWav (const engine::SampleData& sample, const juce::File& target, juce
 
         stream.release(); // the writer owns it now
 
-        if (!writer->writeFromAudioSampleBuffer (sample.audio, 0, sample.frames) || !writer->flush())
+        const bool written = bitsPerSample == 16 ? writeSixteenBit (*writer, sample.audio, sample.frames)
+                                                 : writer->writeFromAudioSampleBuffer (sample.audio, 0, sample.frames);
+
+        if (!written || !writer->flush())
         {
             setError (error, SfzSampleExportMessages::couldNotWriteFile);
             return false;

@@ -67,6 +67,7 @@ void setGlobalLabelFromFile (SfzDocument& document, const juce::File& destinatio
 /** Removes default_path and the control sections left empty. */
 void removeDefaultPath (SfzDocument& document);
 
-/** Writes a sample held completely in memory as a 24-bit WAV file, through a temporary file beside it. */
-bool exportWav (const engine::SampleData& sample, const juce::File& target, juce::String* error = nullptr);
+/** Writes a sample held completely in memory as a WAV file of 24 (or 16) bits, through a temporary file beside it. */
+bool exportWav (const engine::SampleData& sample, const juce::File& target, juce::String* error = nullptr,
+                int bitsPerSample = 24);
 } // namespace orvella::sfz

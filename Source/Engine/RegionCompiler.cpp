@@ -1,5 +1,6 @@
 #include "Engine/RegionCompiler.h"
 
+#include "Engine/StandardRegionCompiler.h"
 #include "Document/SfzRegionOpcodeContext.h"
 #include "Document/SfzSamplePaths.h"
 #include "Document/SfzValueParsers.h"
@@ -473,6 +474,13 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document)
 }
 
 engine::CompiledInstrument compileRegions (const SfzDocument& document, const RegionCcRangeTable& ccTable)
+{
+    if (document.dialect == SfzDialect::Standard)
+        return compileStandardRegions (document, ccTable);
+    return compileOrvellaRegions (document, ccTable);
+}
+
+engine::CompiledInstrument compileOrvellaRegions (const SfzDocument& document, const RegionCcRangeTable& ccTable)
 {
     CompiledInstrument result;
     result.sourcePath = document.sourcePath;

@@ -15,8 +15,12 @@ constexpr const char* regionsWithoutSampleWarning = "Some regions were skipped b
     Pure: reads the document, asks the file system which samples exist; callable from any thread. */
 engine::CompiledInstrument compileRegions (const SfzDocument& document);
 
-/** The same with the document's CC table already collected. */
+/** The same with the document's CC table already collected. A document in the standard dialect
+    goes to compileStandardRegions, one of Orvella's own to compileOrvellaRegions. */
 engine::CompiledInstrument compileRegions (const SfzDocument& document, const RegionCcRangeTable& ccTable);
+
+/** Orvella's own reading, exactly as its files were written for. */
+engine::CompiledInstrument compileOrvellaRegions (const SfzDocument& document, const RegionCcRangeTable& ccTable);
 
 /** The range of the region's own last controller, else the first one; nullptr when there are none. */
 const engine::CcRange* primaryRange (const RegionCcRanges& record);

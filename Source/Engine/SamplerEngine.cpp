@@ -176,7 +176,7 @@ SamplerEngine::DocumentScope::~DocumentScope()
 //==================================================================================================
 SamplerEngine::SamplerEngine()
     : temporarySamples (
-          TemporarySampleSession::forBaseFolder (library_settings::getProductDataFolder().getChildFile ("Temp")))
+          TemporarySampleSession::forBaseFolder (library_settings::getTemporaryFolder()))
 {
     fxState.reset();
     voicePool.setPlayedRegionQueue (&playedRegions);

@@ -2,6 +2,8 @@
 
 #include "Library/RegularFileAccess.h"
 
+#include "Library/ShippedResources.h"
+
 #include <cstdlib>
 
 namespace orvella::library
@@ -50,12 +52,22 @@ juce::String getDownloadBase()
             return withTrailingSlash (fromEnvironment);
     }
 
-    return compiledDownloadBase;
+    const auto shipped = getLocalDownloadBase (findShippedResource (getRunningProgramFile(), factoryLibraryFolderName));
+
+    return shipped.isNotEmpty() ? shipped : juce::String (compiledDownloadBase);
+}
+
+juce::String getLocalDownloadBase (const juce::File& folder)
+{
+    if (folder == juce::File() || !folder.getChildFile (downloadFolderPath + juce::String (factoryPackageName)).existsAsFile())
+        return {};
+
+    return withTrailingSlash (juce::URL (folder).toString (false));
 }
 
 juce::String makeDownloadAddress (const juce::String& fileName)
 {
-    return getDownloadBase() + "Downloads/Orvella/" + fileName;
+    return getDownloadBase() + downloadFolderPath + fileName;
 }
 
 DownloadConnection::DownloadConnection (const juce::String& fileName, int connectionTimeoutMs, int maxRedirects)

@@ -9,18 +9,25 @@
 namespace orvella::library
 {
 /** The maker's download server, below which "Downloads/Orvella/" holds the release manifest and the
-    factory package. The base address is compiled in and can be replaced by ORVELLA_DOWNLOAD_BASE
-    (an http, https or file URL, such as a folder with a locally built library). Any thread. */
+    factory package. Until that server exists, the factory library shipped with the program (beside
+    it, in the bundle or in the installed share/orvella) serves in its place, so a first run installs
+    it offline. ORVELLA_DOWNLOAD_BASE (an http, https or file URL) replaces both. Any thread. */
 
 inline constexpr const char* downloadBaseEnvironmentVariable = "ORVELLA_DOWNLOAD_BASE";
 // No server exists yet: a reserved name that never resolves, rather than one somebody could register.
 inline constexpr const char* compiledDownloadBase = "https://downloads.kelvane-audio.invalid/";
 inline constexpr const char* releaseManifestName = "version.txt";
 inline constexpr const char* factoryPackageName = "Library.sfzlib";
+inline constexpr const char* downloadFolderPath = "Downloads/Orvella/";
 
 /** The base address in use, ending in "/": a test override, else the environment variable when it
-    holds a supported URL, else the compiled one. */
+    holds a supported URL, else the shipped factory library of the running program, else the
+    compiled one. */
 juce::String getDownloadBase();
+
+/** The file URL, ending in "/", of a folder that holds "Downloads/Orvella/Library.sfzlib"; empty
+    for any other folder. */
+juce::String getLocalDownloadBase (const juce::File& folder);
 
 /** Replaces the base address for this process; empty goes back to the normal choice. For tests. */
 void setDownloadBaseOverride (const juce::String& base);
@@ -28,7 +35,7 @@ void setDownloadBaseOverride (const juce::String& base);
 /** http://, https:// or file:// in any case. */
 bool isSupportedDownloadBase (const juce::String& base);
 
-/** base + "Downloads/Orvella/" + fileName. */
+/** base + downloadFolderPath + fileName. */
 juce::String makeDownloadAddress (const juce::String& fileName);
 
 /** One GET of a file below the download folder, over HTTP(S) through JUCE's web stream or from a

@@ -1,5 +1,6 @@
 #include "Library/LibraryLocations.h"
 
+#include "Library/LegacyFolderMove.h"
 #include "Library/SafeXmlReader.h"
 #include "Library/SettingsFolders.h"
 
@@ -85,6 +86,10 @@ juce::File readLibraryLocation (const juce::File& locationFile, bool factory, Li
 
     cache.folder = named;
 
+    // The factory library of earlier versions lay in the configuration folder; it has moved with it.
+    if (factory && isSamePath (named, library_settings::getLegacyProductFolder (library_settings::getApplicationDataFolder())))
+        cache.folder = getDefaultFactoryLibraryFolder();
+
     // Older installers wrote the user's Documents library here by mistake; version 3 and later mean it.
     if (factory && (!xml->hasAttribute ("version") || xml->getIntAttribute ("version") <= 2))
     {
@@ -114,7 +119,7 @@ juce::String parentPathText (const juce::String& path)
 
 juce::File getMakerDataFolder()
 {
-    return library_settings::getApplicationDataFolder().getChildFile ("Kelvane Audio");
+    return library_settings::getProductDataFolder();
 }
 
 juce::File getDefaultUserLibraryFolder()
@@ -126,7 +131,7 @@ juce::File getDefaultUserLibraryFolder()
 
 juce::File getDefaultFactoryLibraryFolder()
 {
-    return library_settings::getProductDataFolder();
+    return library_settings::getProductLibraryDataFolder();
 }
 
 juce::File getFactoryLocationFile (const juce::File& makerFolder)

@@ -10,13 +10,13 @@ namespace orvella::library
     user's library path by "Library/user-location.xml" in the maker data folder; both are read through
     caches that notice edits by other processes. Every function may be called from any thread. */
 
-/** "Kelvane Audio" in the application-data folder. */
+/** The folder of the library location files: the product's settings folder ($XDG_CONFIG_HOME/Orvella). */
 juce::File getMakerDataFolder();
 
 /** "Kelvane Audio/Orvella" in the Documents folder. */
 juce::File getDefaultUserLibraryFolder();
 
-/** "Kelvane Audio/Orvella" in the application-data folder: the factory root without a location file. */
+/** "Orvella" in the user's data folder ($XDG_DATA_HOME/Orvella): the factory root without a location file. */
 juce::File getDefaultFactoryLibraryFolder();
 
 /** "Library/location.xml" below makerFolder, or below the maker data folder when it is empty. */

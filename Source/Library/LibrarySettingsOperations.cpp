@@ -13,7 +13,7 @@ namespace
 {
 juce::File makerFolder()
 {
-    return getSettingsFolder().getParentDirectory();
+    return library::getMakerDataFolder();
 }
 
 bool storeSection (const SettingsSectionStore& store, const LibrarySettings& settings)

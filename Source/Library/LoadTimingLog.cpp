@@ -176,7 +176,8 @@ juce::uint64 getDroppedEventCount()
 
 juce::File getLogFolder()
 {
-    return orvella::library_settings::getApplicationDataFolder()
+    // A log is no setting: it goes with the caches, not into the configuration folder.
+    return orvella::library_settings::getProductCacheFolder()
         .getChildFile (logsFolderName)
         .getChildFile (hostFolderName);
 }

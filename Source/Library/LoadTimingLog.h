@@ -39,6 +39,7 @@ int getPendingEventCount();
 /** Events refused because the queue was full or could not be written, since the process started. */
 juce::uint64 getDroppedEventCount();
 
+/** "Logs/VELDRA" in the product cache folder. */
 juce::File getLogFolder();
 juce::File getLogFile();
 

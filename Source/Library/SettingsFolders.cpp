@@ -1,5 +1,8 @@
 #include "Library/SettingsFolders.h"
 
+#include "Library/CrossProcessLock.h"
+#include "Library/LegacyFolderMove.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -18,6 +21,9 @@ const char* const veldraSettingsFileName = "Orvella.settings";
 
 std::mutex overrideLock;
 juce::File dataFolderOverride; // guarded by overrideLock
+
+std::mutex legacyMoveLock;
+juce::StringArray legacyMovesDone; // configuration folders already moved over; guarded by legacyMoveLock
 
 // -1 no override, 0 forced off, 1 forced on.
 std::atomic<int> veldraHostOverride { -1 };
@@ -42,9 +48,9 @@ juce::File dataFolderFromEnvironment()
     // Only a full path: a relative one would follow whatever the working folder happens to be.
     return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
-} // namespace
 
-juce::File getApplicationDataFolder()
+// The folder that stands for the home folder in tests and tools, or none.
+juce::File redirectedHome()
 {
     {
         const std::lock_guard<std::mutex> lock (overrideLock);
@@ -53,23 +59,89 @@ juce::File getApplicationDataFolder()
             return dataFolderOverride;
     }
 
-    const auto fromEnvironment = dataFolderFromEnvironment();
+    return dataFolderFromEnvironment();
+}
 
-    if (fromEnvironment != juce::File())
-        return fromEnvironment;
+juce::File baseFolder (const char* variable, const char* belowHome)
+{
+    const auto home = redirectedHome();
 
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    if (home != juce::File())
+        return home.getChildFile (belowHome);
+
+    if (const char* value = std::getenv (variable))
+    {
+        const auto path = juce::String::fromUTF8 (value).trim();
+
+        // The base directory specification: a relative path is invalid and is ignored.
+        if (juce::File::isAbsolutePath (path))
+            return juce::File (path);
+    }
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (belowHome);
+}
+
+juce::File productFolderIn (const juce::File& base)
+{
+    // With no base folder the names go to the file-system root.
+    return (base == juce::File() ? juce::File ("/") : base).getChildFile (productFolderName);
+}
+
+void moveLegacyFoldersOnce()
+{
+    const auto config = getApplicationDataFolder();
+    const std::lock_guard<std::mutex> lock (legacyMoveLock);
+
+    if (legacyMovesDone.contains (config.getFullPathName()))
+        return;
+
+    legacyMovesDone.add (config.getFullPathName());
+
+    if (!getLegacyProductFolder (config).exists() && !config.getChildFile (makerFolderName).getChildFile ("Library").exists())
+        return;
+
+    // A plug-in and the program starting together: one moves, the other waits for it (a little).
+    library::CrossProcessLock crossProcess ("orvella-folder-move");
+
+    for (int attempt = 0; attempt < 100 && crossProcess.tryEnter() == library::CrossProcessLock::Result::heldElsewhere; ++attempt)
+        juce::Thread::sleep (50);
+
+    moveLegacyFolders (config, productFolderIn (config), productFolderIn (getUserDataHomeFolder()),
+                       productFolderIn (getUserCacheHomeFolder()));
+}
+} // namespace
+
+juce::File getApplicationDataFolder()
+{
+    return baseFolder ("XDG_CONFIG_HOME", ".config");
+}
+
+juce::File getUserDataHomeFolder()
+{
+    return baseFolder ("XDG_DATA_HOME", ".local/share");
+}
+
+juce::File getUserCacheHomeFolder()
+{
+    return baseFolder ("XDG_CACHE_HOME", ".cache");
 }
 
 juce::File getProductDataFolder()
 {
-    auto appData = getApplicationDataFolder();
+    moveLegacyFoldersOnce();
+    return productFolderIn (getApplicationDataFolder());
+}
 
-    // With no application-data folder the names go to the file-system root.
-    if (appData == juce::File())
-        appData = juce::File ("/");
+juce::File getProductLibraryDataFolder()
+{
+    moveLegacyFoldersOnce();
+    return productFolderIn (getUserDataHomeFolder());
+}
 
-    return appData.getChildFile (makerFolderName).getChildFile (productFolderName);
+juce::File getProductCacheFolder()
+{
+    moveLegacyFoldersOnce();
+    return productFolderIn (getUserCacheHomeFolder());
 }
 
 juce::File getSettingsFolder()
@@ -94,7 +166,7 @@ juce::File getVeldraSettingsFolder()
 
 juce::File getTemporaryFolder()
 {
-    return getProductDataFolder().getChildFile (temporaryFolderName);
+    return getProductCacheFolder().getChildFile (temporaryFolderName);
 }
 
 juce::File getSettingsFile()

@@ -6,16 +6,32 @@
 
 namespace orvella::library_settings
 {
-/** Where the product keeps its own files. Stateless apart from the two overrides below; any thread.
+/** Where the product keeps its own files, in the freedesktop layout: settings in $XDG_CONFIG_HOME/Orvella,
+    the installed factory library and other data in $XDG_DATA_HOME/Orvella, temporary samples and other
+    caches in $XDG_CACHE_HOME/Orvella. The first look-up in a process moves the folders of earlier
+    versions over (LegacyFolderMove.h). Stateless apart from the two overrides below; any thread.
     Folders that cannot be created are returned all the same: callers find out when they read or write. */
 
-/** The user's application-data folder (on Linux ~/.config or $XDG_CONFIG_HOME). An absolute path in
-    the environment variable ORVELLA_DATA_DIR, or a folder set with setApplicationDataFolderOverride,
-    takes its place, so that tests and tools never touch a user's files. */
+/** The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config. An
+    absolute path in the environment variable ORVELLA_DATA_DIR, or a folder set with
+    setApplicationDataFolderOverride, stands for the home folder instead (its ".config", ".local/share"
+    and ".cache"), so that tests and tools never touch a user's files. */
 juce::File getApplicationDataFolder();
 
-/** "Kelvane Audio/Orvella" in the application-data folder; not created. */
+/** The user's data folder: $XDG_DATA_HOME, else ~/.local/share (redirected as above). */
+juce::File getUserDataHomeFolder();
+
+/** The user's cache folder: $XDG_CACHE_HOME, else ~/.cache (redirected as above). */
+juce::File getUserCacheHomeFolder();
+
+/** "Orvella" in the configuration folder: settings, defaults, library location files; not created. */
 juce::File getProductDataFolder();
+
+/** "Orvella" in the data folder: the installed factory library; not created. */
+juce::File getProductLibraryDataFolder();
+
+/** "Orvella" in the cache folder; not created. */
+juce::File getProductCacheFolder();
 
 /** The product data folder, created when missing. */
 juce::File getSettingsFolder();
@@ -26,7 +42,7 @@ juce::File getSettingsChildFile (const juce::String& fileName);
 /** "Kelvane Audio/VELDRA/Settings" in the application-data folder, created when missing. */
 juce::File getVeldraSettingsFolder();
 
-/** "Temp" in the product data folder, where imported instruments keep their samples; not created. */
+/** "Temp" in the product cache folder, where imported instruments keep their samples; not created. */
 juce::File getTemporaryFolder();
 
 /** "settings.xml" in the product data folder, or "Orvella.settings" in the VELDRA settings folder

@@ -6,8 +6,8 @@ namespace orvella::desktop
 {
 inline constexpr const char* userManualFileName = "Orvella User Manual.html";
 
-/** The manual beside a program file, or for a plug-in inside a bundle (Contents/<arch>/file) in the
-    bundle's Contents/Resources when it is not beside it. */
+/** The manual shipped with a program file: beside it, in its bundle's Contents/Resources, or in the
+    installed share/orvella (findShippedResource). */
 juce::File userManualOfProgram (const juce::File& program);
 
 /** The manual of the running program or plug-in; it may not exist. */

@@ -289,6 +289,32 @@ const InstrumentStructure::GroupEntry* findGroupEntryByName (const InstrumentStr
     return nullptr;
 }
 
+const InstrumentStructure::GroupEntry* findGroupEntry (const InstrumentStructure& structure, int groupId,
+                                                       const juce::String& groupName)
+{
+    const auto name = groupName.trim();
+    const auto named = [&name] (const InstrumentStructure::GroupEntry& entry)
+    { return entry.name.equalsIgnoreCase (name) || entry.label.equalsIgnoreCase (name); };
+
+    // Ids start at 1: an entry without one is found by its name only.
+    const InstrumentStructure::GroupEntry* byId = nullptr;
+    for (const auto& entry : structure.groups)
+        if (groupId > 0 && entry.groupId == groupId)
+        {
+            byId = &entry;
+            break;
+        }
+    if (byId != nullptr && (name.isEmpty() || named (*byId)))
+        return byId;
+
+    if (name.isNotEmpty())
+        for (const auto& entry : structure.groups)
+            if (named (entry))
+                return &entry;
+
+    return byId;
+}
+
 const InstrumentStructure::GroupEntry* findGroupEntryHoldingRegion (const InstrumentStructure& structure,
                                                                     int regionIndex)
 {

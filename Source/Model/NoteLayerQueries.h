@@ -57,6 +57,12 @@ std::vector<RegionEditState> collectRegionEditStates (const InstrumentStructure&
 const InstrumentStructure::GroupEntry* findGroupEntryByName (const InstrumentStructure& structure,
                                                              const juce::String& name);
 
+/** The entry a list group stands for: the one of the id unless the trimmed name contradicts it (names and
+    labels compared ignoring case), then the first entry of that name; an id that names nothing (or one below
+    1) falls back to the name. Null when neither finds one. */
+const InstrumentStructure::GroupEntry* findGroupEntry (const InstrumentStructure& structure, int groupId,
+                                                       const juce::String& groupName);
+
 /** The first entry whose own regions or lanes hold the region. */
 const InstrumentStructure::GroupEntry* findGroupEntryHoldingRegion (const InstrumentStructure& structure,
                                                                     int regionIndex);

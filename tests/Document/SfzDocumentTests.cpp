@@ -171,13 +171,13 @@ TEST (SfzSection, UnknownSectionsAnswerLookups)
 TEST (SfzSectionType, NamesBothWays)
 {
     const std::pair<const char*, int> fromName[] = { { "control", 1 }, { " Global ", 2 }, { "GROUP", 3 },
-                                                     { "region", 4 },  { "master", 0 },   { "", 0 },
+                                                     { "region", 4 },  { "master", 5 },   { "", 0 },
                                                      { "regions", 0 } };
     for (const auto& [name, type] : fromName)
         EXPECT_EQ (sectionTypeFromName (name), type) << name;
 
     const std::pair<int, const char*> toName[] = { { 0, "unknown" }, { 1, "control" }, { 2, "global" },  { 3, "group" },
-                                                   { 4, "region" },  { 9, "unknown" }, { -1, "unknown" } };
+                                                   { 4, "region" },  { 5, "master" }, { 9, "unknown" }, { -1, "unknown" } };
     for (const auto& [type, name] : toName)
         EXPECT_EQ (sectionTypeName (type), name) << type;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Library/DownloadServer.h"
+#include "Library/ShippedResources.h"
 
 #include <cstdlib>
 
@@ -8,6 +9,9 @@ using namespace orvella::library;
 
 TEST (DownloadServer, TheBaseAddressComesFromTheOverrideTheEnvironmentOrTheBuild)
 {
+    // A program that ships no factory library.
+    setRunningProgramFileOverride (juce::File ("/nonexistent/bin/orvella"));
+
     const struct
     {
         const char* environment; // null: unset
@@ -38,6 +42,7 @@ TEST (DownloadServer, TheBaseAddressComesFromTheOverrideTheEnvironmentOrTheBuild
     setDownloadBaseOverride ({});
     EXPECT_EQ (makeDownloadAddress ("Library.sfzlib"), "https://mirror.example/Downloads/Orvella/Library.sfzlib");
     ::unsetenv (downloadBaseEnvironmentVariable);
+    setRunningProgramFileOverride ({});
 }
 
 TEST (DownloadServer, AFileAddressAnswersLikeAServer)

@@ -190,8 +190,8 @@ TEST (LibraryKeys, DefaultFactoryFolderOffersOnlyPackages)
     const RedirectedApplicationData redirect (folder.file ("AppData"));
     const auto fac = orvella::library::getDefaultFactoryLibraryFolder();
     ASSERT_TRUE (fac.isAChildOf (folder.root));
-    folder.writeText ("AppData/Kelvane Audio/Orvella/Loose.sfz", "<region>");
-    folder.writeText ("AppData/Kelvane Audio/Orvella/TonewrightExchange/Copy.sfz", "<region>");
+    folder.writeText ("AppData/.local/share/Orvella/Loose.sfz", "<region>");
+    folder.writeText ("AppData/.local/share/Orvella/TonewrightExchange/Copy.sfz", "<region>");
     const auto pack = writePackage (fac.getChildFile ("Library.sfzlib"), { "Kit.sfz" });
 
     LibrarySettings settings;

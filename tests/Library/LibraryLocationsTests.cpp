@@ -18,12 +18,13 @@ juce::File documentsLibrary()
 TEST (LibraryLocations, DefaultPlacesWithoutLocationFiles)
 {
     LibraryTestFolder folder;
-    const auto appData = orvella::library_settings::getApplicationDataFolder();
+    const orvella::test::RedirectedApplicationData redirect (folder.file ("Home"));
 
-    EXPECT_EQ (getMakerDataFolder(), appData.getChildFile ("Kelvane Audio"));
-    EXPECT_EQ (getDefaultFactoryLibraryFolder(), appData.getChildFile ("Kelvane Audio/Orvella"));
+    // Settings and location files in the configuration folder, the factory library in the data folder.
+    EXPECT_EQ (getMakerDataFolder(), folder.file ("Home/.config/Orvella"));
+    EXPECT_EQ (getDefaultFactoryLibraryFolder(), folder.file ("Home/.local/share/Orvella"));
     EXPECT_EQ (getDefaultUserLibraryFolder(), documentsLibrary());
-    EXPECT_EQ (getFactoryLocationFile(), appData.getChildFile ("Kelvane Audio/Library/location.xml"));
+    EXPECT_EQ (getFactoryLocationFile(), folder.file ("Home/.config/Orvella/Library/location.xml"));
     EXPECT_EQ (getUserLocationFile (folder.root), folder.file ("Library/user-location.xml"));
 
     EXPECT_EQ (getFactoryLibraryFolder (folder.file ("none/location.xml")), getDefaultFactoryLibraryFolder());
@@ -34,6 +35,8 @@ TEST (LibraryLocations, DefaultPlacesWithoutLocationFiles)
 TEST (LibraryLocations, ReadsTheFactoryLocationFile)
 {
     LibraryTestFolder folder;
+    const orvella::test::RedirectedApplicationData redirect (folder.file ("Home"));
+    const auto legacyFactory = folder.file ("Home/.config/Kelvane Audio/Orvella");
     const auto defaultFactory = getDefaultFactoryLibraryFolder();
     const auto documentsSibling = documentsLibrary().getSiblingFile ("Library");
     const auto tag = [] (const juce::String& name, const juce::String& attributes)
@@ -61,6 +64,9 @@ TEST (LibraryLocations, ReadsTheFactoryLocationFile)
           defaultFactory },
         { tag ("KelvaneLibraryLocation", "version=\"3\" path=\"" + documentsSibling.getFullPathName() + "\""),
           documentsSibling },
+        // Earlier versions' default factory folder: its packages moved to the data folder.
+        { tag ("KelvaneLibraryLocation", "version=\"3\" path=\"" + legacyFactory.getFullPathName() + "\""),
+          defaultFactory },
     };
 
     int index = 0;

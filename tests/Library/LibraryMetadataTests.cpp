@@ -111,7 +111,7 @@ struct LibraryFixture
         return userPackage.getChildFile (entry).getFullPathName();
     }
 
-    juce::File overridesFolder() const { return folder.file ("AppData/Kelvane Audio/Orvella/LibraryOverrides"); }
+    juce::File overridesFolder() const { return folder.file ("AppData/.config/Orvella/LibraryOverrides"); }
 };
 
 std::unique_ptr<juce::XmlElement> xml (const juce::String& text)
@@ -480,7 +480,7 @@ TEST (LibrarySettingsOperations, ReadsTheLibraryFromTheLocationFiles)
     EXPECT_EQ (fromMetadata.libraryFingerprint, "fp");
 
     // The section remembers another path and no user location file exists: that path is the legacy one.
-    fixture.folder.file ("AppData/Kelvane Audio/Library/user-location.xml").deleteFile();
+    fixture.folder.file ("AppData/.config/Orvella/Library/user-location.xml").deleteFile();
     auto section = librarySettingsToXml (fixture.settings());
     section->setAttribute ("path", fixture.folder.file ("Old").getFullPathName());
     fixture.store.sections[librarySettingsSectionName] = std::move (section);
@@ -525,7 +525,7 @@ TEST (LibrarySettingsOperations, SavingWritesSectionAndMetadataOrSaysWhyNot)
 TEST (LibrarySettingsOperations, SwitchingRefusesTheFactoryLibrary)
 {
     LibraryFixture fixture;
-    const auto location = fixture.folder.file ("AppData/Kelvane Audio/Library/user-location.xml");
+    const auto location = fixture.folder.file ("AppData/.config/Orvella/Library/user-location.xml");
     const auto before = location.loadFileAsString();
 
     for (const auto& refused :

@@ -230,7 +230,7 @@ TEST (LibraryPackageAccess, RecognisesPackagesFactoryContentAndLibraryLocations)
     EXPECT_TRUE (isFactoryLibraryPath (dataFolder.getChildFile ("Library.sfzlib")));
     EXPECT_FALSE (isFactoryLibraryPath (dataFolder.getChildFile ("TonewrightExchange/Kit.sfz")));
 
-    folder.writeText ("AppData/Kelvane Audio/Library/location.xml",
+    folder.writeText ("AppData/.config/Orvella/Library/location.xml",
                       "<KelvaneLibraryLocation version=\"3\" path=\"" + factory.getFullPathName() + "\"/>");
     ASSERT_EQ (getFactoryLibraryFolder(), factory);
 

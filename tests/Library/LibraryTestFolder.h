@@ -39,15 +39,15 @@ struct LibraryTestFolder
     juce::File root;
 };
 
-/** Writes a library location file ("location.xml" or "user-location.xml") below an application-data
-    folder, naming target. */
+/** Writes a library location file ("location.xml" or "user-location.xml") where the program looks for
+    it when appData redirects its folders, naming target. */
 inline void writeLocationFile (const juce::File& appData, const juce::String& fileName, const juce::String& rootTag,
                                const juce::File& target)
 {
     juce::XmlElement root (rootTag);
     root.setAttribute ("version", "3");
     root.setAttribute ("path", target.getFullPathName());
-    const auto file = appData.getChildFile ("Kelvane Audio/Library").getChildFile (fileName);
+    const auto file = appData.getChildFile (".config/Orvella/Library").getChildFile (fileName);
     file.getParentDirectory().createDirectory();
     root.writeTo (file);
 }

@@ -60,8 +60,8 @@ TEST_F (LoadTimingLogTest, OutsideTheHostNothingIsKeptOrWritten)
 
     EXPECT_EQ (getPendingEventCount(), 0);
     EXPECT_TRUE (flush());
-    EXPECT_FALSE (root.getChildFile ("Logs").exists());
-    EXPECT_EQ (getLogFolder(), root.getChildFile ("Logs").getChildFile ("VELDRA"));
+    EXPECT_FALSE (root.getChildFile (".cache/Orvella/Logs").exists());
+    EXPECT_EQ (getLogFolder(), root.getChildFile (".cache/Orvella/Logs/VELDRA"));
 }
 
 TEST_F (LoadTimingLogTest, InsideTheHostEventsBecomeJsonLines)
@@ -146,7 +146,8 @@ TEST_F (LoadTimingLogTest, EventsBeyondTheQueueAreCountedAsDropped)
 TEST_F (LoadTimingLogTest, UnwritableLogCountsItsEventsAsDropped)
 {
     folders::setVeldraHostOverride (true);
-    ASSERT_TRUE (root.getChildFile ("Logs").replaceWithText ("a file where the folder should be"));
+    ASSERT_TRUE (root.getChildFile (".cache/Orvella").createDirectory());
+    ASSERT_TRUE (root.getChildFile (".cache/Orvella/Logs").replaceWithText ("a file where the folder should be"));
 
     record ("a", nowMs());
     record ("b", nowMs());

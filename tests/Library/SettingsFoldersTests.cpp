@@ -60,12 +60,15 @@ TEST (SettingsFolders, VeldraHostIsRecognisedByTheModuleNameAlone)
     EXPECT_FALSE (isRunningInVeldraHost());
 }
 
-TEST_F (SettingsFoldersTest, OrdinaryProcessKeepsSettingsInTheProductFolder)
+TEST_F (SettingsFoldersTest, OrdinaryProcessKeepsSettingsDataAndCachesInTheirOwnFolders)
 {
-    const auto product = root.getChildFile ("Kelvane Audio").getChildFile ("Orvella");
+    const auto product = root.getChildFile (".config/Orvella");
 
+    EXPECT_EQ (getApplicationDataFolder(), root.getChildFile (".config"));
     EXPECT_EQ (getProductDataFolder(), product);
-    EXPECT_EQ (getTemporaryFolder(), product.getChildFile ("Temp"));
+    EXPECT_EQ (getProductLibraryDataFolder(), root.getChildFile (".local/share/Orvella"));
+    EXPECT_EQ (getProductCacheFolder(), root.getChildFile (".cache/Orvella"));
+    EXPECT_EQ (getTemporaryFolder(), root.getChildFile (".cache/Orvella/Temp"));
     EXPECT_FALSE (product.exists()) << "looking a folder up must not create it";
 
     const auto settings = getSettingsFile();
@@ -73,9 +76,67 @@ TEST_F (SettingsFoldersTest, OrdinaryProcessKeepsSettingsInTheProductFolder)
     EXPECT_TRUE (product.isDirectory());
     EXPECT_FALSE (settings.exists());
     EXPECT_FALSE (getTemporaryFolder().exists());
+    EXPECT_FALSE (getProductLibraryDataFolder().exists());
 
     EXPECT_EQ (getSettingsChildFile ("defaults.xml"), product.getChildFile ("defaults.xml"));
     EXPECT_FALSE (product.getChildFile ("defaults.xml").exists());
+}
+
+TEST_F (SettingsFoldersTest, BaseFoldersFollowTheXdgVariablesWhenTheyHoldFullPaths)
+{
+    setApplicationDataFolderOverride ({});
+    const char* names[] = { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", dataFolderEnvironmentVariable };
+    juce::StringPairArray saved;
+    for (const auto* name : names)
+        if (const char* value = std::getenv (name))
+            saved.set (name, value);
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    ::unsetenv (dataFolderEnvironmentVariable);
+
+    const struct
+    {
+        const char* value; // null: unset
+        const char* config;
+        const char* data;
+        const char* cache;
+    } cases[] = {
+        { nullptr, ".config", ".local/share", ".cache" },
+        { "relative/folder", ".config", ".local/share", ".cache" },
+        { "", ".config", ".local/share", ".cache" },
+        { "/xdg", "/xdg/config", "/xdg/data", "/xdg/cache" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value == nullptr ? "unset" : c.value);
+        const juce::String base (c.value);
+        const bool absolute = base.startsWithChar ('/');
+        const auto set = [&] (const char* name, const char* leaf)
+        {
+            if (c.value == nullptr)
+                ::unsetenv (name);
+            else
+                ::setenv (name, (absolute ? base + "/" + leaf : base).toRawUTF8(), 1);
+        };
+        set ("XDG_CONFIG_HOME", "config");
+        set ("XDG_DATA_HOME", "data");
+        set ("XDG_CACHE_HOME", "cache");
+
+        const auto expected = [&] (const char* path) { return juce::File::isAbsolutePath (path) ? juce::File (path) : home.getChildFile (path); };
+        EXPECT_EQ (getApplicationDataFolder(), expected (c.config));
+        EXPECT_EQ (getUserDataHomeFolder(), expected (c.data));
+        EXPECT_EQ (getUserCacheHomeFolder(), expected (c.cache));
+    }
+
+    // A redirection stands for the home folder and ignores the variables.
+    setApplicationDataFolderOverride (root);
+    EXPECT_EQ (getUserDataHomeFolder(), root.getChildFile (".local/share"));
+
+    for (const auto* name : names)
+        if (saved.containsKey (name))
+            ::setenv (name, saved[name].toRawUTF8(), 1);
+        else
+            ::unsetenv (name);
 }
 
 TEST_F (SettingsFoldersTest, VeldraHostKeepsSettingsInItsOwnFolder)
@@ -83,13 +144,13 @@ TEST_F (SettingsFoldersTest, VeldraHostKeepsSettingsInItsOwnFolder)
     setVeldraHostOverride (true);
     ASSERT_TRUE (isRunningInVeldraHost());
 
-    const auto veldraSettings = root.getChildFile ("Kelvane Audio").getChildFile ("VELDRA").getChildFile ("Settings");
+    const auto veldraSettings = root.getChildFile (".config/Kelvane Audio/VELDRA/Settings");
     const auto settings = getSettingsFile();
 
     EXPECT_EQ (settings, veldraSettings.getChildFile ("Orvella.settings"));
     EXPECT_TRUE (veldraSettings.isDirectory());
     EXPECT_FALSE (settings.exists());
-    EXPECT_FALSE (root.getChildFile ("Kelvane Audio").getChildFile ("Orvella").exists());
+    EXPECT_FALSE (root.getChildFile (".config/Orvella").exists());
 
     setVeldraHostOverride (false);
     EXPECT_EQ (getSettingsFile().getFileName(), juce::String ("settings.xml"));
@@ -98,12 +159,13 @@ TEST_F (SettingsFoldersTest, VeldraHostKeepsSettingsInItsOwnFolder)
 TEST_F (SettingsFoldersTest, EnvironmentRedirectsOnlyToAFullPath)
 {
     setApplicationDataFolderOverride ({});
-    const auto normal = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
     const char* previous = std::getenv (dataFolderEnvironmentVariable);
     const juce::String saved = previous != nullptr ? juce::String (previous) : juce::String();
+    ::unsetenv (dataFolderEnvironmentVariable);
+    const auto normal = getApplicationDataFolder();
 
     ::setenv (dataFolderEnvironmentVariable, root.getFullPathName().toRawUTF8(), 1);
-    EXPECT_EQ (getApplicationDataFolder(), root);
+    EXPECT_EQ (getApplicationDataFolder(), root.getChildFile (".config"));
 
     ::setenv (dataFolderEnvironmentVariable, "relative/folder", 1);
     EXPECT_EQ (getApplicationDataFolder(), normal);
@@ -111,7 +173,7 @@ TEST_F (SettingsFoldersTest, EnvironmentRedirectsOnlyToAFullPath)
     // An explicit override wins over the environment.
     ::setenv (dataFolderEnvironmentVariable, "/nonexistent/elsewhere", 1);
     setApplicationDataFolderOverride (root);
-    EXPECT_EQ (getApplicationDataFolder(), root);
+    EXPECT_EQ (getApplicationDataFolder(), root.getChildFile (".config"));
 
     if (previous != nullptr)
         ::setenv (dataFolderEnvironmentVariable, saved.toRawUTF8(), 1);

@@ -186,7 +186,7 @@ TEST_F (SettingsStoreTest, FailedWriteLeavesTheOldFile)
 TEST_F (SettingsStoreTest, DefaultFileIsTheOneOfTheSettingsFolders)
 {
     library_settings::setApplicationDataFolderOverride (folder);
-    const auto expected = folder.getChildFile ("Kelvane Audio").getChildFile ("Orvella").getChildFile ("settings.xml");
+    const auto expected = folder.getChildFile (".config/Orvella/settings.xml");
 
     EXPECT_TRUE (saveSection (makeSection ("UiSettings", "here")));
     auto loaded = loadSection ("UiSettings");

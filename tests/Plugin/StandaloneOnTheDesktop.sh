@@ -17,7 +17,7 @@ cleanup() { [ -n "$pid" ] && kill -KILL "$pid" 2> /dev/null; rm -rf "$data"; }
 trap cleanup EXIT
 
 # 80 percent: an editor of 1200 x 805.
-settings="$data/data/Kelvane Audio/Orvella/settings.xml"
+settings="$data/data/.config/Orvella/settings.xml"
 mkdir -p "$(dirname "$settings")"
 cat > "$settings" << 'XML'
 <?xml version="1.0" encoding="UTF-8"?>

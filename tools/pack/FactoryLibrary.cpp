@@ -11,6 +11,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <cmath>
 #include <map>
 
 namespace orvella::pack
@@ -35,6 +36,21 @@ const FactoryInstrument instruments[] = {
 };
 
 constexpr int drumBankMsb = 120;
+
+// A SoundFont's 16-bit samples stay 16-bit: the file is a third smaller and not a bit changes.
+bool holds16BitValues (const juce::AudioBuffer<float>& audio)
+{
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            const double scaled = (double)audio.getSample (channel, i) * 32768.0;
+
+            if (scaled != std::floor (scaled) || scaled < -32768.0 || scaled > 32767.0)
+                return false;
+        }
+
+    return true;
+}
 
 // One WAV per distinct sound: instruments that play the same SoundFont sample share the file.
 class SharedSamples
@@ -70,7 +86,7 @@ public:
 
         const auto data = engine::makeImportedSampleData (fileName, sample.audio, (double)sample.sampleRate);
 
-        if (!sfz::exportWav (*data, folder.getChildFile (fileName), &error))
+        if (!sfz::exportWav (*data, folder.getChildFile (fileName), &error, holds16BitValues (sample.audio) ? 16 : 24))
             return {};
 
         usedNames.add (fileName);
@@ -136,7 +152,8 @@ bool writeInstrument (const juce::File& soundFont, int presetIndex, const Factor
 }
 } // namespace
 
-bool buildFactoryLibrary (const juce::File& soundFont, const juce::File& outputFolder, juce::String& error)
+bool buildFactoryLibrary (const juce::File& soundFont, const juce::File& outputFolder, juce::String& error,
+                          const juce::File& licence)
 {
     const auto list = engine::listSf2Presets (soundFont);
 
@@ -181,6 +198,9 @@ bool buildFactoryLibrary (const juce::File& soundFont, const juce::File& outputF
         if (metadata.startupPatch == juce::File())
             metadata.startupPatch = file;
     }
+
+    if (licence != juce::File() && !licence.copyFileTo (staging.getChildFile ("Licence.txt")))
+        return (error = "Cannot read " + licence.getFullPathName()), false;
 
     metadata.libraryId = factoryLibraryId;
     auto element = library_settings::makeMetadataElement (metadata);

@@ -9,12 +9,12 @@
 
 // Package tool:
 //   orvella-pack pack FOLDER OUT.sfzlib --id LIBRARY_ID [--release 1.0.0] [--name library]
-//   orvella-pack factory SOUNDFONT.sf2 OUT_FOLDER     (Library.sfzlib and version.txt)
+//   orvella-pack factory SOUNDFONT.sf2 OUT_FOLDER [--licence FILE]   (Library.sfzlib and version.txt)
 namespace
 {
 constexpr const char* usage = "usage: orvella-pack pack FOLDER OUT.sfzlib --id LIBRARY_ID [--release 1.0.0] "
                               "[--name library]\n"
-                              "       orvella-pack factory SOUNDFONT.sf2 OUT_FOLDER\n";
+                              "       orvella-pack factory SOUNDFONT.sf2 OUT_FOLDER [--licence FILE]\n";
 
 juce::File argumentFile (const juce::String& argument)
 {
@@ -54,9 +54,17 @@ int pack (const juce::StringArray& args)
     return 0;
 }
 
-int factory (const juce::StringArray& args)
+int factory (juce::StringArray args)
 {
-    if (args.size() != 2)
+    juce::File licence;
+
+    if (const int at = args.indexOf ("--licence"); at >= 0 && at + 1 < args.size())
+    {
+        licence = argumentFile (args[at + 1]);
+        args.removeRange (at, 2);
+    }
+
+    if (args.size() != 2 || args.contains ("--licence"))
         return (std::cerr << usage), 1;
 
     // The import keeps nothing of the user's, but its settings lookups must not touch theirs either.
@@ -66,7 +74,7 @@ int factory (const juce::StringArray& args)
     orvella::library_settings::setApplicationDataFolderOverride (scratch);
 
     juce::String error;
-    const bool built = orvella::pack::buildFactoryLibrary (argumentFile (args[0]), argumentFile (args[1]), error);
+    const bool built = orvella::pack::buildFactoryLibrary (argumentFile (args[0]), argumentFile (args[1]), error, licence);
 
     orvella::library_settings::setApplicationDataFolderOverride ({});
     scratch.deleteRecursively();

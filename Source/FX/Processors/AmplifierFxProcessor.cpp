@@ -2,6 +2,7 @@
 
 #include "FX/EffectParameters.h"
 #include "Library/RegularFileAccess.h"
+#include "Library/ShippedResources.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -93,18 +94,12 @@ juce::File AmplifierFxProcessor::getModelFolder()
     const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable (modelFolderEnvironmentVariable, {});
     if (fromEnvironment.isNotEmpty() && juce::File::isAbsolutePath (fromEnvironment))
         return juce::File (fromEnvironment);
-    // In a plug-in this is the plug-in's own library, not the host program.
-    return modelFolderOfProgram (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+    return modelFolderOfProgram (library::getRunningProgramFile());
 }
 
 juce::File AmplifierFxProcessor::modelFolderOfProgram (const juce::File& program)
 {
-    const auto beside = program.getParentDirectory().getChildFile (modelFolderName);
-    const auto contents = program.getParentDirectory().getParentDirectory();
-    if (beside.isDirectory() || contents.getFileName() != "Contents")
-        return beside;
-    const auto inBundle = contents.getChildFile ("Resources").getChildFile (modelFolderName);
-    return inBundle.isDirectory() ? inBundle : beside;
+    return library::findShippedResource (program, modelFolderName);
 }
 
 void AmplifierFxProcessor::setModelFolderOverride (const juce::File& folder)

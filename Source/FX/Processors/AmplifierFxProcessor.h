@@ -47,8 +47,8 @@ public:
         else the shipped folder of the running program (modelFolderOfProgram). */
     static juce::File getModelFolder();
 
-    /** "NAM models" beside a program file; for a plug-in inside a bundle (Contents/<arch>/file)
-        with no such folder beside it, "NAM models" in the bundle's Contents/Resources. */
+    /** "NAM models" shipped with a program file: beside it, in its bundle's Contents/Resources or in
+        the installed share/orvella (library::findShippedResource). */
     static juce::File modelFolderOfProgram (const juce::File& program);
 
     /** Any thread; an empty file removes the override. */

@@ -2,6 +2,8 @@
 
 #include "UI/Common/UiRounding.h"
 
+#include <tuple>
+
 namespace orvella::ui
 {
 namespace
@@ -25,9 +27,10 @@ FileMenuLayout makeFileMenuLayout (float scale)
     l.gap = scaledLength (7.0f, scale);
     const auto u = l.unit, row = l.row, col = l.column, gap = l.gap;
 
-    l.mainPanel = { 0, 0, 2 * u + col, 2 * u + 7 * row + 3 * gap };
-    constexpr int separatorsAbove[] = { 0, 1, 2, 2, 3, 3, 3 };
-    for (int i = 0; i < 7; ++i)
+    constexpr int rows = (int)std::tuple_size_v<decltype (l.mainRows)>;
+    l.mainPanel = { 0, 0, 2 * u + col, 2 * u + rows * row + 3 * gap };
+    constexpr int separatorsAbove[rows] = { 0, 1, 2, 2, 3, 3, 3, 3 };
+    for (int i = 0; i < rows; ++i)
         l.mainRows[(size_t)i] = { u, u + i * row + separatorsAbove[i] * gap, col, row };
 
     const int separatorAfter[] = { 0, 1, 3 };

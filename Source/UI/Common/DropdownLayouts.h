@@ -22,7 +22,7 @@ struct FileMenuLayout
 {
     int unit = 1, row = 28, column = 150, gap = 7;
     juce::Rectangle<int> mainPanel;
-    std::array<juce::Rectangle<int>, 7> mainRows; // New, Load, Save, Save As, Import, Convert, Export
+    std::array<juce::Rectangle<int>, 8> mainRows; // New, Load, Save, Save As, Import, Convert, Export, Export As
     std::array<int, 3> separatorY{};              // below New, Load and Save As
     int separatorLeft = 0, separatorRight = 0;
     DropdownSubmenuLayout<2> newMenu;

@@ -170,7 +170,8 @@ void EnvelopeParameterControl::mouseDrag (const juce::MouseEvent& event)
     if (!isEnabled() || clickMode || editing)
         return;
     const auto y = localPointToGlobal (event.getPosition()).y;
-    setValue (dragStartValue + (float)(dragStartY - y) / dragDistance, juce::sendNotificationSync);
+    const auto travel = (float)(invertedDrag ? y - dragStartY : dragStartY - y);
+    setValue (dragStartValue + travel / dragDistance, juce::sendNotificationSync);
 }
 
 void EnvelopeParameterControl::mouseDoubleClick (const juce::MouseEvent&)
@@ -286,6 +287,15 @@ void EnvelopeParameterControl::paint (juce::Graphics& g)
     const auto shape = makeBoxShape();
     g.setColour (juce::Colour (0xff1e1e1e));
     g.fillPath (shape);
+    if (accentFillOpacity > 0.0f && !mixed)
+    {
+        const auto box = shape.getBounds();
+        const auto width = box.getWidth() * value;
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (shape);
+        g.setColour (accentColour.withMultipliedAlpha (accentFillOpacity));
+        g.fillRect (invertedDrag ? box.withLeft (box.getRight() - width) : box.withWidth (width));
+    }
     g.setColour (accentColour.withAlpha (outlineAlpha));
     g.strokePath (shape, juce::PathStrokeType (juce::jmax (uiScale, 1.0f), juce::PathStrokeType::mitered,
                                                juce::PathStrokeType::butt));
@@ -301,6 +311,23 @@ void EnvelopeParameterControl::paint (juce::Graphics& g)
     g.drawFittedText (mixed ? juce::String ("MUL") : valueText, layout.value,
                       caption.isNotEmpty() ? juce::Justification::centredRight : juce::Justification::centred, 1,
                       0.72f);
+}
+
+void EnvelopeParameterControl::setInvertedDrag (bool inverted)
+{
+    if (inverted == invertedDrag)
+        return;
+    invertedDrag = inverted;
+    repaint();
+}
+
+void EnvelopeParameterControl::setAccentFillOpacity (float opacity)
+{
+    opacity = juce::jlimit (0.0f, 1.0f, opacity);
+    if (juce::approximatelyEqual (opacity, accentFillOpacity))
+        return;
+    accentFillOpacity = opacity;
+    repaint();
 }
 
 void applyFieldStyle (EnvelopeParameterControl& field, bool enabled, juce::Colour accent, juce::Colour captionColour,

@@ -55,6 +55,13 @@ public:
     bool isMixedValue() const { return mixed; }
     /** 0 a box of its own, 1 the left half of a joined pair, 2 the right half. */
     void setSegment (int);
+    /** Dragging downward raises the value, and the value fill grows from the right edge: for a range that
+        extends downward or to the left. */
+    void setInvertedDrag (bool);
+    bool isInvertedDrag() const { return invertedDrag; }
+    /** Opacity of the accent fill that shows how far the value stands (0, the default, draws none). */
+    void setAccentFillOpacity (float);
+    float getAccentFillOpacity() const { return accentFillOpacity; }
     /** Presses and double-clicks call onClick instead of changing the value. */
     void setClickMode (bool);
     void setTextConverters (ValueToText, TextToValue);
@@ -91,6 +98,8 @@ private:
     bool editing = false;
     bool clickMode = false;
     bool mixed = false;
+    bool invertedDrag = false;
+    float accentFillOpacity = 0.0f;
     int segment = 0;
     ValueToText valueToText;
     TextToValue textToValue;

@@ -63,6 +63,8 @@ int FileMenuDropdown::getItemAt (juce::Point<int> p) const
         return saveAs;
     if (l.mainRows[6].contains (p))
         return exportInstrument;
+    if (l.mainRows[7].contains (p))
+        return exportAs;
     if (convertEnabled)
     {
         if (l.mainRows[5].contains (p))
@@ -144,6 +146,9 @@ void FileMenuDropdown::mouseDown (const juce::MouseEvent& e)
             if (exportEnabled)
                 fire (onExport);
             break;
+        case exportAs:
+            fire (onExportAs); // always open: a copy can be written wherever the instrument came from
+            break;
         default:
             break; // New, Import, Convert and empty space open or close submenus only
     }
@@ -164,6 +169,7 @@ void FileMenuDropdown::paint (juce::Graphics& g)
     item (l.mainRows[3], "Save As", saveAs, true);
     item (l.mainRows[4], "Import", importMenu, true);
     item (l.mainRows[6], "Export", exportInstrument, exportEnabled);
+    item (l.mainRows[7], "Export As", exportAs, true);
     item (l.mainRows[5], "Convert", convertMenu, convertEnabled);
 
     const auto separatorWidth = l.separatorRight - l.separatorLeft;

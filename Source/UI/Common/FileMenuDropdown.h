@@ -35,13 +35,14 @@ public:
         convert = 14,
         save = 15,
         saveAs = 16,
-        exportInstrument = 17
+        exportInstrument = 17,
+        exportAs = 18
     };
 
     FileMenuDropdown();
 
     std::function<void()> onLoad, onImportSoundFont, onImportExs, onImportKmp, onImportDecentSampler, onImportNki,
-        onImportX7u, onImportX8u, onNewTone, onNewDrums, onConvert, onSave, onSaveAs, onExport;
+        onImportX7u, onImportX8u, onNewTone, onNewDrums, onConvert, onSave, onSaveAs, onExport, onExportAs;
 
     bool isDrums = false;        // the Convert item reads "To Tone", else "To Drums"
     bool convertEnabled = false; // "Convert" can open its submenu

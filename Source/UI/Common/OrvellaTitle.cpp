@@ -43,14 +43,27 @@ void OrvellaTitle::setScale (float newScale)
     }
 }
 
+float OrvellaTitle::getNaturalWidth() const
+{
+    return runWidth (boldFont (scale), boldRun) + 6.0f * scale + runWidth (regularFont (scale), regularRun);
+}
+
+float OrvellaTitle::getFitFactor() const
+{
+    const auto natural = getNaturalWidth();
+    // A narrow title steps its font down; the margin keeps the last glyph clear of the edge.
+    const auto room = static_cast<float> (getWidth()) - 1.0f;
+    return natural <= room || natural <= 0.0f ? 1.0f : std::max (0.0f, room / natural);
+}
+
 float OrvellaTitle::getBoldRunWidth() const
 {
-    return runWidth (boldFont (scale), boldRun);
+    return runWidth (boldFont (scale * getFitFactor()), boldRun);
 }
 
 void OrvellaTitle::paint (juce::Graphics& g)
 {
-    const auto s = scale;
+    const auto s = scale * getFitFactor();
     const auto bold = boldFont (s);
     const auto regular = regularFont (s);
     const auto w1 = runWidth (bold, boldRun);

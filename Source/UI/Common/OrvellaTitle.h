@@ -17,8 +17,12 @@ public:
     void setScale (float);
     float getScale() const noexcept { return scale; }
 
-    /** Width of the bold run at the current scale; the gradient spans it. */
+    /** Width of the bold run as drawn; the gradient spans it. */
     float getBoldRunWidth() const;
+    /** Width of both runs at the full size of the current scale. */
+    float getNaturalWidth() const;
+    /** The share of the full size the title is drawn at: 1, or less where its width cannot hold it. */
+    float getFitFactor() const;
 
     void paint (juce::Graphics&) override;
 

@@ -128,6 +128,20 @@ void RowReorderState::updateOffsets (const std::vector<int>& displayedOrder,
     offsetsTimeMs = timeStampMs;
 }
 
+float easeInOutCubic (double t)
+{
+    if (t <= 0.0)
+        return 0.0f;
+    t = std::min (t, 1.0);
+    const double eased = t < 0.5 ? 4.0 * t * t * t : 1.0 - 4.0 * (1.0 - t) * (1.0 - t) * (1.0 - t);
+    return static_cast<float> (eased);
+}
+
+float settleProgress (double elapsedMs)
+{
+    return easeInOutCubic (elapsedMs / reorderSettleMs);
+}
+
 void drawReorderInsertionMarker (juce::Graphics& g, juce::Rectangle<int> bar, juce::Colour colour, float uiScale)
 {
     const auto s = uiScale;

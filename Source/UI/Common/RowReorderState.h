@@ -59,6 +59,14 @@ private:
     int insertionIndexFor (float y) const;
 };
 
+/** Length of the settle animation after a reorder drop. */
+constexpr double reorderSettleMs = 180.0;
+
+/** Cubic ease in and out of t; 0 below 0, 1 from 1 on. */
+float easeInOutCubic (double t);
+/** How far a settling row has come, elapsedMs after the drop (0..1). */
+float settleProgress (double elapsedMs);
+
 /** The drop-position bar of a reorder drag, centred on the line bar.getY() between two rows. */
 void drawReorderInsertionMarker (juce::Graphics&, juce::Rectangle<int> bar, juce::Colour colour, float uiScale);
 } // namespace orvella::ui

@@ -192,11 +192,73 @@ void SfzHeaderCommandButton::paintHeaderLook (juce::Graphics& g)
         g.fillRoundedRectangle (getLocalBounds().reduced (1).toFloat(), std::max (0.0f, 4.0f * s - 1.0f));
     }
 
-    const auto multiLine = label.containsChar (' ');
-    g.setFont (juce::Font (montserratFamily, labelFontHeight (true, label, w, s), juce::Font::bold));
+    const auto area = getHeaderLabelArea();
+    const auto fitted = layoutHeaderLabel (label, area, labelFontHeight (true, label, w, s));
+    g.setFont (juce::Font (montserratFamily, fitted.fontHeight, juce::Font::bold));
     g.setColour ((selected ? selectedTextColour : palette::text).withAlpha (0.94f));
-    g.drawFittedText (label.replaceCharacter (' ', '\n'), getLocalBounds().reduced (scaledLength (3.0f, s)),
-                      juce::Justification::centred, multiLine ? 2 : 1, 0.45f);
+    g.drawFittedText (fitted.lines.joinIntoString ("\n"), area, juce::Justification::centred,
+                      std::max (1, fitted.lines.size()), 1.0f);
+}
+
+juce::Rectangle<int> SfzHeaderCommandButton::getHeaderLabelArea() const
+{
+    return getLocalBounds().reduced (scaledLength (3.0f, getScale()));
+}
+
+SfzHeaderCommandButton::LabelLayout
+SfzHeaderCommandButton::layoutHeaderLabel (const juce::String& label, juce::Rectangle<int> area, float nominalHeight)
+{
+    const juce::Font nominal (montserratFamily, nominalHeight, juce::Font::bold);
+    const auto widest = [&nominal] (const juce::StringArray& lines)
+    {
+        float width = 0.0f;
+        for (const auto& line : lines)
+            width = std::max (width, nominal.getStringWidthFloat (line));
+        return width;
+    };
+
+    auto words = juce::StringArray::fromTokens (label, " ", {});
+    words.removeEmptyStrings();
+    std::vector<juce::StringArray> candidates;
+    if (words.size() == 2)
+        candidates.push_back (words);
+    candidates.push_back (juce::StringArray (words.joinIntoString (" ")));
+    if (words.size() > 2)
+    {
+        juce::StringArray best;
+        for (int split = 1; split < words.size(); ++split)
+        {
+            const juce::StringArray two (words.joinIntoString (" ", 0, split),
+                                         words.joinIntoString (" ", split, words.size() - split));
+            if (best.isEmpty() || widest (two) < widest (best))
+                best = two;
+        }
+        candidates.push_back (best);
+    }
+
+    // The share of the nominal height at which each candidate fits; the first that needs none wins.
+    LabelLayout result;
+    float bestFactor = -1.0f;
+    for (const auto& lines : candidates)
+    {
+        const auto width = widest (lines);
+        const auto height = nominal.getHeight() * (float)lines.size();
+        auto factor = 1.0f;
+        if (width > (float)area.getWidth())
+            factor = std::min (factor, (float)area.getWidth() / width);
+        if (height > (float)area.getHeight())
+            factor = std::min (factor, (float)area.getHeight() / height);
+        if (factor > bestFactor + 1.0e-4f)
+        {
+            bestFactor = factor;
+            result.lines = lines;
+        }
+        if (factor >= 1.0f)
+            break;
+    }
+    // Glyph widths do not shrink quite in proportion: a little to spare keeps the text whole.
+    result.fontHeight = bestFactor >= 1.0f ? nominalHeight : nominalHeight * std::max (0.0f, bestFactor) * 0.97f;
+    return result;
 }
 
 void SfzHeaderCommandButton::paintDefaultLook (juce::Graphics& g)

@@ -29,6 +29,21 @@ public:
     /** The label's font height in pixels for a look, a label, a button width and a scale. */
     static float labelFontHeight (bool headerStyle, const juce::String& label, int width, float scale);
 
+    /** The lines of a header-look label and the bold font height they are drawn at. */
+    struct LabelLayout
+    {
+        juce::StringArray lines;
+        float fontHeight = 0.0f;
+    };
+
+    /** How a header-look label fits its text area: two words one above the other, else one line, else two
+        balanced lines, the first that fits at the nominal height; when none fits, the one that needs the least
+        step down, at the height that fits. */
+    static LabelLayout layoutHeaderLabel (const juce::String& label, juce::Rectangle<int> textArea,
+                                          float nominalHeight);
+    /** The area a header-look label is fitted into. */
+    juce::Rectangle<int> getHeaderLabelArea() const;
+
     void paint (juce::Graphics&) override;
 
 private:

@@ -1,23 +1,37 @@
 #include "UI/Editor/OrvellaAudioProcessorEditor.h"
 
+#include "Engine/SamplerEngineEdits.h"
+
 namespace orvella::ui
 {
 void OrvellaAudioProcessorEditor::wireInstrumentCommands()
 {
+    using namespace engine::EditMessages;
     auto& view = *mainView;
     auto* editor = this;
+    // A refused edit springs the list back; the banner says why, so it does not look ignored.
+    const auto reportRefusal = [editor] (const juce::String& error, const char* fallback)
+    {
+        if (editor->mainView != nullptr)
+            editor->mainView->showToast (error.isNotEmpty() ? error : juce::String (fallback), false);
+    };
     // A structural edit hands the view the processor's structure afterwards, or nothing when it was refused.
-    const auto structureIf = [editor] (bool done) -> std::optional<InstrumentStructure>
+    const auto structureIf = [editor, reportRefusal] (bool done, const juce::String& error,
+                                                      const char* fallback) -> std::optional<InstrumentStructure>
     {
         if (!done)
+        {
+            reportRefusal (error, fallback);
             return std::nullopt;
+        }
         return editor->audioProcessor.getInstrumentStructure();
     };
 
     view.onDuplicateGroupRegions = [editor, structureIf] (const juce::String& source, const juce::String& newName)
     {
         juce::String error;
-        return structureIf (editor->audioProcessor.getEngine().duplicateGroupRegions (source, newName, &error));
+        const auto done = editor->audioProcessor.getEngine().duplicateGroupRegions (source, newName, &error);
+        return structureIf (done, error, duplicateFailed);
     };
     view.onCopyGroup = [editor] (const juce::String& group)
     { return editor->audioProcessor.getEngine().copyGroupToClipboard (group, {}); };
@@ -26,42 +40,49 @@ void OrvellaAudioProcessorEditor::wireInstrumentCommands()
                                                bool asRoundRobinCopy)
     {
         juce::String error;
-        return structureIf (
-            editor->audioProcessor.pasteGroupFromClipboard (snapshot, targetName, targetKey, asRoundRobinCopy, &error));
+        const auto done =
+            editor->audioProcessor.pasteGroupFromClipboard (snapshot, targetName, targetKey, asRoundRobinCopy, &error);
+        return structureIf (done, error, pasteGroupFailed);
     };
     view.onRemoveGroups = [editor, structureIf] (const juce::StringArray& names)
     {
         juce::String error;
-        return structureIf (editor->audioProcessor.getEngine().removeGroups (names, &error));
+        const auto done = editor->audioProcessor.getEngine().removeGroups (names, &error);
+        return structureIf (done, error, removeGroupFailed);
     };
     view.onMergeGroups =
         [editor, structureIf] (const juce::StringArray& names, const juce::String& target, bool asRoundRobin)
     {
         juce::String error;
-        return structureIf (editor->audioProcessor.getEngine().mergeGroups (names, target, asRoundRobin, &error));
+        const auto done = editor->audioProcessor.getEngine().mergeGroups (names, target, asRoundRobin, &error);
+        return structureIf (done, error, mergeFailed);
     };
-    view.onRenameGroup = [editor] (const juce::String& oldName, const juce::String& newName)
+    view.onRenameGroup = [editor, reportRefusal] (const juce::String& oldName, const juce::String& newName)
     {
         juce::String error;
-        return editor->audioProcessor.getEngine().renameGroup (oldName, newName, &error);
+        const auto done = editor->audioProcessor.getEngine().renameGroup (oldName, newName, &error);
+        if (!done)
+            reportRefusal (error, renameFailed);
+        return done;
     };
 
     view.onRoundRobinStructureChanged = [editor, structureIf] (const InstrumentStructure& structure)
     {
         juce::String error;
-        return structureIf (editor->audioProcessor.getEngine().setRoundRobinStructure (structure, &error));
+        const auto done = editor->audioProcessor.getEngine().setRoundRobinStructure (structure, &error);
+        return structureIf (done, error, roundRobinFailed);
     };
     view.onDrumLayerOrderChanged = [editor, structureIf] (const std::vector<DrumLayerGroupOrder>& orders)
     {
-        if (orders.empty())
-            return structureIf (true);
         juce::String error;
-        return structureIf (editor->audioProcessor.getEngine().setDrumLayerOrders (orders, &error));
+        const auto done = orders.empty() || editor->audioProcessor.getEngine().setDrumLayerOrders (orders, &error);
+        return structureIf (done, error, drumLayerOrderFailed);
     };
     view.onToneGroupOrderChanged = [editor, structureIf] (const std::vector<int>& order)
     {
         juce::String error;
-        return structureIf (editor->audioProcessor.setToneGroupOrder (order, &error));
+        const auto done = editor->audioProcessor.setToneGroupOrder (order, &error);
+        return structureIf (done, error, toneOrderRefused);
     };
 
     view.onRegionEdited = [editor] (const RegionEditState& region) { return editor->updateRegion (region); };
@@ -104,6 +125,7 @@ void OrvellaAudioProcessorEditor::wireInstrumentCommands()
     view.onLearnProgramChangeRequested = [editor] (const juce::File& file) { editor->learnProgramChange (file); };
     view.onProgramChangeLearned = [editor] (const library_settings::ProgramChangeAddress& address)
     { editor->programChangeLearned (address); };
+    view.onProgramChangeRefused = [editor] (const juce::String& reason) { editor->programChangeRefused (reason); };
     view.onCopyDrumNotesRequested = [editor] (int note) { editor->copyDrumNotes (note); };
     view.onPasteDrumNotesRequested = [editor] (int note) { editor->pasteDrumNotes (note); };
     view.hasCopiedDrumNotes = [] { return hasCopiedDrumNotes(); };
@@ -168,7 +190,10 @@ void OrvellaAudioProcessorEditor::removeRegions (const InstrumentStructure& stru
     if (audioProcessor.getEngine().removeRegions (structure, indices, moveSamplesToTrash, &message))
     {
         if (mainView != nullptr)
+        {
+            mainView->handleRegionsRemoved (indices);
             mainView->setInstrumentStructure (audioProcessor.getInstrumentStructure());
+        }
         // Which files went to the Trash, and which could not, so the user can find them again.
         if (moveSamplesToTrash && message.isNotEmpty() && confirmDialog != nullptr)
             confirmDialog->showMessage ("Region Edit", message, "OK");

@@ -1,5 +1,6 @@
 #include "UI/Editor/OrvellaAudioProcessorEditor.h"
 
+#include "Engine/SamplerEngineEdits.h"
 #include "Library/LibraryFileAccess.h"
 #include "Library/LibrarySettingsOperations.h"
 #include "Plugin/FileDialogSettings.h"
@@ -43,13 +44,25 @@ void OrvellaAudioProcessorEditor::chooseLibraryPath()
 
 // ---- Program-change learn ---------------------------------------------------------------------------------
 
+namespace
+{
+constexpr const char* learnDialogTitle = "Learn Program Change";
+} // namespace
+
+void OrvellaAudioProcessorEditor::closeLearnDialog()
+{
+    // Only the waiting dialog: another question may have replaced it meanwhile.
+    if (confirmDialog != nullptr && confirmDialog->isVisible() && confirmDialog->getTitle() == learnDialogTitle)
+        confirmDialog->close();
+}
+
 void OrvellaAudioProcessorEditor::learnProgramChange (const juce::File& instrument)
 {
     if (confirmDialog == nullptr)
         return;
 
     juce::Component::SafePointer<OrvellaAudioProcessorEditor> safeThis (this);
-    confirmDialog->showCancellable ("Learn Program Change",
+    confirmDialog->showCancellable (learnDialogTitle,
                                     "Waiting for a MIDI Program Change for\n" +
                                         instrument.getFileNameWithoutExtension() +
                                         "\n\nSend Bank Select and Program Change from your controller.",
@@ -63,11 +76,18 @@ void OrvellaAudioProcessorEditor::learnProgramChange (const juce::File& instrume
 
 void OrvellaAudioProcessorEditor::programChangeLearned (const library_settings::ProgramChangeAddress& address)
 {
-    if (confirmDialog != nullptr)
-        confirmDialog->close();
+    closeLearnDialog();
     if (mainView != nullptr)
         mainView->showToast ("Program Change learned: " + library_settings::formatProgramChangeAddress (address),
                              false);
+}
+
+void OrvellaAudioProcessorEditor::programChangeRefused (const juce::String& reason)
+{
+    // The wait is over either way: the dialog must not keep asking for a program change.
+    closeLearnDialog();
+    if (mainView != nullptr)
+        mainView->showToast (reason, false);
 }
 
 // ---- Drum notes --------------------------------------------------------------------------------------------
@@ -100,7 +120,11 @@ void OrvellaAudioProcessorEditor::pasteDrumNotes (int startKey)
 
     juce::String error;
     if (!audioProcessor.getEngine().pasteDrumNotesFromClipboard (copied, startKey, &error))
+    {
+        mainView->showToast (error.isNotEmpty() ? error : juce::String (engine::EditMessages::pasteDrumNotesFailed),
+                             false);
         return;
+    }
 
     mainView->setInstrumentStructure (audioProcessor.getInstrumentStructure());
     mainView->pasteDrumNoteSettings (startKey, true);

@@ -102,6 +102,9 @@ void OrvellaAudioProcessorEditor::refreshInstrumentView()
     }
 
     refreshFxView();
+    // A reopened window shows the instrument it plays highlighted in the library.
+    if (content->pathExists)
+        view.selectLibraryFile (juce::File (content->sfzPath));
 }
 
 void OrvellaAudioProcessorEditor::refreshFxView()

@@ -192,15 +192,16 @@ void OrvellaAudioProcessorEditor::writeInstrument (const juce::File& file, std::
     }
 
     // The writer gives every file the .sfz extension.
+    const auto previousPath = currentSfzPath;
     currentSfzPath = withSfzExtension (file).getFullPathName();
     if (!exporting)
         currentSfzIsForeign = false;
     FileDialogSettings::rememberFolder (exporting ? FileDialogPurpose::exportFile : FileDialogPurpose::save,
                                         juce::File (currentSfzPath));
-    updateViewAfterWrite();
+    updateViewAfterWrite (exporting ? previousPath : juce::String());
 }
 
-void OrvellaAudioProcessorEditor::updateViewAfterWrite()
+void OrvellaAudioProcessorEditor::updateViewAfterWrite (const juce::String& selectIfRefused)
 {
     // The written instrument is the one already shown: the poll need not rebuild the view over it.
     lastInstrumentRevision = audioProcessor.getInstrumentRevision();
@@ -218,6 +219,10 @@ void OrvellaAudioProcessorEditor::updateViewAfterWrite()
     else
         for (const auto& entry : structure.notes)
             view.setDrumNoteRuntimeSettings (entry.note, audioProcessor.getNoteRuntimeSettings (entry.note));
+    // The library lists what was written and highlights it, without the user pressing Refresh.
+    view.refreshLibrary (false);
+    if (!view.selectLibraryFile (juce::File (currentSfzPath)) && juce::File::isAbsolutePath (selectIfRefused))
+        view.selectLibraryFile (juce::File (selectIfRefused));
     view.setProjectName (instrumentNameOfPath (currentSfzPath, structure.kind));
 }
 } // namespace orvella::ui

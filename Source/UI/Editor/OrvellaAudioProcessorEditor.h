@@ -228,6 +228,8 @@ public:
     void chooseLibraryPath();
     void learnProgramChange (const juce::File& instrument);
     void programChangeLearned (const library_settings::ProgramChangeAddress&);
+    void programChangeRefused (const juce::String& reason);
+    void closeLearnDialog();
     void copyDrumNotes (int invokedNote);
     void pasteDrumNotes (int startKey);
     static bool hasCopiedDrumNotes();
@@ -305,7 +307,9 @@ private:
     void exportToFile (const juce::File&, std::int64_t revision);
     void writeInstrument (const juce::File&, std::int64_t revision, bool exporting);
     bool instrumentChangedSince (std::int64_t revision);
-    void updateViewAfterWrite();
+    /** After a write: the view shows the written instrument, and the library lists and selects it (or, when it
+        refuses it, selectIfRefused). */
+    void updateViewAfterWrite (const juce::String& selectIfRefused);
     void launchSaveChooser (bool exporting);
     using WriteStep = void (OrvellaAudioProcessorEditor::*) (const juce::File&, std::int64_t revision);
     void askBeforeWriting (const juce::String& title, const juce::String& message, const juce::String& confirmText,

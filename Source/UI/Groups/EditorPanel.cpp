@@ -250,10 +250,10 @@ std::optional<RegionEditState> EditorPanel::getSelectedRegionState() const
     return std::nullopt;
 }
 
-void EditorPanel::removeRegionIdsFromSelection (const std::vector<int>& regionIds)
+void EditorPanel::regionsRemoved (const std::vector<int>& regionIds)
 {
     if (regionTable)
-        regionTable->deselectRegions (regionIds);
+        regionTable->regionsRemoved (regionIds);
     repaint();
 }
 

@@ -82,7 +82,7 @@ public:
     void setFxSlotParameters (int rack, int slot, const float* values);
     void selectRegionById (int regionIndex);
     std::optional<RegionEditState> getSelectedRegionState() const;
-    void removeRegionIdsFromSelection (const std::vector<int>& regionIds);
+    void regionsRemoved (const std::vector<int>& regionIds);
     void grabPageKeyboardFocus();
 
     void updatePageVisibility();

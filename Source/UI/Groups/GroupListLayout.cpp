@@ -59,20 +59,6 @@ juce::Rectangle<int> computeGroupRowBounds (const GroupListMetrics& m, int index
              std::max (0, m.width - 2 * m.margin - indent), m.rowHeight };
 }
 
-float easeInOutCubic (double t)
-{
-    if (t <= 0.0)
-        return 0.0f;
-    t = std::min (t, 1.0);
-    const double eased = t < 0.5 ? 4.0 * t * t * t : 1.0 - 4.0 * (1.0 - t) * (1.0 - t) * (1.0 - t);
-    return static_cast<float> (eased);
-}
-
-float settleProgress (double elapsedMs)
-{
-    return easeInOutCubic (elapsedMs / reorderSettleMs);
-}
-
 int autoScrollDirection (int pointerY, int viewportTop, int viewportBottom, float scale)
 {
     const int edge = roundHalfToEven (28.0 * scale);

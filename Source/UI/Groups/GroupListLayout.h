@@ -33,14 +33,6 @@ GroupListMetrics computeGroupListMetrics (int rowCount, int width, int viewportH
 /** Row i of the list, indented by level (a level-0 row still sits one pixel in). */
 juce::Rectangle<int> computeGroupRowBounds (const GroupListMetrics&, int index, int level, float scale);
 
-/** Length of the settle animation after a reorder drop. */
-constexpr double reorderSettleMs = 180.0;
-
-/** Cubic ease in and out of t; 0 below 0, 1 from 1 on. */
-float easeInOutCubic (double t);
-/** How far a settling row has come, elapsedMs after the drop (0..1). */
-float settleProgress (double elapsedMs);
-
 /** -1 to scroll up, +1 down, 0 inside: the pointer within round (28 x scale) of the viewport's top or bottom. */
 int autoScrollDirection (int pointerY, int viewportTop, int viewportBottom, float scale);
 /** Pixels scrolled per tick: max (1, round (16 x scale)). */

@@ -3,6 +3,7 @@
 #include "Document/SfzInstrumentCounts.h"
 #include "Library/LibraryFileAccess.h"
 #include "UI/Common/EmbeddedFonts.h"
+#include "UI/Common/RowReorderState.h"
 #include "UI/Common/Palette.h"
 #include "UI/Common/SharedPainters.h"
 #include "UI/Common/UiRounding.h"
@@ -36,6 +37,21 @@ LibraryBrowserTable::~LibraryBrowserTable()
 {
     stopTimer();
     bankMenu.reset();
+}
+
+void LibraryBrowserTable::setClock (Clock newClock)
+{
+    clock = std::move (newClock);
+}
+
+double LibraryBrowserTable::now() const
+{
+    return clock ? clock() : juce::Time::getMillisecondCounterHiRes();
+}
+
+bool LibraryBrowserTable::isSettling() const
+{
+    return !reorder.offsets.empty() && now() < reorder.offsetsTimeMs + reorderSettleMs;
 }
 
 void LibraryBrowserTable::refresh (bool reloadMetadata)
@@ -151,7 +167,8 @@ void LibraryBrowserTable::settingsChanged()
 
 bool LibraryBrowserTable::takeScanResults()
 {
-    if (reorder.isPrepared() || reorder.active)
+    // New rows under a gliding drop would jump: they wait until the rows have settled.
+    if (reorder.isPrepared() || reorder.active || isSettling())
         return false;
 
     if (!scanner.takeResults (settings, allRows, errorText))
@@ -194,13 +211,16 @@ void LibraryBrowserTable::timerCallback()
         clampScroll();
     }
 
+    if (!reorder.offsets.empty() && !isSettling())
+        reorder.offsets.clear();
+
     updateTimer();
     repaint();
 }
 
 void LibraryBrowserTable::updateTimer()
 {
-    if (reorder.active)
+    if (reorder.active || isSettling())
         startTimer (16);
     else if (isScanning())
         startTimer (33);
@@ -525,15 +545,40 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
         const juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (rowsArea);
 
-        for (int i = scrollOffset / rowHeight(); i < (int)visibleRows.size(); ++i)
-        {
-            const auto r = getRowBounds (i);
+        // While dropped rows settle any row may be moving, so every row is visited.
+        const auto settling = isSettling();
+        const auto eased = settleProgress (now() - reorder.offsetsTimeMs);
 
-            if (r.getY() >= rowsArea.getBottom())
+        for (int i = settling ? 0 : scrollOffset / rowHeight(); i < (int)visibleRows.size(); ++i)
+        {
+            auto r = getRowBounds (i);
+
+            if (!settling && r.getY() >= rowsArea.getBottom())
                 break;
 
-            if (!reorder.active || !reorder.isDragged (i))
+            if (reorder.active && reorder.isDragged (i))
+                continue;
+
+            if (settling && (size_t)i < reorder.offsets.size())
+                r.translate (0, juce::roundToInt ((1.0f - eased) * reorder.offsets[(size_t)i]));
+
+            if (r.intersects (rowsArea))
                 paintRow (g, i, r);
+        }
+
+        // The dragged rows follow the pointer, see-through so the gap they leave shows beneath.
+        if (reorder.active && reorder.pressedRow >= 0 && (size_t)reorder.pressedRow < reorder.rows.size())
+        {
+            const auto lift = juce::roundToInt (reorder.pointerY - reorder.grabOffset -
+                                                (float)reorder.rows[(size_t)reorder.pressedRow].getY());
+            g.beginTransparencyLayer (0.88f);
+
+            for (const auto row : reorder.draggedRows)
+                if (row >= 0 && row < (int)visibleRows.size())
+                    if (const auto r = getRowBounds (row).translated (0, lift); r.intersects (rowsArea))
+                        paintRow (g, row, r);
+
+            g.endTransparencyLayer();
         }
 
         if (reorder.active && reorder.insertionIndex >= 0)
@@ -658,9 +703,22 @@ void LibraryBrowserTable::sortByColumn (int columnId)
 void LibraryBrowserTable::endReorderDrag()
 {
     const auto offsets = reorder.offsets;
+    const auto offsetsTime = reorder.offsetsTimeMs;
     reorder = RowReorderState();
     reorder.offsets = offsets;
+    reorder.offsetsTimeMs = offsetsTime;
     updateTimer();
+    updateMouseCursor();
+}
+
+void LibraryBrowserTable::updateMouseCursor()
+{
+    setMouseCursor (reorder.active ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor);
+}
+
+void LibraryBrowserTable::modifierKeysChanged (const juce::ModifierKeys&)
+{
+    updateMouseCursor();
 }
 
 void LibraryBrowserTable::mouseDown (const juce::MouseEvent& event)
@@ -754,6 +812,7 @@ void LibraryBrowserTable::mouseDown (const juce::MouseEvent& event)
             bounds.push_back (getRowBounds (i));
 
         reorder.beginDrag (bounds, row, selection, (float)position.y, mods, scale);
+        updateMouseCursor();
         repaint();
         return;
     }
@@ -791,6 +850,7 @@ void LibraryBrowserTable::mouseDrag (const juce::MouseEvent& event)
 
     reorder.updateInsertionIndex();
     updateTimer();
+    updateMouseCursor();
     repaint();
 }
 
@@ -817,10 +877,19 @@ void LibraryBrowserTable::mouseUp (const juce::MouseEvent&)
             visibleRows = std::move (reordered);
         }
 
+        // Every row glides from where it was drawn (the dragged ones from under the pointer) to its place.
+        std::vector<juce::Rectangle<int>> slots;
+
+        for (int i = 0; i < (int)visibleRows.size(); ++i)
+            slots.push_back (getRowBounds (i));
+
+        reorder.updateOffsets (newOrder.order, slots, now());
         endReorderDrag();
 
         if (newOrder.changed)
             commitVisibleOrder();
+
+        updateTimer();
     }
     else if (reorder.isPrepared())
     {
@@ -872,6 +941,8 @@ void LibraryBrowserTable::mouseMove (const juce::MouseEvent& event)
         scrollbarHover = hover;
         repaint();
     }
+
+    updateMouseCursor();
 }
 
 void LibraryBrowserTable::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)

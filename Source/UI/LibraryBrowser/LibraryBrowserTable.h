@@ -23,6 +23,7 @@ public:
     using Row = LibraryRow;
     using ScanState = library_scan::LibraryScanState;
     using ScanFunction = library_scan::ScanFunction;
+    using Clock = std::function<double()>;
 
     /** The main view passes nothing: the built-in scan, the library's metadata files and the desktop. */
     explicit LibraryBrowserTable (ScanFunction scanFunction = {},
@@ -41,6 +42,11 @@ public:
     std::function<void (const ProgramChangeAddress&)> onProgramChangeLearned;
     /** A learn the settings refused (the address stays with a factory instrument): the text to show. */
     std::function<void (const juce::String&)> onProgramChangeRefused;
+
+    /** Milliseconds of the clock the settle animation runs on; tests step it by hand. */
+    void setClock (Clock);
+    /** A dropped reorder's rows are still gliding into their places. */
+    bool isSettling() const;
 
     void refresh (bool reloadMetadata);
     void setLibrarySettings (const LibrarySettings&);
@@ -122,6 +128,7 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    void modifierKeysChanged (const juce::ModifierKeys&) override;
 
 private:
     void timerCallback() override;
@@ -139,6 +146,8 @@ private:
     void settingsChanged();
     void setOption (bool& option, bool on);
     void endReorderDrag();
+    void updateMouseCursor();
+    double now() const;
     void paintRow (juce::Graphics&, int index, juce::Rectangle<int> bounds);
     void closeBankMenuLater();
     void scrollToThumbPosition (int y);
@@ -157,6 +166,7 @@ private:
     juce::StringArray selectedPaths;
     juce::String pendingLearnFile;
     RowReorderState reorder;
+    Clock clock;
     std::unique_ptr<LibraryBankMenuDropdown> bankMenu;
     float scale = 1.0f;
     int scrollOffset = 0;

@@ -104,8 +104,9 @@ juce::String formatPitchBendText (float value, bool isDown)
     return formatPitchBendEditText (value, isDown) + "st";
 }
 
-std::optional<float> parseVolumeText (const juce::String& text)
+std::optional<float> parseVolumeText (const juce::String& typed)
 {
+    const auto text = typed.trim();
     if (text.isEmpty())
         return std::nullopt;
     if (text.containsIgnoreCase ("inf"))
@@ -116,8 +117,9 @@ std::optional<float> parseVolumeText (const juce::String& text)
     return valueOfVolumeDb (*number);
 }
 
-std::optional<float> parsePanText (const juce::String& text)
+std::optional<float> parsePanText (const juce::String& typed)
 {
+    const auto text = typed.trim();
     if (text.isEmpty())
         return std::nullopt;
     const auto cleaned = text.removeCharacters (" %").toUpperCase();

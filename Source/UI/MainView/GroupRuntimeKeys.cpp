@@ -1,23 +1,14 @@
 #include "UI/MainView/GroupRuntimeKeys.h"
 
 #include "Document/SfzGroupKeys.h"
+#include "Model/NoteLayerQueries.h"
 
 namespace orvella::ui
 {
 juce::StringArray runtimeKeysForGroup (const InstrumentStructure& structure, int groupId, const juce::String& name)
 {
-    const auto& groups = structure.groups;
-    auto entry = groups.end();
-    if (groupId > 0)
-        entry = std::find_if (groups.begin(), groups.end(),
-                              [groupId] (const InstrumentStructure::GroupEntry& e) { return e.groupId == groupId; });
-    if (const auto trimmed = name.trim(); entry == groups.end() && trimmed.isNotEmpty())
-    {
-        entry = std::find_if (groups.begin(), groups.end(),
-                              [&trimmed] (const InstrumentStructure::GroupEntry& e)
-                              { return e.name == trimmed || e.label == trimmed; });
-    }
-    if (entry == groups.end())
+    const auto* entry = findGroupEntry (structure, groupId, name);
+    if (entry == nullptr)
         return {};
     if (!entry->memberNames.isEmpty())
         return entry->memberNames;

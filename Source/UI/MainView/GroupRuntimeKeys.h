@@ -13,9 +13,9 @@ namespace orvella::ui
 // The main view keys its per-group state by group id; the engine keys a group by name. These rules carry
 // one to the other and keep the state with its group when a new structure renumbers the groups.
 
-/** The names the engine knows a group by: the member names of the entry with the id (above 0), or failing
-    that of the first entry whose name or label equals the trimmed name; an entry without member names gives
-    its label, or its name when the label is empty. Empty when no entry matches. */
+/** The names the engine knows a group by: the member names of the entry `findGroupEntry` finds (a name
+    that contradicts the id wins); an entry without member names gives its label, or its name when the label
+    is empty. Empty when no entry matches. */
 juce::StringArray runtimeKeysForGroup (const InstrumentStructure& structure, int groupId, const juce::String& name);
 
 /** Every entry's member names, or for an id of 1 or more without any the hidden key "__orvella_group_" and

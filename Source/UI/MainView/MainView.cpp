@@ -213,6 +213,7 @@ void MainView::initialiseGlobalControls()
     const auto styleGlobalControl = [this] (EnvelopeParameterControl& control, int segment)
     {
         control.setAccentColour (accent);
+        control.setAccentFillOpacity (0.3f);
         control.setTextColours (juce::Colour (0x00cccccc), juce::Colour (0xf0cccccc));
         control.setScale (getUiScale());
         control.setSegment (segment);
@@ -254,6 +255,8 @@ void MainView::initialiseGlobalControls()
         };
     };
     configurePitchBendControl (pitchBendDownControl, true);
+    // The downward range grows as the pointer moves down, and its fill from the pill's middle outwards.
+    pitchBendDownControl.setInvertedDrag (true);
     configurePitchBendControl (pitchBendUpControl, false);
 
     updateGlobalControlTexts();

@@ -87,6 +87,8 @@ public:
     std::function<void (const juce::File&)> onLoadInstrumentFileRequested;
     std::function<void (const juce::File&)> onLearnProgramChangeRequested;
     std::function<void (const library_settings::ProgramChangeAddress&)> onProgramChangeLearned;
+    /** A learn that ended without an assignment, with the reason to show. */
+    std::function<void (const juce::String&)> onProgramChangeRefused;
     std::function<void (const juce::File&)> onImportGroupsFromFileRequested;
     std::function<void (const juce::File&, int note)> onImportDrumNotesFromFileRequested;
     std::function<void (int note)> onCopyDrumNotesRequested;
@@ -208,6 +210,9 @@ public:
     void setInstrumentStructure (const InstrumentStructure&);
     /** Rebuilds from the structure the engine holds now, keeping the interface state. */
     void refreshInstrumentStructure (const InstrumentStructure&);
+    /** The regions left the instrument: no selection names them, and ids above them move down. Called before
+        the new structure arrives. */
+    void handleRegionsRemoved (const std::vector<int>& regionIndices);
     /** Forgets every group's and note's values and starts an empty instrument of the mode; sends nothing
         unless publish is true. */
     void resetInstrumentState (InstrumentPlaybackMode mode = InstrumentPlaybackMode::Tone,

@@ -100,7 +100,8 @@ void MainView::initialiseFxAndTuningCallbacks()
         if (!applyingState && onMicrotuningScaleChanged)
             onMicrotuningScaleChanged (instrumentStructure.scale);
     };
-    microtuningEditor.onMessage = [] (const juce::String&) {};
+    // What a scale file import or export came to: a refused file that showed nothing would look ignored.
+    microtuningEditor.onMessage = [this] (const juce::String& message) { showToast (message, false); };
 }
 
 void MainView::applyFxSlotEdit (fx::RackType rack, int slot, const std::function<bool (fx::FxSlotState&)>& setField,

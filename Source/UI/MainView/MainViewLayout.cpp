@@ -150,6 +150,9 @@ HeaderLayout computeHeaderLayout (const juce::Rectangle<int>& bounds, float scal
     l.groupFxButton = { tx + side + I, top, side, side };
     l.masterFxButton = { tx, Q - side, side, side };
     l.sendFxButton = { tx + side + I, Q - side, side, side };
+
+    // The title ends a margin before the tab grid, so that no tab covers it.
+    l.title.setWidth (std::clamp (tx - M - l.title.getX(), 0, l.title.getWidth()));
     return l;
 }
 

@@ -106,6 +106,8 @@ void MainView::initialiseLibraryAndMenuCallbacks()
     { callIfSet (onLearnProgramChangeRequested, file); };
     libraryBrowser.onProgramChangeLearned = [this] (const library_settings::ProgramChangeAddress& address)
     { callIfSet (onProgramChangeLearned, address); };
+    libraryBrowser.onProgramChangeRefused = [this] (const juce::String& reason)
+    { callIfSet (onProgramChangeRefused, reason); };
     libraryBrowser.onImportPicked = [this] (const juce::File& file)
     {
         if (importPickNote >= 0 && onImportDrumNotesFromFileRequested)
@@ -185,6 +187,7 @@ void MainView::initialiseLibraryAndMenuCallbacks()
         });
     fileMenu.onSaveAs = closingMenus ([this] { requestSaveCommand (onSaveAsRequested); });
     fileMenu.onExport = closingMenus ([this] { requestSaveCommand (onExportRequested); });
+    fileMenu.onExportAs = closingMenus ([this] { requestSaveCommand (onExportAsRequested); });
     projectNameHeader.onNameChanged = [this] (const juce::String& name) { projectName = name; };
 }
 

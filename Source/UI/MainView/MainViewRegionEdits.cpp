@@ -84,6 +84,8 @@ void MainView::refreshAfterRegionEdit()
     updateDrumKeyboardNotes();
     refreshLayerSelection();
     updateRoundRobinControls();
+    if (drumMode && currentLayer >= 0)
+        showDrumLayerTriggerValues();
     refreshRegionTable();
 }
 

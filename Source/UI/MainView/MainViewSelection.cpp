@@ -129,6 +129,9 @@ void MainView::updateMixedValueFlags()
 
 void MainView::updateRoundRobinControls()
 {
+    // A drum note's trigger and crossfade fields belong to its layers: without a layer there is nothing to edit.
+    groupSettingsPanel.setGroupTargeted (!(drumMode && currentLayer < 0));
+
     bool applies = false, modeEditable = false, positionEditable = false, positionMixed = false, shown = false;
     int mode = 0, position = 1;
 
@@ -271,6 +274,7 @@ void MainView::setCurrentLayer (int layer)
     currentLayer = layer;
     selectedLayers = groupsPanel.getDrumLayerStrip().getSelectedIndices();
     updateRoundRobinControls();
+    showDrumLayerTriggerValues();
     refreshRegionTable();
 }
 
@@ -400,6 +404,7 @@ void MainView::selectRegionOwner (int regionIndex, bool keepNoteSelection)
     currentLayer = listHolds (layers, location.layer) ? location.layer : layers.front();
     groupsPanel.setSelectedIds (selectedLayers, currentLayer);
     updateRoundRobinControls();
+    showDrumLayerTriggerValues();
     refreshRegionTable();
 }
 

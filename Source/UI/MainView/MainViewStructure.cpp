@@ -4,6 +4,7 @@
 #include "Model/NoteLayerQueries.h"
 #include "UI/MainView/GroupRuntimeKeys.h"
 #include "UI/MainView/InterfaceStateRules.h"
+#include "UI/SoundEditors/RegionRowSelection.h"
 
 #include <algorithm>
 
@@ -156,8 +157,17 @@ void MainView::setInstrumentStructure (const InstrumentStructure& structure)
         selectDrumNote (instrumentStructure.notes.front().note);
     refreshLayerSelection();
     updateRoundRobinControls();
+    if (drumMode && currentLayer >= 0)
+        showDrumLayerTriggerValues();
     refreshRegionTable();
     publishAllGroupFxStates();
+}
+
+void MainView::handleRegionsRemoved (const std::vector<int>& regionIndices)
+{
+    regionSelection.clear();
+    editorPanel.regionsRemoved (regionIndices);
+    selectedRegionIndex = regionIdAfterRemoval (selectedRegionIndex, regionIndices);
 }
 
 void MainView::refreshInstrumentStructure (const InstrumentStructure& structure)

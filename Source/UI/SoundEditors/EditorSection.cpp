@@ -408,7 +408,13 @@ void EditorSection::setState (const EditorSectionState& state)
     if (envelopePanel)
         envelopePanel->getEditor().setShape (state.envelope);
     if (matrixPanel)
+    {
+        // The filter row's destinations name the filter shown, so the matrix learns it before its routes.
+        if (filterChoice)
+            matrixPanel->getEditor().setFilterIndex (
+                juce::jlimit (0, filterChoice->getNumButtons() - 1, state.toggleIndex));
         matrixPanel->getEditor().setRoutes (state.routes);
+    }
     if (filterChoice)
         filterChoice->setSelectedIndex (juce::jlimit (0, filterChoice->getNumButtons() - 1, state.toggleIndex), false);
 }

@@ -73,9 +73,9 @@ void RegionEditTable::selectRegionById (int regionId)
     repaint();
 }
 
-void RegionEditTable::deselectRegions (const std::vector<int>& regionIds)
+void RegionEditTable::regionsRemoved (const std::vector<int>& regionIds)
 {
-    selection = RegionRowSelection::removeIds (std::move (selection), regionIds);
+    selection = RegionRowSelection::afterRegionsRemoved (std::move (selection), regionIds);
     repaint();
 }
 

@@ -58,7 +58,8 @@ public:
     void setScale (float newScale);
     float getScale() const { return scale; }
     void selectRegionById (int regionId);
-    void deselectRegions (const std::vector<int>& regionIds);
+    /** The regions of the ids left the instrument: they leave the selection and the ids above them move down. */
+    void regionsRemoved (const std::vector<int>& regionIds);
 
     void selectRow (int position);
     void clickRow (int position, juce::ModifierKeys modifiers);

@@ -82,6 +82,29 @@ RegionRowSelection RegionRowSelection::removeIds (RegionRowSelection current, co
     return current;
 }
 
+int regionIdAfterRemoval (int regionId, const std::vector<int>& removedIds)
+{
+    if (regionId < 0 || std::find (removedIds.begin(), removedIds.end(), regionId) != removedIds.end())
+        return -1;
+    std::vector<int> below;
+    for (const auto id : removedIds)
+        if (id >= 0 && id < regionId && std::find (below.begin(), below.end(), id) == below.end())
+            below.push_back (id);
+    return regionId - (int)below.size();
+}
+
+RegionRowSelection RegionRowSelection::afterRegionsRemoved (RegionRowSelection current,
+                                                            const std::vector<int>& removedIds)
+{
+    auto result = removeIds (std::move (current), removedIds);
+    for (auto& id : result.selected)
+        id = regionIdAfterRemoval (id, removedIds);
+    result.focus = regionIdAfterRemoval (result.focus, removedIds);
+    // The anchor is a row position, and rows of other ids moved: a Shift range starts afresh.
+    result.anchor = -1;
+    return result;
+}
+
 RegionRowSelection RegionRowSelection::selectAllRows (const std::vector<RegionEditState>& rows)
 {
     RegionRowSelection all;

@@ -24,9 +24,15 @@ struct RegionRowSelection
         `selected` is appended; an anchor outside the rows becomes -1. */
     static RegionRowSelection retainRowIds (RegionRowSelection current, const std::vector<RegionEditState>& rows);
     static RegionRowSelection removeIds (RegionRowSelection current, const std::vector<int>& ids);
+    /** After the regions of removedIds left the instrument: their ids are dropped and every id above one of
+        them moves down, as the instrument numbers its regions by position. */
+    static RegionRowSelection afterRegionsRemoved (RegionRowSelection current, const std::vector<int>& removedIds);
     static RegionRowSelection selectAllRows (const std::vector<RegionEditState>& rows);
     static RegionRowSelection selectSingleRow (const std::vector<RegionEditState>& rows, int position);
 };
+
+/** What a region id names once the regions of removedIds are gone: -1 for a removed one. */
+int regionIdAfterRemoval (int regionId, const std::vector<int>& removedIds);
 
 /** Position of the row whose id is regionId, or -1. */
 int findRowById (const std::vector<RegionEditState>& rows, int regionId);

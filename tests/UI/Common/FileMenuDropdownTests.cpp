@@ -28,6 +28,7 @@ protected:
         menu.onSave = record ("save");
         menu.onSaveAs = record ("saveAs");
         menu.onExport = record ("export");
+        menu.onExportAs = record ("exportAs");
         place (1.0f);
     }
 
@@ -69,21 +70,14 @@ TEST_F (FileMenuDropdownTest, EachItemFiresItsOwnCallback)
     const auto& l = layout();
     const Case cases[] = {
         { 0, l.mainRows[0], "" }, // New only opens its submenu
-        { 0, l.mainRows[1], "load" },
-        { 0, l.mainRows[2], "save" },
-        { 0, l.mainRows[3], "saveAs" },
-        { 0, l.mainRows[4], "" }, // Import only opens
-        { 0, l.mainRows[6], "export" },
-        { 1, l.newMenu.rows[0], "tone" },
-        { 1, l.newMenu.rows[1], "drums" },
-        { 5, l.importMenu.rows[0], "sf2" },
-        { 5, l.importMenu.rows[1], "exs" },
-        { 5, l.importMenu.rows[2], "kmp" },
-        { 5, l.importMenu.rows[3], "decent" },
-        { 5, l.importMenu.rows[4], "nki" },
-        { 5, l.importMenu.rows[5], "x7u" },
-        { 5, l.importMenu.rows[6], "x8u" },
-        { 0, l.importMenu.rows[0], "" }, // a closed submenu is empty space
+        { 0, l.mainRows[1], "load" },       { 0, l.mainRows[2], "save" },
+        { 0, l.mainRows[3], "saveAs" },     { 0, l.mainRows[4], "" }, // Import only opens
+        { 0, l.mainRows[6], "export" },     { 0, l.mainRows[7], "exportAs" },
+        { 1, l.newMenu.rows[0], "tone" },   { 1, l.newMenu.rows[1], "drums" },
+        { 5, l.importMenu.rows[0], "sf2" }, { 5, l.importMenu.rows[1], "exs" },
+        { 5, l.importMenu.rows[2], "kmp" }, { 5, l.importMenu.rows[3], "decent" },
+        { 5, l.importMenu.rows[4], "nki" }, { 5, l.importMenu.rows[5], "x7u" },
+        { 5, l.importMenu.rows[6], "x8u" }, { 0, l.importMenu.rows[0], "" }, // a closed submenu is empty space
         { 0, { -50, -50, 10, 10 }, "" },
     };
     for (const auto& c : cases)

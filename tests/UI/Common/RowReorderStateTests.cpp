@@ -247,3 +247,11 @@ TEST (RowReorderState, InsertionMarkerIsABrightBarOnTheLineBetweenRows)
         EXPECT_EQ (image.getPixelAt (90 - (int)(2 * scale), 20).getAlpha(), 0) << scale;
     }
 }
+
+TEST (RowReorderState, SettleEasing)
+{
+    const std::pair<double, float> ease[] = { { -5.0, 0.0f },     { 0.0, 0.0f },   { 45.0, 0.0625f }, { 90.0, 0.5f },
+                                              { 135.0, 0.9375f }, { 180.0, 1.0f }, { 200.0, 1.0f } };
+    for (const auto& [ms, expected] : ease)
+        EXPECT_FLOAT_EQ (orvella::ui::settleProgress (ms), expected) << ms;
+}

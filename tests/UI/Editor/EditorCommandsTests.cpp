@@ -149,3 +149,34 @@ TEST (EditorCommands, ARefusedRegionEditIsShownAndReported)
     EXPECT_EQ (rig.editor->getConfirmDialog().getTitle(), "Region Edit");
     EXPECT_FALSE (rig.editor->getConfirmDialog().getMessage().isEmpty());
 }
+
+TEST (EditorCommands, RefusedGroupEditsSayWhyInTheBanner)
+{
+    EditorTestRig rig;
+    loadTwoGroups (rig);
+    rig.editor->refreshInstrumentView();
+    auto& view = rig.editor->getMainView();
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> refused; // true when the view got its refusal
+    };
+    const Case cases[] = {
+        { "remove", [&] { return !view.onRemoveGroups (juce::StringArray ("No Such Group")).has_value(); } },
+        { "merge",
+          [&] { return !view.onMergeGroups (juce::StringArray ("No Such Group"), "Both", false).has_value(); } },
+        { "rename", [&] { return !view.onRenameGroup (rig.processor.getGroupNames()[0], ""); } },
+        { "duplicate", [&] { return !view.onDuplicateGroupRegions ("No Such Group", "Copy").has_value(); } },
+        { "reorder",
+          [&] {
+              return !view.onToneGroupOrderChanged ({ 7, 7 }).has_value();
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        view.showToast ({}, false);
+        ASSERT_TRUE (c.refused()) << c.what;
+        EXPECT_TRUE (view.getToast().isVisible()) << c.what;
+        EXPECT_TRUE (view.getToast().getMessage().isNotEmpty()) << c.what;
+    }
+}

@@ -126,8 +126,8 @@ struct SaveRig : EditorTestRig
             case Source::factory:
                 test::writeLevelWav (file ("Factory/Bells.wav"), 0.5f, 4800, rate);
                 writeText ("Factory/Bells.sfz", sfzText ("Bells.wav", true));
-                writeText ("Kelvane Audio/Library/location.xml", "<KelvaneLibraryLocation version=\"3\" path=\"" +
-                                                                     file ("Factory").getFullPathName() + "\"/>");
+                writeText (".config/Orvella/Library/location.xml", "<KelvaneLibraryLocation version=\"3\" path=\"" +
+                                                                       file ("Factory").getFullPathName() + "\"/>");
                 loaded = loadFile (file ("Factory/Bells.sfz"));
                 break;
             case Source::package:

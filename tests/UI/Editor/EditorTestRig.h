@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Library/DownloadServer.h"
+#include "Plugin/SettingsStore.h"
 #include "UI/Editor/OrvellaAudioProcessorEditor.h"
 
 #include "../../Plugin/PluginTestFolder.h"
@@ -71,6 +73,25 @@ struct EditorTestRig
             timeoutMs);
     }
 
+    /** A Drums instrument of one note, 36, with two layers that controller 1 splits: "Soft" below 64,
+        "Hard" from 64 up. */
+    juce::File writeTwoLayerKit() const
+    {
+        test::writeLevelWav (folder.root.getChildFile ("hit.wav"), 0.5f, 4800, 48000.0);
+        return writeText ("Kit.sfz", "// Orvella: Drums\n"
+                                     "<group> group_label=Soft\n<region> sample=hit.wav key=36 locc1=0 hicc1=63\n"
+                                     "<group> group_label=Hard\n<region> sample=hit.wav key=36 locc1=64 hicc1=127\n");
+    }
+
+    /** Opens the file menu as its header button does and clicks one of its rows. */
+    void clickFileMenu (int row)
+    {
+        auto& view = editor->getMainView();
+        view.toggleFileMenu();
+        auto& menu = view.getFileMenu();
+        uitest::MouseDriver (menu).press (menu.getLayout().mainRows[(size_t)row].getCentre().toFloat());
+    }
+
     juce::File writeText (const juce::String& relativePath, const juce::String& text) const
     {
         return folder.writeText (relativePath, text);
@@ -105,6 +126,49 @@ struct EditorTestRig
         }
         return writeText (name + ".sfz", text);
     }
+};
+
+/** The editor in a window of its own at 100 %, as a user sees it: its poll runs on the message loop. Downloads
+    come from the folder of the given file URL; without one, from an empty folder, and the library offer was
+    declined before ("Do Not Remind"), so that no start-up offer covers the window. */
+struct WindowedEditorRig : EditorTestRig
+{
+    explicit WindowedEditorRig (const juce::String& downloadBase = {})
+        : window (1500, 1006)
+    {
+        // What an earlier editor of this process heard from the server does not carry over.
+        Editor::resetUpdateCheckStateForTests();
+        library::setDownloadBaseOverride (
+            downloadBase.isNotEmpty() ? downloadBase
+                                      : "file://" + folder.root.getChildFile ("NoServer").getFullPathName() + "/");
+        if (downloadBase.isEmpty())
+        {
+            juce::XmlElement declined ("LibraryDownload");
+            declined.setAttribute ("skipFull", "1");
+            declined.setAttribute ("skipFullVersion", "");
+            settings::saveSection (declined);
+        }
+        editor->setInterfaceSizePercent (100);
+        window.content().setSize (editor->getWidth(), editor->getHeight());
+        window.content().addAndMakeVisible (*editor);
+        editor->setTopLeftPosition (0, 0);
+    }
+
+    ~WindowedEditorRig()
+    {
+        library::setDownloadBaseOverride ({});
+        Editor::resetUpdateCheckStateForTests();
+    }
+
+    ui::MainView& view() { return editor->getMainView(); }
+
+    /** A real click through the window, at a point of a component inside the editor. */
+    void click (juce::Component& target, juce::Point<int> local)
+    {
+        window.click (window.content().getLocalPoint (&target, local));
+    }
+
+    uitest::DesktopWindow window;
 };
 
 /** The names of the structure's groups, in order. */

@@ -105,30 +105,12 @@ struct Road
     std::vector<juce::String> saveDialogs;
 };
 
-/** An editor in a window, as a user sees it: its poll runs on the message loop. */
-struct RoadRig : EditorTestRig
+/** An editor in a window, as a user sees it, whose job thread waits at a gate. */
+struct RoadRig : WindowedEditorRig
 {
-    /** Downloads come from the folder of that file URL; without one, from an empty folder, and the library
-        offer was declined before ("Do Not Remind"), so that no start-up offer covers the road. */
     explicit RoadRig (const juce::String& downloadBase = {})
-        : window (1500, 1006)
+        : WindowedEditorRig (downloadBase)
     {
-        // What an earlier editor of this process heard from the server does not carry over.
-        Editor::resetUpdateCheckStateForTests();
-        library::setDownloadBaseOverride (
-            downloadBase.isNotEmpty() ? downloadBase
-                                      : "file://" + folder.root.getChildFile ("NoServer").getFullPathName() + "/");
-        if (downloadBase.isEmpty())
-        {
-            juce::XmlElement declined ("LibraryDownload");
-            declined.setAttribute ("skipFull", "1");
-            declined.setAttribute ("skipFullVersion", "");
-            settings::saveSection (declined);
-        }
-        editor->setInterfaceSizePercent (100);
-        window.content().setSize (editor->getWidth(), editor->getHeight());
-        window.content().addAndMakeVisible (*editor);
-        editor->setTopLeftPosition (0, 0);
         // The job waits at this gate, so that a test sees the header while the job runs.
         editor->setJobThreadStarter (
             [gate = gate] (std::function<void()> body)
@@ -144,27 +126,12 @@ struct RoadRig : EditorTestRig
         uitest::pumpFor (50);
     }
 
-    ~RoadRig()
-    {
-        gate->store (true);
-        library::setDownloadBaseOverride ({});
-        Editor::resetUpdateCheckStateForTests();
-    }
-
-    ui::MainView& view() { return editor->getMainView(); }
+    ~RoadRig() { gate->store (true); }
 
     void snapshot (const juce::String& road, const juce::String& step)
     {
         uitest::pumpFor (60);
         uitest::writeSnapshot (uitest::paintComponent (*editor, 0.5f), "road-" + road + "-" + step);
-    }
-
-    /** Opens the file menu as its header button does and clicks one of its rows. */
-    void clickFileMenu (int row)
-    {
-        view().toggleFileMenu();
-        auto& menu = view().getFileMenu();
-        uitest::MouseDriver (menu).press (menu.getLayout().mainRows[(size_t)row].getCentre().toFloat());
     }
 
     void clickImportSoundFont()
@@ -177,7 +144,6 @@ struct RoadRig : EditorTestRig
     }
 
     std::shared_ptr<std::atomic<bool>> gate = std::make_shared<std::atomic<bool>> (false);
-    uitest::DesktopWindow window;
 };
 } // namespace
 

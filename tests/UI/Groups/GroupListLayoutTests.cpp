@@ -46,13 +46,8 @@ TEST (GroupListLayout, RowGeometryAtSeveralScales)
     }
 }
 
-TEST (GroupListLayout, SettleEasingAndAutoScroll)
+TEST (GroupListLayout, AutoScroll)
 {
-    const std::pair<double, float> ease[] = { { -5.0, 0.0f },     { 0.0, 0.0f },   { 45.0, 0.0625f }, { 90.0, 0.5f },
-                                              { 135.0, 0.9375f }, { 180.0, 1.0f }, { 200.0, 1.0f } };
-    for (const auto& [ms, expected] : ease)
-        EXPECT_FLOAT_EQ (settleProgress (ms), expected) << ms;
-
     struct Case
     {
         float scale;

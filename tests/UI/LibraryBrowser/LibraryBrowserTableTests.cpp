@@ -366,3 +366,60 @@ TEST (LibraryBrowserTable, AScrollbarAppearsOnlyWhileTheRowsDoNotFit)
     EXPECT_EQ (f.table.getScrollOffset(), 0) << "never beyond the first row";
     uitest::writeSnapshot (uitest::paintComponent (f.table), "LibraryBrowserTable-scrollbar");
 }
+
+TEST (LibraryBrowserTable, DraggedRowsFollowThePointerAndGlideIntoPlaceAfterTheDrop)
+{
+    TableFixture f;
+    double now = 1000.0;
+    f.table.setClock ([&now] { return now; });
+    ASSERT_TRUE (f.scan (f.settings));
+    uitest::MouseDriver mouse (f.table);
+    const auto ctrl = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier;
+    const auto x = f.table.getContentBounds().getX() + 3;
+
+    // The top of the selected (accent-tinted) band at the left edge of the rows, or -1.
+    const auto bandTop = [&] (const juce::Image& image)
+    {
+        for (int y = f.table.getRowBounds (0).getY(); y < image.getHeight(); ++y)
+        {
+            const auto p = image.getPixelAt (x, y);
+            if (p.getGreen() > p.getRed() + 0x18)
+                return y;
+        }
+        return -1;
+    };
+
+    const auto apple = f.rowOf ("apple");
+    ASSERT_GE (apple, 0);
+    const auto slot = f.table.getRowBounds (apple);
+    mouse.press (slot.getCentre().toFloat(), ctrl);
+    EXPECT_EQ (f.table.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor)) << "armed, not moving";
+
+    const auto pointer = slot.getCentre().toFloat().translated (0.0f, 3.5f * (float)slot.getHeight());
+    mouse.dragTo (pointer, ctrl);
+    EXPECT_EQ (f.table.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
+    f.table.modifierKeysChanged (juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ (f.table.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
+
+    const auto dragging = uitest::paintComponent (f.table);
+    uitest::writeSnapshot (dragging, "LibraryBrowserTable-dragging");
+    const auto lifted = slot.getY() + juce::roundToInt (pointer.y - slot.getCentreY());
+    EXPECT_NEAR (bandTop (dragging), lifted, 1) << "the row rides with the pointer";
+    const auto left = dragging.getPixelAt (x, slot.getCentreY());
+    EXPECT_LT (left.getGreen(), left.getRed() + 0x18) << "its own slot shows no row of it";
+
+    mouse.release();
+    EXPECT_EQ (f.table.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    EXPECT_TRUE (f.table.isSettling());
+    const auto landed = f.table.getRowBounds (f.rowOf ("apple")).getY();
+    ASSERT_NE (landed, slot.getY());
+
+    // From under the pointer into its new slot over 180 ms, halfway at 90 ms.
+    const auto dropped = bandTop (uitest::paintComponent (f.table));
+    EXPECT_NEAR (dropped, lifted, 1);
+    now += 90.0;
+    EXPECT_NEAR (bandTop (uitest::paintComponent (f.table)), (dropped + landed) / 2, 2);
+    now += 100.0;
+    EXPECT_FALSE (f.table.isSettling());
+    EXPECT_EQ (bandTop (uitest::paintComponent (f.table)), landed);
+}

@@ -106,6 +106,7 @@ TEST (GlobalControlValues, TypedTexts)
         { "12", 1.0f },
         { "-200", 0.0f },
         { "", none },
+        { "   ", none }, // blanks leave the value alone, not silence
         { "nan", none },
         { "NaN dB", none },
         { "1e999", none },
@@ -116,8 +117,8 @@ TEST (GlobalControlValues, TypedTexts)
     const std::pair<const char*, std::optional<float>> pans[] = {
         { "30l", 0.35f },  { "L30", 0.35f },   { "-30", 0.35f },   { "30R", 0.65f }, { "R 30", 0.65f },
         { "30", 0.65f },   { "centre", 0.5f }, { "Center", 0.5f }, { " c ", 0.5f },  { "50%", 0.75f },
-        { "LR30", 0.35f }, { "200R", 1.0f },   { "L", 0.5f },      { "", none },     { "nan", none },
-        { "NaNL", none },  { "-1e999", none },
+        { "LR30", 0.35f }, { "200R", 1.0f },   { "L", 0.5f },      { "", none },     { "  ", none },
+        { "nan", none },   { "NaNL", none },   { "-1e999", none },
     };
     for (const auto& [text, expected] : pans)
         EXPECT_TRUE (parsesTo (parsePanText (text), expected)) << text;

@@ -23,8 +23,12 @@ std::map<int, int> sorted (const std::unordered_map<int, int>& map)
 TEST (GroupRuntimeKeys, KeysOfAGroupForPublishing)
 {
     InstrumentStructure structure;
-    structure.groups = { makeGroupEntry ("Lead", 1), makeGroupEntry ("Pad", 2, {}, "Pad L"),
-                         makeGroupEntry ("Keys", 3, { "Keys A", "Keys B" }), makeGroupEntry ("Spare", 0) };
+    structure.groups = { makeGroupEntry ("Lead", 1),
+                         makeGroupEntry ("Pad", 2, {}, "Pad L"),
+                         makeGroupEntry ("Keys", 3, { "Keys A", "Keys B" }),
+                         makeGroupEntry ("Spare", 0),
+                         makeGroupEntry ("Snare", 5),
+                         makeGroupEntry ("kick", 6, { "Kick Room" }) };
     struct Case
     {
         int id;
@@ -40,6 +44,10 @@ TEST (GroupRuntimeKeys, KeysOfAGroupForPublishing)
         { 0, "Spare", { "Spare" } },
         { 9, "", {} },
         { 0, "Nothing", {} },
+        { 5, "Kick", { "Kick Room" } }, // a name that contradicts the id wins, compared ignoring case
+        { 5, " SNARE ", { "Snare" } },  // a name that agrees keeps the id's entry
+        { 5, "Hat", { "Snare" } },      // a name nothing has falls back to the id
+        { 2, "pad l", { "Pad L" } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (runtimeKeysForGroup (structure, c.id, c.name), c.keys) << c.id << " " << c.name;

@@ -1,3 +1,4 @@
+#include "Model/ScalaFiles.h"
 #include "UI/MainView/MainView.h"
 #include "GroupEntryBuilder.h"
 #include "MainViewFixture.h"
@@ -123,6 +124,13 @@ TEST_F (MainViewFxEditsTest, ScaleAndPortamentoEdits)
     EXPECT_EQ (recorder.calls, std::vector<juce::String>{ "onMicrotuningScaleChanged" });
     view.getMicrotuningEditor().onMessage ("Imported");
     EXPECT_EQ (recorder.calls.size(), 1u);
+
+    // A scale file the page refuses says why in the banner, where it does not go unseen.
+    const auto bad = dataFolder.folder.getChildFile ("Broken.scl");
+    ASSERT_TRUE (bad.replaceWithText ("Broken\n2\n100.0\n7/0\n"));
+    view.getMicrotuningEditor().importScaleFile (bad, MicrotuningScaleEditor::ImportKind::SCL);
+    EXPECT_EQ (view.getToast().getMessage(), scala_texts::sclInvalidInterval);
+    EXPECT_TRUE (view.getToast().isVisible());
 
     // The group settings panel's button opens the portamento page; its edits come back to the panel.
     view.getGroupSettingsPanel().onPortamentoEditorToggled (true);

@@ -96,7 +96,7 @@ TEST (MainViewLayout, DesignSizeRectangles)
         { "groupList", { 1269, 165, 223, 833 } },
         { "editorArea", { 8, 165, 1253, 833 } },
         { "logoImage", { 8, 8, 52, 52 } },
-        { "title", { 68, 16, 245, 74 } },
+        { "title", { 68, 16, 172, 74 } }, // ends a margin before the Scales tab
         { "projectName", { 499, 8, 231, 46 } },
         { "fileButton", { 499, 58, 75, 28 } },
         { "previousButton", { 578, 58, 74, 28 } },
@@ -173,9 +173,11 @@ TEST (MainViewLayout, DoubleSizeDoublesEveryRectangleWithinAPixel)
         const auto& a = single[i].rect;
         const auto& b = twice[i].rect;
         const int positionSlack = constantGap.contains (single[i].name) ? 8 : 1;
+        // The title ends before the Scales tab, so its width takes the same slack.
+        const int widthSlack = juce::String (single[i].name) == "title" ? 8 : 1;
         EXPECT_LE (std::abs (b.getX() - 2 * a.getX()), positionSlack) << single[i].name << " " << b.toString();
         EXPECT_LE (std::abs (b.getY() - 2 * a.getY()), 1) << single[i].name << " " << b.toString();
-        EXPECT_LE (std::abs (b.getWidth() - 2 * a.getWidth()), 1) << single[i].name << " " << b.toString();
+        EXPECT_LE (std::abs (b.getWidth() - 2 * a.getWidth()), widthSlack) << single[i].name << " " << b.toString();
         EXPECT_LE (std::abs (b.getHeight() - 2 * a.getHeight()), 1) << single[i].name << " " << b.toString();
     }
 }

@@ -250,6 +250,26 @@ TEST_F (MainViewTest, UserChangesOfTheGlobalControlsPublishBothValuesOfTheirPair
     EXPECT_NEAR (trims[1].first, -6.0, 1.0e-4);
     ASSERT_TRUE (typeIntoValueEditor (view.getPanControl(), { 10, 10 }, "50L"));
     EXPECT_EQ (view.getPanControl().getValueText(), "50L");
+
+    // Pitch Bend down grows as the pointer goes down, and its fill grows from the pill's middle outwards.
+    auto& down = view.getPitchBendDownControl();
+    down.setBounds (0, 0, 60, 28);
+    down.setValue (0.0f, juce::dontSendNotification);
+    MouseDriver (down).dragVertically ({ 30.0f, 14.0f }, -90.0f);
+    EXPECT_NEAR (down.getValue(), 0.5f, 0.01f);
+    EXPECT_EQ (bends.back().second, 6.0);
+    EXPECT_EQ (down.getValueText(), "-6st");
+    MouseDriver (down).dragVertically ({ 30.0f, 14.0f }, 45.0f);
+    EXPECT_EQ (bends.back().second, 3.0) << "upward narrows it";
+
+    const auto pill = paintComponent (down);
+    const auto tinted = [&pill] (int x)
+    {
+        const auto p = pill.getPixelAt (x, 5);
+        return p.getGreen() > p.getRed() + 0x10;
+    };
+    EXPECT_TRUE (tinted (down.getWidth() - 6)) << "the filled quarter lies at the middle of the pill";
+    EXPECT_FALSE (tinted (6));
 }
 
 TEST_F (MainViewTest, MenusOpenUnderTheirButtonsOneAtATime)

@@ -392,6 +392,7 @@ TEST_F (RegionEditTableTest, RowsArrivingDuringADragEndIt)
 
 TEST_F (RegionEditTableTest, MenuOutlivingTheTableDoesNothing)
 {
+    ORVELLA_REQUIRE_DESKTOP(); // the context menu opens a window
     int removals = 0;
     auto owned = std::make_unique<RegionEditTable>();
     owned->setSize (1000, 400);

@@ -1,0 +1,145 @@
+#include "EditorTestRig.h"
+
+#include "UI/Common/OrvellaTitle.h"
+#include "UI/Common/SfzHeaderCommandButton.h"
+#include "UI/Common/UiRounding.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvella;
+using namespace orvella::ui::testing;
+
+// Every text of the window fits its place at the interface sizes a user picks: each label's text, drawn in
+// its font, within its bounds; each header button's lines within its own; the title clear of the tabs.
+
+namespace
+{
+bool shownWithin (const juce::Component& c, const juce::Component& root)
+{
+    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+    {
+        if (p == &root)
+            return true;
+        if (!p->isVisible() || p->getWidth() <= 0 || p->getHeight() <= 0)
+            return false;
+    }
+    return false;
+}
+
+template <typename Visit> void forEachShown (juce::Component& root, juce::Component& c, const Visit& visit)
+{
+    for (auto* child : c.getChildren())
+        if (shownWithin (*child, root))
+        {
+            visit (*child);
+            forEachShown (root, *child, visit);
+        }
+}
+
+/** What does not fit, one line per text; empty when everything does. */
+juce::StringArray misfits (juce::Component& root)
+{
+    juce::StringArray found;
+    const auto where = [&root] (juce::Component& c)
+    { return root.getLocalArea (c.getParentComponent(), c.getBounds()).toString(); };
+
+    forEachShown (
+        root, root,
+        [&] (juce::Component& c)
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->getText().isNotEmpty())
+            {
+                const auto font = label->getLookAndFeel().getLabelFont (*label);
+                const auto area =
+                    label->getLookAndFeel().getLabelBorderSize (*label).subtractedFrom (label->getLocalBounds());
+                const auto squeeze = label->getMinimumHorizontalScale() > 0.0f
+                                         ? label->getMinimumHorizontalScale()
+                                         : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+                const auto lines = std::max (1, (int)((float)area.getHeight() / font.getHeight()));
+                const auto width = font.getStringWidthFloat (label->getText()) * squeeze / (float)lines;
+                if (width > (float)area.getWidth() + 0.5f || font.getHeight() > (float)area.getHeight() + 1.0f)
+                    found.add ("label \"" + label->getText() + "\" needs " + juce::String (width, 1) + " x " +
+                               juce::String (font.getHeight(), 1) + " in " + area.toString() + " at " + where (c));
+            }
+            else if (auto* button = dynamic_cast<ui::SfzHeaderCommandButton*> (&c))
+            {
+                // The label's ink stays inside the button's text inset: a line cut off at an edge shows there.
+                const auto image = uitest::paintComponent (*button);
+                const auto ink =
+                    uitest::boundsWhere (image.getClippedImage (image.getBounds().reduced (1)), [] (juce::Colour p)
+                                         { return p.getAlpha() > 0x80 && p.getBrightness() > 0.6f; });
+                const auto inset = ui::scaledLength (3.0f, button->getScale()) - 1;
+                const auto room = image.getBounds().reduced (1).withZeroOrigin().reduced (inset);
+                if (!ink.isEmpty() && !room.contains (ink))
+                    found.add ("button \"" + button->getLabel() + "\" inks " + ink.toString() + " outside " +
+                               room.toString() + " at " + where (c));
+            }
+            else if (auto* title = dynamic_cast<ui::OrvellaTitle*> (&c))
+            {
+                const auto image = uitest::paintComponent (*title);
+                const auto ink = uitest::boundsWhere (image, [] (juce::Colour p) { return p.getAlpha() > 0x40; });
+                if (ink.isEmpty() || ink.getRight() >= image.getWidth())
+                    found.add ("title cut at " + where (c) + ", ink " + ink.toString());
+                // Nothing else of the header may lie over its letters.
+                const auto letters = ink + c.getPosition();
+                for (auto* sibling : c.getParentComponent()->getChildren())
+                    if (sibling != &c && sibling->isVisible() && sibling->getBounds().intersects (letters) &&
+                        dynamic_cast<juce::ImageComponent*> (sibling) == nullptr)
+                        found.add ("title overlapped by " + sibling->getBounds().toString() + " at " + where (c));
+            }
+        });
+    return found;
+}
+
+void expectEverythingFits (EditorTestRig& rig, const juce::String& what)
+{
+    auto& view = rig.editor->getMainView();
+    for (const auto percent : { 67, 100, 160 })
+    {
+        rig.editor->setInterfaceSizePercent (percent);
+        for (const auto tab : { ui::MainView::editorTab, ui::MainView::libraryTab })
+        {
+            view.setTab (tab);
+            uitest::pumpFor (20);
+            const auto name = what + "-" + juce::String (percent) + (tab == ui::MainView::libraryTab ? "-library" : "");
+            SCOPED_TRACE (name.toStdString());
+            uitest::writeSnapshot (uitest::paintComponent (*rig.editor), "EditorTextFit-" + name);
+            const auto wrong = misfits (*rig.editor);
+            EXPECT_TRUE (wrong.isEmpty()) << wrong.joinIntoString ("\n");
+        }
+        view.setTab (ui::MainView::editorTab);
+    }
+    rig.editor->setInterfaceSizePercent (100);
+}
+} // namespace
+
+TEST (EditorTextFit, NoTextIsClippedOrCoveredAtAnyInterfaceSize)
+{
+    {
+        EditorTestRig rig;
+        juce::String error;
+        ASSERT_TRUE (rig.processor.loadSfzFile (rig.writeGroupedInstrument ("Tone"), InstrumentPlaybackMode::Tone,
+                                                &error, nullptr))
+            << error;
+        rig.renderBlocks (2);
+        rig.editor->refreshInstrumentView();
+        expectEverythingFits (rig, "tone");
+    }
+    {
+        EditorTestRig rig;
+        const auto kit = rig.writeTwoLayerKit();
+        juce::String error;
+        ASSERT_TRUE (rig.processor.loadSfzFile (kit, InstrumentPlaybackMode::Drums, &error, nullptr)) << error;
+        rig.renderBlocks (2);
+        rig.editor->refreshInstrumentView();
+        auto& view = rig.editor->getMainView();
+        view.selectDrumNote (36);
+        auto& strip = view.getGroupsPanel().getDrumLayerStrip();
+        ASSERT_EQ (strip.getLayerNames().size(), 2);
+        uitest::MouseDriver mouse (strip);
+        mouse.press (strip.rowBounds (1).getCentre().toFloat());
+        mouse.release();
+        ASSERT_EQ (view.getCurrentLayer(), 1);
+        expectEverythingFits (rig, "drums-layer");
+    }
+}
