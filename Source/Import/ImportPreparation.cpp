@@ -37,6 +37,18 @@ PreparedImport prepareImportSteps (const juce::String& firstStage, const std::fu
     report (progress, 0.03, firstStage);
     auto conversion = convert();
 
+    // Whatever the conversion wrote beside the instrument goes again unless the import succeeds.
+    struct RemoveUnlessKept
+    {
+        ~RemoveUnlessKept()
+        {
+            if (!kept)
+                removeWrittenFiles (files);
+        }
+        juce::StringArray files;
+        bool kept = false;
+    } written{ conversion.converted.writtenFiles };
+
     if (conversion.converted.error.isNotEmpty())
     {
         prepared.error = conversion.converted.error;
@@ -96,6 +108,7 @@ PreparedImport prepareImportSteps (const juce::String& firstStage, const std::fu
     prepared.groupState = std::move (state);
     prepared.warnings = compiled.warnings + loaded.warnings;
     prepared.success = true;
+    written.kept = true;
     report (progress, 1.0, import_texts::ready);
     return prepared;
 }
