@@ -54,14 +54,17 @@ install(CODE [[
     endif()
 ]])
 
-# Last: the list of everything above, and itself, for the uninstall.
+# Last: the list of everything above, and itself, for the uninstall. A staged install (DESTDIR) is a
+# package's, which its package manager removes.
 install(CODE [[
-    set(orvella_manifest "${CMAKE_INSTALL_PREFIX}/share/orvella/install-manifest.txt")
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${orvella_manifest}")
-    list(REMOVE_DUPLICATES CMAKE_INSTALL_MANIFEST_FILES)
-    string(REPLACE ";" "\n" orvella_manifest_text "${CMAKE_INSTALL_MANIFEST_FILES}")
-    file(WRITE "$ENV{DESTDIR}${orvella_manifest}" "${orvella_manifest_text}\n")
-    message(STATUS "Installing: $ENV{DESTDIR}${orvella_manifest}")
+    if("$ENV{DESTDIR}" STREQUAL "")
+        set(orvella_manifest "${CMAKE_INSTALL_PREFIX}/share/orvella/install-manifest.txt")
+        list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${orvella_manifest}")
+        list(REMOVE_DUPLICATES CMAKE_INSTALL_MANIFEST_FILES)
+        string(REPLACE ";" "\n" orvella_manifest_text "${CMAKE_INSTALL_MANIFEST_FILES}")
+        file(WRITE "${orvella_manifest}" "${orvella_manifest_text}\n")
+        message(STATUS "Installing: ${orvella_manifest}")
+    endif()
 ]])
 
 # The Debian package: `cpack -G DEB` in the build folder writes orvella_VERSION_amd64.deb.
@@ -73,11 +76,15 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Sampler instrument and editor for SFZ ins
 set(CPACK_PACKAGE_DESCRIPTION "Orvella plays and edits SFZ instruments, imports SoundFont 2, EXS, Korg KMP, Kontakt, Decent Sampler and Yamaha instruments, and ships as a VST3 instrument and a standalone program with a General MIDI factory library.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
 # The bundle's place is decided from the real prefix, so the package installs through DESTDIR.
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# JUCE opens the X11 libraries (and JACK, when it runs) at run time, which dpkg-shlibdeps cannot see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxinerama1, libxrandr2, libxcursor1, libxrender1")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libjack-jackd2-0 | libjack0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)

@@ -17,7 +17,8 @@ set(ORVELLA_LAYERS
     "UI/SoundEditors|UI/FxRack|UI/Tuning|UI/LibraryBrowser"
     "UI/Groups"
     "UI/MainView"
-    "UI/Editor")
+    "UI/Editor"
+    "Standalone")
 
 if(NOT SOURCE_ROOT OR NOT IS_DIRECTORY "${SOURCE_ROOT}")
     message(FATAL_ERROR "check-layers: SOURCE_ROOT is not a folder: '${SOURCE_ROOT}'")

@@ -143,6 +143,7 @@ juce::String normaliseOpcodeName (const juce::String& name)
 SfzSection::SfzSection (SfzSection&& other) noexcept
     : type (other.type)
     , line (other.line)
+    , sourceFile (std::move (other.sourceFile))
     , opcodes (std::move (other.opcodes))
     , index (std::move (other.index))
 {
@@ -156,6 +157,7 @@ SfzSection& SfzSection::operator= (SfzSection&& other) noexcept
     {
         type = other.type;
         line = other.line;
+        sourceFile = std::move (other.sourceFile);
         opcodes = std::move (other.opcodes);
         index = std::move (other.index);
         other.opcodes.clear();
@@ -313,6 +315,27 @@ void SfzDocument::setSourcePath (const juce::String& path)
 
 void SfzDocument::ensureGroupBeforeRegions()
 {
+    if (dialect == SfzDialect::Standard)
+    {
+        // A <global> or <master> ends the group in force: regions after one belong to no group.
+        bool inGroup = false;
+        for (size_t i = 0; i < sections.size(); ++i)
+        {
+            const auto type = sections[i].type;
+            if (type == SfzSectionType::Group)
+                inGroup = true;
+            else if (type == SfzSectionType::Global || type == SfzSectionType::Master)
+                inGroup = false;
+            else if (type == SfzSectionType::Region && !inGroup)
+            {
+                const auto file = sections[i].sourceFile;
+                insertSection ((int)i, SfzSectionType::Group, sections[i].line).sourceFile = file;
+                inGroup = true;
+            }
+        }
+        return;
+    }
+
     for (size_t i = 0; i < sections.size(); ++i)
     {
         if (sections[i].type == SfzSectionType::Group)

@@ -113,6 +113,8 @@ struct SfzSection
 
     int type = SfzSectionType::Unknown;
     int line = 0; // 1-based line of the header; 0 for a section made by code unless its maker says otherwise
+    // The included file the section was read from (full path); empty for the document's own file.
+    juce::String sourceFile;
     std::vector<SfzOpcode> opcodes;
     SfzOpcodeIndex index; // normalised name -> position of its last occurrence
 
@@ -143,7 +145,8 @@ struct SfzDocument
     void setSections (std::vector<SfzSection>&& newSections);
     void setSourcePath (const juce::String& path);
 
-    /** Inserts an empty group before the first region when a region comes before any group. */
+    /** Inserts an empty group before the first region when a region comes before any group; in the
+        standard dialect also before each region that follows a <global> or <master> directly. */
     void ensureGroupBeforeRegions();
 
     juce::String sourcePath; // plain file or .sfzlib package entry path; empty when the document has no file

@@ -1,11 +1,16 @@
 #include "Document/SfzReader.h"
 
+#include "Document/SfzSamplePaths.h"
 #include "Document/SfzText.h"
 #include "Library/LibraryFileAccess.h"
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace orvella::sfz
 {
@@ -34,7 +39,7 @@ public:
                     return;
                 }
 
-                result.document.addSection (headerType (s + 1, close), lineNumber);
+                result.document.addSection (headerType (s + 1, close), lineNumber).sourceFile = sourceFile;
                 s = skipWhitespace (close + 1, e);
                 continue;
             }
@@ -48,6 +53,17 @@ public:
             readOpcodes (s, e, lineNumber);
             return;
         }
+    }
+
+    /** The included file the next sections come from; empty for the document's own file. */
+    void setSourceFile (const juce::String& path) { sourceFile = path; }
+
+    void warnOnce (bool& warned, const char* message)
+    {
+        if (!warned)
+            result.warnings << message;
+
+        warned = true;
     }
 
 private:
@@ -240,19 +256,322 @@ private:
         return names.emplace (key, text::normaliseName (s, e)).first->second;
     }
 
-    void warnOnce (bool& warned, const char* message)
-    {
-        if (!warned)
-            result.warnings << message;
-
-        warned = true;
-    }
-
     SfzReadResult& result;
+    juce::String sourceFile;
     std::unordered_map<std::string_view, juce::String> names;
     bool malformedWarned = false, orphanWarned = false;
 };
+
+/** Feeds the lines of a text and of the files it includes to the line reader, doing the format's
+    preprocessing on the way. The texts read and the lines rewritten stay alive while it does: the line
+    reader keeps views into them. */
+class PreprocessingReader
+{
+public:
+    PreprocessingReader (SfzReadResult& r, const juce::String& sourcePath)
+        : result (r)
+        , lines (r)
+        , mainFile (juce::File::isAbsolutePath (sourcePath) ? juce::File (sourcePath) : juce::File())
+    {
+        if (mainFile != juce::File())
+            including.push_back (mainFile.getFullPathName());
+    }
+
+    void readText (const juce::String& text, const juce::File& file, const juce::String& fileTag)
+    {
+        lines.setSourceFile (fileTag);
+        const auto* p = text.toRawUTF8();
+        const auto* end = p + text::utf8Size (text);
+        int lineNumber = 1;
+
+        while (p < end)
+        {
+            const auto* q = p;
+            const char* contentEnd = nullptr;
+
+            for (; q < end; ++q)
+            {
+                const auto c = *q;
+
+                if (c == '\n' || c == '\r')
+                    break;
+
+                // Comments cut the line wherever they stand, inside quotes too.
+                if (contentEnd == nullptr && (c == ';' || (c == '/' && q + 1 < end && q[1] == '/')))
+                    contentEnd = q;
+            }
+
+            const auto* s = p;
+            const auto* e = contentEnd != nullptr ? contentEnd : q;
+            text::trimRange (s, e);
+            readLine (s, e, lineNumber, file, fileTag);
+
+            if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n')
+                ++q;
+
+            p = q + 1;
+            ++lineNumber;
+        }
+    }
+
+private:
+    static constexpr int maxDepth = 100;
+    static constexpr int maxIncludeWarnings = 10;
+    static constexpr juce::int64 maxIncludedBytes = 256 * 1024 * 1024;
+
+    void readLine (const char* s, const char* e, int lineNumber, const juce::File& file, const juce::String& fileTag)
+    {
+        // A define's own name is never replaced; its value and every other line are.
+        if (s < e && *s == '#' && startsWithWord (s, e, "#define"))
+        {
+            define (s + 7, e);
+            return;
+        }
+
+        if (!defines.empty() && std::memchr (s, '$', (size_t)(e - s)) != nullptr)
+        {
+            rewritten.push_back (substitute (s, e));
+            s = rewritten.back().data();
+            e = s + rewritten.back().size();
+        }
+
+        if (s < e && *s == '#' && startsWithWord (s, e, "#include"))
+            include (s + 8, e, lineNumber, file, fileTag);
+        else
+            lines.readLine (s, e, lineNumber);
+    }
+
+    static bool startsWithWord (const char* s, const char* e, const char* word) noexcept
+    {
+        const auto length = std::strlen (word);
+        if ((size_t)(e - s) < length || std::strncmp (s, word, length) != 0)
+            return false;
+        return (size_t)(e - s) == length || text::isAsciiWhitespace ((unsigned char)s[length]) || s[length] == '"';
+    }
+
+    static bool isVariableCharacter (unsigned char c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    }
+
+    // "#define $NAME value": the value is the rest of the line.
+    void define (const char* s, const char* e)
+    {
+        text::trimRange (s, e);
+
+        if (s >= e || *s != '$')
+        {
+            lines.warnOnce (malformedWarned, SfzReaderMessages::malformedDirectives);
+            return;
+        }
+
+        auto* nameEnd = s + 1;
+        while (nameEnd < e && isVariableCharacter ((unsigned char)*nameEnd))
+            ++nameEnd;
+
+        if (nameEnd == s + 1 || (nameEnd < e && !text::isAsciiWhitespace ((unsigned char)*nameEnd)))
+        {
+            lines.warnOnce (malformedWarned, SfzReaderMessages::malformedDirectives);
+            return;
+        }
+
+        const auto* value = nameEnd;
+        auto* valueEnd = e;
+        text::trimRange (value, valueEnd);
+        const std::string name (s + 1, nameEnd);
+        const auto text = std::memchr (value, '$', (size_t)(valueEnd - value)) != nullptr ? substitute (value, valueEnd)
+                                                                                         : std::string (value, valueEnd);
+
+        for (auto& [known, knownValue] : defines)
+            if (known == name)
+            {
+                knownValue = text;
+                return;
+            }
+
+        defines.emplace_back (name, text);
+        // The longest name is tried first, so that $NOTE does not take the start of $NOTE2.
+        std::stable_sort (defines.begin(), defines.end(),
+                          [] (const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    }
+
+    std::string substitute (const char* s, const char* e) const
+    {
+        std::string out;
+        out.reserve ((size_t)(e - s) + 16);
+
+        while (s < e)
+        {
+            if (*s != '$')
+            {
+                out.push_back (*s++);
+                continue;
+            }
+
+            const auto available = (size_t)(e - s - 1);
+            const std::pair<std::string, std::string>* match = nullptr;
+
+            for (const auto& entry : defines)
+                if (entry.first.size() <= available && std::memcmp (s + 1, entry.first.data(), entry.first.size()) == 0)
+                {
+                    match = &entry;
+                    break;
+                }
+
+            if (match == nullptr)
+            {
+                out.push_back (*s++);
+                continue;
+            }
+
+            out += match->second;
+            s += 1 + match->first.size();
+        }
+
+        return out;
+    }
+
+    static juce::String placeOf (const juce::String& fileTag, const juce::File& mainFileIn, int lineNumber)
+    {
+        const auto path = fileTag.isNotEmpty() ? fileTag : mainFileIn.getFullPathName();
+        auto name = juce::File::isAbsolutePath (path) ? juce::File (path).getFileName() : path;
+        if (name.isEmpty())
+            name = "the SFZ text";
+        return name + ", line " + juce::String (lineNumber);
+    }
+
+    /** The included file: beside the including file, else beside the main file; the extension as written. */
+    juce::File resolve (const juce::String& name, const juce::File& includingFile) const
+    {
+        const auto wanted = juce::File::createFileWithoutCheckingPath (normaliseSamplePath (name)).getFileExtension();
+
+        for (const auto& base : { includingFile, mainFile })
+        {
+            if (base == juce::File())
+                continue;
+
+            const auto candidate = resolveSampleFile (base, {}, name);
+            if (candidate != juce::File() && candidate.getFileExtension().equalsIgnoreCase (wanted) &&
+                library::libraryFileExists (candidate))
+                return candidate;
+        }
+
+        return {};
+    }
+
+    void include (const char* s, const char* e, int lineNumber, const juce::File& file, const juce::String& fileTag)
+    {
+        text::trimRange (s, e);
+
+        if (s < e && *s == '"')
+        {
+            ++s;
+            const auto* quote = static_cast<const char*> (std::memchr (s, '"', (size_t)(e - s)));
+            e = quote != nullptr ? quote : e;
+        }
+
+        text::trimRange (s, e);
+
+        if (s >= e)
+        {
+            lines.warnOnce (malformedWarned, SfzReaderMessages::malformedDirectives);
+            return;
+        }
+
+        const auto name = juce::String::fromUTF8 (s, (int)(e - s));
+        const auto place = placeOf (fileTag, mainFile, lineNumber);
+        const auto included = resolve (name, file != juce::File() ? file : mainFile);
+
+        if (included == juce::File())
+        {
+            warnAbout (SfzReaderMessages::includeNotFound, name, place);
+            return;
+        }
+
+        const auto path = included.getFullPathName();
+
+        if (std::find (including.begin(), including.end(), path) != including.end())
+        {
+            warnAbout (SfzReaderMessages::includeCycle, name, place);
+            return;
+        }
+
+        if ((int)including.size() >= maxDepth)
+        {
+            warnAbout (SfzReaderMessages::includeTooDeep, name, place);
+            return;
+        }
+
+        const auto* content = textOf (included);
+
+        if (content == nullptr)
+            return;
+
+        including.push_back (path);
+        readText (*content, included, path);
+        including.pop_back();
+        lines.setSourceFile (fileTag);
+    }
+
+    // A library with many broken includes names the first few; the rest would only bury them.
+    void warnAbout (const char* message, const juce::String& name, const juce::String& place)
+    {
+        if (++includeWarnings <= maxIncludeWarnings)
+            result.warnings << SfzReaderMessages::includeWarning (message, name, place);
+        else
+            lines.warnOnce (moreWarned, SfzReaderMessages::moreIncludeProblems);
+    }
+
+    /** The file's text, read once however often it is included; null past the size limit. */
+    const juce::String* textOf (const juce::File& file)
+    {
+        const auto key = file.getFullPathName().toStdString();
+
+        if (const auto found = textIndex.find (key); found != textIndex.end())
+        {
+            if (!chargeBytes (texts[found->second].getNumBytesAsUTF8()))
+                return nullptr;
+            return &texts[found->second];
+        }
+
+        if (!chargeBytes ((size_t)std::max<juce::int64> (0, library::getLibraryFileSize (file))))
+            return nullptr;
+
+        texts.push_back (library::readLibraryFileAsString (file));
+        textIndex.emplace (key, texts.size() - 1);
+        return &texts.back();
+    }
+
+    bool chargeBytes (size_t bytes)
+    {
+        includedBytes += (juce::int64)bytes;
+
+        if (includedBytes <= maxIncludedBytes)
+            return true;
+
+        lines.warnOnce (tooLargeWarned, SfzReaderMessages::includesTooLarge);
+        return false;
+    }
+
+    SfzReadResult& result;
+    LineReader lines;
+    const juce::File mainFile;
+    std::vector<juce::String> including; // the files being read, outermost first
+    std::vector<std::pair<std::string, std::string>> defines; // name without "$", value; longest name first
+    std::deque<std::string> rewritten;
+    std::deque<juce::String> texts;
+    std::unordered_map<std::string, size_t> textIndex;
+    juce::int64 includedBytes = 0;
+    int includeWarnings = 0;
+    bool malformedWarned = false, tooLargeWarned = false, moreWarned = false;
+};
 } // namespace
+
+juce::String SfzReaderMessages::includeWarning (const char* message, const juce::String& includedName,
+                                               const juce::String& place)
+{
+    return juce::String (message).replace ("%1", includedName).replace ("%2", place);
+}
 
 SfzReadResult parseSfzText (const juce::String& text, const juce::String& sourcePath)
 {
@@ -260,39 +579,8 @@ SfzReadResult parseSfzText (const juce::String& text, const juce::String& source
     result.document.sourcePath = sourcePath;
     result.document.dialect = dialectOfText (text);
 
-    LineReader reader (result);
-    const auto* p = text.toRawUTF8();
-    const auto* end = p + text::utf8Size (text);
-    int lineNumber = 1;
-
-    while (p < end)
-    {
-        const auto* q = p;
-        const char* contentEnd = nullptr;
-
-        for (; q < end; ++q)
-        {
-            const auto c = *q;
-
-            if (c == '\n' || c == '\r')
-                break;
-
-            // Comments cut the line wherever they stand, inside quotes too.
-            if (contentEnd == nullptr && (c == ';' || (c == '/' && q + 1 < end && q[1] == '/')))
-                contentEnd = q;
-        }
-
-        const auto* s = p;
-        const auto* e = contentEnd != nullptr ? contentEnd : q;
-        text::trimRange (s, e);
-        reader.readLine (s, e, lineNumber);
-
-        if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n')
-            ++q;
-
-        p = q + 1;
-        ++lineNumber;
-    }
+    PreprocessingReader reader (result, sourcePath);
+    reader.readText (text, juce::File::isAbsolutePath (sourcePath) ? juce::File (sourcePath) : juce::File(), {});
 
     if (result.document.sections.empty())
         result.error = SfzReaderMessages::noHeaders;

@@ -12,11 +12,27 @@ inline constexpr const char* fileEmpty = "SFZ file is empty or could not be read
 inline constexpr const char* noHeaders = "No SFZ headers were found.";
 inline constexpr const char* malformedHeaders = "Malformed SFZ headers were ignored during import.\n";
 inline constexpr const char* opcodesBeforeHeader = "Opcodes before the first SFZ header were ignored during import.\n";
+inline constexpr const char* malformedDirectives = "Malformed #define or #include lines were ignored.\n";
+inline constexpr const char* includesTooLarge = "Included files beyond 256 MB in all were not read.\n";
+inline constexpr const char* moreIncludeProblems = "More included files could not be read.\n";
+
+// Warnings about one included file; each names the file and where the #include stands.
+inline constexpr const char* includeNotFound = "The included file \"%1\" was not found (%2).\n";
+inline constexpr const char* includeCycle = "The included file \"%1\" includes itself and was not read again (%2).\n";
+inline constexpr const char* includeTooDeep = "The included file \"%1\" is nested too deeply and was not read (%2).\n";
+
+/** One of the templates above with the file's name and its place ("main.sfz, line 3"). */
+juce::String includeWarning (const char* message, const juce::String& includedName, const juce::String& place);
 } // namespace SfzReaderMessages
 
 /** Reads SFZ text into a document. Forgiving: unknown headers and opcodes are kept, repeated opcodes stay in
-    order, values stay text, and each kind of problem is warned about once. Runs on the calling thread and
-    shares nothing. */
+    order, values stay text, and each kind of problem is warned about once.
+
+    The text is preprocessed as the SFZ format defines while it is read: `#include "file"` reads that file in
+    its place (relative to the including file, else to the source path's folder; nested; a file already being
+    read is refused), and `#define $NAME value` replaces `$NAME` in the lines after it, in header names,
+    opcode names and values alike. Sections read from an included file keep its path and their line in it.
+    Included files are opened as regular files only. Runs on the calling thread and shares nothing. */
 SfzReadResult parseSfzText (const juce::String& text, const juce::String& sourcePath);
 
 /** Reads a plain SFZ file or one inside a .sfzlib package, then parses it. */

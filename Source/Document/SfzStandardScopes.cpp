@@ -36,6 +36,8 @@ void forEachStandardRegion (const SfzDocument& document,
         switch (section.type)
         {
             case SfzSectionType::Control:
+                // A new control header starts a new default path; its other settings add up.
+                scopes.control.erase ("default_path");
                 collectSectionOpcodes (scopes.control, section);
                 break;
 
@@ -43,12 +45,14 @@ void forEachStandardRegion (const SfzDocument& document,
                 scopes.global.clear();
                 scopes.master.clear();
                 scopes.group.clear();
+                place.groupSection = nullptr;
                 collectSectionOpcodes (scopes.global, section);
                 break;
 
             case SfzSectionType::Master:
                 scopes.master.clear();
                 scopes.group.clear();
+                place.groupSection = nullptr;
                 collectSectionOpcodes (scopes.master, section);
                 break;
 

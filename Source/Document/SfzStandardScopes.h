@@ -25,14 +25,15 @@ struct StandardScopes
 struct StandardRegionPlace
 {
     const SfzSection* section = nullptr; // the <region>
-    const SfzSection* groupSection = nullptr; // the <group> in force, or none
+    const SfzSection* groupSection = nullptr; // the <group> in force, or none (a <global> or <master> ends it)
     int regionOrdinal = 0; // position among all region sections
     int groupOrdinal = 0;  // 1-based number of the group section in force, 0 before any group
 };
 
 /** Calls `visit` for every region of the document in file order with the scopes in force. A new
     header clears the levels below it (`<global>` clears master and group, `<master>` the group),
-    as the format defines. Headers the reading does not know are passed to `unknownHeader`. */
+    as the format defines; a new `<control>` replaces the default_path. Headers the reading does not
+    know are passed to `unknownHeader`. */
 void forEachStandardRegion (const SfzDocument& document,
                             const std::function<void (const StandardScopes&, const StandardRegionPlace&)>& visit,
                             const std::function<void (const SfzSection&)>& unknownHeader = {});

@@ -3,6 +3,7 @@
 #include "Engine/RegionCompiler.h"
 #include "Model/InstrumentStructureBuilder.h"
 #include "Model/RoundRobinLanes.h"
+#include "Model/StandardGroupSettings.h"
 
 namespace orvella::sfz
 {
@@ -96,6 +97,9 @@ engine::CompiledInstrument compileInstrument (const SfzDocument& document, Instr
         writeFamiliesIntoRegions (result);
 
     result.structure.scale = scale;
+
+    if (document.dialect == SfzDialect::Standard && result.structure.kind == InstrumentPlaybackMode::Tone)
+        shareStandardLevelsWithGroups (result);
 
     auto warnings = std::move (leadingWarnings);
     warnings << result.warnings;

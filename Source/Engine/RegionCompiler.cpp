@@ -1,5 +1,6 @@
 #include "Engine/RegionCompiler.h"
 
+#include "Engine/SampleFileResolutions.h"
 #include "Engine/StandardRegionCompiler.h"
 #include "Document/SfzRegionOpcodeContext.h"
 #include "Document/SfzSamplePaths.h"
@@ -155,7 +156,9 @@ std::vector<double> readCentsList (const juce::String& text, size_t count)
     return values;
 }
 
-MicrotuningScale readScale (const SfzDocument& document)
+} // namespace
+
+MicrotuningScale readInstrumentScale (const SfzDocument& document)
 {
     MicrotuningScale scale;
 
@@ -195,6 +198,8 @@ MicrotuningScale readScale (const SfzDocument& document)
     return scale;
 }
 
+namespace
+{
 RegionEditState makeEditRow (const CompiledRegion& region, const Scopes& scopes, int regionIndex,
                              const juce::String& fileBaseName)
 {
@@ -336,49 +341,6 @@ void readLoop (CompiledRegion& region, const Scopes& scopes)
     region.loopEnd = std::max<std::int64_t> (region.loopStart, *end) + 1; // loop_end names the last frame
 }
 
-/** Resolves each distinct (sample text, default path) once per compile: a large instrument plays few
-    files from many regions, and every resolution asks the file system. Lives only as long as one
-    compile, so it never answers from a stale view of the disk. */
-class SampleFileResolutions
-{
-public:
-    explicit SampleFileResolutions (const SfzDocument& document)
-        : sfzFile (juce::File::isAbsolutePath (document.sourcePath) ? juce::File (document.sourcePath) : juce::File())
-    {
-    }
-
-    /** The normalised text of a "sample" value; one shared string per distinct value. */
-    const juce::String& normalised (const juce::String& sample)
-    {
-        auto [it, inserted] = texts.try_emplace (sample);
-        if (inserted)
-            it->second = normaliseSamplePath (sample);
-        return it->second;
-    }
-
-    /** The file name without extension of a resolved path, shared the same way. */
-    const juce::String& baseName (const juce::String& path)
-    {
-        auto [it, inserted] = baseNames.try_emplace (path);
-        if (inserted)
-            it->second = juce::File (path).getFileNameWithoutExtension();
-        return it->second;
-    }
-
-    const juce::String& resolve (const juce::String& defaultPath, const juce::String& sampleText)
-    {
-        auto [it, inserted] = paths.try_emplace ({ defaultPath, sampleText });
-        if (inserted)
-            it->second = resolveSampleFile (sfzFile, defaultPath, sampleText).getFullPathName();
-        return it->second;
-    }
-
-private:
-    const juce::File sfzFile;
-    std::map<std::pair<juce::String, juce::String>, juce::String> paths;
-    std::map<juce::String, juce::String> texts, baseNames;
-};
-
 /** Compiles one region section; false when it defines no sample. */
 bool compileRegion (SampleFileResolutions& sampleFiles, const Scopes& scopes, const GroupSound& sound,
                     const juce::String& groupKey, const RegionCcRangeTable& ccTable, int regionOrdinal,
@@ -485,7 +447,7 @@ engine::CompiledInstrument compileOrvellaRegions (const SfzDocument& document, c
     CompiledInstrument result;
     result.sourcePath = document.sourcePath;
 
-    const auto scale = readScale (document);
+    const auto scale = readInstrumentScale (document);
     SampleFileResolutions sampleFiles (document);
 
     const auto regionSections =

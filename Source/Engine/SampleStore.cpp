@@ -1,10 +1,12 @@
 #include "Engine/SampleStore.h"
 
 #include "Library/SettingsFolders.h"
+#include "Model/StandardPlaybackOpcodes.h"
 #include "Samples/SampleFileAccess.h"
 #include "Samples/SharedSamplePool.h"
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -26,6 +28,41 @@ std::shared_ptr<SampleStreamingManager> poolManagerFor (const SampleLoadingProfi
 bool isStreamableExtension (const juce::File& file)
 {
     return file.hasFileExtension (".wav;.wave;.aif;.aiff;.flac");
+}
+
+/** The key a generated sound is kept under: a sine is made for the region's key centre, so that it
+    sounds that note's pitch there. */
+juce::String generatorKey (const CompiledRegion& region)
+{
+    return region.filePath + "@" + juce::String (region.playback.generator == StandardGenerator::Sine ? region.keyCenter : 0);
+}
+
+/** A sound the player makes instead of reading a file, looped over its whole length. */
+std::shared_ptr<const SampleData> makeGeneratedSample (const CompiledRegion& region, const juce::String& key)
+{
+    const auto generator = region.playback.generator;
+    const int frames = generator == StandardGenerator::Sine ? 256 : generator == StandardGenerator::Noise ? 65536 : 1024;
+    juce::AudioBuffer<float> audio (1, frames);
+    audio.clear();
+    auto rate = 48000.0;
+
+    if (generator == StandardGenerator::Sine)
+    {
+        // One cycle, played at the key centre's frequency when the region's own note is played.
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (0, i, (float)std::sin (juce::MathConstants<double>::twoPi * i / frames));
+        rate = 440.0 * std::exp2 ((juce::jlimit (0, 127, region.keyCenter) - 69) / 12.0) * frames;
+    }
+    else if (generator == StandardGenerator::Noise)
+    {
+        juce::Random random (0x5eed);
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (0, i, random.nextFloat() * 2.0f - 1.0f);
+    }
+
+    auto sample = std::make_shared<ImportedSampleData> (key, std::move (audio), rate);
+    sample->fileLoop = { true, 0, frames };
+    return sample;
 }
 /** The sample loads of one instrument, run by the caller's thread and up to a few helpers. Each
     helper has loaders of its own; results are taken in region order. */
@@ -201,6 +238,7 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
     auto instrument = std::make_shared<PlaybackInstrument>();
     instrument->sourcePath = compiled.sourcePath;
     instrument->structure = compiled.structure;
+    instrument->control = compiled.control;
     instrument->fromPackage = isPackageSamplePath (juce::File (compiled.sourcePath));
 
     std::unordered_map<std::string, std::shared_ptr<const SampleData>> samples;
@@ -228,6 +266,8 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
     std::vector<juce::File> jobs;
     for (const auto& compiledRegion : compiled.regions)
     {
+        if (compiledRegion.playback.generator != StandardGenerator::None)
+            continue;
         const auto key = compiledRegion.filePath.toStdString();
         if (samples.count (key) == 0 && jobOfPath.emplace (key, jobs.size()).second)
             jobs.emplace_back (compiledRegion.filePath);
@@ -258,7 +298,7 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
     {
         auto [it, inserted] = packagePaths.try_emplace (key, false);
         if (inserted)
-            it->second = isPackageSamplePath (juce::File (path));
+            it->second = juce::File::isAbsolutePath (path) && isPackageSamplePath (juce::File (path));
         return it->second;
     };
 
@@ -271,7 +311,15 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
             instrument->fromPackage = true;
 
         std::shared_ptr<const SampleData> sample;
-        if (auto found = samples.find (key); found != samples.end())
+        if (compiledRegion.playback.generator != StandardGenerator::None)
+        {
+            const auto generated = generatorKey (compiledRegion);
+            if (auto found = samples.find (generated.toStdString()); found != samples.end())
+                sample = found->second;
+            else
+                remember (generated, sample = makeGeneratedSample (compiledRegion, generated));
+        }
+        else if (auto found = samples.find (key); found != samples.end())
         {
             sample = found->second;
         }
@@ -289,6 +337,9 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
         static_cast<CompiledRegion&> (region) = compiledRegion;
         if (sample != nullptr)
         {
+            if (region.playback.used)
+                sfz::resolveStandardLoop (region, sample->fileLoop.present, sample->fileLoop.start,
+                                          sample->fileLoop.end, sample->frames);
             clampRegionLoop (region, sample->frames);
             if (region.groupKey.isEmpty())
                 region.groupKey = "Group 1";

@@ -45,23 +45,13 @@ InstrumentPlaybackMode modeOf (const std::shared_ptr<const GroupPlaybackState>& 
                                                                             : InstrumentPlaybackMode::Tone;
 }
 
-/** An instrument with no region that has a sample plays silence: the load says so. Published
-    libraries often keep their regions in included files, which the reader does not follow. */
-juce::String noPlayableRegionsWarning (const PlaybackInstrument& built, const juce::File& sfzFile,
-                                       const juce::String& sfzText)
+/** An instrument with no region that has a sample plays silence: the load says so. */
+juce::String noPlayableRegionsWarning (const PlaybackInstrument& built)
 {
     for (const auto& region : built.regions)
         if (region.sample != nullptr)
             return {};
 
-    juce::StringArray lines;
-    lines.addLines (sfzText.isNotEmpty() ? sfzText : library::readLibraryFileAsString (sfzFile));
-    for (const auto& line : lines)
-    {
-        const auto start = line.trimStart();
-        if (start.startsWith ("#include") || start.startsWith ("#define"))
-            return SamplerEngine::noPlayableRegions + " " + SamplerEngine::preprocessorLinesNotRead + "\n";
-    }
     return SamplerEngine::noPlayableRegions + "\n";
 }
 
@@ -499,8 +489,9 @@ std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File
 
     report (0.12, load_texts::compiling);
 
+    // A file Orvella did not write plays as the format defines, never with a mode's defaults.
     bool applyModeDefaults = true;
-    if (sfzText.isNotEmpty())
+    if (sfzText.isNotEmpty() || read.document.dialect == sfz::SfzDialect::Standard)
         applyModeDefaults = false;
     else
         applyModeDefaults = !hasModeComment (sfzFile);
@@ -570,7 +561,7 @@ std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File
     if (warningMessage != nullptr)
     {
         *warningMessage = compiled.warnings + samples.warnings;
-        if (const auto nothing = noPlayableRegionsWarning (built, sfzFile, sfzText); nothing.isNotEmpty())
+        if (const auto nothing = noPlayableRegionsWarning (built); nothing.isNotEmpty())
         {
             if (warningMessage->isNotEmpty() && !warningMessage->endsWithChar ('\n'))
                 *warningMessage << "\n";

@@ -55,11 +55,8 @@ public:
     using InstrumentPtr = std::shared_ptr<const PlaybackInstrument>;
     using StatePtr = std::shared_ptr<const GroupPlaybackState>;
 
-    /** Added to a load's warnings when no region has a sample; the second sentence follows when
-        the text holds #include or #define lines. */
+    /** Added to a load's warnings when no region has a sample. */
     static inline const juce::String noPlayableRegions = "No playable regions were found in this instrument.";
-    static inline const juce::String preprocessorLinesNotRead =
-        "Its #include and #define lines were not read: Orvella does not preprocess SFZ files.";
     static inline const juce::String convertNothingLoaded = "Load an instrument before converting it.";
     static inline const juce::String convertInstrumentChanged = "The instrument changed while it was converted.";
     static inline const juce::String globalSettingsFailed = "Could not update SFZ global settings.";

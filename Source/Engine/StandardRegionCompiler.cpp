@@ -1,12 +1,273 @@
 #include "Engine/StandardRegionCompiler.h"
 
+#include "Document/SfzGroupKeys.h"
+#include "Document/SfzStandardScopes.h"
+#include "Document/SfzValueParsers.h"
 #include "Engine/RegionCompiler.h"
+#include "Engine/SampleFileResolutions.h"
+#include "Model/CrossfadeOpcodes.h"
+#include "Model/SettingsOpcodeWords.h"
+#include "Model/StandardPlaybackOpcodes.h"
+#include "Model/StandardSoundOpcodes.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
 
 namespace orvella::sfz
 {
-engine::CompiledInstrument compileStandardRegions (const SfzDocument& document, const RegionCcRangeTable& ccTable)
+namespace
 {
-    // Until the standard opcodes are read here, such a document compiles as it always did.
-    return compileOrvellaRegions (document, ccTable);
+using engine::CompiledInstrument;
+using engine::CompiledRegion;
+
+std::optional<double> number (const juce::String* text)
+{
+    if (text == nullptr)
+        return std::nullopt;
+    const auto value = parseDouble (*text);
+    return value && std::isfinite (*value) ? value : std::nullopt;
+}
+
+std::optional<int> integer (const juce::String* text)
+{
+    return text != nullptr ? parseInteger (*text) : std::nullopt;
+}
+
+/** A key the file may set below 0 or above 127 to keep the region off every note. */
+std::optional<int> rawKey (const juce::String* text)
+{
+    if (text == nullptr)
+        return std::nullopt;
+    if (const auto value = parseInteger (*text); value && text->trim().containsOnly ("-+0123456789"))
+        return *value;
+    return parseNoteNumber (*text);
+}
+
+juce::String generatorName (StandardGenerator generator)
+{
+    switch (generator)
+    {
+        case StandardGenerator::Sine:
+            return "*sine";
+        case StandardGenerator::Silence:
+            return "*silence";
+        case StandardGenerator::Noise:
+            return "*noise";
+        case StandardGenerator::None:
+            break;
+    }
+    return {};
+}
+
+bool isCrossfadeOpcode (const juce::String& name)
+{
+    return name == "xf_cccurve" || name.startsWith ("xfin_locc") || name.startsWith ("xfin_hicc") ||
+           name.startsWith ("xfout_locc") || name.startsWith ("xfout_hicc");
+}
+
+/** The CC crossfade of the region: each opcode from the nearest level that sets it. */
+void readStandardCrossfade (CompiledRegion& region, const StandardScopes& scopes)
+{
+    OpcodeMap crossfades;
+    for (const auto* level : { &scopes.global, &scopes.master, &scopes.group, &scopes.region })
+        for (auto it = level->lower_bound ("xf"); it != level->end() && it->first.startsWith ("xf"); ++it)
+            if (isCrossfadeOpcode (it->first))
+                crossfades[it->first] = it->second;
+
+    if (crossfades.empty())
+        return;
+
+    SfzSection section (SfzSectionType::Region);
+    for (const auto& [name, value] : crossfades)
+        section.appendOpcode (name, value, 0);
+
+    GroupRuntimeSettings settings;
+    settings.ccNumber = region.ccController;
+    settings.ccLow = region.ccLow;
+    settings.ccHigh = region.ccHigh;
+    readCrossfade (section, settings);
+    region.ccController = settings.ccNumber;
+    region.ccLow = settings.ccLow;
+    region.ccHigh = settings.ccHigh;
+    region.crossfade = settings.crossfade;
+}
+
+/** Compiles one region; false when it names no sample. */
+bool compileRegion (SampleFileResolutions& sampleFiles, const StandardScopes& scopes, const StandardRegionPlace& place,
+                    CompiledRegion& region)
+{
+    region.playback = readStandardPlayback (scopes);
+    auto& playback = region.playback;
+
+    if (const auto name = generatorName (playback.generator); name.isNotEmpty())
+    {
+        region.sampleText = name;
+        region.filePath = name;
+    }
+    else
+    {
+        const auto* sample = scopes.find ("sample");
+        if (sample == nullptr || sample->trim().isEmpty())
+            return false;
+
+        region.sampleText = sampleFiles.normalised (*sample);
+        const auto* defaultPath = scopes.findControl ("default_path");
+        region.filePath = sampleFiles.resolve (defaultPath != nullptr ? *defaultPath : juce::String(), region.sampleText);
+    }
+
+    region.groupKey = place.groupOrdinal > 0 ? makeGroupKey (place.groupOrdinal) : juce::String ("Group 1");
+    if (const auto label = scopes.group.find ("group_label"); label != scopes.group.end())
+        region.groupLabel = label->second.trim();
+
+    // Keys and velocities; a range that no note reaches keeps the region off the keyboard.
+    const auto low = rawKey (scopes.find ("lokey")).value_or (0);
+    const auto high = rawKey (scopes.find ("hikey")).value_or (127);
+    playback.offKeyboard = high < 0 || low > 127 || low > high;
+    region.keyLow = juce::jlimit (0, 127, low);
+    region.keyHigh = juce::jlimit (0, 127, high);
+    if (region.keyLow > region.keyHigh)
+        std::swap (region.keyLow, region.keyHigh);
+
+    region.velocityLow = juce::jlimit (0, 127, integer (scopes.find ("lovel")).value_or (0));
+    region.velocityHigh = juce::jlimit (0, 127, integer (scopes.find ("hivel")).value_or (127));
+    if (region.velocityLow > region.velocityHigh)
+        std::swap (region.velocityLow, region.velocityHigh);
+
+    // Pitch: each level overrides the ones above it.
+    if (const auto* center = scopes.find ("pitch_keycenter"))
+        region.keyCenter = parseNoteNumber (*center).value_or (60);
+    // Unset, the group's settings decide (100 cents a key unless the file says otherwise).
+    if (const auto keytrack = number (scopes.find ("pitch_keytrack")))
+        region.pitchKeytrack = (int)juce::jlimit (0.0, 1200.0, std::round (*keytrack));
+    region.transpose = juce::jlimit (-127.0, 127.0, number (scopes.find ("transpose")).value_or (0.0));
+    region.tune = juce::jlimit (-9600.0, 9600.0, number (scopes.find ("tune")).value_or (0.0));
+
+    region.offset = std::max<std::int64_t> (0, (std::int64_t)number (scopes.find ("offset")).value_or (0.0));
+
+    const auto trigger = scopes.find ("trigger");
+    region.trigger = playback.releaseKey ? TriggerMode::Release
+                                         : triggerFromWord (trigger != nullptr ? *trigger : juce::String());
+    if (region.trigger == TriggerMode::OneShot)
+        region.trigger = TriggerMode::Attack; // not a trigger of the format: loop_mode says one-shot
+
+    region.seqPosition = std::max (0, integer (scopes.find ("seq_position")).value_or (0));
+    region.seqLength = std::max (0, integer (scopes.find ("seq_length")).value_or (0));
+    region.roundRobinEnabled = region.seqPosition > 0 || region.seqLength > 0;
+
+    const auto* lorand = scopes.find ("lorand");
+    const auto* hirand = scopes.find ("hirand");
+    region.randomEnabled = number (lorand).has_value() || number (hirand).has_value();
+    region.randomLow = juce::jlimit (0.0, 1.0, number (lorand).value_or (0.0));
+    region.randomHigh = juce::jlimit (0.0, 1.0, number (hirand).value_or (1.0));
+
+    region.ccRanges = readStandardCcRanges (scopes);
+    if (!region.ccRanges.empty())
+    {
+        const auto& range = region.ccRanges.front();
+        region.ccController = range.cc;
+        region.ccLow = range.lo;
+        region.ccHigh = range.hi;
+    }
+    readStandardCrossfade (region, scopes);
+
+    // Loop points as the file gives them (loop_end names the last frame); whether and where the
+    // region loops is settled once the sample is known.
+    if (const auto start = number (scopes.find ("loop_start")); start)
+        region.loopStart = std::max<std::int64_t> (0, (std::int64_t)*start);
+    else if (const auto alias = number (scopes.find ("loopstart")); alias)
+        region.loopStart = std::max<std::int64_t> (0, (std::int64_t)*alias);
+    if (const auto end = number (scopes.find ("loop_end")); end)
+        region.loopEnd = std::max<std::int64_t> (region.loopStart, (std::int64_t)*end) + 1;
+    else if (const auto alias = number (scopes.find ("loopend")); alias)
+        region.loopEnd = std::max<std::int64_t> (region.loopStart, (std::int64_t)*alias) + 1;
+    region.loopEnabled = playback.loopMode == StandardLoopMode::Continuous ||
+                         playback.loopMode == StandardLoopMode::Sustain;
+    return true;
+}
+
+RegionEditState makeEditRow (const CompiledRegion& region, const StandardScopes& scopes, int regionIndex,
+                             const juce::String& fileBaseName)
+{
+    RegionEditState row;
+    row.regionIndex = regionIndex;
+    row.centerKey = region.keyCenter;
+
+    if (const auto* label = scopes.find ("region_label"))
+        row.name = label->trim();
+    else
+        row.name = fileBaseName;
+    if (row.name.isEmpty())
+        row.name = region.sampleText;
+
+    row.keyLow = region.keyLow;
+    row.keyHigh = region.keyHigh;
+    row.velocityLow = juce::jlimit (1, 127, region.velocityLow);
+    row.velocityHigh = juce::jlimit (1, 127, region.velocityHigh);
+    row.volume = juce::jlimit (-96.0, 24.0, region.volume);
+    row.pan = juce::jlimit (-100.0, 100.0, region.pan);
+    row.tune = juce::jlimit (-1200.0, 1200.0, region.tune);
+    row.offset = (int)juce::jlimit<std::int64_t> (0, std::numeric_limits<int>::max(), region.offset);
+    row.roundRobinPosition = region.seqPosition;
+    row.ccNumber = region.ccController;
+    row.ccLow = region.ccLow;
+    row.ccHigh = region.ccHigh;
+    row.crossfade = region.crossfade;
+    row.samplePath = region.filePath;
+    row.sampleMissing = false;
+    return row;
+}
+} // namespace
+
+engine::CompiledInstrument compileStandardRegions (const SfzDocument& document, const RegionCcRangeTable&)
+{
+    CompiledInstrument result;
+    result.sourcePath = document.sourcePath;
+    result.control.used = true;
+    result.control.initialControllers = StandardControl::formatInitialControllers();
+
+    for (const auto& section : document.sections)
+        if (section.type == SfzSectionType::Control)
+            readStandardControl (section, result.control);
+
+    SampleFileResolutions sampleFiles (document);
+    StandardSoundReader sounds;
+    bool warnedUnsupported = false, warnedNoSample = false;
+
+    forEachStandardRegion (
+        document,
+        [&] (const StandardScopes& scopes, const StandardRegionPlace& place)
+        {
+            CompiledRegion region;
+            if (!compileRegion (sampleFiles, scopes, place, region))
+            {
+                if (!std::exchange (warnedNoSample, true))
+                    result.warnings << regionsWithoutSampleWarning;
+                return;
+            }
+
+            // How it sounds: level, envelopes, filters.
+            sounds.read (scopes, region);
+
+            if (result.control.defaultSwitch < 0)
+                if (const auto initial = scopes.find ("sw_default"))
+                    result.control.defaultSwitch = parseNoteNumber (*initial).value_or (-1);
+
+            const auto& baseName = region.playback.generator != StandardGenerator::None
+                                       ? region.sampleText
+                                       : sampleFiles.baseName (region.filePath);
+            result.structure.regions.push_back (makeEditRow (region, scopes, (int)result.regions.size(), baseName));
+            result.regions.push_back (std::move (region));
+            result.regionSections.push_back (place.regionOrdinal);
+        },
+        [&] (const SfzSection&)
+        {
+            if (!std::exchange (warnedUnsupported, true))
+                result.warnings << unsupportedHeadersWarning;
+        });
+
+    result.structure.scale = readInstrumentScale (document);
+    return result;
 }
 } // namespace orvella::sfz

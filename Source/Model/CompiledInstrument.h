@@ -3,6 +3,8 @@
 #include "Model/GroupRuntimeSettings.h"
 #include "Model/InstrumentStructure.h"
 #include "Model/MicrotuningScale.h"
+#include "Model/StandardPlayback.h"
+#include "Model/StandardSound.h"
 
 #include <juce_core/juce_core.h>
 
@@ -59,6 +61,9 @@ struct CompiledRegion
     bool loopEnabled = false;
     std::int64_t loopStart = 0;
     std::int64_t loopEnd = 0; // exclusive
+    // Read only for a region of a file Orvella did not write (playback.used, sound.used); empty otherwise.
+    StandardPlayback playback;
+    StandardSound sound;
 };
 
 /** What compiling a document gives: its regions in document order (a region's position is its
@@ -73,6 +78,7 @@ struct CompiledInstrument
     // document and records kept per region section are found through it.
     std::vector<int> regionSections;
     InstrumentStructure structure;
-    juce::String warnings; // each line ends in "\n"
+    StandardControl control; // a file Orvella did not write: its <control> settings (control.used)
+    juce::String warnings;   // each line ends in "\n"
 };
 } // namespace orvella::engine

@@ -24,6 +24,7 @@ struct PlaybackInstrument
     std::vector<PlaybackRegion> regions;
     juce::StringArray groupNames; // in order of first appearance
     InstrumentStructure structure;
+    StandardControl control;
     bool fromPackage = false;
 };
 } // namespace orvella::engine

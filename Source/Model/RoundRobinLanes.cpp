@@ -1,5 +1,6 @@
 #include "Model/RoundRobinLanes.h"
 
+#include "Document/SfzStandardScopes.h"
 #include "Document/SfzValueParsers.h"
 #include "Model/CcRangeOpcodes.h"
 #include "Model/GroupKeys.h"
@@ -190,6 +191,19 @@ bool isRoundRobinNameForPosition (const juce::String& text, int position)
 std::vector<int> sampledRegionSections (const SfzDocument& document)
 {
     std::vector<int> sections;
+
+    if (document.dialect == SfzDialect::Standard)
+    {
+        // The same regions the standard compile keeps: those that name a sample at any level.
+        forEachStandardRegion (document,
+                               [&sections] (const StandardScopes& scopes, const StandardRegionPlace& place)
+                               {
+                                   if (const auto* sample = scopes.find ("sample"); sample != nullptr && sample->trim().isNotEmpty())
+                                       sections.push_back (place.regionOrdinal);
+                               });
+        return sections;
+    }
+
     walkRegions (
         document,
         [&] (const SfzSection& region, const SfzSection& global, const SfzSection* group, int, int regionCounter)
@@ -222,6 +236,16 @@ StructureResult buildToneStructure (const SfzDocument& document, const RegionRou
     int groupCounter = 0;
     int regionCounter = 0;
 
+    // A file Orvella did not write keeps the regions its own reading keeps.
+    const bool standard = document.dialect == SfzDialect::Standard;
+    std::vector<bool> standardSampled;
+    if (standard)
+        for (const auto index : sampledRegionSections (document))
+        {
+            standardSampled.resize (std::max (standardSampled.size(), (size_t)index + 1), false);
+            standardSampled[(size_t)index] = true;
+        }
+
     for (const auto& section : document.sections)
     {
         if (section.type == SfzSectionType::Global)
@@ -247,8 +271,10 @@ StructureResult buildToneStructure (const SfzDocument& document, const RegionRou
 
         const auto* record = regionCounter < (int)scan.records.size() ? &scan.records[(size_t)regionCounter] : nullptr;
         const SfzSection* groupInForce = groupCounter > 0 ? &group : nullptr;
+        const bool sampled = standard ? regionCounter < (int)standardSampled.size() && standardSampled[(size_t)regionCounter]
+                                      : hasSampleInScope (&global, groupInForce, section);
 
-        if (!hasSampleInScope (&global, groupInForce, section))
+        if (!sampled)
         {
             ++regionCounter;
             continue;

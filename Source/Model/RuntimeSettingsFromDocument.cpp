@@ -4,9 +4,11 @@
 #include "Model/GroupKeys.h"
 #include "Model/GroupSettingsOpcodes.h"
 #include "Model/ModeDefaults.h"
+#include "Model/StandardGroupSettings.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace orvella::sfz
 {
@@ -124,6 +126,68 @@ const SfzSection* findLinear (const SfzDocument& document, const juce::String& n
 {
     return findGroupSection (document, name);
 }
+
+bool isStandard (const SfzDocument& document)
+{
+    return document.dialect == SfzDialect::Standard;
+}
+
+using RegionList = std::vector<const engine::PlaybackRegion*>;
+
+/** The regions a Tone group's record governs, found by their group key or label as the voices find
+    their record; built once for all groups of an instrument. */
+class GroupRegionIndex
+{
+public:
+    explicit GroupRegionIndex (const engine::PlaybackInstrument& instrument)
+    {
+        for (const auto& region : instrument.regions)
+        {
+            byKey[region.groupKey.toUpperCase()].push_back (&region);
+            if (region.groupLabel.isNotEmpty())
+                byLabel[region.groupLabel.toUpperCase()].push_back (&region);
+        }
+    }
+
+    RegionList find (const juce::String& name) const
+    {
+        const auto folded = name.trim().toUpperCase();
+        if (const auto found = byKey.find (folded); found != byKey.end())
+            return found->second;
+        if (const auto found = byLabel.find (folded); found != byLabel.end())
+            return found->second;
+        return {};
+    }
+
+private:
+    std::map<juce::String, RegionList> byKey, byLabel;
+};
+
+/** Every region a drum note plays: its own, its layers' and their round-robin lanes'. */
+RegionList regionsOfNote (const engine::PlaybackInstrument& instrument, const InstrumentStructure::NoteEntry& entry)
+{
+    RegionList regions;
+    const auto add = [&] (const std::vector<int>& indices)
+    {
+        for (auto index : indices)
+            if (index >= 0 && index < (int)instrument.regions.size())
+                regions.push_back (&instrument.regions[(size_t)index]);
+    };
+    const auto addLanes = [&] (const std::vector<InstrumentStructure::RoundRobinCopy>& lanes)
+    {
+        for (const auto& lane : lanes)
+            add (lane.regions);
+    };
+
+    add (entry.regions);
+    addLanes (entry.roundRobinCopies);
+    for (const auto& layer : entry.layers)
+    {
+        add (layer.regions);
+        addLanes (layer.roundRobinCopies);
+    }
+    return regions;
+}
 } // namespace
 
 juce::String firstRegionLabel (const engine::PlaybackInstrument& instrument,
@@ -201,7 +265,7 @@ GroupRuntimeSettings readGlobalSettings (const SfzDocument& document, Instrument
                                          bool applyModeDefaults)
 {
     const auto defaults = modeDefaultsFor (mode);
-    auto settings = applyModeDefaults ? defaults.globalSettings : GroupRuntimeSettings();
+    auto settings = applyModeDefaults && !isStandard (document) ? defaults.globalSettings : GroupRuntimeSettings();
 
     for (const auto& section : document.sections)
     {
@@ -224,6 +288,12 @@ GroupRuntimeSettings readGroupSettings (const SfzDocument& document, const engin
                                         const juce::String& groupName, InstrumentPlaybackMode mode,
                                         bool applyModeDefaults)
 {
+    if (isStandard (document))
+        return readStandardGroupSettings (groupName.trim().isNotEmpty()
+                                              ? findLinear (document, groupKeyForName (instrument, groupName))
+                                              : nullptr,
+                                          GroupRegionIndex (instrument).find (groupName), true);
+
     const auto defaults = modeDefaultsFor (mode);
     auto settings = baseGroupSettings (defaults, applyModeDefaults);
 
@@ -240,6 +310,16 @@ GroupRuntimeSettings readNoteSettings (const SfzDocument& document, const engine
     const auto defaults = modeDefaultsFor (mode);
     const auto* entry = findNoteEntry (instrument.structure, note);
     const auto name = entry != nullptr ? firstRegionLabel (instrument, *entry) : juce::String();
+
+    if (isStandard (document))
+    {
+        auto settings = readStandardGroupSettings (findLinear (document, name.isNotEmpty() ? name : noteName (note)),
+                                                   entry != nullptr ? regionsOfNote (instrument, *entry) : RegionList(),
+                                                   false);
+        if (entry != nullptr)
+            copyNoteRanges (settings, *entry);
+        return settings;
+    }
 
     if (name.isNotEmpty())
     {
@@ -270,6 +350,15 @@ std::vector<GroupRuntimeSettings> readGroupSettingsList (const SfzDocument& docu
     const GroupKeyIndex keys (instrument);
     std::vector<GroupRuntimeSettings> result;
     result.reserve ((size_t)groupNames.size());
+
+    if (isStandard (document))
+    {
+        const GroupRegionIndex regions (instrument);
+        for (const auto& name : groupNames)
+            result.push_back (
+                readStandardGroupSettings (index.find (groupKeyForName (instrument, name)), regions.find (name), true));
+        return result;
+    }
 
     for (const auto& name : groupNames)
     {
@@ -316,6 +405,18 @@ std::vector<GroupRuntimeSettings> readNoteSettingsList (const SfzDocument& docum
     for (const auto& entry : instrument.structure.notes)
     {
         const auto note = juce::jlimit (0, 127, entry.note);
+
+        if (isStandard (document))
+        {
+            auto name = firstRegionLabel (instrument, entry);
+            auto settings =
+                readStandardGroupSettings (index.find (name.isNotEmpty() ? name : noteName (note)),
+                                           regionsOfNote (instrument, entry), false);
+            copyNoteRanges (settings, entry);
+            result.push_back (settings);
+            continue;
+        }
+
         auto settings = base;
         applyDrumNoteSends (settings, defaults, applyModeDefaults, note);
         auto name = firstRegionLabel (instrument, entry);

@@ -14,7 +14,8 @@ namespace orvella::sfz
 // The runtime settings of an instrument, its groups (Tone) or its drum notes (Drums), read from a
 // document over the playback mode's defaults. With applyModeDefaults the mode defaults are the
 // whole base; without, only their envelopes and envelope-override flags are. Nothing is changed
-// and nothing is reported: what the document lacks keeps its base value.
+// and nothing is reported: what the document lacks keeps its base value. A document Orvella did not
+// write reads as the SFZ format defines (StandardGroupSettings), whatever applyModeDefaults says.
 
 GroupRuntimeSettings readGlobalSettings (const SfzDocument& document, InstrumentPlaybackMode mode,
                                          bool applyModeDefaults);

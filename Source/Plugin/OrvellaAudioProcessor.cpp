@@ -61,6 +61,7 @@ OrvellaAudioProcessor::OrvellaAudioProcessor()
 
 OrvellaAudioProcessor::~OrvellaAudioProcessor()
 {
+    importJobs.stop();
     releaseResources();
     engine.clear();
 
@@ -283,6 +284,10 @@ void OrvellaAudioProcessor::newInstrument()
 
 fx::FxState OrvellaAudioProcessor::getInitialFxState()
 {
+    // The mode's effects belong to Orvella's own files; a file written elsewhere keeps its own.
+    if (engine.getDocument().dialect == sfz::SfzDialect::Standard)
+        return engine.getFxState();
+
     const auto defaults = DefaultSettingsFile::load (engine.getPlaybackMode());
     if (engine.getUseModeDefaults() && hasAnyEffect (defaults.fxState))
         return defaults.fxState;
@@ -434,6 +439,17 @@ bool OrvellaAudioProcessor::installPreparedImport (engine::PreparedImport&& prep
     applyEffectStates (getInitialFxState(), {});
     instrumentPublished();
     return true;
+}
+
+bool OrvellaAudioProcessor::startImportJob (const juce::String& label, const juce::String& sourcePath,
+                                            const juce::String& displayName, engine::SamplerEngine::ImportPreparer preparer,
+                                            const ImportJobRunner::ThreadStarter& starter, juce::String* startError)
+{
+    return importJobs.start (
+        label, sourcePath, displayName,
+        [this, preparer = std::move (preparer)] (const engine::LoadProgressFunction& progress)
+        { return engine.prepareImport (preparer, progress); },
+        starter, startError);
 }
 
 // ---- runtime settings -------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "FX/FxRackHost.h"
 #include "Import/ImportPreparation.h"
 #include "Library/LoadTimingLog.h"
+#include "Plugin/ImportJobRunner.h"
 #include "Plugin/MidiEventRings.h"
 #include "Plugin/OutputStage.h"
 #include "Plugin/PluginState.h"
@@ -27,8 +28,9 @@
 
     Threads: processBlock runs on the audio thread under the wrapper's callback lock and reads the
     instrument snapshots through atomic shared-pointer loads. Everything else runs on the message
-    thread, except prepareSfzFileForDeferredActivation (a load job). The engine keeps every
-    snapshot the audio thread may hold and frees it on the message thread. */
+    thread, except prepareSfzFileForDeferredActivation (a load job) and the preparation of a
+    background import (the import job runner's thread; the install is the message thread's). The
+    engine keeps every snapshot the audio thread may hold and frees it on the message thread. */
 class OrvellaAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -169,6 +171,24 @@ public:
         prepareImport, as the load functions do; false (and nothing changed) for a failed one. */
     bool installPreparedImport (orvella::engine::PreparedImport&& prepared);
 
+    /** Message thread: runs an import in the background on the processor's own job thread; its
+        completion installs it (as installPreparedImport does) whether or not an editor is open, then
+        tells the job listener. False while an import runs, or when the thread cannot start (startError
+        then says so). `displayName` is the name shown while it loads. */
+    bool startImportJob (const juce::String& label, const juce::String& sourcePath, const juce::String& displayName,
+                         orvella::engine::SamplerEngine::ImportPreparer preparer,
+                         const orvella::ImportJobRunner::ThreadStarter& starter = {},
+                         juce::String* startError = nullptr);
+    bool isImportJobRunning() const noexcept { return importJobs.isRunning(); }
+    orvella::engine::LoadProgress getImportJobProgress() const { return importJobs.getProgress(); }
+    juce::String getImportJobDisplayName() const { return importJobs.getDisplayName(); }
+    /** The editor, while it exists: told on the message thread when an import job has ended. */
+    void setImportJobListener (const void* owner, orvella::ImportJobRunner::Listener listener)
+    {
+        importJobs.setListener (owner, std::move (listener));
+    }
+    void clearImportJobListener (const void* owner) { importJobs.clearListener (owner); }
+
     /** Changes whenever a new instrument is published; read with an acquire load. */
     std::int64_t getInstrumentRevision() const noexcept { return instrumentRevision.load (std::memory_order_acquire); }
 
@@ -282,6 +302,10 @@ private:
     orvella::PluginStateData restoredInstrument; // path and text of a restored state whose instrument did not load
     bool stateRestored = false;
     std::unique_ptr<kelvane::load_timing::LogWriter> loadTimingLog; // only inside the VELDRA host
+
+    // Last, so that it goes first: its job thread reads the engine.
+    orvella::ImportJobRunner importJobs{ [this] (orvella::engine::PreparedImport&& prepared)
+                                         { return installPreparedImport (std::move (prepared)); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvellaAudioProcessor)
 };

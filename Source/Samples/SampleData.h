@@ -33,6 +33,15 @@ struct SampleBlockView
     std::shared_ptr<const void> keepAlive;
 };
 
+/** The first loop a sample file defines itself (a WAV "smpl" chunk, an AIFF sustain loop), in frames
+    with the end exclusive; absent for files without one. */
+struct SampleFileLoop
+{
+    bool present = false;
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+};
+
 /** The frame actually read for a frame of a (possibly looping) sample: a position at or after the
     loop start wraps inside a loop of at least two frames, then everything is clamped to the data. */
 int wrapLoopFrame (int frame, int referenceFrame, int frameCount, bool looping, int loopStart, int loopEnd) noexcept;
@@ -74,6 +83,8 @@ public:
     const double sampleRate;
     const int frames;
     const int channels;
+    // Set by the loader before the sample is shared; read-only afterwards.
+    SampleFileLoop fileLoop;
 };
 
 /** A sample that exists only in memory (decoded by an importer, pasted, or handed to the store). */

@@ -161,6 +161,44 @@ std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapWholeFile (juce::AudioFo
 } // namespace
 
 //==============================================================================
+SampleFileLoop readSampleFileLoop (const juce::StringPairArray& metadata, int frames)
+{
+    SampleFileLoop loop;
+    if (metadata.getValue ("NumSampleLoops", "0").getIntValue() <= 0)
+        return loop;
+
+    std::int64_t start = -1, end = -1;
+    if (metadata.containsKey ("Loop0Start"))
+    {
+        // WAV: the end names the last frame of the loop.
+        start = metadata.getValue ("Loop0Start", "-1").getLargeIntValue();
+        end = metadata.getValue ("Loop0End", "-1").getLargeIntValue() + 1;
+    }
+    else if (metadata.getValue ("Loop0Type", "0").getIntValue() != 0)
+    {
+        // AIFF: the sustain loop names two markers, which stand between frames.
+        const auto markerOffset = [&metadata] (const juce::String& identifier) -> std::int64_t
+        {
+            const auto count = metadata.getValue ("NumCuePoints", "0").getIntValue();
+            for (int i = 0; i < juce::jmin (count, 1024); ++i)
+                if (metadata.getValue ("Cue" + juce::String (i) + "Identifier", {}) == identifier)
+                    return metadata.getValue ("Cue" + juce::String (i) + "Offset", "-1").getLargeIntValue();
+            return -1;
+        };
+        start = markerOffset (metadata.getValue ("Loop0StartIdentifier", {}));
+        end = markerOffset (metadata.getValue ("Loop0EndIdentifier", {}));
+    }
+
+    if (start >= 0 && end >= start + 2 && end <= frames)
+    {
+        loop.present = true;
+        loop.start = start;
+        loop.end = end;
+    }
+    return loop;
+}
+
+//==============================================================================
 WholeSampleLoader::WholeSampleLoader()
 {
     formatManager.registerBasicFormats();
@@ -182,7 +220,9 @@ std::shared_ptr<const SampleData> WholeSampleLoader::load (const juce::File& fil
         return {};
     }
 
-    return std::make_shared<SampleData> (file.getFullPathName(), std::move (audio), opened.reader->sampleRate);
+    auto sample = std::make_shared<SampleData> (file.getFullPathName(), std::move (audio), opened.reader->sampleRate);
+    sample->fileLoop = readSampleFileLoop (opened.reader->metadataValues, opened.frames);
+    return sample;
 }
 
 //==============================================================================
@@ -207,8 +247,12 @@ std::shared_ptr<const SampleData> StreamedSampleLoader::load (const juce::File& 
         {
             try
             {
-                return std::make_shared<MemoryMappedSampleData> (file.getFullPathName(), std::move (mapped),
-                                                                 profile.preloadFrames, streamingManager);
+                const auto loop = readSampleFileLoop (mapped->metadataValues,
+                                                      (int)juce::jmin ((int64_t)mapped->lengthInSamples, maxSampleFrames));
+                auto sample = std::make_shared<MemoryMappedSampleData> (file.getFullPathName(), std::move (mapped),
+                                                                        profile.preloadFrames, streamingManager);
+                sample->fileLoop = loop;
+                return sample;
             }
             catch (const std::bad_alloc&)
             {
@@ -235,11 +279,12 @@ std::shared_ptr<const SampleData> StreamedSampleLoader::load (const juce::File& 
     }
 
     const auto rate = opened.reader->sampleRate;
+    const auto loop = readSampleFileLoop (opened.reader->metadataValues, opened.frames);
     try
     {
         return makeStreamingSampleData (file.getFullPathName(), std::move (opened.reader), std::move (head), rate,
                                         opened.frames, opened.channels, streamingManager,
-                                        StreamingSampleData::defaultPageFrames);
+                                        StreamingSampleData::defaultPageFrames, loop);
     }
     catch (const std::bad_alloc&)
     {

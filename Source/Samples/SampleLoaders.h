@@ -21,6 +21,10 @@ inline const juce::String sizeMismatch = "audio file header claims more audio th
 inline const juce::String outOfMemory = "not enough memory for the sample data";
 } // namespace sample_load_errors
 
+/** The first loop of a reader's metadata (WAV "smpl" loops, AIFF sustain loop markers), checked
+    against the sample's frames; absent when there is none or it does not fit. */
+SampleFileLoop readSampleFileLoop (const juce::StringPairArray& metadata, int frames);
+
 /** The most frames a sample may have. */
 inline constexpr int64_t maxSampleFrames = 2147483639;
 

@@ -39,7 +39,8 @@ std::shared_ptr<const SampleData> makeStreamingSampleData (juce::String path,
                                                            juce::AudioBuffer<float>&& head, double sampleRate,
                                                            int frames, int channels,
                                                            std::shared_ptr<SampleStreamingManager> manager,
-                                                           int pageFrames = StreamingSampleData::defaultPageFrames);
+                                                           int pageFrames = StreamingSampleData::defaultPageFrames,
+                                                           const SampleFileLoop& fileLoop = {});
 
 /** A sample decoded in 4096-frame pages straight from a memory-mapped WAV or AIFF file of at most
     two channels. Its first pages are decoded at construction and never evicted. */

@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include <sys/stat.h>
+
 using namespace orvella::sfz;
 using orvella::sfz::testing::dumpSections;
 
@@ -52,7 +54,7 @@ const ReaderCase readerCases[] = {
     { "empty value at the end of the line", "<region>\nlokey=\nhikey=\"\"", "region@1\n  lokey=[]@2\n  hikey=[]@3\n" },
     { "opcodes without blank between them", "<region>\nlokey=60hikey=70", "region@1\n  lokey=[60hikey=70]@2\n" },
     { "stray words are ignored", "<region>\nstray lokey=1 word\nalone", "region@1\n  lokey=[1 word]@2\n" },
-    { "other characters are skipped, preprocessor lines give nothing", "<region>\n=x $y=1\n.5=2\n#define $KEY 60",
+    { "other characters are skipped, a #define line gives no opcode", "<region>\n=x $y=1\n.5=2\n#define $KEY 60",
       "region@1\n  y=[1]@2\n  5=[2]@3\n" },
     { "names are lower-cased, values keep their case", "<region>\nSaMple=Kick.WAV",
       "region@1\n  sample=[Kick.WAV]@2\n" },
@@ -203,4 +205,112 @@ TEST (SfzReader, ArbitraryTextNeverBreaksTheDocument)
             }
         }
     }
+}
+
+//==============================================================================
+namespace
+{
+/** Sections with the file each came from ("region@2 sub/a.sfz"), relative to the folder. */
+juce::String dumpWithSources (const SfzDocument& document, const juce::File& folder)
+{
+    juce::String out;
+    for (const auto& section : document.sections)
+    {
+        out << sectionTypeName (section.type) << "@" << section.line;
+        if (section.sourceFile.isNotEmpty())
+            out << " " << juce::File (section.sourceFile).getRelativePathFrom (folder);
+        for (const auto& opcode : section.opcodes)
+            out << " " << opcode.name << "=" << opcode.value;
+        out << "\n";
+    }
+    return out;
+}
+
+struct PreprocessingCase
+{
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> files; // written beside main.sfz before it is read
+    const char* main;
+    const char* sections;
+    const char* warnings = "";
+};
+} // namespace
+
+TEST (SfzReaderPreprocessing, IncludesAndDefinesReadAsTheFormatDefines)
+{
+    const PreprocessingCase cases[] = {
+        { "an included file stands in place of its line",
+          { { "regions.sfz", "<region> sample=a.wav\n<region> sample=b.wav" } },
+          "<group> volume=-3\n#include \"regions.sfz\"\n<group> volume=0",
+          "group@1 volume=-3\nregion@1 regions.sfz sample=a.wav\nregion@2 regions.sfz sample=b.wav\ngroup@3 volume=0\n" },
+        { "nested, each relative to the file that includes it",
+          { { "map/keys.sfz", "<group>\n#include \"notes.sfz\"" }, { "map/notes.sfz", "<region> key=60" } },
+          "#include \"map/keys.sfz\"", "group@1 map/keys.sfz\nregion@1 map/notes.sfz key=60\n" },
+        { "else beside the main file, as libraries written for it expect",
+          { { "map/keys.sfz", "#include \"shared.sfz\"" }, { "shared.sfz", "<region> key=1" } },
+          "#include \"map/keys.sfz\"", "region@1 shared.sfz key=1\n" },
+        { "backslashes and another case find the file",
+          { { "Map/Keys.SFZ", "<region> key=2" } }, "#include \"map\\keys.sfz\"", "region@1 Map/Keys.SFZ key=2\n" },
+        { "the same file twice is read twice", { { "one.sfz", "<region> key=3" } },
+          "#include \"one.sfz\"\n#include \"one.sfz\"", "region@1 one.sfz key=3\nregion@1 one.sfz key=3\n" },
+        { "a file that includes itself is refused",
+          { { "a.sfz", "<group>\n#include \"b.sfz\"" }, { "b.sfz", "<region> key=4\n#include \"a.sfz\"" } },
+          "#include \"a.sfz\"", "group@1 a.sfz\nregion@1 b.sfz key=4\n",
+          "The included file \"a.sfz\" includes itself and was not read again (b.sfz, line 2).\n" },
+        { "a missing file is named with the line that includes it", {},
+          "<group>\n\n#include \"gone/keys.sfz\"\n<region> key=5", "group@1\nregion@4 key=5\n",
+          "The included file \"gone/keys.sfz\" was not found (main.sfz, line 3).\n" },
+        { "a file of another kind does not stand in for a missing include", { { "keys.wav", "<region> key=6" } },
+          "<group>\n#include \"keys.sfz\"", "group@1\n",
+          "The included file \"keys.sfz\" was not found (main.sfz, line 2).\n" },
+        { "a define replaces its name in values, names and headers, from its line on", {},
+          "<region> key=$KEY\n#define $KEY 36\n#define $CC 64\n#define $HEAD region\n<$HEAD> key=$KEY lo$CC=$CC "
+          "sample=$KEY.wav",
+          "region@1 key=$KEY\nregion@5 key=36 lo64=64 sample=36.wav\n" },
+        { "a later define replaces the value, the longest name wins", {},
+          "#define $N 1\n#define $N2 7\n<region> a=$N b=$N2\n#define $N 2\n<region> a=$N",
+          "region@3 a=1 b=7\nregion@5 a=2\n" },
+        { "defines of an included file hold after it, and in the files it includes",
+          { { "defs.sfz", "#define $KEY 40\n#define $FILE keys" }, { "keys.sfz", "<region> key=$KEY" } },
+          "#include \"defs.sfz\"\n#include \"$FILE.sfz\"\n<region> key=$KEY",
+          "region@1 keys.sfz key=40\nregion@3 key=40\n" },
+        { "a malformed define or include is warned about once", {},
+          "#define KEY 1\n#define $ 2\n#include\n<region> a=1", "region@4 a=1\n",
+          "Malformed #define or #include lines were ignored.\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempFolder temp;
+        for (const auto& [name, text] : c.files)
+        {
+            const auto file = temp.folder.getChildFile (name);
+            file.getParentDirectory().createDirectory();
+            file.replaceWithText (text);
+        }
+        const auto main = temp.folder.getChildFile ("main.sfz");
+        main.replaceWithText (c.main);
+
+        const auto result = readSfzFile (main.getFullPathName());
+        EXPECT_EQ (dumpWithSources (result.document, temp.folder), juce::String (c.sections));
+        EXPECT_EQ (result.warnings, juce::String (c.warnings));
+
+        // The host's state and the editor hand the text over with the file's path: the same reading.
+        const auto fromText = parseSfzText (main.loadFileAsString(), main.getFullPathName());
+        EXPECT_EQ (dumpWithSources (fromText.document, temp.folder), juce::String (c.sections));
+    }
+}
+
+TEST (SfzReaderPreprocessing, AnIncludedFifoReadsAsMissingWithoutBlocking)
+{
+    TempFolder temp;
+    const auto fifo = temp.folder.getChildFile ("live.sfz");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto main = temp.folder.getChildFile ("main.sfz");
+    main.replaceWithText ("<group>\n#include \"live.sfz\"\n<region> key=1");
+
+    const auto result = readSfzFile (main.getFullPathName());
+    EXPECT_EQ (result.warnings, "The included file \"live.sfz\" was not found (main.sfz, line 2).\n");
+    EXPECT_EQ (result.document.sections.size(), 2u);
 }

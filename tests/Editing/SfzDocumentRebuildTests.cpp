@@ -168,6 +168,7 @@ TEST (PlaybackRegionOpcodes, WritesWhatTheRegionPlays)
 TEST (DocumentRebuild, ToneInstrumentMeansWhatItMeantBefore)
 {
     const auto source = documentOf (
+        "// Orvella: Tone\n"
         "<control> default_path=s/ <global> volume=-2 "
         "<group> group_label=Low locc1=0 hicc1=63 lokey=30 "
         "<region> sample=b.wav hikey=50 seq_position=2 seq_length=2 <region> sample=a.wav hikey=40 tune=-20 "

@@ -12,10 +12,11 @@ using engine::CompiledRegion;
 
 namespace
 {
-/** Headers count only at the start of a line, so each one written inline starts a new line here. */
+/** Headers count only at the start of a line, so each one written inline starts a new line here. The
+    texts are Orvella's own files: these cases are its reading. */
 SfzDocument parse (const juce::String& text, const juce::String& path = "/nowhere/orvella-test/kit.sfz")
 {
-    auto result = parseSfzText (text.replace (" <", "\n<"), path);
+    auto result = parseSfzText ("// Orvella: Tone\n" + text.replace (" <", "\n<"), path);
     EXPECT_TRUE (result.error.isEmpty()) << result.error;
     return result.document;
 }

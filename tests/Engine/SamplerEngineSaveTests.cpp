@@ -181,12 +181,13 @@ TEST (SamplerEngineSave, WriterFailuresPassThroughAndChangeNothing)
     ASSERT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
     const auto instrument = engine.getPlaybackInstrument();
     const auto document = test::dump (engine.getDocument());
+    const auto modeDefaults = engine.getUseModeDefaults();
     // The destination's folder would have to be inside a sample file.
     EXPECT_FALSE (engine.saveSfzTo ((fixture.folder / "a.wav").getChildFile ("x.sfz"), defaultRacks(), &error, {}));
     EXPECT_NE (error, "");
     EXPECT_EQ (engine.getPlaybackInstrument(), instrument);
     EXPECT_EQ (test::dump (engine.getDocument()), document);
-    EXPECT_TRUE (engine.getUseModeDefaults());
+    EXPECT_EQ (engine.getUseModeDefaults(), modeDefaults);
 }
 
 TEST (SamplerEngineSave, RoundRobinFamilyOfGroupsSurvivesSaveAndExport)

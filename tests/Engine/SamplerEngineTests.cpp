@@ -128,27 +128,28 @@ TEST (SamplerEngine, FailedLoadKeepsThePreviousInstrumentAndDocument)
     EXPECT_FALSE (engine.canTakePendingLoad());
 }
 
-TEST (SamplerEngine, ModeCommentDecidesWhetherModeDefaultsApply)
+TEST (SamplerEngine, ModeCommentIsFoundButNoOpenedFileGetsModeDefaults)
 {
     EngineFixture fixture;
     const juce::String body = "<group>\n<region> sample=a.wav\n";
     const juce::String eightBlanks = "\n\n// one\n;two\n\n\n\n\n";
+    // Orvella's own files carry every setting; a file written elsewhere plays as the format defines.
     const std::vector<std::pair<juce::String, bool>> cases{
-        { "// Orvella: Tone\n\n" + body, false },
-        { "// orvella: drums\n" + body, false },
-        { eightBlanks + "// Orvella: Tone\n" + body, true },
-        { "<control>\n// Orvella: Tone\n" + body, true },
-        { body, true },
+        { "// Orvella: Tone\n\n" + body, true },
+        { "// orvella: drums\n" + body, true },
+        { eightBlanks + "// Orvella: Tone\n" + body, false },
+        { "<control>\n// Orvella: Tone\n" + body, false },
+        { body, false },
     };
 
     for (size_t i = 0; i < cases.size(); ++i)
     {
         const auto file = fixture.writeSfz ("mode" + juce::String ((int)i) + ".sfz", cases[i].first);
-        EXPECT_EQ (SamplerEngine::hasModeComment (file), !cases[i].second) << i;
+        EXPECT_EQ (SamplerEngine::hasModeComment (file), cases[i].second) << i;
 
         SamplerEngine engine;
         ASSERT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
-        EXPECT_EQ (engine.getUseModeDefaults(), cases[i].second) << i;
+        EXPECT_FALSE (engine.getUseModeDefaults()) << i;
     }
 
     EXPECT_FALSE (SamplerEngine::hasModeComment (fixture.folder / "none.sfz"));
@@ -229,7 +230,7 @@ TEST (SamplerEngine, DocumentOperationsTakeOverASwitchedLoadFirst)
     EXPECT_EQ (engine.getDocument().sourcePath, newFile.getFullPathName());
     const auto instrument = engine.getPlaybackInstrument();
     ASSERT_EQ (instrument->regions.size(), 1u);
-    EXPECT_DOUBLE_EQ (instrument->regions[0].volume, -6.0);
+    EXPECT_DOUBLE_EQ (instrument->regions[0].sound.volumeDb, -6.0); // the file's level as the format reads it
     EXPECT_EQ (instrument->sourcePath, newFile.getFullPathName());
 }
 
@@ -422,7 +423,8 @@ TEST (SamplerEngine, LocatedFolderFillsInMissingSamples)
     EXPECT_EQ (juce::File (instrument->regions[1].filePath), fixture.folder / "a.wav");
 }
 
-// Such an instrument still loads (and plays silence), but the warnings say why.
+// Such an instrument still loads (and plays silence), but the warnings say why: an included file
+// that is missing is named with the line that includes it.
 TEST (SamplerEngine, InstrumentWithoutPlayableRegionsLoadsWithAWarning)
 {
     EngineFixture fixture;
@@ -431,18 +433,20 @@ TEST (SamplerEngine, InstrumentWithoutPlayableRegionsLoadsWithAWarning)
         const char* what;
         const char* text;
         bool asDocumentText; // handed over as text, the file itself never written
-        bool nothingPlayable, preprocessorNamed;
+        bool nothingPlayable;
+        const char* includeWarning; // the warning about a missing included file, or none
     };
     const std::vector<Case> cases = {
-        { "playable", "<group>\n<region> sample=a.wav\n", false, false, false },
-        { "samples missing", "<group>\n<region> sample=gone.wav\n", false, true, false },
-        { "no regions", "<group> volume=-3\n", false, true, false },
-        { "regions in included files", "#define $KEY 60\n<control> default_path=Samples/\n#include \"keys.sfz\"\n",
-          false, true, true },
+        { "playable", "<group>\n<region> sample=a.wav\n", false, false, nullptr },
+        { "samples missing", "<group>\n<region> sample=gone.wav\n", false, true, nullptr },
+        { "no regions", "<group> volume=-3\n", false, true, nullptr },
+        { "regions in a missing included file",
+          "#define $KEY 60\n<control> default_path=Samples/\n#include \"keys.sfz\"\n", false, true,
+          "The included file \"keys.sfz\" was not found (case.sfz, line 3).\n" },
         { "indented include as text", "<group>\n  #include \"more.sfz\"\n<region> sample=gone.wav\n", true, true,
-          true },
-        { "playable beside an include", "#include \"more.sfz\"\n<group>\n<region> sample=a.wav\n", false, false,
-          false },
+          "The included file \"more.sfz\" was not found (unwritten.sfz, line 2).\n" },
+        { "playable beside a missing include", "#include \"more.sfz\"\n<group>\n<region> sample=a.wav\n", false,
+          false, "The included file \"more.sfz\" was not found (case.sfz, line 1).\n" },
     };
     for (const auto& c : cases)
     {
@@ -462,7 +466,10 @@ TEST (SamplerEngine, InstrumentWithoutPlayableRegionsLoadsWithAWarning)
         }
         EXPECT_EQ (error, "");
         EXPECT_EQ (warnings.contains (SamplerEngine::noPlayableRegions), c.nothingPlayable) << warnings;
-        EXPECT_EQ (warnings.contains (SamplerEngine::preprocessorLinesNotRead), c.preprocessorNamed) << warnings;
+        if (c.includeWarning != nullptr)
+            EXPECT_TRUE (warnings.contains (c.includeWarning)) << warnings;
+        else
+            EXPECT_FALSE (warnings.contains ("included file")) << warnings;
         EXPECT_TRUE (warnings.isEmpty() || warnings.endsWithChar ('\n')) << warnings;
     }
 }
@@ -473,7 +480,7 @@ TEST (SamplerEngine, KeyboardNotesAreClampedAndReachTheVoicesThroughTheAudioThre
     SamplerEngine engine;
     engine.prepare (44100.0, 64, 2);
     const auto file =
-        fixture.writeSfz ("edges.sfz", "<group>\n<region> sample=a.wav lokey=127 hikey=127 lovel=1 hivel=1\n"
+        fixture.writeSfz ("edges.sfz", "// Orvella: Tone\n<group>\n<region> sample=a.wav lokey=127 hikey=127 lovel=1 hivel=1\n"
                                        "<region> sample=b.wav lokey=0 hikey=0\n");
     ASSERT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
     const auto& voices = SamplerEngineTestAccess::voices (engine);

@@ -173,3 +173,44 @@ TEST (FactoryLibrary, BuildsInstallsListsAndPlaysFromInsideThePackage)
 }
 
 #endif
+
+#if defined(ORVELLA_STANDALONE_BINARY)
+using namespace orvella::library;
+
+// The library the build ships beside the program: the General MIDI set of FluidR3_GM with its
+// licence, every sound stored once at the bank's own 16 bits, under 60 MB.
+TEST (FactoryLibrary, TheShippedLibraryIsTheFluidSetWithEachSampleOnceUnderSixtyMegabytes)
+{
+    const auto package = juce::File (ORVELLA_STANDALONE_BINARY)
+                             .getSiblingFile ("factory-library")
+                             .getChildFile ("Downloads/Orvella")
+                             .getChildFile (factoryPackageName);
+    if (!package.existsAsFile())
+        GTEST_SKIP() << "the factory_library target was not built";
+
+    EXPECT_LT (package.getSize(), 60 * 1000 * 1000);
+    const auto archive = getCachedArchive (package);
+    ASSERT_NE (archive, nullptr);
+    EXPECT_EQ (archive->getPatches().size(), 13u);
+    EXPECT_TRUE (readLibraryFileAsString (package.getChildFile ("Licence.txt")).contains ("Frank Wen"));
+
+    std::set<juce::String> contents;
+    for (const auto& entry : archive->getEntries())
+    {
+        if (!entry.path.startsWith ("Samples/"))
+            continue;
+        auto stream = openLibraryFile (package.getChildFile (entry.path));
+        ASSERT_NE (stream, nullptr);
+        juce::MemoryBlock bytes;
+        stream->readIntoMemoryBlock (bytes);
+        EXPECT_TRUE (contents.insert (juce::SHA256 (bytes).toHexString()).second) << entry.path;
+
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            format.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+        ASSERT_NE (reader, nullptr) << entry.path;
+        EXPECT_EQ (reader->bitsPerSample, 16u) << entry.path;
+    }
+    EXPECT_GT (contents.size(), 100u);
+}
+#endif

@@ -265,7 +265,7 @@ TEST (CrossfadeZones, ExplicitZonesSurviveASaveAndALoad)
     group.settings.crossfade.fadeOut.enabled = true;
     group.settings.crossfade.fadeOut.low = 100;
 
-    auto document = orvella::sfz::parseSfzText ("<group>\n<region> sample=a.wav\n", {}).document;
+    auto document = orvella::sfz::parseSfzText ("// Orvella: Tone\n<group>\n<region> sample=a.wav\n", {}).document;
     orvella::sfz::writeGroupRuntimeSettings (document.sections[0], group.settings);
     orvella::sfz::writeGroupCrossfades (document, { group });
     EXPECT_FALSE (document.sections[0].hasOpcode ("locc5"));

@@ -14,9 +14,10 @@ using orvella::sfz::SfzDocument;
 
 namespace
 {
+/** The texts are Orvella's own files: these cases are its reading of group sections. */
 SfzDocument documentOf (const juce::String& text)
 {
-    return orvella::sfz::parseSfzText (text, {}).document;
+    return orvella::sfz::parseSfzText ("// Orvella: Tone\n" + text, {}).document;
 }
 
 /** A Drums instrument whose notes' regions come from the given hidden group numbers (0: no group name). */

@@ -260,10 +260,10 @@ struct GoldenCase
     juce::String entryPath; // inside golden/Library.sfzlib
 };
 
-std::vector<GoldenCase> goldenCases (const juce::File& corpusCopy)
+std::vector<GoldenCase> goldenCases (const juce::File& packageCopy, const juce::File& corpusCopy)
 {
     std::vector<GoldenCase> cases;
-    const auto package = goldenFolder().getChildFile ("Library.sfzlib");
+    const auto& package = packageCopy;
     orvella::library::SfzLibraryArchive archive (package);
     juce::String error;
     if (archive.open (error))
@@ -301,7 +301,7 @@ GoldenResult renderCase (const GoldenCase& goldenCase, const juce::File& workFol
     juce::String text;
     if (goldenCase.inPackage)
     {
-        orvella::library::SfzLibraryArchive archive (goldenFolder().getChildFile ("Library.sfzlib"));
+        orvella::library::SfzLibraryArchive archive (workFolder.getChildFile ("Library.sfzlib"));
         juce::String error;
         if (archive.open (error))
             if (auto stream = archive.createEntryStream (goldenCase.entryPath))
@@ -337,8 +337,7 @@ GoldenResult renderCase (const GoldenCase& goldenCase, const juce::File& workFol
         result.error = "could not save: " + reason;
         return result;
     }
-    const auto saved = portableText (target.loadFileAsString(), goldenFolder().getChildFile ("Library.sfzlib"));
-    const auto portable = portableText (saved, workFolder);
+    const auto portable = portableText (target.loadFileAsString(), workFolder);
     result.entry.saved = sha256 (portable.toRawUTF8(), portable.getNumBytesAsUTF8());
     return result;
 }
@@ -621,10 +620,13 @@ TEST (GoldenRenders, FilesOrvellaWroteRenderAndSaveAsRecorded)
         juce::File folder = orvella::test::makeUniqueTempFolder ("orvella-golden");
         ~Work() { folder.deleteRecursively(); }
     } work;
+    // Both copies live in the work folder, so the relative paths of a saved file are the same on every machine.
     const auto corpus = work.folder.getChildFile ("corpus");
     ASSERT_TRUE (goldenFolder().getChildFile ("corpus").copyDirectoryTo (corpus));
+    const auto package = work.folder.getChildFile ("Library.sfzlib");
+    ASSERT_TRUE (goldenFolder().getChildFile ("Library.sfzlib").copyFileTo (package));
 
-    const auto cases = goldenCases (corpus);
+    const auto cases = goldenCases (package, corpus);
     ASSERT_GE (cases.size(), 12u) << "the golden corpus is missing";
 
     const auto update = environment ("ORVELLA_GOLDEN_UPDATE").isNotEmpty();

@@ -131,10 +131,20 @@ std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::VST3PluginFormat& 
     return instance;
 }
 
+/** The built bundle, or an installed one that ORVELLA_TEST_VST3_BUNDLE names (the install tests run
+    these tests over the bundle they installed). */
+juce::File bundleUnderTest()
+{
+    const auto installed = juce::SystemStats::getEnvironmentVariable ("ORVELLA_TEST_VST3_BUNDLE", {});
+    if (juce::File::isAbsolutePath (installed))
+        return juce::File (installed);
+    return juce::File ("/").getChildFile (ORVELLA_VST3_BUNDLE); // folds the ".." steps
+}
+
 juce::PluginDescription describeBundle (juce::VST3PluginFormat& format)
 {
     juce::OwnedArray<juce::PluginDescription> types;
-    const auto bundle = juce::File ("/").getChildFile (ORVELLA_VST3_BUNDLE); // folds the ".." steps
+    const auto bundle = bundleUnderTest();
     format.findAllTypesForFile (types, bundle.getFullPathName());
     EXPECT_EQ (types.size(), 1) << bundle.getFullPathName();
     return types.isEmpty() ? juce::PluginDescription() : *types[0];
@@ -428,9 +438,10 @@ TEST (HostedVst3, OfflineBounceOfAStreamedInstrumentEqualsTheLiveRender)
             instance->processBlock (buffer, midi);
             for (int i = 0; i < block; ++i)
                 out.push_back (buffer.getSample (0, i));
-            // Live blocks come at twice real time, which leaves the streaming thread time to read ahead.
+            // Live blocks come at half real time, so the streaming thread reads ahead even on a busy
+            // machine: the live render is the reference of what a host hears when the disk keeps up.
             if (!offline)
-                juce::Thread::sleep ((int)(500.0 * block / rate));
+                juce::Thread::sleep ((int)(2000.0 * block / rate));
         }
         return out;
     };

@@ -489,6 +489,7 @@ TEST (OrvellaAudioProcessor, SavedDocumentDefaultsAndStateOfAFixedInstrumentKeep
         test::writeLevelWav (folder.getChildFile (juce::String ("Samples/") + name + ".wav"), 0.25f, 4800, 48000.0);
     const auto source = folder.getChildFile ("Fixed.sfz");
     source.replaceWithText (
+        "// Orvella: Tone\n"
         "<control> default_path=Samples/\n"
         "<global> bend_up=400 bend_down=-300\n"
         "<group> group_label=Lead trigger=release note_selfmask=on off_mode=fast polyphony=4\n"
@@ -639,7 +640,17 @@ TEST (OrvellaAudioProcessor, InitialRacksFillEmptySendSlotsFromTheUserDefaults)
     defaults.fxState.setDefaultReverb (0.5f, 0.5f, 0.1f);
     ASSERT_TRUE (DefaultSettingsFile::save (InstrumentPlaybackMode::Tone, defaults));
 
+    // The defaults are Orvella's: its own files take them, a file written elsewhere keeps its empty racks.
+    rig.load (0.2f, "Foreign");
+    EXPECT_EQ (rig.processor.getInitialFxState().getSlot (fx::RackType::send, 0).effectType, fx::EffectType::none);
+    EXPECT_EQ (rig.processor.getFxRackHost().getRackStates().getSlot (fx::RackType::send, 0).effectType,
+               fx::EffectType::none);
+
     rig.load (0.2f, "NoRacks");
+    const auto file = rig.instrumentFile ("NoRacks");
+    file.replaceWithText ("// Orvella: Tone\n" + file.loadFileAsString());
+    juce::String error;
+    ASSERT_TRUE (rig.processor.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
     const auto initial = rig.processor.getInitialFxState();
     EXPECT_EQ (initial.getSlot (fx::RackType::send, 0).effectType, fx::EffectType::reverb);
     EXPECT_EQ (rig.processor.getFxRackHost().getRackStates().getSlot (fx::RackType::send, 0).effectType,

@@ -64,10 +64,13 @@ pid=""
 [ "$status" -eq 0 ] || { echo "the program ended with status $status"; cat "$data/program.log"; exit 1; }
 
 # A normal close: the wrapper wrote the plug-in state, and the interface size is still the stored one.
-grep -q 'name="filterState"' "$HOME/.config/Orvella.settings" || { echo "the plug-in state was not saved"; exit 1; }
+# The window's own settings live in the program's settings folder too, not loose in ~/.config.
+window_settings="$(dirname "$settings")/standalone.settings"
+grep -q 'name="filterState"' "$window_settings" || { echo "the plug-in state was not saved"; exit 1; }
+[ ! -e "$HOME/.config/Orvella.settings" ] || { echo "the window's settings went to ~/.config"; exit 1; }
 grep -q 'interfaceSizePercent="80"' "$settings" || { echo "the stored size was lost:"; cat "$settings"; exit 1; }
 # With an audio device open, its set-up is kept in the program's own settings too.
-if grep -q 'name="audioSetup" val="[^"]' "$HOME/.config/Orvella.settings"; then
+if grep -q 'name="audioSetup" val="[^"]' "$window_settings"; then
     grep -q '<AudioDeviceState' "$settings" || { echo "the device set-up was not saved"; exit 1; }
 fi
 echo "window $size; settings kept"

@@ -158,6 +158,7 @@ void SfzProjectNameHeader::setEditorText (const juce::String& text)
 void SfzProjectNameHeader::setProjectName (const juce::String& name)
 {
     loadingName = name.trim();
+    loadStage.clear();
     loadProgress = 0.0;
     loading = true;
     waiting = false;
@@ -178,6 +179,14 @@ void SfzProjectNameHeader::setLoadProgress (double progress, bool isWaiting)
     repaint();
 }
 
+void SfzProjectNameHeader::setLoadStage (const juce::String& stage)
+{
+    if (!loading || stage.trim() == loadStage)
+        return;
+    loadStage = stage.trim();
+    repaint();
+}
+
 void SfzProjectNameHeader::clearLoadProgress()
 {
     if (!loading)
@@ -186,6 +195,7 @@ void SfzProjectNameHeader::clearLoadProgress()
     waiting = false;
     loadProgress = 0.0;
     loadingName.clear();
+    loadStage.clear();
     resetMarquee();
     updateScrolling();
     repaint();
@@ -323,6 +333,17 @@ void SfzProjectNameHeader::paint (juce::Graphics& g)
     const auto text = getDisplayText();
     const auto f = m.nameHeight;
     const auto fits = m.textWidth <= box.getWidth();
+
+    if (loading && loadStage.isNotEmpty())
+    {
+        // Small, along the plate's bottom edge, under the name.
+        const auto stageFont = makeScaledFont (0.55f * scale, 0);
+        const auto height = (int)std::ceil (stageFont.getHeight());
+        g.setFont (stageFont);
+        g.setColour (pendingGrey);
+        g.drawText (loadStage, getLocalBounds().reduced (12, 1).removeFromBottom (height),
+                    juce::Justification::centredBottom, true);
+    }
 
     if (loading)
     {

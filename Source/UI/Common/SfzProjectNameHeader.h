@@ -75,6 +75,8 @@ public:
     void setProjectName (const juce::String&);
     /** Only while loading; waiting means loaded and waiting to be switched in. */
     void setLoadProgress (double progress, bool waiting);
+    /** Only while loading: what the load is doing ("Loading samples: 3 / 12"), drawn small under the name. */
+    void setLoadStage (const juce::String&);
     void clearLoadProgress();
 
     void setScale (float);
@@ -84,6 +86,7 @@ public:
     bool isWaiting() const noexcept { return waiting; }
     double getLoadProgress() const noexcept { return loadProgress; }
     const juce::String& getLoadingName() const noexcept { return loadingName; }
+    const juce::String& getLoadStage() const noexcept { return loadStage; }
     bool isEditing() const { return editor.isVisible(); }
     const NameMarquee& getMarquee() const noexcept { return marquee; }
     juce::TextEditor& getEditor() noexcept { return editor; }
@@ -117,7 +120,7 @@ private:
     juce::TextEditor editor;
     float scale = 1.0f;
     NameMarquee marquee;
-    juce::String loadingName;
+    juce::String loadingName, loadStage;
     double loadProgress = 0.0;
     bool loading = false;
     bool waiting = false;

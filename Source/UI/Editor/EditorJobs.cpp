@@ -8,17 +8,27 @@
 
 namespace orvella::ui
 {
-// One background job at a time: an SFZ open (prepared here, switched in by the audio thread) or an import
-// (prepared here, installed on the message thread).
+// One background job at a time: an SFZ open (prepared on the editor's job thread, switched in by the audio
+// thread) or an import (run by the processor, which installs it even when this editor has gone).
 
 void OrvellaAudioProcessorEditor::setJobThreadStarter (JobThreadStarter starter)
 {
     jobThreadStarter = std::move (starter);
 }
 
+bool OrvellaAudioProcessorEditor::isJobRunning() const noexcept
+{
+    return jobRunning.load() || audioProcessor.isImportJobRunning();
+}
+
+double OrvellaAudioProcessorEditor::getJobProgress() const
+{
+    return audioProcessor.isImportJobRunning() ? audioProcessor.getImportJobProgress().fraction : jobProgress.load();
+}
+
 bool OrvellaAudioProcessorEditor::claimJob()
 {
-    if (jobRunning.exchange (true))
+    if (audioProcessor.isImportJobRunning() || jobRunning.exchange (true))
         return false;
 
     // The last job has posted its result (its completion released the claim), so this join is short.
@@ -46,14 +56,17 @@ bool OrvellaAudioProcessorEditor::startJobThread (std::function<void()> body)
         // Without this the claim would stay set and refuse every later open.
         jobRunning.store (false);
         jobProgress.store (0.0);
-        if (mainView != nullptr)
-            mainView->clearLoadProgress();
-        if (confirmDialog != nullptr)
-            confirmDialog->showMessage ("Could Not Start Loading",
-                                        "The loading thread could not be started: " + juce::String (failure.what()),
-                                        "OK");
+        showJobStartFailure (ImportJobRunner::couldNotStart + juce::String (failure.what()));
         return false;
     }
+}
+
+void OrvellaAudioProcessorEditor::showJobStartFailure (const juce::String& message)
+{
+    if (mainView != nullptr)
+        mainView->clearLoadProgress();
+    if (confirmDialog != nullptr)
+        confirmDialog->showMessage (couldNotStartLoadingTitle, message, "OK");
 }
 
 engine::LoadProgressFunction OrvellaAudioProcessorEditor::makeJobProgress()
@@ -120,83 +133,67 @@ void OrvellaAudioProcessorEditor::handleSfzJobResult (const juce::String& sfzPat
 }
 
 void OrvellaAudioProcessorEditor::startImportJob (const juce::String& label, const juce::String& sourcePath,
-                                                  ImportPreparation prepare)
+                                                  engine::SamplerEngine::ImportPreparer preparer)
 {
-    if (!claimJob())
+    if (isJobRunning())
         return;
-    beginJobDisplay ({});
 
+    // The header fills the name of the instrument being imported, not the one it replaces.
+    const auto name = library_scan::patchNameFromPath (sourcePath);
+    beginJobDisplay (name);
+
+    juce::String startError;
+    if (!audioProcessor.startImportJob (label, sourcePath, name, std::move (preparer), jobThreadStarter, &startError) &&
+        startError.isNotEmpty())
+        showJobStartFailure (startError);
+}
+
+void OrvellaAudioProcessorEditor::listenToImportJobs()
+{
     const juce::Component::SafePointer<OrvellaAudioProcessorEditor> safe (this);
-    auto progress = makeJobProgress();
-
-    startJobThread (
-        [safe, label, sourcePath, prepare = std::move (prepare), progress]
+    audioProcessor.setImportJobListener (
+        this,
+        [safe] (const ImportJobRunner::Outcome& outcome)
         {
-            // Shared so that the posted call stays copyable.
-            auto prepared = std::make_shared<engine::PreparedImport> (prepare (progress));
-
-            juce::MessageManager::callAsync (
-                [safe, label, sourcePath, prepared]
-                {
-                    auto* editor = safe.getComponent();
-                    if (editor == nullptr)
-                        return;
-
-                    const auto name = prepared->name, error = prepared->error, warnings = prepared->warnings;
-                    const auto installed =
-                        prepared->success && editor->audioProcessor.installPreparedImport (std::move (*prepared));
-                    editor->handleImportFinished (sourcePath, label, name, installed, error, warnings);
-                });
+            if (auto* editor = safe.getComponent())
+                editor->handleImportFinished (outcome.sourcePath, outcome.label, outcome.instrumentName,
+                                              outcome.success, outcome.error, outcome.warnings);
         });
+
+    // A window opened while an import runs shows it as the one that started it did.
+    if (audioProcessor.isImportJobRunning())
+        beginJobDisplay (audioProcessor.getImportJobDisplayName());
 }
 
 void OrvellaAudioProcessorEditor::loadSf2Preset (const juce::File& file, int presetIndex)
 {
-    auto& samplerEngine = audioProcessor.getEngine();
-    startImportJob ("SF2", file.getFullPathName(),
-                    [&samplerEngine, file, presetIndex] (const engine::LoadProgressFunction& progress)
-                    { return engine::prepareSf2Import (samplerEngine, file, presetIndex, progress); });
+    startImportJob ("SF2", file.getFullPathName(), engine::makeSf2ImportPreparer (file, presetIndex));
 }
-
-namespace
-{
-// The import steps that need no engine state besides its loading profile, run on the job thread.
-std::function<engine::PreparedImport (const engine::LoadProgressFunction&)>
-throughEngine (engine::SamplerEngine& samplerEngine, engine::SamplerEngine::ImportPreparer preparer)
-{
-    return [&samplerEngine, preparer = std::move (preparer)] (const engine::LoadProgressFunction& progress)
-    { return samplerEngine.prepareImport (preparer, progress); };
-}
-} // namespace
 
 void OrvellaAudioProcessorEditor::loadExsInstrument (const juce::File& file)
 {
-    startImportJob ("EXS", file.getFullPathName(),
-                    throughEngine (audioProcessor.getEngine(), engine::makeExsImportPreparer (file)));
+    startImportJob ("EXS", file.getFullPathName(), engine::makeExsImportPreparer (file));
 }
 
 void OrvellaAudioProcessorEditor::loadKmpFiles (const juce::Array<juce::File>& files)
 {
     startImportJob ("KMP", files.isEmpty() ? juce::String() : files.getFirst().getFullPathName(),
-                    throughEngine (audioProcessor.getEngine(), engine::makeKmpImportPreparer (files)));
+                    engine::makeKmpImportPreparer (files));
 }
 
 void OrvellaAudioProcessorEditor::loadDecentSamplerPreset (const juce::File& file)
 {
-    startImportJob ("Decent Sampler", file.getFullPathName(),
-                    throughEngine (audioProcessor.getEngine(), engine::makeDecentSamplerImportPreparer (file)));
+    startImportJob ("Decent Sampler", file.getFullPathName(), engine::makeDecentSamplerImportPreparer (file));
 }
 
 void OrvellaAudioProcessorEditor::loadKontaktInstrument (const juce::File& file)
 {
-    startImportJob ("Kontakt", file.getFullPathName(),
-                    throughEngine (audioProcessor.getEngine(), engine::makeKontaktImportPreparer (file)));
+    startImportJob ("Kontakt", file.getFullPathName(), engine::makeKontaktImportPreparer (file));
 }
 
 void OrvellaAudioProcessorEditor::loadYamahaInstrument (const juce::File& file)
 {
-    startImportJob ("Yamaha", file.getFullPathName(),
-                    throughEngine (audioProcessor.getEngine(), engine::makeYamahaImportPreparer (file)));
+    startImportJob ("Yamaha", file.getFullPathName(), engine::makeYamahaImportPreparer (file));
 }
 
 void OrvellaAudioProcessorEditor::handleImportFinished (const juce::String& sourcePath, const juce::String& label,
@@ -204,7 +201,6 @@ void OrvellaAudioProcessorEditor::handleImportFinished (const juce::String& sour
                                                         const juce::String& error, const juce::String& warnings)
 {
     jobProgress.store (success ? 1.0 : 0.0);
-    jobRunning.store (false);
     if (mainView != nullptr)
         mainView->clearLoadProgress();
 
@@ -229,8 +225,8 @@ void OrvellaAudioProcessorEditor::handleImportFinished (const juce::String& sour
             mainView->resetInstrumentState (mode, name, false);
             mainView->setCurrentSfzPath ({});
             mainView->setInstrumentStructure (audioProcessor.getInstrumentStructure());
-            // The mode's defaults reach the engine for everything the import left unset.
-            mainView->publishAllGroupRuntimeSettings();
+            // The mode's defaults reach the engine for every group or drum note the import left unset.
+            mainView->applyModeDefaultsAndPublish();
         }
     }
     else if (confirmDialog != nullptr)

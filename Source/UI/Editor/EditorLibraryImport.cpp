@@ -2,6 +2,7 @@
 
 #include "Document/SfzGroupKeys.h"
 #include "Document/SfzReader.h"
+#include "Engine/SamplerEngineEdits.h"
 #include "Library/LibraryFileAccess.h"
 #include "Model/EnvelopeOpcodes.h"
 #include "Model/GroupSettingsOpcodes.h"
@@ -87,7 +88,10 @@ void OrvellaAudioProcessorEditor::importGroupFromLibraryFile (const juce::File& 
     const auto earlier = audioProcessor.getInstrumentStructure();
     juce::String error;
     if (!audioProcessor.pasteGroupFromClipboard (*snapshot, name, {}, false, &error))
+    {
+        mainView->showToast (error.isNotEmpty() ? error : juce::String (engine::EditMessages::pasteGroupFailed), false);
         return;
+    }
 
     removeImportedPortamento (settings);
 
@@ -142,7 +146,11 @@ void OrvellaAudioProcessorEditor::importDrumNotesFromLibraryFile (const juce::Fi
 
         juce::String error;
         if (!audioProcessor.pasteGroupFromClipboard (*snapshot, "Note " + juce::String (target), {}, false, &error))
+        {
+            mainView->showToast (error.isNotEmpty() ? error : juce::String (engine::EditMessages::pasteGroupFailed),
+                                 false);
             break;
+        }
         ++imported;
     }
 
@@ -150,6 +158,16 @@ void OrvellaAudioProcessorEditor::importDrumNotesFromLibraryFile (const juce::Fi
         return;
     mainView->setInstrumentStructure (audioProcessor.getInstrumentStructure());
     mainView->endLibraryImportPick();
+}
+
+void OrvellaAudioProcessorEditor::openCommandLineOrStartupInstrument (const juce::StringArray& arguments)
+{
+    const auto named = findCommandLineInstrument (arguments, juce::File::getCurrentWorkingDirectory());
+
+    if (named != juce::File() && !audioProcessor.wasStateRestored())
+        loadInstrumentFile (named);
+    else
+        loadStartupLibraryPatchIfConfigured();
 }
 
 void OrvellaAudioProcessorEditor::loadStartupLibraryPatchIfConfigured()

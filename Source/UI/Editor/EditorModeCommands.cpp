@@ -139,7 +139,7 @@ bool OrvellaAudioProcessorEditor::hasCopiedDrumNotes()
 
 void OrvellaAudioProcessorEditor::convertPlaybackMode()
 {
-    if (mainView == nullptr || jobRunning.load())
+    if (mainView == nullptr || isJobRunning())
         return;
 
     const auto state = audioProcessor.getCurrentGroupState();
@@ -193,7 +193,7 @@ std::optional<juce::File> OrvellaAudioProcessorEditor::findAdjacentSfzInFolder (
 
 void OrvellaAudioProcessorEditor::loadAdjacentSfzFile (int direction)
 {
-    if (jobRunning.load() || currentSfzPath.isEmpty() || !juce::File::isAbsolutePath (currentSfzPath) ||
+    if (isJobRunning() || currentSfzPath.isEmpty() || !juce::File::isAbsolutePath (currentSfzPath) ||
         !library::libraryFileExists (juce::File (currentSfzPath)))
         return;
 

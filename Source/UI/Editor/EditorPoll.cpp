@@ -48,7 +48,7 @@ void OrvellaAudioProcessorEditor::timerCallback()
                 mainView->setOutputTrim (audioProcessor.getOutputTrimVolumeDb(), audioProcessor.getOutputTrimPan());
         }
 
-        if (missingSampleCheckPending && !jobRunning.load() && confirmDialog != nullptr && !confirmDialog->isVisible())
+        if (missingSampleCheckPending && !isJobRunning() && confirmDialog != nullptr && !confirmDialog->isVisible())
         {
             missingSampleCheckPending = false;
             const auto structure = audioProcessor.getInstrumentStructure();
@@ -145,7 +145,13 @@ void OrvellaAudioProcessorEditor::pollMainView (bool showing)
     if (showing && !played.empty())
         view.selectFromPlayedNotes (played);
 
-    if (showing && jobRunning.load())
+    if (showing && audioProcessor.isImportJobRunning())
+    {
+        const auto progress = audioProcessor.getImportJobProgress();
+        view.setLoadProgress (progress.fraction, false);
+        view.setLoadStage (progress.stage);
+    }
+    else if (showing && jobRunning.load())
     {
         const auto waiting =
             pendingActivation.has_value() && (audioProcessor.getHeldNoteCount() > 0 || audioProcessor.isSustainHeld());

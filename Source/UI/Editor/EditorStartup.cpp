@@ -116,7 +116,7 @@ void OrvellaAudioProcessorEditor::runStartupSequenceStep()
 
 void OrvellaAudioProcessorEditor::startVersionCheckIfNeeded()
 {
-    if (jobRunning.load())
+    if (isJobRunning())
         return;
 
     auto& state = processUpdateState();
@@ -238,7 +238,7 @@ bool OrvellaAudioProcessorEditor::offerLibraryDownloadWhenReady (bool userReques
     {
         if (runningInVeldraHost)
             return true;
-        if (jobRunning.load())
+        if (isJobRunning())
             return false;
     }
 

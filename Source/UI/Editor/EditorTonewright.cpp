@@ -9,7 +9,7 @@ namespace orvella::ui
 {
 void OrvellaAudioProcessorEditor::editInTonewright()
 {
-    if (externalCopyRunning || jobRunning.load())
+    if (externalCopyRunning || isJobRunning())
         return;
 
     auto& engine = audioProcessor.getEngine();

@@ -1,6 +1,7 @@
 #include "UI/Editor/InstrumentFileKinds.h"
 
 #include "Engine/SamplerEngine.h"
+#include "Library/SfzLibraryArchive.h"
 
 namespace orvella
 {
@@ -84,5 +85,33 @@ DropAction decideDropAction (const juce::Array<juce::File>& keptFiles, bool poin
 
     return pointOnGroupList && hasExtension (keptFiles.getFirst(), ".sfz") ? DropAction::importGroupsFromFile
                                                                            : DropAction::loadInstrument;
+}
+juce::File findCommandLineInstrument (const juce::StringArray& arguments, const juce::File& workingFolder)
+{
+    for (const auto& argument : arguments)
+    {
+        if (argument.isEmpty() || argument.startsWithChar ('-'))
+            continue;
+
+        const auto file = juce::File::isAbsolutePath (argument) ? juce::File (argument) : workingFolder.getChildFile (argument);
+
+        if (!file.existsAsFile())
+            continue;
+
+        if (hasExtension (file, ".sfzlib"))
+        {
+            const auto archive = library::getCachedArchive (file);
+
+            if (archive != nullptr && !archive->getPatches().empty())
+                return file.getChildFile (archive->getPatches().front().path);
+
+            continue;
+        }
+
+        if (isSupportedImportFile (file))
+            return file;
+    }
+
+    return {};
 }
 } // namespace orvella

@@ -47,6 +47,11 @@ enum class DropAction
 
 DropAction decideDropAction (const juce::Array<juce::File>& keptFiles, bool pointOnGroupList);
 
+/** The instrument a program's command line names (the desktop opens files so): the first argument
+    that is no option and names an existing instrument file, relative ones below the working folder;
+    for a ".sfzlib" package its first instrument. None when there is no such argument. */
+juce::File findCommandLineInstrument (const juce::StringArray& arguments, const juce::File& workingFolder);
+
 extern const char* const multipleFileImportTitle;
 extern const char* const multipleFileImportMessage;
 } // namespace orvella

@@ -125,15 +125,20 @@ OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor&
 
     refreshInstrumentView();
     lastInstrumentRevision = audioProcessor.getInstrumentRevision();
+    listenToImportJobs();
     mainView->setOutputTrim (audioProcessor.getOutputTrimVolumeDb(), audioProcessor.getOutputTrimPan());
     mainView->publishOutputTrim();
 
     juce::Component::SafePointer<OrvellaAudioProcessorEditor> safeThis (this);
+    // Only the standalone program's command line is the user's; a host's names the host's own files.
+    const auto arguments = audioProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone
+                               ? juce::JUCEApplicationBase::getCommandLineParameterArray()
+                               : juce::StringArray();
     juce::Timer::callAfterDelay (250,
-                                 [safeThis]
+                                 [safeThis, arguments]
                                  {
                                      if (safeThis != nullptr)
-                                         safeThis->loadStartupLibraryPatchIfConfigured();
+                                         safeThis->openCommandLineOrStartupInstrument (arguments);
                                  });
 
     // Until this arrives, resizes made while the window is being set up are not the user's, and no offer is
@@ -154,6 +159,8 @@ OrvellaAudioProcessorEditor::~OrvellaAudioProcessorEditor()
     stopTimer();
     saveStandaloneAudioSettingsAtShutdown();
 
+    // A running import belongs to the processor, which installs it without this editor: nothing waits for it.
+    audioProcessor.clearImportJobListener (this);
     if (jobThread.joinable())
         jobThread.join();
     if (versionCheckThread.joinable())

@@ -126,7 +126,8 @@ public:
     void handleSfzLoadFinished (const juce::String& sfzPath, InstrumentPlaybackMode mode, bool prepared,
                                 const juce::String& error, const juce::String& warnings);
     void promptForMissingSamples (const juce::String& sfzPath, InstrumentPlaybackMode mode);
-    bool isJobRunning() const noexcept { return jobRunning.load(); }
+    /** An SFZ open of this editor's, or an import of the processor's (which outlives the editor). */
+    bool isJobRunning() const noexcept;
 
     void loadSfzFile (const juce::File&, InstrumentPlaybackMode);
     /** Starts the SFZ open job; with an existing sample folder the current document is reparsed with missing
@@ -152,7 +153,7 @@ public:
     void chooseDrumNotesToImportFromLibraryFile (const juce::File&, int firstTargetKey);
 
     Sf2PresetDialog& getPresetDialog();
-    double getJobProgress() const noexcept { return jobProgress.load(); }
+    double getJobProgress() const;
     const std::optional<PendingSfzActivation>& getPendingActivation() const noexcept { return pendingActivation; }
 
     /** Starts the job thread; tests replace it to make the start fail. */
@@ -224,6 +225,8 @@ public:
     void importDrumNotesFromLibraryFile (const juce::File&, const std::vector<int>& sourceNotes, int firstKey);
     /** Opens the library's start-up instrument when nothing is loaded; waits for a running library scan. */
     void loadStartupLibraryPatchIfConfigured();
+    /** Opens the instrument that a command line names (the desktop opens .sfz files so), else the start-up one. */
+    void openCommandLineOrStartupInstrument (const juce::StringArray& arguments);
     /** "Choose User Path": a folder or .sfzlib package becomes the user library. */
     void chooseLibraryPath();
     void learnProgramChange (const juce::File& instrument);
@@ -283,13 +286,18 @@ private:
     FileChooserLauncher fileChooserLauncher;
     JobThreadStarter jobThreadStarter;
 
-    using ImportPreparation = std::function<engine::PreparedImport (const engine::LoadProgressFunction&)>;
-    /** The start shared by every job: claim, join the last thread, progress 0, header, thread. */
+    static inline const juce::String couldNotStartLoadingTitle = "Could Not Start Loading";
+    /** The start of an SFZ open: claim, join the last thread, progress 0, header, thread. */
     bool claimJob();
     void beginJobDisplay (const juce::String& stage);
     bool startJobThread (std::function<void()> body);
+    void showJobStartFailure (const juce::String& message);
     engine::LoadProgressFunction makeJobProgress();
-    void startImportJob (const juce::String& label, const juce::String& sourcePath, ImportPreparation);
+    /** Hands an import to the processor's job runner, unless a job runs. */
+    void startImportJob (const juce::String& label, const juce::String& sourcePath,
+                         engine::SamplerEngine::ImportPreparer preparer);
+    /** Fills the processor's import listener with this editor (and shows an import already running). */
+    void listenToImportJobs();
     void handleSfzJobResult (const juce::String& sfzPath, InstrumentPlaybackMode, bool prepared,
                              const juce::String& error, const juce::String& warnings);
     bool isOverlayShowing() const;

@@ -79,7 +79,29 @@ SfzConfirmDialog::SfzConfirmDialog()
     setVisible (false);
 }
 
-SfzConfirmDialog::~SfzConfirmDialog() = default;
+SfzConfirmDialog::~SfzConfirmDialog()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void SfzConfirmDialog::visibilityChanged()
+{
+    if (isVisible())
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+    else
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void SfzConfirmDialog::globalFocusChanged (juce::Component* focused)
+{
+    // Anything of its own window: in the standalone program the window's Options button takes the
+    // focus first.
+    auto* window = getTopLevelComponent();
+
+    if (focused != nullptr && focused != this && !isParentOf (focused) && isShowing() && window != this &&
+        (window == focused || window->isParentOf (focused)))
+        grabKeyboardFocus();
+}
 
 void SfzConfirmDialog::beginShow (juce::String newTitle, juce::String newMessage)
 {
@@ -227,6 +249,26 @@ void SfzConfirmDialog::cancel()
     close();
     if (callback)
         callback();
+}
+
+bool SfzConfirmDialog::keyPressed (const juce::KeyPress& key)
+{
+    if (!isVisible() || progressStyle || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    if (key.getKeyCode() == juce::KeyPress::returnKey && okButton.isVisible() && !destructiveStyle)
+    {
+        confirm();
+        return true;
+    }
+
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && cancelButton.isVisible())
+    {
+        cancel();
+        return true;
+    }
+
+    return false;
 }
 
 SfzConfirmDialog::Layout SfzConfirmDialog::computeLayout (int width, int height, bool wide, bool destructive,

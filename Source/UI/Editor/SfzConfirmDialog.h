@@ -10,7 +10,7 @@ namespace orvella::ui
     shown it darkens the editor and takes every click and the keyboard focus, without a modal loop. Showing
     anything replaces what it showed; a button's callback is taken out before the dialog closes and called after,
     so a callback may show the dialog again. */
-class SfzConfirmDialog : public juce::Component
+class SfzConfirmDialog : public juce::Component, private juce::FocusChangeListener
 {
 public:
     class DialogButton : public juce::Button
@@ -44,6 +44,10 @@ public:
     void chooseSecondary();
     void cancel();
 
+    /** Return presses the confirming button (not a destructive one), Escape the Cancel button; a wait
+        ends only through its button. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
     const juce::String& getTitle() const noexcept { return title; }
     const juce::String& getMessage() const noexcept { return message; }
     DialogButton& getOkButton() noexcept { return okButton; }
@@ -63,8 +67,13 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
 
 private:
+    // Shown before its window had the focus (a start-up offer), it takes the focus when the window gives
+    // it to anything else.
+    void globalFocusChanged (juce::Component* focused) override;
+
     void beginShow (juce::String newTitle, juce::String newMessage);
     void setButtons (const juce::String& ok, const juce::String& secondary, const juce::String& cancel);
     void finishShow();

@@ -501,6 +501,11 @@ void MainView::setLoadProgress (double fraction, bool waitingForActivation)
     projectNameHeader.setLoadProgress (fraction, waitingForActivation);
 }
 
+void MainView::setLoadStage (const juce::String& stage)
+{
+    projectNameHeader.setLoadStage (stage);
+}
+
 void MainView::clearLoadProgress()
 {
     if (projectNameHeader.isLoading())

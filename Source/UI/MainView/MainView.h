@@ -182,6 +182,7 @@ public:
     juce::String getProjectNameText() const;
     void beginLoadProgress (const juce::String& stage = {});
     void setLoadProgress (double fraction, bool waitingForActivation);
+    void setLoadStage (const juce::String& stage);
     void clearLoadProgress();
     void showToast (const juce::String& message, bool prominent);
     void setPerformanceMeters (float cpuPercent, float levelLeftDb, float levelRightDb);

@@ -2,6 +2,7 @@
 
 #include "Model/DefaultSettingsFile.h"
 #include "Model/GroupSettingsConversion.h"
+#include "Model/NoteLayerQueries.h"
 #include "UI/MainView/InterfaceStateRules.h"
 
 #include <algorithm>
@@ -113,16 +114,30 @@ bool MainView::applyModeDefaults (InstrumentPlaybackMode mode, bool applyToPanel
     defaultsFromFile = stored.has_value();
     modeDefaultsApplied = true;
 
-    // Built-in defaults leave what the current group or note holds alone.
+    // Built-in defaults leave what the current group or note holds alone. Stored ones replace a drum note's
+    // settings but not where the note sits: its centre key and key and velocity ranges are the instrument's.
     if (stored && drums)
     {
+        const auto withNoteMapping = [this] (int note)
+        {
+            auto state = defaultStateForDrumNote (note);
+            if (const auto* entry = findNoteEntry (instrumentStructure, note))
+            {
+                state.centerKey = entry->centerNote;
+                state.keyLow = entry->keyLow;
+                state.keyHigh = entry->keyHigh;
+                state.velocityLow = entry->velocityLow;
+                state.velocityHigh = entry->velocityHigh;
+            }
+            return state;
+        };
         const auto note = std::clamp (currentNote, 0, 127);
-        notePanelStates[note] = defaultStateForDrumNote (note);
+        notePanelStates[note] = withNoteMapping (note);
         noteSoundSettings[note] = defaultSoundSettings;
         noteAmpEnvelopeOverrides[note] = defaultAmpEnvelopeOverride;
         noteFilterEnvelopeOverrides[note] = defaultFilterEnvelopeOverride;
         for (const auto& entry : noteSendLevels)
-            notePanelStates[entry.first] = defaultStateForDrumNote (entry.first);
+            notePanelStates[entry.first] = withNoteMapping (entry.first);
     }
     else if (stored && currentGroupId > 0)
     {

@@ -88,6 +88,22 @@ TEST (EditorOpenCommands, LoadOpensTheChosenSfzAndTheAudioBlocksSwitchItIn)
     EXPECT_FALSE (rig.editor->isJobRunning());
 }
 
+TEST (EditorOpenCommands, TheInstrumentOnTheCommandLineOpensInPlaceOfTheStartupOne)
+{
+    EditorTestRig rig;
+    const auto sfz = writeThreeGroups (rig, "Named", "// Orvella: Tone\n");
+
+    rig.editor->openCommandLineOrStartupInstrument ({ "--option", sfz.getFullPathName() });
+    ASSERT_TRUE (finishJob (rig));
+    EXPECT_EQ (rig.processor.getSfzPath(), sfz.getFullPathName());
+    EXPECT_EQ (rig.editor->getMainView().getProjectNameText(), "Named");
+
+    // Nothing named: the start-up instrument's rule (none is configured here) and no job.
+    rig.editor->openCommandLineOrStartupInstrument ({ rig.folder.root.getChildFile ("gone.sfz").getFullPathName() });
+    EXPECT_FALSE (rig.editor->isJobRunning());
+    EXPECT_EQ (rig.processor.getSfzPath(), sfz.getFullPathName());
+}
+
 TEST (EditorOpenCommands, AnSfzWithoutModeCommentAsksToneOrDrums)
 {
     EditorTestRig rig;

@@ -1,5 +1,6 @@
 #include "UI/Editor/InstrumentFileKinds.h"
 
+#include "../../Library/SfzLibTestWriter.h"
 #include "../../UniqueTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -122,4 +123,38 @@ TEST (InstrumentFileKinds, ChooserPatternsListBothCasesWhereNamesAreCaseSensitiv
     EXPECT_EQ (chooserPatternsForBothCases ("*.sfz"), "*.sfz;*.SFZ");
     EXPECT_EQ (chooserPatternsForBothCases ("*.dspreset;*.dslibrary"), "*.dspreset;*.DSPRESET;*.dslibrary;*.DSLIBRARY");
     EXPECT_EQ (chooserPatternsForBothCases ("*"), "*");
+}
+
+TEST (InstrumentFileKinds, TheCommandLineNamesAnInstrumentOrAPackageWhoseFirstInstrumentOpens)
+{
+    const auto folder = test::makeUniqueTempFolder ("orvella-command-line");
+    folder.getChildFile ("Piano.sfz").replaceWithText ("<region> sample=a.wav");
+    folder.getChildFile ("Bank.sf2").replaceWithText ("RIFF");
+    folder.getChildFile ("notes.txt").replaceWithText ("text");
+    test::SfzLibTestWriter package;
+    package.addInstrument ("Keys/Organ.sfz", "<region> sample=a.wav").addInstrument ("Pads/Warm.sfz", "<region> sample=a.wav");
+    package.writeTo (folder.getChildFile ("Set.sfzlib"));
+    folder.getChildFile ("Broken.sfzlib").replaceWithText ("not a package");
+    const auto abs = [&] (const char* name) { return folder.getChildFile (name).getFullPathName(); };
+
+    const struct
+    {
+        juce::StringArray arguments;
+        juce::File expected;
+    } cases[] = {
+        { {}, {} },
+        { { abs ("Piano.sfz") }, folder.getChildFile ("Piano.sfz") },
+        { { "Piano.sfz" }, folder.getChildFile ("Piano.sfz") }, // below the working folder
+        { { "--gtest_filter=x", abs ("Bank.sf2") }, folder.getChildFile ("Bank.sf2") },
+        { { abs ("notes.txt"), abs ("Gone.sfz"), abs ("Piano.sfz") }, folder.getChildFile ("Piano.sfz") },
+        { { abs ("Set.sfzlib") }, folder.getChildFile ("Set.sfzlib").getChildFile ("Keys/Organ.sfz") },
+        { { abs ("Broken.sfzlib") }, {} },
+        { { abs ("Gone.sfz") }, {} },
+        { { folder.getFullPathName() }, {} }, // a folder is no instrument
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (findCommandLineInstrument (c.arguments, folder), c.expected) << c.arguments.joinIntoString (" ");
+
+    folder.deleteRecursively();
 }

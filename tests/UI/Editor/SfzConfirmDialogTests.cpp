@@ -172,6 +172,82 @@ TEST_F (SfzConfirmDialogTest, ButtonsCallTheirCallbackAfterClosing)
     EXPECT_EQ (calls, juce::StringArray ({ "confirm", "B", "cancel wait" }));
 }
 
+TEST_F (SfzConfirmDialogTest, ReturnConfirmsAndEscapeCancelsAsTheButtonsDo)
+{
+    const struct
+    {
+        Mode mode;
+        int key;
+        bool closes;
+    } cases[] = {
+        { Mode::confirm, juce::KeyPress::returnKey, true },
+        { Mode::confirm, juce::KeyPress::escapeKey, true },
+        { Mode::message, juce::KeyPress::returnKey, true },
+        { Mode::message, juce::KeyPress::escapeKey, false },    // no Cancel button to press
+        { Mode::destructive, juce::KeyPress::returnKey, false }, // deleting takes a click
+        { Mode::destructive, juce::KeyPress::escapeKey, true },
+        { Mode::choice, juce::KeyPress::returnKey, true },
+        { Mode::cancellable, juce::KeyPress::escapeKey, false }, // a wait ends only through its button
+        { Mode::confirm, juce::KeyPress::spaceKey, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int)c.mode) + " " + juce::KeyPress (c.key).getTextDescription());
+        SfzConfirmDialog dialog;
+        dialog.setBounds (0, 0, 1500, 1006);
+        show (dialog, c.mode);
+        EXPECT_EQ (dialog.keyPressed (juce::KeyPress (c.key)), c.closes);
+        EXPECT_EQ (dialog.isVisible(), !c.closes);
+    }
+
+    // The key runs the same callback as the button.
+    SfzConfirmDialog dialog;
+    dialog.setBounds (0, 0, 1500, 1006);
+    juce::StringArray calls;
+    dialog.showConfirm ("Install?", "Sure?", "Download", "Cancel", [&] { calls.add ("download"); });
+    EXPECT_FALSE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (calls, juce::StringArray ({ "download" }));
+}
+
+TEST_F (SfzConfirmDialogTest, OnTheDesktopAnOfferShownBeforeTheWindowHadTheFocusStillTakesTheKeys)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    // As in the standalone program: a window with its own button (Options) beside the editor.
+    orvella::uitest::DesktopWindow window (1500, 1100);
+    juce::TextButton options ("Options");
+    juce::Component editor;
+    SfzConfirmDialog dialog;
+    window.content().addAndMakeVisible (options);
+    window.content().addAndMakeVisible (editor);
+    options.setBounds (0, 0, 80, 30);
+    editor.setBounds (0, 40, 1500, 1006);
+    editor.addChildComponent (dialog);
+    dialog.setBounds (editor.getLocalBounds());
+
+    juce::StringArray calls;
+    dialog.showConfirm ("Orvella Library", "Install?", "Download", "Cancel", [&] { calls.add ("download"); });
+    ASSERT_TRUE (window.waitUntilFocused());
+    options.grabKeyboardFocus();
+    ASSERT_TRUE (orvella::uitest::pumpUntil ([&] { return dialog.hasKeyboardFocus (true); }, 2000))
+        << "the window's button kept the focus";
+
+    // Return, as the focused component receives it.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    ASSERT_NE (focused, nullptr);
+    EXPECT_TRUE (focused->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (calls, juce::StringArray ({ "download" }));
+    EXPECT_FALSE (dialog.isVisible());
+
+    // Closed, it leaves the focus where it goes.
+    orvella::uitest::pumpFor (50);
+    options.grabKeyboardFocus();
+    orvella::uitest::pumpFor (50);
+    auto* now = juce::Component::getCurrentlyFocusedComponent();
+    EXPECT_EQ (now, &options) << (now != nullptr ? now->getName() + " / " + typeid (*now).name() : juce::String ("none"));
+}
+
 TEST_F (SfzConfirmDialogTest, SnapshotsAtTwoScales)
 {
     for (const auto width : { 1005, 2400 })

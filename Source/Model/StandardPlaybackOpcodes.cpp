@@ -1,0 +1,499 @@
+#include "Model/StandardPlaybackOpcodes.h"
+
+#include "Document/OpcodesFormatting.h"
+#include "Document/SfzValueParsers.h"
+#include "Model/CcRangeOpcodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace orvella
+{
+std::array<std::uint8_t, 128> StandardControl::formatInitialControllers() noexcept
+{
+    std::array<std::uint8_t, 128> values{};
+    values[7] = 100;
+    values[10] = 64;
+    values[11] = 127;
+    return values;
+}
+
+} // namespace orvella
+
+namespace orvella::sfz
+{
+namespace
+{
+/** The first name some level sets (aliases after the name), nearest level first. */
+const juce::String* findAny (const StandardScopes& scopes, std::initializer_list<const char*> names)
+{
+    for (const auto* level : { &scopes.region, &scopes.group, &scopes.master, &scopes.global })
+        for (const auto* name : names)
+            if (const auto it = level->find (name); it != level->end())
+                return &it->second;
+    return nullptr;
+}
+
+std::optional<double> number (const juce::String* text)
+{
+    if (text == nullptr)
+        return std::nullopt;
+    const auto value = parseDouble (*text);
+    return value && std::isfinite (*value) ? value : std::nullopt;
+}
+
+std::optional<std::int64_t> wholeNumber (const juce::String* text)
+{
+    // Large frame positions do not fit an int; read them as numbers and round toward zero.
+    const auto value = number (text);
+    if (!value)
+        return std::nullopt;
+    return (std::int64_t)juce::jlimit (-4294967296.0, 4294967296.0, std::trunc (*value));
+}
+
+std::optional<int> note (const juce::String* text)
+{
+    return text != nullptr ? parseNoteNumber (*text) : std::nullopt;
+}
+
+juce::String lowerWord (const juce::String* text)
+{
+    return text != nullptr ? text->trim().unquoted().toLowerCase() : juce::String();
+}
+
+StandardLoopMode loopModeFromWord (const juce::String& word)
+{
+    if (word == "no_loop")
+        return StandardLoopMode::NoLoop;
+    if (word == "one_shot")
+        return StandardLoopMode::OneShot;
+    if (word == "loop_continuous")
+        return StandardLoopMode::Continuous;
+    if (word == "loop_sustain")
+        return StandardLoopMode::Sustain;
+    return StandardLoopMode::Unset;
+}
+
+const char* loopModeWord (StandardLoopMode mode)
+{
+    switch (mode)
+    {
+        case StandardLoopMode::NoLoop:
+            return "no_loop";
+        case StandardLoopMode::OneShot:
+            return "one_shot";
+        case StandardLoopMode::Continuous:
+            return "loop_continuous";
+        case StandardLoopMode::Sustain:
+            return "loop_sustain";
+        case StandardLoopMode::Unset:
+            break;
+    }
+    return nullptr;
+}
+
+StandardGenerator generatorFromSample (const juce::String* sample)
+{
+    if (sample == nullptr)
+        return StandardGenerator::None;
+    const auto word = sample->trim().toLowerCase();
+    if (word == "*sine")
+        return StandardGenerator::Sine;
+    if (word == "*silence")
+        return StandardGenerator::Silence;
+    if (word == "*noise")
+        return StandardGenerator::Noise;
+    return StandardGenerator::None;
+}
+
+bool anyLevelHolds (const StandardScopes& scopes, const char* prefix)
+{
+    for (const auto* level : { &scopes.region, &scopes.group, &scopes.master, &scopes.global })
+        for (auto it = level->lower_bound (prefix); it != level->end() && it->first.startsWith (prefix); ++it)
+            return true;
+    return false;
+}
+
+/** Calls visit (controller, isHigh, value) for the opcodes "lo<stem>N"/"hi<stem>N" of one level. */
+template <typename Visit> void forEachRangeOpcode (const OpcodeMap& level, const char* stem, Visit&& visit)
+{
+    for (const auto* end : { "lo", "hi" })
+    {
+        const auto prefix = juce::String (end) + stem;
+        for (auto it = level.lower_bound (prefix); it != level.end() && it->first.startsWith (prefix); ++it)
+        {
+            int controller = -1;
+            if (parseCcOpcodeNumber (it->first, prefix, controller))
+                visit (controller, end[0] == 'h', it->second);
+        }
+    }
+}
+
+std::vector<StandardHdccRange> readHdccRanges (const StandardScopes& scopes)
+{
+    std::map<int, StandardHdccRange> ranges;
+    std::map<int, std::pair<bool, bool>> decided; // per controller: low and high taken from a nearer level
+
+    for (const auto* level : { &scopes.region, &scopes.group, &scopes.master, &scopes.global })
+        forEachRangeOpcode (*level, "hdcc",
+                            [&] (int controller, bool high, const juce::String& text)
+                            {
+                                const auto value = number (&text);
+                                auto& taken = decided[controller];
+                                auto& range = ranges.try_emplace (controller, StandardHdccRange{ controller }).first->second;
+                                if (!value || (high ? taken.second : taken.first))
+                                    return;
+                                (high ? range.high : range.low) = (float)juce::jlimit (0.0, 1.0, *value);
+                                (high ? taken.second : taken.first) = true;
+                            });
+
+    std::vector<StandardHdccRange> out;
+    for (const auto& [controller, range] : ranges)
+        out.push_back (range);
+    return out;
+}
+} // namespace
+
+StandardPlayback readStandardPlayback (const StandardScopes& scopes)
+{
+    StandardPlayback p;
+    p.used = true;
+
+    // Keyswitches.
+    const auto* swLow = findAny (scopes, { "sw_lokey" });
+    const auto* swHigh = findAny (scopes, { "sw_hikey" });
+    p.switchRangeSet = swLow != nullptr || swHigh != nullptr;
+    p.switchLowKey = note (swLow).value_or (0);
+    p.switchHighKey = note (swHigh).value_or (127);
+    if (p.switchLowKey > p.switchHighKey)
+        std::swap (p.switchLowKey, p.switchHighKey);
+
+    if (const auto last = note (findAny (scopes, { "sw_last" })))
+        p.lastLow = p.lastHigh = *last;
+    const auto loLast = note (findAny (scopes, { "sw_lolast" }));
+    const auto hiLast = note (findAny (scopes, { "sw_hilast" }));
+    if (loLast || hiLast)
+    {
+        p.lastLow = loLast.value_or (hiLast.value_or (0));
+        p.lastHigh = hiLast.value_or (p.lastLow);
+        if (p.lastLow > p.lastHigh)
+            std::swap (p.lastLow, p.lastHigh);
+    }
+    p.down = note (findAny (scopes, { "sw_down" })).value_or (-1);
+    p.up = note (findAny (scopes, { "sw_up" })).value_or (-1);
+    p.previous = note (findAny (scopes, { "sw_previous" })).value_or (-1);
+
+    // Conditions.
+    p.channelLow = (int)juce::jlimit (1.0, 16.0, number (findAny (scopes, { "lochan" })).value_or (1.0));
+    p.channelHigh = (int)juce::jlimit (1.0, 16.0, number (findAny (scopes, { "hichan" })).value_or (16.0));
+    p.bendLow = (int)juce::jlimit (-8192.0, 8192.0, number (findAny (scopes, { "lobend" })).value_or (-8192.0));
+    p.bendHigh = (int)juce::jlimit (-8192.0, 8192.0, number (findAny (scopes, { "hibend" })).value_or (8192.0));
+    if (anyLevelHolds (scopes, "lohdcc") || anyLevelHolds (scopes, "hihdcc"))
+        p.hdccRanges = readHdccRanges (scopes);
+    p.releaseKey = lowerWord (findAny (scopes, { "trigger" })) == "release_key";
+
+    // Chokes.
+    p.polyphonyGroup = wholeNumber (findAny (scopes, { "group", "polyphony_group" })).value_or (0);
+    p.offBy = wholeNumber (findAny (scopes, { "off_by", "offby" })).value_or (0);
+    const auto offMode = lowerWord (findAny (scopes, { "off_mode" }));
+    p.offMode = offMode == "normal" ? StandardOffMode::Normal
+                : offMode == "time" ? StandardOffMode::Time
+                                    : StandardOffMode::Fast;
+    p.offTime = juce::jlimit (0.0, 100.0, number (findAny (scopes, { "off_time" })).value_or (0.006));
+    p.polyphony = (int)juce::jlimit (0.0, 1024.0, number (findAny (scopes, { "polyphony" })).value_or (0.0));
+
+    // Timing and sample data.
+    p.delay = juce::jlimit (0.0, 100.0, number (findAny (scopes, { "delay" })).value_or (0.0));
+    p.delayRandom = juce::jlimit (0.0, 100.0, number (findAny (scopes, { "delay_random" })).value_or (0.0));
+    p.offsetRandom = std::max<std::int64_t> (0, wholeNumber (findAny (scopes, { "offset_random" })).value_or (0));
+    if (const auto end = wholeNumber (findAny (scopes, { "end" })))
+    {
+        p.endSet = true;
+        p.end = std::max<std::int64_t> (-1, *end);
+    }
+    p.count = std::max<std::int64_t> (0, wholeNumber (findAny (scopes, { "count" })).value_or (0));
+    p.loopMode = loopModeFromWord (lowerWord (findAny (scopes, { "loop_mode", "loopmode" })));
+    p.loopStartSet = wholeNumber (findAny (scopes, { "loop_start", "loopstart" })).has_value();
+    p.loopEndSet = wholeNumber (findAny (scopes, { "loop_end", "loopend" })).has_value();
+    p.generator = generatorFromSample (findAny (scopes, { "sample" }));
+
+    // A file that routes a controller to level or pan itself replaces the default routing.
+    const auto routes = [&scopes] (std::initializer_list<const char*> names)
+    { return findAny (scopes, names) != nullptr; };
+    p.volumeFollowsCc7 = !routes ({ "amplitude_oncc7", "amplitude_cc7", "volume_oncc7", "gain_cc7", "gain_oncc7" });
+    p.expressionFollowsCc11 =
+        !routes ({ "amplitude_oncc11", "amplitude_cc11", "volume_oncc11", "gain_cc11", "gain_oncc11" });
+    p.panFollowsCc10 = !routes ({ "pan_oncc10", "pan_cc10" });
+    return p;
+}
+
+std::vector<engine::CcRange> readStandardCcRanges (const StandardScopes& scopes)
+{
+    std::map<int, engine::CcRange> ranges;
+    std::map<int, std::pair<bool, bool>> decided;
+
+    // Every condition counts as the region's own: a save writes each region's conditions on it, since
+    // the levels above it are not written back as they stood.
+    for (const auto* level : { &scopes.region, &scopes.group, &scopes.master, &scopes.global })
+    {
+        forEachRangeOpcode (*level, "cc",
+                            [&] (int controller, bool high, const juce::String& text)
+                            {
+                                const auto value = number (&text);
+                                auto& taken = decided[controller];
+                                auto& range = ranges.try_emplace (controller, engine::CcRange{ controller }).first->second;
+                                if (!value || (high ? taken.second : taken.first))
+                                    return;
+                                (high ? range.hi : range.lo) = (int)juce::jlimit (0.0, 127.0, std::round (*value));
+                                (high ? taken.second : taken.first) = true;
+                            });
+    }
+
+    std::vector<engine::CcRange> out;
+    for (auto& [controller, range] : ranges)
+    {
+        if (range.lo > range.hi)
+            std::swap (range.lo, range.hi);
+        out.push_back (range);
+    }
+    return out;
+}
+
+void readStandardControl (const SfzSection& control, StandardControl& settings)
+{
+    for (const auto& opcode : control.opcodes)
+    {
+        const auto& name = opcode.name;
+        int controller = -1;
+
+        if (name == "note_offset")
+        {
+            settings.noteOffset += (int)juce::jlimit (-127.0, 127.0, number (&opcode.value).value_or (0.0));
+        }
+        else if (name == "octave_offset")
+        {
+            settings.noteOffset += 12 * (int)juce::jlimit (-10.0, 10.0, number (&opcode.value).value_or (0.0));
+        }
+        else if (parseCcOpcodeNumber (name, "set_cc", controller))
+        {
+            if (const auto value = number (&opcode.value))
+            {
+                const auto v = (int)juce::jlimit (0.0, 127.0, std::round (*value));
+                settings.initialControllers[(size_t)controller] = (std::uint8_t)v;
+                settings.setControllers.erase (
+                    std::remove_if (settings.setControllers.begin(), settings.setControllers.end(),
+                                    [controller] (const auto& entry) { return entry.first == controller; }),
+                    settings.setControllers.end());
+                settings.setControllers.emplace_back (controller, v);
+            }
+        }
+        else if (parseCcOpcodeNumber (name, "set_hdcc", controller) || parseCcOpcodeNumber (name, "set_realcc", controller))
+        {
+            if (const auto value = number (&opcode.value))
+            {
+                const auto v = (int)std::round (juce::jlimit (0.0, 1.0, *value) * 127.0);
+                settings.initialControllers[(size_t)controller] = (std::uint8_t)v;
+                settings.setControllers.emplace_back (controller, v);
+            }
+        }
+        else if (parseCcOpcodeNumber (name, "label_cc", controller))
+        {
+            auto& labels = settings.controllerLabels;
+            labels.erase (std::remove_if (labels.begin(), labels.end(),
+                                          [controller] (const auto& entry) { return entry.first == controller; }),
+                          labels.end());
+            labels.emplace_back (controller, opcode.value.trim());
+        }
+    }
+
+    settings.noteOffset = juce::jlimit (-127, 127, settings.noteOffset);
+}
+
+void resolveStandardLoop (engine::CompiledRegion& region, bool fileHasLoop, std::int64_t fileLoopStart,
+                          std::int64_t fileLoopEnd, std::int64_t sampleFrames)
+{
+    auto& p = region.playback;
+    if (!p.used)
+        return;
+
+    if (p.loopMode == StandardLoopMode::Unset)
+        p.loopMode = fileHasLoop || p.loopStartSet || p.loopEndSet ? StandardLoopMode::Continuous
+                                                                     : StandardLoopMode::NoLoop;
+
+    const bool loops = p.loopMode == StandardLoopMode::Continuous || p.loopMode == StandardLoopMode::Sustain;
+    region.loopEnabled = loops;
+    if (!loops)
+        return;
+
+    // The compiler left the file's own values in loopStart/loopEnd; where it set none the file's loop
+    // or the whole sample stands in.
+    if (!p.loopStartSet)
+        region.loopStart = fileHasLoop ? fileLoopStart : 0;
+    if (!p.loopEndSet)
+        region.loopEnd = fileHasLoop ? fileLoopEnd : sampleFrames;
+}
+
+void takeStandardTriggerSettings (const std::vector<const engine::PlaybackRegion*>& regions, GroupRuntimeSettings& s)
+{
+    s.repeat = RepeatMode::Overlap;
+    s.exclusiveGroup = 0;
+    s.polyphony = 128;
+    s.ccNumber = -1;
+    s.ccLow = 0;
+    s.ccHigh = 127;
+    s.crossfade = {};
+    s.trigger = TriggerMode::Attack;
+    // The regions carry their whole pitch; the record adds nothing to it.
+    s.transpose = 0;
+    s.tuneCents = 0.0;
+
+    const engine::PlaybackRegion* first = nullptr;
+    bool sameTrigger = true, sameConditions = true, sameChoke = true, samePolyphony = true;
+
+    for (const auto* region : regions)
+    {
+        if (region == nullptr || !region->playback.used)
+            continue;
+
+        if (first == nullptr)
+        {
+            first = region;
+            s.keyLow = region->keyLow;
+            s.keyHigh = region->keyHigh;
+            s.velocityLow = region->velocityLow;
+            s.velocityHigh = region->velocityHigh;
+            continue;
+        }
+
+        s.keyLow = std::min (s.keyLow, region->keyLow);
+        s.keyHigh = std::max (s.keyHigh, region->keyHigh);
+        s.velocityLow = std::min (s.velocityLow, region->velocityLow);
+        s.velocityHigh = std::max (s.velocityHigh, region->velocityHigh);
+        sameTrigger = sameTrigger && region->trigger == first->trigger;
+        samePolyphony = samePolyphony && region->playback.polyphony == first->playback.polyphony;
+
+        const auto& a = region->ccRanges;
+        const auto& b = first->ccRanges;
+        sameConditions = sameConditions && a.size() == b.size() &&
+                         std::equal (a.begin(), a.end(), b.begin(), [] (const engine::CcRange& x, const engine::CcRange& y)
+                                     { return x.cc == y.cc && x.lo == y.lo && x.hi == y.hi; });
+
+        const auto& p = region->playback;
+        const auto& q = first->playback;
+        sameChoke = sameChoke && p.polyphonyGroup == q.polyphonyGroup && p.offBy == q.offBy && p.offMode == q.offMode;
+    }
+
+    if (first == nullptr)
+        return;
+
+    s.velocityLow = juce::jlimit (1, 127, s.velocityLow);
+    s.velocityHigh = juce::jlimit (1, 127, s.velocityHigh);
+
+    if (sameTrigger)
+        s.trigger = first->trigger;
+
+    if (sameConditions && first->ccRanges.size() == 1)
+    {
+        s.ccNumber = first->ccRanges.front().cc;
+        s.ccLow = first->ccRanges.front().lo;
+        s.ccHigh = first->ccRanges.front().hi;
+    }
+
+    const auto& p = first->playback;
+    if (sameChoke && p.polyphonyGroup != 0 && p.polyphonyGroup == p.offBy && p.offMode == StandardOffMode::Fast &&
+        p.polyphonyGroup > 0 && p.polyphonyGroup <= 1024)
+        s.exclusiveGroup = (int)p.polyphonyGroup;
+
+    if (samePolyphony && p.polyphony > 0)
+        s.polyphony = juce::jlimit (1, 128, p.polyphony);
+}
+
+void writeStandardPlayback (SfzSection& region, const StandardPlayback& p)
+{
+    if (!p.used)
+        return;
+
+    if (p.switchRangeSet)
+    {
+        region.setOpcode ("sw_lokey", juce::String (p.switchLowKey));
+        region.setOpcode ("sw_hikey", juce::String (p.switchHighKey));
+    }
+    if (p.lastLow >= 0)
+    {
+        if (p.lastLow == p.lastHigh)
+            region.setOpcode ("sw_last", juce::String (p.lastLow));
+        else
+        {
+            region.setOpcode ("sw_lolast", juce::String (p.lastLow));
+            region.setOpcode ("sw_hilast", juce::String (p.lastHigh));
+        }
+    }
+    for (const auto& [name, value] : { std::pair<const char*, int>{ "sw_down", p.down },
+                                       { "sw_up", p.up },
+                                       { "sw_previous", p.previous } })
+        if (value >= 0)
+            region.setOpcode (name, juce::String (value));
+
+    if (p.channelLow != 1 || p.channelHigh != 16)
+    {
+        region.setOpcode ("lochan", juce::String (p.channelLow));
+        region.setOpcode ("hichan", juce::String (p.channelHigh));
+    }
+    if (p.bendLow != -8192 || p.bendHigh != 8192)
+    {
+        region.setOpcode ("lobend", juce::String (p.bendLow));
+        region.setOpcode ("hibend", juce::String (p.bendHigh));
+    }
+    for (const auto& range : p.hdccRanges)
+    {
+        region.setOpcode ("lohdcc" + juce::String (range.cc), formatNumber (range.low, 6));
+        region.setOpcode ("hihdcc" + juce::String (range.cc), formatNumber (range.high, 6));
+    }
+    if (p.releaseKey)
+        region.setOpcode ("trigger", "release_key");
+
+    if (p.polyphonyGroup != 0)
+        region.setOpcode ("group", juce::String (p.polyphonyGroup));
+    if (p.offBy != 0)
+        region.setOpcode ("off_by", juce::String (p.offBy));
+    if (p.offMode == StandardOffMode::Normal)
+        region.setOpcode ("off_mode", "normal");
+    else if (p.offMode == StandardOffMode::Time)
+    {
+        region.setOpcode ("off_mode", "time");
+        region.setOpcode ("off_time", formatNumber (p.offTime, 6));
+    }
+    if (p.polyphony > 0)
+        region.setOpcode ("polyphony", juce::String (p.polyphony));
+
+    if (p.delay > 0.0)
+        region.setOpcode ("delay", formatNumber (p.delay, 6));
+    if (p.delayRandom > 0.0)
+        region.setOpcode ("delay_random", formatNumber (p.delayRandom, 6));
+    if (p.offsetRandom > 0)
+        region.setOpcode ("offset_random", juce::String (p.offsetRandom));
+    if (p.endSet)
+        region.setOpcode ("end", juce::String (p.end));
+    if (p.count > 0)
+        region.setOpcode ("count", juce::String (p.count));
+    if (const auto* word = loopModeWord (p.loopMode))
+        region.setOpcode ("loop_mode", word);
+
+    // The default routing of a controller is only switched off by the file's own route, which the
+    // sound's writer puts back.
+}
+
+void writeStandardControl (SfzSection& control, const StandardControl& settings)
+{
+    if (!settings.used)
+        return;
+
+    if (settings.noteOffset != 0)
+        control.setOpcode ("note_offset", juce::String (settings.noteOffset));
+    for (const auto& [controller, value] : settings.setControllers)
+        control.setOpcode ("set_cc" + juce::String (controller), juce::String (value));
+    for (const auto& [controller, label] : settings.controllerLabels)
+        control.setOpcode ("label_cc" + juce::String (controller), label);
+}
+} // namespace orvella::sfz

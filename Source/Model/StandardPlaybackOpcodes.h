@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Document/SfzStandardScopes.h"
+#include "Model/CompiledInstrument.h"
+#include "Model/PlaybackInstrument.h"
+#include "Model/StandardPlayback.h"
+
+#include <vector>
+
+namespace orvella::sfz
+{
+/** A region's playback record from the scopes in force, with the format's defaults and ranges for
+    whatever no level sets. Pure. */
+StandardPlayback readStandardPlayback (const StandardScopes& scopes);
+
+/** The "locc"/"hicc" conditions in force, each controller's range from the nearest level that sets
+    an end of it (region over group over master over global). */
+std::vector<engine::CcRange> readStandardCcRanges (const StandardScopes& scopes);
+
+/** Adds what one `<control>` header says to the instrument's settings: note and octave offsets,
+    set_ccN and set_hdccN, label_ccN. */
+void readStandardControl (const SfzSection& control, StandardControl& settings);
+
+/** The loop a region plays once its sample is known: the file's own loop (frames, end exclusive)
+    where the region sets no loop mode or points, the whole sample where a looping mode has no
+    points at all. Sets loopEnabled, loopStart, loopEnd and resolves an unset mode. */
+void resolveStandardLoop (engine::CompiledRegion& region, bool fileHasLoop, std::int64_t fileLoopStart,
+                          std::int64_t fileLoopEnd, std::int64_t sampleFrames);
+
+/** The trigger side of a standard group's record from the regions it governs: the trigger they agree
+    on, their key and velocity span, one controller condition they share and a choke that makes them
+    monophonic; otherwise the format's behaviour (notes of one key ring on, no voice limit unless the
+    file sets one). Each region keeps its own conditions, so the record never narrows them. */
+void takeStandardTriggerSettings (const std::vector<const engine::PlaybackRegion*>& regions,
+                                  GroupRuntimeSettings& settings);
+
+/** The standard opcodes that write the record back, for the save of a standard document. */
+void writeStandardPlayback (SfzSection& region, const StandardPlayback& playback);
+
+/** The `<control>` opcodes of the instrument's settings: the note offset, set_ccN and label_ccN. */
+void writeStandardControl (SfzSection& control, const StandardControl& settings);
+} // namespace orvella::sfz

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Document/SfzStandardScopes.h"
+#include "Model/CompiledInstrument.h"
+
+#include <memory>
+
+namespace orvella::sfz
+{
+/** Reads how regions of a file Orvella did not write sound, as the SFZ format defines each opcode:
+    the whole level into the region's volume and pan, the amplitude envelope and the filters into the
+    region's own records, and the rest into region.sound. What the headers above a region say is
+    parsed once and kept while they stay the same, so a walk over a group reads the group once. Not
+    shared between threads. */
+class StandardSoundReader
+{
+public:
+    StandardSoundReader();
+    ~StandardSoundReader();
+
+    void read (const StandardScopes& scopes, engine::CompiledRegion& region);
+
+    struct Values; // the parsed opcodes of one scope chain
+
+private:
+    std::unique_ptr<Values> headers;
+    OpcodeMap lastGlobal, lastMaster, lastGroup;
+    bool primed = false;
+};
+
+/** The format's amplitude envelope when a file sets none of its opcodes: no attack, full sustain and
+    the 1 ms release, decaying as the format's exponential does. */
+GroupRuntimeSettings::Envelope standardAmpEnvelope();
+
+/** The format's filter envelope defaults: every stage 0 and a sustain of 0. */
+GroupRuntimeSettings::Envelope standardModulationEnvelope();
+} // namespace orvella::sfz

@@ -1,0 +1,88 @@
+#include "Library/SettingsFolders.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+#include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+// The standalone program's application: JUCE's own, except that the window's settings (its audio
+// device and the plug-in state it keeps) live in the program's settings folder, not in ~/.config.
+namespace
+{
+const char* const windowSettingsName = "standalone";
+
+class OrvellaStandaloneApp final : public juce::JUCEApplication
+{
+public:
+    OrvellaStandaloneApp()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = windowSettingsName;
+        options.filenameSuffix = ".settings";
+        options.folderName = orvella::library_settings::getSettingsFolder().getFullPathName();
+        moveEarlierWindowSettings (options.getDefaultFile());
+        appProperties.setStorageParameters (options);
+    }
+
+    const juce::String getApplicationName() override { return JucePlugin_Name; }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+            getApplicationName(),
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+            appProperties.getUserSettings(), false);
+        mainWindow->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        mainWindow = nullptr;
+        appProperties.saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay (100,
+                                         []
+                                         {
+                                             if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                                 app->systemRequestedQuit();
+                                         });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    // JUCE's default place before; nothing is lost when the new one exists already.
+    static void moveEarlierWindowSettings (const juce::File& target)
+    {
+        const auto earlier = juce::File ("~/.config").getChildFile (juce::String (JucePlugin_Name) + ".settings");
+
+        if (earlier.existsAsFile() && !target.exists() &&
+            orvella::library_settings::getApplicationDataFolder() ==
+                juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config"))
+            earlier.moveFileTo (target);
+    }
+
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+};
+} // namespace
+
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new OrvellaStandaloneApp();
+}
