@@ -7,6 +7,7 @@
 #include "BenchRegistry.h"
 
 #include "../tests/Import/ExsTestWriter.h"
+#include "../tests/Import/KontaktTestWriter.h"
 #include "../tests/Import/KorgTestWriter.h"
 #include "../tests/Import/Sf2TestWriter.h"
 #include "../tests/Import/YsfcTestWriter.h"
@@ -112,15 +113,8 @@ juce::File writeKontakt (const juce::File& folder, int groups, int regions)
                  << "\"/></Sample></NiSS_Zone>";
     text << "</Zones></NiSS_Program>";
 
-    juce::MemoryOutputStream out;
-    out.write ("NKI0", 4);
-    {
-        juce::GZIPCompressorOutputStream zip (out);
-        zip.write (text.getData(), text.getDataSize());
-    }
-    const auto file = folder.getChildFile ("Scale.nki");
-    file.replaceWithData (out.getData(), out.getDataSize());
-    return file;
+    return test::KontaktTestWriter::writeLegacyInstrument (folder.getChildFile ("Scale.nki"), text.getData(),
+                                                           text.getDataSize());
 }
 
 // EXS instruments hold their zones in one group: the scale is in the zones.

@@ -8,7 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <map>
+#include <unordered_map>
 
 namespace orvella::sfz
 {
@@ -160,7 +160,7 @@ public:
     }
 
 private:
-    std::map<juce::String, RegionList> byKey, byLabel;
+    std::unordered_map<juce::String, RegionList> byKey, byLabel;
 };
 
 /** Every region a drum note plays: its own, its layers' and their round-robin lanes'. */
@@ -339,14 +339,16 @@ GroupRuntimeSettings readNoteSettings (const SfzDocument& document, const engine
     return settings;
 }
 
-std::vector<GroupRuntimeSettings> readGroupSettingsList (const SfzDocument& document,
-                                                         const engine::PlaybackInstrument& instrument,
-                                                         const juce::StringArray& groupNames,
-                                                         InstrumentPlaybackMode mode, bool applyModeDefaults)
+namespace
 {
-    const auto defaults = modeDefaultsFor (mode);
-    const auto base = baseGroupSettings (defaults, applyModeDefaults);
-    const GroupSectionIndex index (document);
+/** The records of the named groups, each group's section found by `findSection`. */
+template <typename FindSection>
+std::vector<GroupRuntimeSettings> readGroupsWith (const SfzDocument& document,
+                                                  const engine::PlaybackInstrument& instrument,
+                                                  const juce::StringArray& groupNames, InstrumentPlaybackMode mode,
+                                                  bool applyModeDefaults, const FindSection& findSection)
+{
+    const auto base = baseGroupSettings (modeDefaultsFor (mode), applyModeDefaults);
     const GroupKeyIndex keys (instrument);
     std::vector<GroupRuntimeSettings> result;
     result.reserve ((size_t)groupNames.size());
@@ -355,19 +357,29 @@ std::vector<GroupRuntimeSettings> readGroupSettingsList (const SfzDocument& docu
     {
         const GroupRegionIndex regions (instrument);
         for (const auto& name : groupNames)
-            result.push_back (
-                readStandardGroupSettings (index.find (groupKeyForName (instrument, name)), regions.find (name), true));
+            result.push_back (readStandardGroupSettings (findSection (keys.keyFor (name)), regions.find (name), true));
         return result;
     }
 
     for (const auto& name : groupNames)
     {
         auto settings = base;
-        readGroupSettingsWithEnvelopeFlags (index.find (keys.keyFor (name)), settings);
+        readGroupSettingsWithEnvelopeFlags (findSection (keys.keyFor (name)), settings);
         result.push_back (settings);
     }
 
     return result;
+}
+} // namespace
+
+std::vector<GroupRuntimeSettings> readGroupSettingsList (const SfzDocument& document,
+                                                         const engine::PlaybackInstrument& instrument,
+                                                         const juce::StringArray& groupNames,
+                                                         InstrumentPlaybackMode mode, bool applyModeDefaults)
+{
+    const GroupSectionIndex index (document);
+    return readGroupsWith (document, instrument, groupNames, mode, applyModeDefaults,
+                           [&index] (const juce::String& key) { return index.find (key); });
 }
 
 std::vector<GroupRuntimeSettings> readEachGroupSettings (const SfzDocument& document,
@@ -375,21 +387,10 @@ std::vector<GroupRuntimeSettings> readEachGroupSettings (const SfzDocument& docu
                                                          const juce::StringArray& groupNames,
                                                          InstrumentPlaybackMode mode, bool applyModeDefaults)
 {
-    const auto base = baseGroupSettings (modeDefaultsFor (mode), applyModeDefaults);
+    // Both lookups find nothing for a blank name, as the single reader reads no section for one.
     const GroupSectionFinder finder (document);
-    const GroupKeyIndex keys (instrument);
-    std::vector<GroupRuntimeSettings> result;
-    result.reserve ((size_t)groupNames.size());
-
-    for (const auto& name : groupNames)
-    {
-        auto settings = base;
-        if (name.trim().isNotEmpty())
-            readGroupSettingsWithEnvelopeFlags (finder.find (keys.keyFor (name)), settings);
-        result.push_back (settings);
-    }
-
-    return result;
+    return readGroupsWith (document, instrument, groupNames, mode, applyModeDefaults,
+                           [&finder] (const juce::String& key) { return finder.find (key); });
 }
 
 std::vector<GroupRuntimeSettings> readNoteSettingsList (const SfzDocument& document,

@@ -146,6 +146,27 @@ TEST (DocumentSettingsOpcodes, ListAndSingleReadersFindSectionsTheirOwnWay)
                           cases[i].single);
         EXPECT_DOUBLE_EQ (each[i].volumeDb, cases[i].single);
     }
+
+    // A file of the standard format reads its groups another way; the indexed reader still answers as the
+    // single one does.
+    const auto standard = orvella::sfz::parseSfzText ("<group> group_label=Kick volume=-1 cutoff=500\n<region> "
+                                                      "sample=a.wav\n<group> ampeg_attack=0.2 pan=30\n",
+                                                      {})
+                              .document;
+    ASSERT_EQ (standard.dialect, orvella::sfz::SfzDialect::Standard);
+    const auto standardEach =
+        orvella::sfz::readEachGroupSettings (standard, instrument, names, orvella::InstrumentPlaybackMode::Tone, false);
+    ASSERT_EQ (standardEach.size(), std::size (cases));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].name);
+        const auto single = orvella::sfz::readGroupSettings (standard, instrument, cases[i].name,
+                                                             orvella::InstrumentPlaybackMode::Tone, false);
+        EXPECT_DOUBLE_EQ (standardEach[i].volumeDb, single.volumeDb);
+        EXPECT_DOUBLE_EQ (standardEach[i].pan, single.pan);
+        EXPECT_DOUBLE_EQ (standardEach[i].filters[0].cutoff, single.filters[0].cutoff);
+        EXPECT_DOUBLE_EQ (standardEach[i].ampEnvelope.attack, single.ampEnvelope.attack);
+    }
 }
 
 TEST (DocumentSettingsOpcodes, DrumNotesTakeSendsSectionsAndRanges)
