@@ -98,8 +98,12 @@ engine::CompiledInstrument compileInstrument (const SfzDocument& document, Instr
 
     result.structure.scale = scale;
 
-    if (document.dialect == SfzDialect::Standard && result.structure.kind == InstrumentPlaybackMode::Tone)
-        shareStandardLevelsWithGroups (result);
+    if (document.dialect == SfzDialect::Standard)
+    {
+        if (result.structure.kind == InstrumentPlaybackMode::Tone)
+            shareStandardLevelsWithGroups (result);
+        markStandardSharedParts (result);
+    }
 
     auto warnings = std::move (leadingWarnings);
     warnings << result.warnings;

@@ -167,25 +167,9 @@ private:
 RegionList regionsOfNote (const engine::PlaybackInstrument& instrument, const InstrumentStructure::NoteEntry& entry)
 {
     RegionList regions;
-    const auto add = [&] (const std::vector<int>& indices)
-    {
-        for (auto index : indices)
-            if (index >= 0 && index < (int)instrument.regions.size())
-                regions.push_back (&instrument.regions[(size_t)index]);
-    };
-    const auto addLanes = [&] (const std::vector<InstrumentStructure::RoundRobinCopy>& lanes)
-    {
-        for (const auto& lane : lanes)
-            add (lane.regions);
-    };
-
-    add (entry.regions);
-    addLanes (entry.roundRobinCopies);
-    for (const auto& layer : entry.layers)
-    {
-        add (layer.regions);
-        addLanes (layer.roundRobinCopies);
-    }
+    for (auto index : drumNoteRegions (entry))
+        if (index >= 0 && index < (int)instrument.regions.size())
+            regions.push_back (&instrument.regions[(size_t)index]);
     return regions;
 }
 } // namespace

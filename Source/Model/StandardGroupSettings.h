@@ -28,4 +28,11 @@ GroupRuntimeSettings readStandardGroupSettings (const SfzSection* groupSection,
     region keeps its whole level. Drum notes leave the level in their regions, which several notes may
     share. */
 void shareStandardLevelsWithGroups (engine::CompiledInstrument& instrument);
+
+/** Marks in each region of such a file which parts its record holds for it (StandardSound::SharedPart):
+    those on which every region of every record it plays under agrees. */
+void markStandardSharedParts (engine::CompiledInstrument& instrument);
+
+/** Every region index a drum note plays: its own, its layers' and their round-robin lanes'. */
+std::vector<int> drumNoteRegions (const InstrumentStructure::NoteEntry& entry);
 } // namespace orvella::sfz

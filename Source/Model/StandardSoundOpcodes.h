@@ -24,6 +24,7 @@ public:
 
 private:
     std::unique_ptr<Values> headers;
+    std::shared_ptr<const StandardSound::Modulation> headerModulation; // shared by regions adding nothing to it
     OpcodeMap lastGlobal, lastMaster, lastGroup;
     bool primed = false;
 };
@@ -34,4 +35,10 @@ GroupRuntimeSettings::Envelope standardAmpEnvelope();
 
 /** The format's filter envelope defaults: every stage 0 and a sustain of 0. */
 GroupRuntimeSettings::Envelope standardModulationEnvelope();
+
+/** An envelope as the file gives it in the form the voices play: exponential decay and release for
+    the amplitude (falling by e^-8 over the stage's time), linear stages for the filter and the pitch,
+    and the decay shortened by the sustain level where the format's decay runs to zero. Pure; the
+    voices call it at note-on when velocity or a controller moves a stage. */
+GroupRuntimeSettings::Envelope playedEnvelope (const StandardSound::Envelope& written, bool exponential) noexcept;
 } // namespace orvella::sfz

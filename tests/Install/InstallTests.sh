@@ -142,12 +142,16 @@ user)
     # The uninstall removes exactly the manifest's files; what the user and the program made stays.
     manifest="$prefix/share/orvella/install-manifest.txt"
     cp "$manifest" "$scratch/manifest"
+    # A manifest that names a file outside the install does not get it removed.
+    echo "keep" > "$scratch/outside.txt"
+    echo "$scratch/outside.txt" >> "$manifest"
     "$source/scripts/install" --uninstall "$prefix" > "$scratch/uninstall.log" || { cat "$scratch/uninstall.log"; fail "uninstall failed"; }
     while IFS= read -r file; do
         [ -n "$file" ] || continue
         { [ -e "$file" ] || [ -L "$file" ]; } && fail "$file is still there"
     done < "$scratch/manifest"
     [ -f "$prefix/share/applications/someone-else.desktop" ] || fail "the uninstall removed another program's file"
+    [ -f "$scratch/outside.txt" ] || fail "the uninstall removed a file outside the install"
     [ -f "$HOME/.local/share/Orvella/Library.sfzlib" ] || fail "the uninstall removed the user's installed library"
     [ -f "$HOME/.config/Orvella/settings.xml" ] || fail "the uninstall removed the user's settings"
     [ ! -e "$prefix/share/orvella" ] && [ ! -e "$HOME/.vst3/Orvella.vst3" ] || fail "empty folders of ours are left"
