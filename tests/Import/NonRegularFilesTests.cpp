@@ -201,6 +201,14 @@ std::vector<Row> readerRows()
         { "package of an SFZ file", "p.sfzlib", none,
           [] (const juce::File& f)
           { return sfz::readSfzFile (f.getChildFile ("p.sfzlib").getFullPathName() + "/a.sfz").error; } },
+        { "file an SFZ file includes", "inc.sfzh",
+          [] (const juce::File& f)
+          { f.getChildFile ("a.sfz").replaceWithText ("#include \"inc.sfzh\"\n<region> sample=x.wav\n"); },
+          [] (const juce::File& f)
+          {
+              const auto read = sfz::readSfzFile (f.getChildFile ("a.sfz").getFullPathName());
+              return read.error + " | " + read.warnings + " | " + juce::String ((int)read.document.sections.size());
+          } },
         { "KSF of a KMP", "S.KSF", [] (const juce::File& f) { writeKmp (f, "S.KSF"); },
           [] (const juce::File& f)
           {
