@@ -95,6 +95,10 @@ public:
     bool sustainPedalEnabled = true;
     int exclusiveGroup = 0;
     int polyphony = 32;
+    // A region of a file Orvella did not write stops when a region of this polyphony group starts.
+    std::int64_t offBy = 0;
+    StandardOffMode offMode = StandardOffMode::Fast;
+    double offTime = 0.006;
     std::array<float, 4> sends{};
 
 private:
@@ -103,7 +107,6 @@ private:
     template <bool cubic> int readDirect (float* l, float* r, int n) noexcept;
     template <bool cubic> int readPaged (float* l, float* r, int n) noexcept;
     void finish() noexcept;
-    double depthScale (int lfo) const noexcept { return lfo >= 0 ? depthScales[(size_t)lfo] : 1.0; }
 
     std::atomic<bool> active{ false };
     std::array<char, 96> groupName{};
