@@ -166,6 +166,29 @@ void writeSamples (StandardRig& rig)
     writer->writeFromAudioSampleBuffer (ramp, 0, rampFrames);
 }
 
+/** Saves what the rig has loaded, opens the saved file and renders the same MIDI again: a file Orvella
+    did not write must keep playing as it did, in the format's reading. */
+void expectSavedRendersTheSame (StandardRig& rig, const std::vector<MidiAt>& midi, double seconds,
+                                const Rendered& original)
+{
+    const auto saved = rig.folder.getChildFile ("Saved" + juce::String (rig.loads) + ".sfz");
+    fx::FxState racks;
+    racks.reset();
+    juce::String error;
+    ASSERT_TRUE (rig.engine.saveSfzTo (saved, racks, &error, {})) << error;
+    const auto text = saved.loadFileAsString();
+    EXPECT_TRUE (text.startsWith (juce::String (sfz::dialect_lines::standardTone) + "\n")) << text;
+    ASSERT_TRUE (rig.engine.loadSfzFile (saved, InstrumentPlaybackMode::Tone, &error, nullptr, {}, {})) << error;
+    ASSERT_EQ (rig.engine.getDocument().dialect, sfz::SfzDialect::Standard);
+    const auto again = rig.render (midi, seconds);
+    ASSERT_EQ (again.frames(), original.frames());
+    double largest = 0.0;
+    for (int i = 0; i < original.frames(); ++i)
+        largest = std::max ({ largest, (double)std::abs (again.left[(size_t)i] - original.left[(size_t)i]),
+                              (double)std::abs (again.right[(size_t)i] - original.right[(size_t)i]) });
+    EXPECT_LT (largest, 1.0e-4) << "saved as:\n" << text;
+}
+
 void runCases (const std::vector<PlaybackCase>& cases)
 {
     for (const auto& c : cases)
@@ -183,6 +206,7 @@ void runCases (const std::vector<PlaybackCase>& cases)
             continue;
         const auto rendered = rig.render (c.midi, c.seconds);
         EXPECT_NEAR (c.measure (rendered), c.expected, c.tolerance) << c.sfz;
+        expectSavedRendersTheSame (rig, c.midi, c.seconds, rendered);
     }
 }
 } // namespace
