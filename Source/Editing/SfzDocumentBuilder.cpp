@@ -261,6 +261,8 @@ bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInst
 {
     title = toneTitle;
     regionOrder.clear();
+    // The writers keep the reading the document came in.
+    target.dialect = source.dialect;
 
     const auto structure = instrument != nullptr ? instrument->structure : InstrumentStructure{};
 
@@ -327,6 +329,11 @@ bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInst
     writeGlobalFxOpcodes (target, fxState);
     writeGroupRacks (target, structure,
                      groupFxStates != nullptr ? *groupFxStates : readGroupFxStates (source, structure));
+
+    // Saved, a file Orvella did not write keeps being read as the format defines.
+    if (source.dialect == SfzDialect::Standard)
+        title = juce::String (title == drumsTitle ? dialect_lines::standardDrums : dialect_lines::standardTone)
+                    .fromFirstOccurrenceOf ("// ", false, false);
     normaliseOneShotTrigger (target);
 
     if (instrument != nullptr)

@@ -1,5 +1,7 @@
 #include "Editing/SfzPlaybackRegionOpcodes.h"
 
+#include "Editing/StandardSoundWriter.h"
+
 #include "Document/OpcodesFormatting.h"
 #include "Document/SfzText.h"
 #include "Model/CrossfadeOpcodes.h"
@@ -176,6 +178,13 @@ void writePlaybackRegionOpcodes (SfzSection& section, const engine::PlaybackRegi
         else if (q < 127)
             writeCrossfadeOut (section, edit->ccNumber, (int)std::roundf ((float)q - r),
                                (int)std::roundf ((float)q + r));
+    }
+
+    // A region of a file Orvella did not write keeps the format's reading of its sound.
+    if (region.sound.used)
+    {
+        writeStandardRegionSound (section, region);
+        return;
     }
 
     if (envelopeDiffers (region.ampEnvelope))
