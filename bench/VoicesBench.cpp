@@ -69,14 +69,38 @@ double nsPerVoiceSample (int voiceCount, int variant)
     auto pool = std::make_unique<VoicePool>();
     pool->prepare (rate, block);
     std::mt19937 random (7);
-    juce::MidiBuffer midi;
+    juce::MidiBuffer midi, releases;
     for (int v = 0; v < voiceCount; ++v)
-        midi.addEvent (juce::MidiMessage::noteOn (1, (int)(random() % 96) + 16, (juce::uint8)100), v % block);
+    {
+        const auto note = (int)(random() % 96) + 16;
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)100), v % block);
+        releases.addEvent (juce::MidiMessage::noteOff (1, note), v % block);
+    }
 
     juce::AudioBuffer<float> buffer (2, block);
     buffer.clear();
     pool->renderNextBlock (buffer, nullptr, midi, playback, {});
     const juce::MidiBuffer none;
+
+    // ORVELLA_VOICES_DUMP=DIR writes three seconds of the output as raw interleaved float32 instead
+    // of timing (the notes are released after two), so that two builds can be compared sample by sample.
+    if (const auto* dumpFolder = std::getenv ("ORVELLA_VOICES_DUMP"))
+    {
+        const auto file = juce::File (dumpFolder).getChildFile ("voices_" + juce::String (variant) + "_" +
+                                                                 juce::String (voiceCount) + ".f32");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        for (int i = 0; i < (int)(rate * 3.0) / block; ++i)
+        {
+            for (int s = 0; s < block; ++s)
+                for (int c = 0; c < 2; ++c)
+                    out.writeFloat (buffer.getSample (c, s));
+            buffer.clear();
+            pool->renderNextBlock (buffer, nullptr, i == (int)(rate * 2.0) / block ? releases : none, playback, {});
+        }
+        return 0.0;
+    }
+
     for (int i = 0; i < 20; ++i)
         pool->renderNextBlock (buffer, nullptr, none, playback, {});
 

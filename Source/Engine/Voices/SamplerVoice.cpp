@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvella::engine
 {
 using namespace voices;
@@ -24,11 +28,57 @@ double& envelopeField (GroupRuntimeSettings::Envelope& e, int field) noexcept
     return *fields[std::clamp (field, 0, 11)];
 }
 
-/** out += in times a gain ramp; each gain is computed directly so the loop vectorises. */
+/** out += in times a gain ramp; each gain is computed directly, four at a time. */
 void accumulate (float* __restrict out, const float* __restrict in, float gain, float step, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    const auto gains = _mm_set1_ps (gain), steps = _mm_set1_ps (step), four = _mm_set1_ps (4.0f);
+    auto index = _mm_setr_ps (1.0f, 2.0f, 3.0f, 4.0f);
+    for (; i + 4 <= n; i += 4)
+    {
+        const auto ramp = _mm_add_ps (gains, _mm_mul_ps (steps, index));
+        _mm_storeu_ps (out + i, _mm_add_ps (_mm_loadu_ps (out + i), _mm_mul_ps (_mm_loadu_ps (in + i), ramp)));
+        index = _mm_add_ps (index, four);
+    }
+#endif
+    for (; i < n; ++i)
         out[i] += in[i] * (gain + step * (float)(i + 1));
+}
+
+/** Linear interpolation of both channels at the positions, four at a time, as the scalar code
+    computes it: frame i = the position truncated, fraction = (float)(position - i). Positions
+    must lie in 0..2^31 - 2 and below the last frame. Returns how many it did. */
+int interpolateLinear (const float* L, const float* R, const double* at, float* l, float* r, int count) noexcept
+{
+    int s = 0;
+#if defined(__SSE2__)
+    const auto pairAt = [] (const float* data, int i)
+    { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (data + i))); };
+    for (; s + 4 <= count; s += 4)
+    {
+        const auto p01 = _mm_loadu_pd (at + s), p23 = _mm_loadu_pd (at + s + 2);
+        const auto i01 = _mm_cvttpd_epi32 (p01), i23 = _mm_cvttpd_epi32 (p23);
+        const auto t = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
+                                      _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
+        const int i0 = _mm_cvtsi128_si32 (i01), i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i01, 1));
+        const int i2 = _mm_cvtsi128_si32 (i23), i3 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i23, 1));
+        const auto lerp = [&] (const float* data, float* out)
+        {
+            // { d[i0], d[i1], d[i0 + 1], d[i1 + 1] } and the same for i2, i3.
+            const auto lowPairs = _mm_unpacklo_ps (pairAt (data, i0), pairAt (data, i1));
+            const auto highPairs = _mm_unpacklo_ps (pairAt (data, i2), pairAt (data, i3));
+            const auto a = _mm_movelh_ps (lowPairs, highPairs);
+            const auto b = _mm_movehl_ps (highPairs, lowPairs);
+            _mm_storeu_ps (out + s, _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), t)));
+        };
+        lerp (L, l);
+        lerp (R, r);
+    }
+#else
+    juce::ignoreUnused (L, R, at, l, r, count);
+#endif
+    return s;
 }
 
 float catmullRom (float y0, float y1, float y2, float y3, float t) noexcept
@@ -307,25 +357,26 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     for (int i = 0; i < routes.count; ++i)
     {
         const auto& route = routes.routes[(size_t)i];
-        auto value = sourceValue (route.source, perf);
-        const auto lfo = lfoOfSource (route.source);
-        const auto x = value * route.amount;
+        const auto value = route.lfo >= 0 ? (double)lfoValue[(size_t)route.lfo] : sourceValue (route.source, perf);
+        auto x = value * route.amount;
+        if (route.scaledBy >= 0)
+            x *= depthScales[(size_t)route.scaledBy];
         switch (route.target)
         {
             case Target::volumeDb:
-                volumeDb += x * (lfo == 0 || lfo >= 3 ? depthScale (lfo) : 1.0);
+                volumeDb += x;
                 break;
             case Target::pan:
-                panUnits += x * (lfo >= 3 ? depthScale (lfo) : 1.0);
+                panUnits += x;
                 break;
             case Target::pitchCents:
-                pitchCents += x * (lfo >= 2 ? depthScale (lfo) : 1.0);
+                pitchCents += x;
                 break;
             case Target::cutoffCents:
-                cutoffCents[(size_t)route.index] += x * (lfo == 1 || lfo >= 3 ? depthScale (lfo) : 1.0);
+                cutoffCents[(size_t)route.index] += x;
                 break;
             case Target::resonanceDb:
-                resonanceDb[(size_t)route.index] += x * (lfo >= 3 ? depthScale (lfo) : 1.0);
+                resonanceDb[(size_t)route.index] += x;
                 break;
             case Target::filterEnvelopeCents:
                 filterEnvCents[(size_t)route.index] += x;
@@ -334,7 +385,7 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
                 pitchEnvCents += x;
                 break;
             case Target::lfoRateHz:
-                rateHz[(size_t)route.index] += x * (lfo >= 3 ? depthScale (lfo) : 1.0);
+                rateHz[(size_t)route.index] += x;
                 break;
             case Target::lfoDepthFromController:
                 depthController[(size_t)route.index] += x;
@@ -350,14 +401,18 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         }
     }
 
-    for (size_t i = 0; i < lfos.size(); ++i)
+    if (routes.lfoDepthRouted)
     {
-        // A controller on LFO 3's depth adds its own pitch amount instead of scaling the LFO.
-        const auto byController = routes.lfoDepthByController[i] && i != 2;
-        depthScales[i] = (byController ? depthController[i] : 1.0) + depthLfo[i];
+        for (size_t i = 0; i < lfos.size(); ++i)
+        {
+            // A controller on LFO 3's depth adds its own pitch amount instead of scaling the LFO.
+            const auto byController = routes.lfoDepthByController[i] && i != 2;
+            depthScales[i] = (byController ? depthController[i] : 1.0) + depthLfo[i];
+        }
+    }
+    for (size_t i = 0; i < lfos.size(); ++i)
         if (routes.lfoInUse[i])
             lfoValue[i] = lfos[i].advance (lfoFrequency[i] + rateHz[i], n);
-    }
 
     // Pitch.
     if (glideLength > 0.0 && glideElapsed < glideLength)
@@ -492,16 +547,24 @@ template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) n
         }
         else
         {
+            // A gliding pitch: the positions run one after the other, the reads need not.
             auto pos = position, inc = increment;
             const auto incStep = incrementStep;
-            for (; s < safe; ++s)
+            double at[controlPeriod];
+            const auto count = std::min (safe, controlPeriod);
+            for (int k = 0; k < count; ++k)
             {
-                const auto i = (std::int64_t)pos;
-                const auto t = (float)(pos - (double)i);
-                l[s] = L[i] + (L[i + 1] - L[i]) * t;
-                r[s] = R[i] + (R[i + 1] - R[i]) * t;
+                at[k] = pos;
                 pos += inc;
                 inc += incStep;
+            }
+            s = limit < 2147483646.0 ? interpolateLinear (L, R, at, l, r, count) : 0;
+            for (; s < count; ++s)
+            {
+                const auto i = (std::int64_t)at[s];
+                const auto t = (float)(at[s] - (double)i);
+                l[s] = L[i] + (L[i + 1] - L[i]) * t;
+                r[s] = R[i] + (R[i + 1] - R[i]) * t;
             }
             position = pos;
             increment = inc;

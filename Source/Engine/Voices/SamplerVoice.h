@@ -103,7 +103,6 @@ private:
     template <bool cubic> int readDirect (float* l, float* r, int n) noexcept;
     template <bool cubic> int readPaged (float* l, float* r, int n) noexcept;
     void finish() noexcept;
-    double depthScale (int lfo) const noexcept { return lfo >= 0 ? depthScales[(size_t)lfo] : 1.0; }
 
     std::atomic<bool> active{ false };
     std::array<char, 96> groupName{};

@@ -57,11 +57,25 @@ inline float rightOf (StereoPair p) noexcept
 }
 #endif
 
-/** 2 to the power x to about 2e-6 relative: for gains and cutoffs computed at control rate. */
+/** std::floor for finite values of magnitude below 2^31: the same result, without the long
+    sequence that std::floor compiles to on processors without a rounding instruction. */
+inline double floorOfSmall (double x) noexcept
+{
+    const auto t = (double)(std::int32_t)x;
+    return t > x ? t - 1.0 : t;
+}
+inline float floorOfSmall (float x) noexcept
+{
+    const auto t = (float)(std::int32_t)x;
+    return t > x ? t - 1.0f : t;
+}
+
+/** 2 to the power x to about 2e-6 relative: for gains and cutoffs computed at control rate.
+    x must not be NaN. */
 inline double fastExp2 (double x) noexcept
 {
     x = std::clamp (x, -1000.0, 1000.0);
-    const auto whole = std::floor (x);
+    const auto whole = floorOfSmall (x);
     const auto f = x - whole;
     const auto p =
         1.0 +
@@ -79,7 +93,11 @@ inline double fastExp2 (double x) noexcept
 inline float fastSinCycle (float x) noexcept
 {
     auto z = 2.0f * x - 1.0f; // sin (2 pi x) = -sin (pi z)
-    z = z - 2.0f * std::floor ((z + 1.0f) * 0.5f);
+    // Folds z into -1..1; for x in 0..1 the half is below 1 except at x = 1, so the floor is
+    // skipped where it would give 0.
+    const auto half = (z + 1.0f) * 0.5f;
+    if (half >= 1.0f || half < 0.0f)
+        z = z - 2.0f * floorOfSmall (half);
     auto y = 4.0f * z * (1.0f - std::abs (z));
     y = 0.225f * (y * std::abs (y) - y) + y;
     return -y;

@@ -2,20 +2,52 @@
 
 #include "Engine/Voices/VoiceDsp.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvella::engine::voices
 {
 /** Four lanes, for the filters that keep both states of both channels in one vector. */
 #if defined(__GNUC__)
 using Quad = float __attribute__ ((vector_size (16)));
+#if defined(__clang__)
+#define ORVELLA_SHUFFLE(a, b, i, j, k, l) __builtin_shufflevector (a, b, i, j, k, l)
+#else
+#define ORVELLA_SHUFFLE(a, b, i, j, k, l) \
+    __builtin_shuffle (a, b, (int __attribute__ ((vector_size (16)))){ i, j, k, l })
+#endif
 inline Quad swapHalves (Quad v) noexcept
 {
-#if defined(__clang__)
-    return __builtin_shufflevector (v, v, 2, 3, 0, 1);
+    return ORVELLA_SHUFFLE (v, v, 2, 3, 0, 1);
+}
+/** Samples i and i + 1 of both channels, each as { left, right, left, right }. */
+inline void loadPair (const float* left, const float* right, int i, Quad& x0, Quad& x1) noexcept
+{
+#if defined(__SSE2__)
+    const Quad both = _mm_unpacklo_ps (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (left + i))),
+                                       _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (right + i))));
 #else
-    using Mask = int __attribute__ ((vector_size (16)));
-    return __builtin_shuffle (v, Mask{ 2, 3, 0, 1 });
+    const Quad both{ left[i], right[i], left[i + 1], right[i + 1] };
+#endif
+    x0 = ORVELLA_SHUFFLE (both, both, 0, 1, 0, 1);
+    x1 = ORVELLA_SHUFFLE (both, both, 2, 3, 2, 3);
+}
+/** Writes the left and right lanes (0 and 1) of y0 and y1 as samples i and i + 1. */
+inline void storePair (float* left, float* right, int i, Quad y0, Quad y1) noexcept
+{
+    const Quad planar = ORVELLA_SHUFFLE (y0, y1, 0, 4, 1, 5);
+#if defined(__SSE2__)
+    _mm_storel_pi (reinterpret_cast<__m64*> (left + i), planar);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (right + i), planar);
+#else
+    left[i] = planar[0];
+    left[i + 1] = planar[1];
+    right[i] = planar[2];
+    right[i + 1] = planar[3];
 #endif
 }
+#undef ORVELLA_SHUFFLE
 #else
 struct Quad
 {
@@ -27,12 +59,25 @@ struct Quad
     }
     float operator[] (int i) const noexcept { return v[i]; }
     friend Quad operator+ (Quad a, Quad b) noexcept { return { a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3] }; }
+    friend Quad operator- (Quad a, Quad b) noexcept { return { a[0] - b[0], a[1] - b[1], a[2] - b[2], a[3] - b[3] }; }
     friend Quad operator* (Quad a, Quad b) noexcept { return { a[0] * b[0], a[1] * b[1], a[2] * b[2], a[3] * b[3] }; }
     Quad& operator+= (Quad b) noexcept { return *this = *this + b; }
 };
 inline Quad swapHalves (Quad v) noexcept
 {
     return { v[2], v[3], v[0], v[1] };
+}
+inline void loadPair (const float* left, const float* right, int i, Quad& x0, Quad& x1) noexcept
+{
+    x0 = { left[i], right[i], left[i], right[i] };
+    x1 = { left[i + 1], right[i + 1], left[i + 1], right[i + 1] };
+}
+inline void storePair (float* left, float* right, int i, Quad y0, Quad y1) noexcept
+{
+    left[i] = y0[0];
+    right[i] = y0[1];
+    left[i + 1] = y1[0];
+    right[i + 1] = y1[1];
 }
 #endif
 inline Quad splatQuad (float x) noexcept
@@ -104,32 +149,33 @@ public:
             lastResonanceDb = db;
             damping = 1.0 / (0.70710678 * std::pow (10.0, db / 40.0 * 1.7));
         }
-        Section targetOuter = outer, targetInner;
+        Section targetOuter, targetInner;
         if (mode.fourPoles)
             design (targetOuter, g, 1.41421356, mode.response);
         design (targetInner, g, damping, mode.response);
         if (!primed || n <= 0)
         {
-            outer = targetOuter;
-            inner = targetInner;
+            // A two-pole filter never runs its outer section.
+            if (mode.fourPoles)
+                outer = Packed::of (targetOuter);
+            inner = Packed::of (targetInner);
             hold();
             primed = true;
             return;
         }
         const auto inv = 1.0f / (float)n;
-        for (int i = 0; i < coefficientCount; ++i)
+        innerStep = Packed::of (targetInner).minus (inner).times (inv);
+        innerMove = innerStep.times (4.0f);
+        if (mode.fourPoles)
         {
-            outerStep.c[i] = (targetOuter.c[i] - outer.c[i]) * inv;
-            innerStep.c[i] = (targetInner.c[i] - inner.c[i]) * inv;
+            outerStep = Packed::of (targetOuter).minus (outer).times (inv);
+            outerMove = outerStep.times (4.0f);
         }
+        ramping = true;
     }
 
     /** Keeps the current coefficients for the next period. */
-    void hold() noexcept
-    {
-        outerStep = {};
-        innerStep = {};
-    }
+    void hold() noexcept { ramping = false; }
 
     void process (float* left, float* right, int n) noexcept
     {
@@ -140,12 +186,8 @@ public:
         else
             run<false> (left, right, n);
         for (auto& st : state)
-            for (int lane = 0; lane < 4; ++lane)
-                if (!std::isfinite (st.s[lane]) || std::abs (st.s[lane]) > 1.0e4f)
-                {
-                    st = {};
-                    break;
-                }
+            if (!isBounded (st.s))
+                st = {};
     }
 
 private:
@@ -176,22 +218,26 @@ private:
                      Quad{ c[6], c[6], c[7], c[7] }, splatQuad (c[8]) };
         }
 
-        void moveBy (const Packed& step, float count) noexcept
+        void moveBy (const Packed& step, float count) noexcept { add (step.times (count)); }
+
+        Packed times (float count) const noexcept
         {
             const auto k = splatQuad (count);
-            own += step.own * k;
-            cross += step.cross * k;
-            in += step.in * k;
-            out += step.out * k;
-            direct += step.direct * k;
+            return { own * k, cross * k, in * k, out * k, direct * k };
         }
 
-        void storeTo (Section& section) const noexcept
+        void add (const Packed& change) noexcept
         {
-            const float values[coefficientCount] = { own[0], cross[0], in[0],  cross[2], own[2],
-                                                     in[2],  out[0],   out[2], direct[0] };
-            for (int i = 0; i < coefficientCount; ++i)
-                section.c[i] = values[i];
+            own += change.own;
+            cross += change.cross;
+            in += change.in;
+            out += change.out;
+            direct += change.direct;
+        }
+
+        Packed minus (const Packed& other) const noexcept
+        {
+            return { own - other.own, cross - other.cross, in - other.in, out - other.out, direct - other.direct };
         }
     };
 
@@ -269,63 +315,96 @@ private:
         return Quad{ left[i], right[i], left[i], right[i] };
     }
 
+    /** Samples from..to with fixed coefficients; pairs start at even offsets from the group start. */
+    template <bool fourPoles>
+    static void runFixed (const Runner& ro, const Runner& ri, Quad& first, Quad& second, float* left, float* right,
+                          int from, int to) noexcept
+    {
+        int i = from;
+        for (; i + 1 < to; i += 2)
+        {
+            Quad x0, x1, y0, y1;
+            loadPair (left, right, i, x0, x1);
+            if constexpr (fourPoles)
+            {
+                ro.pair (first, x0, x1, y0, y1);
+                x0 = Quad{ y0[0], y0[1], y0[0], y0[1] };
+                x1 = Quad{ y1[0], y1[1], y1[0], y1[1] };
+            }
+            ri.pair (second, x0, x1, y0, y1);
+            storePair (left, right, i, y0, y1);
+        }
+        if (i < to)
+        {
+            auto x = load (left, right, i);
+            if constexpr (fourPoles)
+            {
+                const auto y = ro.output (first, x);
+                first = ro.step (first, x);
+                x = Quad{ y[0], y[1], y[0], y[1] };
+            }
+            const auto y = ri.output (second, x);
+            second = ri.step (second, x);
+            left[i] = y[0];
+            right[i] = y[1];
+        }
+    }
+
     template <bool fourPoles> void run (float* left, float* right, int n) noexcept
     {
-        auto o = Packed::of (outer), in = Packed::of (inner);
-        const auto os = Packed::of (outerStep), is = Packed::of (innerStep);
+        // Locals, so that the compiler keeps them in registers across the sample stores.
         auto first = state[0].s, second = state[1].s;
-        // The ramp moves every four samples: fine enough to be smooth, cheap enough to run always.
-        for (int start = 0; start < n; start += 4)
+        auto o = outer, in = inner;
+        if (!ramping)
         {
-            const auto count = std::min (4, n - start);
-            in.moveBy (is, (float)count);
-            const Runner ri (in);
-            if constexpr (fourPoles)
-                o.moveBy (os, (float)count);
-            const Runner ro (o);
-            int i = start;
-            for (; i + 1 < start + count; i += 2)
-            {
-                auto x0 = load (left, right, i), x1 = load (left, right, i + 1);
-                Quad y0, y1;
-                if constexpr (fourPoles)
-                {
-                    ro.pair (first, x0, x1, y0, y1);
-                    x0 = Quad{ y0[0], y0[1], y0[0], y0[1] };
-                    x1 = Quad{ y1[0], y1[1], y1[0], y1[1] };
-                }
-                ri.pair (second, x0, x1, y0, y1);
-                left[i] = y0[0];
-                right[i] = y0[1];
-                left[i + 1] = y1[0];
-                right[i + 1] = y1[1];
-            }
-            if (i < start + count)
-            {
-                auto x = load (left, right, i);
-                if constexpr (fourPoles)
-                {
-                    const auto y = ro.output (first, x);
-                    first = ro.step (first, x);
-                    x = Quad{ y[0], y[1], y[0], y[1] };
-                }
-                const auto y = ri.output (second, x);
-                second = ri.step (second, x);
-                left[i] = y[0];
-                right[i] = y[1];
-            }
+            // Held coefficients: one set serves every group.
+            runFixed<fourPoles> (Runner (o), Runner (in), first, second, left, right, 0, n);
         }
-        o.storeTo (outer);
-        in.storeTo (inner);
+        else
+        {
+            // The ramp moves every four samples: fine enough to be smooth, cheap enough to run always.
+            const auto outerBy = outerMove, innerBy = innerMove;
+            int start = 0;
+            for (; start + 4 <= n; start += 4)
+            {
+                in.add (innerBy);
+                if constexpr (fourPoles)
+                    o.add (outerBy);
+                runFixed<fourPoles> (Runner (o), Runner (in), first, second, left, right, start, start + 4);
+            }
+            if (start < n)
+            {
+                in.moveBy (innerStep, (float)(n - start));
+                if constexpr (fourPoles)
+                    o.moveBy (outerStep, (float)(n - start));
+                runFixed<fourPoles> (Runner (o), Runner (in), first, second, left, right, start, n);
+            }
+            outer = o;
+            inner = in;
+        }
         state[0].s = first;
         state[1].s = second;
     }
 
+    /** False when a lane is not finite or has run far beyond any signal level. */
+    static bool isBounded (Quad s) noexcept
+    {
+#if defined(__SSE2__)
+        const auto magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), s);
+        return _mm_movemask_ps (_mm_cmple_ps (magnitude, _mm_set1_ps (1.0e4f))) == 0xf;
+#else
+        for (int lane = 0; lane < 4; ++lane)
+            if (!(std::abs (s[lane]) <= 1.0e4f))
+                return false;
+        return true;
+#endif
+    }
+
     FilterMode mode;
     double lastResonanceDb = -1.0, damping = 1.41421356;
-    Section outer, inner, outerStep, innerStep;
+    Packed outer{}, inner{}, outerStep{}, innerStep{}, outerMove{}, innerMove{};
     State state[2];
-    bool primed = false;
+    bool primed = false, ramping = false;
 };
 
 /** Zero-delay-feedback four-stage ladder on two channels. 4 poles take the last stage, 2 poles

@@ -19,6 +19,7 @@ public:
         delayLeft = std::clamp (finiteOr (delaySeconds, 0.0), 0.0, 60.0) * sampleRate;
         fadeLength = std::clamp (finiteOr (fadeSeconds, 0.0), 0.0, 60.0) * sampleRate;
         fadeDone = 0.0;
+        stepFrequency = -1.0;
         random = seed | 1u;
         held = nextRandom();
     }
@@ -32,7 +33,14 @@ public:
             return output = 0.0f;
         }
         const auto f = std::clamp (finiteOr (frequencyHz, 5.0), 0.0, 100.0);
-        phase += f * n / rate;
+        if (f != stepFrequency || n != stepSamples)
+        {
+            // The frequency rarely changes between updates: the division runs only when it does.
+            stepFrequency = f;
+            stepSamples = n;
+            phaseStep = f * n / rate;
+        }
+        phase += phaseStep;
         if (phase >= 1.0)
         {
             phase -= std::floor (phase);
@@ -88,6 +96,8 @@ private:
     int waveform = 0;
     bool bipolar = true;
     double phase = 0.0, rate = 44100.0, delayLeft = 0.0, fadeLength = 0.0, fadeDone = 0.0;
+    double stepFrequency = -1.0, phaseStep = 0.0;
+    int stepSamples = 0;
     std::uint32_t random = 1;
     float held = 0.0f, output = 0.0f;
 };

@@ -152,6 +152,33 @@ bool isControllerSource (ModulationSource source) noexcept
            (s >= toStored (ModulationSource::Controller0) && s <= toStored (ModulationSource::Controller0) + 127);
 }
 
+int depthScaledLfo (Target target, int lfo) noexcept
+{
+    if (lfo < 0)
+        return -1;
+    switch (target)
+    {
+        case Target::volumeDb:
+            return lfo == 0 || lfo >= 3 ? lfo : -1;
+        case Target::pitchCents:
+            return lfo >= 2 ? lfo : -1;
+        case Target::cutoffCents:
+            return lfo == 1 || lfo >= 3 ? lfo : -1;
+        case Target::pan:
+        case Target::resonanceDb:
+        case Target::lfoRateHz:
+            return lfo >= 3 ? lfo : -1;
+        case Target::filterEnvelopeCents:
+        case Target::pitchEnvelopeCents:
+        case Target::lfoDepthFromController:
+        case Target::lfoDepthFromLfo:
+        case Target::lfo3PitchFromController:
+        case Target::portamentoTimeShare:
+            break;
+    }
+    return -1;
+}
+
 double velocityTrackGain (double percent, int velocity) noexcept
 {
     const auto t = clampUnit (percent / 100.0);
@@ -167,7 +194,11 @@ void VoiceRoutes::build (const GroupRuntimeSettings& s,
     const auto add = [this] (ModulationSource src, Target target, int index, double amount)
     {
         if (count < (int)routes.size() && std::isfinite (amount))
-            routes[(size_t)count++] = { src, target, index, (float)amount };
+        {
+            const auto lfo = lfoOfSource (src);
+            routes[(size_t)count++] = { src, target, index, (float)amount, (std::int8_t)lfo,
+                                        (std::int8_t)depthScaledLfo (target, lfo) };
+        }
     };
     const auto addEnvelope = [this] (ModulationSource src, int envelope, int field, double amount)
     {
@@ -346,5 +377,11 @@ void VoiceRoutes::build (const GroupRuntimeSettings& s,
             }
         }
     }
+
+    for (size_t i = 0; i < lfoDepthByController.size(); ++i)
+        lfoDepthRouted = lfoDepthRouted || (lfoDepthByController[i] && i != 2);
+    for (int i = 0; i < count; ++i)
+        lfoDepthRouted = lfoDepthRouted || routes[(size_t)i].target == Target::lfoDepthFromController ||
+                         routes[(size_t)i].target == Target::lfoDepthFromLfo;
 }
 } // namespace orvella::engine::voices

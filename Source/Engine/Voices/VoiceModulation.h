@@ -3,6 +3,7 @@
 #include "Model/GroupRuntimeSettings.h"
 
 #include <array>
+#include <cstdint>
 
 namespace orvella::engine::voices
 {
@@ -54,7 +55,13 @@ struct ScaledRoute
     Target target = Target::volumeDb;
     int index = 0; // filter 0/1 or LFO 0..4
     float amount = 0.0f;
+    std::int8_t lfo = -1;      // the LFO the source names, or -1
+    std::int8_t scaledBy = -1; // the LFO whose depth scales the route, or -1
 };
+
+/** The LFO whose depth scale multiplies a route from this LFO to this target, or -1: LFO 1 on
+    volume, LFO 2 on cutoffs and LFO 3 on pitch have their own depth routes, LFOs 4 and 5 any. */
+int depthScaledLfo (Target target, int lfo) noexcept;
 
 /** The envelope a stage route changes and how: ids of the envelopes 0 amp, 1 filter 1,
     2 filter 2, 3 pitch; field 0..11 as in GroupRuntimeSettings::Envelope. */
@@ -78,6 +85,7 @@ struct VoiceRoutes
     double velocityTrackPercent = 0.0;
     std::array<bool, 5> lfoDepthByController{};
     std::array<bool, 5> lfoInUse{};
+    bool lfoDepthRouted = false; // false: every LFO keeps a depth scale of 1
 
     /** filters: the filter settings the voice plays (their cutoffs and resonances are the bases). */
     void build (const GroupRuntimeSettings& settings,
