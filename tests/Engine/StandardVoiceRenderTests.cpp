@@ -126,9 +126,13 @@ TEST (StandardVoice, StereoWidthAndPosition)
         EXPECT_NEAR (std::max (-200.0, level (r, 0.3, 0.5, 0)), c.left, c.left < -100.0 ? 100.0 : 0.05) << c.what;
         EXPECT_NEAR (std::max (-200.0, level (r, 0.3, 0.5, 1)), c.right, c.right < -100.0 ? 100.0 : 0.05) << c.what;
         if (c.left < -100.0)
+        {
             EXPECT_LT (level (r, 0.3, 0.5, 0), -90.0) << c.what;
+        }
         if (c.right < -100.0)
+        {
             EXPECT_LT (level (r, 0.3, 0.5, 1), -90.0) << c.what;
+        }
     }
 }
 

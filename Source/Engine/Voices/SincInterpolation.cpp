@@ -21,9 +21,9 @@ double besselI0 (double x)
 
 SincTable::SincTable()
 {
-    // A cutoff just under half the rate and a Kaiser window of beta 6 keep the passband within 0.1 dB
-    // to 0.375 of the rate; each row is scaled to unity at DC.
-    constexpr double cutoff = 0.48, beta = 6.0, pi = 3.14159265358979323846;
+    // A cutoff at half the rate and a Kaiser window of beta 6 keep the passband within 0.1 dB to 0.445
+    // of the rate; each row is scaled to unity at DC.
+    constexpr double cutoff = 0.5, beta = 6.0, pi = 3.14159265358979323846;
     const auto half = (double)taps / 2.0;
     for (int row = 0; row <= positions; ++row)
     {

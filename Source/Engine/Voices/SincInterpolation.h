@@ -4,19 +4,19 @@
 
 namespace orvella::engine::voices
 {
-/** The sample reader of the high-quality setting for files Orvella did not write: a 16-point
-    Kaiser-windowed sinc, flat within a tenth of a dB up to 0.375 of the sample rate (18 kHz at
-    48 kHz) at any position between two frames. The table holds the taps for 512 positions; a read
-    blends the two nearest. Built once, before any voice reads it. */
+/** The sample reader of the high-quality setting for files Orvella did not write: a 32-point
+    Kaiser-windowed sinc, flat within a tenth of a dB up to 0.445 of the sample's rate (so 18 kHz
+    played from a 44.1 kHz sample at 48 kHz) at any position between two frames. The table holds the
+    taps for 512 positions; a read blends the two nearest. Built once, before any voice reads it. */
 struct SincTable
 {
-    static constexpr int taps = 16;
-    static constexpr int before = 7; // taps before the frame the position lies after
+    static constexpr int taps = 32;
+    static constexpr int before = 15; // taps before the frame the position lies after
     static constexpr int positions = 512;
 
     SincTable();
 
-    /** The interpolated value from the 16 frames around a position: frames[0] is the frame 7 before
+    /** The interpolated value from the 32 frames around a position: frames[0] is the frame 15 before
         the one the position lies after, t (0..1) how far past that frame it lies. Audio thread. */
     float read (const float* frames, float t) const noexcept
     {
