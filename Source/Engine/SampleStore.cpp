@@ -59,7 +59,7 @@ std::shared_ptr<const SampleData> makeGeneratedSample (const CompiledRegion& reg
             audio.setSample (0, i, random.nextFloat() * 2.0f - 1.0f);
     }
 
-    auto sample = std::make_shared<ImportedSampleData> (key, std::move (audio), rate);
+    auto sample = std::make_shared<GeneratedSampleData> (key, std::move (audio), rate);
     sample->fileLoop = { true, 0, frames };
     return sample;
 }

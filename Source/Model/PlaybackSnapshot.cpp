@@ -20,6 +20,19 @@ int highKey (const PlaybackRegion& r) noexcept
     return std::min (127, std::max (r.keyLow, r.keyHigh));
 }
 
+/** What a region of a file Orvella did not write adds to the instrument's tables: the keys that select
+    its sw_last articulation (the file's sw_lokey..sw_hikey, else the articulation's own keys). */
+void noteStandardRegion (InstrumentPlaybackIndex& index, const StandardPlayback& playback)
+{
+    index.standard = true;
+    if (playback.lastLow < 0)
+        return;
+    const auto low = playback.switchRangeSet ? playback.switchLowKey : playback.lastLow;
+    const auto high = playback.switchRangeSet ? playback.switchHighKey : playback.lastHigh;
+    for (int key = std::max (0, low); key <= std::min (127, high); ++key)
+        index.switchKeys[(size_t)key] = true;
+}
+
 std::shared_ptr<const InstrumentPlaybackIndex> buildIndex (const PlaybackInstrument& instrument)
 {
     auto index = std::make_shared<InstrumentPlaybackIndex>();
@@ -46,6 +59,10 @@ std::shared_ptr<const InstrumentPlaybackIndex> buildIndex (const PlaybackInstrum
         entry.group = found.first->second;
         if (r.roundRobinEnabled)
             entry.familyId = nameIdOf (r.roundRobinKey.isNotEmpty() ? r.roundRobinKey : r.groupKey);
+        if (r.playback.used)
+            noteStandardRegion (*index, r.playback);
+        if (r.playback.offKeyboard)
+            continue;
         for (int key = lowKey (r); key <= highKey (r); ++key)
             ++perKey[(size_t)key];
     }
@@ -56,6 +73,8 @@ std::shared_ptr<const InstrumentPlaybackIndex> buildIndex (const PlaybackInstrum
     auto next = index->keyStart;
     for (size_t i = 0; i < regions.size(); ++i)
     {
+        if (regions[i].playback.offKeyboard)
+            continue;
         for (int key = lowKey (regions[i]); key <= highKey (regions[i]); ++key)
             index->keyRegions[(size_t)next[(size_t)key]++] = (int)i;
     }

@@ -321,16 +321,18 @@ void resolveStandardLoop (engine::CompiledRegion& region, bool fileHasLoop, std:
         p.loopMode = fileHasLoop || p.loopStartSet || p.loopEndSet ? StandardLoopMode::Continuous
                                                                      : StandardLoopMode::NoLoop;
 
-    const bool loops = p.loopMode == StandardLoopMode::Continuous || p.loopMode == StandardLoopMode::Sustain;
+    // A generator is an oscillator: it runs through its table for as long as the region sounds.
+    const bool loops = p.generator != StandardGenerator::None || p.loopMode == StandardLoopMode::Continuous ||
+                       p.loopMode == StandardLoopMode::Sustain;
     region.loopEnabled = loops;
     if (!loops)
         return;
 
     // The compiler left the file's own values in loopStart/loopEnd; where it set none the file's loop
     // or the whole sample stands in.
-    if (!p.loopStartSet)
+    if (!p.loopStartSet || p.generator != StandardGenerator::None)
         region.loopStart = fileHasLoop ? fileLoopStart : 0;
-    if (!p.loopEndSet)
+    if (!p.loopEndSet || p.generator != StandardGenerator::None)
         region.loopEnd = fileHasLoop ? fileLoopEnd : sampleFrames;
 }
 

@@ -94,6 +94,14 @@ public:
     using SampleData::SampleData;
 };
 
+/** A sound the player makes itself ("sample=*sine" in a file Orvella did not write): no file holds it,
+    and a save writes the region's generator name back instead of a sample file. */
+class GeneratedSampleData : public SampleData
+{
+public:
+    using SampleData::SampleData;
+};
+
 /** An imported sample holding a copy of the buffer. */
 std::shared_ptr<const SampleData> makeImportedSampleData (const juce::String& path,
                                                           const juce::AudioBuffer<float>& audio, double sampleRate);

@@ -96,6 +96,10 @@ public:
     bool sustainPedalEnabled = true;
     int exclusiveGroup = 0;
     int polyphony = 32;
+    // A region of a file Orvella did not write stops when a region of this polyphony group starts.
+    std::int64_t offBy = 0;
+    StandardOffMode offMode = StandardOffMode::Fast;
+    double offTime = 0.006;
     std::array<float, 4> sends{};
 
 private:
