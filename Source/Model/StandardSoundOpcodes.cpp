@@ -968,12 +968,20 @@ void StandardSoundReader::read (const StandardScopes& scopes, engine::CompiledRe
             amplitudeMoves = amplitudeMoves || r.target == Target::amplitude;
 
     const auto regionAmplitude = v.get (amplitude, 100.0);
-    const auto volumeDb = v.get (volume, 0.0) + v.get (globalVolume, 0.0) + v.get (masterVolume, 0.0) +
-                          v.get (groupVolume, 0.0) + (amplitudeMoves ? 0.0 : decibelsOfAmplitude (regionAmplitude)) +
-                          decibelsOfAmplitude (v.get (globalAmplitude, 100.0)) +
-                          decibelsOfAmplitude (v.get (masterAmplitude, 100.0)) +
-                          decibelsOfAmplitude (v.get (groupAmplitude, 100.0));
-    sound.volumeDb = std::clamp (volumeDb, -144.0, 48.0);
+    const auto levelOf = [] (const Values& w, bool withAmplitude)
+    {
+        return std::clamp (w.get (volume, 0.0) + w.get (globalVolume, 0.0) + w.get (masterVolume, 0.0) +
+                               w.get (groupVolume, 0.0) +
+                               (withAmplitude ? decibelsOfAmplitude (w.get (amplitude, 100.0)) : 0.0) +
+                               decibelsOfAmplitude (w.get (globalAmplitude, 100.0)) +
+                               decibelsOfAmplitude (w.get (masterAmplitude, 100.0)) +
+                               decibelsOfAmplitude (w.get (groupAmplitude, 100.0)),
+                           -144.0, 48.0);
+    };
+    sound.volumeDb = levelOf (v, !amplitudeMoves);
+    sound.groupVolumeDb = levelOf (*headers, true);
+    sound.groupPan = std::clamp (headers->get (pan, 0.0), -100.0, 100.0);
+    sound.volumeOpcodeDb = v.get (volume, 0.0);
     sound.amplitude = amplitudeMoves ? std::clamp (regionAmplitude / 100.0, 0.0, 1.0) : -1.0;
     sound.pan = std::clamp (v.get (pan, 0.0), -100.0, 100.0);
     sound.width = std::clamp (v.get (width, 100.0), -100.0, 100.0);

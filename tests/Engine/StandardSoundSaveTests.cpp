@@ -82,3 +82,26 @@ TEST (StandardSoundSave, SavedAndReopenedItRendersTheSame)
         EXPECT_GT (original.levelDb (0.2, 0.8), -60.0);
     }
 }
+
+TEST (StandardSoundSave, ARegionTrimEditedInTheTableMovesThatRegionByTheChange)
+{
+    StandardRig rig;
+    rig.writeSine ("s.wav", 1000.0, 3.0);
+    ASSERT_TRUE (rig.load ("<group> volume=-6 <region> sample=s.wav key=60 <region> sample=s.wav key=62 volume=-2"));
+    auto rows = rig.engine.getInstrumentStructure().regions;
+    ASSERT_EQ (rows.size(), 2u);
+    EXPECT_DOUBLE_EQ (rows[0].volume, 0.0);
+    EXPECT_DOUBLE_EQ (rows[1].volume, 4.0); // the region's own -2 against its group's -6
+
+    rows[0].volume = 2.0;
+    juce::String error;
+    ASSERT_TRUE (rig.engine.setRegionEditState (rows[0], &error)) << error;
+    const auto levelOf = [&rig] (int note)
+    {
+        const auto r = rig.render (test::noteHeld (note, 127, 0.45), 0.5);
+        return r.levelDb (0.2, 0.4) + 9.030899869919436;
+    };
+    EXPECT_NEAR (levelOf (60), -4.0, 0.05);
+    EXPECT_NEAR (levelOf (62), -2.0, 0.05);
+    EXPECT_NEAR (rig.engine.getInstrumentStructure().regions[0].volume, 2.0, 1.0e-9);
+}
