@@ -1,5 +1,6 @@
 #include "Document/OpcodesFormatting.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -72,6 +73,18 @@ float toFloat (double value)
 
 juce::String twoDigits (int number)
 {
+    // Opcode readers build names from these hundreds of times per section: share the texts.
+    static const auto table = []
+    {
+        std::array<juce::String, 100> texts;
+        for (int i = 0; i < 100; ++i)
+            texts[(size_t)i] = juce::String (i).paddedLeft ('0', 2);
+        return texts;
+    }();
+
+    if (number >= 0 && number < 100)
+        return table[(size_t)number];
+
     return juce::String (number).paddedLeft ('0', 2);
 }
 } // namespace orvella::sfz

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace orvella::engine
 {
@@ -283,6 +284,14 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
     bool warned = false;
     instrument->regions.reserve (compiled.regions.size());
 
+    // Every region names its group: a set keeps the list of names linear in the regions.
+    std::unordered_set<juce::String> groupNamesSeen;
+    const auto addGroupName = [&instrument, &groupNamesSeen] (const juce::String& name)
+    {
+        if (groupNamesSeen.insert (name).second)
+            instrument->groupNames.add (name);
+    };
+
     // Many regions share a file: each path is checked for being a package entry once.
     std::unordered_map<std::string, bool> packagePaths;
     const auto isPackagePath = [&packagePaths] (const juce::String& path, const std::string& key)
@@ -334,7 +343,7 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
             clampRegionLoop (region, sample->frames);
             if (region.groupKey.isEmpty())
                 region.groupKey = "Group 1";
-            instrument->groupNames.addIfNotAlreadyThere (region.groupKey);
+            addGroupName (region.groupKey);
             if (isPackagePath (sample->path, sample->path.toStdString()))
                 instrument->fromPackage = true;
             region.sample = std::move (sample);
@@ -350,7 +359,7 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
             const auto index = (size_t)(count - 1);
             if (index < instrument->structure.regions.size())
                 instrument->structure.regions[index].sampleMissing = true;
-            instrument->groupNames.addIfNotAlreadyThere (compiledRegion.groupKey);
+            addGroupName (compiledRegion.groupKey);
         }
         instrument->regions.push_back (std::move (region));
     }

@@ -306,12 +306,21 @@ TEST (StandardPlayback, KeyswitchesChokesAndConditionsChooseTheRegion)
 TEST (StandardPlayback, TimingAndSampleDataFollowTheFormat)
 {
     runCases ({
+        { "delay postpones the start", "<group> <region> sample=a.wav key=60 delay=0.1",
+          { on (0.0, 60), off (0.4, 60) }, 0.4, firstSound, 0.1, 0.0005 },
+        { "a note-off within the delay keeps the region silent", "<group> <region> sample=a.wav key=60 delay=0.2",
+          { on (0.0, 60), off (0.1, 60) }, 0.4, firstSound, -1.0, 0.0 },
         { "offset starts at its frame", "<group> <region> sample=ramp.wav key=60 offset=1200",
           { on (0.0, 60), off (0.02, 60) }, 0.01,
           [] (const Rendered& r) { return rampFramesRead (r).empty() ? -1.0 : (double)rampFramesRead (r).front(); },
           1200.0, 0.0 },
+        { "end is the last frame played", "<group> <region> sample=ramp.wav key=60 end=2399",
+          { on (0.0, 60), off (0.2, 60) }, 0.2, lastSound, 2400.0 / test::standardRate, 1.0 / test::standardRate },
         { "end=-1 plays nothing", "<group> <region> sample=a.wav key=60 end=-1", { on (0.0, 60), off (0.2, 60) },
           0.2, firstSound, -1.0, 0.0 },
+        { "count plays the sample that many times, whatever the note-off",
+          "<group> <region> sample=ramp.wav key=60 count=2", { on (0.0, 60), off (0.01, 60) }, 0.4, lastSound,
+          2.0 * rampFrames / test::standardRate, 1.0 / test::standardRate },
         { "one_shot plays to the end", "<group> <region> sample=ramp.wav key=60 loop_mode=one_shot",
           { on (0.0, 60), off (0.01, 60) }, 0.4, lastSound, rampFrames / test::standardRate,
           1.0 / test::standardRate },
@@ -359,6 +368,8 @@ TEST (StandardPlayback, LoopsComeFromTheFileWhereTheInstrumentSetsNone)
         writeSamples (rig);
         return rig.load (sfz) ? lastSound (rig.render ({ on (0.0, 60), off (0.05, 60) }, 0.3)) : -1.0;
     };
+    EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60 loop_mode=loop_sustain"),
+                 (2000 + 400 + 3400) / test::standardRate, 1.0 / test::standardRate);
     EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60 loop_mode=loop_continuous"), 0.3,
                  1.0 / test::standardRate);
     EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60"), 0.3, 1.0 / test::standardRate);

@@ -114,6 +114,8 @@ private:
     void applyStandardRoutes (const PerformanceState& performance, double& volumeDb, double& panUnits,
                               double& pitchCents, std::array<double, 2>& cutoffCents,
                               std::array<double, 2>& resonanceDb, std::array<double, 5>& rateHz) noexcept;
+    void startStandardPlayback (const StandardPlayback& playback, std::uint32_t seed) noexcept;
+    double standardControllerGain (const PerformanceState& performance) const noexcept;
 
     std::atomic<bool> active{ false };
     std::array<char, 96> groupName{};
@@ -193,5 +195,11 @@ private:
     int standardRouteCount = 0;
     std::array<voices::FlexEnvelope, 2> flexEnvelopes;
     int flexEnvelopeCount = 0, amplitudeFlex = -1;
+    // A region of a file Orvella did not write: how long it waits, how often its loop repeats and
+    // whether a release leaves it, and the controllers it follows with no opcode of its own.
+    std::int64_t delayLeft = 0; // output samples
+    std::int64_t loopsLeft = -1; // wraps before the loop stops; -1: for as long as the voice plays
+    bool releaseLeavesLoop = false;
+    bool volumeFollowsCc7 = false, expressionFollowsCc11 = false, panFollowsCc10 = false;
 };
 } // namespace orvella::engine
