@@ -281,7 +281,7 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
 
     const auto total = juce::jmax ((int)compiled.regions.size(), 1);
     int count = 0, loaded = 0;
-    bool warned = false;
+    bool warned = false, warnedTruncated = false;
     instrument->regions.reserve (compiled.regions.size());
 
     // Every region names its group: a set keeps the list of names linear in the regions.
@@ -337,6 +337,11 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
         static_cast<CompiledRegion&> (region) = compiledRegion;
         if (sample != nullptr)
         {
+            if (sample->claimedFrames > sample->frames && !warnedTruncated)
+            {
+                result.warnings << truncatedWarning << "\n";
+                warnedTruncated = true;
+            }
             if (region.playback.used)
                 sfz::resolveStandardLoop (region, sample->fileLoop.present, sample->fileLoop.start,
                                           sample->fileLoop.end, sample->frames);

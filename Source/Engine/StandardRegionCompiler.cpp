@@ -6,6 +6,7 @@
 #include "Engine/RegionCompiler.h"
 #include "Engine/SampleFileResolutions.h"
 #include "Model/CrossfadeOpcodes.h"
+#include "Model/ScaleOpcodes.h"
 #include "Model/SettingsOpcodeWords.h"
 #include "Model/StandardPlaybackOpcodes.h"
 #include "Model/StandardSoundOpcodes.h"
@@ -277,7 +278,7 @@ engine::CompiledInstrument compileStandardRegions (const SfzDocument& document, 
                 result.warnings << unsupportedHeadersWarning;
         });
 
-    result.structure.scale = readInstrumentScale (document);
+    result.structure.scale = readMicrotuningScale (document);
     return result;
 }
 } // namespace orvella::sfz

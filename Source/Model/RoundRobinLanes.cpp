@@ -1,5 +1,6 @@
 #include "Model/RoundRobinLanes.h"
 
+#include "Document/OpcodesFormatting.h"
 #include "Document/SfzStandardScopes.h"
 #include "Document/SfzValueParsers.h"
 #include "Model/CcRangeOpcodes.h"
@@ -7,7 +8,6 @@
 #include "Model/RoundRobinFamilies.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -586,12 +586,7 @@ bool setGroupRoundRobinPosition (SfzDocument& document, const SfzSection* group,
     const auto target = juce::jlimit (1, n, position) - 1;
     std::iter_swap (it, members.begin() + target);
 
-    const auto nineDecimals = [] (double value)
-    {
-        char buffer[40];
-        std::snprintf (buffer, sizeof (buffer), "%.9f", value);
-        return juce::String (buffer);
-    };
+    const auto nineDecimals = [] (double value) { return sfz::fixedNotation (value, 9); };
 
     for (int k = 0; k < n; ++k)
     {
