@@ -2,7 +2,7 @@
 // says: each case is a small instrument with samples made here, played by MIDI made here, and checked
 // against what the format's definition gives: which sample sounds (by its pitch), when it starts and
 // stops, which frames it reads (a ramp sample shows them) and at what pitch. Each is then saved by
-// Orvella and opened again, and must play the same regions the same way.
+// Orvella and opened again, and must play the same regions the same way and render the same.
 
 #include "StandardSoundRig.h"
 
@@ -195,8 +195,9 @@ juce::String playbackOf (const engine::PlaybackInstrument& instrument)
 }
 
 /** Saves what the rig has loaded and opens the saved file: a file Orvella did not write must keep
-    its regions, triggers and sample data, in the format's reading. */
-void expectSavedPlaysTheSame (StandardRig& rig)
+    its regions, triggers and sample data, in the format's reading, and render as it did. */
+void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi, double seconds,
+                              const Rendered& original)
 {
     const auto saved = rig.folder.getChildFile ("Saved" + juce::String (rig.loads) + ".sfz");
     fx::FxState racks;
@@ -211,6 +212,13 @@ void expectSavedPlaysTheSame (StandardRig& rig)
     ASSERT_EQ (reopened.engine.getDocument().dialect, sfz::SfzDialect::Standard);
     EXPECT_EQ (playbackOf (*reopened.engine.getPlaybackInstrument()), playbackOf (*rig.engine.getPlaybackInstrument()))
         << "saved as:\n" << text;
+    const auto again = reopened.render (midi, seconds);
+    ASSERT_EQ (again.frames(), original.frames());
+    double largest = 0.0;
+    for (int i = 0; i < original.frames(); ++i)
+        largest = std::max ({ largest, (double)std::abs (again.left[(size_t)i] - original.left[(size_t)i]),
+                              (double)std::abs (again.right[(size_t)i] - original.right[(size_t)i]) });
+    EXPECT_LT (largest, 1.0e-4) << "saved as:\n" << text;
 }
 
 void runCases (const std::vector<PlaybackCase>& cases)
@@ -230,7 +238,7 @@ void runCases (const std::vector<PlaybackCase>& cases)
             continue;
         const auto rendered = rig.render (c.midi, c.seconds);
         EXPECT_NEAR (c.measure (rendered), c.expected, c.tolerance) << c.sfz;
-        expectSavedPlaysTheSame (rig);
+        expectSavedPlaysTheSame (rig, c.midi, c.seconds, rendered);
     }
 }
 } // namespace
@@ -395,7 +403,7 @@ TEST (StandardPlayback, LoopsComeFromTheFileWhereTheInstrumentSetsNone)
         if (!rig.load (sfz))
             return juce::String ("not loaded");
         const auto rendered = rig.render (midi, seconds);
-        expectSavedPlaysTheSame (rig);
+        expectSavedPlaysTheSame (rig, midi, seconds, rendered);
         return rampJourney (rendered);
     };
     const std::vector<MidiAt> held = { on (0.0, 60), off (1.0, 60) };
@@ -420,7 +428,7 @@ TEST (StandardPlayback, LoopsComeFromTheFileWhereTheInstrumentSetsNone)
             return -1.0;
         const std::vector<MidiAt> midi = { on (0.0, 60), off (0.05, 60) };
         const auto rendered = rig.render (midi, 0.3);
-        expectSavedPlaysTheSame (rig);
+        expectSavedPlaysTheSame (rig, midi, 0.3, rendered);
         return lastSound (rendered);
     };
     EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60 loop_mode=loop_sustain"),
