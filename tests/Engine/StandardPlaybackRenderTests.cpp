@@ -13,6 +13,7 @@
 
 using namespace orvella;
 using test::MidiAt;
+using test::largestDifference;
 using test::Rendered;
 using test::StandardRig;
 
@@ -212,16 +213,17 @@ juce::String unplayedHeadersOf (const sfz::SfzDocument& document)
 
 /** Saves what the rig has loaded and opens the saved file: a file Orvella did not write must keep
     its regions, triggers and sample data and the headers it does not play, in the format's reading,
-    and render as it did. */
+    and render as it did; so must the state text a host keeps. */
 void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi, double seconds,
                               const Rendered& original)
 {
     // The save replaces what the engine holds with what it wrote: take the original's first.
     const auto playback = playbackOf (*rig.engine.getPlaybackInstrument());
     const auto unplayed = unplayedHeadersOf (rig.engine.getDocument());
-    const auto saved = rig.folder.getChildFile ("Saved" + juce::String (rig.loads) + ".sfz");
     fx::FxState racks;
     racks.reset();
+    const auto state = rig.engine.getStateDocumentText (racks, {});
+    const auto saved = rig.folder.getChildFile ("Saved" + juce::String (rig.loads) + ".sfz");
     juce::String error;
     ASSERT_TRUE (rig.engine.saveSfzTo (saved, racks, &error, {})) << error;
     const auto text = saved.loadFileAsString();
@@ -232,13 +234,14 @@ void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi,
     ASSERT_EQ (reopened.engine.getDocument().dialect, sfz::SfzDialect::Standard);
     EXPECT_EQ (playbackOf (*reopened.engine.getPlaybackInstrument()), playback) << "saved as:\n" << text;
     EXPECT_EQ (unplayedHeadersOf (reopened.engine.getDocument()), unplayed);
-    const auto again = reopened.render (midi, seconds);
-    ASSERT_EQ (again.frames(), original.frames());
-    double largest = 0.0;
-    for (int i = 0; i < original.frames(); ++i)
-        largest = std::max ({ largest, (double)std::abs (again.left[(size_t)i] - original.left[(size_t)i]),
-                              (double)std::abs (again.right[(size_t)i] - original.right[(size_t)i]) });
-    EXPECT_LT (largest, 1.0e-4) << "saved as:\n" << text;
+    EXPECT_LT (largestDifference (reopened.render (midi, seconds), original), 1.0e-4) << "saved as:\n" << text;
+
+    // A host restores the state text the engine gives it: the same reading again.
+    StandardRig restored;
+    ASSERT_TRUE (restored.engine.loadSfzText (state, saved, InstrumentPlaybackMode::Tone, &error)) << error;
+    ASSERT_EQ (restored.engine.getDocument().dialect, sfz::SfzDialect::Standard);
+    EXPECT_EQ (playbackOf (*restored.engine.getPlaybackInstrument()), playback) << "state:\n" << state;
+    EXPECT_LT (largestDifference (restored.render (midi, seconds), original), 1.0e-4) << "state:\n" << state;
 }
 
 void runCases (const std::vector<PlaybackCase>& cases)

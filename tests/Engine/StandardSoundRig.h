@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -67,6 +68,16 @@ struct Rendered
         return count > 1 ? (count - 1) * standardRate / (last - first) : 0.0;
     }
 };
+
+/** The largest difference of two renders, sample by sample; 1 when their lengths differ. */
+inline double largestDifference (const Rendered& a, const Rendered& b)
+{
+    double largest = a.frames() == b.frames() ? 0.0 : 1.0;
+    for (int i = 0; i < std::min (a.frames(), b.frames()); ++i)
+        largest = std::max ({ largest, (double)std::abs (a.left[(size_t)i] - b.left[(size_t)i]),
+                              (double)std::abs (a.right[(size_t)i] - b.right[(size_t)i]) });
+    return largest;
+}
 
 struct MidiAt
 {
