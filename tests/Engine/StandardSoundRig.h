@@ -169,6 +169,8 @@ struct StandardRig
             juce::AudioBuffer<float> buffer (2, block);
             buffer.clear();
             juce::MidiBuffer midi;
+            if (volumeFaderUp && done == 0)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 127), 0);
             for (const auto& event : events)
             {
                 const auto position = (int)std::lround (event.seconds * standardRate);
@@ -185,6 +187,9 @@ struct StandardRig
         return out;
     }
 
+    // The player's volume (CC7) at full before each render, as the levels the tests compute assume;
+    // off where a test looks at the volume the format starts with (100 of 127).
+    bool volumeFaderUp = true;
     static constexpr int block = 256;
     juce::File folder;
     bool ownsFolder = true;
