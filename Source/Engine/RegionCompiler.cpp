@@ -8,6 +8,7 @@
 #include "Model/CrossfadeOpcodes.h"
 #include "Model/EnvelopeOpcodes.h"
 #include "Model/GroupKeys.h"
+#include "Model/ScaleOpcodes.h"
 #include "Model/SettingsOpcodeWords.h"
 
 #include <algorithm>
@@ -88,12 +89,6 @@ double summed (std::initializer_list<const ScopeMap*> maps, const char* name)
     return total;
 }
 
-bool isCrossfadeOpcode (const juce::String& name)
-{
-    return name == "xf_cccurve" || name.startsWith ("xfin_locc") || name.startsWith ("xfin_hicc") ||
-           name.startsWith ("xfout_locc") || name.startsWith ("xfout_hicc");
-}
-
 SfzSection sectionFrom (const ScopeMap& map, int type)
 {
     SfzSection section (type);
@@ -107,138 +102,20 @@ juce::String lowerTrimmed (const juce::String* text)
     return text != nullptr ? text->trim().toLowerCase() : juce::String();
 }
 
-// The scale lives in the first global section as three own opcodes.
-std::vector<double> readCentsList (const juce::String& text, size_t count)
-{
-    std::vector<double> values (count, 0.0);
-    size_t index = 0;
-    juce::String piece;
-    juce::juce_wchar quote = 0;
-
-    const auto flush = [&]
-    {
-        if (index < count)
-        {
-            auto t = piece.trim();
-            if (t.length() >= 1 && (t[0] == '"' || t[0] == '\''))
-            {
-                const auto q = t[0];
-                t = t.substring (1);
-                if (t.endsWithChar (q))
-                    t = t.dropLastCharacters (1);
-            }
-            const auto v = t.trim().getDoubleValue();
-            values[index] = std::isfinite (v) ? v : 0.0;
-        }
-        ++index;
-        piece.clear();
-    };
-
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == ',')
-        {
-            flush();
-            continue;
-        }
-        piece += juce::String::charToString (c);
-    }
-
-    flush();
-    return values;
-}
-
-} // namespace
-
-MicrotuningScale readInstrumentScale (const SfzDocument& document)
-{
-    MicrotuningScale scale;
-
-    for (const auto& section : document.sections)
-    {
-        if (section.type != SfzSectionType::Global)
-            continue;
-
-        const bool hasCents = section.hasOpcode ("kelvane_scale_cents");
-        const bool hasNotes = section.hasOpcode ("kelvane_scale_note_cents");
-
-        if (!hasCents && !hasNotes)
-            return scale;
-
-        if (hasCents)
-        {
-            const auto cents = readCentsList (section.getOpcode ("kelvane_scale_cents"), 12);
-            for (size_t i = 0; i < 12; ++i)
-                scale.pitchClassCents[i] = juce::jlimit (-100.0, 100.0, cents[i]);
-        }
-
-        if (hasNotes)
-        {
-            const auto cents = readCentsList (section.getOpcode ("kelvane_scale_note_cents"), 128);
-            std::copy (cents.begin(), cents.end(), scale.noteCents.begin());
-            scale.perNote = true;
-        }
-
-        scale.enabled = scale.isActive();
-
-        if (const auto key = parseNoteNumber (section.getOpcode ("kelvane_scale_key")))
-            scale.key = juce::jlimit (0, 127, *key);
-
-        return scale;
-    }
-
-    return scale;
-}
-
-namespace
-{
 RegionEditState makeEditRow (const CompiledRegion& region, const Scopes& scopes, int regionIndex,
                              const juce::String& fileBaseName)
 {
-    RegionEditState row;
-    row.regionIndex = regionIndex;
-    row.centerKey = region.keyCenter;
+    auto row = makeRegionEditRow (region, find (scopes.region, "region_label"), regionIndex, fileBaseName);
 
-    if (const auto* label = find (scopes.region, "region_label"))
-        row.name = label->trim();
-    else
-        row.name = fileBaseName;
-
-    if (row.name.isEmpty())
-        row.name = region.sampleText;
-
-    row.keyLow = region.keyLow;
-    row.keyHigh = region.keyHigh;
-    row.velocityLow = juce::jlimit (1, 127, region.velocityLow);
-    row.velocityHigh = juce::jlimit (1, 127, region.velocityHigh);
-    row.volume = juce::jlimit (-96.0, 24.0, region.volume);
-    row.pan = juce::jlimit (-100.0, 100.0, region.pan);
+    // The table edits the region's own opcodes: those it shows are the region section's.
     row.tune = juce::jlimit (-1200.0, 1200.0, numberOr (find (scopes.region, "tune"), 0.0));
 
     if (const auto offset = integer (find (scopes.region, "offset")))
         row.offset = *offset < 1 ? 0 : *offset;
-    else
-        row.offset = (int)juce::jlimit<std::int64_t> (0, std::numeric_limits<int>::max(), region.offset);
 
     if (const auto position = integer (find (scopes.region, "seq_position")))
         row.roundRobinPosition = *position < 1 ? 0 : *position;
-    else
-        row.roundRobinPosition = region.seqPosition;
 
-    row.ccNumber = region.ccController;
-    row.ccLow = region.ccLow;
-    row.ccHigh = region.ccHigh;
-    row.crossfade = region.crossfade;
-    row.samplePath = region.filePath;
-    row.sampleMissing = false;
     return row;
 }
 
@@ -417,6 +294,34 @@ bool compileRegion (SampleFileResolutions& sampleFiles, const Scopes& scopes, co
 }
 } // namespace
 
+RegionEditState makeRegionEditRow (const engine::CompiledRegion& region, const juce::String* label, int regionIndex,
+                                   const juce::String& fileBaseName)
+{
+    RegionEditState row;
+    row.regionIndex = regionIndex;
+    row.centerKey = region.keyCenter;
+    row.name = label != nullptr ? label->trim() : fileBaseName;
+    if (row.name.isEmpty())
+        row.name = region.sampleText;
+
+    row.keyLow = region.keyLow;
+    row.keyHigh = region.keyHigh;
+    row.velocityLow = juce::jlimit (1, 127, region.velocityLow);
+    row.velocityHigh = juce::jlimit (1, 127, region.velocityHigh);
+    row.volume = juce::jlimit (-96.0, 24.0, region.volume);
+    row.pan = juce::jlimit (-100.0, 100.0, region.pan);
+    row.tune = juce::jlimit (-1200.0, 1200.0, region.tune);
+    row.offset = (int)juce::jlimit<std::int64_t> (0, std::numeric_limits<int>::max(), region.offset);
+    row.roundRobinPosition = region.seqPosition;
+    row.ccNumber = region.ccController;
+    row.ccLow = region.ccLow;
+    row.ccHigh = region.ccHigh;
+    row.crossfade = region.crossfade;
+    row.samplePath = region.filePath;
+    row.sampleMissing = false;
+    return row;
+}
+
 const engine::CcRange* primaryRange (const RegionCcRanges& record)
 {
     if (record.ranges.empty())
@@ -447,7 +352,7 @@ engine::CompiledInstrument compileOrvellaRegions (const SfzDocument& document, c
     CompiledInstrument result;
     result.sourcePath = document.sourcePath;
 
-    const auto scale = readInstrumentScale (document);
+    const auto scale = readMicrotuningScale (document);
     SampleFileResolutions sampleFiles (document);
 
     const auto regionSections =
