@@ -2,8 +2,8 @@
 
 #include "Document/SfzGroupKeys.h"
 
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace orvella::engine
 {
@@ -19,6 +19,15 @@ int highKey (const PlaybackRegion& r) noexcept
 {
     return std::min (127, std::max (r.keyLow, r.keyHigh));
 }
+
+struct KeyAndLabelHash
+{
+    size_t operator() (const std::pair<juce::String, juce::String>& p) const noexcept
+    {
+        const std::hash<juce::String> hash;
+        return hash (p.first) * 31u + hash (p.second);
+    }
+};
 
 /** What a region of a file Orvella did not write adds to the instrument's tables: the keys that select
     its sw_last articulation (the file's sw_lokey..sw_hikey, else the articulation's own keys). */
@@ -39,7 +48,7 @@ std::shared_ptr<const InstrumentPlaybackIndex> buildIndex (const PlaybackInstrum
     const auto& regions = instrument.regions;
     index->regions.resize (regions.size());
 
-    std::map<std::pair<juce::String, juce::String>, int> groupOf;
+    std::unordered_map<std::pair<juce::String, juce::String>, int, KeyAndLabelHash> groupOf;
     std::array<int, 128> perKey{};
     for (size_t i = 0; i < regions.size(); ++i)
     {
@@ -128,10 +137,10 @@ PlaybackSnapshotPtr makePlaybackSnapshot (std::shared_ptr<const PlaybackInstrume
 
     if (const auto* state = snapshot->state.get())
     {
-        std::map<juce::String, int> entries; // the first entry of each name
+        std::unordered_map<juce::String, int> entries; // the first entry of each name
         for (size_t i = 0; i < state->groups.size(); ++i)
             entries.try_emplace (folded (state->groups[i].name), (int)i);
-        std::set<juce::String> disabled;
+        std::unordered_set<juce::String> disabled;
         for (const auto& name : state->disabledGroups)
             disabled.insert (folded (name));
 

@@ -83,6 +83,11 @@ public:
     const double sampleRate;
     const int frames;
     const int channels;
+
+    /** A truncated file: the frames its header claims, more than it holds (`frames` counts what it
+        holds, which is what plays). 0 for a whole file. Set by the loader before the sample is shared. */
+    int64_t claimedFrames = 0;
+
     // Set by the loader before the sample is shared; read-only afterwards.
     SampleFileLoop fileLoop;
 };
