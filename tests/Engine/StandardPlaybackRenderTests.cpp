@@ -1,7 +1,8 @@
 // Files Orvella did not write play the regions the SFZ format says, when it says, from the data it
 // says: each case is a small instrument with samples made here, played by MIDI made here, and checked
 // against what the format's definition gives: which sample sounds (by its pitch), when it starts and
-// stops, which frames it reads (a ramp sample shows them) and at what pitch.
+// stops, which frames it reads (a ramp sample shows them) and at what pitch. Each is then saved by
+// Orvella and opened again, and must play the same regions the same way and render the same.
 
 #include "StandardSoundRig.h"
 
@@ -166,6 +167,60 @@ void writeSamples (StandardRig& rig)
     writer->writeFromAudioSampleBuffer (ramp, 0, rampFrames);
 }
 
+/** Which regions of an instrument sound, when, and from which data, as one text to compare. */
+juce::String playbackOf (const engine::PlaybackInstrument& instrument)
+{
+    juce::String out;
+    const auto& c = instrument.control;
+    out << "control " << (int)c.used << " " << c.noteOffset << " " << c.defaultSwitch << " "
+        << (int)c.setControllers.size() << " " << (int)c.controllerLabels.size() << "\n";
+    for (const auto& r : instrument.regions)
+    {
+        const auto& p = r.playback;
+        out << juce::File (r.filePath).getFileName() << " " << r.sampleText.fromLastOccurrenceOf ("/", false, false)
+            << " keys " << r.keyLow << "-" << r.keyHigh << " vel " << r.velocityLow << "-" << r.velocityHigh
+            << " centre " << r.keyCenter << " pitch " << r.transpose << "/" << r.tune << " offset " << r.offset
+            << " trigger " << (int)r.trigger << " seq " << r.seqPosition << "/" << r.seqLength << " rand "
+            << r.randomLow << "-" << r.randomHigh << " loop " << (int)r.loopEnabled << " " << (int)r.loopStart << "-"
+            << (int)r.loopEnd << " | " << (int)p.used << " sw " << (int)p.switchRangeSet << " " << p.switchLowKey
+            << "-" << p.switchHighKey << " " << p.lastLow << "-" << p.lastHigh << " " << p.down << " " << p.up << " "
+            << p.previous << " chan " << p.channelLow << "-" << p.channelHigh << " bend " << p.bendLow << "-"
+            << p.bendHigh << " hdcc " << (int)p.hdccRanges.size() << " cc " << (int)r.ccRanges.size() << " key "
+            << (int)p.releaseKey << (int)p.offKeyboard << " choke " << (int)p.polyphonyGroup << "/" << (int)p.offBy
+            << "/" << (int)p.offMode << "/" << p.offTime << "/" << p.polyphony << " delay " << p.delay << " end "
+            << (int)p.endSet << (int)p.end << " count " << (int)p.count << " mode " << (int)p.loopMode << " gen "
+            << (int)p.generator << "\n";
+    }
+    return out;
+}
+
+/** Saves what the rig has loaded and opens the saved file: a file Orvella did not write must keep
+    its regions, triggers and sample data, in the format's reading, and render as it did. */
+void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi, double seconds,
+                              const Rendered& original)
+{
+    const auto saved = rig.folder.getChildFile ("Saved" + juce::String (rig.loads) + ".sfz");
+    fx::FxState racks;
+    racks.reset();
+    juce::String error;
+    ASSERT_TRUE (rig.engine.saveSfzTo (saved, racks, &error, {})) << error;
+    const auto text = saved.loadFileAsString();
+    EXPECT_TRUE (text.startsWith (juce::String (sfz::dialect_lines::standardTone) + "\n")) << text;
+    // A fresh engine, as when the user opens the saved file.
+    StandardRig reopened;
+    ASSERT_TRUE (reopened.engine.loadSfzFile (saved, InstrumentPlaybackMode::Tone, &error, nullptr, {}, {})) << error;
+    ASSERT_EQ (reopened.engine.getDocument().dialect, sfz::SfzDialect::Standard);
+    EXPECT_EQ (playbackOf (*reopened.engine.getPlaybackInstrument()), playbackOf (*rig.engine.getPlaybackInstrument()))
+        << "saved as:\n" << text;
+    const auto again = reopened.render (midi, seconds);
+    ASSERT_EQ (again.frames(), original.frames());
+    double largest = 0.0;
+    for (int i = 0; i < original.frames(); ++i)
+        largest = std::max ({ largest, (double)std::abs (again.left[(size_t)i] - original.left[(size_t)i]),
+                              (double)std::abs (again.right[(size_t)i] - original.right[(size_t)i]) });
+    EXPECT_LT (largest, 1.0e-4) << "saved as:\n" << text;
+}
+
 void runCases (const std::vector<PlaybackCase>& cases)
 {
     for (const auto& c : cases)
@@ -183,6 +238,7 @@ void runCases (const std::vector<PlaybackCase>& cases)
             continue;
         const auto rendered = rig.render (c.midi, c.seconds);
         EXPECT_NEAR (c.measure (rendered), c.expected, c.tolerance) << c.sfz;
+        expectSavedPlaysTheSame (rig, c.midi, c.seconds, rendered);
     }
 }
 } // namespace
@@ -346,7 +402,9 @@ TEST (StandardPlayback, LoopsComeFromTheFileWhereTheInstrumentSetsNone)
         writeSamples (rig);
         if (!rig.load (sfz))
             return juce::String ("not loaded");
-        return rampJourney (rig.render (midi, seconds));
+        const auto rendered = rig.render (midi, seconds);
+        expectSavedPlaysTheSame (rig, midi, seconds, rendered);
+        return rampJourney (rendered);
     };
     const std::vector<MidiAt> held = { on (0.0, 60), off (1.0, 60) };
 
@@ -366,7 +424,12 @@ TEST (StandardPlayback, LoopsComeFromTheFileWhereTheInstrumentSetsNone)
     {
         StandardRig rig;
         writeSamples (rig);
-        return rig.load (sfz) ? lastSound (rig.render ({ on (0.0, 60), off (0.05, 60) }, 0.3)) : -1.0;
+        if (!rig.load (sfz))
+            return -1.0;
+        const std::vector<MidiAt> midi = { on (0.0, 60), off (0.05, 60) };
+        const auto rendered = rig.render (midi, 0.3);
+        expectSavedPlaysTheSame (rig, midi, 0.3, rendered);
+        return lastSound (rendered);
     };
     EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60 loop_mode=loop_sustain"),
                  (2000 + 400 + 3400) / test::standardRate, 1.0 / test::standardRate);
