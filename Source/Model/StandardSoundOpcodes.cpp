@@ -661,7 +661,8 @@ StandardSound::Envelope writtenEnvelope (const GroupRuntimeSettings::Envelope& e
     // it is, over the stage's whole time.
     const auto floor = std::exp (exponentialShape);
     const auto naturalShape = exponential ? (w.sustain > floor ? clampShape (std::log (w.sustain)) : exponentialShape) : 0.0;
-    if (std::abs (e.decay1Shape - naturalShape) < 1.0e-9)
+    // The editor keeps shapes as floats: near enough is the format's own curve.
+    if (std::abs (e.decay1Shape - naturalShape) < 1.0e-6)
     {
         if (w.sustain >= 1.0)
             w.decay = 0.0;

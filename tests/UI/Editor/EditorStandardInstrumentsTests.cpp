@@ -1,9 +1,12 @@
 // Instruments in the shapes published SFZ libraries take, none of them written by Orvella, opened in the
 // editor as a user opens them (File > Load, "Import SFZ As") and played: regions in included files with
-// defines, a kit with a master header per articulation, keyswitched articulations, and looped samples
-// that carry their loop in the file. Saved back over the imported file, each plays as it did.
+// defines, a kit with a master header per articulation, keyswitched articulations, looped samples that
+// carry their loop in the file, and a pad whose envelopes, filter and LFO the sound pages show. Saved back
+// over the imported file, each plays as it did.
 
 #include "EditorTestRig.h"
+#include "Model/SettingsEnums.h"
+#include "UI/SoundEditors/ModulationPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -304,4 +307,86 @@ TEST (EditorStandardInstruments, LoopedSamplesPlayTheirOwnLoopWithoutLoopOpcodes
     EXPECT_NEAR (levelDb (played, 0.6, 0.9), levelDb (played, 0.05, 0.15), 0.5); // at its level
     EXPECT_LT (levelDb (played, 1.3, 1.5), -60.0);                               // released
     expectSaveImportedPlaysTheSame (rig, sfz, InstrumentPlaybackMode::Tone, events, 1.5, played);
+}
+
+TEST (EditorStandardInstruments, AnInstrumentsEnvelopesFilterAndLfoShowOnItsPagesAndSurviveASave)
+{
+    EditorTestRig rig;
+    const auto folder = rig.folder.root.getChildFile ("Pad");
+    writeTone (folder.getChildFile ("pad.wav"), 220.0, 2.0, 0.4f);
+    const auto sfz = folder.getChildFile ("Pad.sfz");
+    sfz.replaceWithText ("<group> group_label=Pad ampeg_attack=0.05 ampeg_decay=0.3 ampeg_sustain=50 "
+                         "ampeg_release=0.4 fil_type=lpf_2p cutoff=1500 resonance=3 fileg_depth=1200 "
+                         "fileg_decay=0.5 pitchlfo_freq=6.5 pitchlfo_depth=30 pitchlfo_delay=0.1 pitchlfo_fade=0.2\n"
+                         "<region> sample=pad.wav lokey=48 hikey=72 pitch_keycenter=60\n");
+    const Events notes{ { 0.0, on (60, 100) }, { 0.2, on (64, 60) }, { 0.8, off (60) }, { 0.9, off (64) } };
+
+    const auto expectThePagesShowTheFile = [&rig] (const char* when)
+    {
+        SCOPED_TRACE (when);
+        clickGroup (rig, "Pad");
+        auto& panel = rig.editor->getMainView().getEditorPanel();
+        const auto shown = panel.getGroupSoundSettings();
+        EXPECT_FLOAT_EQ (shown.ampEnvelope.attack, 0.05f);
+        // The page's decay is the time to the sustain level; the file's is the time its curve takes to
+        // fall to nothing, e^-8 down, so half way down takes ln 2 / 8 of it.
+        EXPECT_NEAR (shown.ampEnvelope.decay1, 0.3 * std::log (2.0) / 8.0, 1.0e-6);
+        EXPECT_FLOAT_EQ (shown.ampEnvelope.sustain1, 0.5f);
+        EXPECT_FLOAT_EQ (shown.ampEnvelope.release, 0.4f);
+        EXPECT_FALSE (shown.ampEnvelopeMixed);
+        EXPECT_EQ (shown.filters[0].mode, 0.0); // low-pass
+        EXPECT_EQ (shown.filters[0].slope, 12.0);
+        EXPECT_FLOAT_EQ (shown.filterEnvelopes[0].decay1, 0.5f);
+        const auto* filter = panel.getSection (ui::EditorSectionKind::filter);
+        EXPECT_EQ (filter->knob (0)->getValueText(), "1.5 kHz");
+        EXPECT_EQ (filter->knob (2)->getValueText(), "10%"); // 1200 cents of the envelope's ten octaves
+        EXPECT_EQ (panel.getSection (ui::EditorSectionKind::amp)->knob (0)->getValueText(), "0.0 dB");
+        // The pitch LFO: its rate, delay and fade, and its 30 cents as the third LFO's route to pitch.
+        EXPECT_FLOAT_EQ (shown.lfos[2].rate, 6.5f);
+        EXPECT_FLOAT_EQ (shown.lfos[2].delay, 0.1f);
+        EXPECT_FLOAT_EQ (shown.lfos[2].attack, 0.2f);
+        EXPECT_EQ (shown.pitchMatrix.source[0], toStored (ModulationSource::Lfo3));
+        EXPECT_EQ (shown.pitchMatrix.destination[0], 1); // the pitch row's first target: pitch
+        EXPECT_NEAR (shown.pitchMatrix.depth[0], (1.0 + 30.0 / 1200.0) / 2.0, 1.0e-6); // an octave's share
+
+        // The user picks the third LFO in the modulators frame and reads it there.
+        auto* frame = panel.getModulationPanel();
+        ui::SectionToggleColumn* column = nullptr;
+        ui::LfoSwitcherPanel* lfos = nullptr;
+        for (auto* child : frame->getChildren())
+        {
+            if (auto* c = dynamic_cast<ui::SectionToggleColumn*> (child); c != nullptr && c->getNumButtons() == 5)
+                column = c;
+            if (auto* l = dynamic_cast<ui::LfoSwitcherPanel*> (child))
+                lfos = l;
+        }
+        ASSERT_NE (column, nullptr);
+        ASSERT_NE (lfos, nullptr);
+        clickButton (*column->getButton (2));
+        EXPECT_EQ (lfos->getVisibleLfo(), 2);
+        EXPECT_EQ (lfos->getLfoEditor (2).getRateControl().getValueText(), "6.5Hz");
+        EXPECT_EQ (lfos->getLfoEditor (2).getDelayControl().getValueText(), "100ms");
+        EXPECT_EQ (lfos->getLfoEditor (2).getAttackControl().getValueText(), "200ms");
+    };
+
+    openAsUserDoes (rig, sfz, InstrumentPlaybackMode::Tone);
+    expectThePagesShowTheFile ("opened");
+    snapshot (rig, "editor-standard-5-sound-pages");
+    const auto original = play (rig, notes, 1.6);
+
+    expectSaveImportedPlaysTheSame (rig, sfz, InstrumentPlaybackMode::Tone, notes, 1.6, original);
+    const auto written = sfz.loadFileAsString();
+    for (const auto* opcode : { "ampeg_attack=0.05\n", "ampeg_decay=0.3\n", "ampeg_sustain=50\n", "ampeg_release=0.4\n",
+                                "fil_type=lpf_2p\n", "cutoff=1500\n", "resonance=3\n", "fileg_depth=1200\n",
+                                "pitchlfo_freq=6.5\n", "pitchlfo_delay=0.1\n", "pitchlfo_fade=0.2\n" })
+        EXPECT_TRUE (written.contains (opcode)) << opcode << written;
+
+    // Opened again in the editor, the pages show the same.
+    rig.chooserAnswers.push_back ({ sfz });
+    rig.clickFileMenu (1);
+    ASSERT_TRUE (rig.pumpUntil ([&] { return !rig.editor->isJobRunning(); }, 10000));
+    uitest::pumpFor (40);
+    EXPECT_FALSE (rig.editor->getConfirmDialog().isVisible()) << rig.editor->getConfirmDialog().getTitle();
+    expectThePagesShowTheFile ("reopened");
+    EXPECT_GT (levelDb (original, 0.3, 0.7), -40.0);
 }
