@@ -1,15 +1,19 @@
 // Files Orvella did not write play the regions the SFZ format says, when it says, from the data it
 // says: each case is a small instrument with samples made here, played by MIDI made here, and checked
 // against what the format's definition gives: which sample sounds (by its pitch), when it starts and
-// stops, which frames it reads (a ramp sample shows them) and at what pitch.
+// stops, which frames it reads (a ramp sample shows them) and at what pitch. Each is then saved by
+// Orvella and opened again, and must play the same regions the same way and render the same.
 
 #include "StandardSoundRig.h"
+
+#include "Document/SfzWriter.h"
 
 #include <functional>
 #include <map>
 
 using namespace orvella;
 using test::MidiAt;
+using test::largestDifference;
 using test::Rendered;
 using test::StandardRig;
 
@@ -166,12 +170,89 @@ void writeSamples (StandardRig& rig)
     writer->writeFromAudioSampleBuffer (ramp, 0, rampFrames);
 }
 
-void runCases (const std::vector<PlaybackCase>& cases)
+/** Which regions of an instrument sound, when, and from which data, as one text to compare. */
+juce::String playbackOf (const engine::PlaybackInstrument& instrument)
+{
+    juce::String out;
+    const auto& c = instrument.control;
+    out << "control " << (int)c.used << " " << c.noteOffset << " " << c.defaultSwitch;
+    for (const auto& [controller, value] : c.setControllers)
+        out << " set_cc" << controller << "=" << value;
+    for (const auto& [controller, label] : c.controllerLabels)
+        out << " label_cc" << controller << "=" << label;
+    out << "\n";
+    for (const auto& r : instrument.regions)
+    {
+        const auto& p = r.playback;
+        out << juce::File (r.filePath).getFileName() << " " << r.sampleText.fromLastOccurrenceOf ("/", false, false)
+            << " keys " << r.keyLow << "-" << r.keyHigh << " vel " << r.velocityLow << "-" << r.velocityHigh
+            << " centre " << r.keyCenter << " pitch " << r.transpose << "/" << r.tune << " offset " << r.offset
+            << " trigger " << (int)r.trigger << " seq " << r.seqPosition << "/" << r.seqLength << " rand "
+            << r.randomLow << "-" << r.randomHigh << " loop " << (int)r.loopEnabled << " " << (int)r.loopStart << "-"
+            << (int)r.loopEnd << " | " << (int)p.used << " sw " << (int)p.switchRangeSet << " " << p.switchLowKey
+            << "-" << p.switchHighKey << " " << p.lastLow << "-" << p.lastHigh << " " << p.down << " " << p.up << " "
+            << p.previous << " chan " << p.channelLow << "-" << p.channelHigh << " bend " << p.bendLow << "-"
+            << p.bendHigh << " hdcc " << (int)p.hdccRanges.size() << " cc " << (int)r.ccRanges.size() << " key "
+            << (int)p.releaseKey << (int)p.offKeyboard << " choke " << (int)p.polyphonyGroup << "/" << (int)p.offBy
+            << "/" << (int)p.offMode << "/" << p.offTime << "/" << p.polyphony << " delay " << p.delay << " end "
+            << (int)p.endSet << (int)p.end << " count " << (int)p.count << " mode " << (int)p.loopMode << " gen "
+            << (int)p.generator << "\n";
+    }
+    return out;
+}
+
+/** The headers Orvella does not play, as text. */
+juce::String unplayedHeadersOf (const sfz::SfzDocument& document)
+{
+    sfz::SfzDocument unplayed;
+    for (const auto& section : document.sections)
+        if (section.type == sfz::SfzSectionType::Unknown)
+            unplayed.sections.push_back (section);
+    return sfz::serialiseSfz (unplayed, {});
+}
+
+/** Saves what the rig has loaded and opens the saved file: a file Orvella did not write must keep
+    its regions, triggers and sample data and the headers it does not play, in the format's reading,
+    and render as it did; so must the state text a host keeps. */
+void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi, double seconds,
+                              const Rendered& original)
+{
+    // The save replaces what the engine holds with what it wrote: take the original's first.
+    const auto playback = playbackOf (*rig.engine.getPlaybackInstrument());
+    const auto unplayed = unplayedHeadersOf (rig.engine.getDocument());
+    fx::FxState racks;
+    racks.reset();
+    const auto state = rig.engine.getStateDocumentText (racks, {});
+    const auto saved = rig.folder.getChildFile ("Saved" + juce::String (rig.loads) + ".sfz");
+    juce::String error;
+    ASSERT_TRUE (rig.engine.saveSfzTo (saved, racks, &error, {})) << error;
+    const auto text = saved.loadFileAsString();
+    EXPECT_TRUE (text.startsWith (juce::String (sfz::dialect_lines::standardTone) + "\n")) << text;
+    // A fresh engine, as when the user opens the saved file.
+    StandardRig reopened;
+    reopened.volumeFaderUp = rig.volumeFaderUp;
+    ASSERT_TRUE (reopened.engine.loadSfzFile (saved, InstrumentPlaybackMode::Tone, &error, nullptr, {}, {})) << error;
+    ASSERT_EQ (reopened.engine.getDocument().dialect, sfz::SfzDialect::Standard);
+    EXPECT_EQ (playbackOf (*reopened.engine.getPlaybackInstrument()), playback) << "saved as:\n" << text;
+    EXPECT_EQ (unplayedHeadersOf (reopened.engine.getDocument()), unplayed);
+    EXPECT_LT (largestDifference (reopened.render (midi, seconds), original), 1.0e-4) << "saved as:\n" << text;
+
+    // A host restores the state text the engine gives it: the same reading again.
+    StandardRig restored;
+    restored.volumeFaderUp = rig.volumeFaderUp;
+    ASSERT_TRUE (restored.engine.loadSfzText (state, saved, InstrumentPlaybackMode::Tone, &error)) << error;
+    ASSERT_EQ (restored.engine.getDocument().dialect, sfz::SfzDialect::Standard);
+    EXPECT_EQ (playbackOf (*restored.engine.getPlaybackInstrument()), playback) << "state:\n" << state;
+    EXPECT_LT (largestDifference (restored.render (midi, seconds), original), 1.0e-4) << "state:\n" << state;
+}
+
+void runCases (const std::vector<PlaybackCase>& cases, bool volumeFaderUp = true)
 {
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         StandardRig rig;
+        rig.volumeFaderUp = volumeFaderUp;
         writeSamples (rig);
         for (const auto& [name, text] : c.otherFiles)
         {
@@ -183,6 +264,7 @@ void runCases (const std::vector<PlaybackCase>& cases)
             continue;
         const auto rendered = rig.render (c.midi, c.seconds);
         EXPECT_NEAR (c.measure (rendered), c.expected, c.tolerance) << c.sfz;
+        expectSavedPlaysTheSame (rig, c.midi, c.seconds, rendered);
     }
 }
 } // namespace
@@ -214,6 +296,12 @@ TEST (StandardPlayback, HeadersInheritanceAndPreprocessingDecideWhatPlays)
           0.4, tone, toneB, 1.0, { { "map/keys.sfz", "<region> sample=$SAMPLE.wav key=$KEY" } } },
         { "a master's sample reaches the regions of its groups",
           "<master> sample=a.wav <group> <region> key=60 <master> <group> <region> key=62",
+          { on (0, 60), off (0.4, 60) }, 0.4, tone, toneA, 1.0 },
+        { "set_cc gives a controller its value from the start",
+          "<control> set_cc20=100 label_cc20=Air <group> <region> sample=a.wav key=60 locc20=90",
+          { on (0, 60), off (0.4, 60) }, 0.4, tone, toneA, 1.0 },
+        { "curve and effect headers change nothing",
+          "<group> <region> sample=a.wav key=60 <curve> curve_index=7 v000=0 v127=1 <effect> type=lofi",
           { on (0, 60), off (0.4, 60) }, 0.4, tone, toneA, 1.0 },
         { "a new master does not keep the one before",
           "<master> sample=a.wav <group> <region> key=60 <master> <group> <region> key=62",
@@ -346,7 +434,9 @@ TEST (StandardPlayback, LoopsComeFromTheFileWhereTheInstrumentSetsNone)
         writeSamples (rig);
         if (!rig.load (sfz))
             return juce::String ("not loaded");
-        return rampJourney (rig.render (midi, seconds));
+        const auto rendered = rig.render (midi, seconds);
+        expectSavedPlaysTheSame (rig, midi, seconds, rendered);
+        return rampJourney (rendered);
     };
     const std::vector<MidiAt> held = { on (0.0, 60), off (1.0, 60) };
 
@@ -366,7 +456,12 @@ TEST (StandardPlayback, LoopsComeFromTheFileWhereTheInstrumentSetsNone)
     {
         StandardRig rig;
         writeSamples (rig);
-        return rig.load (sfz) ? lastSound (rig.render ({ on (0.0, 60), off (0.05, 60) }, 0.3)) : -1.0;
+        if (!rig.load (sfz))
+            return -1.0;
+        const std::vector<MidiAt> midi = { on (0.0, 60), off (0.05, 60) };
+        const auto rendered = rig.render (midi, 0.3);
+        expectSavedPlaysTheSame (rig, midi, 0.3, rendered);
+        return lastSound (rendered);
     };
     EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60 loop_mode=loop_sustain"),
                  (2000 + 400 + 3400) / test::standardRate, 1.0 / test::standardRate);
@@ -375,3 +470,35 @@ TEST (StandardPlayback, LoopsComeFromTheFileWhereTheInstrumentSetsNone)
     EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60"), 0.3, 1.0 / test::standardRate);
 }
 
+
+TEST (StandardPlayback, MidiControllersActAsTheFormatSaysWithoutAnOpcode)
+{
+    // Volume and expression follow the concave curve (the square of the value), pan the bipolar one;
+    // the volume starts at 100, the expression at 127.
+    const auto concaveDb = [] (double from, double to) { return 40.0 * std::log10 (to / from); };
+    const auto rightSilent = [] (const Rendered& r) { return r.levelDb (0.25, 0.35, 1) < -90.0 ? 1.0 : 0.0; };
+    const auto leftSounds = [] (const Rendered& r) { return r.levelDb (0.25, 0.35, 0) > -30.0 ? 1.0 : 0.0; };
+    const char* plain = "<group> <region> sample=a.wav key=60";
+    const auto change = levelChange (0.1, 0.18, 0.25, 0.35);
+    runCases ({
+        { "the volume starts at 100: CC7 to 127 raises it", plain, { on (0.0, 60), cc (0.2, 7, 127), off (0.4, 60) },
+          0.4, change, concaveDb (100, 127), 0.1 },
+        { "CC7 volume", plain, { on (0.0, 60), cc (0.2, 7, 50), off (0.4, 60) }, 0.4, change, concaveDb (100, 50), 0.1 },
+        { "CC11 expression", plain, { on (0.0, 60), cc (0.2, 11, 64), off (0.4, 60) }, 0.4, change,
+          concaveDb (127, 64), 0.1 },
+        { "CC10 at 0 pans hard left: nothing on the right", plain,
+          { on (0.0, 60), cc (0.2, 10, 0), off (0.4, 60) }, 0.4, rightSilent, 1.0, 0.0 },
+        { "and the left still sounds", plain, { on (0.0, 60), cc (0.2, 10, 0), off (0.4, 60) }, 0.4, leftSounds, 1.0,
+          0.0 },
+        { "CC64 holds a released note until the pedal goes up", plain,
+          { cc (0.0, 64, 127), on (0.0, 60), off (0.1, 60), cc (0.3, 64, 0) }, 0.5, lastSound, 0.301, 0.002 },
+        { "CC123 stops the notes", plain, { on (0.0, 60), cc (0.2, 123, 0), off (0.45, 60) }, 0.5, lastSound, 0.201,
+          0.002 },
+        { "CC121 resets the expression to 127", plain,
+          { cc (0.0, 11, 64), on (0.0, 60), cc (0.2, 121, 0), off (0.4, 60) }, 0.4, change, concaveDb (64, 127), 0.1 },
+        { "a file's own route of CC7 replaces the default one",
+          "<group> <region> sample=a.wav key=60 amplitude_oncc7=0", { on (0.0, 60), cc (0.2, 7, 20), off (0.4, 60) },
+          0.4, change, 0.0, 0.1 },
+    },
+              false);
+}
