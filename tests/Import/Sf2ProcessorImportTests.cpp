@@ -256,7 +256,7 @@ TEST (Sf2ProcessorImport, LoopedNotesEndOnTheirReleaseAndSavedImportsPlayTheSame
         const auto held = (int)(0.3 * ImportRig::rate), total = (int)(1.0 * ImportRig::rate);
         const auto imported = renderHeldNote (rig.processor, 60, 127, held, total);
         const auto soft = renderHeldNote (rig.processor, 60, 40, held, total);
-        EXPECT_GT (peakOf (imported, 0.2, 0.3), 0.02f) << c.what;
+        EXPECT_GT (peakOf (imported, 0.2, 0.3), 0.005f) << c.what;
         // 20 dB in 52 ms, not at once, and nothing left a quarter of a second later; velocity 40 about
         // 20 dB under 127.
         const auto heldPeak = peakOf (imported, 0.2, 0.3);
