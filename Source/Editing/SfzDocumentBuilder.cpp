@@ -223,9 +223,10 @@ void carryReleaseEnvelopeVersion (SfzDocument& target, const SfzDocument& source
 }
 
 // A file Orvella did not write keeps, on each region, which regions sound and when, whatever the group
-// records wrote over them, and its control header; Orvella's own one-shot trigger word is not the format's.
-void settleStandardPlayback (SfzDocument& target, const engine::PlaybackInstrument& instrument,
-                             const std::vector<int>& regionOrder)
+// records wrote over them, its control header and the headers Orvella does not play (<curve>, <effect>,
+// ...); Orvella's own one-shot trigger word is not the format's.
+void settleStandardPlayback (SfzDocument& target, const SfzDocument& source,
+                             const engine::PlaybackInstrument& instrument, const std::vector<int>& regionOrder)
 {
     const auto& control = instrument.control;
     if (control.used && (control.noteOffset != 0 || !control.setControllers.empty() || !control.controllerLabels.empty()))
@@ -245,8 +246,14 @@ void settleStandardPlayback (SfzDocument& target, const engine::PlaybackInstrume
         if (section.type == SfzSectionType::Global && control.used && control.defaultSwitch >= 0)
             section.setOpcode ("sw_default", juce::String (control.defaultSwitch));
 
-        if (section.type != SfzSectionType::Region && section.getOpcode ("trigger") == "one_shot")
-            section.setOpcode ("trigger", "attack");
+        if (section.type != SfzSectionType::Region)
+        {
+            if (section.getOpcode ("trigger") == "one_shot")
+                section.setOpcode ("trigger", "attack");
+            // A group record's "no voice limit"; read back it would limit every region of the group.
+            if (section.getOpcode ("polyphony") == "128")
+                section.removeOpcode ("polyphony");
+        }
 
         if (section.type != SfzSectionType::Region || k >= regionOrder.size())
             continue;
@@ -265,6 +272,10 @@ void settleStandardPlayback (SfzDocument& target, const engine::PlaybackInstrume
         }
         writeStandardPlayback (section, region.playback);
     }
+
+    for (const auto& section : source.sections)
+        if (section.type == SfzSectionType::Unknown)
+            target.sections.push_back (section);
 }
 } // namespace
 
@@ -386,7 +397,7 @@ bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInst
         carryReleaseEnvelopeVersion (target, source, *instrument, regionOrder);
 
     if (instrument != nullptr && source.dialect == SfzDialect::Standard)
-        settleStandardPlayback (target, *instrument, regionOrder);
+        settleStandardPlayback (target, source, *instrument, regionOrder);
 
     return true;
 }

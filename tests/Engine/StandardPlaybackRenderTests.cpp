@@ -6,6 +6,8 @@
 
 #include "StandardSoundRig.h"
 
+#include "Document/SfzWriter.h"
+
 #include <functional>
 #include <map>
 
@@ -172,8 +174,12 @@ juce::String playbackOf (const engine::PlaybackInstrument& instrument)
 {
     juce::String out;
     const auto& c = instrument.control;
-    out << "control " << (int)c.used << " " << c.noteOffset << " " << c.defaultSwitch << " "
-        << (int)c.setControllers.size() << " " << (int)c.controllerLabels.size() << "\n";
+    out << "control " << (int)c.used << " " << c.noteOffset << " " << c.defaultSwitch;
+    for (const auto& [controller, value] : c.setControllers)
+        out << " set_cc" << controller << "=" << value;
+    for (const auto& [controller, label] : c.controllerLabels)
+        out << " label_cc" << controller << "=" << label;
+    out << "\n";
     for (const auto& r : instrument.regions)
     {
         const auto& p = r.playback;
@@ -194,11 +200,25 @@ juce::String playbackOf (const engine::PlaybackInstrument& instrument)
     return out;
 }
 
+/** The headers Orvella does not play, as text. */
+juce::String unplayedHeadersOf (const sfz::SfzDocument& document)
+{
+    sfz::SfzDocument unplayed;
+    for (const auto& section : document.sections)
+        if (section.type == sfz::SfzSectionType::Unknown)
+            unplayed.sections.push_back (section);
+    return sfz::serialiseSfz (unplayed, {});
+}
+
 /** Saves what the rig has loaded and opens the saved file: a file Orvella did not write must keep
-    its regions, triggers and sample data, in the format's reading, and render as it did. */
+    its regions, triggers and sample data and the headers it does not play, in the format's reading,
+    and render as it did. */
 void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi, double seconds,
                               const Rendered& original)
 {
+    // The save replaces what the engine holds with what it wrote: take the original's first.
+    const auto playback = playbackOf (*rig.engine.getPlaybackInstrument());
+    const auto unplayed = unplayedHeadersOf (rig.engine.getDocument());
     const auto saved = rig.folder.getChildFile ("Saved" + juce::String (rig.loads) + ".sfz");
     fx::FxState racks;
     racks.reset();
@@ -210,8 +230,8 @@ void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi,
     StandardRig reopened;
     ASSERT_TRUE (reopened.engine.loadSfzFile (saved, InstrumentPlaybackMode::Tone, &error, nullptr, {}, {})) << error;
     ASSERT_EQ (reopened.engine.getDocument().dialect, sfz::SfzDialect::Standard);
-    EXPECT_EQ (playbackOf (*reopened.engine.getPlaybackInstrument()), playbackOf (*rig.engine.getPlaybackInstrument()))
-        << "saved as:\n" << text;
+    EXPECT_EQ (playbackOf (*reopened.engine.getPlaybackInstrument()), playback) << "saved as:\n" << text;
+    EXPECT_EQ (unplayedHeadersOf (reopened.engine.getDocument()), unplayed);
     const auto again = reopened.render (midi, seconds);
     ASSERT_EQ (again.frames(), original.frames());
     double largest = 0.0;
@@ -270,6 +290,12 @@ TEST (StandardPlayback, HeadersInheritanceAndPreprocessingDecideWhatPlays)
           0.4, tone, toneB, 1.0, { { "map/keys.sfz", "<region> sample=$SAMPLE.wav key=$KEY" } } },
         { "a master's sample reaches the regions of its groups",
           "<master> sample=a.wav <group> <region> key=60 <master> <group> <region> key=62",
+          { on (0, 60), off (0.4, 60) }, 0.4, tone, toneA, 1.0 },
+        { "set_cc gives a controller its value from the start",
+          "<control> set_cc20=100 label_cc20=Air <group> <region> sample=a.wav key=60 locc20=90",
+          { on (0, 60), off (0.4, 60) }, 0.4, tone, toneA, 1.0 },
+        { "curve and effect headers change nothing",
+          "<group> <region> sample=a.wav key=60 <curve> curve_index=7 v000=0 v127=1 <effect> type=lofi",
           { on (0, 60), off (0.4, 60) }, 0.4, tone, toneA, 1.0 },
         { "a new master does not keep the one before",
           "<master> sample=a.wav <group> <region> key=60 <master> <group> <region> key=62",
