@@ -6,9 +6,11 @@
 #include "Model/CrossfadeZones.h"
 #include "Model/FxRackOpcodes.h"
 #include "Model/GroupKeys.h"
+#include "Model/SettingsOpcodeWords.h"
 #include "Model/StandardPlaybackOpcodes.h"
 #include "Model/StructureToDocument.h"
 
+#include <map>
 #include <unordered_map>
 
 namespace orvella::sfz
@@ -225,9 +227,39 @@ void carryReleaseEnvelopeVersion (SfzDocument& target, const SfzDocument& source
 // A file Orvella did not write keeps, on each region, which regions sound and when, whatever the group
 // records wrote over them, its control header and the headers Orvella does not play (<curve>, <effect>,
 // ...); Orvella's own one-shot trigger word is not the format's.
-void settleStandardPlayback (SfzDocument& target, const SfzDocument& source,
-                             const engine::PlaybackInstrument& instrument, const std::vector<int>& regionOrder)
+// The editor's record of a standard group narrows what its regions play (keys, velocities, a trigger
+// where a region has none of its own); read back, each region's own opcodes decide, so they carry it.
+void narrowByGroupRecord (SfzSection& section, const engine::PlaybackRegion& region, const GroupRuntimeSettings& s)
 {
+    const auto keyLow = std::max (region.keyLow, s.keyLow), keyHigh = std::min (region.keyHigh, s.keyHigh);
+    if (keyLow != region.keyLow || keyHigh != region.keyHigh)
+    {
+        section.setOpcode ("lokey", juce::String (keyLow));
+        section.setOpcode ("hikey", juce::String (keyLow <= keyHigh ? keyHigh : -1));
+    }
+    // A velocity of 0 is a note-off: the record's lowest, 1, narrows nothing.
+    const auto velocityLow = s.velocityLow > 1 ? std::max (region.velocityLow, s.velocityLow) : region.velocityLow;
+    const auto velocityHigh = std::min (region.velocityHigh, s.velocityHigh);
+    if (velocityLow != region.velocityLow || velocityHigh != region.velocityHigh)
+    {
+        section.setOpcode ("lovel", juce::String (velocityLow));
+        section.setOpcode ("hivel", juce::String (velocityHigh));
+    }
+    const auto trigger = s.trigger;
+    if (region.trigger == TriggerMode::Attack && !region.playback.releaseKey &&
+        (trigger == TriggerMode::Release || trigger == TriggerMode::First || trigger == TriggerMode::Legato))
+        section.setOpcode ("trigger", triggerWord (trigger));
+}
+
+void settleStandardPlayback (SfzDocument& target, const SfzDocument& source,
+                             const engine::PlaybackInstrument& instrument, const engine::GroupPlaybackState* state,
+                             const std::vector<int>& regionOrder)
+{
+    std::map<juce::String, const GroupRuntimeSettings*> records;
+    if (state != nullptr && state->mode == InstrumentPlaybackMode::Tone)
+        for (const auto& record : state->groups)
+            records.emplace (record.name, &record.settings);
+
     const auto& control = instrument.control;
     if (control.used && (control.noteOffset != 0 || !control.setControllers.empty() || !control.controllerLabels.empty()))
     {
@@ -271,6 +303,8 @@ void settleStandardPlayback (SfzDocument& target, const SfzDocument& source,
                 section.removeOpcode ("trigger");
         }
         writeStandardPlayback (section, region.playback);
+        if (const auto found = records.find (region.groupKey); found != records.end())
+            narrowByGroupRecord (section, region, *found->second);
     }
 
     for (const auto& section : source.sections)
@@ -397,7 +431,7 @@ bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInst
         carryReleaseEnvelopeVersion (target, source, *instrument, regionOrder);
 
     if (instrument != nullptr && source.dialect == SfzDialect::Standard)
-        settleStandardPlayback (target, source, *instrument, regionOrder);
+        settleStandardPlayback (target, source, *instrument, state, regionOrder);
 
     return true;
 }
