@@ -1,6 +1,7 @@
 #include "Editing/SfzDocumentBuilder.h"
 
 #include "Document/SfzText.h"
+#include "Document/SfzValueParsers.h"
 #include "Editing/SfzDocumentRebuild.h"
 #include "Editing/SfzGroupSettingsWriter.h"
 #include "Model/CrossfadeZones.h"
@@ -227,20 +228,32 @@ void carryReleaseEnvelopeVersion (SfzDocument& target, const SfzDocument& source
 // A file Orvella did not write keeps, on each region, which regions sound and when, whatever the group
 // records wrote over them, its control header and the headers Orvella does not play (<curve>, <effect>,
 // ...); Orvella's own one-shot trigger word is not the format's.
-// The editor's record of a standard group narrows what its regions play (keys, velocities, a trigger
+// The editor's record of a standard group, once the user set it, narrows what its regions play (keys, velocities, a trigger
 // where a region has none of its own); read back, each region's own opcodes decide, so they carry it.
 void narrowByGroupRecord (SfzSection& section, const engine::PlaybackRegion& region, const GroupRuntimeSettings& s)
 {
-    const auto keyLow = std::max (region.keyLow, s.keyLow), keyHigh = std::min (region.keyHigh, s.keyHigh);
-    if (keyLow != region.keyLow || keyHigh != region.keyHigh)
+    // The written range holds the region table's edits; the compiled one may not.
+    const auto written = [&section] (const char* name, int fallback)
+    {
+        if (!section.hasOpcode (name))
+            return fallback;
+        return parseNoteNumber (section.getOpcode (name)).value_or (fallback);
+    };
+    const auto key = written ("key", -2);
+    const auto ownKeyLow = written ("lokey", key > -2 ? key : region.keyLow);
+    const auto ownKeyHigh = written ("hikey", key > -2 ? key : region.keyHigh);
+    const auto keyLow = std::max (ownKeyLow, s.keyLow), keyHigh = std::min (ownKeyHigh, s.keyHigh);
+    if (ownKeyHigh >= 0 && (keyLow != ownKeyLow || keyHigh != ownKeyHigh))
     {
         section.setOpcode ("lokey", juce::String (keyLow));
         section.setOpcode ("hikey", juce::String (keyLow <= keyHigh ? keyHigh : -1));
     }
     // A velocity of 0 is a note-off: the record's lowest, 1, narrows nothing.
-    const auto velocityLow = s.velocityLow > 1 ? std::max (region.velocityLow, s.velocityLow) : region.velocityLow;
-    const auto velocityHigh = std::min (region.velocityHigh, s.velocityHigh);
-    if (velocityLow != region.velocityLow || velocityHigh != region.velocityHigh)
+    const auto ownVelocityLow = written ("lovel", region.velocityLow);
+    const auto ownVelocityHigh = written ("hivel", region.velocityHigh);
+    const auto velocityLow = s.velocityLow > 1 ? std::max (ownVelocityLow, s.velocityLow) : ownVelocityLow;
+    const auto velocityHigh = std::min (ownVelocityHigh, s.velocityHigh);
+    if (velocityLow != ownVelocityLow || velocityHigh != ownVelocityHigh)
     {
         section.setOpcode ("lovel", juce::String (velocityLow));
         section.setOpcode ("hivel", juce::String (velocityHigh));
@@ -258,7 +271,8 @@ void settleStandardPlayback (SfzDocument& target, const SfzDocument& source,
     std::map<juce::String, const GroupRuntimeSettings*> records;
     if (state != nullptr && state->mode == InstrumentPlaybackMode::Tone)
         for (const auto& record : state->groups)
-            records.emplace (record.name, &record.settings);
+            if (record.setByEditor)
+                records.emplace (record.name, &record.settings);
 
     const auto& control = instrument.control;
     if (control.used && (control.noteOffset != 0 || !control.setControllers.empty() || !control.controllerLabels.empty()))
