@@ -330,6 +330,9 @@ void SamplerVoice::startStandardPlayback (const StandardPlayback& playback, std:
     }
 
     releaseLeavesLoop = playback.loopMode == StandardLoopMode::Sustain;
+    volumeFollowsCc7 = playback.volumeFollowsCc7;
+    expressionFollowsCc11 = playback.expressionFollowsCc11;
+    panFollowsCc10 = playback.panFollowsCc10;
 }
 
 double SamplerVoice::standardControllerGain (const PerformanceState& perf) const noexcept
@@ -576,9 +579,12 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         lastLevelDb = db;
         lastLevel = dbToGain (db);
     }
-    // The format's CC10 pan on the bipolar curve, with no opcode of the file's own.
+    // CC10 pan with no opcode of the file's own: bipolar, 64 the centre as MIDI has it.
     if (panFollowsCc10)
-        panUnits += (perf.controllers[10] / 127.0 * 2.0 - 1.0) * 100.0;
+    {
+        const auto value = (double)perf.controllers[10] - 64.0;
+        panUnits += value / (value < 0.0 ? 64.0 : 63.0) * 100.0;
+    }
     const auto pan = std::clamp (finiteOr (basePan + panUnits, 0.0), -100.0, 100.0);
     if (pan != lastPan)
     {
@@ -928,7 +934,7 @@ double SamplerVoice::standardVelocityGain() const noexcept
 
     const auto t = std::clamp (percent / 100.0, -1.0, 1.0);
     const auto tracked = t >= 0.0 ? 1.0 - t * (1.0 - curve) : 1.0 + t * curve;
-    const auto keytrack = sound.ampKeytrackDb * (note - sound.ampKeycenter);
+    const auto keytrack = sound.ampKeytrackDb * (note - sound.ampKeycenter) - releaseDecayDb;
     return std::max (0.0, tracked) * (keytrack != 0.0 ? dbToGain (keytrack) : 1.0);
 }
 
@@ -942,6 +948,7 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
     const auto fromRecord = p.settingsFromEntry;
     const auto ownLfos = !fromRecord || (sound.shared & StandardSound::sharesLfos) == 0;
     const auto ownPitch = !fromRecord || (sound.shared & StandardSound::sharesPitchEnvelope) == 0;
+    releaseDecayDb = sound.rtDecayDb * std::max (0.0, p.heldSeconds);
     const auto recordFilters = fromRecord && s.filterEnvelopeOverride;
     const auto controllerValue = [&perf] (int controller)
     {
