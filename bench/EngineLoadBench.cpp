@@ -1,3 +1,6 @@
+// orvella_bench include-load: the same engine load of 20,000 regions, from one file and from a main file
+// that includes forty, with defines in each: the fastest of three loads of each and their ratio.
+//
 // orvella_bench engine-load: the engine parses, compiles and prepares a generated instrument of
 // 5,000 regions in 50 groups over 500 samples (fast disk: sample starts preloaded, the rest
 // streamed), with the files already in the page cache. Prints the time of each stage as the
@@ -198,6 +201,97 @@ void runEngineLoadBench()
                    (double)(residentHeldSecond - residentBeforeSecond) / regions, "bytes");
 }
 
-// Registered by hand: the name holds a hyphen.
+/** 20,000 regions in 200 groups over the same samples, written once as one file and once as a main file
+    that includes forty files of five groups each, with defines for the keys and the sample folder. */
+std::pair<juce::File, juce::File> writeIncludedInstrument()
+{
+    const auto folder = benchFolder().getChildFile ("include-load");
+    folder.getChildFile ("parts").createDirectory();
+    constexpr int groups = 200, regions = 100, groupsPerPart = 5;
+
+    juce::String flat, main;
+    flat << "<control> default_path=../\n<global> ampeg_release=0.4\n";
+    main << "<control> default_path=../\n#define $VELSTEP 32\n<global> ampeg_release=0.4\n";
+
+    for (int part = 0; part < groups / groupsPerPart; ++part)
+    {
+        juce::String included;
+        for (int g = part * groupsPerPart; g < (part + 1) * groupsPerPart; ++g)
+        {
+            const auto header = "<group> group_label=Group" + juce::String (g) + " volume=-2\n";
+            flat << header;
+            included << header;
+            for (int r = 0; r < regions; ++r)
+            {
+                const auto key = juce::String (r % 128);
+                const auto layer = r / 25;
+                const auto sample = samplePath ((g * regions + r) % sampleCount).getFileName();
+                flat << "<region> sample=" << sample << " lokey=" << key << " hikey=" << key
+                     << " pitch_keycenter=" << key << " lovel=" << layer * 32 + 1 << " hivel=" << layer * 32 + 32
+                     << "\n";
+                included << "<region> sample=" << sample << " lokey=" << key << " hikey=" << key
+                         << " pitch_keycenter=" << key << " lovel=" << layer * 32 + 1 << " hivel=$VELSTEP" << layer
+                         << "\n";
+            }
+        }
+        // Each part defines its own velocity tops, as libraries define their maps per file.
+        juce::String defines;
+        for (int layer = 0; layer < 4; ++layer)
+            defines << "#define $VELSTEP" << layer << " " << layer * 32 + 32 << "\n";
+        folder.getChildFile ("parts/part" + juce::String (part) + ".sfzh").replaceWithText (defines + included);
+        main << "#include \"parts/part" << part << ".sfzh\"\n";
+    }
+
+    const auto flatFile = folder.getChildFile ("flat.sfz");
+    const auto mainFile = folder.getChildFile ("included.sfz");
+    flatFile.replaceWithText (flat);
+    mainFile.replaceWithText (main);
+    return { flatFile, mainFile };
+}
+
+/** The fastest of a few loads of a file, in seconds; the region count of the last one. */
+double fastestLoad (const juce::File& sfz, int& regions)
+{
+    auto best = 1.0e9;
+    for (int run = 0; run < 3; ++run)
+    {
+        SamplerEngine engine;
+        juce::String error;
+        engine.setSampleLoadingMode (profileForMode (fastDisk), &error);
+        const auto start = std::chrono::steady_clock::now();
+        if (!engine.loadSfzFile (sfz, InstrumentPlaybackMode::Tone, &error, nullptr, {}, {}))
+        {
+            std::cerr << "include-load: " << error << std::endl;
+            return -1.0;
+        }
+        best = std::min (best, secondsSince (start));
+        regions = (int)engine.getPlaybackInstrument()->regions.size();
+    }
+    return best;
+}
+
+void runIncludeLoadBench()
+{
+    writeSamples();
+    const auto [flat, included] = writeIncludedInstrument();
+    warmPageCache (flat);
+    juce::MemoryBlock block;
+    for (const auto& part : flat.getSiblingFile ("parts").findChildFiles (juce::File::findFiles, false))
+        part.loadFileAsData (block);
+
+    int flatRegions = 0, includedRegions = 0;
+    const auto flatSeconds = fastestLoad (flat, flatRegions);
+    const auto includedSeconds = fastestLoad (included, includedRegions);
+    bench::report ("include-load regions", includedRegions, "regions");
+    bench::report ("include-load one file", flatSeconds * 1000.0, "ms");
+    bench::report ("include-load 40 included files", includedSeconds * 1000.0, "ms");
+    bench::report ("include-load included against one file", includedSeconds / flatSeconds, "x");
+    if (flatRegions != includedRegions)
+        std::cerr << "include-load: " << flatRegions << " regions in one file, " << includedRegions << " included"
+                  << std::endl;
+}
+
+// Registered by hand: the names hold a hyphen.
 const bench::Registration engineLoadRegistration ("engine-load", runEngineLoadBench);
+const bench::Registration includeLoadRegistration ("include-load", runIncludeLoadBench);
 } // namespace

@@ -38,6 +38,21 @@ ORVELLA_BENCH (kontakt_scan)
     const auto scan = secondsOf ([&] { found = orvella::engine::findLegacyKontaktXml (bytes.data(), bytes.size()); });
     orvella::bench::report ("kontakt_legacy_scan", (double)size / (1 << 20) / scan, "MiB/s");
 
+    // Hostile files of the size a test refuses: nothing but header pairs, and nothing but short streams
+    // that inflate to junk (each a candidate the inflater must try).
+    for (const auto& [name, pattern] : std::vector<std::pair<std::string, std::vector<std::uint8_t>>>{
+             { "kontakt_hostile_pairs_64mib", { 0x78, 0x9c } },
+             { "kontakt_hostile_streams_64mib", { 0x78, 0x9c, 0x4b, 0x4c, 0x4a, 0x06, 0x00 } } })
+    {
+        std::vector<std::uint8_t> hostile;
+        hostile.reserve ((size_t)64 << 20);
+        while (hostile.size() + pattern.size() <= ((size_t)64 << 20))
+            hostile.insert (hostile.end(), pattern.begin(), pattern.end());
+        const auto refused =
+            secondsOf ([&] { found = orvella::engine::findLegacyKontaktXml (hostile.data(), hostile.size()); });
+        orvella::bench::report (name, refused, "s");
+    }
+
     // One literal byte, then matches of 264 bytes at distance 1 (level 1's longest).
     std::vector<std::uint8_t> packed = { 0x00, 'x' };
     while (packed.size() < ((size_t)1 << 20))

@@ -9,8 +9,13 @@ namespace orvella::sfz
     A value that is not finite is written "0", so a damaged setting never reaches a file as "nan". */
 juce::String formatNumber (double value, int decimals);
 
-/** Fixed notation with exactly that many decimals, zeros kept (scale and rack opcodes). */
+/** Fixed notation with exactly that many decimals, zeros kept (scale and rack opcodes); a value that is not
+    finite is written as 0. */
 juce::String formatFixed (double value, int decimals);
+
+/** The text of printf's "%.*f" in the "C" locale ("inf" and "nan" included), in every process locale: a point,
+    never a comma. Every number written as text goes through this, formatFixed or formatNumber. */
+juce::String fixedNotation (double value, int decimals);
 
 /** Trimmed, with one leading and one trailing double quote or apostrophe removed. */
 juce::String unquoteOpcodeValue (const juce::String& text);

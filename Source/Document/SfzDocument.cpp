@@ -144,6 +144,7 @@ SfzSection::SfzSection (SfzSection&& other) noexcept
     : type (other.type)
     , line (other.line)
     , sourceFile (std::move (other.sourceFile))
+    , headerName (std::move (other.headerName))
     , opcodes (std::move (other.opcodes))
     , index (std::move (other.index))
 {
@@ -158,6 +159,7 @@ SfzSection& SfzSection::operator= (SfzSection&& other) noexcept
         type = other.type;
         line = other.line;
         sourceFile = std::move (other.sourceFile);
+        headerName = std::move (other.headerName);
         opcodes = std::move (other.opcodes);
         index = std::move (other.index);
         other.opcodes.clear();

@@ -115,6 +115,8 @@ struct SfzSection
     int line = 0; // 1-based line of the header; 0 for a section made by code unless its maker says otherwise
     // The included file the section was read from (full path); empty for the document's own file.
     juce::String sourceFile;
+    // An unknown header's name as the text wrote it ("curve"), so that writing it back keeps it.
+    juce::String headerName;
     std::vector<SfzOpcode> opcodes;
     SfzOpcodeIndex index; // normalised name -> position of its last occurrence
 

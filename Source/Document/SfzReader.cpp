@@ -39,7 +39,11 @@ public:
                     return;
                 }
 
-                result.document.addSection (headerType (s + 1, close), lineNumber).sourceFile = sourceFile;
+                const auto type = headerType (s + 1, close);
+                auto& section = result.document.addSection (type, lineNumber);
+                section.sourceFile = sourceFile;
+                if (type == SfzSectionType::Unknown)
+                    section.headerName = headerNameOf (s + 1, close);
                 s = skipWhitespace (close + 1, e);
                 continue;
             }
@@ -136,6 +140,12 @@ private:
         }
 
         return true;
+    }
+
+    static juce::String headerNameOf (const char* s, const char* e)
+    {
+        text::trimRange (s, e);
+        return juce::String::fromUTF8 (s, (int)(e - s));
     }
 
     static int headerType (const char* s, const char* e)

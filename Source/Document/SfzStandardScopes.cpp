@@ -33,6 +33,9 @@ void forEachStandardRegion (const SfzDocument& document,
 
     for (const auto& section : document.sections)
     {
+        if (section.type != SfzSectionType::Region)
+            ++place.headersVersion;
+
         switch (section.type)
         {
             case SfzSectionType::Control:

@@ -2,6 +2,7 @@
 
 #include "Document/SfzRegionOpcodeContext.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace orvella::sfz
@@ -28,6 +29,9 @@ struct StandardRegionPlace
     const SfzSection* groupSection = nullptr; // the <group> in force, or none (a <global> or <master> ends it)
     int regionOrdinal = 0; // position among all region sections
     int groupOrdinal = 0;  // 1-based number of the group section in force, 0 before any group
+    // Changes whenever a header above the regions changes the scopes, so that a reader may keep what
+    // it found in them while it stays the same.
+    std::uint64_t headersVersion = 0;
 };
 
 /** Calls `visit` for every region of the document in file order with the scopes in force. A new

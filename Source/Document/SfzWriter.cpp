@@ -76,7 +76,9 @@ juce::String serialiseSfz (const SfzDocument& document, const juce::String& titl
     for (const auto& section : document.sections)
     {
         out += '<';
-        appendUtf8 (out, sectionTypeName (section.type));
+        const bool named = section.type == SfzSectionType::Unknown && onOneLine (section.headerName).isNotEmpty() &&
+                           !section.headerName.containsAnyOf ("<>");
+        appendUtf8 (out, named ? onOneLine (section.headerName) : sectionTypeName (section.type));
         out += ">\n";
 
         for (const auto& opcode : section.opcodes)

@@ -164,30 +164,50 @@ bool renameGroupInDocument (SfzDocument& document, const juce::String& oldName, 
 bool mergeGroupSections (SfzDocument& document, const juce::StringArray& names, const juce::String& target,
                          bool asRoundRobin)
 {
-    const auto labels = cleanNames (names);
+    auto labels = cleanNames (names);
     const auto newLabel = text::trimmed (target);
 
     if (document.sections.empty() || labels.size() < 2 || newLabel.isEmpty())
         return false;
 
+    // The key of a labelled group stands for its label, which regions elsewhere may carry too; a key whose
+    // label is already named adds nothing.
+    juce::StringArray named;
+    for (auto name : labels)
+    {
+        if (const auto number = parseGroupKey (name); number >= 1)
+            if (const auto* group = groupSectionByNumber (document, number); group != nullptr)
+                if (const auto label = trimmedLabel (*group); label.isNotEmpty())
+                {
+                    if (named.contains (label))
+                        continue;
+                    name = label;
+                }
+        named.add (name);
+    }
+    labels = named;
+
     std::vector<std::vector<SfzSection>> buckets ((size_t)labels.size());
     std::vector<SfzSection> rebuilt;
-    juce::String currentLabel;
+    int groupNumber = 0;
+    int currentPosition = -1; // the name the group section in force answers to, by its label or its hidden key
     bool anyTaken = false;
 
     for (const auto& section : document.sections)
     {
         if (section.type == SfzSectionType::Group)
         {
-            currentLabel = trimmedLabel (section);
+            const auto label = trimmedLabel (section);
+            ++groupNumber;
+            currentPosition = labels.indexOf (label.isNotEmpty() ? label : makeGroupKey (groupNumber));
 
-            if (!labels.contains (currentLabel))
+            if (currentPosition < 0)
                 rebuilt.push_back (section);
         }
         else if (section.type == SfzSectionType::Region)
         {
-            const auto group = section.hasOpcode ("group_label") ? trimmedLabel (section) : currentLabel;
-            const auto position = labels.indexOf (group);
+            const auto own = trimmedLabel (section);
+            const auto position = own.isNotEmpty() ? labels.indexOf (own) : currentPosition;
 
             if (position < 0)
             {

@@ -23,8 +23,9 @@ const SfzSection* regionSectionAt (const SfzDocument& document, int index);
 bool renameGroupInDocument (SfzDocument& document, const juce::String& oldName, const juce::String& newName);
 
 /** Moves the regions of the named groups under one new group at the end of the document, dropping the
-    named groups' sections; as round robin, each region keeps its former group as its lane. True when some
-    region moved. */
+    named groups' sections; as round robin, each region keeps its former group as its lane. A name that is a
+    hidden group key selects the group section of that number (the way unlabelled groups are named), any
+    other name selects by label. True when some region moved. */
 bool mergeGroupSections (SfzDocument& document, const juce::StringArray& names, const juce::String& target,
                          bool asRoundRobin);
 

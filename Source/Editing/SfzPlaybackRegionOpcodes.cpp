@@ -5,6 +5,8 @@
 #include "Model/CrossfadeOpcodes.h"
 #include "Model/EnvelopeOpcodes.h"
 #include "Model/GroupSettingsOpcodes.h"
+#include "Model/SettingsOpcodeWords.h"
+#include "Model/StandardPlaybackOpcodes.h"
 #include "Samples/SampleData.h"
 
 #include <cmath>
@@ -195,5 +197,16 @@ void writePlaybackRegionOpcodes (SfzSection& section, const engine::PlaybackRegi
     for (int i = 0; i < 2; ++i)
         if (filterInUse (region.filters[(size_t)i]))
             writeFilter (section, region.filters[(size_t)i], i);
+
+    // A region of a file Orvella did not write carries its whole playback: its group in the saved file
+    // holds nothing of it.
+    if (region.playback.used)
+    {
+        if (region.trigger == TriggerMode::First || region.trigger == TriggerMode::Legato)
+            section.setOpcode ("trigger", triggerWord (region.trigger));
+        if (region.playback.offKeyboard)
+            section.setOpcode ("hikey", "-1");
+        writeStandardPlayback (section, region.playback);
+    }
 }
 } // namespace orvella::sfz

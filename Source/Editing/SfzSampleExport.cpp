@@ -37,6 +37,12 @@ bool heldOnlyInMemory (const PlaybackRegion& region)
     return dynamic_cast<const engine::ImportedSampleData*> (region.sample.get()) != nullptr;
 }
 
+/** A region whose sound the player makes: its generator name stays its sample, nothing is copied. */
+bool isGenerated (const PlaybackRegion& region)
+{
+    return region.playback.generator != StandardGenerator::None;
+}
+
 juce::File samplesFolderFor (const juce::File& destination)
 {
     return destination.getParentDirectory().getChildFile (destination.getFileNameWithoutExtension() + " Samples");
@@ -217,7 +223,7 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
     std::set<juce::String> sourceFiles;
 
     for (const auto& region : instrument->regions)
-        if (!heldOnlyInMemory (region) && sourcePathOf (region).isNotEmpty())
+        if (!heldOnlyInMemory (region) && !isGenerated (region) && sourcePathOf (region).isNotEmpty())
             sourceFiles.insert (juce::File (sourcePathOf (region)).getFullPathName());
 
     std::map<juce::String, juce::String> written;
@@ -232,6 +238,8 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
             continue;
 
         const auto& region = instrument->regions[(size_t)i];
+        if (isGenerated (region))
+            continue;
         const auto path = sourcePathOf (region);
         const bool memory = heldOnlyInMemory (region);
         const bool exists = !memory && path.isNotEmpty() && library::libraryFileExists (juce::File (path));
@@ -313,6 +321,8 @@ bool prepareDocumentForSave (SfzDocument& document, const PlaybackInstrument* in
             continue;
 
         const auto& region = instrument->regions[(size_t)i];
+        if (isGenerated (region))
+            continue;
         const auto path = sourcePathOf (region);
         const bool temporary = heldOnlyInMemory (region) ||
                                (region.sample != nullptr && region.sample->path.isEmpty()) ||
@@ -348,6 +358,8 @@ void applyRegionSamplePaths (SfzDocument& document, const PlaybackInstrument* in
                 continue;
 
             const auto& region = instrument->regions[(size_t)regionOrder[k]];
+            if (isGenerated (region))
+                continue;
             const auto missing = region.sample == nullptr && instrumentFile != juce::File() &&
                                  juce::File::isAbsolutePath (region.filePath);
             setSample (regions, k,
@@ -366,7 +378,7 @@ void makeSamplePathsRelative (SfzDocument& document, const PlaybackInstrument& i
     const auto regions = regionSectionsOf (document);
 
     for (size_t k = 0; k < regionOrder.size(); ++k)
-        if (validIndex (instrument, regionOrder[k]))
+        if (validIndex (instrument, regionOrder[k]) && !isGenerated (instrument.regions[(size_t)regionOrder[k]]))
             setSample (regions, k,
                        samplePathRelativeTo (sourcePathOf (instrument.regions[(size_t)regionOrder[k]]), destination));
 }

@@ -80,7 +80,8 @@ std::shared_ptr<GroupPlaybackState> renameGroup (const StatePtr& state, const ju
     const auto oldName = oldNameIn.trim();
     const auto newName = newNameIn.trim();
 
-    if (oldName.isEmpty() || newName.isEmpty() || oldName.equalsIgnoreCase (newName))
+    // Found ignoring case; a rename that changes only the case still renames.
+    if (oldName.isEmpty() || newName.isEmpty() || oldName == newName)
         return next;
 
     if (next->disabledGroups.contains (oldName, true))

@@ -8,6 +8,7 @@
 #include "Model/CrossfadeOpcodes.h"
 #include "Model/EnvelopeOpcodes.h"
 #include "Model/GroupKeys.h"
+#include "Model/ScaleOpcodes.h"
 #include "Model/SettingsOpcodeWords.h"
 
 #include <algorithm>
@@ -107,99 +108,6 @@ juce::String lowerTrimmed (const juce::String* text)
     return text != nullptr ? text->trim().toLowerCase() : juce::String();
 }
 
-// The scale lives in the first global section as three own opcodes.
-std::vector<double> readCentsList (const juce::String& text, size_t count)
-{
-    std::vector<double> values (count, 0.0);
-    size_t index = 0;
-    juce::String piece;
-    juce::juce_wchar quote = 0;
-
-    const auto flush = [&]
-    {
-        if (index < count)
-        {
-            auto t = piece.trim();
-            if (t.length() >= 1 && (t[0] == '"' || t[0] == '\''))
-            {
-                const auto q = t[0];
-                t = t.substring (1);
-                if (t.endsWithChar (q))
-                    t = t.dropLastCharacters (1);
-            }
-            const auto v = t.trim().getDoubleValue();
-            values[index] = std::isfinite (v) ? v : 0.0;
-        }
-        ++index;
-        piece.clear();
-    };
-
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == ',')
-        {
-            flush();
-            continue;
-        }
-        piece += juce::String::charToString (c);
-    }
-
-    flush();
-    return values;
-}
-
-} // namespace
-
-MicrotuningScale readInstrumentScale (const SfzDocument& document)
-{
-    MicrotuningScale scale;
-
-    for (const auto& section : document.sections)
-    {
-        if (section.type != SfzSectionType::Global)
-            continue;
-
-        const bool hasCents = section.hasOpcode ("kelvane_scale_cents");
-        const bool hasNotes = section.hasOpcode ("kelvane_scale_note_cents");
-
-        if (!hasCents && !hasNotes)
-            return scale;
-
-        if (hasCents)
-        {
-            const auto cents = readCentsList (section.getOpcode ("kelvane_scale_cents"), 12);
-            for (size_t i = 0; i < 12; ++i)
-                scale.pitchClassCents[i] = juce::jlimit (-100.0, 100.0, cents[i]);
-        }
-
-        if (hasNotes)
-        {
-            const auto cents = readCentsList (section.getOpcode ("kelvane_scale_note_cents"), 128);
-            std::copy (cents.begin(), cents.end(), scale.noteCents.begin());
-            scale.perNote = true;
-        }
-
-        scale.enabled = scale.isActive();
-
-        if (const auto key = parseNoteNumber (section.getOpcode ("kelvane_scale_key")))
-            scale.key = juce::jlimit (0, 127, *key);
-
-        return scale;
-    }
-
-    return scale;
-}
-
-namespace
-{
 RegionEditState makeEditRow (const CompiledRegion& region, const Scopes& scopes, int regionIndex,
                              const juce::String& fileBaseName)
 {
@@ -447,7 +355,7 @@ engine::CompiledInstrument compileOrvellaRegions (const SfzDocument& document, c
     CompiledInstrument result;
     result.sourcePath = document.sourcePath;
 
-    const auto scale = readInstrumentScale (document);
+    const auto scale = readMicrotuningScale (document);
     SampleFileResolutions sampleFiles (document);
 
     const auto regionSections =

@@ -19,9 +19,6 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document);
     goes to compileStandardRegions, one of Orvella's own to compileOrvellaRegions. */
 engine::CompiledInstrument compileRegions (const SfzDocument& document, const RegionCcRangeTable& ccTable);
 
-/** The instrument's microtuning scale: Orvella's own opcodes in the first global section. */
-MicrotuningScale readInstrumentScale (const SfzDocument& document);
-
 /** Orvella's own reading, exactly as its files were written for. */
 engine::CompiledInstrument compileOrvellaRegions (const SfzDocument& document, const RegionCcRangeTable& ccTable);
 

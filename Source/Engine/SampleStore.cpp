@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace orvella::engine
 {
@@ -59,7 +60,7 @@ std::shared_ptr<const SampleData> makeGeneratedSample (const CompiledRegion& reg
             audio.setSample (0, i, random.nextFloat() * 2.0f - 1.0f);
     }
 
-    auto sample = std::make_shared<ImportedSampleData> (key, std::move (audio), rate);
+    auto sample = std::make_shared<GeneratedSampleData> (key, std::move (audio), rate);
     sample->fileLoop = { true, 0, frames };
     return sample;
 }
@@ -280,8 +281,16 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
 
     const auto total = juce::jmax ((int)compiled.regions.size(), 1);
     int count = 0, loaded = 0;
-    bool warned = false;
+    bool warned = false, warnedTruncated = false;
     instrument->regions.reserve (compiled.regions.size());
+
+    // Every region names its group: a set keeps the list of names linear in the regions.
+    std::unordered_set<juce::String> groupNamesSeen;
+    const auto addGroupName = [&instrument, &groupNamesSeen] (const juce::String& name)
+    {
+        if (groupNamesSeen.insert (name).second)
+            instrument->groupNames.add (name);
+    };
 
     // Many regions share a file: each path is checked for being a package entry once.
     std::unordered_map<std::string, bool> packagePaths;
@@ -328,13 +337,18 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
         static_cast<CompiledRegion&> (region) = compiledRegion;
         if (sample != nullptr)
         {
+            if (sample->claimedFrames > sample->frames && !warnedTruncated)
+            {
+                result.warnings << truncatedWarning << "\n";
+                warnedTruncated = true;
+            }
             if (region.playback.used)
                 sfz::resolveStandardLoop (region, sample->fileLoop.present, sample->fileLoop.start,
                                           sample->fileLoop.end, sample->frames);
             clampRegionLoop (region, sample->frames);
             if (region.groupKey.isEmpty())
                 region.groupKey = "Group 1";
-            instrument->groupNames.addIfNotAlreadyThere (region.groupKey);
+            addGroupName (region.groupKey);
             if (isPackagePath (sample->path, sample->path.toStdString()))
                 instrument->fromPackage = true;
             region.sample = std::move (sample);
@@ -350,7 +364,7 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
             const auto index = (size_t)(count - 1);
             if (index < instrument->structure.regions.size())
                 instrument->structure.regions[index].sampleMissing = true;
-            instrument->groupNames.addIfNotAlreadyThere (compiledRegion.groupKey);
+            addGroupName (compiledRegion.groupKey);
         }
         instrument->regions.push_back (std::move (region));
     }

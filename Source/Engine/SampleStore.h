@@ -34,6 +34,8 @@ public:
     };
 
     static inline const juce::String skippedWarning = "Some samples could not be loaded and were skipped.";
+    static inline const juce::String truncatedWarning =
+        "Some sample files hold less audio than their headers say; they play as far as the audio goes.";
     static inline const juce::String noRegionsError = "No playable SFZ regions were found.";
     static inline const juce::String samplesNotFound = "Samples not found.";
 

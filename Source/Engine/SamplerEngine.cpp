@@ -464,13 +464,16 @@ std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File
     const auto detail = fileNameOfPath (sfzFile.getFullPathName());
     kelvane::load_timing::ScopedPhase phase ("sfz.prepare_program", detail);
 
-    // Inside the VELDRA host the pool may have prepared this program already.
+    // Inside the VELDRA host the pool may have prepared this program already. Only a text names a program,
+    // and a located sample folder makes a different instrument of the same text.
     auto* pool = SharedSamplePool::getInstance();
     const auto poolGeneration = pool != nullptr ? pool->getPreloadGeneration() : 0;
-    if (pool != nullptr)
+    const auto cacheable = pool != nullptr && sfzText.isNotEmpty() && !extraSampleFolder.isDirectory();
+    if (cacheable)
         if (auto cached = PreparedProgramCache::getInstance().find (sfzText, sfzFile.getFullPathName(), (int)mode))
         {
             phase.mark ("sfz.prepared_cache_hit", detail);
+            report (0.99, usingPreparedProgram);
             return cached;
         }
     phase.mark ("sfz.prepared_cache_miss", detail);
@@ -569,7 +572,8 @@ std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File
         }
     }
 
-    if (pool != nullptr)
+    // A load with missing samples is never kept: the user's Locate would otherwise find it again.
+    if (cacheable && samples.warnings.isEmpty())
         PreparedProgramCache::getInstance().store (sfzText, sfzFile.getFullPathName(), (int)mode, *load,
                                                    poolGeneration);
 

@@ -60,6 +60,7 @@ public:
     static inline const juce::String convertNothingLoaded = "Load an instrument before converting it.";
     static inline const juce::String convertInstrumentChanged = "The instrument changed while it was converted.";
     static inline const juce::String globalSettingsFailed = "Could not update SFZ global settings.";
+    static inline const juce::String usingPreparedProgram = "Using prepared Program";
 
     SamplerEngine();
     ~SamplerEngine() override;

@@ -187,6 +187,33 @@ bool SamplerEngine::mergeGroups (const juce::StringArray& names, const juce::Str
     const DocumentScope scope (*this);
     GroupNumberMap moved;
 
+    // The editor names groups as the structure does, a group without a label too ("Group 2"); the document
+    // knows such a group only by its hidden key, so a name no section carries as its label goes to the
+    // document as its group's keys.
+    const auto labelInDocument = [this] (const juce::String& name)
+    {
+        for (const auto& section : document.sections)
+            if ((section.type == sfz::SfzSectionType::Group || section.type == sfz::SfzSectionType::Region) &&
+                section.getOpcode ("group_label").trim() == name)
+                return true;
+        return false;
+    };
+    juce::StringArray documentNames;
+    const auto current = instrument.load();
+    for (const auto& nameIn : names)
+    {
+        const auto name = nameIn.trim();
+        juce::StringArray keys;
+        if (current != nullptr && parseGroupKey (name) < 1 && !labelInDocument (name))
+            for (const auto& entry : current->structure.groups)
+                if (entry.name.trim().equalsIgnoreCase (name))
+                {
+                    keys = entryNames (entry);
+                    break;
+                }
+        documentNames.addArray (keys.isEmpty() ? juce::StringArray (name) : keys);
+    }
+
     const auto ok =
         runDocumentEdit (error, EditMessages::mergeFailed, true, false,
                          [&] (sfz::SfzDocument& d)
@@ -194,7 +221,7 @@ bool SamplerEngine::mergeGroups (const juce::StringArray& names, const juce::Str
                              return runTrackedEdit (
                                  d,
                                  [&] (sfz::SfzDocument& doc)
-                                 { return sfz::mergeGroupsInDocument (doc, names, targetName, asRoundRobin); },
+                                 { return sfz::mergeGroupsInDocument (doc, documentNames, targetName, asRoundRobin); },
                                  moved);
                          });
 
@@ -302,7 +329,8 @@ bool SamplerEngine::renameGroup (const juce::String& oldNameIn, const juce::Stri
             *error = EditMessages::renameFailed;
         return false;
     }
-    if (oldName.equalsIgnoreCase (newName))
+    // Case counts, as in the document's labels: "Pad" to "pad" is a rename.
+    if (oldName == newName)
         return true;
 
     const DocumentScope scope (*this);
@@ -310,8 +338,14 @@ bool SamplerEngine::renameGroup (const juce::String& oldNameIn, const juce::Stri
 
     if (number < 1)
     {
-        // The label goes into the document too, or the next rebuild or save would bring the old one back.
-        sfz::renameGroupInDocument (document, oldName, newName);
+        // The label goes into the document first, or the next rebuild or save would bring the old one back;
+        // a name no section carries renames nothing anywhere.
+        if (!sfz::renameGroupInDocument (document, oldName, newName))
+        {
+            if (error != nullptr)
+                *error = EditMessages::renameFailed;
+            return false;
+        }
         publishGroupState (group_state::renameGroup (groupState.load(), oldName, newName));
 
         if (const auto current = instrument.load())
@@ -320,7 +354,7 @@ bool SamplerEngine::renameGroup (const juce::String& oldNameIn, const juce::Stri
             bool changed = false;
             const auto rename = [&] (juce::String& name)
             {
-                if (name.equalsIgnoreCase (oldName))
+                if (name == oldName)
                 {
                     name = newName;
                     changed = true;

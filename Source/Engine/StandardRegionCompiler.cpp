@@ -6,10 +6,12 @@
 #include "Engine/RegionCompiler.h"
 #include "Engine/SampleFileResolutions.h"
 #include "Model/CrossfadeOpcodes.h"
+#include "Model/ScaleOpcodes.h"
 #include "Model/SettingsOpcodeWords.h"
 #include "Model/StandardPlaybackOpcodes.h"
 #include "Model/StandardSoundOpcodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -95,10 +97,11 @@ void readStandardCrossfade (CompiledRegion& region, const StandardScopes& scopes
 }
 
 /** Compiles one region; false when it names no sample. */
-bool compileRegion (SampleFileResolutions& sampleFiles, const StandardScopes& scopes, const StandardRegionPlace& place,
-                    CompiledRegion& region)
+bool compileRegion (SampleFileResolutions& sampleFiles, const StandardOpcodeView& view, const StandardScopes& scopes,
+                    const StandardRegionPlace& place, const juce::String& defaultPath, CompiledRegion& region)
 {
-    region.playback = readStandardPlayback (scopes);
+    using F = StandardOpcodeView;
+    region.playback = readStandardPlayback (view, scopes);
     auto& playback = region.playback;
 
     if (const auto name = generatorName (playback.generator); name.isNotEmpty())
@@ -108,61 +111,62 @@ bool compileRegion (SampleFileResolutions& sampleFiles, const StandardScopes& sc
     }
     else
     {
-        const auto* sample = scopes.find ("sample");
+        const auto* sample = view.get (F::sample);
         if (sample == nullptr || sample->trim().isEmpty())
             return false;
 
         region.sampleText = sampleFiles.normalised (*sample);
-        const auto* defaultPath = scopes.findControl ("default_path");
-        region.filePath = sampleFiles.resolve (defaultPath != nullptr ? *defaultPath : juce::String(), region.sampleText);
+        region.filePath = sampleFiles.resolve (defaultPath, region.sampleText);
     }
 
     region.groupKey = place.groupOrdinal > 0 ? makeGroupKey (place.groupOrdinal) : juce::String ("Group 1");
-    if (const auto label = scopes.group.find ("group_label"); label != scopes.group.end())
+    static const juce::String groupLabel ("group_label");
+    if (const auto label = scopes.group.find (groupLabel); label != scopes.group.end())
         region.groupLabel = label->second.trim();
 
     // Keys and velocities; a range that no note reaches keeps the region off the keyboard.
-    const auto low = rawKey (scopes.find ("lokey")).value_or (0);
-    const auto high = rawKey (scopes.find ("hikey")).value_or (127);
+    const auto low = rawKey (view.get (F::lokey)).value_or (0);
+    const auto high = rawKey (view.get (F::hikey)).value_or (127);
     playback.offKeyboard = high < 0 || low > 127 || low > high;
     region.keyLow = juce::jlimit (0, 127, low);
     region.keyHigh = juce::jlimit (0, 127, high);
     if (region.keyLow > region.keyHigh)
         std::swap (region.keyLow, region.keyHigh);
 
-    region.velocityLow = juce::jlimit (0, 127, integer (scopes.find ("lovel")).value_or (0));
-    region.velocityHigh = juce::jlimit (0, 127, integer (scopes.find ("hivel")).value_or (127));
+    region.velocityLow = juce::jlimit (0, 127, integer (view.get (F::lovel)).value_or (0));
+    region.velocityHigh = juce::jlimit (0, 127, integer (view.get (F::hivel)).value_or (127));
     if (region.velocityLow > region.velocityHigh)
         std::swap (region.velocityLow, region.velocityHigh);
 
     // Pitch: each level overrides the ones above it.
-    if (const auto* center = scopes.find ("pitch_keycenter"))
+    if (const auto* center = view.get (F::pitchKeycenter))
         region.keyCenter = parseNoteNumber (*center).value_or (60);
     // Unset, the group's settings decide (100 cents a key unless the file says otherwise).
-    if (const auto keytrack = number (scopes.find ("pitch_keytrack")))
+    if (const auto keytrack = number (view.get (F::pitchKeytrack)))
         region.pitchKeytrack = (int)juce::jlimit (0.0, 1200.0, std::round (*keytrack));
-    region.transpose = juce::jlimit (-127.0, 127.0, number (scopes.find ("transpose")).value_or (0.0));
-    region.tune = juce::jlimit (-9600.0, 9600.0, number (scopes.find ("tune")).value_or (0.0));
+    region.transpose = juce::jlimit (-127.0, 127.0, number (view.get (F::transpose)).value_or (0.0));
+    region.tune = juce::jlimit (-9600.0, 9600.0, number (view.get (F::tune)).value_or (0.0));
 
-    region.offset = std::max<std::int64_t> (0, (std::int64_t)number (scopes.find ("offset")).value_or (0.0));
+    region.offset = std::max<std::int64_t> (0, (std::int64_t)number (view.get (F::offset)).value_or (0.0));
 
-    const auto trigger = scopes.find ("trigger");
+    const auto* trigger = view.get (F::trigger);
     region.trigger = playback.releaseKey ? TriggerMode::Release
                                          : triggerFromWord (trigger != nullptr ? *trigger : juce::String());
     if (region.trigger == TriggerMode::OneShot)
         region.trigger = TriggerMode::Attack; // not a trigger of the format: loop_mode says one-shot
 
-    region.seqPosition = std::max (0, integer (scopes.find ("seq_position")).value_or (0));
-    region.seqLength = std::max (0, integer (scopes.find ("seq_length")).value_or (0));
+    region.seqPosition = std::max (0, integer (view.get (F::seqPosition)).value_or (0));
+    region.seqLength = std::max (0, integer (view.get (F::seqLength)).value_or (0));
     region.roundRobinEnabled = region.seqPosition > 0 || region.seqLength > 0;
 
-    const auto* lorand = scopes.find ("lorand");
-    const auto* hirand = scopes.find ("hirand");
-    region.randomEnabled = number (lorand).has_value() || number (hirand).has_value();
-    region.randomLow = juce::jlimit (0.0, 1.0, number (lorand).value_or (0.0));
-    region.randomHigh = juce::jlimit (0.0, 1.0, number (hirand).value_or (1.0));
+    const auto lorand = number (view.get (F::lorand));
+    const auto hirand = number (view.get (F::hirand));
+    region.randomEnabled = lorand.has_value() || hirand.has_value();
+    region.randomLow = juce::jlimit (0.0, 1.0, lorand.value_or (0.0));
+    region.randomHigh = juce::jlimit (0.0, 1.0, hirand.value_or (1.0));
 
-    region.ccRanges = readStandardCcRanges (scopes);
+    if (view.hasControllerRanges())
+        region.ccRanges = readStandardCcRanges (scopes);
     if (!region.ccRanges.empty())
     {
         const auto& range = region.ccRanges.front();
@@ -170,18 +174,15 @@ bool compileRegion (SampleFileResolutions& sampleFiles, const StandardScopes& sc
         region.ccLow = range.lo;
         region.ccHigh = range.hi;
     }
-    readStandardCrossfade (region, scopes);
+    if (view.hasCrossfades())
+        readStandardCrossfade (region, scopes);
 
     // Loop points as the file gives them (loop_end names the last frame); whether and where the
     // region loops is settled once the sample is known.
-    if (const auto start = number (scopes.find ("loop_start")); start)
+    if (const auto start = number (view.get (F::loopStart)))
         region.loopStart = std::max<std::int64_t> (0, (std::int64_t)*start);
-    else if (const auto alias = number (scopes.find ("loopstart")); alias)
-        region.loopStart = std::max<std::int64_t> (0, (std::int64_t)*alias);
-    if (const auto end = number (scopes.find ("loop_end")); end)
+    if (const auto end = number (view.get (F::loopEnd)))
         region.loopEnd = std::max<std::int64_t> (region.loopStart, (std::int64_t)*end) + 1;
-    else if (const auto alias = number (scopes.find ("loopend")); alias)
-        region.loopEnd = std::max<std::int64_t> (region.loopStart, (std::int64_t)*alias) + 1;
     region.loopEnabled = playback.loopMode == StandardLoopMode::Continuous ||
                          playback.loopMode == StandardLoopMode::Sustain;
     return true;
@@ -194,8 +195,9 @@ RegionEditState makeEditRow (const CompiledRegion& region, const StandardScopes&
     row.regionIndex = regionIndex;
     row.centerKey = region.keyCenter;
 
-    if (const auto* label = scopes.find ("region_label"))
-        row.name = label->trim();
+    static const juce::String regionLabel ("region_label");
+    if (const auto label = scopes.region.find (regionLabel); label != scopes.region.end())
+        row.name = label->second.trim();
     else
         row.name = fileBaseName;
     if (row.name.isEmpty())
@@ -232,15 +234,24 @@ engine::CompiledInstrument compileStandardRegions (const SfzDocument& document, 
             readStandardControl (section, result.control);
 
     SampleFileResolutions sampleFiles (document);
+    StandardOpcodeView view;
     StandardSoundReader sounds;
     bool warnedUnsupported = false, warnedNoSample = false;
+    result.regions.reserve (
+        (size_t)std::count_if (document.sections.begin(), document.sections.end(),
+                               [] (const SfzSection& section) { return section.type == SfzSectionType::Region; }));
 
     forEachStandardRegion (
         document,
         [&] (const StandardScopes& scopes, const StandardRegionPlace& place)
         {
+            static const juce::String defaultPathName ("default_path");
+            const auto* defaultPath = scopes.findControl (defaultPathName);
+            view.update (scopes, place.headersVersion);
+
             CompiledRegion region;
-            if (!compileRegion (sampleFiles, scopes, place, region))
+            if (!compileRegion (sampleFiles, view, scopes, place, defaultPath != nullptr ? *defaultPath : juce::String(),
+                                region))
             {
                 if (!std::exchange (warnedNoSample, true))
                     result.warnings << regionsWithoutSampleWarning;
@@ -251,7 +262,7 @@ engine::CompiledInstrument compileStandardRegions (const SfzDocument& document, 
             sounds.read (scopes, region);
 
             if (result.control.defaultSwitch < 0)
-                if (const auto initial = scopes.find ("sw_default"))
+                if (const auto* initial = view.get (StandardOpcodeView::switchDefault))
                     result.control.defaultSwitch = parseNoteNumber (*initial).value_or (-1);
 
             const auto& baseName = region.playback.generator != StandardGenerator::None
@@ -267,7 +278,7 @@ engine::CompiledInstrument compileStandardRegions (const SfzDocument& document, 
                 result.warnings << unsupportedHeadersWarning;
         });
 
-    result.structure.scale = readInstrumentScale (document);
+    result.structure.scale = readMicrotuningScale (document);
     return result;
 }
 } // namespace orvella::sfz

@@ -1,5 +1,8 @@
 #include "Import/DecentSamplerLibrary.h"
+
 #include "Library/RegularFileAccess.h"
+
+#include <limits>
 
 namespace orvella::engine
 {
@@ -69,7 +72,7 @@ juce::String unpackEntry (juce::ZipFile& zip, int index, const juce::File& stagi
         return "the file " + entry->filename + " cannot be written.";
 
     std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
-    if (in == nullptr)
+    if (in == nullptr || entry->uncompressedSize < 0)
         return "the entry " + entry->filename + " is damaged.";
 
     target.deleteFile();
@@ -77,7 +80,11 @@ juce::String unpackEntry (juce::ZipFile& zip, int index, const juce::File& stagi
     if (!out.openedOk())
         return "the file " + entry->filename + " cannot be written.";
 
-    if (out.writeFromInputStream (*in, -1) < 0 || !out.getStatus().wasOk())
+    // One byte past the declared size tells an entry that lies about its size, whatever it would inflate to.
+    const auto written = out.writeFromInputStream (*in, entry->uncompressedSize + 1);
+    if (written > entry->uncompressedSize)
+        return entryLongerThanDeclared (entry->filename);
+    if (written < 0 || !out.getStatus().wasOk())
         return "the file " + entry->filename + " cannot be written.";
 
     out.flush();
@@ -86,6 +93,19 @@ juce::String unpackEntry (juce::ZipFile& zip, int index, const juce::File& stagi
     if (entry->uncompressedSize >= 0 && target.getSize() != entry->uncompressedSize)
         return "the entry " + entry->filename + " is damaged.";
     return {};
+}
+
+/** The bytes the archive's entries declare in all, saturating at the largest value. */
+juce::int64 declaredBytesOf (const juce::ZipFile& zip)
+{
+    juce::int64 total = 0;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto size = juce::jmax ((juce::int64)0, zip.getEntry (i)->uncompressedSize);
+        total = size > std::numeric_limits<juce::int64>::max() - total ? std::numeric_limits<juce::int64>::max()
+                                                                       : total + size;
+    }
+    return total;
 }
 
 juce::Array<juce::File> presetsBelow (const juce::File& folder)
@@ -145,6 +165,24 @@ juce::File decentSamplerStagingFolder (const juce::File& library)
     return library.getParentDirectory().getChildFile ("." + library.getFileNameWithoutExtension() + ".importing");
 }
 
+juce::int64 decentSamplerUnpackCap (juce::int64 archiveBytes)
+{
+    using Limits = DecentSamplerUnpackLimits;
+    const auto multiple = archiveBytes > Limits::ceilingBytes / Limits::bytesPerArchiveByte
+                              ? Limits::ceilingBytes
+                              : juce::jmax ((juce::int64)0, archiveBytes) * Limits::bytesPerArchiveByte;
+    return juce::jlimit (Limits::floorBytes, Limits::ceilingBytes, multiple);
+}
+
+juce::String checkDecentSamplerUnpackSize (juce::int64 declaredBytes, juce::int64 archiveBytes, juce::int64 freeBytes)
+{
+    if (declaredBytes > decentSamplerUnpackCap (archiveBytes))
+        return unpacksTooLarge (declaredBytes);
+    if (declaredBytes > freeBytes)
+        return needsFreeSpace (declaredBytes);
+    return {};
+}
+
 juce::String checkDecentSamplerEntryName (const juce::String& name)
 {
     const auto slashed = name.replaceCharacter ('\\', '/');
@@ -171,6 +209,13 @@ DecentSamplerExtraction extractDecentSamplerLibrary (const juce::File& library)
         return failure (notAnArchive);
 
     const auto folder = library.getParentDirectory();
+
+    // Checked before anything changes: what the entries declare must fit the archive and the disk.
+    if (auto problem =
+            checkDecentSamplerUnpackSize (declaredBytesOf (zip), library.getSize(), folder.getBytesFreeOnVolume());
+        problem.isNotEmpty())
+        return failure (cannotExtract + problem);
+
     const auto libraryPath = library.getFullPathName();
 
     // The layout of earlier versions: one folder named like the library, marked as its own.

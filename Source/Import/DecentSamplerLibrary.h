@@ -27,6 +27,22 @@ inline const juce::String decentSamplerEarlierLayoutMarker = ".orvella-dslibrary
 /** Why an entry name may not be unpacked, or empty when it may; backslashes count as separators. */
 juce::String checkDecentSamplerEntryName (const juce::String& name);
 
+/** How much a library may unpack to: a multiple of the archive's own size (never below a floor, for
+    small archives of well-compressed files) and never above a ceiling. An archive that declares more,
+    or an entry that holds more than it declares, is a zip bomb, refused before it fills the disk. */
+struct DecentSamplerUnpackLimits
+{
+    static constexpr juce::int64 bytesPerArchiveByte = 32;
+    static constexpr juce::int64 floorBytes = (juce::int64)64 << 20;
+    static constexpr juce::int64 ceilingBytes = (juce::int64)4 << 30;
+};
+
+juce::int64 decentSamplerUnpackCap (juce::int64 archiveBytes);
+
+/** Why entries that declare `declaredBytes` in all may not be unpacked from an archive of `archiveBytes`
+    onto a volume with `freeBytes` free, or empty when they may. */
+juce::String checkDecentSamplerUnpackSize (juce::int64 declaredBytes, juce::int64 archiveBytes, juce::int64 freeBytes);
+
 namespace decent_sampler_texts
 {
 inline const juce::String libraryNotFound = "Decent Sampler library was not found.";
@@ -39,6 +55,19 @@ inline const juce::String cannotArrange = "Could not arrange the Decent Sampler 
 inline const juce::String cannotPlace = "Could not place the extracted Decent Sampler library files.";
 inline const juce::String cannotRecord = "Could not record the Decent Sampler library extraction.";
 inline const juce::String noReadablePreset = "The extracted Decent Sampler library does not contain a readable preset.";
+inline juce::String unpacksTooLarge (juce::int64 declaredBytes)
+{
+    return "it would unpack to " + juce::File::descriptionOfSizeInBytes (declaredBytes) +
+           ", more than a library of its size can hold.";
+}
+inline juce::String needsFreeSpace (juce::int64 declaredBytes)
+{
+    return "it needs " + juce::File::descriptionOfSizeInBytes (declaredBytes) + " of free disk space beside it.";
+}
+inline juce::String entryLongerThanDeclared (const juce::String& name)
+{
+    return "the entry " + name + " holds more data than it declares.";
+}
 inline juce::String collision (const juce::String& name)
 {
     return "Cannot extract this .dslibrary because " + name + " already exists beside it.";

@@ -1,10 +1,10 @@
 #include "Import/DecentSamplerPreset.h"
-#include "Library/RegularFileAccess.h"
 
 #include "Import/DecentSamplerLibrary.h"
 #include "Import/ImportOpcodeSetters.h"
 #include "Import/ImportSampleMapRegion.h"
 #include "Import/ImportTextNumbers.h"
+#include "Library/RegularFileAccess.h"
 #include "Library/SafeXmlReader.h"
 
 #include <cmath>

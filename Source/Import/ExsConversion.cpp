@@ -1,9 +1,9 @@
 #include "Import/ExsConversion.h"
-#include "Library/RegularFileAccess.h"
 
 #include "Import/ImportBytes.h"
 #include "Import/ImportOpcodeSetters.h"
 #include "Import/ImportSampleText.h"
+#include "Library/RegularFileAccess.h"
 
 namespace orvella::engine
 {

@@ -1,4 +1,5 @@
 #include "Import/ImportBytes.h"
+
 #include "Library/RegularFileAccess.h"
 
 namespace orvella::engine

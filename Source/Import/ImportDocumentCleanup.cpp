@@ -55,4 +55,12 @@ void removeRegionsWithoutSample (sfz::SfzDocument& document)
 
     document.setSections (std::move (kept));
 }
+
+void removeWrittenFiles (const juce::StringArray& paths)
+{
+    // A folder's deleteFile removes it only when it is empty, so nothing that was there before goes.
+    for (const auto& path : paths)
+        if (juce::File::isAbsolutePath (path))
+            juce::File (path).deleteFile();
+}
 } // namespace orvella::engine

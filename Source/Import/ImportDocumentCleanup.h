@@ -9,4 +9,7 @@ namespace orvella::engine
     dropped without "sample"; global and unknown sections go. Kept opcodes keep order, repeats,
     values and lines. */
 void removeRegionsWithoutSample (sfz::SfzDocument& document);
+
+/** Deletes the files, in the order given; a folder only when it is empty by then. */
+void removeWrittenFiles (const juce::StringArray& paths);
 } // namespace orvella::engine

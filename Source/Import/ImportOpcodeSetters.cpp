@@ -1,9 +1,10 @@
 #include "Import/ImportOpcodeSetters.h"
 
+#include "Document/OpcodesFormatting.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 
 namespace orvella::engine
 {
@@ -21,9 +22,7 @@ void setNumberUnlessDefault (sfz::SfzSection& section, const juce::String& name,
     if (numbersEqualWithinPrecision (value, defaultValue))
         return;
 
-    char text[64] = {};
-    std::snprintf (text, sizeof (text), "%.3f", value);
-    section.setOpcode (name, juce::String (text));
+    section.setOpcode (name, sfz::fixedNotation (value, 3));
 }
 
 void setNumberUnlessDefault (sfz::SfzSection& section, const char* name, double value, double defaultValue)

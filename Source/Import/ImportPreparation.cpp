@@ -37,6 +37,18 @@ PreparedImport prepareImportSteps (const juce::String& firstStage, const std::fu
     report (progress, 0.03, firstStage);
     auto conversion = convert();
 
+    // Whatever the conversion wrote beside the instrument goes again unless the import succeeds.
+    struct RemoveUnlessKept
+    {
+        ~RemoveUnlessKept()
+        {
+            if (!kept)
+                removeWrittenFiles (files);
+        }
+        juce::StringArray files;
+        bool kept = false;
+    } written{ conversion.converted.writtenFiles };
+
     if (conversion.converted.error.isNotEmpty())
     {
         prepared.error = conversion.converted.error;
@@ -85,15 +97,18 @@ PreparedImport prepareImportSteps (const juce::String& firstStage, const std::fu
     }
     else
     {
-        for (const auto& name : groupNamesOf (instrument))
-            state->groups.push_back (
-                { name, services.readGroupSettings (prepared.document, instrument, name, prepared.mode, true), false });
+        const auto names = groupNamesOf (instrument);
+        auto settings = services.readGroupSettings (prepared.document, instrument, names, prepared.mode, true);
+
+        for (int i = 0; i < names.size() && (size_t)i < settings.size(); ++i)
+            state->groups.push_back ({ names[i], std::move (settings[(size_t)i]), false });
     }
 
     prepared.instrument = std::move (loaded.instrument);
     prepared.groupState = std::move (state);
     prepared.warnings = compiled.warnings + loaded.warnings;
     prepared.success = true;
+    written.kept = true;
     report (progress, 1.0, import_texts::ready);
     return prepared;
 }

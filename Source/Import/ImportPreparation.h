@@ -37,8 +37,9 @@ struct ImportServices
         loadSamples;
 
     std::function<GroupRuntimeSettings (const sfz::SfzDocument&, InstrumentPlaybackMode, bool)> readGlobalSettings;
-    std::function<GroupRuntimeSettings (const sfz::SfzDocument&, const PlaybackInstrument&, const juce::String&,
-                                        InstrumentPlaybackMode, bool)>
+    /** The settings of each named group, in the order of the names. */
+    std::function<std::vector<GroupRuntimeSettings> (const sfz::SfzDocument&, const PlaybackInstrument&,
+                                                     const juce::StringArray&, InstrumentPlaybackMode, bool)>
         readGroupSettings;
     std::function<GroupRuntimeSettings (const sfz::SfzDocument&, const PlaybackInstrument&, int, bool)>
         readNoteSettings;

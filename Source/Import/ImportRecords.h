@@ -14,6 +14,8 @@ struct ConvertedDocument
     sfz::SfzDocument document; // control, group and region sections; source path is the imported file
     juce::String error;        // empty on success
     juce::String warnings;     // lines, each ending in "\n"
+    juce::StringArray writtenFiles; // what the conversion wrote beside the instrument, folders last: a failed
+                                    // import removes them (removeWrittenFiles)
 };
 
 /** A sample that exists only in memory; regions whose resolved sample path equals `path` exactly

@@ -31,8 +31,8 @@ ImportServices makeImportServices (SampleStore& store)
     { return sfz::readGlobalSettings (document, mode, defaults); };
 
     services.readGroupSettings = [] (const sfz::SfzDocument& document, const PlaybackInstrument& instrument,
-                                     const juce::String& name, InstrumentPlaybackMode mode, bool defaults)
-    { return sfz::readGroupSettings (document, instrument, name, mode, defaults); };
+                                     const juce::StringArray& names, InstrumentPlaybackMode mode, bool defaults)
+    { return sfz::readEachGroupSettings (document, instrument, names, mode, defaults); };
 
     // Note settings exist only for drum kits, with their drum sends.
     services.readNoteSettings =

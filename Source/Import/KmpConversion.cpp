@@ -1,11 +1,11 @@
 #include "Import/KmpConversion.h"
 
+#include "Document/OpcodesFormatting.h"
 #include "Import/ImportBytes.h"
 #include "Import/ImportOpcodeSetters.h"
 #include "Import/ImportSampleText.h"
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -53,9 +53,7 @@ juce::String kmpVolumeText (int level)
     const auto g = 1.0 + juce::jlimit (-99, 99, level) / 99.0;
     const auto db = g <= 0.0 ? -96.0 : juce::jmax (-96.0, 20.0 * std::log10 (g));
 
-    char text[32] = {};
-    std::snprintf (text, sizeof (text), "%.6f", db);
-    return text;
+    return sfz::fixedNotation (db, 6);
 }
 
 std::optional<juce::File> findKsfFile (const juce::File& kmpFile, const juce::String& ksfName, SampleNameSearch& search)

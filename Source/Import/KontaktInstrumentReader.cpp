@@ -1,5 +1,4 @@
 #include "Import/KontaktInstrumentReader.h"
-#include "Library/RegularFileAccess.h"
 
 #include "Import/ImportBytes.h"
 #include "Import/ImportOpcodeSetters.h"
@@ -7,6 +6,10 @@
 #include "Import/KontaktContainer.h"
 #include "Import/KontaktLegacyReader.h"
 #include "Import/KontaktPresetReader.h"
+#include "Library/RegularFileAccess.h"
+
+#include <unordered_map>
+#include <vector>
 
 namespace orvella::engine
 {
@@ -96,6 +99,11 @@ ConvertedDocument convertKontaktInstrumentToSfz (const juce::File& nkiFile)
     SampleNameSearch search (nkiFile.getParentDirectory());
     int regions = 0;
 
+    // Each group's zones in file order, found once rather than by a pass over every zone per group.
+    std::unordered_map<int, std::vector<size_t>> zonesOfGroup;
+    for (size_t z = 0; z < instrument.zones.size(); ++z)
+        zonesOfGroup[instrument.zones[z].groupIndex].push_back (z);
+
     for (const auto& group : instrument.groups)
     {
         auto& groupSection = result.document.addSection (sfz::SfzSectionType::Group, 0);
@@ -104,11 +112,13 @@ ConvertedDocument convertKontaktInstrumentToSfz (const juce::File& nkiFile)
         setNumberUnlessDefault (groupSection, "pan", group.pan, 0.0);
         setNumberUnlessDefault (groupSection, "tune", group.tune, 0.0);
 
-        for (const auto& zone : instrument.zones)
-        {
-            if (zone.groupIndex != group.index)
-                continue;
+        const auto found = zonesOfGroup.find (group.index);
+        if (found == zonesOfGroup.end())
+            continue;
 
+        for (const auto z : found->second)
+        {
+            const auto& zone = instrument.zones[z];
             const auto sample = resolveKontaktSamplePath (nkiFile, zone.sampleFile, search);
             if (!isExistingFile (sample))
             {

@@ -14,18 +14,53 @@ bool isZlibHeader (std::uint8_t first, std::uint8_t second)
     return first == 0x78 && (second == 0x01 || second == 0x5e || second == 0x9c || second == 0xda);
 }
 
-/** Inflates into `out` until the stream ends or fails (true), or `out` holds `limit` bytes (false). */
-bool inflateUpTo (juce::InputStream& stream, juce::MemoryOutputStream& out, size_t limit)
+/** What the search may still spend on inflating candidates. */
+struct ScanBudget
+{
+    size_t attempts = KontaktLegacyLimits::maxInflateAttempts;
+    size_t bytes = KontaktLegacyLimits::maxInflatedBytes;
+
+    bool exhausted() const noexcept { return attempts == 0 || bytes == 0; }
+};
+
+/** False when the deflate block that starts a zlib stream cannot be valid, so that zlib would fail on it
+    before producing a byte: a reserved block type, a stored block whose length is not followed by its
+    complement, or a dynamic block with more length or distance codes than deflate has. */
+bool firstBlockMayBeValid (const std::uint8_t* block, size_t available)
+{
+    if (available < 2)
+        return false;
+
+    const auto type = (block[0] >> 1) & 3;
+
+    if (type == 3)
+        return false;
+
+    if (type == 0)
+        return available >= 5 && (block[1] | (block[2] << 8)) == (~(block[3] | (block[4] << 8)) & 0xffff);
+
+    if (type == 2)
+        return (block[0] >> 3) <= 29 && (block[1] & 0x1f) <= 29;
+
+    return true;
+}
+
+/** Inflates into `out` until the stream ends or fails (true), or `out` holds `limit` bytes or the budget
+    is spent (false). */
+bool inflateUpTo (juce::InputStream& stream, juce::MemoryOutputStream& out, size_t limit, ScanBudget& budget)
 {
     char buffer[16384];
 
     while (out.getDataSize() < limit)
     {
-        const auto wanted = (int)juce::jmin (sizeof (buffer), limit - out.getDataSize());
+        const auto wanted = (int)juce::jmin (sizeof (buffer), limit - out.getDataSize(), budget.bytes);
+        if (wanted <= 0)
+            return false;
         const auto got = stream.read (buffer, wanted);
         if (got <= 0)
             return true;
         out.write (buffer, (size_t)got);
+        budget.bytes -= (size_t)got;
     }
 
     return false;
@@ -36,20 +71,26 @@ juce::String decodeText (const juce::MemoryOutputStream& out)
     return juce::String::createStringFromData (out.getData(), (int)out.getDataSize());
 }
 
-std::unique_ptr<juce::XmlElement> tryCandidate (const std::uint8_t* data, size_t size)
+std::unique_ptr<juce::XmlElement> tryCandidate (const std::uint8_t* data, size_t size, ScanBudget& budget)
 {
-    // Reads the file in place: no copy of the bytes behind each candidate.
+    // Most candidates are stray byte pairs: look at the start of the text before inflating the rest. A few
+    // KiB of input always inflate to the prefix; the inflater copies no more of the file than it is given.
+    {
+        constexpr size_t prefixInputBytes = 4096;
+        juce::MemoryInputStream source (data, juce::jmin (size, prefixInputBytes), false);
+        juce::GZIPDecompressorInputStream zlib (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
+        juce::MemoryOutputStream prefix;
+        inflateUpTo (zlib, prefix, KontaktLegacyLimits::prefixBytes, budget);
+        if (!decodeText (prefix).trimStart().startsWith ("<?xml"))
+            return nullptr;
+    }
+
+    // Reads the file in place: no copy of the bytes behind the candidate. One byte past the cap tells a
+    // text of exactly the cap from a longer one.
     juce::MemoryInputStream source (data, size, false);
     juce::GZIPDecompressorInputStream zlib (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
     juce::MemoryOutputStream out;
-
-    // Most candidates are stray byte pairs: look at the start of the text before inflating the rest.
-    const bool ended = inflateUpTo (zlib, out, KontaktLegacyLimits::prefixBytes);
-    if (!decodeText (out).trimStart().startsWith ("<?xml"))
-        return nullptr;
-
-    // One byte past the cap tells a text of exactly the cap from a longer one.
-    if (!ended && !inflateUpTo (zlib, out, KontaktLegacyLimits::maxTextBytes + 1))
+    if (!inflateUpTo (zlib, out, KontaktLegacyLimits::maxTextBytes + 1, budget))
         return nullptr;
 
     auto root = library::parseSafeXml (decodeText (out));
@@ -79,10 +120,17 @@ std::unique_ptr<juce::XmlElement> findLegacyKontaktXml (const void* dataIn, size
     if (data == nullptr || size < 3)
         return nullptr;
 
-    for (size_t i = 0; i + 2 < size; ++i)
-        if (isZlibHeader (data[i], data[i + 1]))
-            if (auto root = tryCandidate (data + i, size - i))
-                return root;
+    ScanBudget budget;
+
+    for (size_t i = 0; i + 2 < size && !budget.exhausted(); ++i)
+    {
+        if (!isZlibHeader (data[i], data[i + 1]) || !firstBlockMayBeValid (data + i + 2, size - i - 2))
+            continue;
+
+        --budget.attempts;
+        if (auto root = tryCandidate (data + i, size - i, budget))
+            return root;
+    }
 
     return nullptr;
 }

@@ -12,6 +12,12 @@ struct KontaktLegacyLimits
 {
     static constexpr size_t prefixBytes = 512;               // inflated before "<?xml" is looked for
     static constexpr size_t maxTextBytes = (size_t)64 << 20; // a candidate that inflates further is dropped
+
+    // The whole search's work, so that a file of nothing but candidate headers is refused within seconds:
+    // candidates handed to the inflater (random bytes of the largest accepted file give about 30,000) and
+    // the bytes they inflate to in all.
+    static constexpr size_t maxInflateAttempts = (size_t)1 << 16;
+    static constexpr size_t maxInflatedBytes = 2 * maxTextBytes;
 };
 
 /** The first zlib stream of the bytes whose text is an XML document with the root "NiSS_Program". */

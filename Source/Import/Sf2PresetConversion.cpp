@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace orvella::engine
 {
@@ -554,19 +555,18 @@ private:
 
         if (!drums)
         {
-            auto entry = std::find_if (structure.groups.begin(), structure.groups.end(),
-                                       [&] (const auto& g) { return g.name.equalsIgnoreCase (displayName); });
+            // Upper-cased names are equal exactly when equalsIgnoreCase says so.
+            const auto [known, added] = groupOfName.try_emplace (displayName.toUpperCase(), structure.groups.size());
 
-            if (entry == structure.groups.end())
+            if (added)
             {
                 InstrumentStructure::GroupEntry group;
                 group.name = displayName;
                 group.label = displayName;
                 structure.groups.push_back (std::move (group));
-                entry = structure.groups.end() - 1;
             }
 
-            entry->regions.push_back (regionIndex);
+            structure.groups[known->second].regions.push_back (regionIndex);
             return;
         }
 
@@ -612,6 +612,7 @@ private:
     std::map<juce::String, juce::String> fileNamesByKey;
     std::set<juce::String> usedFileNames;
     std::set<juce::String> groupLabelsAdded;
+    std::unordered_map<juce::String, size_t> groupOfName; // structure group of each upper-cased name
     size_t zoneVisits = 0;
     std::uint64_t decodedValues = 0;
 };

@@ -1,4 +1,5 @@
 #include "Import/Sf2Reader.h"
+
 #include "Library/RegularFileAccess.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "Import/YamahaConversion.h"
 
+#include "Import/ImportDocumentCleanup.h"
 #include "Import/ImportOpcodeSetters.h"
 #include "Import/YamahaSampleExtraction.h"
 
@@ -54,17 +55,28 @@ ConvertedDocument convertYamahaInstrumentToSfz (const juce::File& libraryFile)
     result.document.sourcePath = libraryFile.getFullPathName();
     bool anyRegion = false;
 
+    // What this import writes, so that a failure leaves the library's folder as it found it.
+    const auto folder = yamahaSampleFolder (libraryFile);
+    const auto folderExisted = folder.exists();
+    juce::StringArray written;
+    const auto fail = [&] (const juce::String& error)
+    {
+        if (!folderExisted)
+            written.add (folder.getFullPathName());
+        removeWrittenFiles (written);
+        result.error = error;
+        result.document = {};
+        return result;
+    };
+
     for (size_t i = 0; i < map.waveforms.size(); ++i)
     {
         const auto& waveform = map.waveforms[i];
         const auto extracted = extractYamahaSamples (libraryFile, waveform, (int)i);
+        written.addArray (extracted.samplePaths);
 
         if (extracted.error.isNotEmpty())
-        {
-            result.error = extracted.error;
-            result.document = {};
-            return result;
-        }
+            return fail (extracted.error);
 
         result.document.addSection (sfz::SfzSectionType::Group, 0).setOpcode ("group_label", waveform.name);
 
@@ -77,10 +89,12 @@ ConvertedDocument convertYamahaInstrumentToSfz (const juce::File& libraryFile)
     }
 
     if (!anyRegion)
-        result.error = yamaha_texts::noRegions;
-    else
-        result.name = libraryFile.getFileNameWithoutExtension();
+        return fail (yamaha_texts::noRegions);
 
+    result.name = libraryFile.getFileNameWithoutExtension();
+    if (!folderExisted)
+        written.add (folder.getFullPathName());
+    result.writtenFiles = written;
     return result;
 }
 } // namespace orvella::engine

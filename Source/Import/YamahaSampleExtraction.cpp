@@ -115,7 +115,9 @@ bool writeYamahaSampleWav (const juce::File& target, const juce::MemoryBlock& fi
         return false;
     }
 
-    juce::FileOutputStream out (target);
+    // Unbuffered, so that every failed write shows in the stream's status at once: no flush is needed,
+    // and a flush would sync each of the thousands of files a large library holds to the disk.
+    juce::FileOutputStream out (target, 0);
 
     if (!out.openedOk())
     {
@@ -134,10 +136,9 @@ bool writeYamahaSampleWav (const juce::File& target, const juce::MemoryBlock& fi
         written = written &&
                   writeInterleaved (out, left, static_cast<const std::uint8_t*> (second->getData()), *dataSize / 4);
 
-    out.flush();
-
     if (!written || out.getStatus().failed())
     {
+        target.deleteFile();
         error = yamaha_texts::cannotWrite + target.getFileName();
         return false;
     }

@@ -1,4 +1,5 @@
 #include "Library/DownloadServer.h"
+
 #include "Library/RegularFileAccess.h"
 
 #include "Library/ShippedResources.h"

@@ -1,9 +1,9 @@
 #include "Library/LibraryDownloadInstaller.h"
-#include "Library/RegularFileAccess.h"
 
 #include "Library/CrossProcessLock.h"
 #include "Library/DownloadServer.h"
 #include "Library/LibraryLocations.h"
+#include "Library/RegularFileAccess.h"
 #include "Library/SfzLibraryArchive.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Library/ReleaseVersions.h"
-#include "Library/RegularFileAccess.h"
 
+#include "Library/RegularFileAccess.h"
 #include "Library/SfzLibraryArchive.h"
 
 #include <limits>

@@ -1,4 +1,5 @@
 #include "Library/SafeXmlReader.h"
+
 #include "Library/RegularFileAccess.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "Library/SfzLibraryArchive.h"
-#include "Library/RegularFileAccess.h"
 
 #include "Library/LibraryFileAccess.h"
+#include "Library/RegularFileAccess.h"
 
 #include <juce_events/juce_events.h>
 

@@ -140,6 +140,10 @@ bool writeEnvelopeRoute (SfzSection& section, const ModulationRoute& route, int 
 void readEnvelopeRoutes (const SfzSection& section, GroupRuntimeSettings& settings, ModulationSource source,
                          int controllerNumber)
 {
+    // Every name read below starts with an envelope prefix ("eg01_"); a section without one adds no route.
+    if (!hasOpcodeNameStartingWith (section, "eg"))
+        return;
+
     const auto rooted = controllerNumber == mod::velocityControllerNumber;
 
     const auto read = [&] (ModulationMatrix& matrix, ModulationDestination destination, int filterIndex)

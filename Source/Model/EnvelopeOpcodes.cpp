@@ -2,13 +2,23 @@
 
 #include "Document/OpcodesFormatting.h"
 
+#include <array>
 #include <cmath>
 
 namespace orvella::sfz
 {
 juce::String envelopePrefix (int envelopeNumber)
 {
-    return "eg" + twoDigits (juce::jlimit (1, 99, envelopeNumber)) + "_";
+    // Readers build names from these hundreds of times per section: share the texts.
+    static const auto table = []
+    {
+        std::array<juce::String, 100> texts;
+        for (int i = 1; i < 100; ++i)
+            texts[(size_t)i] = "eg" + twoDigits (i) + "_";
+        return texts;
+    }();
+
+    return table[(size_t)juce::jlimit (1, 99, envelopeNumber)];
 }
 
 juce::String envelopeTargetOpcode (const EnvelopeTarget& target)

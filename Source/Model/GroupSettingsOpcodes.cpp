@@ -10,6 +10,7 @@
 #include "Model/PortamentoOpcodes.h"
 #include "Model/SettingsOpcodeWords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -536,6 +537,17 @@ bool hasFilterEnvelopePoints (const SfzSection& section)
     return hasEnvelope (section, envelope_numbers::filter1) || hasEnvelope (section, envelope_numbers::filter2);
 }
 
+namespace
+{
+int groupFormNumberOf (const juce::String& trimmedName)
+{
+    if (!trimmedName.startsWithIgnoreCase ("Group "))
+        return 0;
+
+    return std::atoi (trimmedName.fromFirstOccurrenceOf (" ", false, false).toRawUTF8());
+}
+} // namespace
+
 const SfzSection* findGroupSection (const SfzDocument& document, const juce::String& name)
 {
     const auto trimmed = name.trim();
@@ -544,11 +556,7 @@ const SfzSection* findGroupSection (const SfzDocument& document, const juce::Str
         return nullptr;
 
     const auto hiddenNumber = parseGroupKey (trimmed);
-    int groupNumber = 0;
-
-    if (trimmed.startsWithIgnoreCase ("Group "))
-        groupNumber = std::atoi (trimmed.fromFirstOccurrenceOf (" ", false, false).toRawUTF8());
-
+    const auto groupNumber = groupFormNumberOf (trimmed);
     int counter = 0;
 
     for (const auto& section : document.sections)
@@ -565,5 +573,46 @@ const SfzSection* findGroupSection (const SfzDocument& document, const juce::Str
     }
 
     return nullptr;
+}
+GroupSectionFinder::GroupSectionFinder (const SfzDocument& document)
+{
+    for (const auto& section : document.sections)
+    {
+        if (section.type != SfzSectionType::Group)
+            continue;
+
+        const auto label = section.getOpcode ("group_label").trim();
+        if (label.isNotEmpty())
+            firstByLabel.emplace (label.toUpperCase(), groups.size());
+        unlabelled.push_back (label.isEmpty());
+        groups.push_back (&section);
+    }
+}
+
+const SfzSection* GroupSectionFinder::find (const juce::String& name) const
+{
+    const auto trimmed = name.trim();
+
+    if (trimmed.isEmpty())
+        return nullptr;
+
+    // Each test names at most one section; the first of them in document order wins, as in the scan.
+    auto first = groups.size();
+    const auto consider = [&first, this] (int number)
+    {
+        if (number >= 1 && (size_t)number <= groups.size())
+            first = std::min (first, (size_t)number - 1);
+    };
+
+    consider (parseGroupKey (trimmed));
+
+    if (const auto found = firstByLabel.find (trimmed.toUpperCase()); found != firstByLabel.end())
+        consider ((int)found->second + 1);
+
+    if (const auto number = groupFormNumberOf (trimmed);
+        number >= 1 && (size_t)number <= groups.size() && unlabelled[(size_t)number - 1])
+        consider (number);
+
+    return first < groups.size() ? groups[first] : nullptr;
 }
 } // namespace orvella::sfz

@@ -4,6 +4,8 @@
 #include "Model/GroupRuntimeSettings.h"
 
 #include <array>
+#include <unordered_map>
+#include <vector>
 
 namespace orvella::sfz
 {
@@ -39,4 +41,19 @@ bool hasFilterEnvelopePoints (const SfzSection& section);
 /** The group section for a name: a hidden group key by number, a label ignoring case, or
     "Group n" for an unlabelled n-th group section; the first section that passes. */
 const SfzSection* findGroupSection (const SfzDocument& document, const juce::String& name);
+
+/** findGroupSection for many names: the same answers, each from a few hash lookups instead of a scan
+    of the sections. Holds pointers into the document: use it only while the document is unchanged. */
+class GroupSectionFinder
+{
+public:
+    explicit GroupSectionFinder (const SfzDocument& document);
+
+    const SfzSection* find (const juce::String& name) const;
+
+private:
+    std::vector<const SfzSection*> groups;
+    std::vector<bool> unlabelled;
+    std::unordered_map<juce::String, size_t> firstByLabel; // upper-cased label: equal when equalsIgnoreCase is
+};
 } // namespace orvella::sfz

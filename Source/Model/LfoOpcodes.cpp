@@ -149,6 +149,10 @@ void writeLfos (SfzSection& section, const GroupRuntimeSettings& settings)
 
 void readLfos (const SfzSection& section, GroupRuntimeSettings& settings)
 {
+    // Every name read below holds an LFO prefix; without one the settings stay as they are.
+    if (!hasOpcodeNameContaining (section, "lfo"))
+        return;
+
     for (int i = 0; i < 5; ++i)
     {
         auto& lfo = settings.lfos[(size_t)i];

@@ -311,7 +311,10 @@ void readModulation (const SfzSection& section, GroupRuntimeSettings& s)
     if (const auto value = read ("lfo03_pitch"))
         addRoute (s.pitchMatrix, ModulationSource::Lfo3, ModulationDestination::Pitch, clampDepth (*value / 1200.0));
 
-    for (int lfo = 3; lfo <= 4; ++lfo)
+    // The names of the two loops below all hold an LFO prefix: a section without one passes them over.
+    const auto anyLfo = hasOpcodeNameContaining (section, "lfo");
+
+    for (int lfo = 3; anyLfo && lfo <= 4; ++lfo)
     {
         const auto prefix = lfoPrefix (lfo);
         const auto source = mod::lfoSource (lfo);
@@ -343,7 +346,7 @@ void readModulation (const SfzSection& section, GroupRuntimeSettings& s)
             addRoute (s.pitchMatrix, source, ModulationDestination::Pitch, clampDepth (*value / 1200.0));
     }
 
-    for (int a = 0; a < 5; ++a)
+    for (int a = 0; anyLfo && a < 5; ++a)
     {
         for (int b = 0; b < 5; ++b)
         {

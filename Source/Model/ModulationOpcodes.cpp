@@ -2,6 +2,7 @@
 
 #include "Document/OpcodesFormatting.h"
 
+#include <array>
 #include <cmath>
 
 namespace orvella::sfz
@@ -197,6 +198,18 @@ double centsToDepth (double cents, double cutoff, bool rooted)
 
 juce::String lfoPrefix (int lfoIndex)
 {
+    // Readers build names from these many times per section: share the texts of the usual numbers.
+    static const auto table = []
+    {
+        std::array<juce::String, 99> texts;
+        for (int i = 0; i < 99; ++i)
+            texts[(size_t)i] = "lfo" + twoDigits (i + 1);
+        return texts;
+    }();
+
+    if (lfoIndex >= 0 && lfoIndex < 99)
+        return table[(size_t)lfoIndex];
+
     return "lfo" + twoDigits (lfoIndex + 1);
 }
 
@@ -395,5 +408,23 @@ std::optional<double> readOpcodeNumber (const SfzSection& section, const juce::S
         return std::nullopt;
 
     return value;
+}
+
+bool hasOpcodeNameContaining (const SfzSection& section, const char* text)
+{
+    for (const auto& opcode : section.opcodes)
+        if (opcode.name.contains (text))
+            return true;
+
+    return false;
+}
+
+bool hasOpcodeNameStartingWith (const SfzSection& section, const char* text)
+{
+    for (const auto& opcode : section.opcodes)
+        if (opcode.name.startsWith (text))
+            return true;
+
+    return false;
 }
 } // namespace orvella::sfz

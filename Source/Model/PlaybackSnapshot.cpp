@@ -2,8 +2,8 @@
 
 #include "Document/SfzGroupKeys.h"
 
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace orvella::engine
 {
@@ -20,13 +20,35 @@ int highKey (const PlaybackRegion& r) noexcept
     return std::min (127, std::max (r.keyLow, r.keyHigh));
 }
 
+struct KeyAndLabelHash
+{
+    size_t operator() (const std::pair<juce::String, juce::String>& p) const noexcept
+    {
+        const std::hash<juce::String> hash;
+        return hash (p.first) * 31u + hash (p.second);
+    }
+};
+
+/** What a region of a file Orvella did not write adds to the instrument's tables: the keys that select
+    its sw_last articulation (the file's sw_lokey..sw_hikey, else the articulation's own keys). */
+void noteStandardRegion (InstrumentPlaybackIndex& index, const StandardPlayback& playback)
+{
+    index.standard = true;
+    if (playback.lastLow < 0)
+        return;
+    const auto low = playback.switchRangeSet ? playback.switchLowKey : playback.lastLow;
+    const auto high = playback.switchRangeSet ? playback.switchHighKey : playback.lastHigh;
+    for (int key = std::max (0, low); key <= std::min (127, high); ++key)
+        index.switchKeys[(size_t)key] = true;
+}
+
 std::shared_ptr<const InstrumentPlaybackIndex> buildIndex (const PlaybackInstrument& instrument)
 {
     auto index = std::make_shared<InstrumentPlaybackIndex>();
     const auto& regions = instrument.regions;
     index->regions.resize (regions.size());
 
-    std::map<std::pair<juce::String, juce::String>, int> groupOf;
+    std::unordered_map<std::pair<juce::String, juce::String>, int, KeyAndLabelHash> groupOf;
     std::array<int, 128> perKey{};
     for (size_t i = 0; i < regions.size(); ++i)
     {
@@ -46,6 +68,10 @@ std::shared_ptr<const InstrumentPlaybackIndex> buildIndex (const PlaybackInstrum
         entry.group = found.first->second;
         if (r.roundRobinEnabled)
             entry.familyId = nameIdOf (r.roundRobinKey.isNotEmpty() ? r.roundRobinKey : r.groupKey);
+        if (r.playback.used)
+            noteStandardRegion (*index, r.playback);
+        if (r.playback.offKeyboard)
+            continue;
         for (int key = lowKey (r); key <= highKey (r); ++key)
             ++perKey[(size_t)key];
     }
@@ -56,6 +82,8 @@ std::shared_ptr<const InstrumentPlaybackIndex> buildIndex (const PlaybackInstrum
     auto next = index->keyStart;
     for (size_t i = 0; i < regions.size(); ++i)
     {
+        if (regions[i].playback.offKeyboard)
+            continue;
         for (int key = lowKey (regions[i]); key <= highKey (regions[i]); ++key)
             index->keyRegions[(size_t)next[(size_t)key]++] = (int)i;
     }
@@ -109,10 +137,10 @@ PlaybackSnapshotPtr makePlaybackSnapshot (std::shared_ptr<const PlaybackInstrume
 
     if (const auto* state = snapshot->state.get())
     {
-        std::map<juce::String, int> entries; // the first entry of each name
+        std::unordered_map<juce::String, int> entries; // the first entry of each name
         for (size_t i = 0; i < state->groups.size(); ++i)
             entries.try_emplace (folded (state->groups[i].name), (int)i);
-        std::set<juce::String> disabled;
+        std::unordered_set<juce::String> disabled;
         for (const auto& name : state->disabledGroups)
             disabled.insert (folded (name));
 

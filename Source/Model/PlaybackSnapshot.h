@@ -38,6 +38,11 @@ struct InstrumentPlaybackIndex
     std::vector<int> keyRegions;
     std::vector<Region> regions;
     std::vector<Group> groups;
+
+    /** A file Orvella did not write: its regions follow the format's playback rules. */
+    bool standard = false;
+    /** The notes that select the sw_last articulation while they are the last one pressed. */
+    std::array<bool, 128> switchKeys{};
 };
 
 /** An instrument and the settings it plays with, published together with the tables note-on

@@ -1,8 +1,9 @@
 #include "Model/RoundRobinFamilies.h"
 
+#include "Document/OpcodesFormatting.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace orvella
 {
@@ -245,9 +246,7 @@ juce::String formatLabelBound (double value)
 {
     const auto clamped = std::isfinite (value) ? juce::jlimit (0.0, 1.0, value) : 0.0;
 
-    char buffer[32];
-    std::snprintf (buffer, sizeof (buffer), "%.3f", clamped);
-    juce::String text (buffer);
+    auto text = formatFixed (clamped, 3);
 
     while (text.containsChar ('.') && text.endsWithChar ('0'))
         text = text.dropLastCharacters (1);

@@ -1,5 +1,6 @@
 #include "Model/RoundRobinLanes.h"
 
+#include "Document/OpcodesFormatting.h"
 #include "Document/SfzStandardScopes.h"
 #include "Document/SfzValueParsers.h"
 #include "Model/CcRangeOpcodes.h"
@@ -7,9 +8,9 @@
 #include "Model/RoundRobinFamilies.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace orvella
 {
@@ -19,11 +20,11 @@ void StructureResult::normaliseRoundRobinFamilies()
 }
 
 InstrumentStructure::GroupEntry& findOrAddGroupEntry (InstrumentStructure& structure, const juce::String& name,
-                                                      int groupId)
+                                                      int groupId, std::unordered_map<int, size_t>& entryOfGroupId)
 {
-    for (auto& entry : structure.groups)
-        if (entry.groupId == groupId)
-            return entry;
+    const auto [known, added] = entryOfGroupId.try_emplace (groupId, structure.groups.size());
+    if (!added)
+        return structure.groups[known->second];
 
     InstrumentStructure::GroupEntry entry;
     entry.name = name;
@@ -224,6 +225,7 @@ StructureResult buildToneStructure (const SfzDocument& document, const RegionRou
     StructureResult result;
 
     std::map<juce::String, int> familyGroups; // family + ":" + copy -> group id
+    std::unordered_map<int, size_t> entryOfGroupId;
     int openSequential = 0;                   // L
     int openSequentialLength = 0;             // l
     int openRandom = 0;                       // h
@@ -368,7 +370,7 @@ StructureResult buildToneStructure (const SfzDocument& document, const RegionRou
             openSequential = openSequentialLength = openRandom = 0;
         }
 
-        auto& entry = findOrAddGroupEntry (result.structure, groupName, groupId);
+        auto& entry = findOrAddGroupEntry (result.structure, groupName, groupId, entryOfGroupId);
         entry.familyName = rrGroup;
 
         if (entry.label.isEmpty() && groupInForce != nullptr)
@@ -584,12 +586,7 @@ bool setGroupRoundRobinPosition (SfzDocument& document, const SfzSection* group,
     const auto target = juce::jlimit (1, n, position) - 1;
     std::iter_swap (it, members.begin() + target);
 
-    const auto nineDecimals = [] (double value)
-    {
-        char buffer[40];
-        std::snprintf (buffer, sizeof (buffer), "%.9f", value);
-        return juce::String (buffer);
-    };
+    const auto nineDecimals = [] (double value) { return sfz::fixedNotation (value, 9); };
 
     for (int k = 0; k < n; ++k)
     {

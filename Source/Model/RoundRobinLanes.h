@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <unordered_map>
 #include <optional>
 
 namespace orvella
@@ -23,9 +24,10 @@ struct StructureResult
     void normaliseRoundRobinFamilies();
 };
 
-/** The first entry with the group id, appended (named, with its hidden key as member) when missing. */
+/** The first entry with the group id, appended (named, with its hidden key as member) when missing. The
+    index holds the position of each group id's entry; entries are added only through it. */
 InstrumentStructure::GroupEntry& findOrAddGroupEntry (InstrumentStructure& structure, const juce::String& name,
-                                                      int groupId);
+                                                      int groupId, std::unordered_map<int, size_t>& entryOfGroupId);
 
 /** The entry's lane for a scan record, inserted in position order when new. */
 InstrumentStructure::RoundRobinCopy& findOrAddRoundRobinCopy (InstrumentStructure::GroupEntry& entry,

@@ -8,7 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <map>
+#include <unordered_map>
 
 namespace orvella::sfz
 {
@@ -67,6 +67,29 @@ juce::String groupKeyForName (const engine::PlaybackInstrument& instrument, cons
 
     return trimmed;
 }
+
+/** groupKeyForName for many names: the same keys, one hash lookup each. */
+class GroupKeyIndex
+{
+public:
+    explicit GroupKeyIndex (const engine::PlaybackInstrument& instrument)
+    {
+        // Upper-cased names are equal exactly when equalsIgnoreCase says so; the first labelled entry wins.
+        for (const auto& entry : instrument.structure.groups)
+            if (entry.label.isNotEmpty())
+                labelByName.emplace (entry.name.toUpperCase(), entry.label);
+    }
+
+    juce::String keyFor (const juce::String& name) const
+    {
+        const auto trimmed = name.trim();
+        const auto found = labelByName.find (trimmed.toUpperCase());
+        return found != labelByName.end() ? found->second : trimmed;
+    }
+
+private:
+    std::unordered_map<juce::String, juce::String> labelByName;
+};
 
 void copyNoteRanges (GroupRuntimeSettings& settings, const InstrumentStructure::NoteEntry& entry)
 {
@@ -137,7 +160,7 @@ public:
     }
 
 private:
-    std::map<juce::String, RegionList> byKey, byLabel;
+    std::unordered_map<juce::String, RegionList> byKey, byLabel;
 };
 
 /** Every region a drum note plays: its own, its layers' and their round-robin lanes'. */
@@ -300,14 +323,17 @@ GroupRuntimeSettings readNoteSettings (const SfzDocument& document, const engine
     return settings;
 }
 
-std::vector<GroupRuntimeSettings> readGroupSettingsList (const SfzDocument& document,
-                                                         const engine::PlaybackInstrument& instrument,
-                                                         const juce::StringArray& groupNames,
-                                                         InstrumentPlaybackMode mode, bool applyModeDefaults)
+namespace
 {
-    const auto defaults = modeDefaultsFor (mode);
-    const auto base = baseGroupSettings (defaults, applyModeDefaults);
-    const GroupSectionIndex index (document);
+/** The records of the named groups, each group's section found by `findSection`. */
+template <typename FindSection>
+std::vector<GroupRuntimeSettings> readGroupsWith (const SfzDocument& document,
+                                                  const engine::PlaybackInstrument& instrument,
+                                                  const juce::StringArray& groupNames, InstrumentPlaybackMode mode,
+                                                  bool applyModeDefaults, const FindSection& findSection)
+{
+    const auto base = baseGroupSettings (modeDefaultsFor (mode), applyModeDefaults);
+    const GroupKeyIndex keys (instrument);
     std::vector<GroupRuntimeSettings> result;
     result.reserve ((size_t)groupNames.size());
 
@@ -315,19 +341,40 @@ std::vector<GroupRuntimeSettings> readGroupSettingsList (const SfzDocument& docu
     {
         const GroupRegionIndex regions (instrument);
         for (const auto& name : groupNames)
-            result.push_back (
-                readStandardGroupSettings (index.find (groupKeyForName (instrument, name)), regions.find (name), true));
+            result.push_back (readStandardGroupSettings (findSection (keys.keyFor (name)), regions.find (name), true));
         return result;
     }
 
     for (const auto& name : groupNames)
     {
         auto settings = base;
-        readGroupSettingsWithEnvelopeFlags (index.find (groupKeyForName (instrument, name)), settings);
+        readGroupSettingsWithEnvelopeFlags (findSection (keys.keyFor (name)), settings);
         result.push_back (settings);
     }
 
     return result;
+}
+} // namespace
+
+std::vector<GroupRuntimeSettings> readGroupSettingsList (const SfzDocument& document,
+                                                         const engine::PlaybackInstrument& instrument,
+                                                         const juce::StringArray& groupNames,
+                                                         InstrumentPlaybackMode mode, bool applyModeDefaults)
+{
+    const GroupSectionIndex index (document);
+    return readGroupsWith (document, instrument, groupNames, mode, applyModeDefaults,
+                           [&index] (const juce::String& key) { return index.find (key); });
+}
+
+std::vector<GroupRuntimeSettings> readEachGroupSettings (const SfzDocument& document,
+                                                         const engine::PlaybackInstrument& instrument,
+                                                         const juce::StringArray& groupNames,
+                                                         InstrumentPlaybackMode mode, bool applyModeDefaults)
+{
+    // Both lookups find nothing for a blank name, as the single reader reads no section for one.
+    const GroupSectionFinder finder (document);
+    return readGroupsWith (document, instrument, groupNames, mode, applyModeDefaults,
+                           [&finder] (const juce::String& key) { return finder.find (key); });
 }
 
 std::vector<GroupRuntimeSettings> readNoteSettingsList (const SfzDocument& document,

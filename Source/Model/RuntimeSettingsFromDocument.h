@@ -33,6 +33,13 @@ std::vector<GroupRuntimeSettings> readGroupSettingsList (const SfzDocument& docu
                                                          const juce::StringArray& groupNames,
                                                          InstrumentPlaybackMode mode, bool applyModeDefaults);
 
+/** readGroupSettings of each name, in the order of the names: the same records, each group's section
+    found by a hash lookup instead of a scan, so that many groups read in linear time. */
+std::vector<GroupRuntimeSettings> readEachGroupSettings (const SfzDocument& document,
+                                                         const engine::PlaybackInstrument& instrument,
+                                                         const juce::StringArray& groupNames,
+                                                         InstrumentPlaybackMode mode, bool applyModeDefaults);
+
 /** One record per note entry of the instrument's structure, in the order of the entries. */
 std::vector<GroupRuntimeSettings> readNoteSettingsList (const SfzDocument& document,
                                                         const engine::PlaybackInstrument& instrument,

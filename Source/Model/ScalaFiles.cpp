@@ -112,7 +112,7 @@ double kbmNoteCents64 (const KbmMapping& m, std::int64_t note)
 
 } // namespace
 
-juce::StringArray readScalaLines (const juce::File& file)
+juce::StringArray readScalaLines (const juce::File& file, bool firstLineIsDescription)
 {
     juce::StringArray lines;
     juce::MemoryBlock bytes;
@@ -123,14 +123,19 @@ juce::StringArray readScalaLines (const juce::File& file)
     juce::StringArray raw;
     raw.addLines (text);
 
+    auto descriptionWanted = firstLineIsDescription;
     for (auto line : raw)
     {
+        const auto comment = line.trimStart().startsWithChar ('!');
         const auto bang = line.indexOfChar ('!');
         if (bang >= 0)
             line = line.substring (0, bang);
         line = line.trim();
-        if (line.isNotEmpty())
+        if (line.isNotEmpty() || (descriptionWanted && !comment))
+        {
             lines.add (line);
+            descriptionWanted = false;
+        }
     }
     return lines;
 }
@@ -168,12 +173,30 @@ std::optional<double> parseScalaInterval (const juce::String& line)
         return std::nullopt;
 
     const auto slash = token.indexOfChar ('/');
-    if (slash < 0)
+    if (slash < 0 && token.containsChar ('.'))
     {
         const auto cents = readLeadingNumber (token);
         if (!cents.finite)
             return std::nullopt;
         return cents.value;
+    }
+
+    if (slash < 0)
+    {
+        // A whole number is a ratio over 1: "2" is the octave, not 2 cents.
+        auto digits = token.trimStart();
+        if (digits.startsWithChar ('+') || digits.startsWithChar ('-'))
+            digits = digits.substring (1);
+        if (!juce::CharacterFunctions::isDigit (digits[0]))
+            return readLeadingNumber (token).finite ? std::optional<double> (0.0) : std::nullopt;
+
+        const auto ratio = readLeadingNumber (token);
+        if (!ratio.finite || ratio.value <= 0.0)
+            return std::nullopt;
+        const auto cents = 1200.0 * std::log2 (ratio.value);
+        if (!std::isfinite (cents))
+            return std::nullopt;
+        return cents;
     }
 
     const auto numerator = readLeadingNumber (token.substring (0, slash).trim());
@@ -228,7 +251,7 @@ std::optional<std::vector<double>> parseSclDegrees (const juce::StringArray& lin
 ScaleFileResult readSclFile (const juce::File& file, const MicrotuningScale& base)
 {
     ScaleFileResult result{ base, {} };
-    const auto degrees = parseSclDegrees (readScalaLines (file), result.error);
+    const auto degrees = parseSclDegrees (readScalaLines (file, true), result.error);
     if (!degrees.has_value())
         return result;
 

@@ -60,8 +60,9 @@ ScaleFileResult readKbmFile (const juce::File& file, const MicrotuningScale& bas
 bool writeSclFile (const juce::File& file, const MicrotuningScale& scale, juce::String* error = nullptr);
 
 /** The file's lines without comments ("!" to the end) and without empty lines. A missing file,
-    a folder or a file above maxScalaFileBytes gives no lines. */
-juce::StringArray readScalaLines (const juce::File& file);
+    a folder or a file above maxScalaFileBytes gives no lines. With a description line (a scale file), the
+    first line that is not a comment is kept even when it is empty: it is the scale's description. */
+juce::StringArray readScalaLines (const juce::File& file, bool firstLineIsDescription = false);
 
 /** The first token, split at blanks and tabs with quotes keeping a stretch together. */
 juce::String firstScalaToken (const juce::String& line);
@@ -69,8 +70,10 @@ juce::String firstScalaToken (const juce::String& line);
 /** A strict integer: the exact decimal text of a 32-bit int ("+5", "05", "5.0", "-0" are not). */
 std::optional<int> parseScalaInteger (const juce::String& line);
 
-/** Cents from a ratio ("3/2") or a number of cents ("701.955"; a bare "2" is 2 cents); text
-    that is no number is 0 cents. Ratios with a part of 0 or less and non-finite values are none. */
+/** Cents from a pitch as Scala writes it: a number with a point is cents ("701.955"), a slash makes a
+    ratio ("3/2"), and a bare integer n is the ratio n/1 ("2" is an octave). Text after the number is
+    ignored; text that is no number is 0 cents. Ratios with a part of 0 or less and non-finite values
+    are none. */
 std::optional<double> parseScalaInterval (const juce::String& line);
 
 /** The degree list 0, v1 .. vN of meaningful lines, or none with the error text set. */

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <unordered_map>
 
 namespace orvella
 {
@@ -25,16 +27,6 @@ namespace orvella::sfz
 {
 namespace
 {
-/** The first name some level sets (aliases after the name), nearest level first. */
-const juce::String* findAny (const StandardScopes& scopes, std::initializer_list<const char*> names)
-{
-    for (const auto* level : { &scopes.region, &scopes.group, &scopes.master, &scopes.global })
-        for (const auto* name : names)
-            if (const auto it = level->find (name); it != level->end())
-                return &it->second;
-    return nullptr;
-}
-
 std::optional<double> number (const juce::String* text)
 {
     if (text == nullptr)
@@ -107,28 +99,22 @@ StandardGenerator generatorFromSample (const juce::String* sample)
     return StandardGenerator::None;
 }
 
-bool anyLevelHolds (const StandardScopes& scopes, const char* prefix)
-{
-    for (const auto* level : { &scopes.region, &scopes.group, &scopes.master, &scopes.global })
-        for (auto it = level->lower_bound (prefix); it != level->end() && it->first.startsWith (prefix); ++it)
-            return true;
-    return false;
-}
-
 /** Calls visit (controller, isHigh, value) for the opcodes "lo<stem>N"/"hi<stem>N" of one level. */
-template <typename Visit> void forEachRangeOpcode (const OpcodeMap& level, const char* stem, Visit&& visit)
+template <typename Visit>
+void forEachRangeOpcode (const OpcodeMap& level, const juce::String& lowPrefix, const juce::String& highPrefix,
+                         Visit&& visit)
 {
-    for (const auto* end : { "lo", "hi" })
-    {
-        const auto prefix = juce::String (end) + stem;
-        for (auto it = level.lower_bound (prefix); it != level.end() && it->first.startsWith (prefix); ++it)
+    for (const auto* prefix : { &lowPrefix, &highPrefix })
+        for (auto it = level.lower_bound (*prefix); it != level.end() && it->first.startsWith (*prefix); ++it)
         {
             int controller = -1;
-            if (parseCcOpcodeNumber (it->first, prefix, controller))
-                visit (controller, end[0] == 'h', it->second);
+            if (parseCcOpcodeNumber (it->first, *prefix, controller))
+                visit (controller, prefix == &highPrefix, it->second);
         }
-    }
 }
+
+const juce::String hdccPrefixes[] = { "lohdcc", "hihdcc" };
+const juce::String ccPrefixes[] = { "locc", "hicc" };
 
 std::vector<StandardHdccRange> readHdccRanges (const StandardScopes& scopes)
 {
@@ -136,7 +122,7 @@ std::vector<StandardHdccRange> readHdccRanges (const StandardScopes& scopes)
     std::map<int, std::pair<bool, bool>> decided; // per controller: low and high taken from a nearer level
 
     for (const auto* level : { &scopes.region, &scopes.group, &scopes.master, &scopes.global })
-        forEachRangeOpcode (*level, "hdcc",
+        forEachRangeOpcode (*level, hdccPrefixes[0], hdccPrefixes[1],
                             [&] (int controller, bool high, const juce::String& text)
                             {
                                 const auto value = number (&text);
@@ -155,24 +141,142 @@ std::vector<StandardHdccRange> readHdccRanges (const StandardScopes& scopes)
 }
 } // namespace
 
+namespace
+{
+struct NameHash
+{
+    size_t operator() (const juce::String& s) const noexcept { return (size_t)s.hashCode64(); }
+};
+
+using View = StandardOpcodeView;
+
+/** Every opcode name the playback reads, the format's aliases onto the same field. */
+const std::unordered_map<juce::String, int, NameHash>& viewFields()
+{
+    static const std::unordered_map<juce::String, int, NameHash> fields{
+        { "sample", View::sample },
+        { "lokey", View::lokey },
+        { "hikey", View::hikey },
+        { "lovel", View::lovel },
+        { "hivel", View::hivel },
+        { "pitch_keycenter", View::pitchKeycenter },
+        { "pitch_keytrack", View::pitchKeytrack },
+        { "transpose", View::transpose },
+        { "tune", View::tune },
+        { "pitch", View::tune },
+        { "offset", View::offset },
+        { "trigger", View::trigger },
+        { "seq_position", View::seqPosition },
+        { "seq_length", View::seqLength },
+        { "lorand", View::lorand },
+        { "hirand", View::hirand },
+        { "loop_mode", View::loopMode },
+        { "loopmode", View::loopMode },
+        { "loop_start", View::loopStart },
+        { "loopstart", View::loopStart },
+        { "loop_end", View::loopEnd },
+        { "loopend", View::loopEnd },
+        { "sw_lokey", View::switchLowKey },
+        { "sw_hikey", View::switchHighKey },
+        { "sw_last", View::switchLast },
+        { "sw_lolast", View::switchLowLast },
+        { "sw_hilast", View::switchHighLast },
+        { "sw_down", View::switchDown },
+        { "sw_up", View::switchUp },
+        { "sw_previous", View::switchPrevious },
+        { "sw_default", View::switchDefault },
+        { "lochan", View::channelLow },
+        { "hichan", View::channelHigh },
+        { "lobend", View::bendLow },
+        { "hibend", View::bendHigh },
+        { "group", View::polyphonyGroup },
+        { "polyphony_group", View::polyphonyGroup },
+        { "off_by", View::offBy },
+        { "offby", View::offBy },
+        { "off_mode", View::offMode },
+        { "off_time", View::offTime },
+        { "polyphony", View::polyphony },
+        { "delay", View::delay },
+        { "delay_random", View::delayRandom },
+        { "offset_random", View::offsetRandom },
+        { "end", View::end },
+        { "count", View::count },
+        // A file that routes a controller to level or pan itself replaces the format's default route.
+        { "amplitude_oncc7", View::volumeRouteOfCc7 },
+        { "amplitude_cc7", View::volumeRouteOfCc7 },
+        { "volume_oncc7", View::volumeRouteOfCc7 },
+        { "gain_cc7", View::volumeRouteOfCc7 },
+        { "gain_oncc7", View::volumeRouteOfCc7 },
+        { "amplitude_oncc11", View::expressionRouteOfCc11 },
+        { "amplitude_cc11", View::expressionRouteOfCc11 },
+        { "volume_oncc11", View::expressionRouteOfCc11 },
+        { "gain_cc11", View::expressionRouteOfCc11 },
+        { "gain_oncc11", View::expressionRouteOfCc11 },
+        { "pan_oncc10", View::panRouteOfCc10 },
+        { "pan_cc10", View::panRouteOfCc10 },
+    };
+    return fields;
+}
+} // namespace
+
+int StandardOpcodeView::take (const OpcodeMap& level, std::array<const juce::String*, fieldCount>& into)
+{
+    const auto& fields = viewFields();
+    int flags = 0;
+    for (const auto& [name, value] : level)
+    {
+        if (const auto found = fields.find (name); found != fields.end())
+        {
+            into[(size_t)found->second] = &value;
+            continue;
+        }
+        const auto* text = name.toRawUTF8();
+        if ((text[0] == 'l' && text[1] == 'o') || (text[0] == 'h' && text[1] == 'i'))
+            flags |= std::strncmp (text + 2, "hdcc", 4) == 0 ? hdccFlag : std::strncmp (text + 2, "cc", 2) == 0 ? ccFlag : 0;
+        else if (text[0] == 'x' && text[1] == 'f')
+            flags |= crossfadeFlag;
+    }
+    return flags;
+}
+
+void StandardOpcodeView::update (const StandardScopes& scopes, std::uint64_t headersVersion)
+{
+    if (headersVersion != version)
+    {
+        headers.fill (nullptr);
+        headerFlags = take (scopes.global, headers) | take (scopes.master, headers) | take (scopes.group, headers);
+        version = headersVersion;
+    }
+    current = headers;
+    regionFlags = take (scopes.region, current);
+}
+
 StandardPlayback readStandardPlayback (const StandardScopes& scopes)
 {
+    StandardOpcodeView view;
+    view.update (scopes, 0);
+    return readStandardPlayback (view, scopes);
+}
+
+StandardPlayback readStandardPlayback (const StandardOpcodeView& v, const StandardScopes& scopes)
+{
+    using F = StandardOpcodeView;
     StandardPlayback p;
     p.used = true;
 
     // Keyswitches.
-    const auto* swLow = findAny (scopes, { "sw_lokey" });
-    const auto* swHigh = findAny (scopes, { "sw_hikey" });
+    const auto* swLow = v.get (F::switchLowKey);
+    const auto* swHigh = v.get (F::switchHighKey);
     p.switchRangeSet = swLow != nullptr || swHigh != nullptr;
     p.switchLowKey = note (swLow).value_or (0);
     p.switchHighKey = note (swHigh).value_or (127);
     if (p.switchLowKey > p.switchHighKey)
         std::swap (p.switchLowKey, p.switchHighKey);
 
-    if (const auto last = note (findAny (scopes, { "sw_last" })))
+    if (const auto last = note (v.get (F::switchLast)))
         p.lastLow = p.lastHigh = *last;
-    const auto loLast = note (findAny (scopes, { "sw_lolast" }));
-    const auto hiLast = note (findAny (scopes, { "sw_hilast" }));
+    const auto loLast = note (v.get (F::switchLowLast));
+    const auto hiLast = note (v.get (F::switchHighLast));
     if (loLast || hiLast)
     {
         p.lastLow = loLast.value_or (hiLast.value_or (0));
@@ -180,51 +284,47 @@ StandardPlayback readStandardPlayback (const StandardScopes& scopes)
         if (p.lastLow > p.lastHigh)
             std::swap (p.lastLow, p.lastHigh);
     }
-    p.down = note (findAny (scopes, { "sw_down" })).value_or (-1);
-    p.up = note (findAny (scopes, { "sw_up" })).value_or (-1);
-    p.previous = note (findAny (scopes, { "sw_previous" })).value_or (-1);
+    p.down = note (v.get (F::switchDown)).value_or (-1);
+    p.up = note (v.get (F::switchUp)).value_or (-1);
+    p.previous = note (v.get (F::switchPrevious)).value_or (-1);
 
     // Conditions.
-    p.channelLow = (int)juce::jlimit (1.0, 16.0, number (findAny (scopes, { "lochan" })).value_or (1.0));
-    p.channelHigh = (int)juce::jlimit (1.0, 16.0, number (findAny (scopes, { "hichan" })).value_or (16.0));
-    p.bendLow = (int)juce::jlimit (-8192.0, 8192.0, number (findAny (scopes, { "lobend" })).value_or (-8192.0));
-    p.bendHigh = (int)juce::jlimit (-8192.0, 8192.0, number (findAny (scopes, { "hibend" })).value_or (8192.0));
-    if (anyLevelHolds (scopes, "lohdcc") || anyLevelHolds (scopes, "hihdcc"))
+    p.channelLow = (int)juce::jlimit (1.0, 16.0, number (v.get (F::channelLow)).value_or (1.0));
+    p.channelHigh = (int)juce::jlimit (1.0, 16.0, number (v.get (F::channelHigh)).value_or (16.0));
+    p.bendLow = (int)juce::jlimit (-8192.0, 8192.0, number (v.get (F::bendLow)).value_or (-8192.0));
+    p.bendHigh = (int)juce::jlimit (-8192.0, 8192.0, number (v.get (F::bendHigh)).value_or (8192.0));
+    if (v.hasFractionRanges())
         p.hdccRanges = readHdccRanges (scopes);
-    p.releaseKey = lowerWord (findAny (scopes, { "trigger" })) == "release_key";
+    p.releaseKey = lowerWord (v.get (F::trigger)) == "release_key";
 
     // Chokes.
-    p.polyphonyGroup = wholeNumber (findAny (scopes, { "group", "polyphony_group" })).value_or (0);
-    p.offBy = wholeNumber (findAny (scopes, { "off_by", "offby" })).value_or (0);
-    const auto offMode = lowerWord (findAny (scopes, { "off_mode" }));
+    p.polyphonyGroup = wholeNumber (v.get (F::polyphonyGroup)).value_or (0);
+    p.offBy = wholeNumber (v.get (F::offBy)).value_or (0);
+    const auto offMode = lowerWord (v.get (F::offMode));
     p.offMode = offMode == "normal" ? StandardOffMode::Normal
                 : offMode == "time" ? StandardOffMode::Time
                                     : StandardOffMode::Fast;
-    p.offTime = juce::jlimit (0.0, 100.0, number (findAny (scopes, { "off_time" })).value_or (0.006));
-    p.polyphony = (int)juce::jlimit (0.0, 1024.0, number (findAny (scopes, { "polyphony" })).value_or (0.0));
+    p.offTime = juce::jlimit (0.0, 100.0, number (v.get (F::offTime)).value_or (0.006));
+    p.polyphony = (int)juce::jlimit (0.0, 1024.0, number (v.get (F::polyphony)).value_or (0.0));
 
     // Timing and sample data.
-    p.delay = juce::jlimit (0.0, 100.0, number (findAny (scopes, { "delay" })).value_or (0.0));
-    p.delayRandom = juce::jlimit (0.0, 100.0, number (findAny (scopes, { "delay_random" })).value_or (0.0));
-    p.offsetRandom = std::max<std::int64_t> (0, wholeNumber (findAny (scopes, { "offset_random" })).value_or (0));
-    if (const auto end = wholeNumber (findAny (scopes, { "end" })))
+    p.delay = juce::jlimit (0.0, 100.0, number (v.get (F::delay)).value_or (0.0));
+    p.delayRandom = juce::jlimit (0.0, 100.0, number (v.get (F::delayRandom)).value_or (0.0));
+    p.offsetRandom = std::max<std::int64_t> (0, wholeNumber (v.get (F::offsetRandom)).value_or (0));
+    if (const auto end = wholeNumber (v.get (F::end)))
     {
         p.endSet = true;
         p.end = std::max<std::int64_t> (-1, *end);
     }
-    p.count = std::max<std::int64_t> (0, wholeNumber (findAny (scopes, { "count" })).value_or (0));
-    p.loopMode = loopModeFromWord (lowerWord (findAny (scopes, { "loop_mode", "loopmode" })));
-    p.loopStartSet = wholeNumber (findAny (scopes, { "loop_start", "loopstart" })).has_value();
-    p.loopEndSet = wholeNumber (findAny (scopes, { "loop_end", "loopend" })).has_value();
-    p.generator = generatorFromSample (findAny (scopes, { "sample" }));
+    p.count = std::max<std::int64_t> (0, wholeNumber (v.get (F::count)).value_or (0));
+    p.loopMode = loopModeFromWord (lowerWord (v.get (F::loopMode)));
+    p.loopStartSet = wholeNumber (v.get (F::loopStart)).has_value();
+    p.loopEndSet = wholeNumber (v.get (F::loopEnd)).has_value();
+    p.generator = generatorFromSample (v.get (F::sample));
 
-    // A file that routes a controller to level or pan itself replaces the default routing.
-    const auto routes = [&scopes] (std::initializer_list<const char*> names)
-    { return findAny (scopes, names) != nullptr; };
-    p.volumeFollowsCc7 = !routes ({ "amplitude_oncc7", "amplitude_cc7", "volume_oncc7", "gain_cc7", "gain_oncc7" });
-    p.expressionFollowsCc11 =
-        !routes ({ "amplitude_oncc11", "amplitude_cc11", "volume_oncc11", "gain_cc11", "gain_oncc11" });
-    p.panFollowsCc10 = !routes ({ "pan_oncc10", "pan_cc10" });
+    p.volumeFollowsCc7 = v.get (F::volumeRouteOfCc7) == nullptr;
+    p.expressionFollowsCc11 = v.get (F::expressionRouteOfCc11) == nullptr;
+    p.panFollowsCc10 = v.get (F::panRouteOfCc10) == nullptr;
     return p;
 }
 
@@ -237,7 +337,7 @@ std::vector<engine::CcRange> readStandardCcRanges (const StandardScopes& scopes)
     // the levels above it are not written back as they stood.
     for (const auto* level : { &scopes.region, &scopes.group, &scopes.master, &scopes.global })
     {
-        forEachRangeOpcode (*level, "cc",
+        forEachRangeOpcode (*level, ccPrefixes[0], ccPrefixes[1],
                             [&] (int controller, bool high, const juce::String& text)
                             {
                                 const auto value = number (&text);
@@ -321,16 +421,18 @@ void resolveStandardLoop (engine::CompiledRegion& region, bool fileHasLoop, std:
         p.loopMode = fileHasLoop || p.loopStartSet || p.loopEndSet ? StandardLoopMode::Continuous
                                                                      : StandardLoopMode::NoLoop;
 
-    const bool loops = p.loopMode == StandardLoopMode::Continuous || p.loopMode == StandardLoopMode::Sustain;
+    // A generator is an oscillator: it runs through its table for as long as the region sounds.
+    const bool loops = p.generator != StandardGenerator::None || p.loopMode == StandardLoopMode::Continuous ||
+                       p.loopMode == StandardLoopMode::Sustain;
     region.loopEnabled = loops;
     if (!loops)
         return;
 
     // The compiler left the file's own values in loopStart/loopEnd; where it set none the file's loop
     // or the whole sample stands in.
-    if (!p.loopStartSet)
+    if (!p.loopStartSet || p.generator != StandardGenerator::None)
         region.loopStart = fileHasLoop ? fileLoopStart : 0;
-    if (!p.loopEndSet)
+    if (!p.loopEndSet || p.generator != StandardGenerator::None)
         region.loopEnd = fileHasLoop ? fileLoopEnd : sampleFrames;
 }
 

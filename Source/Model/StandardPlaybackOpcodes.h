@@ -5,12 +5,95 @@
 #include "Model/PlaybackInstrument.h"
 #include "Model/StandardPlayback.h"
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace orvella::sfz
 {
-/** A region's playback record from the scopes in force, with the format's defaults and ranges for
+/** The opcodes the playback of a region reads, each from the nearest level that sets it, found by
+    walking each level's opcodes once. What the headers above the regions give is kept while they stay
+    the same (the walk's headersVersion), so a group of regions costs one pass over its headers. The
+    texts belong to the scopes: use a view only while they stand. One thread. */
+class StandardOpcodeView
+{
+public:
+    enum Field : int
+    {
+        sample,
+        lokey,
+        hikey,
+        lovel,
+        hivel,
+        pitchKeycenter,
+        pitchKeytrack,
+        transpose,
+        tune,
+        offset,
+        trigger,
+        seqPosition,
+        seqLength,
+        lorand,
+        hirand,
+        loopMode,
+        loopStart,
+        loopEnd,
+        switchLowKey,
+        switchHighKey,
+        switchLast,
+        switchLowLast,
+        switchHighLast,
+        switchDown,
+        switchUp,
+        switchPrevious,
+        switchDefault,
+        channelLow,
+        channelHigh,
+        bendLow,
+        bendHigh,
+        polyphonyGroup,
+        offBy,
+        offMode,
+        offTime,
+        polyphony,
+        delay,
+        delayRandom,
+        offsetRandom,
+        end,
+        count,
+        volumeRouteOfCc7,
+        expressionRouteOfCc11,
+        panRouteOfCc10,
+        fieldCount
+    };
+
+    /** Takes the scopes of the next region of a walk. */
+    void update (const StandardScopes& scopes, std::uint64_t headersVersion);
+
+    const juce::String* get (Field field) const noexcept { return current[(size_t)field]; }
+
+    bool hasControllerRanges() const noexcept { return (headerFlags | regionFlags) & ccFlag; }
+    bool hasFractionRanges() const noexcept { return (headerFlags | regionFlags) & hdccFlag; }
+    bool hasCrossfades() const noexcept { return (headerFlags | regionFlags) & crossfadeFlag; }
+
+private:
+    enum : int
+    {
+        ccFlag = 1,
+        hdccFlag = 2,
+        crossfadeFlag = 4
+    };
+
+    static int take (const OpcodeMap& level, std::array<const juce::String*, fieldCount>& into);
+
+    std::array<const juce::String*, fieldCount> headers{}, current{};
+    int headerFlags = 0, regionFlags = 0;
+    std::uint64_t version = ~std::uint64_t (0);
+};
+
+/** A region's playback record from the opcodes in force, with the format's defaults and ranges for
     whatever no level sets. Pure. */
+StandardPlayback readStandardPlayback (const StandardOpcodeView& view, const StandardScopes& scopes);
 StandardPlayback readStandardPlayback (const StandardScopes& scopes);
 
 /** The "locc"/"hicc" conditions in force, each controller's range from the nearest level that sets

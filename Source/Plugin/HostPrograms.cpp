@@ -1,9 +1,9 @@
 #include "Plugin/HostPrograms.h"
-#include "Library/RegularFileAccess.h"
 
 #include "Document/SfzReader.h"
 #include "Engine/RegionCompiler.h"
 #include "Library/LibraryFileAccess.h"
+#include "Library/RegularFileAccess.h"
 #include "Library/StoredSamplePaths.h"
 #include "Plugin/PluginState.h"
 

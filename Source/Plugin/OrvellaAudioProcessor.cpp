@@ -577,10 +577,15 @@ bool OrvellaAudioProcessor::convertPlaybackMode (InstrumentPlaybackMode mode, ju
     if (prepared.load == nullptr)
         return false;
 
+    fx::FxState defaults;
+    defaults.reset();
     {
+        // The racks go back to their defaults with the swap: no block plays the converted instrument through
+        // the old racks.
         const juce::ScopedLock lock (getCallbackLock());
         if (!engine.applyModeConversion (std::move (prepared), error))
             return false;
+        applyEffectStates (defaults, {});
 
         instrumentSwitched.store (false);
         const std::lock_guard<std::mutex> groupsLock (preparedGroupFxLock);
@@ -589,9 +594,6 @@ bool OrvellaAudioProcessor::convertPlaybackMode (InstrumentPlaybackMode mode, ju
 
     restoredInstrument = {};
     activatedGlobalSettings = engine.getGlobalRuntimeSettings();
-    fx::FxState defaults;
-    defaults.reset();
-    applyEffectStates (defaults, {});
     instrumentPublished();
     return true;
 }

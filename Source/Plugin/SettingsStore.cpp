@@ -1,6 +1,6 @@
 #include "Plugin/SettingsStore.h"
-#include "Library/RegularFileAccess.h"
 
+#include "Library/RegularFileAccess.h"
 #include "Library/SettingsFolders.h"
 
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "Samples/HostPreloadManifest.h"
-#include "Library/RegularFileAccess.h"
 
 #include "Library/LibraryFileAccess.h"
+#include "Library/RegularFileAccess.h"
 
 namespace orvella::engine::host_preload
 {

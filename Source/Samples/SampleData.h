@@ -83,12 +83,25 @@ public:
     const double sampleRate;
     const int frames;
     const int channels;
+
+    /** A truncated file: the frames its header claims, more than it holds (`frames` counts what it
+        holds, which is what plays). 0 for a whole file. Set by the loader before the sample is shared. */
+    int64_t claimedFrames = 0;
+
     // Set by the loader before the sample is shared; read-only afterwards.
     SampleFileLoop fileLoop;
 };
 
 /** A sample that exists only in memory (decoded by an importer, pasted, or handed to the store). */
 class ImportedSampleData : public SampleData
+{
+public:
+    using SampleData::SampleData;
+};
+
+/** A sound the player makes itself ("sample=*sine" in a file Orvella did not write): no file holds it,
+    and a save writes the region's generator name back instead of a sample file. */
+class GeneratedSampleData : public SampleData
 {
 public:
     using SampleData::SampleData;

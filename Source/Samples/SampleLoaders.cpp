@@ -4,6 +4,8 @@
 #include "Samples/SampleFileAccess.h"
 #include "Samples/StreamingSampleData.h"
 
+#include <cstring>
+
 namespace orvella::engine
 {
 namespace
@@ -14,6 +16,7 @@ struct OpenedSample
     std::unique_ptr<juce::AudioFormatReader> reader;
     int channels = 0;
     int frames = 0;
+    int64_t claimedFrames = 0; // a truncated file: what its header claims
 };
 
 bool isPcmFormat (const juce::AudioFormatReader& reader)
@@ -39,6 +42,72 @@ bool headerFitsSource (const juce::AudioFormatReader& reader, int64_t sourceByte
     // Compressed audio: even digital silence takes a few bytes per block of frames.
     constexpr uint64_t maxFramesPerByte = 4096;
     return length / maxFramesPerByte <= (uint64_t)sourceBytes;
+}
+
+uint32_t readLittle32 (const uint8_t* p) noexcept
+{
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+
+uint32_t readBig32 (const uint8_t* p) noexcept
+{
+    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | (uint32_t)p[3];
+}
+
+/** Where the sample frames of a WAV (RIFF, RF64 or BW64) or AIFF file begin: the start of its "data" or
+    "SSND" chunk's audio; -1 when the chunks do not lead there. Reads only the chunk headers. */
+int64_t pcmDataOffset (juce::InputStream& in)
+{
+    const auto total = in.getTotalLength();
+    uint8_t header[12] = {};
+    if (!in.setPosition (0) || in.read (header, 12) != 12)
+        return -1;
+
+    const auto tag = [] (const uint8_t* p, const char* text) { return std::memcmp (p, text, 4) == 0; };
+    const auto riff = (tag (header, "RIFF") || tag (header, "RF64") || tag (header, "BW64")) && tag (header + 8, "WAVE");
+    const auto aiff = tag (header, "FORM") && (tag (header + 8, "AIFF") || tag (header + 8, "AIFC"));
+    if (!riff && !aiff)
+        return -1;
+
+    int64_t position = 12;
+    for (int chunk = 0; chunk < 256 && position + 8 <= total; ++chunk)
+    {
+        uint8_t head[16] = {};
+        if (!in.setPosition (position) || in.read (head, 8) != 8)
+            return -1;
+        const auto size = (int64_t)(riff ? readLittle32 (head + 4) : readBig32 (head + 4));
+
+        if (riff && tag (head, "data"))
+            return position + 8;
+        if (aiff && tag (head, "SSND"))
+        {
+            if (in.read (head + 8, 8) != 8)
+                return -1;
+            return position + 16 + (int64_t)readBig32 (head + 8);
+        }
+        position += 8 + size + (size & 1);
+    }
+    return -1;
+}
+
+/** A PCM file whose header claims more frames than it holds plays the frames it holds: the reader's length
+    is cut to them (so nothing is allocated for what is not there). False when the frames could not be
+    found, or fewer than two are there. */
+bool cutToFramesPresent (juce::AudioFormatReader& reader, juce::InputStream& source, int64_t sourceBytes,
+                         int64_t& claimedFrames)
+{
+    const auto offset = pcmDataOffset (source);
+    const auto bytesPerFrame = (int64_t)juce::jmax (1u, reader.numChannels) * juce::jmax (1u, reader.bitsPerSample / 8);
+    if (offset < 0 || offset >= sourceBytes)
+        return false;
+
+    const auto present = (sourceBytes - offset) / bytesPerFrame;
+    if (present <= 1 || present >= reader.lengthInSamples)
+        return false;
+
+    claimedFrames = reader.lengthInSamples;
+    reader.lengthInSamples = present;
+    return true;
 }
 
 /** The reader of the first format that claims the file's extension and reads it, as
@@ -102,8 +171,14 @@ bool openSample (juce::AudioFormatManager& formats, const juce::File& file, Open
 
     if (!headerFitsSource (*opened.reader, sourceBytes))
     {
-        error = sample_load_errors::sizeMismatch;
-        return false;
+        // Other players play what a cut-off WAV or AIFF file holds; so does this one (with a warning).
+        auto source = isPackageSamplePath (file) ? openPackageSample (file) : library::openRegularFile (file);
+        if (!isPcmFormat (*opened.reader) || source == nullptr ||
+            !cutToFramesPresent (*opened.reader, *source, sourceBytes, opened.claimedFrames))
+        {
+            error = sample_load_errors::sizeMismatch;
+            return false;
+        }
     }
 
     opened.channels = juce::jlimit (1, 2, (int)opened.reader->numChannels);
@@ -221,6 +296,7 @@ std::shared_ptr<const SampleData> WholeSampleLoader::load (const juce::File& fil
     }
 
     auto sample = std::make_shared<SampleData> (file.getFullPathName(), std::move (audio), opened.reader->sampleRate);
+    sample->claimedFrames = opened.claimedFrames;
     sample->fileLoop = readSampleFileLoop (opened.reader->metadataValues, opened.frames);
     return sample;
 }
@@ -284,7 +360,7 @@ std::shared_ptr<const SampleData> StreamedSampleLoader::load (const juce::File& 
     {
         return makeStreamingSampleData (file.getFullPathName(), std::move (opened.reader), std::move (head), rate,
                                         opened.frames, opened.channels, streamingManager,
-                                        StreamingSampleData::defaultPageFrames, loop);
+                                        StreamingSampleData::defaultPageFrames, loop, opened.claimedFrames);
     }
     catch (const std::bad_alloc&)
     {

@@ -544,7 +544,6 @@ void SharedSamplePool::runPreloadPass()
 
     const auto modeText = mode == LibraryPreloadMode::fullLibrary ? "fullLibrary" : "sampleStart/off";
     const auto start = loadTimingNowMs();
-    recordLoadTiming ("preload.programs", start, "0");
 
     int ready = 0;
     const auto numPrograms = programs != nullptr ? programs->size() : 0;
@@ -557,6 +556,8 @@ void SharedSamplePool::runPreloadPass()
                                       { writePreloadStatus (generation, done, total, false, -1.0); } };
         ready = preparation->preparePrograms (generation, mode, *programs, profile, hooks);
     }
+    // After the preparation, so that the record measures it.
+    recordLoadTiming ("preload.programs", start, juce::String ((int)numPrograms));
 
     const auto pinningStart = loadTimingNowMs();
     juce::Array<juce::File> files;

@@ -96,11 +96,12 @@ std::shared_ptr<const SampleData>
 makeStreamingSampleData (juce::String path, std::unique_ptr<juce::AudioFormatReader> reader,
                          juce::AudioBuffer<float>&& head, double sampleRate, int frames, int channels,
                          std::shared_ptr<SampleStreamingManager> manager, int pageFrames,
-                         const SampleFileLoop& fileLoop)
+                         const SampleFileLoop& fileLoop, int64_t claimedFrames)
 {
     auto sample = std::make_shared<StreamingSampleData> (std::move (path), std::move (reader), std::move (head),
                                                          sampleRate, frames, channels, std::move (manager), pageFrames);
     sample->fileLoop = fileLoop;
+    sample->claimedFrames = claimedFrames;
     sample->requestPage (0, true);
     return sample;
 }

@@ -33,14 +33,16 @@ private:
     juce::AudioBuffer<float> head;
 };
 
-/** Builds a streamed sample and asks for its first page on the background ring. */
+/** Builds a streamed sample and asks for its first page on the background ring. fileLoop and claimedFrames:
+    see SampleData. */
 std::shared_ptr<const SampleData> makeStreamingSampleData (juce::String path,
                                                            std::unique_ptr<juce::AudioFormatReader> reader,
                                                            juce::AudioBuffer<float>&& head, double sampleRate,
                                                            int frames, int channels,
                                                            std::shared_ptr<SampleStreamingManager> manager,
                                                            int pageFrames = StreamingSampleData::defaultPageFrames,
-                                                           const SampleFileLoop& fileLoop = {});
+                                                           const SampleFileLoop& fileLoop = {},
+                                                           int64_t claimedFrames = 0);
 
 /** A sample decoded in 4096-frame pages straight from a memory-mapped WAV or AIFF file of at most
     two channels. Its first pages are decoded at construction and never evicted. */

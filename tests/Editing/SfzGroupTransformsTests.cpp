@@ -128,3 +128,40 @@ TEST (GroupTransforms, MergesGroupsAtTheEnd)
         EXPECT_EQ (flatten (document), flattenText (text));
     }
 }
+
+// Most files label no group: the editor names those by their hidden key, which selects the group section
+// of that number, alone or beside labelled groups.
+TEST (GroupTransforms, HiddenKeysMergeUnlabelledGroups)
+{
+    const juce::String text = "<group> v=1 <region> sample=u1 <group> group_label=B <region> sample=b1 "
+                              "<group> <region> sample=u3 <region> sample=u3b group_label=B";
+    struct Case
+    {
+        const char* what;
+        juce::StringArray names;
+        const char* expected; // empty: refused, unchanged
+    };
+    const Case cases[] = {
+        { "two unlabelled groups",
+          { "__orvella_group_1", "__orvella_group_3" },
+          "<group> group_label=B <region> sample=b1 <region> sample=u3b group_label=B <group> group_label=M "
+          "<region> sample=u1 <region> sample=u3" },
+        { "an unlabelled and a labelled group",
+          { "__orvella_group_1", "B" },
+          "<group> <region> sample=u3 <group> group_label=M <region> sample=u1 <region> sample=b1 "
+          "<region> sample=u3b" },
+        { "a labelled group by its key",
+          { "__orvella_group_2", "__orvella_group_3" },
+          "<group> v=1 <region> sample=u1 <group> group_label=M <region> sample=b1 <region> sample=u3b "
+          "<region> sample=u3" },
+        { "a key past the last group", { "__orvella_group_7", "__orvella_group_8" }, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto document = documentOf (text);
+        const auto merged = mergeGroupsInDocument (document, c.names, "M", false);
+        EXPECT_EQ (merged, juce::String (c.expected).isNotEmpty());
+        EXPECT_EQ (flatten (document), flattenText (juce::String (c.expected).isNotEmpty() ? c.expected : text));
+    }
+}

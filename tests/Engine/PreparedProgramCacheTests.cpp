@@ -1,4 +1,5 @@
 #include "Engine/PreparedProgramCache.h"
+#include "Engine/SamplerEngine.h"
 
 #include "../Plugin/PluginTestFolder.h"
 
@@ -209,4 +210,63 @@ TEST (PreparedProgramCacheStress, StoresFindsAndNewRequestsOnThreeThreads)
     stop.store (true);
     finder.join();
     EXPECT_LE (cache.size(), 16u);
+}
+
+// The engine consults the cache only for a text and without a located sample folder, keeps only loads
+// whose samples were all found, and a hit reports its one stage.
+TEST (PreparedProgramCache, TheEngineUsesItOnlyForWholeProgramsOfAText)
+{
+    test::PluginTestFolder folder;
+    auto* pool = SharedSamplePool::getInstance();
+    pool->registerUser();
+    auto& cache = PreparedProgramCache::getInstance();
+    cache.setRequest (hostRequest (pool->getPreloadGeneration()));
+
+    const auto sfz = folder.root.getChildFile ("Kit/Kit.sfz");
+    test::writeLevelWav (folder.root.getChildFile ("Kit/here.wav"), 0.5f, 4800, 48000.0);
+    const auto samplesFolder = folder.root.getChildFile ("Located");
+    samplesFolder.createDirectory();
+    const juce::String whole = "<region> sample=here.wav\n";
+    const juce::String other = "<region> sample=here.wav lokey=10\n";
+    const juce::String missing = "<region> sample=here.wav lokey=0 hikey=60\n<region> sample=gone.wav lokey=61\n";
+    sfz.replaceWithText (whole);
+
+    struct Case
+    {
+        const char* what;
+        juce::String text; // empty: read from the file
+        bool withFolder;
+        bool expectHit, expectCached;
+        size_t expectedSize;
+    };
+    const Case cases[] = {
+        { "text, first time", whole, false, false, true, 1 },
+        { "text, again", whole, false, true, true, 1 },
+        { "cached text with a located folder", whole, true, false, true, 1 },
+        { "new text with a located folder", other, true, false, false, 1 },
+        { "file without text", {}, false, false, false, 1 },
+        { "text with a missing sample", missing, false, false, false, 1 },
+        { "the same text again", missing, false, false, false, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SamplerEngine engine;
+        std::vector<LoadProgress> reports;
+        juce::String error;
+        ASSERT_TRUE (engine.prepareSfzLoadDeferred (
+            sfz, InstrumentPlaybackMode::Tone, &error, nullptr, [&] (const LoadProgress& p) { reports.push_back (p); },
+            c.withFolder ? samplesFolder : juce::File(), c.text, {}))
+            << error;
+        ASSERT_FALSE (reports.empty());
+        const auto hit = reports.size() == 1 && reports[0].stage == SamplerEngine::usingPreparedProgram;
+        EXPECT_EQ (hit, c.expectHit);
+        if (hit)
+            EXPECT_DOUBLE_EQ (reports[0].fraction, 0.99);
+        EXPECT_EQ (cache.find (c.text, sfz.getFullPathName(), 0) != nullptr, c.expectCached);
+        EXPECT_EQ (cache.size(), c.expectedSize);
+    }
+
+    cache.setRequest ({});
+    pool->unregisterUser();
 }

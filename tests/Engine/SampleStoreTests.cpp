@@ -140,6 +140,51 @@ TEST (SampleStore, MissingSamplesAreSkippedWithOneWarning)
     EXPECT_TRUE (states[2].sampleMissing);
 }
 
+// Cut-off files play to their real end, with one warning however many regions and files are cut, in
+// every loading mode; a region's loop is clamped to the frames that are there.
+TEST (SampleStore, CutOffSamplesPlayTheirRealLengthWithOneWarning)
+{
+    PoolUserScope user;
+    TempFolder temp;
+    for (const auto* name : { "cutA.wav", "cutB.wav", "whole.wav" })
+        ASSERT_TRUE (writeSampleFile (temp / name, TestFormat::wav, 1, 20000));
+    for (const auto* name : { "cutA.wav", "cutB.wav" })
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE ((temp / name).loadFileAsData (bytes));
+        ASSERT_TRUE ((temp / name).replaceWithData (bytes.getData(), bytes.getSize() - 2 * 15000)); // 5000 frames left
+    }
+
+    for (const auto mode : { fastDisk, slowDisk, fullLoad })
+    {
+        SCOPED_TRACE ((int)mode);
+        auto looped = regionFor (temp / "cutA.wav");
+        looped.loopEnabled = true;
+        looped.loopStart = 1000;
+        looped.loopEnd = 18000;
+        const auto compiled = instrumentOf (
+            { regionFor (temp / "cutA.wav"), looped, regionFor (temp / "cutB.wav"), regionFor (temp / "whole.wav") });
+        SampleStore store;
+        store.setLoadingProfile (profileForMode (mode));
+        const auto result = store.loadInstrument (compiled, {}, nullptr, true, {});
+        ASSERT_NE (result.instrument, nullptr);
+        EXPECT_TRUE (result.error.isEmpty());
+        EXPECT_EQ (result.warnings, SampleStore::truncatedWarning + "\n");
+
+        const auto& regions = result.instrument->regions;
+        ASSERT_EQ (regions.size(), 4u);
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_NE (regions[(size_t)i].sample, nullptr) << i;
+            EXPECT_EQ (regions[(size_t)i].sample->frames, 5000) << i;
+        }
+        EXPECT_EQ (regions[1].loopEnd, 5000);
+        EXPECT_EQ (regions[3].sample->frames, 20000);
+        for (const auto& state : result.instrument->structure.regions)
+            EXPECT_FALSE (state.sampleMissing);
+    }
+}
+
 TEST (SampleStore, NothingToPlay)
 {
     PoolUserScope user;

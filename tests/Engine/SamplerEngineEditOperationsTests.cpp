@@ -165,27 +165,83 @@ TEST (SamplerEngineGroupEdits, MergeMovesTheSettingsOfTheGroupsAfterTheMergedOne
     EXPECT_EQ (describe (engine.getInstrumentStructure()), describe (compiledStructure (loaded.document())));
 }
 
+// Groups are merged by the names the instrument's structure gives them: a label, or the hidden key of a
+// group without one (most files label no group); the merged instrument is what its document compiles to.
+TEST (SamplerEngineGroupEdits, MergeTakesUnlabelledGroupsByTheirNames)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> groups; // the entries of the structure to merge, by index
+        size_t groupsAfter;
+    };
+    for (const auto& c : { Case{ "two unlabelled", { 0, 2 }, 2 }, Case{ "unlabelled and labelled", { 0, 1 }, 2 },
+                           Case{ "all three", { 0, 1, 2 }, 1 } })
+    {
+        SCOPED_TRACE (c.what);
+        LoadedEngine loaded ("<group>\n<region> sample=a.wav key=40\n<group> group_label=B\n<region> sample=b.wav "
+                             "key=41\n<group>\n<region> sample=c.wav key=42\n");
+        auto& engine = loaded.engine;
+        const auto structure = engine.getInstrumentStructure();
+        ASSERT_EQ (structure.groups.size(), 3u);
+        juce::StringArray names;
+        for (const auto index : c.groups)
+            names.add (structure.groups[(size_t)index].name);
+
+        juce::String error;
+        ASSERT_TRUE (engine.mergeGroups (names, "M", false, &error)) << names.joinIntoString ("|") << " " << error;
+        const auto merged = engine.getInstrumentStructure();
+        EXPECT_EQ (merged.groups.size(), c.groupsAfter);
+        EXPECT_EQ (merged.groups.back().label, "M");
+        EXPECT_EQ (merged.groups.back().regions.size(), c.groups.size());
+        EXPECT_EQ (describe (merged), describe (compiledStructure (loaded.document())));
+    }
+}
+
+// A rename reaches the document, the instrument and the group settings under one rule (case counts, as in
+// the labels), so the next rebuild keeps it: also when only the letter case changes.
 TEST (SamplerEngineGroupEdits, RenameOfALabelledGroupReachesTheDocument)
 {
-    LoadedEngine loaded ("<group> group_label=Piano\n<region> sample=a.wav key=40\n<group> group_label=Keys\n"
-                         "<region> sample=b.wav key=41\n");
-    auto& engine = loaded.engine;
+    struct Case
+    {
+        const char* what;
+        juce::String oldName;
+        const char* newName;
+        bool renamed;
+        const char* label; // of the first group section afterwards
+    };
+    const Case cases[] = {
+        { "new name", " Piano ", "Grand", true, "Grand" },
+        { "letter case only", "Piano", "PIANO", true, "PIANO" },
+        { "the same name", "Piano", "Piano", true, "Piano" },
+        { "a name in another case than the label", "piano", "Grand", false, "Piano" },
+        { "by the hidden key", makeGroupKey (1), "Strings", true, "Strings" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        LoadedEngine loaded ("<group> group_label=Piano\n<region> sample=a.wav key=40\n<group> group_label=Keys\n"
+                             "<region> sample=b.wav key=41\n");
+        auto& engine = loaded.engine;
+        engine.setGroupRuntimeSettings ("Piano", withVolume (-5.0));
 
+        juce::String error;
+        EXPECT_EQ (engine.renameGroup (c.oldName, c.newName, &error), c.renamed) << error;
+        EXPECT_EQ (error, c.renamed ? juce::String() : juce::String (EditMessages::renameFailed));
+        EXPECT_EQ (loaded.document().sections[0].getOpcode ("group_label"), c.label);
+
+        // A later transaction recompiles from the document: the name stays, and so do the group's settings.
+        MicrotuningScale scale;
+        ASSERT_TRUE (engine.setMicrotuningScale (scale, &error)) << error;
+        EXPECT_EQ (engine.getInstrumentStructure().groups[0].label, c.label);
+        EXPECT_DOUBLE_EQ (volumeOf (engine, 1), -5.0);
+    }
+
+    LoadedEngine loaded ("<group> group_label=Keys\n<region> sample=b.wav key=41\n");
     juce::String error;
-    EXPECT_TRUE (engine.renameGroup ("Piano", "PIANO", &error));
-    EXPECT_EQ (loaded.document().sections[0].getOpcode ("group_label"), "Piano");
-
-    ASSERT_TRUE (engine.renameGroup (" Piano ", "Grand", &error));
-    EXPECT_EQ (loaded.document().sections[0].getOpcode ("group_label"), "Grand");
-
-    // A later transaction recompiles from the document: the new label stays.
-    MicrotuningScale scale;
-    ASSERT_TRUE (engine.setMicrotuningScale (scale, &error)) << error;
-    EXPECT_EQ (engine.getInstrumentStructure().groups[0].label, "Grand");
-
-    EXPECT_FALSE (engine.renameGroup (makeGroupKey (7), "Seven", &error));
+    EXPECT_FALSE (loaded.engine.renameGroup (makeGroupKey (7), "Seven", &error));
     EXPECT_TRUE (error.isEmpty());
-    EXPECT_FALSE (engine.renameGroup ("Keys", " ", &error));
+    EXPECT_FALSE (loaded.engine.renameGroup ("Keys", " ", &error));
     EXPECT_EQ (error, EditMessages::renameFailed);
 }
 

@@ -225,10 +225,16 @@ TEST (SamplerEngineEdit, RenameGroupFoldsEntries)
     state->groups = { { "A", a, true }, { "B", b, false } };
     state->disabledGroups.add ("a");
 
-    // Names equal ignoring case: unchanged copy.
-    const auto same = group_state::renameGroup (state, "A", " a ");
+    // The same name: an unchanged copy. Only the case changed: a rename, found ignoring case.
+    const auto same = group_state::renameGroup (state, "A", " A ");
     EXPECT_EQ (same->groups.size(), 2u);
+    EXPECT_EQ (same->groups[0].name, "A");
     EXPECT_EQ (same->disabledGroups, state->disabledGroups);
+    const auto recased = group_state::renameGroup (state, "A", " a ");
+    ASSERT_EQ (recased->groups.size(), 2u);
+    EXPECT_EQ (recased->groups[1].name, "a");
+    EXPECT_DOUBLE_EQ (recased->groups[1].settings.volumeDb, -1.0);
+    EXPECT_EQ (recased->disabledGroups, juce::StringArray ("a"));
 
     const auto renamed = group_state::renameGroup (state, "A", "B");
     ASSERT_EQ (renamed->groups.size(), 1u);

@@ -189,6 +189,80 @@ TEST (DecentSamplerLibrary, HostileEntriesWriteNothingOutside)
     EXPECT_EQ (listing (dir.folder.folder), "inner, inner/Lib.dslibrary, target.txt=outside");
 }
 
+TEST (DecentSamplerLibrary, ZipBombsAreRefusedAndLeaveNothingOnDisk)
+{
+    using Zip = test::CraftedZip;
+    const auto preset = presetText.toStdString();
+    const auto sixteenMiB = (size_t)16 << 20;
+    const auto zeros = Zip::deflatedZeros (sixteenMiB);
+
+    // 64 entries that point at one stream and each declare what it inflates to.
+    std::vector<Zip::Entry> shared{ { "Lib.dspreset", preset } };
+    for (int i = 0; i < 64; ++i)
+        shared.push_back ({ "Samples/" + juce::String (i) + ".wav", i == 0 ? zeros : std::string(), true,
+                            (juce::int64)sixteenMiB, i == 0 ? -1 : 1 });
+
+    const auto sharedTotal = (juce::int64)preset.size() + 64 * (juce::int64)sixteenMiB;
+    const auto oversize = (juce::int64)2 << 30;
+    const struct
+    {
+        const char* what;
+        std::vector<Zip::Entry> entries;
+        juce::String expected;
+    } rows[] = {
+        { "an entry larger than the archive may unpack to",
+          { { "Lib.dspreset", preset }, { "Samples/a.wav", zeros, true, oversize } },
+          cannotExtract + unpacksTooLarge ((juce::int64)preset.size() + oversize) },
+        { "entries that share one stream", shared, cannotExtract + unpacksTooLarge (sharedTotal) },
+        { "an entry that inflates past its declared size",
+          { { "Lib.dspreset", preset }, { "Samples/a.wav", zeros, true, 100 }, { "Samples/b.wav", zeros, true, 100 } },
+          cannotExtract + entryLongerThanDeclared ("Samples/a.wav") },
+    };
+
+    for (const auto& row : rows)
+    {
+        LibraryFolder dir;
+        const auto library = dir.folder.file ("Lib.dslibrary");
+        ASSERT_TRUE (Zip::write (library, row.entries)) << row.what;
+
+        EXPECT_EQ (extractDecentSamplerLibrary (library).error, row.expected) << row.what;
+        EXPECT_EQ (listing (dir.folder.folder), "Lib.dslibrary") << row.what;
+    }
+
+    // An honest archive of the same kind unpacks.
+    LibraryFolder dir;
+    const auto library = dir.folder.file ("Lib.dslibrary");
+    ASSERT_TRUE (Zip::write (
+        library, { { "Lib.dspreset", preset }, { "Samples/a.wav", zeros, true, (juce::int64)sixteenMiB } }));
+    const auto result = extractDecentSamplerLibrary (library);
+    EXPECT_TRUE (result.error.isEmpty()) << result.error;
+    EXPECT_EQ (dir.folder.file ("Samples/a.wav").getSize(), (juce::int64)sixteenMiB);
+}
+
+TEST (DecentSamplerLibrary, TheUnpackMustFitTheArchiveAndTheDisk)
+{
+    using Limits = DecentSamplerUnpackLimits;
+    constexpr juce::int64 mib = 1 << 20;
+    const struct
+    {
+        juce::int64 declared, archive, free;
+        juce::String expected;
+    } rows[] = {
+        { 64 * mib, 10, 100 * mib, {} }, // a small archive may hold a few well-compressed files
+        { 64 * mib + 1, 10, 100 * mib, unpacksTooLarge (64 * mib + 1) },
+        { 320 * mib, 10 * mib, 1000 * mib, {} },
+        { 320 * mib + 1, 10 * mib, 1000 * mib, unpacksTooLarge (320 * mib + 1) },
+        { Limits::ceilingBytes + 1, Limits::ceilingBytes, Limits::ceilingBytes * 2,
+          unpacksTooLarge (Limits::ceilingBytes + 1) },
+        { 300 * mib, 10 * mib, 299 * mib, needsFreeSpace (300 * mib) },
+        { 0, 0, 0, {} },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (checkDecentSamplerUnpackSize (row.declared, row.archive, row.free), row.expected)
+            << row.declared << " from " << row.archive << " with " << row.free << " free";
+}
+
 TEST (DecentSamplerLibrary, RemovesTheEarlierLayoutOfTheSameLibrary)
 {
     LibraryFolder dir;

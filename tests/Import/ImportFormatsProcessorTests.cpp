@@ -5,14 +5,20 @@
 #include "ImportTestFolder.h"
 #include "KontaktTestWriter.h"
 #include "ImportTestInstruments.h"
+#include "Document/SfzWriter.h"
 #include "KorgTestWriter.h"
+#include "Sf2TestWriter.h"
 #include "YsfcTestWriter.h"
+#include "../NumericLocale.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <regex>
 
 using namespace orvella;
 
@@ -363,6 +369,133 @@ TEST (ImportFormatsProcessor, FilesImportAndPlayOrFailChangingNothing)
     EXPECT_FALSE (folder.file ("kmp/Imported Korg Samples").exists());
     EXPECT_TRUE (folder.file ("yamaha/Sines Samples/Sines_1_1.wav").existsAsFile());
     EXPECT_TRUE (folder.file ("dslib/Samples/A4 Sine.wav").existsAsFile());
+}
+
+// Each importer writes its fractional values (levels, pans, tunings) with a point in a host whose LC_NUMERIC
+// writes a comma: the imported document is the same text in both locales.
+TEST (ImportFormatsProcessor, EachImportWritesTheSameNumbersInACommaDecimalLocale)
+{
+    test::ImportTestFolder folder;
+
+    test::writeSineWav (folder.file ("exs/Samples/A4 Sine.wav"), 0.5f, 440.0, 24000, rate);
+    test::ExsTestWriter exs (true);
+    exs.addInstrument ("Sines");
+    test::ExsTestWriter::Zone exsZone;
+    exsZone.rootKey = rootKey;
+    exsZone.fineTune = 13;
+    exsZone.pan = 20;
+    exsZone.volume = -7;
+    exs.addZone (exsZone);
+    test::ExsTestWriter::Reference reference;
+    reference.fileName = "A4 Sine.wav";
+    exs.addReference (reference);
+
+    using K = test::KorgTestWriter;
+    K::Sample ksf;
+    ksf.values = sineValues (24000, 440.0);
+    ksf.rate = (std::uint32_t)rate;
+    K::write (folder.file ("kmp/a4sine.ksf"), K::ksf (ksf));
+    K::Region korgRegion;
+    korgRegion.ksfName = "A4SINE.KSF";
+    korgRegion.rootKey = rootKey;
+    korgRegion.level = -12;
+    korgRegion.tune = 7;
+    korgRegion.pan = 90;
+
+    using Y = test::YsfcTestWriter;
+    Y yamaha;
+    Y::Waveform wave;
+    wave.entryFirst = "Wave:Sines";
+    Y::KeyBank bank;
+    bank.rootKey = rootKey;
+    bank.rate = (std::uint32_t)rate;
+    bank.level = 200;
+    bank.pan = 80;
+    bank.fine = 70;
+    wave.keyBanks.push_back (bank);
+    wave.blocks.push_back (Y::pcm (sineValues (24000, 440.0)));
+    yamaha.waveforms.push_back (wave);
+
+    test::writeSineWav (folder.file ("ds/Samples/A4 Sine.wav"), 0.5f, 440.0, 24000, rate);
+    folder.file ("ds/Sines.dspreset")
+        .replaceWithText (test::decentSamplerPreset ("<group><sample path=\"Samples\\A4 Sine.wav\" rootNote=\"69\" "
+                                                     "volume=\"-3.5dB\" pan=\"12.5\" tuning=\"0.25\"/></group>"));
+
+    using W = test::KontaktTestWriter;
+    test::writeSineWav (folder.file ("nki/Deep/A4 Sine.wav"), 0.5f, 440.0, 24000, rate);
+    W::Zone kontaktZone;
+    kontaktZone.rootKey = rootKey;
+    kontaktZone.gain = 0.5f;
+    kontaktZone.pan = 0.25f;
+    const auto preset = W::concat (
+        { W::fileList ({ W::encodedPath ({ "Samples" }, "A4 Sine.wav") }),
+          W::program ("Sines", { W::groupList ({ W::record (1, W::groupData ("Sines")) }),
+                                 W::zoneList ({ { 0, W::record (154, W::zoneData (kontaktZone, 154)) } }) }) });
+    const auto nki = W::item (W::subtreeFrame (W::containerFile (preset), true));
+    folder.file ("nki/Sines.nki").replaceWithData (nki.data(), nki.size());
+
+    using S = test::Sf2TestWriter;
+    S sf2;
+    const auto sample = sf2.addSample ("Ramp", 4800);
+    sf2.addSimplePreset ("Ramp", sample, { S::gen (52, 13) });
+    folder.file ("sf2").createDirectory();
+    const auto sf2File = sf2.writeTo (folder.file ("sf2/Ramp.sf2"));
+
+    const std::vector<std::pair<const char*, std::function<bool (OrvellaAudioProcessor&)>>> imports = {
+        { "EXS",
+          [&] (OrvellaAudioProcessor& p)
+          { return p.loadExsInstrument (exs.writeTo (folder.file ("exs/Sines.exs")), nullptr, nullptr, nullptr, {}); } },
+        { "KMP",
+          [&] (OrvellaAudioProcessor& p) {
+              return p.loadKmpFiles ({ K::write (folder.file ("kmp/SINES.KMP"), K::kmp ("Sines", { korgRegion })) },
+                                     nullptr, nullptr, nullptr, {});
+          } },
+        { "Yamaha",
+          [&] (OrvellaAudioProcessor& p)
+          {
+              return p.loadYamahaInstrument (yamaha.writeTo (folder.file ("yamaha/Sines.x8u")), nullptr, nullptr,
+                                             nullptr, {});
+          } },
+        { "Decent Sampler",
+          [&] (OrvellaAudioProcessor& p)
+          { return p.loadDecentSamplerPreset (folder.file ("ds/Sines.dspreset"), nullptr, nullptr, nullptr, {}); } },
+        { "Kontakt",
+          [&] (OrvellaAudioProcessor& p)
+          { return p.loadKontaktInstrument (folder.file ("nki/Sines.nki"), nullptr, nullptr, nullptr, {}); } },
+        { "SF2",
+          [&] (OrvellaAudioProcessor& p)
+          {
+              juce::String error;
+              const auto loaded = p.loadSf2Preset (sf2File, 0, nullptr, &error, nullptr, {});
+              EXPECT_TRUE (error.isEmpty()) << error;
+              return loaded;
+          } },
+    };
+
+    for (const auto& [label, import] : imports)
+    {
+        SCOPED_TRACE (label);
+        juce::String texts[2];
+        for (const auto commaLocale : { false, true })
+        {
+            std::optional<test::CommaDecimalLocale> comma;
+            if (commaLocale)
+            {
+                comma.emplace();
+                ASSERT_TRUE (comma->active()) << "no comma-decimal locale: install locales-all (scripts/setup)";
+            }
+            Rig rig;
+            ASSERT_TRUE (import (rig.processor));
+            // The importer's own text, as the engine keeps it (not rewritten through the model).
+            texts[commaLocale ? 1 : 0] = sfz::serialiseSfz (rig.processor.getEngine().getDocument(), {});
+        }
+        EXPECT_EQ (texts[1], texts[0]);
+        // The conversion wrote at least one fractional value (volume, pan or tune of the region); the EXS and
+        // SoundFont conversions write whole numbers only.
+        if (juce::String (label) != "EXS" && juce::String (label) != "SF2")
+            EXPECT_TRUE (std::regex_search (texts[0].toStdString(), std::regex ("\\n(volume|pan|tune)=-?[0-9]+\\.[0-9]")))
+                << texts[0];
+    }
 }
 
 #if defined(ORVELLA_RENDER_BINARY)

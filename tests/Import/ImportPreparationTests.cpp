@@ -82,12 +82,17 @@ struct FakeServices
             g.volumeDb = -1.0;
             return g;
         };
-        s.readGroupSettings = [] (const sfz::SfzDocument&, const PlaybackInstrument&, const juce::String& name,
+        s.readGroupSettings = [] (const sfz::SfzDocument&, const PlaybackInstrument&, const juce::StringArray& names,
                                   InstrumentPlaybackMode, bool)
         {
-            GroupRuntimeSettings g;
-            g.volumeDb = -(double)name.length();
-            return g;
+            std::vector<GroupRuntimeSettings> list;
+            for (const auto& name : names)
+            {
+                GroupRuntimeSettings g;
+                g.volumeDb = -(double)name.length();
+                list.push_back (g);
+            }
+            return list;
         };
         s.readNoteSettings = [] (const sfz::SfzDocument&, const PlaybackInstrument&, int note, bool)
         {
@@ -264,5 +269,49 @@ TEST (ImportPreparation, RunningOutOfMemoryIsAFailureText)
     EXPECT_FALSE (prepared.success);
     EXPECT_EQ (prepared.error, import_texts::outOfMemory);
     EXPECT_EQ (prepared.instrument, nullptr);
+}
+
+TEST (ImportPreparation, WhatAConversionWroteStaysOnlyWhenTheImportSucceeds)
+{
+    enum class Outcome
+    {
+        succeeds,
+        storeFails,
+        outOfMemory
+    };
+    for (const auto outcome : { Outcome::succeeds, Outcome::storeFails, Outcome::outOfMemory })
+    {
+        test::ImportTestFolder folder;
+        const auto samples = folder.file ("Lib Samples");
+        const auto wav = samples.getChildFile ("a.wav");
+        ASSERT_TRUE (samples.createDirectory() && wav.replaceWithText ("wav"));
+
+        FakeServices fake;
+        if (outcome == Outcome::storeFails)
+            fake.loadError = "Samples not found.";
+        auto services = fake.make();
+        if (outcome == Outcome::outOfMemory)
+            services.loadSamples = [] (const CompiledInstrument&, const LoadProgressFunction&,
+                                       std::vector<ImportedSampleRecord>) -> ImportServices::LoadedSamples
+            { throw std::bad_alloc(); };
+
+        const auto prepared =
+            prepareImport ("Converting",
+                           [&]
+                           {
+                               ImportConversion conversion;
+                               conversion.converted.name = "Lib";
+                               conversion.converted.document.addSection (sfz::SfzSectionType::Region, 0)
+                                   .setOpcode ("sample", wav.getFullPathName());
+                               conversion.converted.writtenFiles = { wav.getFullPathName(), samples.getFullPathName() };
+                               return conversion;
+                           },
+                           services, {});
+
+        const auto succeeded = outcome == Outcome::succeeds;
+        EXPECT_EQ (prepared.success, succeeded);
+        EXPECT_EQ (wav.existsAsFile(), succeeded);
+        EXPECT_EQ (samples.exists(), succeeded);
+    }
 }
 } // namespace orvella::engine

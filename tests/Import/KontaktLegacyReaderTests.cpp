@@ -91,6 +91,38 @@ TEST (KontaktLegacyReader, StopsAStreamThatInflatesPastTheCap)
     EXPECT_EQ (found (Bytes (data, data + out.getDataSize())), "<none>");
 }
 
+TEST (KontaktLegacyReader, FilesOfNothingButCandidatesAreRefused)
+{
+    const auto repeated = [] (const Bytes& pattern, size_t size)
+    {
+        Bytes bytes;
+        bytes.reserve (size);
+        while (bytes.size() + pattern.size() <= size)
+            bytes.insert (bytes.end(), pattern.begin(), pattern.end());
+        return bytes;
+    };
+    constexpr size_t mib = 1 << 20;
+
+    struct Row
+    {
+        const char* what;
+        Bytes file;
+        juce::String expected;
+    };
+    const std::vector<Row> rows = {
+        // Each pair starts a stored block whose length is not followed by its complement.
+        { "64 MiB of header pairs", repeated ({ 0x78, 0x9c }, 64 * mib), "<none>" },
+        // Each starts a valid fixed block: the inflater is tried until the search's budget is spent.
+        { "64 MiB of streams that inflate to junk", repeated ({ 0x78, 0x9c, 0x4b, 0x4c, 0x4a, 0x06, 0x00 }, 64 * mib),
+          "<none>" },
+        { "candidates dropped unread do not hide a map after them",
+          test::KontaktTestWriter::concat ({ repeated ({ 0x78, 0x9c }, 8 * mib), zlib (smallMap) }), "Map" },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (found (row.file), row.expected) << row.what;
+}
+
 TEST (KontaktLegacyReader, ParameterLookup)
 {
     const auto element = juce::parseXML ("<Z><Parameters><V name=\"a\" value=\"1\"/><V name=\"b\"/></Parameters>"

@@ -251,5 +251,18 @@ struct KontaktTestWriter
             out.insert (out.end(), p.begin(), p.end());
         return out;
     }
+
+    /** A legacy instrument file: a short header, then its map's XML text as one zlib stream. */
+    static juce::File writeLegacyInstrument (const juce::File& file, const void* xml, size_t xmlBytes)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("NKI0", 4);
+        {
+            juce::GZIPCompressorOutputStream zip (out);
+            zip.write (xml, xmlBytes);
+        }
+        file.replaceWithData (out.getData(), out.getDataSize());
+        return file;
+    }
 };
 } // namespace orvella::test

@@ -23,6 +23,7 @@
 #include "DecentSamplerTestFiles.h"
 #include "ExsTestWriter.h"
 #include "ImportTestFolder.h"
+#include "KontaktTestWriter.h"
 #include "KorgTestWriter.h"
 
 #include <gtest/gtest.h>
@@ -167,15 +168,8 @@ juce::File writeLegacyNki (const juce::File& folder, const juce::String& sampleN
     const juce::String text = "<?xml version=\"1.0\"?><NiSS_Program><Groups><NiSS_Group name=\"G\"/></Groups><Zones>"
                               "<NiSS_Zone><Sample><V name=\"file\" value=\"" +
                               sampleName + "\"/></Sample></NiSS_Zone></Zones></NiSS_Program>";
-    juce::MemoryOutputStream out;
-    out.write ("NKI0", 4);
-    {
-        juce::GZIPCompressorOutputStream zip (out);
-        zip.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    }
-    const auto nki = folder.getChildFile ("Keys.nki");
-    nki.replaceWithData (out.getData(), out.getDataSize());
-    return nki;
+    return test::KontaktTestWriter::writeLegacyInstrument (folder.getChildFile ("Keys.nki"), text.toRawUTF8(),
+                                                           text.getNumBytesAsUTF8());
 }
 
 juce::File writeDecentSamplerPreset (const juce::File& folder, const juce::String& sampleName)
@@ -207,6 +201,14 @@ std::vector<Row> readerRows()
         { "package of an SFZ file", "p.sfzlib", none,
           [] (const juce::File& f)
           { return sfz::readSfzFile (f.getChildFile ("p.sfzlib").getFullPathName() + "/a.sfz").error; } },
+        { "file an SFZ file includes", "inc.sfzh",
+          [] (const juce::File& f)
+          { f.getChildFile ("a.sfz").replaceWithText ("#include \"inc.sfzh\"\n<region> sample=x.wav\n"); },
+          [] (const juce::File& f)
+          {
+              const auto read = sfz::readSfzFile (f.getChildFile ("a.sfz").getFullPathName());
+              return read.error + " | " + read.warnings + " | " + juce::String ((int)read.document.sections.size());
+          } },
         { "KSF of a KMP", "S.KSF", [] (const juce::File& f) { writeKmp (f, "S.KSF"); },
           [] (const juce::File& f)
           {

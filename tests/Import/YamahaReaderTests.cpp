@@ -351,4 +351,43 @@ TEST (YamahaSampleExtraction, UnusableChannelsAndMissingBlocksAreErrors)
     EXPECT_EQ (convertYamahaInstrumentToSfz (library().writeTo (folder.file ("D.x7u"))).error,
                "Could not create extracted Yamaha sample: Piano_1_1.wav");
 }
+
+TEST (YamahaSampleExtraction, AFailedConversionRemovesWhatItWrote)
+{
+    auto missing = waveform ("Missing", 2);
+    missing.blocks.pop_back();
+    const auto failing = library ({ waveform ("Good", 3), missing });
+
+    // The sample folder it made goes too; one that was there keeps what it held.
+    for (const auto folderWasThere : { false, true })
+    {
+        test::ImportTestFolder folder;
+        const auto samples = folder.file ("Lib Samples");
+        if (folderWasThere)
+            ASSERT_TRUE (samples.createDirectory() && samples.getChildFile ("mine.txt").replaceWithText ("keep"));
+
+        const auto r = convertYamahaInstrumentToSfz (failing.writeTo (folder.file ("Lib.x7u")));
+        EXPECT_EQ (r.error, "Yamaha waveform audio is missing a sample channel.");
+        EXPECT_TRUE (r.writtenFiles.isEmpty());
+        EXPECT_EQ (samples.exists(), folderWasThere);
+        if (folderWasThere)
+            EXPECT_EQ (samples.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 1);
+    }
+
+    // A library of no key banks made its folder for nothing.
+    test::ImportTestFolder folder;
+    EXPECT_EQ (convertYamahaInstrumentToSfz (library ({ waveform ("None", 0) }).writeTo (folder.file ("C.x7u"))).error,
+               "No Yamaha waveform regions could be imported.");
+    EXPECT_FALSE (folder.file ("C Samples").exists());
+
+    // A conversion that succeeds lists what it wrote, its new folder last, for an import that fails later.
+    const auto r = convertYamahaInstrumentToSfz (library ({ waveform ("Good", 2) }).writeTo (folder.file ("Lib.x7u")));
+    ASSERT_TRUE (r.error.isEmpty()) << r.error;
+    const auto samples = folder.file ("Lib Samples");
+    juce::StringArray expected;
+    expected.add (samples.getChildFile ("Good_1_1.wav").getFullPathName());
+    expected.add (samples.getChildFile ("Good_1_2.wav").getFullPathName());
+    expected.add (samples.getFullPathName());
+    EXPECT_EQ (r.writtenFiles, expected);
+}
 } // namespace orvella::engine

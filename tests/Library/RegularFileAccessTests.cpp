@@ -1,6 +1,6 @@
 #include "Library/RegularFileAccess.h"
 
-#include "../UniqueTempFolder.h"
+#include "LibraryTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +14,6 @@ namespace orvella::library
 {
 namespace
 {
-struct Folder
-{
-    Folder()
-        : folder (test::makeUniqueTempFolder ("orvella-regular"))
-    {
-    }
-    ~Folder() { folder.deleteRecursively(); }
-
-    juce::File write (const juce::String& name, const juce::String& text) const
-    {
-        const auto file = folder.getChildFile (name);
-        file.replaceWithText (text, false, false, "\n");
-        return file;
-    }
-
-    juce::File folder;
-};
-
 /** A bound socket at the path; unbound and removed with the object. */
 struct BoundSocket
 {
@@ -58,13 +40,13 @@ struct BoundSocket
 
 TEST (RegularFileAccess, OnlyRegularFilesAreFilesAndOpen)
 {
-    Folder f;
-    const auto text = f.write ("a.txt", "abc");
-    f.folder.getChildFile ("sub").createDirectory();
-    ASSERT_EQ (::mkfifo (f.folder.getChildFile ("fifo").getFullPathName().toRawUTF8(), 0600), 0);
-    ASSERT_TRUE (text.createSymbolicLink (f.folder.getChildFile ("link"), true));
-    ASSERT_TRUE (juce::File ("/dev/null").createSymbolicLink (f.folder.getChildFile ("null"), true));
-    const BoundSocket socket (f.folder.getChildFile ("socket"));
+    test::LibraryTestFolder f;
+    const auto text = f.writeText ("a.txt", "abc");
+    f.root.getChildFile ("sub").createDirectory();
+    ASSERT_EQ (::mkfifo (f.root.getChildFile ("fifo").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (text.createSymbolicLink (f.root.getChildFile ("link"), true));
+    ASSERT_TRUE (juce::File ("/dev/null").createSymbolicLink (f.root.getChildFile ("null"), true));
+    const BoundSocket socket (f.root.getChildFile ("socket"));
 
     struct Case
     {
@@ -78,7 +60,7 @@ TEST (RegularFileAccess, OnlyRegularFilesAreFilesAndOpen)
 
     for (const auto& c : cases)
     {
-        const auto file = f.folder.getChildFile (c.name);
+        const auto file = f.root.getChildFile (c.name);
         EXPECT_EQ (isRegularFile (file), c.regular) << c.name;
         EXPECT_EQ (isFolder (file), c.folder) << c.name;
         EXPECT_EQ (openRegularFile (file) != nullptr, c.regular) << c.name;
@@ -95,8 +77,8 @@ TEST (RegularFileAccess, OnlyRegularFilesAreFilesAndOpen)
 
 TEST (RegularFileAccess, ReadsAsAFileStreamDoesAndHonoursTheSizeCap)
 {
-    Folder f;
-    const auto file = f.write ("a.txt", "0123456789");
+    test::LibraryTestFolder f;
+    const auto file = f.writeText ("a.txt", "0123456789");
 
     RegularFileInputStream stream (file);
     juce::FileInputStream reference (file);
@@ -124,8 +106,8 @@ TEST (RegularFileAccess, ReadsAsAFileStreamDoesAndHonoursTheSizeCap)
 
 TEST (RegularFileAccess, TheDescriptorPathKeepsNamingTheCheckedFile)
 {
-    Folder f;
-    const auto file = f.write ("x.wav", "checked");
+    test::LibraryTestFolder f;
+    const auto file = f.writeText ("x.wav", "checked");
     const RegularFileInputStream stream (file);
     ASSERT_TRUE (stream.openedOk());
 

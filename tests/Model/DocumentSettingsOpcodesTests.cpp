@@ -97,7 +97,8 @@ TEST (DocumentSettingsOpcodes, GlobalBendRange)
 TEST (DocumentSettingsOpcodes, ListAndSingleReadersFindSectionsTheirOwnWay)
 {
     const auto document = documentOf ("<group> group_label=Kick volume=-1\n<group> volume=-2\n"
-                                      "<group> group_label=Kick volume=-3\n<group> group_label=Group 4 volume=-4");
+                                      "<group> group_label=Kick volume=-3\n<group> group_label=Group 4 volume=-4\n"
+                                      "<group> group_label=GROUP 2 volume=-5");
     PlaybackInstrument instrument;
     InstrumentStructure::GroupEntry entry;
     entry.name = "Bass";
@@ -119,6 +120,8 @@ TEST (DocumentSettingsOpcodes, ListAndSingleReadersFindSectionsTheirOwnWay)
         { "BASS", -1.0, -1.0 },
         { "__orvella_group_3", -3.0, -3.0 },
         { "__orvella_group_9", 0.0, 0.0 },
+        { "GROUP 2", -5.0, -2.0 }, // the unlabelled second section passes before the label is reached
+        { "", 0.0, 0.0 },
     };
 
     juce::StringArray names;
@@ -128,6 +131,10 @@ TEST (DocumentSettingsOpcodes, ListAndSingleReadersFindSectionsTheirOwnWay)
     const auto list =
         orvella::sfz::readGroupSettingsList (document, instrument, names, orvella::InstrumentPlaybackMode::Tone, false);
     ASSERT_EQ (list.size(), std::size (cases));
+    // The single reader's answers for many names at once, from an index.
+    const auto each =
+        orvella::sfz::readEachGroupSettings (document, instrument, names, orvella::InstrumentPlaybackMode::Tone, false);
+    ASSERT_EQ (each.size(), std::size (cases));
 
     for (size_t i = 0; i < std::size (cases); ++i)
     {
@@ -137,6 +144,28 @@ TEST (DocumentSettingsOpcodes, ListAndSingleReadersFindSectionsTheirOwnWay)
                                                            orvella::InstrumentPlaybackMode::Tone, false)
                               .volumeDb,
                           cases[i].single);
+        EXPECT_DOUBLE_EQ (each[i].volumeDb, cases[i].single);
+    }
+
+    // A file of the standard format reads its groups another way; the indexed reader still answers as the
+    // single one does.
+    const auto standard = orvella::sfz::parseSfzText ("<group> group_label=Kick volume=-1 cutoff=500\n<region> "
+                                                      "sample=a.wav\n<group> ampeg_attack=0.2 pan=30\n",
+                                                      {})
+                              .document;
+    ASSERT_EQ (standard.dialect, orvella::sfz::SfzDialect::Standard);
+    const auto standardEach =
+        orvella::sfz::readEachGroupSettings (standard, instrument, names, orvella::InstrumentPlaybackMode::Tone, false);
+    ASSERT_EQ (standardEach.size(), std::size (cases));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].name);
+        const auto single = orvella::sfz::readGroupSettings (standard, instrument, cases[i].name,
+                                                             orvella::InstrumentPlaybackMode::Tone, false);
+        EXPECT_DOUBLE_EQ (standardEach[i].volumeDb, single.volumeDb);
+        EXPECT_DOUBLE_EQ (standardEach[i].pan, single.pan);
+        EXPECT_DOUBLE_EQ (standardEach[i].filters[0].cutoff, single.filters[0].cutoff);
+        EXPECT_DOUBLE_EQ (standardEach[i].ampEnvelope.attack, single.ampEnvelope.attack);
     }
 }
 

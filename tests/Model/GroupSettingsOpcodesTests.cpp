@@ -613,19 +613,35 @@ TEST (GroupSettingsOpcodes, GlobalSettingsCarryTheBendRange)
     EXPECT_EQ (global.getOpcode ("bend_down"), "-50");
 }
 
-TEST (GroupSettingsOpcodes, FindGroupSection)
+TEST (GroupSettingsOpcodes, FindGroupSectionAndItsIndexAgree)
 {
-    const auto document =
-        orvella::sfz::parseSfzText ("<group> group_label=Kick\n<group>\n<group> group_label=Snare", {}).document;
-    const auto* kick = &document.sections[0];
-    const auto* unlabelled = &document.sections[1];
-    const auto* snare = &document.sections[2];
+    const auto document = orvella::sfz::parseSfzText ("<group> group_label=Kick\n<group>\n<group> group_label=Snare\n"
+                                                      "<group> group_label=Group 2\n<group> group_label=kick",
+                                                      {})
+                              .document;
+    const orvella::sfz::GroupSectionFinder finder (document);
 
-    EXPECT_EQ (orvella::sfz::findGroupSection (document, "KICK"), kick);
-    EXPECT_EQ (orvella::sfz::findGroupSection (document, " group 2 "), unlabelled);
-    EXPECT_EQ (orvella::sfz::findGroupSection (document, "Group 3"), nullptr);
-    EXPECT_EQ (orvella::sfz::findGroupSection (document, "__orvella_group_3"), snare);
-    EXPECT_EQ (orvella::sfz::findGroupSection (document, "__orvella_group_4"), nullptr);
-    EXPECT_EQ (orvella::sfz::findGroupSection (document, ""), nullptr);
+    struct Case
+    {
+        const char* name;
+        int section; // -1: none
+    };
+    const Case cases[] = {
+        { "KICK", 0 },              // the first of two labels that differ in case
+        { " group 2 ", 1 },         // the unlabelled second section comes before the label "Group 2"
+        { "Group 3", -1 },          // the third section has a label
+        { "__orvella_group_3", 2 }, // a hidden key whatever the label
+        { "__orvella_group_5", 4 },
+        { "__orvella_group_9", -1 },
+        { "Group 0", -1 },
+        { "", -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto* expected = c.section >= 0 ? &document.sections[(size_t)c.section] : nullptr;
+        EXPECT_EQ (orvella::sfz::findGroupSection (document, c.name), expected) << c.name;
+        EXPECT_EQ (finder.find (c.name), expected) << c.name;
+    }
 }
 } // namespace

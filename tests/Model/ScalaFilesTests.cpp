@@ -84,7 +84,12 @@ TEST (ScalaFields, IntervalsAreRatiosOrCentsAndNeverNonFinite)
         { " 5/4  major third", 1200.0 * std::log2 (1.25) },
         { "1.5/1", 1200.0 * std::log2 (1.5) },
         { "701.955", 701.955 },
-        { "2", 2.0 },
+        { "2", 1200.0 }, // a bare integer is a ratio over 1: the octave
+        { "3", 1901.9550008653874 },
+        { "2 octave", 1200.0 },
+        { "2.", 2.0 },
+        { "0", std::nullopt },
+        { "-2", std::nullopt },
         { "-3.5", -3.5 },
         { "abc", 0.0 },
         { "7/0", std::nullopt },
@@ -208,6 +213,43 @@ TEST_F (ScalaFilesTest, FilesAboveOneMebibyteAreNotRead)
     EXPECT_EQ (result.error, texts::sclTooFewLines);
 
     EXPECT_EQ (readSclFile (write ("small.scl", "desc\n2\n100.0\n2/1\n"), MicrotuningScale{}).error, "");
+}
+
+// Scala's own reading: the first line that is no comment is the description, even when it is empty; a
+// pitch with a point is cents, one with a slash a ratio, a bare integer the ratio over 1; what follows a
+// pitch on its line is ignored.
+TEST_F (ScalaFilesTest, ScalesReadAsTheScalaFormatDefinesThem)
+{
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        std::vector<double> degrees; // empty: refused
+    };
+    const double fifth = 701.95500086538743; // 1200 log2 (3/2)
+    const double twelfth = 1901.9550008653874; // 1200 log2 (3)
+    const Case cases[] = {
+        { "bare octave", "! fifths.scl\n!\nFifth and octave\n 2\n!\n 3/2\n 2\n", { 0.0, fifth, 1200.0 } },
+        { "bare twelfth", "Tritave\n2\n701.955\n3\n", { 0.0, 701.955, twelfth } },
+        { "empty description", "! empty.scl\n!\n\n 2\n!\n 701.955\n 2/1\n", { 0.0, 701.955, 1200.0 } },
+        { "blank description", "   \n2\n3/2\n2\n", { 0.0, fifth, 1200.0 } },
+        { "trailing comments", "Commented\n2 ! two degrees\n701.955 ! fifth\n2/1 octave\n", { 0.0, 701.955, 1200.0 } },
+        { "count as description", "! no description\n2\n100.0\n2/1\n", {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto result = readSclFile (write ("case.scl", c.text), MicrotuningScale{});
+        if (c.degrees.empty())
+        {
+            EXPECT_NE (result.error, "");
+            continue;
+        }
+        ASSERT_EQ (result.error, "");
+        ASSERT_EQ (result.scale.degreeCents.size(), c.degrees.size());
+        for (size_t i = 0; i < c.degrees.size(); ++i)
+            EXPECT_NEAR (result.scale.degreeCents[i], c.degrees[i], 1.0e-9) << i;
+    }
 }
 
 TEST_F (ScalaFilesTest, LineEndsAndUtf16AreRead)

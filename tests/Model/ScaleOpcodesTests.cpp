@@ -1,6 +1,8 @@
 #include "Document/SfzReader.h"
 #include "Model/ScaleOpcodes.h"
 
+#include "Engine/InstrumentCompiler.h"
+
 #include <gtest/gtest.h>
 
 using orvella::MicrotuningScale;
@@ -119,13 +121,22 @@ TEST (ScaleOpcodes, Reading)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        const auto scale = orvella::sfz::readMicrotuningScale (documentOf (c.text));
-        EXPECT_EQ (scale.enabled, c.enabled);
-        EXPECT_EQ (scale.perNote, c.perNote);
-        EXPECT_EQ (scale.key, c.key);
-        EXPECT_DOUBLE_EQ (scale.pitchClassCents[0], c.cents0);
-        EXPECT_DOUBLE_EQ (scale.pitchClassCents[2], c.cents2);
-        EXPECT_TRUE (scale.degreeCents.empty());
+        // The reader, and the instrument that the compiler builds (what plays), in both readings of a file.
+        const auto read = orvella::sfz::readMicrotuningScale (documentOf (c.text));
+        for (const auto& first : { "", "// Orvella: Tone\n" })
+        {
+            const auto compiled = orvella::sfz::compileInstrument (documentOf (juce::String (first) + c.text),
+                                                                   orvella::InstrumentPlaybackMode::Tone, {}, false);
+            for (const auto& scale : { read, compiled.structure.scale })
+            {
+                EXPECT_EQ (scale.enabled, c.enabled);
+                EXPECT_EQ (scale.perNote, c.perNote);
+                EXPECT_EQ (scale.key, c.key);
+                EXPECT_DOUBLE_EQ (scale.pitchClassCents[0], c.cents0);
+                EXPECT_DOUBLE_EQ (scale.pitchClassCents[2], c.cents2);
+                EXPECT_TRUE (scale.degreeCents.empty());
+            }
+        }
     }
 }
 } // namespace

@@ -1,7 +1,9 @@
 #include "Plugin/OrvellaAudioProcessor.h"
 
 #include "Engine/PreparedProgramCache.h"
+#include "Library/LoadTimingLog.h"
 #include "Library/SettingsFolders.h"
+#include "Plugin/HostPrograms.h"
 #include "PluginTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +48,30 @@ struct InsideVeldra : test::PluginTestFolder
         if (auto* pool = engine::SharedSamplePool::getInstance())
             pool->setPreloadConfig ({}, engine::profileForMode (engine::fastDisk));
     }
+};
+
+/** The host's program preparation, taking its time, so that a record of the pass shows whether it covers it. */
+struct SlowPreparation : engine::HostProgramPreparation
+{
+    explicit SlowPreparation (std::shared_ptr<engine::HostProgramPreparation> real)
+        : inner (std::move (real))
+    {
+    }
+    std::shared_ptr<const engine::HostProgramSet> readPrograms (const engine::host_preload::Manifest& manifest,
+                                                                const juce::File& factory,
+                                                                const juce::File& user) override
+    {
+        return inner->readPrograms (manifest, factory, user);
+    }
+    int preparePrograms (uint64_t generation, engine::LibraryPreloadMode mode, const engine::HostProgramSet& programs,
+                         const engine::SampleLoadingProfile& profile, const engine::ProgramPassHooks& hooks) override
+    {
+        juce::Thread::sleep (60);
+        return inner->preparePrograms (generation, mode, programs, profile, hooks);
+    }
+    void requestChanged (const engine::PreloadRequest& request) override { inner->requestChanged (request); }
+
+    std::shared_ptr<engine::HostProgramPreparation> inner;
 };
 
 juce::var waitForCompleteStatus (const juce::File& status)
@@ -96,6 +122,10 @@ TEST (HostPreload, HostProgramsArePreparedAheadAndTheirLoadsComeFromTheCache)
     settingsFolder.getChildFile (engine::host_preload::manifestFileName)
         .replaceWithText (juce::JSON::toString (juce::var (manifest)));
 
+    auto* pool = engine::SharedSamplePool::getInstance();
+    pool->setHostProgramPreparation (std::make_shared<SlowPreparation> (engine::makeHostProgramPreparation()));
+    kelvane::load_timing::resetForTesting();
+
     OrvellaAudioProcessor processor; // applies the host's manifest to the shared pool
     const auto status = waitForCompleteStatus (settingsFolder.getChildFile (engine::host_preload::statusFileName));
     ASSERT_TRUE (status.isObject()) << log.lines.joinIntoString ("\n");
@@ -106,6 +136,24 @@ TEST (HostPreload, HostProgramsArePreparedAheadAndTheirLoadsComeFromTheCache)
     EXPECT_TRUE (log.contains ("VELDRA sample preload: manifest contains 1 Program files; parsed 1 SFZ states and 1 "
                                "unique samples (sample starts)"));
     EXPECT_TRUE (log.contains ("VELDRA Program preload: prepared 1 / 1 Programs"));
+
+    // The pass's timing: "preload.programs" is written once the programs are prepared, with their count (a
+    // pass that ran before the programs were read counts none).
+    ASSERT_TRUE (kelvane::load_timing::flush());
+    juce::StringArray records;
+    records.addLines (kelvane::load_timing::getLogFile().loadFileAsString());
+    auto withProgram = 0;
+    for (const auto& line : records)
+    {
+        const auto record = juce::JSON::parse (line);
+        if (record.getProperty ("phase", {}).toString() == "preload.programs" &&
+            record.getProperty ("detail", {}).toString() == "1")
+        {
+            ++withProgram;
+            EXPECT_GE ((double)record.getProperty ("duration_ms", 0.0), 60.0);
+        }
+    }
+    EXPECT_EQ (withProgram, 1) << records.joinIntoString ("\n");
 
     // Selecting the stored program takes the prepared load; another text is prepared on demand.
     juce::String error, warnings;
@@ -129,4 +177,5 @@ TEST (HostPreload, HostProgramsArePreparedAheadAndTheirLoadsComeFromTheCache)
     EXPECT_EQ (log.count ("VELDRA Program activation"), activations);
     library_settings::setVeldraHostOverride (true);
     EXPECT_EQ (engine::PreparedProgramCache::getInstance().find (text, sfz.getFullPathName(), 0), nullptr);
+    pool->setHostProgramPreparation (engine::makeHostProgramPreparation());
 }

@@ -2,6 +2,7 @@
 
 #include "../Import/ImportTestInstruments.h"
 #include "../Model/RoundRobinFamilyText.h"
+#include "../NumericLocale.h"
 #include "Document/SfzReader.h"
 #include "Document/SfzWriter.h"
 #include "FX/EffectParameters.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace orvella;
 
@@ -481,52 +483,80 @@ juce::String binaryXmlText (const juce::MemoryBlock& block)
 }
 } // namespace
 
+// The same bytes in a host whose LC_NUMERIC writes a comma: numbers are written and read as in the C locale,
+// and what was saved there reads back as it was.
 TEST (OrvellaAudioProcessor, SavedDocumentDefaultsAndStateOfAFixedInstrumentKeepTheirBytes)
 {
-    ProcessorRig rig;
-    const auto folder = rig.folder.root.getChildFile ("Fixed");
-    for (auto name : { "lead", "pad" })
-        test::writeLevelWav (folder.getChildFile (juce::String ("Samples/") + name + ".wav"), 0.25f, 4800, 48000.0);
-    const auto source = folder.getChildFile ("Fixed.sfz");
-    source.replaceWithText (
-        "// Orvella: Tone\n"
-        "<control> default_path=Samples/\n"
-        "<global> bend_up=400 bend_down=-300\n"
-        "<group> group_label=Lead trigger=release note_selfmask=on off_mode=fast polyphony=4\n"
-        " fil_type=hpf_4p cutoff=800 resonance=6 fil2_type=bpf_2p cutoff2=3000\n"
-        " lfo01_wave=12 lfo01_freq=1 lfo01_volume=3 lfo02_wave=3 lfo02_freq=2.5 lfo02_cutoff=1200\n"
-        " amp_veltrack=50 cutoff_oncc1=2400 pitch_oncc13=200 xf_cccurve=gain\n"
-        " xfin_locc1=0 xfin_hicc1=40 xfout_locc1=90 xfout_hicc1=127\n"
-        " kelvane_portamento_time=120 kelvane_portamento_type=rpi kelvane_portamento_mode=scaled\n"
-        " kelvane_portamento_velocity=note\n"
-        "<region> sample=lead.wav lokey=40 hikey=60 pitch_keycenter=50\n"
-        "<group> group_label=Pad trigger=legato note_selfmask=on off_mode=normal fil_type=lpf_4p cutoff=2000\n"
-        " lfo04_wave=0 lfo04_freq=4 lfo04_pitch=30 lfo05_wave=2 lfo05_freq=0.5 lfo05_pan=20 xf_cccurve=power\n"
-        " kelvane_portamento_time=60 kelvane_portamento_velocity=first\n"
-        "<region> sample=pad.wav lokey=61 hikey=80 trigger=first\n");
+    for (const auto commaLocale : { false, true })
+    {
+        SCOPED_TRACE (commaLocale ? "comma-decimal locale" : "C locale");
+        std::optional<test::CommaDecimalLocale> comma;
+        if (commaLocale)
+        {
+            comma.emplace();
+            ASSERT_TRUE (comma->active()) << "no comma-decimal locale: install locales-all (scripts/setup)";
+        }
 
-    juce::String error;
-    ASSERT_TRUE (rig.processor.loadSfzFile (source, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
-    const auto root = rig.folder.root.getFullPathName();
+        ProcessorRig rig;
+        const auto folder = rig.folder.root.getChildFile ("Fixed");
+        for (auto name : { "lead", "pad" })
+            test::writeLevelWav (folder.getChildFile (juce::String ("Samples/") + name + ".wav"), 0.25f, 4800,
+                                 48000.0);
+        const auto source = folder.getChildFile ("Fixed.sfz");
+        source.replaceWithText (
+            "// Orvella: Tone\n"
+            "<control> default_path=Samples/\n"
+            "<global> bend_up=400 bend_down=-300\n"
+            "<group> group_label=Lead trigger=release note_selfmask=on off_mode=fast polyphony=4\n"
+            " fil_type=hpf_4p cutoff=800 resonance=6 fil2_type=bpf_2p cutoff2=3000\n"
+            " lfo01_wave=12 lfo01_freq=1 lfo01_volume=3 lfo02_wave=3 lfo02_freq=2.5 lfo02_cutoff=1200\n"
+            " amp_veltrack=50 cutoff_oncc1=2400 pitch_oncc13=200 xf_cccurve=gain\n"
+            " xfin_locc1=0 xfin_hicc1=40 xfout_locc1=90 xfout_hicc1=127\n"
+            " kelvane_portamento_time=120 kelvane_portamento_type=rpi kelvane_portamento_mode=scaled\n"
+            " kelvane_portamento_velocity=note\n"
+            "<region> sample=lead.wav lokey=40 hikey=60 pitch_keycenter=50\n"
+            "<group> group_label=Pad trigger=legato note_selfmask=on off_mode=normal fil_type=lpf_4p cutoff=2000\n"
+            " lfo04_wave=0 lfo04_freq=4 lfo04_pitch=30 lfo05_wave=2 lfo05_freq=0.5 lfo05_pan=20 xf_cccurve=power\n"
+            " kelvane_portamento_time=60 kelvane_portamento_velocity=first\n"
+            "<region> sample=pad.wav lokey=61 hikey=80 trigger=first\n");
 
-    juce::MemoryBlock state;
-    rig.processor.getStateInformation (state);
-    const auto stateText = binaryXmlText (state).replace (root, "$ROOT");
-    ASSERT_TRUE (stateText.isNotEmpty());
-    EXPECT_EQ (stateText, storedForm ("PluginState.xml", stateText));
+        juce::String error;
+        ASSERT_TRUE (rig.processor.loadSfzFile (source, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
+        const auto root = rig.folder.root.getFullPathName();
+        EXPECT_FLOAT_EQ (rig.processor.getGroupRuntimeSettings ("Pad").lfos[4].frequency, 0.5f);
 
-    ModeDefaults tone (0), drums (1);
-    tone.globalSettings = rig.processor.getGlobalRuntimeSettings();
-    tone.groupSettings = rig.processor.getGroupRuntimeSettings ("Lead");
-    drums.groupSettings = rig.processor.getGroupRuntimeSettings ("Pad");
-    ASSERT_TRUE (DefaultSettingsFile::save (InstrumentPlaybackMode::Tone, tone));
-    ASSERT_TRUE (DefaultSettingsFile::save (InstrumentPlaybackMode::Drums, drums));
-    const auto defaults = DefaultSettingsFile::getFile().loadFileAsString();
-    EXPECT_EQ (defaults, storedForm ("defaults.xml", defaults));
+        juce::MemoryBlock state;
+        rig.processor.getStateInformation (state);
+        const auto stateText = binaryXmlText (state).replace (root, "$ROOT");
+        ASSERT_TRUE (stateText.isNotEmpty());
+        EXPECT_EQ (stateText, storedForm ("PluginState.xml", stateText));
 
-    ASSERT_TRUE (rig.processor.saveSfz (folder.getChildFile ("Saved.sfz"), error)) << error;
-    const auto saved = folder.getChildFile ("Saved.sfz").loadFileAsString();
-    EXPECT_EQ (saved, storedForm ("Saved.sfz", saved));
+        ModeDefaults tone (0), drums (1);
+        tone.globalSettings = rig.processor.getGlobalRuntimeSettings();
+        tone.groupSettings = rig.processor.getGroupRuntimeSettings ("Lead");
+        drums.groupSettings = rig.processor.getGroupRuntimeSettings ("Pad");
+        ASSERT_TRUE (DefaultSettingsFile::save (InstrumentPlaybackMode::Tone, tone));
+        ASSERT_TRUE (DefaultSettingsFile::save (InstrumentPlaybackMode::Drums, drums));
+        const auto defaults = DefaultSettingsFile::getFile().loadFileAsString();
+        EXPECT_EQ (defaults, storedForm ("defaults.xml", defaults));
+        EXPECT_FLOAT_EQ (DefaultSettingsFile::load (InstrumentPlaybackMode::Drums).groupSettings.lfos[4].frequency,
+                          0.5f);
+
+        ASSERT_TRUE (rig.processor.saveSfz (folder.getChildFile ("Saved.sfz"), error)) << error;
+        const auto saved = folder.getChildFile ("Saved.sfz").loadFileAsString();
+        EXPECT_EQ (saved, storedForm ("Saved.sfz", saved));
+
+        // Read back from the saved file and from the state, in the same locale.
+        ProcessorRig again;
+        ASSERT_TRUE (again.processor.loadSfzFile (folder.getChildFile ("Saved.sfz"), InstrumentPlaybackMode::Tone,
+                                                  &error, nullptr))
+            << error;
+        EXPECT_FLOAT_EQ (again.processor.getGroupRuntimeSettings ("Lead").lfos[1].frequency, 2.5f);
+        again.processor.setStateInformation (state.getData(), (int)state.getSize());
+        EXPECT_FLOAT_EQ (again.processor.getGroupRuntimeSettings ("Pad").lfos[4].frequency, 0.5f);
+        EXPECT_EQ (again.processor.getFxRackHost().getRackStates().getSlot (fx::RackType::send, 0).parameters,
+                   rig.processor.getFxRackHost().getRackStates().getSlot (fx::RackType::send, 0).parameters);
+    }
 }
 
 TEST (OrvellaAudioProcessor, PasteGroupAddsTheCopiedGroup)

@@ -128,3 +128,60 @@ TEST (ProcessorStress, ParkedInstrumentIsSwitchedInOnceByEitherThread)
     render.join();
     EXPECT_EQ (byAudio + byMessageThread, 40);
 }
+
+// A conversion between Tone and Drums resets the racks with the swap: no block plays the converted
+// instrument through the racks of the one it replaced.
+TEST (ProcessorStress, ConversionNeverPlaysThroughTheOldRacks)
+{
+    StressRig rig;
+    auto& processor = rig.processor;
+    ASSERT_TRUE (processor.loadSfzFile (rig.files[0], InstrumentPlaybackMode::Tone, nullptr, nullptr));
+    fx::FxState delayed;
+    delayed.reset();
+    delayed.getSlot (fx::RackType::master, 0).effectType = fx::EffectType::delay;
+
+    std::atomic<bool> done{ false };
+    std::atomic<int> conversionsSeen{ 0 }, oldRacksHeard{ 0 };
+    std::thread render (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            auto lastMode = InstrumentPlaybackMode::Tone;
+            while (!done)
+            {
+                juce::MidiBuffer midi;
+                const juce::ScopedLock lock (processor.getCallbackLock()); // as the host's wrapper renders
+                processor.processBlock (buffer, midi);
+                const auto state = processor.getCurrentGroupState();
+                if (state == nullptr || state->mode == lastMode)
+                    continue;
+                lastMode = state->mode;
+                const auto rack = processor.getFxRackHost().getRackStates();
+                if (rack.getSlot (fx::RackType::master, 0).effectType != fx::EffectType::none)
+                    ++oldRacksHeard;
+                ++conversionsSeen;
+            }
+        });
+
+    for (int round = 0; round < 60; ++round)
+    {
+        {
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.getFxRackHost().applyRackStates (delayed);
+        }
+        const auto seen = conversionsSeen.load();
+        juce::String error;
+        ASSERT_TRUE (processor.convertPlaybackMode (round % 2 == 0 ? InstrumentPlaybackMode::Drums
+                                                                   : InstrumentPlaybackMode::Tone,
+                                                    &error))
+            << error;
+        // The next round sets the delay again only once the audio thread has played the converted instrument.
+        for (int wait = 0; wait < 2000 && conversionsSeen.load() == seen; ++wait)
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+    }
+    done = true;
+    render.join();
+
+    EXPECT_EQ (conversionsSeen.load(), 60);
+    EXPECT_EQ (oldRacksHeard.load(), 0);
+}

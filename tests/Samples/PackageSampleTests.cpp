@@ -81,7 +81,7 @@ TEST (PackageSamples, EntriesLoadAndStreamLikeTheFilesOnDisk)
     EXPECT_EQ (error, sample_load_errors::missingFile);
 }
 
-TEST (PackageSamples, AnEntryWhoseHeaderOutgrowsTheEntryIsRefused)
+TEST (PackageSamples, AnEntryWhoseHeaderOutgrowsTheEntryPlaysWhatItHolds)
 {
     TempFolder temp;
     ASSERT_TRUE (writeSampleFile (temp / "a.wav", TestFormat::wav, 2, 20000));
@@ -96,8 +96,12 @@ TEST (PackageSamples, AnEntryWhoseHeaderOutgrowsTheEntryIsRefused)
 
     WholeSampleLoader whole;
     juce::String error;
-    EXPECT_EQ (whole.load (juce::File ((temp / "Pack.sfzlib").getFullPathName() + "/cut.wav"), error), nullptr);
-    EXPECT_EQ (error, sample_load_errors::sizeMismatch);
+    const auto cut = whole.load (juce::File ((temp / "Pack.sfzlib").getFullPathName() + "/cut.wav"), error);
+    ASSERT_NE (cut, nullptr) << error;
+    const auto headerBytes = (int)(temp / "a.wav").getSize() - 20000 * 4;
+    EXPECT_EQ (cut->frames, (4000 - headerBytes) / 4); // 4 bytes a frame after the header
+    EXPECT_EQ (cut->claimedFrames, 20000);
+    EXPECT_EQ (cut->getSample (1, cut->frames - 1), sampleValue (1, cut->frames - 1));
 }
 
 TEST (PackageSamples, TheStoreMarksInstrumentsThatUsePackages)

@@ -96,8 +96,8 @@ TEST (SampleLoaders, FailuresGiveTheirTexts)
     ASSERT_TRUE (writeSampleFile (temp / "one.wav", TestFormat::wav, 1, 1));
     ASSERT_TRUE (writeSampleFile (temp / "two.wav", TestFormat::wav, 1, 2));
     (temp / "text.wav").replaceWithText ("not audio at all");
-    ASSERT_TRUE (writeSampleFile (temp / "lying.wav", TestFormat::wav, 2, 100));
-    setWavDataSize (temp / "lying.wav", 0xfffffff0u); // claims about 4 GiB of audio
+    ASSERT_TRUE (writeSampleFile (temp / "lying.wav", TestFormat::wav, 2, 1));
+    setWavDataSize (temp / "lying.wav", 0xfffffff0u); // claims about 4 GiB of audio and holds one frame
     (temp / "folder.wav").createDirectory();
 
     struct Case
@@ -130,6 +130,69 @@ TEST (SampleLoaders, FailuresGiveTheirTexts)
     juce::String error;
     EXPECT_EQ (withoutManager.load (temp / "two.wav", profileForMode (fastDisk), error), nullptr);
     EXPECT_EQ (error, sample_load_errors::noStreamingManager);
+}
+
+/** The first `bytes` bytes of a file, as a copy cut off in a transfer leaves it. */
+void cutFile (const juce::File& file, int64_t bytes)
+{
+    juce::MemoryBlock data;
+    ASSERT_TRUE (file.loadFileAsData (data));
+    ASSERT_LT (bytes, (int64_t)data.getSize());
+    ASSERT_TRUE (file.replaceWithData (data.getData(), (size_t)bytes));
+}
+
+// A WAV or AIFF file whose header claims more frames than it holds plays the frames it holds, in every
+// loader, and says what it claimed; nothing is allocated for the frames that are not there.
+TEST (SampleLoaders, CutOffFilesPlayTheFramesTheyHold)
+{
+    TempFolder temp;
+    struct Case
+    {
+        const char* name;
+        TestFormat format;
+        int channels, bits, frames, keptFrames;
+        uint32_t claimedDataBytes; // 0: the header's own, the file is cut after keptFrames
+    };
+    const Case cases[] = {
+        { "cut.wav", TestFormat::wav, 2, 16, 50000, 12345, 0 },
+        { "cut24.wav", TestFormat::wav, 1, 24, 40000, 30001, 0 },
+        { "cut.aiff", TestFormat::aiff, 2, 16, 50000, 7000, 0 },
+        { "lying.wav", TestFormat::wav, 2, 16, 100, 100, 0xfffffff0u },
+    };
+
+    auto manager = std::make_shared<SampleStreamingManager>();
+    manager->setPageCacheBudget (1ull << 30);
+    WholeSampleLoader whole;
+    StreamedSampleLoader streamed (manager);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = temp / c.name;
+        ASSERT_TRUE (writeSampleFile (file, c.format, c.channels, c.frames, c.bits));
+        const auto frameBytes = c.channels * c.bits / 8;
+        auto claimed = (int64_t)c.frames;
+        if (c.claimedDataBytes != 0)
+        {
+            setWavDataSize (file, c.claimedDataBytes);
+            claimed = c.claimedDataBytes / frameBytes;
+        }
+        else
+        {
+            cutFile (file, file.getSize() - (int64_t)(c.frames - c.keptFrames) * frameBytes);
+        }
+
+        juce::String error;
+        const auto loaded = whole.load (file, error);
+        ASSERT_NE (loaded, nullptr) << error;
+        EXPECT_EQ (loaded->claimedFrames, claimed);
+        expectSignal (*loaded, c.channels, c.keptFrames);
+
+        const auto stream = streamed.load (file, profileForMode (fastDisk), error);
+        ASSERT_NE (stream, nullptr) << error;
+        EXPECT_EQ (stream->claimedFrames, claimed);
+        ASSERT_TRUE (waitForAllPages (dynamic_cast<const PagedSampleData&> (*stream)));
+        expectSignal (*stream, c.channels, c.keptFrames);
+    }
 }
 
 TEST (SampleLoaders, StreamedHeadCoversThePreloadedFrames)

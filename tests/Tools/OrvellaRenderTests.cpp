@@ -87,6 +87,13 @@ TEST (OrvellaRender, ExitCodesTellFailureFromSuccess)
 {
     const LoudChord chord;
     const auto missingFolder = chord.folder.root.getChildFile ("missing");
+    const auto root = chord.folder.root;
+    chord.folder.writeText ("notaudio.wav", "not audio at all");
+    const auto commandFor = [&] (const juce::String& name, const juce::String& text) -> juce::StringArray
+    {
+        return { chord.folder.writeText (name, text).getFullPathName(), chord.song.getFullPathName(),
+                 root.getChildFile ("out.wav").getFullPathName() };
+    };
     struct Case
     {
         const char* what;
@@ -104,6 +111,22 @@ TEST (OrvellaRender, ExitCodesTellFailureFromSuccess)
           false,
           "usage: orvella-render" },
         { "unknown option", { "--loud" }, {}, false, "usage: orvella-render" },
+        { "every sample missing",
+          commandFor ("Gone.sfz", "<region> sample=gone.wav\n"),
+          {},
+          false,
+          "Samples not found." },
+        { "no sample is audio",
+          commandFor ("Text.sfz", "<region> sample=notaudio.wav\n"),
+          {},
+          false,
+          "Samples not found." },
+        { "no regions", commandFor ("Empty.sfz", "<group> volume=-3\n"), {}, false, "Could not load " },
+        { "partly loaded",
+          commandFor ("Part.sfz", "<region> sample=gone.wav key=60\n<region> sample=Loud.wav key=64\n"),
+          {},
+          true,
+          "Some samples could not be loaded and were skipped." },
     };
     for (const auto& c : cases)
     {

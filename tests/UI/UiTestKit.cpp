@@ -322,4 +322,14 @@ void DesktopWindow::click (juce::Point<int> position)
     send ({});
     pumpFor (10);
 }
+
+bool DesktopWindow::pressKey (const juce::KeyPress& key)
+{
+    auto* peer = impl->window.getPeer();
+    if (peer == nullptr)
+        return false;
+    const auto used = peer->handleKeyPress (key);
+    pumpFor (10);
+    return used;
+}
 } // namespace orvella::uitest

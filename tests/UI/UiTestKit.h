@@ -129,6 +129,10 @@ public:
         window's peer and the main mouse source, as a real click arrives. */
     void click (juce::Point<int> position);
 
+    /** A key press through the window's peer, as a real one arrives: to the focused component, then up its
+        parents; Tab moves the focus when nothing uses it. Whether something used the key. */
+    bool pressKey (const juce::KeyPress&);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl;

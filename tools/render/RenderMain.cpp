@@ -1,3 +1,4 @@
+#include "Engine/SampleStore.h"
 #include "Library/RegularFileAccess.h"
 #include "Library/SettingsFolders.h"
 #include "Plugin/OrvellaAudioProcessor.h"
@@ -102,6 +103,18 @@ orvella::InstrumentPlaybackMode modeOf (const juce::File& sfz)
     return orvella::InstrumentPlaybackMode::Tone;
 }
 
+/** True when some region of the loaded instrument has its sample: a load that kept none renders silence. */
+bool playsAnything (const OrvellaAudioProcessor& processor)
+{
+    const auto instrument = processor.getCurrentInstrument();
+    if (instrument == nullptr)
+        return false;
+    for (const auto& region : instrument->regions)
+        if (region.sample != nullptr)
+            return true;
+    return false;
+}
+
 /** Opens the instrument by its extension: the importers for other samplers' formats, else SFZ. */
 bool load (OrvellaAudioProcessor& processor, const Options& options, juce::String& error, juce::String& warnings)
 {
@@ -190,6 +203,13 @@ int render (const Options& options)
     if (!loaded)
     {
         std::cerr << "Could not load " << options.instrument.getFullPathName() << ": " << error << "\n";
+        return 2;
+    }
+    // Every sample missing or not audio: a failure, not a silent file.
+    if (!playsAnything (*processor))
+    {
+        const auto why = warnings.trim().isNotEmpty() ? warnings.trim() : orvella::engine::SampleStore::noRegionsError;
+        std::cerr << "Could not load " << options.instrument.getFullPathName() << ": " << why << "\n";
         return 2;
     }
     if (warnings.isNotEmpty())

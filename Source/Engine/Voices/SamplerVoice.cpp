@@ -133,6 +133,8 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     const auto& g = p.global != nullptr ? *p.global : s;
     sample = r.sample.get();
     frames = sample->frames;
+    if (r.playback.used && r.playback.endSet)
+        frames = std::min<std::int64_t> (frames, r.playback.end + 1);
     if (frames <= 0)
         return;
 
@@ -267,6 +269,11 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     loopEnd = std::clamp<std::int64_t> (r.loopEnd, 0, frames);
     looping = r.loopEnabled && loopEnd - loopStart >= 2;
     wrapped = false;
+    delayLeft = 0;
+    loopsLeft = -1;
+    releaseLeavesLoop = volumeFollowsCc7 = expressionFollowsCc11 = panFollowsCc10 = false;
+    if (r.playback.used)
+        startStandardPlayback (r.playback, p.seed);
     lastPrefetchBlock = -1;
     depthScales = { 1.0, 1.0, 1.0, 1.0, 1.0 };
     directLeft = directRight = nullptr;
@@ -290,10 +297,54 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     active.store (true, std::memory_order_relaxed);
 }
 
+void SamplerVoice::startStandardPlayback (const StandardPlayback& playback, std::uint32_t seed) noexcept
+{
+    // Two draws from the voice's seed: the delay's and the offset's random parts.
+    auto state = seed * 2654435761u + 1u;
+    const auto draw = [&state]
+    {
+        state = state * 1664525u + 1013904223u;
+        return (double)(state >> 8) / (double)(1u << 24);
+    };
+    delayLeft = (std::int64_t)std::llround ((playback.delay + playback.delayRandom * draw()) * outputRate);
+    if (playback.offsetRandom > 0)
+        position = std::min ((double)(frames - 1), position + std::floor (draw() * (double)(playback.offsetRandom + 1)));
+
+    // count: the whole sample from its start, that many times.
+    if (playback.count > 0)
+    {
+        loopStart = std::min<std::int64_t> ((std::int64_t)position, frames - 2);
+        loopEnd = frames;
+        looping = playback.count > 1 && loopEnd - loopStart >= 2;
+        loopsLeft = playback.count - 1;
+    }
+
+    releaseLeavesLoop = playback.loopMode == StandardLoopMode::Sustain;
+}
+
+double SamplerVoice::standardControllerGain (const PerformanceState& perf) const noexcept
+{
+    // The format's volume and expression follow the concave curve, the square of the value.
+    auto gain = 1.0;
+    if (volumeFollowsCc7)
+        gain *= perf.controllers[7] * perf.controllers[7] / (127.0 * 127.0);
+    if (expressionFollowsCc11)
+        gain *= perf.controllers[11] * perf.controllers[11] / (127.0 * 127.0);
+    return gain;
+}
+
 void SamplerVoice::release() noexcept
 {
     if (!isActive() || released)
         return;
+    // A region released before its delay is over never sounds.
+    if (delayLeft > 0)
+    {
+        finish();
+        return;
+    }
+    if (releaseLeavesLoop)
+        looping = false;
     released = true;
     sustained = false;
     ampEnvelope.release();
@@ -306,6 +357,11 @@ void SamplerVoice::stopQuickly (double seconds) noexcept
 {
     if (!isActive())
         return;
+    if (delayLeft > 0)
+    {
+        finish();
+        return;
+    }
     stopping = true;
     released = true;
     sustained = false;
@@ -481,6 +537,9 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         lastLevelDb = db;
         lastLevel = dbToGain (db);
     }
+    // The format's CC10 pan on the bipolar curve, with no opcode of the file's own.
+    if (panFollowsCc10)
+        panUnits += (perf.controllers[10] / 127.0 * 2.0 - 1.0) * 100.0;
     const auto pan = std::clamp (finiteOr (basePan + panUnits, 0.0), -100.0, 100.0);
     if (pan != lastPan)
     {
@@ -489,7 +548,9 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         lastPanLeft = std::cos (angle) * 1.41421356237;
         lastPanRight = std::sin (angle) * 1.41421356237;
     }
-    const auto level = lastLevel * velocityGain * crossfade;
+    auto level = lastLevel * velocityGain * crossfade;
+    if (volumeFollowsCc7 || expressionFollowsCc11)
+        level *= standardControllerGain (perf);
     const auto left = (float)(level * lastPanLeft);
     const auto right = (float)(level * lastPanRight);
     if (firstPeriod)
@@ -614,6 +675,8 @@ template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) n
         {
             position -= length * std::floor ((position - (double)loopStart) / length);
             wrapped = true;
+            if (loopsLeft > 0 && --loopsLeft == 0)
+                looping = false;
         }
     }
     return n;
@@ -660,6 +723,8 @@ template <bool cubic> int SamplerVoice::readPaged (float* l, float* r, int n) no
         {
             position -= length * std::floor ((position - (double)loopStart) / length);
             wrapped = true;
+            if (loopsLeft > 0 && --loopsLeft == 0)
+                looping = false;
         }
     }
     return n;
@@ -668,6 +733,15 @@ template <bool cubic> int SamplerVoice::readPaged (float* l, float* r, int n) no
 void SamplerVoice::render (float* outLeft, float* outRight, int n, const PerformanceState& perf,
                            int interpolationMode) noexcept
 {
+    if (delayLeft > 0)
+    {
+        const auto wait = (int)std::min<std::int64_t> (n, delayLeft);
+        delayLeft -= wait;
+        outLeft += wait;
+        outRight += wait;
+        n -= wait;
+    }
+
     float left[controlPeriod], right[controlPeriod];
     while (n > 0 && isActive())
     {

@@ -95,6 +95,10 @@ public:
     bool sustainPedalEnabled = true;
     int exclusiveGroup = 0;
     int polyphony = 32;
+    // A region of a file Orvella did not write stops when a region of this polyphony group starts.
+    std::int64_t offBy = 0;
+    StandardOffMode offMode = StandardOffMode::Fast;
+    double offTime = 0.006;
     std::array<float, 4> sends{};
 
 private:
@@ -103,6 +107,8 @@ private:
     template <bool cubic> int readDirect (float* l, float* r, int n) noexcept;
     template <bool cubic> int readPaged (float* l, float* r, int n) noexcept;
     void finish() noexcept;
+    void startStandardPlayback (const StandardPlayback& playback, std::uint32_t seed) noexcept;
+    double standardControllerGain (const PerformanceState& performance) const noexcept;
 
     std::atomic<bool> active{ false };
     std::array<char, 96> groupName{};
@@ -159,5 +165,12 @@ private:
     int crossfadeCount = 0;
     bool pitchEnvelopeUsed = false;
     std::array<bool, 2> filterEnvelopeUsed{};
+
+    // A region of a file Orvella did not write: how long it waits, how often its loop repeats and
+    // whether a release leaves it, and the controllers it follows with no opcode of its own.
+    std::int64_t delayLeft = 0; // output samples
+    std::int64_t loopsLeft = -1; // wraps before the loop stops; -1: for as long as the voice plays
+    bool releaseLeavesLoop = false;
+    bool volumeFollowsCc7 = false, expressionFollowsCc11 = false, panFollowsCc10 = false;
 };
 } // namespace orvella::engine

@@ -162,10 +162,10 @@ void VoicePool::applyCommand (const Command& c) noexcept
     switch (c.type)
     {
         case CommandType::noteOn:
-            handleNoteOn (c.note, c.velocity);
+            handleNoteOn (c.note, c.velocity, 1);
             break;
         case CommandType::noteOff:
-            handleNoteOff (c.note);
+            handleNoteOff (c.note, 1);
             break;
         case CommandType::preview:
             startPreview (c.regionIndex, c.note, c.velocity);
@@ -207,6 +207,99 @@ void VoicePool::resetPerformance() noexcept
     performance.reset();
     roundRobin = {};
     allocator.forEachVoice ([] (SamplerVoice& v) { v.sustained = false; });
+    resetStandardState();
+}
+
+void VoicePool::resetStandardState() noexcept
+{
+    lastNoteOn = -1;
+    heldBackReleases = {};
+    lastSwitch = -1;
+    if (current == nullptr || !current->index->standard)
+        return;
+    // A file Orvella did not write starts from its own controller values and keyswitch.
+    const auto& control = current->instrument->control;
+    for (size_t i = 0; i < 128; ++i)
+        performance.state.controllers[i] = control.initialControllers[i];
+    lastSwitch = control.defaultSwitch;
+}
+
+bool VoicePool::shiftIncomingNote (int& note) const noexcept
+{
+    if (current == nullptr || !current->index->standard)
+        return true;
+    note += current->instrument->control.noteOffset;
+    return note >= 0 && note <= 127;
+}
+
+bool VoicePool::standardConditionsPass (const StandardPlayback& p, int channel, int previousNoteOn) const noexcept
+{
+    if (channel < p.channelLow || channel > p.channelHigh)
+        return false;
+    const auto& perf = performance.state;
+    if (p.bendLow > -8192 || p.bendHigh < 8192)
+    {
+        const auto bend = (int)std::lround (perf.pitchBend * 8192.0);
+        if (bend < p.bendLow || bend > p.bendHigh)
+            return false;
+    }
+    for (const auto& range : p.hdccRanges)
+    {
+        if (range.cc < 0 || range.cc > 127)
+            continue;
+        const auto value = (float)perf.controllers[(size_t)range.cc] / 127.0f;
+        if (value < range.low || value > range.high)
+            return false;
+    }
+    if (!p.hasKeyswitch())
+        return true;
+    if (p.lastLow >= 0 && (lastSwitch < p.lastLow || lastSwitch > p.lastHigh))
+        return false;
+    if (p.down >= 0 && !performance.isHeld (p.down))
+        return false;
+    if (p.up >= 0 && performance.isHeld (p.up))
+        return false;
+    return p.previous < 0 || previousNoteOn == p.previous;
+}
+
+void VoicePool::chokeGroup (std::int64_t group, std::uint64_t order) noexcept
+{
+    // Regions started by the same note-on never stop each other.
+    allocator.forEachVoice (
+        [group, order] (SamplerVoice& v)
+        {
+            if (!v.isActive() || v.isStopping() || v.offBy != group || v.order == order)
+                return;
+            if (v.offMode == StandardOffMode::Normal)
+            {
+                v.sustained = false;
+                v.release();
+            }
+            else
+                v.stopQuickly (v.offMode == StandardOffMode::Time ? v.offTime : 0.006);
+        });
+}
+
+void VoicePool::sustainPedalUp() noexcept
+{
+    allocator.forEachVoice (
+        [this] (SamplerVoice& v)
+        {
+            if (v.isActive() && v.sustained && !performance.isHeld (v.note))
+            {
+                v.sustained = false;
+                v.release();
+            }
+        });
+
+    // Release regions of keys let go while the pedal was down sound now.
+    for (int note = 0; note < 128; ++note)
+        if (const auto velocity = heldBackReleases[(size_t)note]; velocity > 0)
+        {
+            heldBackReleases[(size_t)note] = 0;
+            if (!performance.isHeld (note))
+                startRegions (note, velocity, TriggerEvent::pedalUp, noteChannels[(size_t)note], -1);
+        }
 }
 
 void VoicePool::resetAll() noexcept
@@ -335,6 +428,9 @@ void VoicePool::triggerNote (int regionIndex, int note, int velocity, const Grou
     voice.start (p, perf);
     if (!voice.isActive())
         return;
+    voice.offBy = region.playback.offBy;
+    voice.offMode = region.playback.offMode;
+    voice.offTime = region.playback.offTime;
     instruments.addUser (slot);
     allocator.noteStarted (index);
     mixer.forgetVoice (allocator.slotOf (index));
@@ -359,7 +455,7 @@ VoicePool::RoundRobinEntry& VoicePool::roundRobinEntry (int family) noexcept
     return *entry;
 }
 
-void VoicePool::startRegions (int note, int velocity, bool releaseTrigger) noexcept
+void VoicePool::startRegions (int note, int velocity, TriggerEvent event, int channel, int previousNoteOn) noexcept
 {
     if (current == nullptr)
         return;
@@ -368,6 +464,7 @@ void VoicePool::startRegions (int note, int velocity, bool releaseTrigger) noexc
     const auto& index = *snapshot.index;
     const auto& globalSettings = snapshot.globalSettings();
     const auto& perf = performance.state;
+    const auto releaseTrigger = event != TriggerEvent::noteOn;
     const auto othersHeld = performance.getHeldCount() > (releaseTrigger ? 0 : 1);
     const auto previousNote = releaseTrigger ? -1 : performance.getPreviousHeldNote();
     const auto random = nextRandom();
@@ -394,6 +491,19 @@ void VoicePool::startRegions (int note, int velocity, bool releaseTrigger) noexc
             continue;
         if (snapshot.isGroupDisabled (index.regions[(size_t)i].group))
             continue;
+
+        const auto& standard = r.playback;
+        if (standard.used)
+        {
+            // The format's release regions wait for the pedal; release_key ones do not.
+            if (event == TriggerEvent::noteOff && trigger == TriggerMode::Release && !standard.releaseKey &&
+                performance.sustainDown)
+                continue;
+            if (event == TriggerEvent::pedalUp && standard.releaseKey)
+                continue;
+            if (!standardConditionsPass (standard, channel, previousNoteOn))
+                continue;
+        }
 
         auto ccOk = true;
         for (const auto& range : r.ccRanges)
@@ -426,7 +536,17 @@ void VoicePool::startRegions (int note, int velocity, bool releaseTrigger) noexc
                 continue;
         }
 
-        triggerNote (i, note, velocity, s, entry != nullptr, false, trigger == TriggerMode::OneShot || releaseTrigger,
+        if (standard.used)
+        {
+            // A region that plays nothing still stops the regions it chokes.
+            if (standard.polyphonyGroup != 0)
+                chokeGroup (standard.polyphonyGroup, orderCounter);
+            if (standard.playsNothing())
+                continue;
+        }
+
+        triggerNote (i, note, velocity, s, entry != nullptr, false,
+                     trigger == TriggerMode::OneShot || releaseTrigger || (standard.used && standard.isOneShot()),
                      previousNote);
     }
 
@@ -449,21 +569,37 @@ void VoicePool::startPreview (int regionIndex, int note, int velocity) noexcept
     triggerNote (regionIndex, note, velocity, s, entry != nullptr, true, false, -1);
 }
 
-void VoicePool::handleNoteOn (int note, int velocity) noexcept
+void VoicePool::handleNoteOn (int note, int velocity, int channel) noexcept
 {
     if (velocity <= 0)
     {
-        handleNoteOff (note);
+        handleNoteOff (note, channel);
         return;
     }
     note = juce::jlimit (0, 127, note);
+    if (!shiftIncomingNote (note))
+        return;
     performance.press (note, velocity);
-    startRegions (note, velocity, false);
+    const auto previousNoteOn = lastNoteOn;
+    if (current != nullptr && current->index->standard)
+    {
+        if (current->index->switchKeys[(size_t)note])
+            lastSwitch = note;
+        lastNoteOn = note;
+        noteChannels[(size_t)note] = (std::uint8_t)channel;
+    }
+    startRegions (note, velocity, TriggerEvent::noteOn, channel, previousNoteOn);
 }
 
-void VoicePool::handleNoteOff (int note) noexcept
+void VoicePool::handleNoteOff (int note, int channel) noexcept
 {
     note = juce::jlimit (0, 127, note);
+    if (shiftIncomingNote (note))
+        releaseNote (note, channel);
+}
+
+void VoicePool::releaseNote (int note, int channel) noexcept
+{
     if (!performance.release (note))
         return;
 
@@ -478,7 +614,10 @@ void VoicePool::handleNoteOff (int note) noexcept
             else
                 v.release();
         });
-    startRegions (note, juce::jmax (1, performance.getVelocity (note)), true);
+    const auto velocity = juce::jmax (1, performance.getVelocity (note));
+    if (pedal && current != nullptr && current->index->standard)
+        heldBackReleases[(size_t)note] = (std::uint8_t)velocity;
+    startRegions (note, velocity, TriggerEvent::noteOff, channel, -1);
 }
 
 void VoicePool::handleMidi (const juce::uint8* data, int size) noexcept
@@ -488,17 +627,18 @@ void VoicePool::handleMidi (const juce::uint8* data, int size) noexcept
         return;
     auto& perf = performance.state;
     const auto status = data[0] & 0xf0;
+    const auto channel = (data[0] & 0x0f) + 1;
     const auto first = size > 1 ? data[1] & 0x7f : 0;
     const auto second = size > 2 ? data[2] & 0x7f : 0;
     if (status == 0x90 && size >= 3)
     {
         if (second > 0)
-            handleNoteOn (first, second);
+            handleNoteOn (first, second, channel);
         else
-            handleNoteOff (first);
+            handleNoteOff (first, channel);
     }
     else if (status == 0x80 && size >= 3)
-        handleNoteOff (first);
+        handleNoteOff (first, channel);
     else if (status == 0xe0 && size >= 3)
         perf.pitchBend = juce::jlimit (-1.0, 1.0, ((second << 7 | first) - 8192) / 8192.0);
     else if (status == 0xd0 && size >= 2)
@@ -518,7 +658,7 @@ void VoicePool::handleMidi (const juce::uint8* data, int size) noexcept
         {
             for (int n = 0; n < 128; ++n)
                 if (performance.isHeld (n))
-                    handleNoteOff (n);
+                    releaseNote (n, channel);
             allocator.forEachVoice (
                 [] (SamplerVoice& v)
                 {
@@ -529,26 +669,32 @@ void VoicePool::handleMidi (const juce::uint8* data, int size) noexcept
         }
         if (number == 121) // reset all controllers
         {
-            perf.controllers = {};
             perf.pitchBend = 0.0;
             perf.channelAftertouch = 0;
+            if (current != nullptr && current->index->standard)
+            {
+                // Back to the instrument's own values; the pedal comes up with the rest.
+                for (size_t i = 0; i < 128; ++i)
+                    perf.controllers[i] = current->instrument->control.initialControllers[i];
+                perf.polyAftertouch = {};
+                if (performance.sustainDown)
+                {
+                    performance.sustainDown = false;
+                    sustainPedalUp();
+                }
+                return;
+            }
+            perf.controllers = {};
         }
         if (number >= 0 && number < 128)
             perf.controllers[(size_t)number] = value;
         if (number == 64)
         {
             const auto down = value >= 64;
-            if (performance.sustainDown && !down)
-                allocator.forEachVoice (
-                    [this] (SamplerVoice& v)
-                    {
-                        if (v.isActive() && v.sustained && !performance.isHeld (v.note))
-                        {
-                            v.sustained = false;
-                            v.release();
-                        }
-                    });
+            const auto lifted = performance.sustainDown && !down;
             performance.sustainDown = down;
+            if (lifted)
+                sustainPedalUp();
         }
     }
 }
@@ -574,6 +720,13 @@ void VoicePool::renderNextBlock (juce::AudioBuffer<float>& buffer, juce::AudioBu
 {
     const juce::ScopedNoDenormals noDenormals;
     current = playback.get();
+
+    // An instrument of a file Orvella did not write that arrives without a reset still starts from
+    // its own controller values.
+    const auto standardNow = current != nullptr && current->index->standard;
+    if (standardNow && !standardInForce)
+        resetStandardState();
+    standardInForce = standardNow;
 
     Command command;
     while (commands.pop (command))

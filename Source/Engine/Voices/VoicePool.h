@@ -106,12 +106,30 @@ private:
         bool used = false;
     };
 
+    /** What starts regions: a note-on, a note-off, or (files Orvella did not write) the sustain pedal
+        lifted after the note-off of a key whose release regions it held back. */
+    enum class TriggerEvent
+    {
+        noteOn,
+        noteOff,
+        pedalUp
+    };
+
     void push (const Command& command) noexcept;
     void applyCommand (const Command& command) noexcept;
     void handleMidi (const juce::uint8* data, int size) noexcept;
-    void handleNoteOn (int note, int velocity) noexcept;
-    void handleNoteOff (int note) noexcept;
-    void startRegions (int note, int velocity, bool releaseTrigger) noexcept;
+    void handleNoteOn (int note, int velocity, int channel) noexcept;
+    void handleNoteOff (int note, int channel) noexcept;
+    /** The note-off of a key already shifted by the note offset. */
+    void releaseNote (int note, int channel) noexcept;
+    void startRegions (int note, int velocity, TriggerEvent event, int channel, int previousNoteOn) noexcept;
+    bool standardConditionsPass (const StandardPlayback& playback, int channel, int previousNoteOn) const noexcept;
+    void chokeGroup (std::int64_t group, std::uint64_t order) noexcept;
+    void sustainPedalUp() noexcept;
+    void resetStandardState() noexcept;
+    /** A file Orvella did not write shifts every incoming note by its note offset; false when the
+        shifted note lies outside the keyboard. */
+    bool shiftIncomingNote (int& note) const noexcept;
     void startPreview (int regionIndex, int note, int velocity) noexcept;
     void triggerNote (int regionIndex, int note, int velocity, const GroupRuntimeSettings& settings, bool fromEntry,
                       bool preview, bool ignoresNoteOff, int previousNote) noexcept;
@@ -137,6 +155,13 @@ private:
     std::uint32_t randomState = 0x12345678u;
 
     const PlaybackSnapshot* current = nullptr; // the snapshot of the block being rendered
+
+    // The format's playback state of a file Orvella did not write.
+    bool standardInForce = false; // the last block's instrument was such a file
+    int lastSwitch = -1;          // the sw_last key in force
+    int lastNoteOn = -1;
+    std::array<std::uint8_t, 128> noteChannels{};
+    std::array<std::uint8_t, 128> heldBackReleases{}; // note-off velocity of a release held by the pedal
 
     BoundedQueue<Command, 512> commands;
     PlayedRegionQueue* playedRegions = nullptr;

@@ -1,4 +1,5 @@
 #include "FX/Nam/NamModelFile.h"
+
 #include "Library/RegularFileAccess.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "FX/Processors/AmplifierFxProcessor.h"
-#include "Library/RegularFileAccess.h"
 
 #include "FX/EffectParameters.h"
+#include "Library/RegularFileAccess.h"
 #include "Library/ShippedResources.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

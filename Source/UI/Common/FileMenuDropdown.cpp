@@ -1,5 +1,6 @@
 #include "UI/Common/FileMenuDropdown.h"
 
+#include "UI/Common/CommandTable.h"
 #include "UI/Common/DropdownPainters.h"
 #include "UI/Common/Palette.h"
 #include "UI/Common/UiRounding.h"
@@ -92,66 +93,50 @@ void FileMenuDropdown::mouseMove (const juce::MouseEvent& e)
     hoverItem (item);
 }
 
-void FileMenuDropdown::mouseDown (const juce::MouseEvent& e)
+juce::CommandID FileMenuDropdown::commandForItem (int item) noexcept
 {
-    auto fire = [] (const std::function<void()>& callback)
-    {
-        if (callback)
-            callback();
-    };
-
-    switch (getItemAt (e.getPosition()))
+    switch (item)
     {
         case newTone:
-            fire (onNewTone);
-            break;
+            return commands::newTone;
         case newDrums:
-            fire (onNewDrums);
-            break;
+            return commands::newDrums;
         case load:
-            fire (onLoad);
-            break;
+            return commands::load;
         case importSoundFont:
-            fire (onImportSoundFont);
-            break;
+            return commands::importSoundFont;
         case importExs:
-            fire (onImportExs);
-            break;
+            return commands::importExs;
         case importKmp:
-            fire (onImportKmp);
-            break;
+            return commands::importKmp;
         case importDecentSampler:
-            fire (onImportDecentSampler);
-            break;
+            return commands::importDecentSampler;
         case importNki:
-            fire (onImportNki);
-            break;
+            return commands::importKontakt;
         case importX7u:
-            fire (onImportX7u);
-            break;
+            return commands::importX7u;
         case importX8u:
-            fire (onImportX8u);
-            break;
+            return commands::importX8u;
         case convert:
-            fire (onConvert);
-            break;
+            return commands::convertMode;
         case save:
-            if (saveEnabled)
-                fire (onSave);
-            break;
+            return commands::save;
         case saveAs:
-            fire (onSaveAs);
-            break;
+            return commands::saveAs;
         case exportInstrument:
-            if (exportEnabled)
-                fire (onExport);
-            break;
+            return commands::exportInstrument;
         case exportAs:
-            fire (onExportAs); // always open: a copy can be written wherever the instrument came from
-            break;
+            return commands::exportAs; // always open: a copy can be written wherever the instrument came from
         default:
-            break; // New, Import, Convert and empty space open or close submenus only
+            return 0; // New, Import, Convert and empty space open or close submenus only
     }
+}
+
+void FileMenuDropdown::mouseDown (const juce::MouseEvent& e)
+{
+    // A disabled command (Save over a factory instrument) does nothing; its state is the command's own.
+    if (const auto command = commandForItem (getItemAt (e.getPosition())); command != 0)
+        commands::invoke (*this, command);
 }
 
 void FileMenuDropdown::paint (juce::Graphics& g)

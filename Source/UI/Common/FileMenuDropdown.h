@@ -5,14 +5,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 
 namespace orvella::ui
 {
 /** The panel below the header's "File" button (message thread): file commands, with "New", "Import" and
     "Convert" opening fly-outs while the mouse rests on them. It only decides what is under the mouse, which
-    submenu is open and which callback a click fires; its owner shows, places and hides it, and writes the
-    state flags (repainting afterwards). Leaving an open submenu starts a 100 ms grace period. */
+    submenu is open and which command a click invokes (by id, through the editor's command manager); its owner
+    shows, places and hides it, and writes the state flags from the commands' states (repainting afterwards).
+    Leaving an open submenu starts a 100 ms grace period. */
 class FileMenuDropdown : public SfzDropdownMenu
 {
 public:
@@ -41,8 +41,8 @@ public:
 
     FileMenuDropdown();
 
-    std::function<void()> onLoad, onImportSoundFont, onImportExs, onImportKmp, onImportDecentSampler, onImportNki,
-        onImportX7u, onImportX8u, onNewTone, onNewDrums, onConvert, onSave, onSaveAs, onExport, onExportAs;
+    /** The command an item invokes; 0 for the submenu rows and empty space. */
+    static juce::CommandID commandForItem (int item) noexcept;
 
     bool isDrums = false;        // the Convert item reads "To Tone", else "To Drums"
     bool convertEnabled = false; // "Convert" can open its submenu

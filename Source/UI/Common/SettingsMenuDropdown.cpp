@@ -1,5 +1,6 @@
 #include "UI/Common/SettingsMenuDropdown.h"
 
+#include "UI/Common/CommandTable.h"
 #include "UI/Common/DropdownPainters.h"
 #include "UI/Common/Palette.h"
 #include "UI/Common/UiRounding.h"
@@ -20,12 +21,6 @@ constexpr const char* qualityTexts[] = { "Normal", "High" };
 constexpr const char* preloadTexts[] = { "Fast Disk",    "Slow Disk",    "Full Load", "Off",
                                          "Sample Start", "Full Library", "Cache" };
 constexpr const char* midiTexts[] = { "Notes", "Regions", "Layers" };
-
-void fire (const std::function<void()>& callback)
-{
-    if (callback)
-        callback();
-}
 } // namespace
 
 SettingsMenuDropdown::SettingsMenuDropdown()
@@ -188,73 +183,46 @@ void SettingsMenuDropdown::mouseMove (const juce::MouseEvent& e)
     hoverItem (item);
 }
 
+int SettingsMenuDropdown::percentOfSizeItem (int item) noexcept
+{
+    return sizePercents[std::clamp (item, (int)size70, (int)size100) - size70];
+}
+
+juce::CommandID SettingsMenuDropdown::commandForItem (int item) noexcept
+{
+    if (inRange (item, size70, size100))
+        return commands::interfaceSize70 + (item - size70);
+    if (inRange (item, qualityNormal, qualityHigh))
+        return commands::qualityNormal + (item - qualityNormal);
+    if (inRange (item, fastDisk, fullLoad))
+        return commands::fastDisk + (item - fastDisk);
+    if (inRange (item, preloadOff, preloadFullLibrary))
+        return commands::preloadOff + (item - preloadOff);
+    if (inRange (item, selectNotesItem, selectLayersItem))
+        return commands::midiSelectsNotes + (item - selectNotesItem);
+    switch (item)
+    {
+        case sampleCache:
+            return commands::sampleCache;
+        case setDefaults:
+            return commands::setModeDefaults;
+        case userPath:
+            return commands::chooseUserPath;
+        case downloadLibrary:
+            return commands::downloadLibrary;
+        case userManual:
+            return commands::userManual;
+        case about:
+            return commands::about;
+        default:
+            return 0; // the submenu rows and empty space do nothing
+    }
+}
+
 void SettingsMenuDropdown::mouseDown (const juce::MouseEvent& e)
 {
-    const auto item = getItemAt (e.getPosition());
-
-    if (inRange (item, size70, size100))
-    {
-        // The stored size changes when the owner writes it back.
-        if (onInterfaceSize)
-            onInterfaceSize (sizePercents[item - size70]);
-    }
-    else if (inRange (item, qualityNormal, qualityHigh))
-    {
-        if (onInterpolationMode)
-            onInterpolationMode (static_cast<engine::SampleInterpolationMode> (item - qualityNormal));
-    }
-    else if (inRange (item, fastDisk, fullLoad))
-    {
-        if (onSampleLoadingMode)
-            onSampleLoadingMode (static_cast<engine::SampleLoadingMode> (item - fastDisk));
-    }
-    else if (inRange (item, preloadOff, preloadFullLibrary))
-    {
-        if (preloadAvailable && onLibraryPreloadMode)
-        {
-            libraryPreloadMode = item - preloadOff;
-            repaint();
-            onLibraryPreloadMode (static_cast<engine::LibraryPreloadMode> (libraryPreloadMode));
-        }
-    }
-    else if (item == sampleCache)
-    {
-        sampleCacheEnabled = !sampleCacheEnabled;
-        repaint();
-        if (onSampleCache)
-            onSampleCache (sampleCacheEnabled);
-    }
-    else if (inRange (item, selectNotesItem, selectLayersItem))
-    {
-        auto& flag = item == selectNotesItem ? selectNotes : (item == selectRegionsItem ? selectRegions : selectLayers);
-        flag = !flag;
-        repaint();
-        if (onMidiSelection)
-            onMidiSelection (selectNotes, selectRegions, selectLayers);
-    }
-    else
-    {
-        switch (item)
-        {
-            case setDefaults:
-                fire (onSetDefaults);
-                break;
-            case userPath:
-                fire (onUserPath);
-                break;
-            case downloadLibrary:
-                fire (onDownloadLibrary);
-                break;
-            case userManual:
-                fire (onUserManual);
-                break;
-            case about:
-                fire (onAbout);
-                break;
-            default:
-                break; // the submenu rows and empty space do nothing
-        }
-    }
+    if (const auto command = commandForItem (getItemAt (e.getPosition())); command != 0)
+        commands::invoke (*this, command);
 }
 
 void SettingsMenuDropdown::paintMainRow (juce::Graphics& g, int index) const

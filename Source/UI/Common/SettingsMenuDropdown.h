@@ -9,14 +9,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 
 namespace orvella::ui
 {
 /** The panel below the header's "Settings" button (message thread): interface and sample-engine preferences
     and a few commands. "Size", "Quality", "Preload" and "Midi selection" open fly-outs that mark the current
-    choice. Every choice goes to a callback; the owner writes the values back through the setters (for the size,
-    the quality and the disk mode that is the only way a click shows). The owner shows, places and hides it. */
+    choice. Every choice invokes its command by id (through the editor's command manager); whoever performs it
+    writes the values back through the setters, which is the only way a click shows. The owner shows, places
+    and hides it. */
 class SettingsMenuDropdown : public SfzDropdownMenu
 {
 public:
@@ -55,13 +55,10 @@ public:
 
     SettingsMenuDropdown();
 
-    std::function<void (int percent)> onInterfaceSize;
-    std::function<void (engine::SampleLoadingMode)> onSampleLoadingMode;
-    std::function<void (engine::LibraryPreloadMode)> onLibraryPreloadMode;
-    std::function<void (bool enabled)> onSampleCache;
-    std::function<void (engine::SampleInterpolationMode)> onInterpolationMode;
-    std::function<void (bool notes, bool regions, bool layers)> onMidiSelection;
-    std::function<void()> onSetDefaults, onUserPath, onDownloadLibrary, onUserManual, onAbout;
+    /** The command an item invokes; 0 for the submenu rows and empty space. */
+    static juce::CommandID commandForItem (int item) noexcept;
+    /** The interface size of a size item (size70 .. size100). */
+    static int percentOfSizeItem (int item) noexcept;
 
     void setScale (float);
     void setInterfaceSize (int percent);

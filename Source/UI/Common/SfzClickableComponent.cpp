@@ -1,5 +1,6 @@
 #include "UI/Common/SfzClickableComponent.h"
 
+#include "UI/Common/CommandTable.h"
 #include "UI/Common/UiRounding.h"
 
 namespace orvella::ui
@@ -49,7 +50,12 @@ void SfzClickableComponent::mouseUp (const juce::MouseEvent& e)
     const auto fire = pressed && releasedInside (e.getPosition(), getWidth(), getHeight());
     pressed = false;
     repaint();
-    if (fire && onClick)
+    if (!fire)
+        return;
+    const juce::Component::SafePointer<SfzClickableComponent> alive (this);
+    if (onClick)
         onClick();
+    if (alive != nullptr && commandId != 0)
+        commands::invoke (*this, commandId);
 }
 } // namespace orvella::ui

@@ -7,14 +7,19 @@
 namespace orvella::ui
 {
 /** A scaled component painted by its own code that clicks like a button (message thread): any mouse button pressed on
-    it and released inside it calls onClick; leaving it cancels the press. It takes no keyboard focus. */
+    it and released inside it calls onClick, then invokes its command (when it has one) through the editor's
+    command manager; leaving it cancels the press. It takes no keyboard focus. */
 class SfzClickableComponent : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     SfzClickableComponent();
 
-    /** Called, last, when a press on the component is released inside it. */
+    /** Called when a press on the component is released inside it. */
     std::function<void()> onClick;
+
+    /** The command a click invokes, by id (0 for none). */
+    void setCommandToTrigger (juce::CommandID id) noexcept { commandId = id; }
+    juce::CommandID getCommandID() const noexcept { return commandId; }
 
     /** Clamps to the UI range 0.5..2.0; repaints only when the scale changes. */
     void setScale (float);
@@ -32,6 +37,7 @@ private:
     float scale = 1.0f;
     bool hovered = false;
     bool pressed = false;
+    juce::CommandID commandId = 0;
 };
 
 /** Whether an integer position lies in 0 <= x < width, 0 <= y < height. */

@@ -88,36 +88,6 @@ void OrvellaAudioProcessorEditor::wireInstrumentCommands()
     view.onRegionEdited = [editor] (const RegionEditState& region) { return editor->updateRegion (region); };
     view.onRegionsEdited = [editor] (const std::vector<RegionEditState>& regions)
     { return editor->updateRegions (regions); };
-    view.onRemoveRegionsRequested =
-        [editor] (const InstrumentStructure& structure, const std::vector<RegionEditState>& rows)
-    { editor->removeRegions (structure, rows, false); };
-    view.onRemoveAndDeleteRegionsRequested =
-        [editor] (const InstrumentStructure& structure, const std::vector<RegionEditState>& rows)
-    {
-        if (rows.empty() || editor->confirmDialog == nullptr)
-            return;
-        const auto one = rows.size() == 1;
-        const juce::String title = one ? "Remove and Delete Sample" : "Remove and Delete Samples";
-        const juce::String message =
-            one ? "This will remove the selected region from the current group and move its sample file to the "
-                  "Trash. Other groups will keep their references as a missing sample.\nYou can restore the file "
-                  "from the Trash if needed."
-                : "This will remove the selected regions from the current group and move their sample files to the "
-                  "Trash. Other groups will keep their references as missing samples.\nYou can restore the files "
-                  "from the Trash if needed.";
-        juce::Component::SafePointer<OrvellaAudioProcessorEditor> safeEditor (editor);
-        const auto revision = editor->audioProcessor.getInstrumentRevision();
-        editor->confirmDialog->showDestructiveConfirm (
-            title, message, title, "Cancel",
-            [safeEditor, structure, rows, revision]
-            {
-                // A confirmation never acts on an instrument that replaced the one it was asked for.
-                if (safeEditor != nullptr && safeEditor->audioProcessor.getInstrumentRevision() == revision)
-                    safeEditor->removeRegions (structure, rows, true);
-            });
-    };
-
-    view.onChooseLibraryPathRequested = [editor] { editor->chooseLibraryPath(); };
     view.onImportGroupsFromFileRequested = [editor] (const juce::File& file)
     { editor->chooseGroupToImportFromLibraryFile (file); };
     view.onImportDrumNotesFromFileRequested = [editor] (const juce::File& file, int note)
@@ -126,16 +96,6 @@ void OrvellaAudioProcessorEditor::wireInstrumentCommands()
     view.onProgramChangeLearned = [editor] (const library_settings::ProgramChangeAddress& address)
     { editor->programChangeLearned (address); };
     view.onProgramChangeRefused = [editor] (const juce::String& reason) { editor->programChangeRefused (reason); };
-    view.onCopyDrumNotesRequested = [editor] (int note) { editor->copyDrumNotes (note); };
-    view.onPasteDrumNotesRequested = [editor] (int note) { editor->pasteDrumNotes (note); };
-    view.hasCopiedDrumNotes = [] { return hasCopiedDrumNotes(); };
-    view.onConvertModeRequested = [editor] { editor->convertPlaybackMode(); };
-    view.onPreviousSfzRequested = [editor] { editor->loadAdjacentSfzFile (-1); };
-    view.onNextSfzRequested = [editor] { editor->loadAdjacentSfzFile (1); };
-    view.onEditInExternalEditorRequested = [editor] { editor->editInTonewright(); };
-    view.onUserManualRequested = [editor] { editor->openUserManual(); };
-    view.onAboutRequested = [editor] { editor->showAboutDialog(); };
-    view.onLibraryDownloadRequested = [editor] { editor->offerLibraryDownloadWhenReady (true); };
 
     view.onRegionPreviewStart = [editor] (const RegionEditState& region)
     { editor->audioProcessor.getEngine().previewRegion (region.regionIndex, juce::jlimit (0, 127, region.centerKey)); };
@@ -147,6 +107,32 @@ void OrvellaAudioProcessorEditor::wireInstrumentCommands()
     };
     view.onKeyboardNoteOff = [editor] (int note)
     { editor->audioProcessor.getEngine().noteOff (juce::jlimit (0, 127, note)); };
+}
+
+void OrvellaAudioProcessorEditor::confirmRemoveRegionsAndDeleteSamples (const InstrumentStructure& structure,
+                                                                       const std::vector<RegionEditState>& rows)
+{
+    if (rows.empty() || confirmDialog == nullptr)
+        return;
+    const auto one = rows.size() == 1;
+    const juce::String title = one ? "Remove and Delete Sample" : "Remove and Delete Samples";
+    const juce::String message =
+        one ? "This will remove the selected region from the current group and move its sample file to the "
+              "Trash. Other groups will keep their references as a missing sample.\nYou can restore the file "
+              "from the Trash if needed."
+            : "This will remove the selected regions from the current group and move their sample files to the "
+              "Trash. Other groups will keep their references as missing samples.\nYou can restore the files "
+              "from the Trash if needed.";
+    juce::Component::SafePointer<OrvellaAudioProcessorEditor> safeEditor (this);
+    const auto revision = audioProcessor.getInstrumentRevision();
+    confirmDialog->showDestructiveConfirm (
+        title, message, title, "Cancel",
+        [safeEditor, structure, rows, revision]
+        {
+            // A confirmation never acts on an instrument that replaced the one it was asked for.
+            if (safeEditor != nullptr && safeEditor->audioProcessor.getInstrumentRevision() == revision)
+                safeEditor->removeRegions (structure, rows, true);
+        });
 }
 
 bool OrvellaAudioProcessorEditor::updateRegion (const RegionEditState& region)

@@ -2,53 +2,13 @@
 
 namespace orvella::ui
 {
-// The main view reaches the processor only through these members. The closures hold the editor by
-// plain pointer: the editor owns the view and destroys it first. Members whose commands are not built
-// yet stay empty, and the view skips them.
+// The main view's edits reach the processor through these members (its commands come through the command
+// manager). The closures hold the editor by plain pointer: the editor owns the view and destroys it first.
 
 void OrvellaAudioProcessorEditor::wireMainViewCallbacks()
 {
-    wireFileCallbacks();
-    wireSettingsCallbacks();
-    wireInstrumentCallbacks();
-}
-
-void OrvellaAudioProcessorEditor::wireFileCallbacks()
-{
     auto& view = *mainView;
-    view.onLoadSfzRequested = [this] { openSfzFile(); };
-    view.onImportSf2Requested = [this] { openImportFile (ImportFormat::sf2); };
-    view.onImportExsRequested = [this] { openImportFile (ImportFormat::exs); };
-    view.onImportKmpRequested = [this] { openImportFile (ImportFormat::kmp); };
-    view.onImportDecentSamplerRequested = [this] { openImportFile (ImportFormat::decentSampler); };
-    view.onImportKontaktRequested = [this] { openImportFile (ImportFormat::kontakt); };
-    view.onImportX7uRequested = [this] { openImportFile (ImportFormat::x7u); };
-    view.onImportX8uRequested = [this] { openImportFile (ImportFormat::x8u); };
-    view.onLocateSamplesRequested = [this] { locateMissingSamples(); };
     view.onLoadInstrumentFileRequested = [this] (const juce::File& file) { loadInstrumentFile (file); };
-    view.onNewToneRequested = [this] { newToneInstrument(); };
-    view.onNewDrumsRequested = [this] { newDrumsInstrument(); };
-    view.onSaveRequested = [this] { saveSfzFile(); };
-    view.onSaveAsRequested = [this] { saveSfzFileAs(); };
-    view.onExportRequested = [this] { exportSfzFile(); };
-    view.onExportAsRequested = [this] { exportSfzFileAs(); };
-    view.onRefreshSfzPathRequested = [this] { mainView->setCurrentSfzPath (audioProcessor.getEngine().getSfzPath()); };
-}
-
-void OrvellaAudioProcessorEditor::wireSettingsCallbacks()
-{
-    auto& view = *mainView;
-    view.onInterfaceSizeChanged = [this] (int percent) { setInterfaceSizePercent (percent); };
-    view.onSampleLoadingModeChanged = [this] (engine::SampleLoadingMode mode) { onSampleLoadingModeChosen (mode); };
-    view.onLibraryPreloadModeChanged = [this] (engine::LibraryPreloadMode mode) { onLibraryPreloadModeChosen (mode); };
-    view.onSampleCacheChanged = [this] (bool enabled) { onSampleCacheChosen (enabled); };
-    view.onSampleInterpolationChanged = [this] (engine::SampleInterpolationMode mode)
-    { onSampleInterpolationChosen (mode); };
-}
-
-void OrvellaAudioProcessorEditor::wireInstrumentCallbacks()
-{
-    auto& view = *mainView;
     view.onOutputTrimChanged = [this] (double volumeDb, double pan) { audioProcessor.setOutputTrim (volumeDb, pan); };
     view.onGroupRuntimeSettingsChanged = [this] (const juce::String& key, const GroupRuntimeSettings& settings)
     { audioProcessor.setGroupRuntimeSettings (key, settings); };

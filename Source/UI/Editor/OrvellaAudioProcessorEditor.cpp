@@ -75,6 +75,9 @@ OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor&
     mainView = std::make_unique<MainView> (DrumKeyboardFactory (&makeDrumListKeyboard));
     wireMainViewCallbacks();
     wireInstrumentCommands();
+    commands::registerAll (commandManager);
+    commandManager.setFirstCommandTarget (this);
+    mainView->setCommandManager (&commandManager);
     addAndMakeVisible (*mainView);
     mainView->setLibrarySettings (library_settings::readLibrarySettings (settings::sectionStore()));
 
@@ -173,6 +176,7 @@ OrvellaAudioProcessorEditor::~OrvellaAudioProcessorEditor()
     // The dialogs and the view draw with lookAndFeel: they go before it.
     sf2PresetDialog.reset();
     confirmDialog.reset();
+    commandManager.setFirstCommandTarget (nullptr);
     mainView.reset();
 }
 

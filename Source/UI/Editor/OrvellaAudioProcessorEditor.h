@@ -32,9 +32,12 @@ struct PendingSfzActivation
 
 /** The editor window's one content: the main view, the overlay dialogs, the file choosers and the one
     background open or import job. It follows the processor with a 33 ms poll and fills every callback of the
-    main view. Message thread only, except the job thread, which reports back through posted messages. */
+    main view. It owns the command manager of the window and heads its command chain (editor, main view, group
+    list): it performs the File and Settings commands and those that reach the processor, and turns keys into
+    commands. Message thread only, except the job thread, which reports back through posted messages. */
 class OrvellaAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::FileDragAndDropTarget,
+                                    public juce::ApplicationCommandTarget,
                                     private juce::Timer
 {
 public:
@@ -50,6 +53,14 @@ public:
 
     MainView& getMainView() noexcept { return *mainView; }
     SfzConfirmDialog& getConfirmDialog() noexcept { return *confirmDialog; }
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return mainView.get(); }
+    void getAllCommands (juce::Array<juce::CommandID>&) override;
+    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override;
+    bool perform (const InvocationInfo&) override;
+    /** A key that no child used runs its command, unless an overlay dialog is showing. */
+    bool keyPressed (const juce::KeyPress&) override;
 
     //==== Component, poll, preferences, wiring [edcore: OrvellaAudioProcessorEditor.cpp, EditorPoll.cpp,
     // EditorPreferences.cpp, EditorWiring.cpp]
@@ -248,6 +259,8 @@ public:
     bool updateRegion (const RegionEditState&);
     bool updateRegions (const std::vector<RegionEditState>&);
     void removeRegions (const InstrumentStructure&, const std::vector<RegionEditState>&, bool moveSamplesToTrash);
+    /** Asks before removing the regions and moving their samples to the Trash. */
+    void confirmRemoveRegionsAndDeleteSamples (const InstrumentStructure&, const std::vector<RegionEditState>&);
     /** Hands the instrument to Tonewright: its own file, or for a library instrument a copy made first. */
     void editInTonewright();
     void openTonewrightFile (const juce::String& path, bool libraryCopy);
@@ -261,9 +274,6 @@ private:
 
     //==== edcore (private)
     void wireMainViewCallbacks();
-    void wireFileCallbacks();
-    void wireSettingsCallbacks();
-    void wireInstrumentCallbacks();
     void onSampleLoadingModeChosen (engine::SampleLoadingMode);
     void onLibraryPreloadModeChosen (engine::LibraryPreloadMode);
     void onSampleCacheChosen (bool enabled);
@@ -330,6 +340,7 @@ private:
     //==== end edcmds (private)
 
     OrvellaAudioProcessor& audioProcessor;
+    juce::ApplicationCommandManager commandManager; // before the view, which listens to it
     bool externalCopyRunning = false;
     bool missingSampleCheckPending = true;
     bool wasShowing = false;

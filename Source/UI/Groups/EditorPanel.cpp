@@ -78,21 +78,6 @@ EditorPanel::EditorPanel (juce::Colour background, juce::Colour outline, juce::C
         if (onRegionFocused)
             onRegionFocused (s);
     };
-    regionTable->onRemoveRegions = [this] (const std::vector<RegionEditState>& s)
-    {
-        if (onRemoveRegionsChosen)
-            onRemoveRegionsChosen (s);
-    };
-    regionTable->onRemoveRegionsAndDeleteSamples = [this] (const std::vector<RegionEditState>& s)
-    {
-        if (onRemoveAndDeleteSamplesChosen)
-            onRemoveAndDeleteSamplesChosen (s);
-    };
-    regionTable->onLocateMissingSamples = [this]
-    {
-        if (onLocateChosen)
-            onLocateChosen();
-    };
     addChildComponent (*regionTable);
 
     fxRack = std::make_unique<FxRackPanel>();

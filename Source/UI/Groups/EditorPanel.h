@@ -29,9 +29,6 @@ public:
     std::function<void (const RegionEditState&)> onRegionStateEdited;
     std::function<void (const std::vector<RegionEditState>&)> onRegionStatesEdited;
     std::function<void (const RegionEditState&)> onRegionFocused;
-    std::function<void (const std::vector<RegionEditState>&)> onRemoveRegionsChosen;
-    std::function<void (const std::vector<RegionEditState>&)> onRemoveAndDeleteSamplesChosen;
-    std::function<void()> onLocateChosen;
     std::function<void (fx::RackType, int, fx::EffectType)> onFxEffectTypeChanged;
     std::function<void (fx::RackType, int, float)> onFxAmountChanged;
     std::function<void (fx::RackType, int, bool)> onFxSlotEnabledChanged;

@@ -19,12 +19,13 @@
 namespace orvella::ui
 {
 /** One item of a context menu, built apart from showing it so that its texts, enabling and actions can be
-    looked at and run directly. */
+    looked at and run directly. Its action invokes its command. */
 struct PanelMenuItem
 {
     juce::String text;
     bool enabled = true;
     std::function<void()> action;
+    juce::CommandID commandId = 0;
 };
 using PanelMenu = std::vector<PanelMenuItem>;
 
@@ -34,8 +35,10 @@ juce::PopupMenu makePopupMenu (const PanelMenu&, juce::LookAndFeel*);
 /** The left column of the editor. Tone mode: a scrolling list of group rows with the rows of their
     round-robin copies indented beneath. Drums mode: a note keyboard, the layer strip of the chosen note and
     four Send FX controls. The panel keeps rows, keys and selection; it never edits the instrument, it only
-    reports through its callbacks and undoes its own change when the owner refuses one. */
-class GroupsPanel : public SFZPanel
+    reports through its callbacks and undoes its own change when the owner refuses one. It performs the group
+    list's commands (copy, paste, merge, remove, duplicate, rename, add), last in the editor's command chain;
+    its menus invoke every item by id. */
+class GroupsPanel : public SFZPanel, public juce::ApplicationCommandTarget
 {
 public:
     using Clock = std::function<double()>;
@@ -51,13 +54,6 @@ public:
     std::function<void (int focusNote, const std::vector<int>& notes)> onDrumNotesSelected;
     std::function<void (int note, float velocity)> onDrumNotePlayed;
     std::function<void (int note)> onDrumNoteReleased;
-    std::function<void (int note)> onImportDrumNote;
-    std::function<void (int note)> onCopyDrumNotes;
-    std::function<void (int note)> onPasteDrumNotes;
-    std::function<bool()> canPasteDrumNotes;
-    std::function<void (int note)> onCopyDrumNoteSettings;
-    std::function<void (int note)> onPasteDrumNoteSettings;
-    std::function<bool()> canPasteDrumNoteSettings;
     std::function<void (int layerIndex)> onDrumLayerSelected;
     /** False refuses the move; the strip then goes back to the order it had. */
     std::function<bool (const std::vector<int>& movedLayers, int insertPosition)> onDrumLayersMoved;
@@ -77,7 +73,6 @@ public:
                         const juce::StringArray& names, bool toRoundRobin)>
         onMergeGroups;
     std::function<bool (int key, const juce::String& oldName, const juce::String& newName)> onRenameGroup;
-    std::function<void()> onImportGroup;
     std::function<bool (const std::vector<int>& keys)> onRemoveGroups;
     std::function<std::optional<std::vector<int>> (const std::vector<int>& groupKeys)> onReorderToneGroups;
 
@@ -143,9 +138,33 @@ public:
     juce::String makeDuplicateGroupName (const juce::String& name) const;
     juce::String resolvePastedGroupName (const juce::String& name) const;
 
+    // ---- Commands ------------------------------------------------------------------------------------------
+    /** What a command of the list acts on: the row it was asked for (none for the list's empty area) and the
+        rows each kind of action takes from it. Rows that are gone when it runs (a rebuild while a menu was
+        open) are dropped; a gone clicked row disables the commands that need it. */
+    struct CommandContext
+    {
+        bool onRow = false;
+        juce::Component::SafePointer<GroupItemComponent> clicked;
+        int clickedKey = 0;
+        std::vector<juce::Component::SafePointer<GroupItemComponent>> duplicateRows, mergeRows, removeRows;
+    };
+    /** The context of a row (the empty area for an index out of range). */
+    CommandContext contextForRow (int index);
+    /** The context the list's commands act on now: the open menu's while its item runs, else the focused row's. */
+    CommandContext currentCommandContext();
+    /** The note the drum-note menu was opened on while its item runs. */
+    std::optional<int> getMenuNote() const noexcept { return menuNote; }
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>&) override;
+    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override;
+    bool perform (const InvocationInfo&) override;
+
     // ---- Menus and group actions ---------------------------------------------------------------------------
-    /** Selects the row alone when it is not selected, then builds its menu. Actions hold the rows they act on
-        and do nothing for rows that are gone when they run (a rebuild while the menu is open). */
+    /** Selects the row alone when it is not selected, then builds its menu. Each item invokes its command with
+        the rows the menu was built for, which does nothing for rows that are gone when it runs (a rebuild
+        while the menu is open). */
     PanelMenu prepareGroupContextMenu (GroupItemComponent& row);
     PanelMenu prepareEmptyContextMenu();
     void showGroupContextMenu (GroupItemComponent& row, juce::Point<int> screenPosition);
@@ -189,6 +208,11 @@ public:
 
 private:
     void configureGroupCallbacks (GroupItemComponent& row);
+    /** A menu item: its command's name and state, with the context it runs in. */
+    PanelMenuItem menuItem (juce::CommandID, const CommandContext&, bool several = false);
+    PanelMenuItem drumNoteMenuItem (juce::CommandID, int note, bool several = false);
+    void invokeFromMenu (juce::CommandID, const CommandContext&);
+    int clickedIndexOf (const CommandContext&) const;
     void initialiseDrumControls();
     void removeRowAt (int index);
     void switchRow (GroupItemComponent& row, bool enabled);
@@ -210,6 +234,8 @@ private:
     std::vector<std::unique_ptr<GroupItemComponent>> items;
     InstrumentPlaybackMode mode = InstrumentPlaybackMode::Tone;
     Clock clock;
+    std::optional<CommandContext> menuContext;
+    std::optional<int> menuNote;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GroupsPanel)
 };

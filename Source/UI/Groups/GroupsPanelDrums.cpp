@@ -1,5 +1,6 @@
 #include "UI/Groups/GroupsPanel.h"
 
+#include "UI/Common/CommandTable.h"
 #include "UI/Common/Palette.h"
 #include "UI/Common/SharedPainters.h"
 #include "UI/Common/UiRounding.h"
@@ -171,25 +172,28 @@ void GroupsPanel::layoutDrumControls (juce::Rectangle<int> area)
     }
 }
 
+PanelMenuItem GroupsPanel::drumNoteMenuItem (juce::CommandID id, int note, bool several)
+{
+    const juce::ScopedValueSetter<std::optional<int>> scope (menuNote, note);
+    const juce::Component::SafePointer<GroupsPanel> panel (this);
+    return { commands::nameOf (id, several), commands::isActive (commands::findManager (*this), id),
+             [panel, id, note]
+             {
+                 if (panel == nullptr)
+                     return;
+                 const juce::ScopedValueSetter<std::optional<int>> running (panel->menuNote, note);
+                 commands::invoke (*panel, id);
+             },
+             id };
+}
+
 PanelMenu GroupsPanel::buildDrumNoteMenu (int note)
 {
-    const juce::Component::SafePointer<GroupsPanel> panel (this);
-    const auto run = [panel, note] (std::function<void (int)> GroupsPanel::*member)
-    {
-        return [panel, note, member]
-        {
-            if (panel != nullptr && (panel.getComponent()->*member))
-                (panel.getComponent()->*member) (note);
-        };
-    };
     const bool several = drumKeyboard != nullptr && drumKeyboard->getSelectedNotes().size() >= 2;
     PanelMenu menu;
-    menu.push_back ({ several ? "Copy Notes" : "Copy Note", true, run (&GroupsPanel::onCopyDrumNotes) });
-    menu.push_back ({ "Paste Note", canPasteDrumNotes && canPasteDrumNotes(), run (&GroupsPanel::onPasteDrumNotes) });
-    menu.push_back ({ "Copy Settings", true, run (&GroupsPanel::onCopyDrumNoteSettings) });
-    menu.push_back ({ "Paste Settings", canPasteDrumNoteSettings && canPasteDrumNoteSettings(),
-                      run (&GroupsPanel::onPasteDrumNoteSettings) });
-    menu.push_back ({ "Import Note", true, run (&GroupsPanel::onImportDrumNote) });
+    for (const auto id : { commands::copyDrumNotes, commands::pasteDrumNotes, commands::copyDrumNoteSettings,
+                           commands::pasteDrumNoteSettings, commands::importDrumNote })
+        menu.push_back (drumNoteMenuItem (id, note, id == commands::copyDrumNotes && several));
     return menu;
 }
 

@@ -1,5 +1,6 @@
 #include "UI/Groups/GroupsPanel.h"
 
+#include "UI/Common/CommandTable.h"
 #include "UI/Groups/ToneReorderDrag.h"
 
 #include <algorithm>
@@ -66,6 +67,164 @@ void GroupsPanel::configureGroupCallbacks (GroupItemComponent& row)
     row.onDragEnd = [this, r] (const juce::MouseEvent& e) { toneDragEnd (*r, e); };
 }
 
+GroupsPanel::CommandContext GroupsPanel::contextForRow (int index)
+{
+    CommandContext context;
+    auto* row = getRow (index);
+    if (row == nullptr)
+        return context;
+    const auto rowsOf = [this] (const std::vector<int>& indices)
+    {
+        std::vector<RowPointer> rows;
+        for (int at : indices)
+            rows.emplace_back (items[(size_t)at].get());
+        return rows;
+    };
+    context.onRow = true;
+    context.clicked = row;
+    context.clickedKey = row->key;
+    context.duplicateRows = rowsOf (getDuplicateActionIndices (index));
+    context.mergeRows = rowsOf (getMergeActionIndices (index));
+    context.removeRows = rowsOf (getRemoveActionIndices (index));
+    return context;
+}
+
+GroupsPanel::CommandContext GroupsPanel::currentCommandContext()
+{
+    return menuContext.has_value() ? *menuContext : contextForRow (selection.focus);
+}
+
+int GroupsPanel::clickedIndexOf (const CommandContext& context) const
+{
+    if (!context.onRow || context.clicked == nullptr || context.clicked->key != context.clickedKey)
+        return -1;
+    return indexOfRow (context.clicked.getComponent());
+}
+
+void GroupsPanel::getAllCommands (juce::Array<juce::CommandID>& ids)
+{
+    ids.addArray (commands::idsOwnedBy (commands::Owner::groupList));
+}
+
+void GroupsPanel::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    commands::describe (id, info);
+    const auto context = currentCommandContext();
+    const int clicked = clickedIndexOf (context);
+    const bool tone = mode != InstrumentPlaybackMode::Drums;
+    const auto count = [this] (const std::vector<RowPointer>& rows) { return indicesOfRows (rows).size(); };
+    bool active = false;
+    switch (id)
+    {
+        case commands::addGroup:
+            active = true;
+            break;
+        case commands::copyGroup:
+        case commands::copyGroupSettings:
+        case commands::renameGroup:
+            active = clicked >= 0;
+            break;
+        case commands::pasteGroup:
+            active = (clicked >= 0 || !context.onRow) && canPasteGroup && canPasteGroup();
+            break;
+        case commands::pasteGroupSettings:
+            active = clicked >= 0 && canPasteGroupSettings && canPasteGroupSettings();
+            break;
+        case commands::mergeGroups:
+        case commands::mergeGroupsToRoundRobin:
+            active = count (context.mergeRows) >= 2;
+            break;
+        case commands::removeGroups:
+        {
+            const auto indices = indicesOfRows (context.removeRows);
+            active = !indices.empty() && canRemoveRows (indices);
+            break;
+        }
+        case commands::duplicateGroups:
+            active = count (context.duplicateRows) > 0;
+            break;
+        default:
+            break;
+    }
+    info.setActive (tone && active);
+}
+
+bool GroupsPanel::perform (const InvocationInfo& invocation)
+{
+    const auto context = currentCommandContext();
+    const int clicked = clickedIndexOf (context);
+    switch (invocation.commandID)
+    {
+        case commands::addGroup:
+            addGroupItem (true, {}, true, 0, 0, false, 0, 0, true, 0);
+            return true;
+        case commands::copyGroup:
+            if (clicked >= 0 && onCopyGroup)
+            {
+                const auto& r = *items[(size_t)clicked];
+                onCopyGroup ({ r.key, r.name, r.enabled });
+            }
+            return true;
+        case commands::copyGroupSettings:
+            if (clicked >= 0 && onCopyGroupSettings)
+                onCopyGroupSettings (getGroupKeyAt (clicked));
+            return true;
+        case commands::pasteGroup:
+            if (context.onRow)
+                pasteGroupInto (clicked);
+            else
+                pasteGroupAsNew();
+            return true;
+        case commands::pasteGroupSettings:
+            pasteGroupSettings (clicked);
+            return true;
+        case commands::mergeGroups:
+        case commands::mergeGroupsToRoundRobin:
+            mergeGroupRows (indicesOfRows (context.mergeRows),
+                            invocation.commandID == commands::mergeGroupsToRoundRobin);
+            return true;
+        case commands::removeGroups:
+            removeGroupRows (indicesOfRows (context.removeRows));
+            return true;
+        case commands::duplicateGroups:
+            duplicateGroupRows (indicesOfRows (context.duplicateRows));
+            return true;
+        case commands::renameGroup:
+            if (clicked >= 0)
+                items[(size_t)clicked]->getNameLabel().showEditor();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void GroupsPanel::invokeFromMenu (juce::CommandID id, const CommandContext& context)
+{
+    const juce::ScopedValueSetter<std::optional<CommandContext>> scope (menuContext, context);
+    commands::invokeOwn (*this, *this, id);
+}
+
+PanelMenuItem GroupsPanel::menuItem (juce::CommandID id, const CommandContext& context, bool several)
+{
+    const juce::ScopedValueSetter<std::optional<CommandContext>> scope (menuContext, context);
+    bool enabled = false;
+    if (auto* manager = commands::findManager (*this))
+        enabled = commands::isActive (manager, id);
+    else if (getTargetForCommand (id) == this)
+        enabled = isCommandActive (id);
+
+    // Menus run later: the item holds the panel and the rows the menu was built for, and looks them up when
+    // it runs (a list rebuilt while the menu was open would otherwise hand it another row).
+    const PanelPointer panel (this);
+    return { commands::nameOf (id, several), enabled,
+             [panel, id, context]
+             {
+                 if (panel != nullptr)
+                     panel->invokeFromMenu (id, context);
+             },
+             id };
+}
+
 PanelMenu GroupsPanel::prepareGroupContextMenu (GroupItemComponent& row)
 {
     const int i = indexOfRow (&row);
@@ -74,108 +233,21 @@ PanelMenu GroupsPanel::prepareGroupContextMenu (GroupItemComponent& row)
     if (!selection.contains (i))
         selectSingleRow (i);
 
-    const auto duplicateList = getDuplicateActionIndices (i);
-    const auto mergeList = getMergeActionIndices (i);
-    const auto removeList = getRemoveActionIndices (i);
-
-    // Menus run later: each action holds the panel and the rows it acts on, looks them up when it runs and
-    // drops what has gone (a list rebuilt while the menu was open would otherwise hand it another row).
-    const PanelPointer panel (this);
-    const RowPointer clicked (&row);
-    const int clickedKey = row.key;
-    const auto rowsOf = [this] (const std::vector<int>& indices)
-    {
-        std::vector<RowPointer> rows;
-        for (int index : indices)
-            rows.emplace_back (items[(size_t)index].get());
-        return rows;
-    };
-    const auto withClicked = [panel, clicked, clickedKey] (std::function<void (GroupsPanel&, int)> run)
-    {
-        return [panel, clicked, clickedKey, run]
-        {
-            if (panel == nullptr || clicked == nullptr || clicked->key != clickedKey)
-                return;
-            if (const int index = panel->indexOfRow (clicked.getComponent()); index >= 0)
-                run (*panel, index);
-        };
-    };
-    const auto withRows =
-        [panel] (std::vector<RowPointer> rows, std::function<void (GroupsPanel&, std::vector<int>)> run)
-    {
-        return [panel, rows, run]
-        {
-            if (panel != nullptr)
-                run (*panel, panel->indicesOfRows (rows));
-        };
-    };
-
+    const auto context = contextForRow (i);
     PanelMenu menu;
-    menu.push_back ({ "Copy", true,
-                      withClicked (
-                          [] (GroupsPanel& p, int index)
-                          {
-                              if (p.onCopyGroup)
-                              {
-                                  const auto& r = *p.items[(size_t)index];
-                                  p.onCopyGroup ({ r.key, r.name, r.enabled });
-                              }
-                          }) });
-    menu.push_back ({ "Copy Settings", true,
-                      withClicked (
-                          [] (GroupsPanel& p, int index)
-                          {
-                              if (p.onCopyGroupSettings)
-                                  p.onCopyGroupSettings (p.getGroupKeyAt (index));
-                          }) });
-    menu.push_back ({ "Import Group", true,
-                      [panel]
-                      {
-                          if (panel != nullptr && panel->onImportGroup)
-                              panel->onImportGroup();
-                      } });
-    menu.push_back ({ "Paste", canPasteGroup && canPasteGroup(),
-                      withClicked ([] (GroupsPanel& p, int index) { p.pasteGroupInto (index); }) });
-    menu.push_back ({ "Paste Settings", canPasteGroupSettings && canPasteGroupSettings(),
-                      withClicked ([] (GroupsPanel& p, int index) { p.pasteGroupSettings (index); }) });
-    const bool canMerge = mergeList.size() >= 2;
-    menu.push_back ({ "Merge", canMerge,
-                      withRows (rowsOf (mergeList), [] (GroupsPanel& p, std::vector<int> indices)
-                                { p.mergeGroupRows (std::move (indices), false); }) });
-    menu.push_back ({ "Merge to Round Robin", canMerge,
-                      withRows (rowsOf (mergeList), [] (GroupsPanel& p, std::vector<int> indices)
-                                { p.mergeGroupRows (std::move (indices), true); }) });
-    menu.push_back ({ "Remove", !items.empty() && canRemoveRows (removeList),
-                      withRows (rowsOf (removeList), [] (GroupsPanel& p, std::vector<int> indices)
-                                { p.removeGroupRows (std::move (indices)); }) });
-    menu.push_back ({ "Duplicate", true,
-                      withRows (rowsOf (duplicateList), [] (GroupsPanel& p, std::vector<int> indices)
-                                { p.duplicateGroupRows (std::move (indices)); }) });
+    for (const auto id : { commands::copyGroup, commands::copyGroupSettings, commands::importGroup,
+                           commands::pasteGroup, commands::pasteGroupSettings, commands::mergeGroups,
+                           commands::mergeGroupsToRoundRobin, commands::removeGroups, commands::duplicateGroups })
+        menu.push_back (menuItem (id, context));
     return menu;
 }
 
 PanelMenu GroupsPanel::prepareEmptyContextMenu()
 {
-    const PanelPointer panel (this);
+    const CommandContext emptyArea;
     PanelMenu menu;
-    menu.push_back ({ "Add Group", true,
-                      [panel]
-                      {
-                          if (panel != nullptr)
-                              panel->addGroupItem (true, {}, true, 0, 0, false, 0, 0, true, 0);
-                      } });
-    menu.push_back ({ "Import Group", true,
-                      [panel]
-                      {
-                          if (panel != nullptr && panel->onImportGroup)
-                              panel->onImportGroup();
-                      } });
-    menu.push_back ({ "Paste", canPasteGroup && canPasteGroup(),
-                      [panel]
-                      {
-                          if (panel != nullptr)
-                              panel->pasteGroupAsNew();
-                      } });
+    for (const auto id : { commands::addGroup, commands::importGroup, commands::pasteGroup })
+        menu.push_back (menuItem (id, emptyArea));
     return menu;
 }
 

@@ -1,7 +1,6 @@
 #include "UI/MainView/MainView.h"
 
 #include "BinaryData.h"
-#include "Library/LibraryFileAccess.h"
 #include "Model/GroupSettingsStore.h"
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/SharedPainters.h"
@@ -47,6 +46,7 @@ MainView::MainView (DrumKeyboardFactory keyboardFactory)
     }
 
     initialiseCallbacks();
+    setCommandManager (nullptr);
     projectNameHeader.setEditorText (projectName);
 
     const bool focusedEnabled = groupsPanel.isFocusedGroupEnabled();
@@ -62,6 +62,9 @@ MainView::MainView (DrumKeyboardFactory keyboardFactory)
 MainView::~MainView()
 {
     // The listeners go before any child does, so a click during teardown reaches nothing half destroyed.
+    if (commandManager != nullptr)
+        commandManager->removeListener (this);
+    commandManager = nullptr;
     removeMouseListener (&dropdownDismissListener);
     removeMouseListener (&projectNameHeader);
 }
@@ -91,12 +94,7 @@ void MainView::initialiseChildComponents()
                                                             &librarySearchBox, &refreshButton })
         addChildComponent (c);
 
-    refreshButton.setTooltip ("Refresh the library after adding, replacing or removing files outside Orvella");
-    refreshButton.onClick = [this]
-    {
-        if (!libraryBrowser.isScanning())
-            libraryBrowser.refresh (true);
-    };
+    refreshButton.setTooltip (commands::find (commands::refreshLibrary)->description);
     libraryBrowser.onScanStateChanged = [this] { updateLibraryHeaderControls(); };
 
     categoryFilterBox.setName ("Library category filter");
@@ -539,9 +537,6 @@ void MainView::setCurrentSfzPath (const juce::String& path)
         return;
     hasCurrentSfzPath = true;
     currentSfzPath = path;
-    currentSfzPathWritable = !library::isFactoryLibraryPath (juce::File::createFileWithoutCheckingPath (path));
-    fileMenu.saveEnabled = currentSfzPathWritable;
-    fileMenu.repaint();
     externalEditorButton.setEnabled (true);
     externalEditorButton.setAlpha (1.0f);
     externalEditorButton.setTooltip (TonewrightEditButton::captionText);

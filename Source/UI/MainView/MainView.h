@@ -14,6 +14,7 @@
 #include "Model/SettingsEnums.h"
 #include "Samples/SampleLoadingProfile.h"
 #include "Samples/SharedSamplePool.h"
+#include "UI/Common/CommandTable.h"
 #include "UI/Common/EnvelopeParameterControl.h"
 #include "UI/Common/FileMenuDropdown.h"
 #include "UI/Common/OrvellaTitle.h"
@@ -36,6 +37,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -43,9 +45,14 @@
 namespace orvella::ui
 {
 /** The editor's one content component: every panel of the window on the 1500 x 1006 design grid, scaled by
-    width / 1500. It holds no pointer to the editor, processor or engine; what it asks of them leaves through
-    its on... members, which the editor fills and which are skipped while empty. Message thread only. */
-class MainView : public juce::Component
+    width / 1500. It holds no pointer to the editor, processor or engine: its buttons, menus and lists invoke
+    commands by id through the editor's command manager, and the edits it asks of the engine leave through its
+    on... members, which the editor fills and which are skipped while empty. In the command chain it comes after
+    the editor and performs the commands of its pages, menus and focused lists. Message thread only. */
+class MainView : public juce::Component,
+                 public juce::ApplicationCommandTarget,
+                 public commands::ManagerHost,
+                 private juce::ApplicationCommandManagerListener
 {
 public:
     /** Catches clicks over the group list while the list is not what the main area edits. */
@@ -72,18 +79,31 @@ public:
     explicit MainView (DrumKeyboardFactory keyboardFactory = {});
     ~MainView() override;
 
+    /** The editor's command manager, which the view's controls invoke their commands through. Without one
+        (null) the view uses a manager of its own, which reaches only the view's and its lists' commands. */
+    void setCommandManager (juce::ApplicationCommandManager*);
+    juce::ApplicationCommandManager* getCommandManager() const noexcept override { return commandManager; }
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return &groupsPanel; }
+    void getAllCommands (juce::Array<juce::CommandID>&) override;
+    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override;
+    bool perform (const InvocationInfo&) override;
+
+    /** Sends the panels' current values to the engine, so that a written document holds them. */
+    void publishBeforeWrite();
+    /** The rows a region command acts on (the region table's menu or selection). */
+    std::vector<RegionEditState> getRegionCommandRows() const;
+    /** A removal of those rows: the structure without them, and the rows; nothing when there is none. */
+    struct RegionRemoval
+    {
+        InstrumentStructure structure;
+        std::vector<RegionEditState> rows;
+    };
+    std::optional<RegionRemoval> getRegionRemoval() const;
+    /** The note a drum-note command acts on: the one its menu was opened on, else the current note. */
+    int getDrumNoteCommandNote() const;
+
     // Outward callbacks, filled by the editor; an empty one is skipped.
-    std::function<void()> onLoadSfzRequested;
-    std::function<void()> onImportSf2Requested;
-    std::function<void()> onImportExsRequested;
-    std::function<void()> onImportKmpRequested;
-    std::function<void()> onImportDecentSamplerRequested;
-    std::function<void()> onImportKontaktRequested;
-    std::function<void()> onImportX7uRequested;
-    std::function<void()> onImportX8uRequested;
-    std::function<void()> onChooseLibraryPathRequested;
-    std::function<void()> onLibraryDownloadRequested;
-    std::function<void()> onLocateSamplesRequested;
     std::function<void (const juce::File&)> onLoadInstrumentFileRequested;
     std::function<void (const juce::File&)> onLearnProgramChangeRequested;
     std::function<void (const library_settings::ProgramChangeAddress&)> onProgramChangeLearned;
@@ -91,22 +111,6 @@ public:
     std::function<void (const juce::String&)> onProgramChangeRefused;
     std::function<void (const juce::File&)> onImportGroupsFromFileRequested;
     std::function<void (const juce::File&, int note)> onImportDrumNotesFromFileRequested;
-    std::function<void (int note)> onCopyDrumNotesRequested;
-    std::function<void (int note)> onPasteDrumNotesRequested;
-    std::function<bool()> hasCopiedDrumNotes;
-    std::function<void()> onPreviousSfzRequested;
-    std::function<void()> onNextSfzRequested;
-    std::function<void()> onNewToneRequested;
-    std::function<void()> onNewDrumsRequested;
-    std::function<void()> onConvertModeRequested;
-    std::function<void()> onSaveRequested;
-    std::function<void()> onSaveAsRequested;
-    std::function<void()> onExportRequested;
-    std::function<void()> onExportAsRequested;
-    std::function<void()> onEditInExternalEditorRequested;
-    std::function<void()> onRefreshSfzPathRequested;
-    std::function<void()> onUserManualRequested;
-    std::function<void()> onAboutRequested;
     std::function<void (const juce::String& groupName, bool enabled)> onGroupEnabledChanged;
     std::function<void (double volumeDb, double pan)> onOutputTrimChanged;
     std::function<void (const GroupRuntimeSettings&)> onGlobalSettingsChanged;
@@ -116,18 +120,10 @@ public:
     /** False when the engine refused the edit; the view then takes back the engine's structure. */
     std::function<bool (const RegionEditState&)> onRegionEdited;
     std::function<bool (const std::vector<RegionEditState>&)> onRegionsEdited;
-    std::function<void (const InstrumentStructure&, const std::vector<RegionEditState>&)> onRemoveRegionsRequested;
-    std::function<void (const InstrumentStructure&, const std::vector<RegionEditState>&)>
-        onRemoveAndDeleteRegionsRequested;
     std::function<void (const RegionEditState&)> onRegionPreviewStart;
     std::function<void()> onRegionPreviewStop;
     std::function<void (int note, int velocity)> onKeyboardNoteOn;
     std::function<void (int note)> onKeyboardNoteOff;
-    std::function<void (int percent)> onInterfaceSizeChanged;
-    std::function<void (engine::SampleLoadingMode)> onSampleLoadingModeChanged;
-    std::function<void (engine::LibraryPreloadMode)> onLibraryPreloadModeChanged;
-    std::function<void (bool enabled)> onSampleCacheChanged;
-    std::function<void (engine::SampleInterpolationMode)> onSampleInterpolationChanged;
     std::function<void (const juce::String& groupKey, fx::RackType, int slot, fx::EffectType)> onFxSlotTypeChanged;
     std::function<void (const juce::String& groupKey, fx::RackType, int slot, float amount)> onFxSlotAmountChanged;
     std::function<void (const juce::String& groupKey, fx::RackType, int slot, bool enabled)> onFxSlotEnabledChanged;
@@ -536,11 +532,18 @@ private:
 
     //==== mvcore (private)
     void initialiseLibraryAndMenuCallbacks();
+    void applicationCommandInvoked (const InvocationInfo&) override;
+    void applicationCommandListChanged() override {}
+    /** The list that keyboard focus is in, as the command it would remove, duplicate or rename with. */
+    juce::CommandID focusedListCommand (juce::CommandID generic) const;
+    static bool hasFocusInside (const juce::Component&);
+    void toggleLibraryTab();
+    void toggleFxPage (int page);
+    void toggleScalesTab();
     void rebuildCategoryFilterBox();
     void applyCategoryFilterChoice();
     void toggleLibraryOption (bool closeOnSelect);
     void storeMidiSelectionOptions (bool notes, bool regions, bool layers);
-    void requestSaveCommand (const std::function<void()>& command);
     void setLibraryButtonColours (bool importPick);
     void showLibraryImportPrompt (int type, const juce::String& prompt);
     bool isModulationPanelShown() const;
@@ -647,8 +650,9 @@ private:
     FileMenuDropdown fileMenu;
     juce::String currentSfzPath;
     bool hasCurrentSfzPath = false;
-    bool currentSfzPathWritable = true;
     SettingsMenuDropdown settingsMenu;
+    std::unique_ptr<juce::ApplicationCommandManager> ownCommandManager;
+    juce::ApplicationCommandManager* commandManager = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainView)
 };

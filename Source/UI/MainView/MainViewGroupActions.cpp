@@ -362,7 +362,6 @@ void MainView::initialiseGroupActionCallbacks()
     groupsPanel.onCopyGroupState = [this] (int sourceKey, int targetKey) { copyGroupState (sourceKey, targetKey); };
     groupsPanel.onReorderToneGroups = [this] (const std::vector<int>& groupKeys)
     { return reorderToneGroups (groupKeys); };
-    groupsPanel.onImportGroup = [this] { beginGroupImportPick(); };
 
     // A removal asks the engine first and takes the structure it returns once the panel has dropped the rows.
     auto pendingStructure = std::make_shared<std::optional<InstrumentStructure>>();

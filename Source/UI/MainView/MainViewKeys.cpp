@@ -7,12 +7,6 @@ namespace
 const juce::Colour libraryAccent (0xff008e84), librarySecond (0xff7ad6c4);
 const juce::Colour importPickAccent (0xff523760), importPickSecond (0xff85728f);
 
-bool focusIsInside (const juce::Component& area)
-{
-    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    return focused != nullptr && (focused == &area || area.isParentOf (focused));
-}
-
 bool spaceKeyIsDown()
 {
     return juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::spaceKey);
@@ -21,9 +15,15 @@ bool spaceKeyIsDown()
 
 // ---- Keys and region preview ------------------------------------------------------------------------------
 
+bool MainView::hasFocusInside (const juce::Component& area)
+{
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    return focused != nullptr && (focused == &area || area.isParentOf (focused));
+}
+
 bool MainView::keyPressed (const juce::KeyPress& key)
 {
-    if (focusIsInside (librarySearchBox) || focusIsInside (categoryFilterBox))
+    if (hasFocusInside (librarySearchBox) || hasFocusInside (categoryFilterBox))
         return false;
     if (currentTab == libraryTab && libraryBrowser.keyPressed (key))
         return true;
@@ -36,7 +36,7 @@ bool MainView::keyStateChanged (bool)
     if (spaceDown || !regionPreviewActive)
     {
         // Only a fresh press starts a preview: auto-repeat and other keys leave it as it is.
-        if (focusIsInside (librarySearchBox) || !(spaceDown && !regionPreviewActive))
+        if (hasFocusInside (librarySearchBox) || !(spaceDown && !regionPreviewActive))
             return false;
         startRegionPreview();
         return true;
@@ -113,12 +113,12 @@ void MainView::toggleMenu (juce::Component& menu, SfzHeaderCommandButton& button
     hideMenu (otherMenu, otherButton);
     if (fileMenuBounds)
     {
-        // The editor answers with setCurrentSfzPath, so Save reflects the file as it is now.
-        if (onRefreshSfzPathRequested)
-            onRefreshSfzPathRequested();
+        // The items show their commands' states as they are now (Save over a file that became a factory one).
         fileMenu.isDrums = drumMode;
         fileMenu.hoveredItem = FileMenuDropdown::none;
-        fileMenu.convertEnabled = !instrumentStructure.regions.empty();
+        fileMenu.saveEnabled = commands::isActive (commandManager, commands::save);
+        fileMenu.exportEnabled = commands::isActive (commandManager, commands::exportInstrument);
+        fileMenu.convertEnabled = commands::isActive (commandManager, commands::convertMode);
         fileMenu.stopTimer();
         fileMenu.repaint();
     }

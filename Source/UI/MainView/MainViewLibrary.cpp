@@ -24,56 +24,27 @@ void callIfSet (const std::function<void (Params...)>& callback, Args&&... args)
 }
 } // namespace
 
-// Library, file-menu and settings-menu callbacks: most close a menu and hand the request to the editor.
+// The header's buttons invoke their commands; the library table's requests go to the editor.
 
 void MainView::initialiseLibraryAndMenuCallbacks()
 {
-    // The neighbour buttons and every File menu item close both menus first.
-    const auto closingMenus = [this] (std::function<void()> action)
-    {
-        return [this, action]
-        {
-            hideFileMenu();
-            hideSettingsMenu();
-            action();
-        };
+    const std::pair<SfzClickableComponent*, juce::CommandID> buttonCommands[] = {
+        { &previousSfzButton, commands::previousInstrument },
+        { &nextSfzButton, commands::nextInstrument },
+        { &fileButton, commands::showFileMenu },
+        { &settingsButton, commands::showSettingsMenu },
+        { &libraryButton, commands::showLibrary },
+        { &sendFxButton, commands::showSendFx },
+        { &groupFxButton, commands::showGroupFx },
+        { &masterFxButton, commands::showMasterFx },
+        { &scalesButton, commands::showScales },
+        { &refreshButton, commands::refreshLibrary },
+        { &oneClickLoadButton, commands::toggleOneClickLoad },
+        { &closeOnLoadButton, commands::toggleCloseOnLoad },
+        { &externalEditorButton, commands::editInTonewright },
     };
-    const auto fileItem = [this, closingMenus] (std::function<void()> MainView::*callback)
-    { return closingMenus ([this, callback] { callIfSet (this->*callback); }); };
-
-    previousSfzButton.onClick = fileItem (&MainView::onPreviousSfzRequested);
-    nextSfzButton.onClick = fileItem (&MainView::onNextSfzRequested);
-    fileButton.onClick = [this] { toggleFileMenu(); };
-    settingsButton.onClick = [this] { toggleSettingsMenu(); };
-    libraryButton.onClick = [this]
-    {
-        hideFileMenu();
-        hideSettingsMenu();
-        if (importPickActive)
-        {
-            endLibraryImportPick();
-            setMainPage (editorTab);
-            return;
-        }
-        setFxPage (0);
-        setMainPage (currentTab == libraryTab ? editorTab : libraryTab);
-    };
-    const auto fxToggle = [this] (int page)
-    {
-        return [this, page]
-        {
-            setMainPage (editorTab);
-            setFxPage (fxPage == page ? 0 : page);
-        };
-    };
-    sendFxButton.onClick = fxToggle (1);
-    groupFxButton.onClick = fxToggle (2);
-    masterFxButton.onClick = fxToggle (3);
-    scalesButton.onClick = [this]
-    {
-        setFxPage (0);
-        setMainPage (currentTab == scalesTab ? editorTab : scalesTab);
-    };
+    for (const auto& [button, command] : buttonCommands)
+        button->setCommandToTrigger (command);
 
     libraryBrowser.onCategoriesChanged = [this] { rebuildCategoryFilterBox(); };
     categoryFilterBox.onChange = [this] { applyCategoryFilterChoice(); };
@@ -120,83 +91,37 @@ void MainView::initialiseLibraryAndMenuCallbacks()
         endLibraryImportPick();
         setMainPage (editorTab);
     };
-    oneClickLoadButton.onClick = [this] { toggleLibraryOption (false); };
-    closeOnLoadButton.onClick = [this] { toggleLibraryOption (true); };
-    externalEditorButton.onClick = [this] { callIfSet (onEditInExternalEditorRequested); };
-
-    fileMenu.onLoad = fileItem (&MainView::onLoadSfzRequested);
-    fileMenu.onImportSoundFont = fileItem (&MainView::onImportSf2Requested);
-    fileMenu.onImportExs = fileItem (&MainView::onImportExsRequested);
-    fileMenu.onImportKmp = fileItem (&MainView::onImportKmpRequested);
-    fileMenu.onImportDecentSampler = fileItem (&MainView::onImportDecentSamplerRequested);
-    fileMenu.onImportNki = fileItem (&MainView::onImportKontaktRequested);
-    fileMenu.onImportX7u = fileItem (&MainView::onImportX7uRequested);
-    fileMenu.onImportX8u = fileItem (&MainView::onImportX8uRequested);
-    fileMenu.onNewTone = fileItem (&MainView::onNewToneRequested);
-    fileMenu.onNewDrums = fileItem (&MainView::onNewDrumsRequested);
-    fileMenu.onConvert = fileItem (&MainView::onConvertModeRequested);
-
-    // Settings menu ("Set defaults" belongs to the mode defaults).
-    settingsMenu.onInterfaceSize = [this] (int percent)
-    {
-        setInterfaceSizePercent (percent);
-        hideSettingsMenu();
-        callIfSet (onInterfaceSizeChanged, percent);
-    };
-    settingsMenu.onSampleLoadingMode = [this] (engine::SampleLoadingMode mode)
-    {
-        settingsMenu.setSampleLoadingMode (static_cast<int> (mode));
-        settingsMenu.repaint();
-        hideSettingsMenu();
-        callIfSet (onSampleLoadingModeChanged, mode);
-    };
-    settingsMenu.onLibraryPreloadMode = [this] (engine::LibraryPreloadMode mode)
-    {
-        settingsMenu.setLibraryPreloadMode (static_cast<int> (mode));
-        settingsMenu.repaint(); // it stays open
-        callIfSet (onLibraryPreloadModeChanged, mode);
-    };
-    settingsMenu.onSampleCache = [this] (bool enabled) { callIfSet (onSampleCacheChanged, enabled); };
-    settingsMenu.onInterpolationMode = [this] (engine::SampleInterpolationMode mode)
-    {
-        settingsMenu.setInterpolationMode (static_cast<int> (mode));
-        settingsMenu.repaint();
-        hideSettingsMenu();
-        callIfSet (onSampleInterpolationChanged, mode);
-    };
-    settingsMenu.onMidiSelection = [this] (bool notes, bool regions, bool layers)
-    { storeMidiSelectionOptions (notes, regions, layers); };
-    const auto settingsItem = [this] (std::function<void()> MainView::*callback)
-    {
-        return [this, callback]
-        {
-            hideSettingsMenu();
-            callIfSet (this->*callback);
-        };
-    };
-    settingsMenu.onUserPath = settingsItem (&MainView::onChooseLibraryPathRequested);
-    settingsMenu.onDownloadLibrary = settingsItem (&MainView::onLibraryDownloadRequested);
-    settingsMenu.onUserManual = settingsItem (&MainView::onUserManualRequested);
-    settingsMenu.onAbout = settingsItem (&MainView::onAboutRequested);
-
-    fileMenu.onSave = closingMenus (
-        [this]
-        {
-            if (fileMenu.saveEnabled) // never over a factory instrument
-                requestSaveCommand (onSaveRequested);
-        });
-    fileMenu.onSaveAs = closingMenus ([this] { requestSaveCommand (onSaveAsRequested); });
-    fileMenu.onExport = closingMenus ([this] { requestSaveCommand (onExportRequested); });
-    fileMenu.onExportAs = closingMenus ([this] { requestSaveCommand (onExportAsRequested); });
     projectNameHeader.onNameChanged = [this] (const juce::String& name) { projectName = name; };
 }
 
-void MainView::requestSaveCommand (const std::function<void()>& command)
+void MainView::toggleLibraryTab()
 {
-    // The written document must hold the panels' current values.
+    if (importPickActive)
+    {
+        endLibraryImportPick();
+        setMainPage (editorTab);
+        return;
+    }
+    setFxPage (0);
+    setMainPage (currentTab == libraryTab ? editorTab : libraryTab);
+}
+
+void MainView::toggleFxPage (int page)
+{
+    setMainPage (editorTab);
+    setFxPage (fxPage == page ? 0 : page);
+}
+
+void MainView::toggleScalesTab()
+{
+    setFxPage (0);
+    setMainPage (currentTab == scalesTab ? editorTab : scalesTab);
+}
+
+void MainView::publishBeforeWrite()
+{
     publishPitchBendRange();
     publishAllGroupRuntimeSettings();
-    callIfSet (command);
 }
 
 void MainView::rebuildCategoryFilterBox()

@@ -10,35 +10,10 @@ namespace orvella::ui
 void MainView::initialiseRegionEditCallbacks()
 {
     initialiseFxAndTuningCallbacks();
-    settingsMenu.onSetDefaults = [this]
-    {
-        hideSettingsMenu();
-        saveSettingsAsModeDefaults();
-    };
-
     editorPanel.onRegionStateEdited = [this] (const RegionEditState& state) { applyRegionEdits ({ state }, false); };
     editorPanel.onRegionStatesEdited = [this] (const std::vector<RegionEditState>& states)
     { applyRegionEdits (states, true); };
     editorPanel.onRegionFocused = [this] (const RegionEditState& state) { selectedRegionIndex = state.regionIndex; };
-    editorPanel.onRemoveRegionsChosen = [this] (const std::vector<RegionEditState>& regions)
-    {
-        if (onRemoveRegionsRequested == nullptr)
-            return;
-        if (const auto reduced = buildStructureWithoutRegions (regions))
-            onRemoveRegionsRequested (*reduced, regions);
-    };
-    editorPanel.onLocateChosen = [this]
-    {
-        if (onLocateSamplesRequested)
-            onLocateSamplesRequested();
-    };
-    editorPanel.onRemoveAndDeleteSamplesChosen = [this] (const std::vector<RegionEditState>& regions)
-    {
-        if (onRemoveAndDeleteRegionsRequested == nullptr)
-            return;
-        if (const auto reduced = buildStructureWithoutRegions (regions))
-            onRemoveAndDeleteRegionsRequested (*reduced, regions);
-    };
 }
 
 void MainView::applyRegionEdits (const std::vector<RegionEditState>& states, bool several)

@@ -40,22 +40,6 @@ template <typename Value> void rekey (std::unordered_map<int, Value>& map, const
 
 void MainView::initialiseSoundEditCallbacks()
 {
-    groupsPanel.onImportDrumNote = [this] (int note) { beginDrumNoteImportPick (note); };
-    groupsPanel.onCopyDrumNotes = [this] (int note)
-    {
-        if (onCopyDrumNotesRequested)
-            onCopyDrumNotesRequested (note);
-    };
-    groupsPanel.onPasteDrumNotes = [this] (int note)
-    {
-        if (onPasteDrumNotesRequested)
-            onPasteDrumNotesRequested (note);
-    };
-    groupsPanel.canPasteDrumNotes = [this] { return hasCopiedDrumNotes != nullptr && hasCopiedDrumNotes(); };
-    groupsPanel.onCopyDrumNoteSettings = [this] (int note) { copyDrumNoteSettings (note, false); };
-    groupsPanel.onPasteDrumNoteSettings = [this] (int note) { pasteDrumNoteSettings (note, false); };
-    groupsPanel.canPasteDrumNoteSettings = [this] { return hasCopiedDrumNoteSettings (false); };
-
     groupsPanel.onDrumNotePlayed = [this] (int note, float velocity)
     {
         if (onKeyboardNoteOn)

@@ -1,5 +1,6 @@
 #include "UI/SoundEditors/RegionEditTable.h"
 
+#include "UI/Common/CommandTable.h"
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/SharedPainters.h"
 #include "UI/Common/UiRounding.h"
@@ -395,13 +396,19 @@ RegionEditTable::ContextMenu RegionEditTable::buildContextMenu()
         std::any_of (built.rows.begin(), built.rows.end(), [] (const auto& r) { return r.sampleMissing; });
     if (anyMissing)
     {
-        built.menu.addItem (locateItem, "Locate");
+        built.menu.addItem (commands::locateSamples, commands::nameOf (commands::locateSamples));
         built.menu.addSeparator();
     }
-    built.menu.addItem (removeItem, plural ? "Remove Regions" : "Remove Region");
-    built.menu.addColouredItem (removeAndDeleteItem, plural ? "Remove and Delete Samples" : "Remove and Delete Sample",
-                                deleteColour, true);
+    built.menu.addItem (commands::removeRegions, commands::nameOf (commands::removeRegions, plural));
+    built.menu.addColouredItem (commands::removeRegionsAndDeleteSamples,
+                                commands::nameOf (commands::removeRegionsAndDeleteSamples, plural), deleteColour,
+                                true);
     return built;
+}
+
+std::vector<RegionEditState> RegionEditTable::getCommandRows() const
+{
+    return menuRows.has_value() ? *menuRows : getSelectedRows();
 }
 
 void RegionEditTable::showContextMenu()
@@ -433,12 +440,8 @@ void RegionEditTable::handleContextMenuResult (int result, const std::vector<Reg
             return;
     }
 
-    if (result == removeItem && onRemoveRegions)
-        onRemoveRegions (copiedRows);
-    else if (result == removeAndDeleteItem && onRemoveRegionsAndDeleteSamples)
-        onRemoveRegionsAndDeleteSamples (copiedRows);
-    else if (result == locateItem && onLocateMissingSamples)
-        onLocateMissingSamples();
+    const juce::ScopedValueSetter<std::optional<std::vector<RegionEditState>>> scope (menuRows, copiedRows);
+    commands::invoke (*this, result);
 }
 
 void RegionEditTable::paint (juce::Graphics& g)

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace orvella::ui
@@ -21,9 +22,6 @@ public:
     std::function<void (const RegionEditState&)> onRegionSelected;
     std::function<void (const std::vector<RegionEditState>&)> onRegionsEdited;
     std::function<void (const RegionEditState&)> onRegionEdited;
-    std::function<void (const std::vector<RegionEditState>&)> onRemoveRegions;
-    std::function<void (const std::vector<RegionEditState>&)> onRemoveRegionsAndDeleteSamples;
-    std::function<void()> onLocateMissingSamples;
 
     /** The drag edit in progress; pending while rowIndices is not empty and column is not None. */
     struct EditSnapshot
@@ -36,18 +34,12 @@ public:
         bool isPending() const { return !rowIndices.empty() && column != RegionEditColumn::None; }
     };
 
-    /** A context menu as it would open: the items and the rows it acts on. */
+    /** A context menu as it would open: the items (their ids are the commands they invoke) and the rows it
+        acts on. */
     struct ContextMenu
     {
         juce::PopupMenu menu;
         std::vector<RegionEditState> rows;
-    };
-
-    enum MenuItem
-    {
-        removeItem = 1,
-        removeAndDeleteItem = 2,
-        locateItem = 3
     };
 
     RegionEditTable();
@@ -85,10 +77,12 @@ public:
 
     /** The menu for the current selection; no rows when nothing is selected. */
     ContextMenu buildContextMenu();
-    /** Acts on a menu result for the rows copied when the menu opened. Dropped when any copied row no longer
-        names a row with the same sample: the rows were replaced while the menu was open, and removing or
+    /** Invokes the chosen command for the rows copied when the menu opened. Dropped when any copied row no
+        longer names a row with the same sample: the rows were replaced while the menu was open, and removing or
         deleting by the old ids would hit other regions' samples. */
     void handleContextMenuResult (int result, const std::vector<RegionEditState>& copiedRows);
+    /** The rows a region command acts on: the menu's while its item runs, else the selected rows. */
+    std::vector<RegionEditState> getCommandRows() const;
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -118,5 +112,6 @@ private:
     EditSnapshot editSnapshot;
     RegionEditColumn sortColumn = RegionEditColumn::None;
     bool sortAscending = true;
+    std::optional<std::vector<RegionEditState>> menuRows;
 };
 } // namespace orvella::ui

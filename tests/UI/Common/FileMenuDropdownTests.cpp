@@ -1,8 +1,12 @@
 #include "UI/Common/DropdownPainters.h"
 #include "UI/Common/FileMenuDropdown.h"
+#include "../CommandTestKit.h"
 #include "../UiTestKit.h"
 
+#include <map>
+
 using namespace orvella::ui;
+namespace commands = orvella::ui::commands;
 using namespace orvella::uitest;
 
 namespace
@@ -13,23 +17,34 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        auto record = [this] (const char* name) { return [this, name] { fired.add (name); }; };
-        menu.onLoad = record ("load");
-        menu.onImportSoundFont = record ("sf2");
-        menu.onImportExs = record ("exs");
-        menu.onImportKmp = record ("kmp");
-        menu.onImportDecentSampler = record ("decent");
-        menu.onImportNki = record ("nki");
-        menu.onImportX7u = record ("x7u");
-        menu.onImportX8u = record ("x8u");
-        menu.onNewTone = record ("tone");
-        menu.onNewDrums = record ("drums");
-        menu.onConvert = record ("convert");
-        menu.onSave = record ("save");
-        menu.onSaveAs = record ("saveAs");
-        menu.onExport = record ("export");
-        menu.onExportAs = record ("exportAs");
+        host.addAndMakeVisible (menu);
         place (1.0f);
+    }
+
+    /** The commands the clicks invoked, by the short names of the cases. */
+    juce::String fired() const
+    {
+        static const std::map<juce::CommandID, const char*> shortNames{
+            { commands::load, "load" },
+            { commands::importSoundFont, "sf2" },
+            { commands::importExs, "exs" },
+            { commands::importKmp, "kmp" },
+            { commands::importDecentSampler, "decent" },
+            { commands::importKontakt, "nki" },
+            { commands::importX7u, "x7u" },
+            { commands::importX8u, "x8u" },
+            { commands::newTone, "tone" },
+            { commands::newDrums, "drums" },
+            { commands::convertMode, "convert" },
+            { commands::save, "save" },
+            { commands::saveAs, "saveAs" },
+            { commands::exportInstrument, "export" },
+            { commands::exportAs, "exportAs" },
+        };
+        juce::StringArray names;
+        for (auto id : host.recorder.performed)
+            names.add (shortNames.count (id) > 0 ? shortNames.at (id) : "?");
+        return names.joinIntoString (",");
     }
 
     void place (float scale)
@@ -49,8 +64,8 @@ protected:
 
     const FileMenuLayout& layout() const { return menu.getLayout(); }
 
+    CommandHost host;
     FileMenuDropdown menu;
-    juce::StringArray fired;
 };
 
 juce::Point<int> leftOf (juce::Rectangle<int> row)
@@ -59,7 +74,7 @@ juce::Point<int> leftOf (juce::Rectangle<int> row)
 }
 } // namespace
 
-TEST_F (FileMenuDropdownTest, EachItemFiresItsOwnCallback)
+TEST_F (FileMenuDropdownTest, EachItemInvokesItsOwnCommand)
 {
     struct Case
     {
@@ -82,10 +97,10 @@ TEST_F (FileMenuDropdownTest, EachItemFiresItsOwnCallback)
     };
     for (const auto& c : cases)
     {
-        fired.clear();
+        host.recorder.performed.clear();
         menu.hoveredItem = c.openWith;
         clickAt (c.row.getCentre());
-        EXPECT_EQ (fired.joinIntoString (","), c.fires) << c.row.toString();
+        EXPECT_EQ (fired(), c.fires) << c.row.toString();
         EXPECT_EQ (menu.hoveredItem, c.openWith) << "a click changes no state";
     }
 }
@@ -93,6 +108,9 @@ TEST_F (FileMenuDropdownTest, EachItemFiresItsOwnCallback)
 TEST_F (FileMenuDropdownTest, DisabledSaveAndExportAreNeverLitAndNeverFire)
 {
     const auto& l = layout();
+    // The owner paints the items from their commands' states; a click on a disabled one reaches nothing.
+    host.recorder.isEnabled = [] (juce::CommandID id)
+    { return id != commands::save && id != commands::exportInstrument; };
     menu.saveEnabled = false;
     menu.exportEnabled = false;
     const auto unlit = paintComponent (menu);
@@ -105,7 +123,7 @@ TEST_F (FileMenuDropdownTest, DisabledSaveAndExportAreNeverLitAndNeverFire)
         EXPECT_TRUE (imagesNear (paintComponent (menu), unlit));
         clickAt (row.getCentre());
     }
-    EXPECT_TRUE (fired.isEmpty());
+    EXPECT_EQ (fired(), "");
 
     // Enabled, the same hover lights the row in the accent.
     menu.saveEnabled = true;
@@ -124,7 +142,7 @@ TEST_F (FileMenuDropdownTest, ConvertOpensOnlyWhenEnabledAndNamesTheOtherMode)
     menu.hoveredItem = FileMenuDropdown::convertMenu;
     EXPECT_FALSE (menu.isSubmenuOpen());
     clickAt (l.convertMenu.rows[0].getCentre());
-    EXPECT_TRUE (fired.isEmpty());
+    EXPECT_EQ (fired(), "");
 
     menu.convertEnabled = true;
     moveTo (l.mainRows[5].getCentre());
@@ -136,7 +154,7 @@ TEST_F (FileMenuDropdownTest, ConvertOpensOnlyWhenEnabledAndNamesTheOtherMode)
     moveTo (l.convertMenu.rows[0].getCentre());
     EXPECT_EQ (menu.hoveredItem, FileMenuDropdown::convert);
     clickAt (l.convertMenu.rows[0].getCentre());
-    EXPECT_EQ (fired.joinIntoString (","), "convert");
+    EXPECT_EQ (fired(), "convert");
 }
 
 TEST_F (FileMenuDropdownTest, HoverZoneBridgesTheGapAndLeavingStartsA100MsGrace)

@@ -1,9 +1,11 @@
 #include "UI/Common/DropdownPainters.h"
 #include "UI/Common/SettingsMenuDropdown.h"
 #include "UI/Common/UiRounding.h"
+#include "../CommandTestKit.h"
 #include "../UiTestKit.h"
 
 using namespace orvella::ui;
+namespace commands = orvella::ui::commands;
 using namespace orvella::uitest;
 using Item = SettingsMenuDropdown::Item;
 
@@ -15,21 +17,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        menu.onInterfaceSize = [this] (int percent) { fired.add ("size " + juce::String (percent)); };
-        menu.onSampleLoadingMode = [this] (orvella::engine::SampleLoadingMode mode)
-        { fired.add ("disk " + juce::String ((int)mode)); };
-        menu.onLibraryPreloadMode = [this] (orvella::engine::LibraryPreloadMode mode)
-        { fired.add ("preload " + juce::String ((int)mode)); };
-        menu.onSampleCache = [this] (bool on) { fired.add (on ? "cache on" : "cache off"); };
-        menu.onInterpolationMode = [this] (orvella::engine::SampleInterpolationMode mode)
-        { fired.add ("quality " + juce::String ((int)mode)); };
-        menu.onMidiSelection = [this] (bool notes, bool regions, bool layers)
-        { fired.add ("midi " + juce::String ((int)notes) + juce::String ((int)regions) + juce::String ((int)layers)); };
-        menu.onSetDefaults = [this] { fired.add ("defaults"); };
-        menu.onUserPath = [this] { fired.add ("path"); };
-        menu.onDownloadLibrary = [this] { fired.add ("download"); };
-        menu.onUserManual = [this] { fired.add ("manual"); };
-        menu.onAbout = [this] { fired.add ("about"); };
+        host.addAndMakeVisible (menu);
         place (1.0f);
     }
 
@@ -64,56 +52,56 @@ protected:
         else
             row = l.midiMenu.rows[(size_t)(item - Item::selectNotesItem)], menu.hoveredItem = Item::midiMenu;
 
-        fired.clear();
+        host.recorder.performed.clear();
         clickAt (row.getCentre());
-        return fired.joinIntoString (",");
+        juce::StringArray names;
+        for (auto id : host.recorder.performed)
+            names.add (commands::nameOf (id));
+        return names.joinIntoString (",");
     }
 
+    CommandHost host;
     SettingsMenuDropdown menu;
-    juce::StringArray fired;
 };
 } // namespace
 
-TEST_F (SettingsMenuDropdownTest, EachItemReportsItsChoice)
+TEST_F (SettingsMenuDropdownTest, EachItemInvokesItsCommand)
 {
     const std::pair<int, const char*> cases[] = {
         { Item::sizeMenu, "" },
         { Item::qualityMenu, "" },
         { Item::preloadMenu, "" },
         { Item::midiMenu, "" },
-        { Item::setDefaults, "defaults" },
-        { Item::userPath, "path" },
-        { Item::downloadLibrary, "download" },
-        { Item::userManual, "manual" },
-        { Item::about, "about" },
-        { Item::size70, "size 70" },
-        { Item::size80, "size 80" },
-        { Item::size90, "size 90" },
-        { Item::size100, "size 100" },
-        { Item::qualityNormal, "quality 0" },
-        { Item::qualityHigh, "quality 1" },
-        { Item::fastDisk, "disk 0" },
-        { Item::slowDisk, "disk 1" },
-        { Item::fullLoad, "disk 2" },
-        { Item::preloadOff, "preload 0" },
-        { Item::preloadSampleStarts, "preload 1" },
-        { Item::preloadFullLibrary, "preload 2" },
-        { Item::sampleCache, "cache on" },
-        { Item::selectNotesItem, "midi 011" },
+        { Item::setDefaults, "Set defaults" },
+        { Item::userPath, "User Path" },
+        { Item::downloadLibrary, "Download Library" },
+        { Item::userManual, "User Manual" },
+        { Item::about, "About" },
+        { Item::size70, "Size 70%" },
+        { Item::size80, "Size 80%" },
+        { Item::size90, "Size 90%" },
+        { Item::size100, "Size 100%" },
+        { Item::qualityNormal, "Quality Normal" },
+        { Item::qualityHigh, "Quality High" },
+        { Item::fastDisk, "Fast Disk" },
+        { Item::slowDisk, "Slow Disk" },
+        { Item::fullLoad, "Full Load" },
+        { Item::preloadOff, "Preload Off" },
+        { Item::preloadSampleStarts, "Preload Sample Start" },
+        { Item::preloadFullLibrary, "Preload Full Library" },
+        { Item::sampleCache, "Cache" },
+        { Item::selectNotesItem, "Midi Selects Notes" },
+        { Item::selectRegionsItem, "Midi Selects Regions" },
+        { Item::selectLayersItem, "Midi Selects Layers" },
     };
     for (const auto& [item, expected] : cases)
         EXPECT_EQ (clickItem (item), expected) << "item " << item;
-
-    // Regions toggled: its new value with the unchanged others.
-    menu.setMidiSelectionOptions (true, true, false);
-    EXPECT_EQ (clickItem (Item::selectRegionsItem), "midi 100");
-    EXPECT_EQ (clickItem (Item::selectLayersItem), "midi 101");
 }
 
 TEST_F (SettingsMenuDropdownTest, ShownValuesFollowTheOwnersSetters)
 {
-    // The size and the quality wait for the owner; Cache and the preload mode change at once.
-    EXPECT_EQ (clickItem (Item::qualityHigh), "quality 1");
+    // Every shown value waits for whoever performs the command to write it back.
+    EXPECT_EQ (clickItem (Item::qualityHigh), "Quality High");
     EXPECT_FALSE (menu.isMarked (Item::qualityHigh));
     EXPECT_TRUE (menu.isMarked (Item::qualityNormal));
     EXPECT_EQ (menu.getQualityText(), "Normal");
@@ -125,7 +113,7 @@ TEST_F (SettingsMenuDropdownTest, ShownValuesFollowTheOwnersSetters)
     EXPECT_FALSE (menu.isMarked (Item::qualityNormal));
     EXPECT_FALSE (menu.isMarked (Item::qualityHigh));
 
-    EXPECT_EQ (clickItem (Item::size100), "size 100");
+    EXPECT_EQ (clickItem (Item::size100), "Size 100%");
     EXPECT_EQ (menu.getSizeText(), "80%");
     for (const auto& [set, stored] : { std::pair{ 75, 75 }, { 10, 67 }, { 67, 67 }, { 160, 160 }, { 500, 160 } })
     {
@@ -139,22 +127,27 @@ TEST_F (SettingsMenuDropdownTest, ShownValuesFollowTheOwnersSetters)
     menu.setInterfaceSize (90);
     EXPECT_TRUE (menu.isMarked (Item::size90));
 
-    EXPECT_EQ (clickItem (Item::slowDisk), "disk 1");
+    EXPECT_EQ (clickItem (Item::slowDisk), "Slow Disk");
     EXPECT_TRUE (menu.isMarked (Item::fastDisk));
     menu.setSampleLoadingMode (1);
     EXPECT_TRUE (menu.isMarked (Item::slowDisk));
 
-    EXPECT_EQ (clickItem (Item::sampleCache), "cache on");
-    EXPECT_TRUE (menu.isMarked (Item::sampleCache));
-    EXPECT_EQ (clickItem (Item::sampleCache), "cache off");
+    EXPECT_EQ (clickItem (Item::sampleCache), "Cache");
     EXPECT_FALSE (menu.isMarked (Item::sampleCache));
+    menu.setSampleCacheEnabled (true);
+    EXPECT_TRUE (menu.isMarked (Item::sampleCache));
 
-    EXPECT_EQ (clickItem (Item::preloadFullLibrary), "preload 2");
+    EXPECT_EQ (clickItem (Item::preloadFullLibrary), "Preload Full Library");
+    EXPECT_TRUE (menu.isMarked (Item::preloadOff));
+    menu.setLibraryPreloadMode (2);
     EXPECT_TRUE (menu.isMarked (Item::preloadFullLibrary));
 }
 
 TEST_F (SettingsMenuDropdownTest, UnavailablePreloadRowsAreDimmedAndInert)
 {
+    // The preload commands are disabled while the menu says preloading is unavailable, as the editor says.
+    host.recorder.isEnabled = [this] (juce::CommandID id)
+    { return menu.isPreloadAvailable() || id < commands::preloadOff || id > commands::preloadFullLibrary; };
     menu.setLibraryPreloadMode (2);
     menu.setPreloadAvailable (false);
     EXPECT_EQ (menu.getLibraryPreloadMode(), 0);
@@ -182,10 +175,9 @@ TEST_F (SettingsMenuDropdownTest, UnavailablePreloadRowsAreDimmedAndInert)
     EXPECT_FALSE (coloursNear (lit.getPixelAt (area.getX() + 2, area.getCentreY()),
                                unlit.getPixelAt (area.getX() + 2, area.getCentreY()), 20));
 
-    // No callback installed: the mode does not change either.
+    // Available again, a click invokes the command and the menu itself changes nothing.
     menu.setPreloadAvailable (true);
-    menu.onLibraryPreloadMode = nullptr;
-    clickItem (Item::preloadFullLibrary);
+    EXPECT_EQ (clickItem (Item::preloadFullLibrary), "Preload Full Library");
     EXPECT_EQ (menu.getLibraryPreloadMode(), 0);
 }
 

@@ -104,7 +104,13 @@ TEST (EditorCommands, RemovingWithTheSamplesAsksThenSaysWhichFilesWentToTheTrash
     for (const bool trashExists : { true, false })
     {
         EditorTestRig rig;
-        loadTwoGroups (rig);
+        test::writeLevelWav (rig.folder.root.getChildFile ("a.wav"), 0.5f, 48000, 48000.0);
+        test::writeLevelWav (rig.folder.root.getChildFile ("b.wav"), 0.25f, 48000, 48000.0);
+        const auto sfz = rig.writeText ("Two.sfz", "<group>\n<region> sample=a.wav key=60 pitch_keytrack=0\n"
+                                                   "<group>\n<region> sample=b.wav key=62 pitch_keytrack=0\n"
+                                                   "<region> sample=b.wav key=63 pitch_keytrack=0\n");
+        juce::String error;
+        ASSERT_TRUE (rig.processor.loadSfzFile (sfz, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
         const auto home = rig.folder.root.getChildFile ("home");
         if (trashExists)
             home.getChildFile (".local/share/Trash/files").createDirectory();
@@ -116,18 +122,29 @@ TEST (EditorCommands, RemovingWithTheSamplesAsksThenSaysWhichFilesWentToTheTrash
 
         auto& view = rig.editor->getMainView();
         auto& dialog = rig.editor->getConfirmDialog();
-        auto structure = rig.processor.getInstrumentStructure();
-        ASSERT_EQ (structure.groups.size(), 2u);
-        structure.groups[1].regions.clear();
-        RegionEditState row;
-        row.regionIndex = 1;
+        rig.renderBlocks (2);
+        rig.editor->refreshInstrumentView();
+        ASSERT_EQ (rig.processor.getInstrumentStructure().groups.size(), 2u);
+        view.getGroupsPanel().selectSingleRow (1); // the second group: its two regions play b.wav
+        auto* table = view.getEditorPanel().getRegionTable();
+        ASSERT_NE (table, nullptr);
+        ASSERT_EQ (table->getRows().size(), 2u);
 
-        view.onRemoveAndDeleteRegionsRequested (structure, { row });
+        // Chosen from the region table's menu, for the rows it was opened on.
+        const auto choose = [&] (std::vector<int> rows)
+        {
+            table->clickRow (rows.front(), {});
+            for (size_t i = 1; i < rows.size(); ++i)
+                table->clickRow (rows[i], juce::ModifierKeys::commandModifier);
+            const auto menu = table->buildContextMenu();
+            table->handleContextMenuResult (ui::commands::removeRegionsAndDeleteSamples, menu.rows);
+        };
+        choose ({ 0 });
         EXPECT_EQ (dialog.getTitle(), "Remove and Delete Sample");
         dialog.cancel();
         EXPECT_TRUE (rig.folder.root.getChildFile ("b.wav").existsAsFile());
 
-        view.onRemoveAndDeleteRegionsRequested (structure, { row, row });
+        choose ({ 0, 1 });
         EXPECT_EQ (dialog.getTitle(), "Remove and Delete Samples");
         dialog.confirm();
         EXPECT_EQ (dialog.getTitle(), "Region Edit");

@@ -259,7 +259,7 @@ TEST (EditorEditRoads, ARemovedRegionLeavesNothingSelectedAndTheNextRemoveTakesT
         uitest::MouseDriver (*table).rightClick (centreOf (row));
         juce::PopupMenu::dismissAllActiveMenus();
         uitest::pumpFor (20);
-        table->handleContextMenuResult (ui::RegionEditTable::removeItem, table->buildContextMenu().rows);
+        table->handleContextMenuResult (ui::commands::removeRegions, table->buildContextMenu().rows);
     };
     ASSERT_EQ (table->getRows().size(), 4u);
 

@@ -43,12 +43,12 @@ TEST (EditorDrumNotes, CopiedNotesPasteWithTheirSpacingOrNotAtAll)
     ASSERT_EQ (drumNotesOf (rig.processor.getInstrumentStructure()), (std::vector<int>{ 36, 38, 42 }));
 
     view.selectDrumNotes (38, { 36, 38, 42 });
-    view.onCopyDrumNotesRequested (38);
-    ASSERT_TRUE (view.hasCopiedDrumNotes());
+    rig.chooseDrumNoteMenuItem (38, "Copy Notes");
+    ASSERT_TRUE (Editor::hasCopiedDrumNotes());
 
     // Invoked on a note outside the selection that holds nothing: the clipboard keeps the three.
-    view.onCopyDrumNotesRequested (40);
-    ASSERT_TRUE (view.hasCopiedDrumNotes());
+    rig.chooseDrumNoteMenuItem (40, "Copy Notes");
+    ASSERT_TRUE (Editor::hasCopiedDrumNotes());
 
     struct Row
     {
@@ -61,11 +61,11 @@ TEST (EditorDrumNotes, CopiedNotesPasteWithTheirSpacingOrNotAtAll)
     };
     for (const auto& row : rows)
     {
-        view.onPasteDrumNotesRequested (row.key);
+        rig.chooseDrumNoteMenuItem (row.key, "Paste Note");
         EXPECT_EQ (drumNotesOf (rig.processor.getInstrumentStructure()), row.notesAfter) << row.key;
         EXPECT_EQ (drumNotesOf (view.getInstrumentStructure()), row.notesAfter) << row.key;
     }
-    EXPECT_TRUE (view.hasCopiedDrumNotes()); // a paste leaves the clipboard as it was
+    EXPECT_TRUE (Editor::hasCopiedDrumNotes()); // a paste leaves the clipboard as it was
 }
 
 TEST (EditorModeConversion, ConvertsBackAndForthAndForgetsTheFile)
@@ -74,13 +74,13 @@ TEST (EditorModeConversion, ConvertsBackAndForthAndForgetsTheFile)
     loadKit (rig);
     auto& view = rig.editor->getMainView();
 
-    view.onConvertModeRequested();
+    EXPECT_TRUE (rig.invoke (ui::commands::convertMode));
     EXPECT_EQ (rig.processor.getCurrentGroupState()->mode, InstrumentPlaybackMode::Tone);
     EXPECT_EQ (view.getPlaybackMode(), InstrumentPlaybackMode::Tone);
     EXPECT_TRUE (rig.editor->getCurrentSfzPath().isEmpty());
     EXPECT_FALSE (rig.editor->isCurrentSfzForeign());
 
-    view.onConvertModeRequested();
+    EXPECT_TRUE (rig.invoke (ui::commands::convertMode));
     EXPECT_EQ (rig.processor.getCurrentGroupState()->mode, InstrumentPlaybackMode::Drums);
     EXPECT_EQ (view.getPlaybackMode(), InstrumentPlaybackMode::Drums);
 }
@@ -90,7 +90,7 @@ TEST (EditorModeConversion, NothingLoadedChangesNothing)
     EditorTestRig rig;
     rig.editor->wireInstrumentCommands();
     const auto revision = rig.processor.getInstrumentRevision();
-    rig.editor->getMainView().onConvertModeRequested();
+    EXPECT_FALSE (rig.invoke (ui::commands::convertMode)) << "Convert is disabled without regions";
     EXPECT_EQ (rig.processor.getInstrumentRevision(), revision);
     EXPECT_FALSE (rig.editor->getConfirmDialog().isVisible());
 }
@@ -167,7 +167,7 @@ TEST (EditorLibraryPath, AcceptsAFolderButNotTheFactoryLibraryOrNothing)
     for (const auto& row : rows)
     {
         rig.chooserAnswers.push_back (row.answer);
-        rig.editor->getMainView().onChooseLibraryPathRequested();
+        rig.invoke (ui::commands::chooseUserPath);
         EXPECT_EQ (libraryPath(), row.expected)
             << (row.answer.isEmpty() ? juce::String ("cancel") : row.answer[0].getFullPathName());
     }
@@ -196,7 +196,7 @@ TEST (EditorModeConversion, WaitsForNoRunningJob)
     ASSERT_TRUE (rig.editor->isJobRunning());
 
     const auto revision = rig.processor.getInstrumentRevision();
-    rig.editor->getMainView().onConvertModeRequested();
+    rig.invoke (ui::commands::convertMode);
     EXPECT_EQ (rig.processor.getInstrumentRevision(), revision);
     EXPECT_EQ (rig.processor.getCurrentGroupState()->mode, InstrumentPlaybackMode::Drums);
 

@@ -61,7 +61,7 @@ TEST (EditorOpenCommands, LoadOpensTheChosenSfzAndTheAudioBlocksSwitchItIn)
     const auto sfz = writeThreeGroups (rig, "Three", "// Orvella: Tone\n");
     rig.chooserAnswers.push_back ({ sfz });
 
-    rig.editor->getMainView().onLoadSfzRequested(); // File > Load
+    rig.clickFileMenu (1); // File > Load
     ASSERT_EQ (rig.chooserRequests.size(), 1u);
     const auto& request = rig.chooserRequests.front();
     EXPECT_EQ (request.family, Editor::ChooserFamily::load);

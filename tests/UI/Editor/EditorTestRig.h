@@ -83,6 +83,24 @@ struct EditorTestRig
                                      "<group> group_label=Hard\n<region> sample=hit.wav key=36 locc1=64 hicc1=127\n");
     }
 
+    /** Invokes a command by id, as its menu item, button or key does; false when it is disabled. */
+    bool invoke (juce::CommandID id) { return editor->getCommandManager().invokeDirectly (id, false); }
+    /** Whether a command would run now. */
+    bool isActive (juce::CommandID id) { return ui::commands::isActive (&editor->getCommandManager(), id); }
+
+    /** Chooses an item of the drum-note menu that a right-click on the note's key opens. */
+    void chooseDrumNoteMenuItem (int note, const juce::String& text)
+    {
+        for (const auto& item : editor->getMainView().getGroupsPanel().buildDrumNoteMenu (note))
+            if (item.text == text)
+            {
+                ASSERT_TRUE (item.enabled) << text;
+                item.action();
+                return;
+            }
+        FAIL() << "no item " << text;
+    }
+
     /** Opens the file menu as its header button does and clicks one of its rows. */
     void clickFileMenu (int row)
     {

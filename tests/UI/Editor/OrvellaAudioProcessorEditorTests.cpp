@@ -126,9 +126,14 @@ TEST (OrvellaAudioProcessorEditor, SizeChoiceIsClampedStoredAndApplied)
     {
         int chosen, stored, width, height;
     };
-    for (const auto& row : { Row{ 250, 160, 2400, 1610 }, Row{ 10, 67, 1005, 674 }, Row{ 100, 100, 1500, 1006 } })
+    // Sizes beyond the menu's come from a resize or the stored preference; the menu's own through its command.
+    for (const auto& row : { Row{ 250, 160, 2400, 1610 }, Row{ 10, 67, 1005, 674 }, Row{ 100, 100, 1500, 1006 },
+                             Row{ 90, 90, 1350, 905 } })
     {
-        rig.editor->getMainView().onInterfaceSizeChanged (row.chosen);
+        if (row.chosen == 90)
+            EXPECT_TRUE (rig.invoke (ui::commands::interfaceSize90));
+        else
+            rig.editor->setInterfaceSizePercent (row.chosen);
         const auto stored = UiSettings::load();
         EXPECT_EQ (stored.interfaceSizePercent, row.stored) << row.chosen;
         EXPECT_TRUE (stored.interfaceSizePreferenceSet);
@@ -224,7 +229,7 @@ TEST (OrvellaAudioProcessorEditor, LoadingPreferencesAreStoredAndApplied)
     auto& view = rig.editor->getMainView();
     auto& engine = rig.processor.getEngine();
 
-    view.onSampleLoadingModeChanged (engine::slowDisk);
+    rig.invoke (ui::commands::slowDisk);
     EXPECT_EQ (UiSettings::load().sampleLoading, engine::slowDisk);
     EXPECT_EQ (rig.processor.getSampleLoadingMode(), engine::slowDisk);
     EXPECT_EQ (engine.getSampleLoadingProfile().preloadFrames, 16384);
@@ -233,11 +238,11 @@ TEST (OrvellaAudioProcessorEditor, LoadingPreferencesAreStoredAndApplied)
     // the processor's mode again must still bring the engine back.
     juce::String error;
     ASSERT_TRUE (engine.setSampleLoadingMode (engine::profileForMode (engine::fullLoad), &error));
-    view.onSampleLoadingModeChanged (engine::slowDisk);
+    rig.invoke (ui::commands::slowDisk);
     EXPECT_EQ (engine.getSampleLoadingProfile().mode, engine::slowDisk);
     EXPECT_EQ (rig.processor.getSampleLoadingMode(), engine::slowDisk);
 
-    view.onSampleInterpolationChanged (engine::SampleInterpolationMode::High);
+    rig.invoke (ui::commands::qualityHigh);
     EXPECT_EQ (UiSettings::load().sampleInterpolation, engine::SampleInterpolationMode::High);
     EXPECT_EQ (rig.processor.getSampleInterpolationMode(), engine::SampleInterpolationMode::High);
 
@@ -246,20 +251,20 @@ TEST (OrvellaAudioProcessorEditor, LoadingPreferencesAreStoredAndApplied)
     const auto cacheBefore = pool->isIdleCacheEnabled();
     for (const auto enabled : { !cacheBefore, cacheBefore })
     {
-        view.onSampleCacheChanged (enabled);
+        rig.invoke (ui::commands::sampleCache); // toggles what the Settings menu shows
         EXPECT_EQ (pool->isIdleCacheEnabled(), enabled);
         EXPECT_EQ (UiSettings::load().sampleCacheEnabled, enabled);
     }
 
     // Inside the host the preload stays off, but the choice is stored.
     library_settings::setVeldraHostOverride (true);
-    view.onLibraryPreloadModeChanged (engine::LibraryPreloadMode::fullLibrary);
+    rig.invoke (ui::commands::preloadFullLibrary);
     EXPECT_EQ (rig.processor.getLibraryPreloadMode(), engine::LibraryPreloadMode::off);
     EXPECT_EQ (UiSettings::load().libraryPreload, engine::LibraryPreloadMode::fullLibrary);
     library_settings::setVeldraHostOverride (std::nullopt);
-    view.onLibraryPreloadModeChanged (engine::LibraryPreloadMode::sampleStarts);
+    rig.invoke (ui::commands::preloadSampleStarts);
     EXPECT_EQ (rig.processor.getLibraryPreloadMode(), engine::LibraryPreloadMode::sampleStarts);
-    view.onLibraryPreloadModeChanged (engine::LibraryPreloadMode::off);
+    rig.invoke (ui::commands::preloadOff);
 }
 
 TEST_F (OrvellaAudioProcessorEditorTest, SnapshotsAtTwoSizes)
@@ -331,8 +336,6 @@ TEST (OrvellaAudioProcessorEditor, GroupSwitchesEditTheDisabledList)
         EXPECT_EQ (disabledCount(), step.disabled) << step.key << " " << (int)step.enabled;
     }
 
-    // The header path follows the engine's file.
-    view.onRefreshSfzPathRequested();
     view.onOutputTrimChanged (-6.0, 0.0);
     EXPECT_DOUBLE_EQ (rig.processor.getOutputTrimVolumeDb(), -6.0);
 }

@@ -240,12 +240,20 @@ TEST_F (SfzConfirmDialogTest, OnTheDesktopAnOfferShownBeforeTheWindowHadTheFocus
     EXPECT_EQ (calls, juce::StringArray ({ "download" }));
     EXPECT_FALSE (dialog.isVisible());
 
-    // Closed, it leaves the focus where it goes.
+    // Closed, it leaves the focus where it goes. On a busy display the window's own focus events may
+    // arrive late and move the focus once more; a dialog that still took it would take it every time.
     orvella::uitest::pumpFor (50);
-    options.grabKeyboardFocus();
-    orvella::uitest::pumpFor (50);
+    const auto optionsKeepsTheFocus = [&]
+    {
+        if (!options.hasKeyboardFocus (false))
+            options.grabKeyboardFocus();
+        orvella::uitest::pumpFor (20);
+        return options.hasKeyboardFocus (false);
+    };
+    EXPECT_TRUE (orvella::uitest::pumpUntil (optionsKeepsTheFocus, 2000));
     auto* now = juce::Component::getCurrentlyFocusedComponent();
     EXPECT_EQ (now, &options) << (now != nullptr ? now->getName() + " / " + typeid (*now).name() : juce::String ("none"));
+    EXPECT_FALSE (dialog.hasKeyboardFocus (true));
 }
 
 TEST_F (SfzConfirmDialogTest, SnapshotsAtTwoScales)

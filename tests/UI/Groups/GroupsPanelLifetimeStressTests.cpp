@@ -54,8 +54,6 @@ TEST_F (GroupsPanelLifetimeStress, MenuActionsAfterThePanelIsGone)
         ++calls;
         return std::optional<GroupActionIndexModel::ClipboardGroup> ({ 1, "A", true });
     };
-    panel->onImportGroup = [&] { ++calls; };
-    panel->onCopyDrumNotes = [&] (int) { ++calls; };
     panel->setSelection ({ 0, 1 }, 1);
     const auto rowMenu = panel->prepareGroupContextMenu (*panel->getRow (1));
     const auto emptyMenu = panel->prepareEmptyContextMenu();
@@ -66,6 +64,7 @@ TEST_F (GroupsPanelLifetimeStress, MenuActionsAfterThePanelIsGone)
         for (const auto& item : *menu)
             item.action();
     EXPECT_EQ (calls, 0);
+    EXPECT_TRUE (host->recorder.performed.empty());
 }
 
 TEST_F (GroupsPanelLifetimeStress, OpenMenusOutliveTheirPanel)

@@ -143,7 +143,7 @@ TEST_F (GroupsPanelMenuTest, ActionsAndTheirCallbacks)
     panel->setInstrumentStructure (makeStructure ({ { "A", 1 }, { "B", 2 }, { "C", 3 } }));
 
     GroupActionIndexModel::ClipboardGroup copied;
-    int copiedSettings = 0, imported = 0;
+    int copiedSettings = 0;
     panel->onCopyGroup = [&] (const GroupActionIndexModel::ClipboardGroup& g)
     {
         copied = g;
@@ -154,7 +154,6 @@ TEST_F (GroupsPanelMenuTest, ActionsAndTheirCallbacks)
         copiedSettings = key;
         return true;
     };
-    panel->onImportGroup = [&] { ++imported; };
     auto menu = panel->prepareGroupContextMenu (row (1));
     item (menu, "Copy").action();
     item (menu, "Copy Settings").action();
@@ -162,7 +161,7 @@ TEST_F (GroupsPanelMenuTest, ActionsAndTheirCallbacks)
     EXPECT_EQ (copied.key, 2);
     EXPECT_EQ (copied.name, "B");
     EXPECT_EQ (copiedSettings, 2);
-    EXPECT_EQ (imported, 1);
+    EXPECT_EQ (performed(), std::vector<juce::String>{ "Import Group" }) << "the main view picks the import";
 
     // Merge to Round Robin: A keeps its row and gets the three as layers, A selected
     panel->setSelection ({ 0, 1, 2 }, 2);
@@ -290,7 +289,8 @@ TEST_F (GroupsPanelMenuTest, AStaleMenuActsOnNoOtherRow)
 
 TEST_F (GroupsPanelMenuTest, DrumNoteMenu)
 {
-    panel->canPasteDrumNotes = [] { return true; };
+    // The editor and the view own these commands; the stand-in has nothing to paste as settings.
+    host->recorder.isEnabled = [] (juce::CommandID id) { return id != ui::commands::pasteDrumNoteSettings; };
     const auto menu = panel->buildDrumNoteMenu (36);
     std::vector<juce::String> texts;
     for (const auto& i : menu)
@@ -301,10 +301,12 @@ TEST_F (GroupsPanelMenuTest, DrumNoteMenu)
                (std::vector<juce::String>{ "Copy Note", "Paste Note", "Copy Settings", "Import Note" }));
 
     int copiedNote = -1;
-    panel->onCopyDrumNotes = [&] (int note) { copiedNote = note; };
+    host->recorder.onPerform = [&] (juce::CommandID) { copiedNote = panel->getMenuNote().value_or (-1); };
     item (menu, "Copy Note").action();
-    EXPECT_EQ (copiedNote, 36);
-    item (menu, "Paste Note").action(); // no member: nothing
+    EXPECT_EQ (copiedNote, 36) << "the command reads the note the menu was opened on";
+    EXPECT_FALSE (panel->getMenuNote().has_value());
+    item (menu, "Paste Settings").action(); // disabled: nothing
+    EXPECT_EQ (performed(), std::vector<juce::String>{ "Copy Note" });
 
     // the menu opens to the left of the click, inside the window
     juce::Component window;

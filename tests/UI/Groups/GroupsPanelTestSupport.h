@@ -2,7 +2,10 @@
 
 #include "UI/Groups/GroupsPanel.h"
 
+#include "../CommandTestKit.h"
 #include "../UiTestKit.h"
+
+#include <memory>
 
 // Structures and a laid-out panel for the groups panel's tests.
 namespace orvella::uitest
@@ -53,6 +56,10 @@ protected:
     {
         UiTest::SetUp();
         panel = std::make_unique<ui::GroupsPanel>();
+        // The panel sits under a stand-in for the editor and the main view, which perform every command the
+        // panel does not.
+        host = std::make_unique<CommandHost> (panel.get(), CommandHost::idsNotOwnedBy (ui::commands::Owner::groupList));
+        host->addAndMakeVisible (*panel);
         panel->setClock ([this] { return clockMs; });
         panel->setBounds (0, 0, 300, 600);
         panel->onSelectionChanged = [this] (int, bool, const std::vector<int>&) { ++selectionReports; };
@@ -62,7 +69,11 @@ protected:
     const juce::ModifierKeys ctrl{ juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier };
     const juce::ModifierKeys shift{ juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier };
 
+    /** The commands the stand-in performed, by name. */
+    std::vector<juce::String> performed() const { return host->recorder.performedNames(); }
+
     double clockMs = 5000.0;
+    std::unique_ptr<CommandHost> host; // before the panel, which goes first
     std::unique_ptr<ui::GroupsPanel> panel;
     int selectionReports = 0;
 };

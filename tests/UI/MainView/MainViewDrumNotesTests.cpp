@@ -10,6 +10,8 @@ using namespace orvella;
 using namespace orvella::ui;
 using namespace orvella::uitest;
 using orvella::ui::testing::RecordingMainViewCallbacks;
+using orvella::ui::testing::chooseMenuItem;
+using orvella::ui::testing::isCommandActive;
 
 namespace
 {
@@ -143,7 +145,7 @@ TEST_F (MainViewDrumNotesTest, CopiedNotesPasteAsABlockThatKeepsItsSpacing)
         kit.notes.push_back (InstrumentStructure::NoteEntry (n));
     showDrums (kit, { 36, 38, 42 }, 36);
     auto& settings = view.getGroupSettingsPanel();
-    EXPECT_FALSE (view.getGroupsPanel().canPasteDrumNoteSettings());
+    EXPECT_FALSE (isCommandActive (view, commands::pasteDrumNoteSettings));
 
     // Each source note gets a transpose of its own so that the paste can be followed.
     for (int n : { 36, 38, 42 })
@@ -156,8 +158,9 @@ TEST_F (MainViewDrumNotesTest, CopiedNotesPasteAsABlockThatKeepsItsSpacing)
         view.handleGroupSettingsChanged();
     }
     view.selectDrumNotes (36, { 36, 38, 42 });
-    view.getGroupsPanel().onCopyDrumNoteSettings (38); // the clicked note is in the selection
-    EXPECT_TRUE (view.getGroupsPanel().canPasteDrumNoteSettings());
+    // The clicked note is in the selection.
+    chooseMenuItem (view.getGroupsPanel().buildDrumNoteMenu (38), "Copy Settings");
+    EXPECT_TRUE (isCommandActive (view, commands::pasteDrumNoteSettings));
     EXPECT_FALSE (view.hasCopiedDrumNoteSettings (true)); // the editor's list is another one
 
     struct Case
@@ -371,7 +374,7 @@ TEST_F (MainViewDrumNotesTest, PastedNoteSettingsCarryEachLayersTriggerToTheLaye
     kit.notes.push_back (entry);
     showDrums (kit, { 36 }, 36);
 
-    view.getGroupsPanel().onCopyDrumNoteSettings (36);
+    chooseMenuItem (view.getGroupsPanel().buildDrumNoteMenu (36), "Copy Settings");
     editor.clear();
     EXPECT_TRUE (view.pasteDrumNoteSettings (60, false));
     EXPECT_EQ (editor.callsNamed ("onRegionsEdited"), std::vector<juce::String>{ "onRegionsEdited(3)" });

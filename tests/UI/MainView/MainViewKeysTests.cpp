@@ -1,6 +1,7 @@
 #include "UI/MainView/MainView.h"
 #include "../UiTestKit.h"
 #include "MainViewFixture.h"
+#include "../DropdownClicks.h"
 
 #include <gtest/gtest.h>
 
@@ -117,12 +118,14 @@ TEST_F (MainViewKeysTest, OnTheDesktopAClickElsewhereClosesTheMenusAndTheHeaderB
     auto& fileMenu = view.getFileMenu();
     auto& settingsMenu = view.getSettingsMenu();
 
+    recorder.commands().isEnabled = [] (juce::CommandID id) { return id != commands::save; };
     window.click (centreOf ("File"));
     ASSERT_TRUE (fileMenu.isVisible());
-    EXPECT_EQ (recorder.callsNamed ("onRefreshSfzPathRequested").size(), 1u);
+    EXPECT_FALSE (fileMenu.saveEnabled) << "opening reads the commands' states";
+    recorder.commands().isEnabled = nullptr;
     window.click (centreOf ("File"));
     EXPECT_FALSE (fileMenu.isVisible()) << "the button closes its own menu";
-    EXPECT_EQ (recorder.callsNamed ("onRefreshSfzPathRequested").size(), 1u) << "closing asks nothing";
+    EXPECT_FALSE (fileMenu.saveEnabled) << "closing reads nothing";
 
     // The open File menu covers the Settings button, so the switch is tried the other way round.
     window.click (centreOf ("Settings"));
@@ -133,7 +136,7 @@ TEST_F (MainViewKeysTest, OnTheDesktopAClickElsewhereClosesTheMenusAndTheHeaderB
 
     window.click (centreOf (">>"));
     EXPECT_FALSE (fileMenu.isVisible());
-    EXPECT_EQ (recorder.callsNamed ("onNextSfzRequested").size(), 1u);
+    EXPECT_EQ (recorder.callsNamed ("Next Instrument").size(), 1u);
 
     window.click (centreOf ("File"));
     window.click ({ 700, 600 }); // the editor panel
@@ -165,16 +168,19 @@ TEST_F (MainViewKeysTest, MenusHangUnderTheirButtonsAtEveryWidth)
         EXPECT_FALSE (view.getHeaderButton ("Settings").isLit());
     }
 
-    // The File menu learns the mode and whether there is anything to convert as it opens.
-    InstrumentStructure structure;
-    structure.regions.resize (1);
-    view.setInstrumentStructure (structure);
+    // The File menu learns the mode and whether Convert can run as it opens.
     view.setPlaybackMode (InstrumentPlaybackMode::Drums);
-    view.getFileMenu().hoveredItem = FileMenuDropdown::save;
-    view.toggleFileMenu();
-    EXPECT_TRUE (view.getFileMenu().isDrums);
-    EXPECT_TRUE (view.getFileMenu().convertEnabled);
-    EXPECT_EQ (view.getFileMenu().hoveredItem, FileMenuDropdown::none);
+    for (const bool convertible : { false, true })
+    {
+        recorder.commands().isEnabled = [convertible] (juce::CommandID id)
+        { return convertible || id != commands::convertMode; };
+        view.getFileMenu().hoveredItem = FileMenuDropdown::save;
+        view.toggleFileMenu();
+        EXPECT_TRUE (view.getFileMenu().isDrums);
+        EXPECT_EQ (view.getFileMenu().convertEnabled, convertible);
+        EXPECT_EQ (view.getFileMenu().hoveredItem, FileMenuDropdown::none);
+        view.hideFileMenu();
+    }
 }
 
 TEST_F (MainViewKeysTest, AnImportPickWaitsInTheLibraryWithTheListUsable)
@@ -191,7 +197,7 @@ TEST_F (MainViewKeysTest, AnImportPickWaitsInTheLibraryWithTheListUsable)
         EXPECT_TRUE (view.getLibraryBrowser().isImportPickActive());
         EXPECT_TRUE (view.isLibraryShown());
         EXPECT_FALSE (view.getGroupsInteractionOverlay().isVisible());
-        view.getHeaderButton ("Library").onClick(); // ends the pick and goes back to the editor
+        clickCentre (view.getHeaderButton ("Library")); // ends the pick and goes back to the editor
         EXPECT_FALSE (view.isImportPickActive());
         EXPECT_FALSE (view.getLibraryBrowser().isImportPickActive());
         EXPECT_EQ (view.getCurrentTab(), MainView::editorTab);

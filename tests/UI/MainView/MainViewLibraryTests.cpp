@@ -3,6 +3,7 @@
 #include "UI/MainView/MainView.h"
 #include "../UiTestKit.h"
 #include "MainViewFixture.h"
+#include "../DropdownClicks.h"
 
 #include <gtest/gtest.h>
 
@@ -25,89 +26,81 @@ protected:
 };
 } // namespace
 
-TEST_F (MainViewLibraryTest, EveryMenuItemReachesItsOutwardCallback)
+TEST_F (MainViewLibraryTest, EveryMenuItemInvokesItsCommand)
 {
+    using F = FileMenuDropdown;
+    using S = SettingsMenuDropdown;
     auto& file = view.getFileMenu();
     auto& settings = view.getSettingsMenu();
     struct Row
     {
         const char* item;
         bool fromFileMenu;
-        std::function<void()> choose;
-        Calls calls;
+        int menuItem;
+        Calls calls; // what the editor stand-in performs; the view's own commands log nothing
         bool menuStaysOpen = false;
     };
-    // Saving first sends the panels' values, so the written document holds them.
     const Row rows[] = {
-        { "Load", true, [&] { file.onLoad(); }, { "onLoadSfzRequested" } },
-        { "SoundFont SF2", true, [&] { file.onImportSoundFont(); }, { "onImportSf2Requested" } },
-        { "Logic EXS", true, [&] { file.onImportExs(); }, { "onImportExsRequested" } },
-        { "Korg KMP", true, [&] { file.onImportKmp(); }, { "onImportKmpRequested" } },
-        { "Decent Sampler", true, [&] { file.onImportDecentSampler(); }, { "onImportDecentSamplerRequested" } },
-        { "Kontakt NKI", true, [&] { file.onImportNki(); }, { "onImportKontaktRequested" } },
-        { "Yamaha X7U", true, [&] { file.onImportX7u(); }, { "onImportX7uRequested" } },
-        { "Yamaha X8U", true, [&] { file.onImportX8u(); }, { "onImportX8uRequested" } },
-        { "New Tone", true, [&] { file.onNewTone(); }, { "onNewToneRequested" } },
-        { "New Drums", true, [&] { file.onNewDrums(); }, { "onNewDrumsRequested" } },
-        { "Convert", true, [&] { file.onConvert(); }, { "onConvertModeRequested" } },
-        { "Save", true, [&] { file.onSave(); }, { "onGlobalSettingsChanged(2, 2)", "onSaveRequested" } },
-        { "Save As", true, [&] { file.onSaveAs(); }, { "onGlobalSettingsChanged(2, 2)", "onSaveAsRequested" } },
-        { "Export", true, [&] { file.onExport(); }, { "onGlobalSettingsChanged(2, 2)", "onExportRequested" } },
-        { "Size", false, [&] { settings.onInterfaceSize (90); }, { "onInterfaceSizeChanged(90)" } },
-        { "Slow Disk",
-          false,
-          [&] { settings.onSampleLoadingMode (engine::slowDisk); },
-          { "onSampleLoadingModeChanged(1)" } },
-        { "Preload Full Library",
-          false,
-          [&] { settings.onLibraryPreloadMode (engine::LibraryPreloadMode (2)); },
-          { "onLibraryPreloadModeChanged(2)" },
-          true },
-        { "Cache", false, [&] { settings.onSampleCache (true); }, { "onSampleCacheChanged(on)" }, true },
-        { "Quality High",
-          false,
-          [&] { settings.onInterpolationMode (engine::SampleInterpolationMode (1)); },
-          { "onSampleInterpolationChanged(1)" } },
-        { "Midi selection", false, [&] { settings.onMidiSelection (false, true, false); }, {}, true },
-        { "User Path", false, [&] { settings.onUserPath(); }, { "onChooseLibraryPathRequested" } },
-        { "Download Library", false, [&] { settings.onDownloadLibrary(); }, { "onLibraryDownloadRequested" } },
-        { "User Manual", false, [&] { settings.onUserManual(); }, { "onUserManualRequested" } },
-        { "About", false, [&] { settings.onAbout(); }, { "onAboutRequested" } },
+        { "Load", true, F::load, { "Load" } },
+        { "SoundFont SF2", true, F::importSoundFont, { "Import SoundFont SF2" } },
+        { "Logic EXS", true, F::importExs, { "Import Logic EXS" } },
+        { "Korg KMP", true, F::importKmp, { "Import Korg KMP" } },
+        { "Decent Sampler", true, F::importDecentSampler, { "Import Decent Sampler" } },
+        { "Kontakt NKI", true, F::importNki, { "Import Kontakt NKI" } },
+        { "Yamaha X7U", true, F::importX7u, { "Import Yamaha X7U" } },
+        { "Yamaha X8U", true, F::importX8u, { "Import Yamaha X8U" } },
+        { "New Tone", true, F::newTone, { "New Tone" } },
+        { "New Drums", true, F::newDrums, { "New Drums" } },
+        { "Convert", true, F::convert, { "Convert" } },
+        { "Save", true, F::save, { "Save" } },
+        { "Save As", true, F::saveAs, { "Save As" } },
+        { "Export", true, F::exportInstrument, { "Export" } },
+        { "Export As", true, F::exportAs, { "Export As" } },
+        { "Size", false, S::size90, { "Size 90%" } },
+        { "Slow Disk", false, S::slowDisk, { "Slow Disk" } },
+        { "Preload Full Library", false, S::preloadFullLibrary, { "Preload Full Library" }, true },
+        { "Cache", false, S::sampleCache, { "Cache" }, true },
+        { "Quality High", false, S::qualityHigh, { "Quality High" } },
+        { "Midi selection Notes", false, S::selectNotesItem, {}, true },
+        { "Midi selection Layers", false, S::selectLayersItem, {}, true },
+        { "User Path", false, S::userPath, { "User Path" } },
+        { "Download Library", false, S::downloadLibrary, { "Download Library" } },
+        { "User Manual", false, S::userManual, { "User Manual" } },
+        { "About", false, S::about, { "About" } },
     };
     for (const auto& r : rows)
     {
-        if (r.fromFileMenu)
-            view.toggleFileMenu();
-        else
-            view.toggleSettingsMenu();
-        recorder.clear();
-        r.choose();
-        EXPECT_EQ (recorder.calls, r.calls) << r.item;
+        clickCentre (view.getHeaderButton (r.fromFileMenu ? "File" : "Settings"));
         auto& menu = r.fromFileMenu ? static_cast<juce::Component&> (file) : settings;
+        ASSERT_TRUE (menu.isVisible()) << r.item;
+        recorder.clear();
+        if (r.fromFileMenu)
+            clickFileMenuItem (file, r.menuItem);
+        else
+            clickSettingsMenuItem (settings, r.menuItem);
+        EXPECT_EQ (recorder.calls, r.calls) << r.item;
         EXPECT_EQ (menu.isVisible(), r.menuStaysOpen) << r.item;
         view.hideFileMenu();
         view.hideSettingsMenu();
     }
 
-    // What the Settings menu shows follows the choices.
-    EXPECT_EQ (settings.getInterfaceSize(), 90);
-    EXPECT_EQ (settings.getSampleLoadingMode(), 1);
-    EXPECT_EQ (settings.getLibraryPreloadMode(), 2);
-    EXPECT_EQ (settings.getInterpolationMode(), 1);
+    // The MIDI selection options are the view's own: shown and stored with the preferences, not sent anywhere.
     EXPECT_FALSE (settings.getSelectNotes());
     EXPECT_TRUE (settings.getSelectRegions());
-
-    // The MIDI selection options are stored with the preferences, not sent anywhere.
+    EXPECT_FALSE (settings.getSelectLayers());
     const auto stored = UiSettings::load();
     EXPECT_FALSE (stored.midiSelectionNotes);
     EXPECT_TRUE (stored.midiSelectionRegions);
     EXPECT_FALSE (stored.midiSelectionLayers);
 
-    // Save never writes over a factory instrument.
-    file.saveEnabled = false;
+    // A disabled command (Save over a factory instrument) is shown so, and its row does nothing.
+    recorder.commands().isEnabled = [] (juce::CommandID id) { return id != commands::save; };
+    clickCentre (view.getHeaderButton ("File"));
+    EXPECT_FALSE (file.saveEnabled);
     recorder.clear();
-    file.onSave();
+    clickFileMenuItem (file, F::save);
     EXPECT_TRUE (recorder.calls.empty());
+    EXPECT_FALSE (file.isVisible());
 }
 
 TEST_F (MainViewLibraryTest, HeaderButtonsToggleTheirPagesAndAskForTheNeighbours)
@@ -128,19 +121,18 @@ TEST_F (MainViewLibraryTest, HeaderButtonsToggleTheirPagesAndAskForTheNeighbours
     };
     for (const auto& r : rows)
     {
-        view.getHeaderButton (r.button).onClick();
+        clickCentre (view.getHeaderButton (r.button));
         EXPECT_EQ (view.getCurrentTab(), r.tab) << r.button;
         EXPECT_EQ (view.getFxPage(), r.fxPage) << r.button;
     }
 
     recorder.clear();
     view.toggleSettingsMenu();
-    view.getHeaderButton ("<<").onClick();
+    clickCentre (view.getHeaderButton ("<<"));
     EXPECT_FALSE (view.getSettingsMenu().isVisible());
-    view.getHeaderButton (">>").onClick();
-    dynamic_cast<SfzClickableComponent&> (view.getExternalEditorButton()).onClick();
-    EXPECT_EQ (recorder.calls,
-               (Calls{ "onPreviousSfzRequested", "onNextSfzRequested", "onEditInExternalEditorRequested" }));
+    clickCentre (view.getHeaderButton (">>"));
+    clickCentre (view.getExternalEditorButton());
+    EXPECT_EQ (recorder.calls, (Calls{ "Previous Instrument", "Next Instrument", "Edit in Tonewright" }));
 }
 
 TEST_F (MainViewLibraryTest, TheLibraryTablesRequestsGoOutAndItsOptionsWaitForTheScan)
@@ -151,14 +143,14 @@ TEST_F (MainViewLibraryTest, TheLibraryTablesRequestsGoOutAndItsOptionsWaitForTh
     view.setTab (MainView::libraryTab); // the first visit starts a scan
     ASSERT_TRUE (table.isScanning());
     EXPECT_EQ (view.getHeaderButton (juce::String (juce::CharPointer_UTF8 ("Reading\xe2\x80\xa6"))).isEnabled(), false);
-    view.getHeaderButton ("One click Load").onClick();
+    clickCentre (view.getHeaderButton ("One click Load"));
     EXPECT_FALSE (table.getLibrarySettings().singleClickLoad) << "nothing while the library is read";
     ASSERT_TRUE (waitForScan());
     EXPECT_TRUE (view.getHeaderButton ("Refresh").isEnabled());
 
     table.onLoadFile (piano);
     EXPECT_TRUE (view.isLibraryShown()) << "Close on Load is off";
-    view.getHeaderButton ("Close on Load").onClick();
+    clickCentre (view.getHeaderButton ("Close on Load"));
     EXPECT_TRUE (table.getLibrarySettings().closeOnSelect);
     EXPECT_TRUE (view.getHeaderButton ("Close on Load").isSelected());
     EXPECT_NE (settings::loadSection ("LibrarySettings"), nullptr) << "the changed settings are saved";

@@ -1,6 +1,7 @@
 #include "Model/DefaultSettingsFile.h"
 #include "UI/MainView/MainView.h"
 #include "MainViewFixture.h"
+#include "../DropdownClicks.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,8 @@ TEST_F (MainViewModeDefaultsTest, SavedDefaultsComeBackThroughTheFile)
         showCustomSettings();
         const auto savedFx = view.getInstrumentFxState();
 
-        view.getSettingsMenu().onSetDefaults();
+        view.toggleSettingsMenu();
+        uitest::clickSettingsMenuItem (view.getSettingsMenu(), SettingsMenuDropdown::setDefaults);
         ASSERT_NE (DefaultSettingsFile::loadStored (mode), std::nullopt) << drums;
         EXPECT_FALSE (view.getToast().isVisible());
 
@@ -105,7 +107,8 @@ TEST_F (MainViewModeDefaultsTest, AFailedSaveShowsItsMessageAndKeepsTheDefaults)
     showCustomSettings();
     const auto before = view.getGroupSettingsPanel().getState();
 
-    view.getSettingsMenu().onSetDefaults();
+    view.toggleSettingsMenu();
+    uitest::clickSettingsMenuItem (view.getSettingsMenu(), SettingsMenuDropdown::setDefaults);
 
     EXPECT_TRUE (view.getToast().isVisible());
     EXPECT_EQ (view.getToast().getMessage(), "Could not save defaults.");

@@ -168,15 +168,17 @@ TEST_F (MainViewRegionEditsTest, RemovalsWorkOnACopyThroughTheSelection)
     };
     for (const auto& r : rows)
     {
+        // The editor stand-in performs the command and reads the removal the view works out for it.
         std::optional<InstrumentStructure> handed;
         int calls = 0;
-        const auto capture = [&] (const InstrumentStructure& s, const std::vector<RegionEditState>&)
+        recorder.commands().onPerform = [&] (juce::CommandID)
         {
-            handed = s;
-            ++calls;
+            if (const auto removal = view.getRegionRemoval())
+            {
+                handed = removal->structure;
+                ++calls;
+            }
         };
-        view.onRemoveRegionsRequested = capture;
-        view.onRemoveAndDeleteRegionsRequested = capture;
 
         if (r.drums)
         {
@@ -191,13 +193,24 @@ TEST_F (MainViewRegionEditsTest, RemovalsWorkOnACopyThroughTheSelection)
         }
         const auto before = view.getInstrumentStructure();
 
-        std::vector<RegionEditState> chosen;
+        // The chosen regions are picked in the region table (what it does not list cannot be), then the menu's
+        // item is chosen for them.
+        auto& table = *panel().getRegionTable();
+        bool first = true;
         for (const auto i : r.regions)
-            chosen.push_back (regionRow (i));
-        if (r.deleteSamples)
-            panel().onRemoveAndDeleteSamplesChosen (chosen);
-        else
-            panel().onRemoveRegionsChosen (chosen);
+            for (size_t at = 0; at < table.getRows().size(); ++at)
+                if (table.getRows()[at].regionIndex == i)
+                {
+                    table.clickRow ((int)at, first ? juce::ModifierKeys() : juce::ModifierKeys::commandModifier);
+                    first = false;
+                }
+        if (!first)
+        {
+            const auto menu = table.buildContextMenu();
+            table.handleContextMenuResult (r.deleteSamples ? commands::removeRegionsAndDeleteSamples
+                                                           : commands::removeRegions,
+                                           menu.rows);
+        }
 
         if (r.left == std::vector<int>{ -1 })
         {
@@ -222,16 +235,21 @@ TEST_F (MainViewRegionEditsTest, FocusLocateAndMissingCallbacks)
     EXPECT_EQ (view.getSelectedRegionIndex(), 2);
     EXPECT_TRUE (recorder.calls.empty());
 
-    panel().onLocateChosen();
-    EXPECT_EQ (recorder.calls, std::vector<juce::String>{ "onLocateSamplesRequested" });
+    // Locate is offered for rows with a missing sample and goes to the editor.
+    auto missing = toneStructure();
+    missing.regions[1].sampleMissing = true;
+    view.setInstrumentStructure (missing);
+    view.getGroupsPanel().selectSingleRow (0);
+    auto& table = *panel().getRegionTable();
+    table.clickRow (1, {});
+    recorder.clear();
+    const auto menu = table.buildContextMenu();
+    table.handleContextMenuResult (commands::locateSamples, menu.rows);
+    EXPECT_EQ (recorder.calls, std::vector<juce::String>{ "Locate" });
 
     // Without the editor's callbacks nothing is asked or worked out.
-    view.onLocateSamplesRequested = nullptr;
-    view.onRemoveRegionsRequested = nullptr;
     view.onRegionEdited = nullptr;
     showTone();
-    panel().onLocateChosen();
-    panel().onRemoveRegionsChosen ({ regionRow (0) });
     panel().onRegionStateEdited (regionRow (0, -1.0));
     EXPECT_TRUE (recorder.calls.empty());
     EXPECT_DOUBLE_EQ (view.getInstrumentStructure().regions[0].volume, -1.0);

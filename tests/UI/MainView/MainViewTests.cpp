@@ -3,6 +3,7 @@
 #include "../UiTestKit.h"
 #include "MainViewFixture.h"
 #include "RecordingMainViewCallbacks.h"
+#include "../DropdownClicks.h"
 
 #include <gtest/gtest.h>
 
@@ -181,27 +182,31 @@ TEST_F (MainViewTest, AFreshViewShowsTheEditorWithItsHiddenChildrenHidden)
     EXPECT_TRUE (view.getWantsKeyboardFocus());
 }
 
-TEST_F (MainViewTest, WithoutTheEditorsCallbacksEveryActionIsSafe)
+TEST_F (MainViewTest, WithoutTheEditorEveryActionIsSafe)
 {
+    // The view on its own performs its own commands; the editor's reach nothing.
     for (const auto* label : { "<<", ">>", "File", "Settings", "Library", "Send FX", "Group FX", "Master FX", "Scales",
                                "One click Load", "Close on Load" })
-        if (auto& button = view.getHeaderButton (label); button.onClick)
-            button.onClick();
-    auto& file = view.getFileMenu();
-    for (auto* item : { &file.onLoad, &file.onImportSoundFont, &file.onNewTone, &file.onConvert, &file.onSave,
-                        &file.onSaveAs, &file.onExport })
-        (*item)();
-    auto& settings = view.getSettingsMenu();
-    for (auto* item : { &settings.onUserPath, &settings.onDownloadLibrary, &settings.onUserManual, &settings.onAbout })
-        (*item)();
-    settings.onInterfaceSize (90);
-    settings.onSampleCache (true);
+        clickCentre (view.getHeaderButton (label));
+    using F = FileMenuDropdown;
+    for (const auto item : { F::load, F::importSoundFont, F::newTone, F::convert, F::save, F::saveAs,
+                             F::exportInstrument, F::exportAs })
+    {
+        view.toggleFileMenu();
+        clickFileMenuItem (view.getFileMenu(), item);
+    }
+    using S = SettingsMenuDropdown;
+    for (const auto item : { S::userPath, S::downloadLibrary, S::userManual, S::about, S::size90, S::sampleCache })
+    {
+        view.toggleSettingsMenu();
+        clickSettingsMenuItem (view.getSettingsMenu(), item);
+    }
     view.getLibraryBrowser().onLoadFile (juce::File ("/tmp/none.sfz"));
     view.getLibraryBrowser().onImportPicked (juce::File ("/tmp/none.sfz"));
-    dynamic_cast<SfzClickableComponent&> (view.getExternalEditorButton()).onClick();
+    clickCentre (view.getExternalEditorButton());
     view.startRegionPreview();
     view.stopRegionPreview();
-    SUCCEED();
+    EXPECT_EQ (view.getCurrentTab(), MainView::scalesTab) << "the tabs were the view's own";
 }
 
 TEST (MainViewLifetime, GoesWithAMenuAndTheBannerShowing)
@@ -274,17 +279,17 @@ TEST_F (MainViewTest, UserChangesOfTheGlobalControlsPublishBothValuesOfTheirPair
 
 TEST_F (MainViewTest, MenusOpenUnderTheirButtonsOneAtATime)
 {
-    view.getHeaderButton ("File").onClick();
+    clickCentre (view.getHeaderButton ("File"));
     ASSERT_TRUE (view.getFileMenu().isVisible());
     EXPECT_EQ (view.getFileMenu().getPosition(), juce::Point<int> (507, 94));
-    view.getHeaderButton ("Settings").onClick();
+    clickCentre (view.getHeaderButton ("Settings"));
     EXPECT_FALSE (view.getFileMenu().isVisible());
     ASSERT_TRUE (view.getSettingsMenu().isVisible());
     EXPECT_EQ (view.getSettingsMenu().getPosition(), juce::Point<int> (624, 145));
-    view.getHeaderButton ("Settings").onClick();
+    clickCentre (view.getHeaderButton ("Settings"));
     EXPECT_FALSE (view.getSettingsMenu().isVisible());
 
-    view.getHeaderButton ("File").onClick();
+    clickCentre (view.getHeaderButton ("File"));
     view.setSize (750, 503); // an open menu follows its button
     EXPECT_EQ (view.getFileMenu().getPosition(), computeLayout ({ 0, 0, 750, 503 }, 0.5f).fileMenu.getPosition());
 }
@@ -332,14 +337,15 @@ TEST_F (MainViewTest, HeaderAndStatusSetters)
     view.getExternalEditorButton().setEnabled (false);
     view.setCurrentSfzPath ("/tmp/orvella-main-view/Piano.sfz");
     EXPECT_TRUE (view.getExternalEditorButton().isEnabled());
-    EXPECT_TRUE (view.getFileMenu().saveEnabled);
 }
 
-TEST (MainViewRecording, InstallsEveryCallback)
+TEST (MainViewRecording, StandsInForTheEditorsCommandsAndCallbacks)
 {
+    orvella::ui::testing::ScopedDataFolder folder;
     orvella::ui::MainView view;
     orvella::ui::testing::RecordingMainViewCallbacks recorder;
     recorder.install (view);
-    view.onSaveRequested();
-    EXPECT_EQ (recorder.calls, std::vector<juce::String>{ "onSaveRequested" });
+    EXPECT_TRUE (view.getCommandManager()->invokeDirectly (orvella::ui::commands::save, false));
+    view.onRegionPreviewStop();
+    EXPECT_EQ (recorder.calls, (std::vector<juce::String>{ "Save", "onRegionPreviewStop" }));
 }

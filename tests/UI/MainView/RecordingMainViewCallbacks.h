@@ -1,22 +1,54 @@
 #pragma once
 
 #include "UI/MainView/MainView.h"
+#include "../CommandTestKit.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace orvella::ui::testing
 {
-/** Stands in for the editor: fills every outward callback of a main view with one that logs the call as
-    "name" or "name(arg, ...)" in `calls`. Callbacks with a result answer from the public members below; a
-    test replaces any single callback after install when it needs more. */
+/** Chooses the item of a list's context menu, as a user picks it; fails when it is missing or disabled. */
+inline void chooseMenuItem (const PanelMenu& menu, const juce::String& text)
+{
+    for (const auto& item : menu)
+        if (item.text == text)
+        {
+            EXPECT_TRUE (item.enabled) << text;
+            if (item.enabled)
+                item.action();
+            return;
+        }
+    ADD_FAILURE() << "no menu item " << text;
+}
+
+/** Whether the view's command manager would run the command now. */
+inline bool isCommandActive (const MainView& view, juce::CommandID id)
+{
+    return commands::isActive (view.getCommandManager(), id);
+}
+
+/** Stands in for the editor: heads the view's command chain with a target that performs the editor's commands
+    by logging their names in `calls` (their state from `commands.isEnabled`), and fills every outward callback
+    of the view with one that logs the call as "name" or "name(arg, ...)". Callbacks with a result answer from
+    the public members below; a test replaces any single callback after install when it needs more. */
 struct RecordingMainViewCallbacks
 {
+    RecordingMainViewCallbacks() = default;
+    RecordingMainViewCallbacks (const RecordingMainViewCallbacks&) = delete;
+    ~RecordingMainViewCallbacks()
+    {
+        if (installedOn != nullptr)
+            installedOn->setCommandManager (nullptr);
+    }
+
     std::vector<juce::String> calls;
+    std::unique_ptr<uitest::RecordingCommandTarget> commandTarget;
+    MainView* installedOn = nullptr;
     std::optional<InstrumentStructure> structureResult; // for every callback that returns a structure
     std::optional<sfz::SfzGroupClipboardSnapshot> copiedGroup;
     bool renameResult = true;
-    bool copiedDrumNotes = false;
     bool regionEditResult = true;
 
     void log (juce::String name, const juce::StringArray& args = {})
@@ -36,8 +68,16 @@ struct RecordingMainViewCallbacks
 
     void clear() { calls.clear(); }
 
+    /** The stand-in editor's command target (enabled states, a hook on each performed command). */
+    uitest::RecordingCommandTarget& commands() { return *commandTarget; }
+
     void install (MainView& view)
     {
+        commandTarget = std::make_unique<uitest::RecordingCommandTarget> (&view);
+        commandTarget->onPerform = [this] (juce::CommandID id) { log (ui::commands::nameOf (id)); };
+        view.setCommandManager (&commandTarget->manager);
+        installedOn = &view;
+
         const auto simple = [this] (const char* name) { return [this, name] { log (name); }; };
         const auto withFile = [this] (const char* name)
         { return [this, name] (const juce::File& file) { log (name, { file.getFullPathName() }); }; };
@@ -49,17 +89,6 @@ struct RecordingMainViewCallbacks
             return structureResult;
         };
 
-        view.onLoadSfzRequested = simple ("onLoadSfzRequested");
-        view.onImportSf2Requested = simple ("onImportSf2Requested");
-        view.onImportExsRequested = simple ("onImportExsRequested");
-        view.onImportKmpRequested = simple ("onImportKmpRequested");
-        view.onImportDecentSamplerRequested = simple ("onImportDecentSamplerRequested");
-        view.onImportKontaktRequested = simple ("onImportKontaktRequested");
-        view.onImportX7uRequested = simple ("onImportX7uRequested");
-        view.onImportX8uRequested = simple ("onImportX8uRequested");
-        view.onChooseLibraryPathRequested = simple ("onChooseLibraryPathRequested");
-        view.onLibraryDownloadRequested = simple ("onLibraryDownloadRequested");
-        view.onLocateSamplesRequested = simple ("onLocateSamplesRequested");
         view.onLoadInstrumentFileRequested = withFile ("onLoadInstrumentFileRequested");
         view.onLearnProgramChangeRequested = withFile ("onLearnProgramChangeRequested");
         view.onProgramChangeLearned = [this] (const library_settings::ProgramChangeAddress& address)
@@ -68,26 +97,6 @@ struct RecordingMainViewCallbacks
         view.onImportDrumNotesFromFileRequested = [this] (const juce::File& file, int note) {
             log ("onImportDrumNotesFromFileRequested", { file.getFullPathName(), juce::String (note) });
         };
-        view.onCopyDrumNotesRequested = withNote ("onCopyDrumNotesRequested");
-        view.onPasteDrumNotesRequested = withNote ("onPasteDrumNotesRequested");
-        view.hasCopiedDrumNotes = [this]
-        {
-            log ("hasCopiedDrumNotes");
-            return copiedDrumNotes;
-        };
-        view.onPreviousSfzRequested = simple ("onPreviousSfzRequested");
-        view.onNextSfzRequested = simple ("onNextSfzRequested");
-        view.onNewToneRequested = simple ("onNewToneRequested");
-        view.onNewDrumsRequested = simple ("onNewDrumsRequested");
-        view.onConvertModeRequested = simple ("onConvertModeRequested");
-        view.onSaveRequested = simple ("onSaveRequested");
-        view.onSaveAsRequested = simple ("onSaveAsRequested");
-        view.onExportRequested = simple ("onExportRequested");
-        view.onExportAsRequested = simple ("onExportAsRequested");
-        view.onEditInExternalEditorRequested = simple ("onEditInExternalEditorRequested");
-        view.onRefreshSfzPathRequested = simple ("onRefreshSfzPathRequested");
-        view.onUserManualRequested = simple ("onUserManualRequested");
-        view.onAboutRequested = simple ("onAboutRequested");
         view.onGroupEnabledChanged = [this] (const juce::String& group, bool enabled) {
             log ("onGroupEnabledChanged", { group, enabled ? "on" : "off" });
         };
@@ -112,11 +121,6 @@ struct RecordingMainViewCallbacks
             log ("onRegionsEdited", { juce::String (static_cast<int> (regions.size())) });
             return regionEditResult;
         };
-        view.onRemoveRegionsRequested = [this] (const InstrumentStructure&, const std::vector<RegionEditState>& regions)
-        { log ("onRemoveRegionsRequested", { juce::String (static_cast<int> (regions.size())) }); };
-        view.onRemoveAndDeleteRegionsRequested =
-            [this] (const InstrumentStructure&, const std::vector<RegionEditState>& regions)
-        { log ("onRemoveAndDeleteRegionsRequested", { juce::String (static_cast<int> (regions.size())) }); };
         view.onRegionPreviewStart = [this] (const RegionEditState& region)
         { log ("onRegionPreviewStart", { juce::String (region.regionIndex) }); };
         view.onRegionPreviewStop = simple ("onRegionPreviewStop");
@@ -124,14 +128,6 @@ struct RecordingMainViewCallbacks
             log ("onKeyboardNoteOn", { juce::String (note), juce::String (velocity) });
         };
         view.onKeyboardNoteOff = withNote ("onKeyboardNoteOff");
-        view.onInterfaceSizeChanged = withNote ("onInterfaceSizeChanged");
-        view.onSampleLoadingModeChanged = [this] (engine::SampleLoadingMode mode)
-        { log ("onSampleLoadingModeChanged", { juce::String (static_cast<int> (mode)) }); };
-        view.onLibraryPreloadModeChanged = [this] (engine::LibraryPreloadMode mode)
-        { log ("onLibraryPreloadModeChanged", { juce::String (static_cast<int> (mode)) }); };
-        view.onSampleCacheChanged = [this] (bool enabled) { log ("onSampleCacheChanged", { enabled ? "on" : "off" }); };
-        view.onSampleInterpolationChanged = [this] (engine::SampleInterpolationMode mode)
-        { log ("onSampleInterpolationChanged", { juce::String (static_cast<int> (mode)) }); };
         view.onFxSlotTypeChanged = [this] (const juce::String& key, fx::RackType rack, int slot, fx::EffectType type)
         {
             log ("onFxSlotTypeChanged", { key, juce::String (static_cast<int> (rack)), juce::String (slot),

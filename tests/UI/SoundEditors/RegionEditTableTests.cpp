@@ -1,9 +1,11 @@
 #include "UI/SoundEditors/RegionEditTable.h"
+#include "../CommandTestKit.h"
 #include "../UiTestKit.h"
 
 using namespace orvella;
 using namespace orvella::ui;
 using namespace orvella::uitest;
+namespace commands = orvella::ui::commands;
 using C = RegionEditColumn;
 
 namespace
@@ -40,6 +42,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
+        host.addAndMakeVisible (table); // the editor stand-in performs the table's commands
         table.setSize (1000, 400);
         table.onRegionSelected = [this] (const RegionEditState& r) { selectedIds.push_back (r.regionIndex); };
         table.onRegionsEdited = [this] (const std::vector<RegionEditState>& rows) { edits.push_back (rows); };
@@ -62,6 +65,7 @@ protected:
 
     juce::Point<float> header (C column) const { return { cell (0, column).x, 20.0f }; }
 
+    CommandHost host;
     RegionEditTable table;
     MouseDriver mouse{ table };
     std::vector<int> selectedIds;
@@ -256,19 +260,26 @@ TEST_F (RegionEditTableTest, ContextMenuItems)
 
 TEST_F (RegionEditTableTest, MenuResultsActOnCopiedRowsOnlyWhileTheyStillStand)
 {
+    // What each command read of the table when the editor stand-in performed it.
     std::vector<std::vector<RegionEditState>> removed, deleted;
     int locates = 0;
-    table.onRemoveRegions = [&] (const auto& r) { removed.push_back (r); };
-    table.onRemoveRegionsAndDeleteSamples = [&] (const auto& r) { deleted.push_back (r); };
-    table.onLocateMissingSamples = [&] { ++locates; };
+    host.recorder.onPerform = [&] (juce::CommandID id)
+    {
+        if (id == commands::removeRegions)
+            removed.push_back (table.getCommandRows());
+        else if (id == commands::removeRegionsAndDeleteSamples)
+            deleted.push_back (table.getCommandRows());
+        else if (id == commands::locateSamples)
+            ++locates;
+    };
 
     table.setRows (makeRows (3));
     table.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
     const auto copied = table.buildContextMenu().rows;
 
     table.handleContextMenuResult (0, copied);
-    table.handleContextMenuResult (1, copied);
-    table.handleContextMenuResult (3, copied);
+    table.handleContextMenuResult (commands::removeRegions, copied);
+    table.handleContextMenuResult (commands::locateSamples, copied);
     ASSERT_EQ (removed.size(), 1u);
     EXPECT_EQ (ids (removed[0]), (std::vector<int>{ 0, 1, 2 }));
     EXPECT_EQ (locates, 1);
@@ -278,17 +289,21 @@ TEST_F (RegionEditTableTest, MenuResultsActOnCopiedRowsOnlyWhileTheyStillStand)
     for (auto& r : other)
         r.samplePath = "other/" + r.samplePath;
     table.setRows (other);
-    table.handleContextMenuResult (2, copied);
+    table.handleContextMenuResult (commands::removeRegionsAndDeleteSamples, copied);
     EXPECT_TRUE (deleted.empty());
 
     // Fewer rows: one copied id names none.
     table.setRows (makeRows (2));
-    table.handleContextMenuResult (2, copied);
+    table.handleContextMenuResult (commands::removeRegionsAndDeleteSamples, copied);
     EXPECT_TRUE (deleted.empty());
 
+    // The copied rows, not the selection, are what the command acts on while the menu's item runs.
     table.setRows (makeRows (3));
-    table.handleContextMenuResult (2, copied);
-    EXPECT_EQ (deleted.size(), 1u);
+    table.selectRow (0);
+    table.handleContextMenuResult (commands::removeRegionsAndDeleteSamples, copied);
+    ASSERT_EQ (deleted.size(), 1u);
+    EXPECT_EQ (ids (deleted[0]), (std::vector<int>{ 0, 1, 2 }));
+    EXPECT_EQ (ids (table.getCommandRows()), std::vector<int>{ 0 }) << "afterwards the selection again";
 }
 
 TEST_F (RegionEditTableTest, PaintsMissingRowsAndEmptyText)
@@ -393,16 +408,14 @@ TEST_F (RegionEditTableTest, RowsArrivingDuringADragEndIt)
 TEST_F (RegionEditTableTest, MenuOutlivingTheTableDoesNothing)
 {
     ORVELLA_REQUIRE_DESKTOP(); // the context menu opens a window
-    int removals = 0;
     auto owned = std::make_unique<RegionEditTable>();
+    host.addAndMakeVisible (*owned);
     owned->setSize (1000, 400);
     owned->setRows (makeRows (2));
-    owned->onRemoveRegions = [&] (const auto&) { ++removals; };
-    owned->onRemoveRegionsAndDeleteSamples = [&] (const auto&) { ++removals; };
     MouseDriver (*owned).rightClick ({ 60.0f, 53.0f });
     EXPECT_TRUE (owned->isRowSelected (0)) << "a right-click selects the row it hits";
     owned.reset();
     juce::PopupMenu::dismissAllActiveMenus();
     pumpFor (50);
-    EXPECT_EQ (removals, 0);
+    EXPECT_TRUE (host.recorder.performed.empty());
 }

@@ -1,0 +1,377 @@
+// Files Orvella did not write play the regions the SFZ format says, when it says, from the data it
+// says: each case is a small instrument with samples made here, played by MIDI made here, and checked
+// against what the format's definition gives: which sample sounds (by its pitch), when it starts and
+// stops, which frames it reads (a ramp sample shows them) and at what pitch.
+
+#include "StandardSoundRig.h"
+
+#include <functional>
+#include <map>
+
+using namespace orvella;
+using test::MidiAt;
+using test::Rendered;
+using test::StandardRig;
+
+namespace
+{
+using M = juce::MidiMessage;
+
+// Three tones that tell the samples apart when played at their key centre, and a ramp whose every
+// frame has its own value.
+constexpr double toneA = 300.0, toneB = 500.0, toneC = 700.0;
+constexpr int rampFrames = 4800;
+
+double semitonesUp (double frequency, double semitones)
+{
+    return frequency * std::exp2 (semitones / 12.0);
+}
+
+/** Frequency of what sounds between two times; 0 when nothing does. */
+double pitchBetween (const Rendered& r, double from, double to)
+{
+    return r.levelDb (from, to, 2) < -70.0 ? 0.0 : r.frequency (from, to);
+}
+
+/** The first and last times anything sounds; -1 when nothing does. */
+double firstSound (const Rendered& r)
+{
+    for (int i = 0; i < r.frames(); ++i)
+        if (std::abs (r.left[(size_t)i]) + std::abs (r.right[(size_t)i]) > 1.0e-5f)
+            return i / test::standardRate;
+    return -1.0;
+}
+
+double lastSound (const Rendered& r)
+{
+    for (int i = r.frames(); i-- > 0;)
+        if (std::abs (r.left[(size_t)i]) + std::abs (r.right[(size_t)i]) > 1.0e-5f)
+            return (i + 1) / test::standardRate;
+    return -1.0;
+}
+
+/** The frames of the ramp sample the left channel read, one per output sample from the first sound
+    on: the ramp holds (frame + 1) / rampFrames / 2, scaled by a level that stays the same. */
+std::vector<int> rampFramesRead (const Rendered& r)
+{
+    std::vector<int> frames;
+    const auto start = (int)std::lround (firstSound (r) * test::standardRate);
+    if (start < 0 || start + 2 >= r.frames())
+        return frames;
+    // The level, from two neighbouring frames one apart.
+    const auto step = (double)r.left[(size_t)start + 1] - r.left[(size_t)start];
+    if (!(step > 0.0))
+        return frames;
+    for (int i = start; i < r.frames(); ++i)
+    {
+        const auto value = r.left[(size_t)i];
+        if (std::abs (value) < 1.0e-7f)
+            break;
+        frames.push_back ((int)std::lround (value / step) - 1);
+    }
+    return frames;
+}
+
+/** The ramp frames read: the first, then each place the reading jumps, as "first>jumpFrom-jumpTo...". */
+juce::String rampJourney (const Rendered& r, int maxJumps = 3)
+{
+    const auto frames = rampFramesRead (r);
+    if (frames.empty())
+        return "silent";
+    juce::String out (frames.front());
+    int jumps = 0;
+    for (size_t i = 1; i < frames.size() && jumps < maxJumps; ++i)
+        if (frames[i] != frames[i - 1] + 1)
+        {
+            out << ">" << frames[i - 1] << "-" << frames[i];
+            ++jumps;
+        }
+    if (jumps < maxJumps)
+        out << ">" << frames.back() << " end";
+    return out;
+}
+
+struct PlaybackCase
+{
+    const char* what;
+    const char* sfz; // a file Orvella did not write; samples a.wav, b.wav, c.wav, ramp.wav, looped.wav
+    std::vector<MidiAt> midi;
+    double seconds;
+    std::function<double (const Rendered&)> measure;
+    double expected;
+    double tolerance;
+    std::map<juce::String, juce::String> otherFiles = {}; // more files beside the instrument
+};
+
+MidiAt on (double t, int note, int velocity = 100, int channel = 1)
+{
+    return { t, M::noteOn (channel, note, (juce::uint8)velocity) };
+}
+
+MidiAt off (double t, int note, int channel = 1)
+{
+    return { t, M::noteOff (channel, note) };
+}
+
+MidiAt cc (double t, int controller, int value)
+{
+    return { t, M::controllerEvent (1, controller, value) };
+}
+
+MidiAt bend (double t, int value)
+{
+    return { t, M::pitchWheel (1, value) };
+}
+
+std::function<double (const Rendered&)> pitchAt (double from, double to)
+{
+    return [from, to] (const Rendered& r) { return pitchBetween (r, from, to); };
+}
+
+std::function<double (const Rendered&)> levelAt (double from, double to, int channel = 2)
+{
+    return [from, to, channel] (const Rendered& r) { return r.levelDb (from, to, channel); };
+}
+
+/** The level of one window against another of the same render, in dB. */
+std::function<double (const Rendered&)> levelChange (double from, double to, double laterFrom, double laterTo)
+{
+    return [=] (const Rendered& r) { return r.levelDb (laterFrom, laterTo, 2) - r.levelDb (from, to, 2); };
+}
+
+void writeSamples (StandardRig& rig)
+{
+    rig.writeSine ("a.wav", toneA, 1.0);
+    rig.writeSine ("b.wav", toneB, 1.0);
+    rig.writeSine ("c.wav", toneC, 1.0);
+    rig.folder.getChildFile ("tones").createDirectory();
+    rig.writeSine ("tones/d.wav", toneC, 1.0);
+
+    juce::AudioBuffer<float> ramp (1, rampFrames);
+    for (int i = 0; i < rampFrames; ++i)
+        ramp.setSample (0, i, 0.5f * (float)(i + 1) / (float)rampFrames);
+    rig.writeWav ("ramp.wav", ramp);
+
+    // The same ramp with a loop of its own in a "smpl" chunk: frames 1000 to 1999.
+    juce::StringPairArray loop;
+    loop.set ("NumSampleLoops", "1");
+    loop.set ("Loop0Type", "0");
+    loop.set ("Loop0Start", "1000");
+    loop.set ("Loop0End", "1999");
+    const auto file = rig.folder.getChildFile ("looped.wav");
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (new juce::FileOutputStream (file), test::standardRate, 1, 32, loop, 0));
+    ASSERT_NE (writer, nullptr);
+    writer->writeFromAudioSampleBuffer (ramp, 0, rampFrames);
+}
+
+void runCases (const std::vector<PlaybackCase>& cases)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        StandardRig rig;
+        writeSamples (rig);
+        for (const auto& [name, text] : c.otherFiles)
+        {
+            const auto file = rig.folder.getChildFile (name);
+            file.getParentDirectory().createDirectory();
+            file.replaceWithText (text);
+        }
+        if (!rig.load (c.sfz))
+            continue;
+        const auto rendered = rig.render (c.midi, c.seconds);
+        EXPECT_NEAR (c.measure (rendered), c.expected, c.tolerance) << c.sfz;
+    }
+}
+} // namespace
+
+TEST (StandardPlayback, HeadersInheritanceAndPreprocessingDecideWhatPlays)
+{
+    const auto tone = pitchAt (0.1, 0.3);
+    runCases ({
+        { "a region's tune=0 undoes a global tune=100", "<global> tune=100 <group> <region> sample=a.wav tune=0",
+          { on (0, 60), off (0.4, 60) }, 0.4, tone, toneA, 1.0 },
+        { "the global tune reaches a region that sets none", "<global> tune=100 <group> <region> sample=a.wav",
+          { on (0, 60), off (0.4, 60) }, 0.4, tone, semitonesUp (toneA, 1), 1.0 },
+        { "a master's transpose over the global one",
+          "<global> transpose=12 <master> transpose=-12 <group> <region> sample=a.wav", { on (0, 60), off (0.4, 60) },
+          0.4, tone, semitonesUp (toneA, -12), 1.0 },
+        { "a one-key region keeps the key centre 60",
+          "<group> <region> sample=a.wav lokey=62 hikey=62", { on (0, 62), off (0.4, 62) }, 0.4, tone,
+          semitonesUp (toneA, 2), 1.0 },
+        { "note_offset shifts every incoming note",
+          "<control> note_offset=12 <group> <region> sample=a.wav key=60", { on (0, 48), off (0.4, 48) }, 0.4, tone,
+          toneA, 1.0 },
+        { "octave_offset too", "<control> octave_offset=-1 <group> <region> sample=a.wav key=60",
+          { on (0, 72), off (0.4, 72) }, 0.4, tone, toneA, 1.0 },
+        { "default_path before the sample's own path",
+          "<control> default_path=tones/ <group> <region> sample=d.wav key=60", { on (0, 60), off (0.4, 60) }, 0.4,
+          tone, toneC, 1.0 },
+        { "regions in included files with defines",
+          "#define $KEY 64\n#define $SAMPLE b\n<group>\n#include \"map/keys.sfz\"", { on (0, 64), off (0.4, 64) },
+          0.4, tone, toneB, 1.0, { { "map/keys.sfz", "<region> sample=$SAMPLE.wav key=$KEY" } } },
+        { "a master's sample reaches the regions of its groups",
+          "<master> sample=a.wav <group> <region> key=60 <master> <group> <region> key=62",
+          { on (0, 60), off (0.4, 60) }, 0.4, tone, toneA, 1.0 },
+        { "a new master does not keep the one before",
+          "<master> sample=a.wav <group> <region> key=60 <master> <group> <region> key=62",
+          { on (0, 62), off (0.4, 62) }, 0.4, tone, 0.0, 0.5 },
+    });
+}
+
+TEST (StandardPlayback, KeyswitchesChokesAndConditionsChooseTheRegion)
+{
+    const auto tone = pitchAt (0.25, 0.35);
+    const char* articulations = "<global> sw_lokey=36 sw_hikey=38 sw_default=36 "
+                                "<group> sw_last=36 <region> sample=a.wav key=60 "
+                                "<group> sw_last=37 <region> sample=b.wav key=60 "
+                                "<group> sw_last=38 <region> sample=c.wav key=60";
+    runCases ({
+        { "sw_default selects the articulation before any keyswitch", articulations,
+          { on (0.2, 60), off (0.4, 60) }, 0.4, tone, toneA, 1.0 },
+        { "the last keyswitch pressed selects it", articulations,
+          { on (0.0, 37), off (0.05, 37), on (0.2, 60), off (0.4, 60) }, 0.4, tone, toneB, 1.0 },
+        { "it stays after its key is let go, until another", articulations,
+          { on (0.0, 38), off (0.05, 38), on (0.1, 37), on (0.2, 60), off (0.4, 60) }, 0.4, tone, toneB, 1.0 },
+        { "a key outside sw_lokey..sw_hikey is no keyswitch", articulations,
+          { on (0.0, 37), off (0.05, 37), on (0.1, 40), off (0.15, 40), on (0.2, 60), off (0.4, 60) }, 0.4, tone,
+          toneB, 1.0 },
+        { "without sw_default nothing sounds before a keyswitch",
+          "<group> sw_last=36 <region> sample=a.wav key=60", { on (0.2, 60), off (0.4, 60) }, 0.4, tone, 0.0, 0.5 },
+        { "sw_down plays while its key is held",
+          "<group> <region> sample=b.wav key=60 sw_down=36 <region> sample=a.wav key=60 sw_up=36",
+          { on (0.0, 36), on (0.2, 60), off (0.4, 60) }, 0.4, tone, toneB, 1.0 },
+        { "sw_up plays while its key is not held",
+          "<group> <region> sample=b.wav key=60 sw_down=36 <region> sample=a.wav key=60 sw_up=36",
+          { on (0.0, 36), off (0.1, 36), on (0.2, 60), off (0.4, 60) }, 0.4, tone, toneA, 1.0 },
+        { "sw_previous plays after that note",
+          "<group> <region> sample=b.wav key=60 sw_previous=62 <region> sample=c.wav key=62",
+          { on (0.0, 62), off (0.1, 62), on (0.2, 60), off (0.4, 60) }, 0.4, tone, toneB, 1.0 },
+        { "sw_previous stays silent after another note",
+          "<group> <region> sample=b.wav key=60 sw_previous=62 <region> sample=c.wav key=61",
+          { on (0.0, 61), off (0.1, 61), on (0.2, 60), off (0.4, 60) }, 0.4, tone, 0.0, 0.5 },
+        { "a note played again on its key lets the first ring on",
+          "<group> <region> sample=a.wav key=60", { on (0.0, 60), on (0.1, 60), off (0.4, 60) }, 0.4,
+          levelChange (0.05, 0.1, 0.15, 0.2), 6.02, 0.1 },
+        { "group and off_by choke a monophonic line",
+          "<group> group=1 off_by=1 <region> sample=a.wav key=60 <region> sample=b.wav key=62",
+          { on (0.0, 60), on (0.2, 62), off (0.4, 60), off (0.4, 62) }, 0.4, tone, toneB, 1.0 },
+        { "a choke stops the first sound within a few milliseconds",
+          "<group> <region> sample=a.wav key=60 off_by=2 <region> sample=b.wav key=62 group=2 end=-1",
+          { on (0.0, 60), on (0.2, 62), off (0.4, 60), off (0.4, 62) }, 0.4, levelAt (0.21, 0.4), -200.0, 1.0 },
+        { "off_mode=normal lets the choked region release",
+          "<group> ampeg_release=1 <region> sample=a.wav key=60 off_by=2 off_mode=normal "
+          "<region> sample=b.wav key=62 group=2 end=-1",
+          { on (0.0, 60), on (0.2, 62), off (0.5, 60), off (0.5, 62) }, 0.5, tone, toneA, 1.0 },
+        { "regions of one note-on never choke each other: both sound",
+          "<group> group=1 off_by=1 <region> sample=a.wav key=60 <region> sample=a.wav key=60",
+          { cc (0.0, 7, 127), on (0.0, 60, 127), off (0.4, 60) }, 0.4, levelAt (0.1, 0.3), -9.03 + 6.02, 0.1 },
+        { "lochan and hichan: channel 1 is outside 2..3",
+          "<group> lochan=2 hichan=3 <region> sample=a.wav key=60", { on (0.2, 60), off (0.4, 60) }, 0.4, tone, 0.0,
+          0.5 },
+        { "lochan and hichan: channel 3 plays", "<group> lochan=2 hichan=3 <region> sample=a.wav key=60",
+          { on (0.2, 60, 100, 3), off (0.4, 60, 3) }, 0.4, tone, toneA, 1.0 },
+        { "lobend: the wheel at rest is below 4096", "<group> <region> sample=a.wav key=60 lobend=4096",
+          { on (0.2, 60), off (0.4, 60) }, 0.4, tone, 0.0, 0.5 },
+        { "lobend: the wheel up plays", "<global> bend_up=0 <group> <region> sample=a.wav key=60 lobend=4096",
+          { bend (0.0, 8192 + 6000), on (0.2, 60), off (0.4, 60) }, 0.4, tone, toneA, 1.0 },
+        { "lohdcc in fractions of full scale", "<group> <region> sample=a.wav key=60 lohdcc1=0.5",
+          { cc (0.0, 1, 70), on (0.2, 60), off (0.4, 60) }, 0.4, tone, toneA, 1.0 },
+        { "hihdcc below the controller", "<group> <region> sample=a.wav key=60 hihdcc1=0.5",
+          { cc (0.0, 1, 70), on (0.2, 60), off (0.4, 60) }, 0.4, tone, 0.0, 0.5 },
+        { "trigger=first: not while another key is held",
+          "<group> <region> sample=a.wav key=60 trigger=first <region> sample=c.wav key=62",
+          { on (0.0, 62), on (0.2, 60), off (0.4, 60), off (0.4, 62) }, 0.4,
+          [] (const Rendered& r) { return r.levelDb (0.25, 0.35, 2) - r.levelDb (0.1, 0.2, 2); }, 0.0, 0.1 },
+        { "trigger=legato: only while another key is held",
+          "<group> <region> sample=a.wav key=60 trigger=legato <region> sample=c.wav key=62",
+          { on (0.0, 62), on (0.2, 60), off (0.4, 60), off (0.4, 62) }, 0.4,
+          [] (const Rendered& r) { return r.levelDb (0.25, 0.35, 2) - r.levelDb (0.1, 0.2, 2) > 2.0 ? 1.0 : 0.0; }, 1.0,
+          0.0 },
+        { "trigger=release plays at note-off", "<group> <region> sample=a.wav key=60 trigger=release",
+          { on (0.0, 60), off (0.1, 60) }, 0.4, firstSound, 0.1, 0.001 },
+        { "trigger=release waits for the pedal", "<group> <region> sample=a.wav key=60 trigger=release",
+          { cc (0.0, 64, 127), on (0.0, 60), off (0.1, 60), cc (0.2, 64, 0) }, 0.4, firstSound, 0.2, 0.001 },
+        { "trigger=release_key does not", "<group> <region> sample=a.wav key=60 trigger=release_key",
+          { cc (0.0, 64, 127), on (0.0, 60), off (0.1, 60), cc (0.2, 64, 0) }, 0.4, firstSound, 0.1, 0.001 },
+        { "seq_position alternates as today",
+          "<group> seq_length=2 <region> sample=a.wav key=60 seq_position=1 "
+          "<region> sample=b.wav key=60 seq_position=2",
+          { on (0.0, 60), off (0.1, 60), on (0.2, 60), off (0.4, 60) }, 0.4, tone, toneB, 1.0 },
+    });
+}
+
+TEST (StandardPlayback, TimingAndSampleDataFollowTheFormat)
+{
+    runCases ({
+        { "delay postpones the start", "<group> <region> sample=a.wav key=60 delay=0.1",
+          { on (0.0, 60), off (0.4, 60) }, 0.4, firstSound, 0.1, 0.0005 },
+        { "a note-off within the delay keeps the region silent", "<group> <region> sample=a.wav key=60 delay=0.2",
+          { on (0.0, 60), off (0.1, 60) }, 0.4, firstSound, -1.0, 0.0 },
+        { "offset starts at its frame", "<group> <region> sample=ramp.wav key=60 offset=1200",
+          { on (0.0, 60), off (0.02, 60) }, 0.01,
+          [] (const Rendered& r) { return rampFramesRead (r).empty() ? -1.0 : (double)rampFramesRead (r).front(); },
+          1200.0, 0.0 },
+        { "end is the last frame played", "<group> <region> sample=ramp.wav key=60 end=2399",
+          { on (0.0, 60), off (0.2, 60) }, 0.2, lastSound, 2400.0 / test::standardRate, 1.0 / test::standardRate },
+        { "end=-1 plays nothing", "<group> <region> sample=a.wav key=60 end=-1", { on (0.0, 60), off (0.2, 60) },
+          0.2, firstSound, -1.0, 0.0 },
+        { "count plays the sample that many times, whatever the note-off",
+          "<group> <region> sample=ramp.wav key=60 count=2", { on (0.0, 60), off (0.01, 60) }, 0.4, lastSound,
+          2.0 * rampFrames / test::standardRate, 1.0 / test::standardRate },
+        { "one_shot plays to the end", "<group> <region> sample=ramp.wav key=60 loop_mode=one_shot",
+          { on (0.0, 60), off (0.01, 60) }, 0.4, lastSound, rampFrames / test::standardRate,
+          1.0 / test::standardRate },
+        { "a sample without loop plays once: no_loop", "<group> <region> sample=ramp.wav key=60",
+          { on (0.0, 60), off (0.4, 60) }, 0.4, lastSound, rampFrames / test::standardRate,
+          1.0 / test::standardRate },
+        { "*sine plays the key centre's pitch at its own key", "<group> <region> sample=*sine key=69",
+          { on (0.0, 69), off (0.4, 69) }, 0.4, pitchAt (0.1, 0.3), 440.0, 0.5 },
+        { "*sine an octave up", "<group> <region> sample=*sine key=69 hikey=81",
+          { on (0.0, 81), off (0.4, 81) }, 0.4, pitchAt (0.1, 0.3), 880.0, 1.0 },
+        { "*silence is silent", "<group> <region> sample=*silence key=60", { on (0.0, 60), off (0.4, 60) }, 0.4,
+          firstSound, -1.0, 0.0 },
+        { "*noise sounds", "<group> <region> sample=*noise key=60 amp_veltrack=0",
+          { cc (0.0, 7, 127), on (0.0, 60), off (0.4, 60) }, 0.4, levelAt (0.1, 0.3, 0), -4.77, 0.5 },
+    });
+}
+
+TEST (StandardPlayback, LoopsComeFromTheFileWhereTheInstrumentSetsNone)
+{
+    const auto journey = [] (const char* sfz, std::vector<MidiAt> midi, double seconds)
+    {
+        StandardRig rig;
+        writeSamples (rig);
+        if (!rig.load (sfz))
+            return juce::String ("not loaded");
+        return rampJourney (rig.render (midi, seconds));
+    };
+    const std::vector<MidiAt> held = { on (0.0, 60), off (1.0, 60) };
+
+    // Frames are read one per output sample; after the loop end the reading goes back to its start.
+    EXPECT_EQ (journey ("<group> <region> sample=looped.wav key=60", held, 0.1), "0>1999-1000>1999-1000>1999-1000");
+    EXPECT_EQ (journey ("<group> <region> sample=looped.wav key=60 loop_mode=no_loop", held, 0.2), "0>4799 end");
+    EXPECT_EQ (journey ("<group> <region> sample=looped.wav key=60 loop_start=100 loop_end=199", held, 0.01),
+               "0>199-100>199-100>199-100");
+    EXPECT_EQ (journey ("<group> <region> sample=looped.wav key=60 loop_end=1499", held, 0.1),
+               "0>1499-1000>1499-1000>1499-1000");
+    EXPECT_EQ (journey ("<group> <region> sample=ramp.wav key=60 loop_mode=loop_continuous", held, 0.3),
+               "0>4799-0>4799-0>4799 end");
+
+    // loop_sustain leaves the loop at the note-off (frame 1400 of its second pass, 0.05 s in) and plays
+    // on to the sample's end; loop_continuous keeps looping through the release.
+    const auto stops = [] (const char* sfz)
+    {
+        StandardRig rig;
+        writeSamples (rig);
+        return rig.load (sfz) ? lastSound (rig.render ({ on (0.0, 60), off (0.05, 60) }, 0.3)) : -1.0;
+    };
+    EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60 loop_mode=loop_sustain"),
+                 (2000 + 400 + 3400) / test::standardRate, 1.0 / test::standardRate);
+    EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60 loop_mode=loop_continuous"), 0.3,
+                 1.0 / test::standardRate);
+    EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60"), 0.3, 1.0 / test::standardRate);
+}
+

@@ -1,0 +1,261 @@
+// Instruments in the shapes published SFZ libraries take, none of them written by Orvella, opened in the
+// editor as a user opens them (File > Load, "Import SFZ As") and played: regions in included files with
+// defines, a kit with a master header per articulation, keyswitched articulations, and looped samples
+// that carry their loop in the file.
+
+#include "EditorTestRig.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+using namespace orvella;
+using namespace orvella::ui::testing;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+/** A sine of the frequency; with a loop of its own in a "smpl" chunk when loopStart >= 0. */
+void writeTone (const juce::File& file, double frequency, double seconds, float level, int loopStart = -1,
+                int loopEnd = -1)
+{
+    file.getParentDirectory().createDirectory();
+    juce::AudioBuffer<float> audio (1, (int)(seconds * rate));
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, level * (float)std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
+    juce::StringPairArray metadata;
+    if (loopStart >= 0)
+    {
+        metadata.set ("NumSampleLoops", "1");
+        metadata.set ("Loop0Start", juce::String (loopStart));
+        metadata.set ("Loop0End", juce::String (loopEnd));
+    }
+    file.deleteFile();
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (new juce::FileOutputStream (file), rate, 1, 32, metadata, 0));
+    ASSERT_NE (writer, nullptr);
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+/** What the processor plays for the events (seconds, message), left channel. */
+std::vector<float> play (EditorTestRig& rig, const std::vector<std::pair<double, juce::MidiMessage>>& events,
+                         double seconds)
+{
+    std::vector<float> out;
+    const auto total = (int)(seconds * rate);
+    for (int done = 0; done < total; done += rig.blockSize)
+    {
+        juce::AudioBuffer<float> buffer (2, rig.blockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        for (const auto& [time, message] : events)
+            if (const auto at = (int)std::lround (time * rate); at >= done && at < done + rig.blockSize)
+                midi.addEvent (message, at - done);
+        rig.processor.processBlock (buffer, midi);
+        for (int i = 0; i < rig.blockSize; ++i)
+            out.push_back (buffer.getSample (0, i));
+    }
+    return out;
+}
+
+double levelDb (const std::vector<float>& audio, double from, double to)
+{
+    double sum = 0.0;
+    const auto a = (size_t)(from * rate), b = std::min (audio.size(), (size_t)(to * rate));
+    for (auto i = a; i < b; ++i)
+        sum += (double)audio[i] * audio[i];
+    return b > a && sum > 0.0 ? 10.0 * std::log10 (sum / (double)(b - a)) : -200.0;
+}
+
+double frequency (const std::vector<float>& audio, double from, double to)
+{
+    int first = -1, last = -1, count = 0;
+    for (auto i = std::max<size_t> (1, (size_t)(from * rate)); i < std::min (audio.size(), (size_t)(to * rate)); ++i)
+        if (audio[i - 1] < 0.0f && audio[i] >= 0.0f)
+        {
+            if (first < 0)
+                first = (int)i;
+            last = (int)i;
+            ++count;
+        }
+    return count > 1 ? (count - 1) * rate / (last - first) : 0.0;
+}
+
+juce::MidiMessage on (int note, int velocity = 100)
+{
+    return juce::MidiMessage::noteOn (1, note, (juce::uint8)velocity);
+}
+
+juce::MidiMessage off (int note)
+{
+    return juce::MidiMessage::noteOff (1, note);
+}
+
+void clickButton (juce::Component& button)
+{
+    uitest::MouseDriver mouse (button);
+    mouse.press (button.getLocalBounds().getCentre().toFloat());
+    mouse.release();
+}
+
+/** File > Load of the file, answering "Import SFZ As" with Tone or Drums by its buttons. */
+void openAsUserDoes (EditorTestRig& rig, const juce::File& sfz, InstrumentPlaybackMode mode)
+{
+    rig.chooserAnswers.push_back ({ sfz });
+    rig.clickFileMenu (1);
+    auto& dialog = rig.editor->getConfirmDialog();
+    ASSERT_TRUE (dialog.isVisible());
+    ASSERT_EQ (dialog.getTitle(), "Import SFZ As");
+    clickButton (mode == InstrumentPlaybackMode::Drums ? (juce::Component&)dialog.getSecondaryButton()
+                                                        : (juce::Component&)dialog.getOkButton());
+    ASSERT_TRUE (rig.pumpUntil ([&] { return !rig.editor->isJobRunning(); }, 10000));
+    uitest::pumpFor (40);
+    ASSERT_EQ (rig.processor.getSfzPath(), sfz.getFullPathName());
+}
+
+/** Clicks the group list's row of the name, as a user picks a group. */
+void clickGroup (EditorTestRig& rig, const juce::String& name)
+{
+    auto& panel = rig.editor->getMainView().getGroupsPanel();
+    for (int i = 0; i < panel.getNumRows(); ++i)
+        if (auto* row = panel.getRow (i); row != nullptr && row->getNameLabel().getText() == name)
+        {
+            uitest::MouseDriver mouse (*row);
+            mouse.press ({ 10.0f, row->getHeight() / 2.0f });
+            mouse.release();
+            uitest::pumpFor (20);
+            return;
+        }
+    FAIL() << "no row " << name;
+}
+
+void snapshot (EditorTestRig& rig, const juce::String& name)
+{
+    uitest::pumpFor (40);
+    uitest::writeSnapshot (uitest::paintComponent (*rig.editor, 0.5f), name);
+}
+} // namespace
+
+TEST (EditorStandardInstruments, RegionsInIncludedFilesWithDefinesOpenAndPlay)
+{
+    EditorTestRig rig;
+    const auto folder = rig.folder.root.getChildFile ("Piano");
+    writeTone (folder.getChildFile ("samples/soft_c4.wav"), 261.63, 1.0, 0.1f);
+    writeTone (folder.getChildFile ("samples/loud_c4.wav"), 261.63, 1.0, 0.5f);
+    folder.getChildFile ("map").createDirectory();
+    folder.getChildFile ("map/soft.sfz").replaceWithText ("<region> sample=$LAYER_SOFT lokey=$LOW hikey=$HIGH\n");
+    folder.getChildFile ("map/loud.sfz").replaceWithText ("<region> sample=$LAYER_LOUD lokey=$LOW hikey=$HIGH\n");
+    const auto sfz = folder.getChildFile ("Piano.sfz");
+    sfz.replaceWithText ("<control> default_path=samples/\n"
+                         "#define $LOW 48\n#define $HIGH 72\n"
+                         "#define $LAYER_SOFT soft_c4.wav\n#define $LAYER_LOUD loud_c4.wav\n"
+                         "<global> pitch_keycenter=60\n"
+                         "<group> group_label=Soft hivel=63\n#include \"map/soft.sfz\"\n"
+                         "<group> group_label=Loud lovel=64\n#include \"map/loud.sfz\"\n");
+
+    openAsUserDoes (rig, sfz, InstrumentPlaybackMode::Tone);
+    EXPECT_EQ (groupNamesOf (rig.processor.getInstrumentStructure()), juce::StringArray ({ "Soft", "Loud" }));
+    const auto& message = rig.editor->getMainView().getToast().getMessage();
+    EXPECT_FALSE (message.contains ("included") || message.contains ("No playable")) << message;
+
+    // The group the user picks shows the range its regions share.
+    clickGroup (rig, "Soft");
+    const auto soft = rig.editor->getMainView().getGroupSettingsPanel().getState();
+    EXPECT_EQ (soft.keyLow, 48);
+    EXPECT_EQ (soft.keyHigh, 72);
+    EXPECT_EQ (soft.velocityHigh, 63);
+    snapshot (rig, "editor-standard-1-included");
+
+    // Velocity picks the layer; each plays its own file at its pitch.
+    const auto played = play (rig, { { 0.0, on (60, 40) }, { 0.3, off (60) }, { 0.5, on (60, 120) }, { 0.8, off (60) } },
+                              1.0);
+    EXPECT_NEAR (frequency (played, 0.05, 0.25), 261.63, 1.0);
+    EXPECT_NEAR (frequency (played, 0.55, 0.75), 261.63, 1.0);
+    EXPECT_GT (levelDb (played, 0.55, 0.75) - levelDb (played, 0.05, 0.25), 13.0); // the loud file, five times louder
+}
+
+TEST (EditorStandardInstruments, AKitWithAMasterPerArticulationOpensAsDrumsAndChokes)
+{
+    EditorTestRig rig;
+    const auto folder = rig.folder.root.getChildFile ("Kit");
+    writeTone (folder.getChildFile ("kick.wav"), 60.0, 0.5, 0.5f);
+    writeTone (folder.getChildFile ("closed.wav"), 3000.0, 0.5, 0.3f);
+    writeTone (folder.getChildFile ("open.wav"), 2000.0, 1.0, 0.3f);
+    const auto sfz = folder.getChildFile ("Kit.sfz");
+    sfz.replaceWithText ("<master> ampeg_release=0.05\n"
+                         "<group> group_label=Kick key=36\n<region> sample=kick.wav\n"
+                         "<master> loop_mode=one_shot\n"
+                         "<group> group_label=Closed key=42 group=1\n<region> sample=closed.wav\n"
+                         "<group> group_label=Open key=46 off_by=1\n<region> sample=open.wav\n");
+
+    openAsUserDoes (rig, sfz, InstrumentPlaybackMode::Drums);
+    std::vector<int> notes;
+    for (const auto& entry : rig.processor.getInstrumentStructure().notes)
+        notes.push_back (entry.note);
+    EXPECT_EQ (notes, (std::vector<int>{ 36, 42, 46 }));
+    snapshot (rig, "editor-standard-2-kit");
+
+    // The open hat rings on as a one-shot after its note-off, until the closed one chokes it.
+    const auto played = play (rig, { { 0.0, on (46) }, { 0.05, off (46) }, { 0.4, on (42) }, { 0.45, off (42) } }, 1.0);
+    EXPECT_NEAR (frequency (played, 0.1, 0.35), 2000.0, 5.0);
+    EXPECT_NEAR (frequency (played, 0.42, 0.6), 3000.0, 5.0);
+    EXPECT_LT (levelDb (played, 0.92, 1.0), -100.0); // the closed hat has ended, the open one was stopped
+}
+
+TEST (EditorStandardInstruments, KeyswitchedArticulationsOpenAndSwitch)
+{
+    EditorTestRig rig;
+    const auto folder = rig.folder.root.getChildFile ("Strings");
+    writeTone (folder.getChildFile ("arco.wav"), 440.0, 1.0, 0.4f);
+    writeTone (folder.getChildFile ("pizz.wav"), 880.0, 1.0, 0.4f);
+    writeTone (folder.getChildFile ("noise.wav"), 1500.0, 0.2, 0.2f);
+    const auto sfz = folder.getChildFile ("Strings.sfz");
+    sfz.replaceWithText ("<global> sw_lokey=24 sw_hikey=26 sw_default=24 pitch_keycenter=69\n"
+                         "<group> group_label=Arco sw_last=24\n<region> sample=arco.wav lokey=48 hikey=84\n"
+                         "<group> group_label=Pizzicato sw_last=25\n<region> sample=pizz.wav lokey=48 hikey=84\n"
+                         "<group> group_label=Release trigger=release sw_last=24\n<region> sample=noise.wav "
+                         "lokey=48 hikey=84 pitch_keycenter=69\n");
+
+    openAsUserDoes (rig, sfz, InstrumentPlaybackMode::Tone);
+    EXPECT_EQ (groupNamesOf (rig.processor.getInstrumentStructure()),
+               juce::StringArray ({ "Arco", "Pizzicato", "Release" }));
+    clickGroup (rig, "Release");
+    EXPECT_EQ (rig.editor->getMainView().getGroupSettingsPanel().getState().triggerChoice, 2); // release
+    snapshot (rig, "editor-standard-3-keyswitches");
+
+    const auto played = play (rig,
+                              { { 0.0, on (69) }, { 0.3, off (69) },
+                                { 0.5, on (25) }, { 0.55, off (25) }, { 0.6, on (69) }, { 0.9, off (69) } },
+                              1.2);
+    EXPECT_NEAR (frequency (played, 0.05, 0.25), 440.0, 1.0);  // the default articulation
+    EXPECT_NEAR (frequency (played, 0.31, 0.45), 1500.0, 5.0); // its release sample at the note-off
+    EXPECT_NEAR (frequency (played, 0.65, 0.85), 880.0, 2.0);  // after the keyswitch
+    EXPECT_LT (levelDb (played, 0.95, 1.2), -100.0);            // no release sample for that articulation
+}
+
+TEST (EditorStandardInstruments, LoopedSamplesPlayTheirOwnLoopWithoutLoopOpcodes)
+{
+    EditorTestRig rig;
+    const auto folder = rig.folder.root.getChildFile ("Pad");
+    // 0.2 s of tone, the second half of it looped by the file.
+    writeTone (folder.getChildFile ("pad.wav"), 300.0, 0.2, 0.4f, 4800, 9599);
+    const auto sfz = folder.getChildFile ("Pad.sfz");
+    sfz.replaceWithText ("<group> group_label=Pad ampeg_release=0.1\n<region> sample=pad.wav key=60\n");
+
+    openAsUserDoes (rig, sfz, InstrumentPlaybackMode::Tone);
+    ASSERT_EQ (rig.processor.getCurrentInstrument()->regions.size(), 1u);
+    const auto& region = rig.processor.getCurrentInstrument()->regions.front();
+    EXPECT_TRUE (region.loopEnabled);
+    EXPECT_EQ (region.loopStart, 4800);
+    EXPECT_EQ (region.loopEnd, 9600);
+    snapshot (rig, "editor-standard-4-loops");
+
+    const auto played = play (rig, { { 0.0, on (60) }, { 1.0, off (60) } }, 1.5);
+    EXPECT_NEAR (frequency (played, 0.6, 0.9), 300.0, 1.0);                        // long past the file's end
+    EXPECT_NEAR (levelDb (played, 0.6, 0.9), levelDb (played, 0.05, 0.15), 0.5); // at its level
+    EXPECT_LT (levelDb (played, 1.3, 1.5), -60.0);                               // released
+}
