@@ -71,6 +71,14 @@ std::optional<double> parseDouble (const juce::String& textIn)
     return t.getDoubleValue();
 }
 
+std::optional<double> parseFiniteDouble (const juce::String* text)
+{
+    if (text == nullptr)
+        return std::nullopt;
+    const auto value = parseDouble (*text);
+    return value && std::isfinite (*value) ? value : std::nullopt;
+}
+
 std::optional<int> parseNoteNumber (const juce::String& textIn)
 {
     const auto t = unquoted (textIn);

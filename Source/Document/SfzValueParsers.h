@@ -15,6 +15,9 @@ std::optional<int> parseInteger (const juce::String& text);
 /** Any non-empty text gives a value (0 when no number begins it); inf and nan are read in any case. */
 std::optional<double> parseDouble (const juce::String& text);
 
+/** parseDouble of a text that may be missing; NaN and infinities count as no value. */
+std::optional<double> parseFiniteDouble (const juce::String* text);
+
 /** A MIDI note 0..127 from a number or a note name with C4 = 60 ("c#4", "Bb3", "C-1"). */
 std::optional<int> parseNoteNumber (const juce::String& text);
 

@@ -6,6 +6,7 @@
 #include "Model/CrossfadeZones.h"
 #include "Model/FxRackOpcodes.h"
 #include "Model/GroupKeys.h"
+#include "Model/StandardPlaybackOpcodes.h"
 #include "Model/StructureToDocument.h"
 
 #include <unordered_map>
@@ -220,6 +221,62 @@ void carryReleaseEnvelopeVersion (SfzDocument& target, const SfzDocument& source
 
     close();
 }
+
+// A file Orvella did not write keeps, on each region, which regions sound and when, whatever the group
+// records wrote over them, its control header and the headers Orvella does not play (<curve>, <effect>,
+// ...); Orvella's own one-shot trigger word is not the format's.
+void settleStandardPlayback (SfzDocument& target, const SfzDocument& source,
+                             const engine::PlaybackInstrument& instrument, const std::vector<int>& regionOrder)
+{
+    const auto& control = instrument.control;
+    if (control.used && (control.noteOffset != 0 || !control.setControllers.empty() || !control.controllerLabels.empty()))
+    {
+        SfzSection* header = nullptr;
+        for (auto& section : target.sections)
+            if (section.type == SfzSectionType::Control)
+                header = header != nullptr ? header : &section;
+        if (header == nullptr)
+            header = &target.insertSection (0, SfzSectionType::Control, 0);
+        writeStandardControl (*header, control);
+    }
+
+    size_t k = 0;
+    for (auto& section : target.sections)
+    {
+        if (section.type == SfzSectionType::Global && control.used && control.defaultSwitch >= 0)
+            section.setOpcode ("sw_default", juce::String (control.defaultSwitch));
+
+        if (section.type != SfzSectionType::Region)
+        {
+            if (section.getOpcode ("trigger") == "one_shot")
+                section.setOpcode ("trigger", "attack");
+            // A group record's "no voice limit"; read back it would limit every region of the group.
+            if (section.getOpcode ("polyphony") == "128")
+                section.removeOpcode ("polyphony");
+        }
+
+        if (section.type != SfzSectionType::Region || k >= regionOrder.size())
+            continue;
+
+        const auto index = regionOrder[k++];
+        if (index < 0 || index >= (int)instrument.regions.size() || !instrument.regions[(size_t)index].playback.used)
+            continue;
+
+        const auto& region = instrument.regions[(size_t)index];
+        if (section.getOpcode ("trigger") == "one_shot")
+        {
+            if (region.trigger == TriggerMode::Release)
+                section.setOpcode ("trigger", "release");
+            else
+                section.removeOpcode ("trigger");
+        }
+        writeStandardPlayback (section, region.playback);
+    }
+
+    for (const auto& section : source.sections)
+        if (section.type == SfzSectionType::Unknown)
+            target.sections.push_back (section);
+}
 } // namespace
 
 juce::String groupKeyForSave (const InstrumentStructure& structure, const juce::String& name)
@@ -261,6 +318,8 @@ bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInst
 {
     title = toneTitle;
     regionOrder.clear();
+    // The writers keep the reading the document came in.
+    target.dialect = source.dialect;
 
     const auto structure = instrument != nullptr ? instrument->structure : InstrumentStructure{};
 
@@ -327,10 +386,18 @@ bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInst
     writeGlobalFxOpcodes (target, fxState);
     writeGroupRacks (target, structure,
                      groupFxStates != nullptr ? *groupFxStates : readGroupFxStates (source, structure));
+
+    // Saved, a file Orvella did not write keeps being read as the format defines.
+    if (source.dialect == SfzDialect::Standard)
+        title = juce::String (title == drumsTitle ? dialect_lines::standardDrums : dialect_lines::standardTone)
+                    .fromFirstOccurrenceOf ("// ", false, false);
     normaliseOneShotTrigger (target);
 
     if (instrument != nullptr)
         carryReleaseEnvelopeVersion (target, source, *instrument, regionOrder);
+
+    if (instrument != nullptr && source.dialect == SfzDialect::Standard)
+        settleStandardPlayback (target, source, *instrument, regionOrder);
 
     return true;
 }

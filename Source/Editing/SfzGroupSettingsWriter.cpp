@@ -3,6 +3,7 @@
 #include "Document/SfzText.h"
 #include "Document/SfzValueParsers.h"
 #include "Editing/SfzGroupTransforms.h"
+#include "Editing/StandardSoundWriter.h"
 #include "Model/EnvelopeOpcodes.h"
 #include "Model/GroupKeys.h"
 #include "Model/GroupSettingsOpcodes.h"
@@ -178,6 +179,10 @@ bool writeGroupSettings (SfzDocument& document, const juce::String& groupName, c
 
     writeGroupRuntimeSettings (*target, settings);
 
+    const bool standard = document.dialect == SfzDialect::Standard;
+    if (standard)
+        writeStandardGroupSound (*target, settings);
+
     const bool narrowedVelocity = settings.velocityLow > 1 || settings.velocityHigh < 127;
     GroupScope scope (name);
 
@@ -186,17 +191,25 @@ bool writeGroupSettings (SfzDocument& document, const juce::String& groupName, c
         if (!scope.visit (region))
             continue;
 
-        if (settings.ampEnvelopeOverride)
-            removeEnvelope (region, envelope_numbers::amp);
-
-        if (settings.filterEnvelopeOverride)
+        if (standard)
         {
-            removeEnvelope (region, envelope_numbers::filter1);
-            removeEnvelope (region, envelope_numbers::filter2);
-            region.removeOpcodes ({ "cutoff", "cutoff2", "resonance", "resonance2", "fil_type", "fil2_type" });
+            settleStandardRegionSound (region, settings);
+            region.removeOpcodes ({ "note_selfmask", "off_mode", "polyphony" });
         }
+        else
+        {
+            if (settings.ampEnvelopeOverride)
+                removeEnvelope (region, envelope_numbers::amp);
 
-        region.removeOpcodes ({ "note_selfmask", "off_mode", "polyphony", "amp_veltrack" });
+            if (settings.filterEnvelopeOverride)
+            {
+                removeEnvelope (region, envelope_numbers::filter1);
+                removeEnvelope (region, envelope_numbers::filter2);
+                region.removeOpcodes ({ "cutoff", "cutoff2", "resonance", "resonance2", "fil_type", "fil2_type" });
+            }
+
+            region.removeOpcodes ({ "note_selfmask", "off_mode", "polyphony", "amp_veltrack" });
+        }
 
         if (narrowedVelocity && (region.hasOpcode ("lovel") || region.hasOpcode ("hivel")))
         {

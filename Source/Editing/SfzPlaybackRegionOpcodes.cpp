@@ -1,5 +1,7 @@
 #include "Editing/SfzPlaybackRegionOpcodes.h"
 
+#include "Editing/StandardSoundWriter.h"
+
 #include "Document/OpcodesFormatting.h"
 #include "Document/SfzText.h"
 #include "Model/CrossfadeOpcodes.h"
@@ -180,23 +182,29 @@ void writePlaybackRegionOpcodes (SfzSection& section, const engine::PlaybackRegi
                                (int)std::roundf ((float)q + r));
     }
 
-    if (envelopeDiffers (region.ampEnvelope))
-        writeEnvelope (section, { envelope_numbers::amp, 0, 100.0 }, region.ampEnvelope);
-
-    for (int i = 0; i < 2; ++i)
+    // A region of a file Orvella did not write keeps the format's reading of its sound.
+    if (region.sound.used)
+        writeStandardRegionSound (section, region);
+    else
     {
-        const auto& filter = region.filters[(size_t)i];
+        if (envelopeDiffers (region.ampEnvelope))
+            writeEnvelope (section, { envelope_numbers::amp, 0, 100.0 }, region.ampEnvelope);
 
-        if (envelopeDiffers (region.filterEnvelopes[(size_t)i]) || std::abs (filter.depth) > nearZero)
-            writeEnvelope (section,
-                           { i == 0 ? envelope_numbers::filter1 : envelope_numbers::filter2, i + 1,
-                             juce::jlimit (-12000.0, 12000.0, filter.depth) },
-                           region.filterEnvelopes[(size_t)i]);
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto& filter = region.filters[(size_t)i];
+
+            if (envelopeDiffers (region.filterEnvelopes[(size_t)i]) || std::abs (filter.depth) > nearZero)
+                writeEnvelope (section,
+                               { i == 0 ? envelope_numbers::filter1 : envelope_numbers::filter2, i + 1,
+                                 juce::jlimit (-12000.0, 12000.0, filter.depth) },
+                               region.filterEnvelopes[(size_t)i]);
+        }
+
+        for (int i = 0; i < 2; ++i)
+            if (filterInUse (region.filters[(size_t)i]))
+                writeFilter (section, region.filters[(size_t)i], i);
     }
-
-    for (int i = 0; i < 2; ++i)
-        if (filterInUse (region.filters[(size_t)i]))
-            writeFilter (section, region.filters[(size_t)i], i);
 
     // A region of a file Orvella did not write carries its whole playback: its group in the saved file
     // holds nothing of it.

@@ -89,12 +89,6 @@ double summed (std::initializer_list<const ScopeMap*> maps, const char* name)
     return total;
 }
 
-bool isCrossfadeOpcode (const juce::String& name)
-{
-    return name == "xf_cccurve" || name.startsWith ("xfin_locc") || name.startsWith ("xfin_hicc") ||
-           name.startsWith ("xfout_locc") || name.startsWith ("xfout_hicc");
-}
-
 SfzSection sectionFrom (const ScopeMap& map, int type)
 {
     SfzSection section (type);
@@ -111,42 +105,17 @@ juce::String lowerTrimmed (const juce::String* text)
 RegionEditState makeEditRow (const CompiledRegion& region, const Scopes& scopes, int regionIndex,
                              const juce::String& fileBaseName)
 {
-    RegionEditState row;
-    row.regionIndex = regionIndex;
-    row.centerKey = region.keyCenter;
+    auto row = makeRegionEditRow (region, find (scopes.region, "region_label"), regionIndex, fileBaseName);
 
-    if (const auto* label = find (scopes.region, "region_label"))
-        row.name = label->trim();
-    else
-        row.name = fileBaseName;
-
-    if (row.name.isEmpty())
-        row.name = region.sampleText;
-
-    row.keyLow = region.keyLow;
-    row.keyHigh = region.keyHigh;
-    row.velocityLow = juce::jlimit (1, 127, region.velocityLow);
-    row.velocityHigh = juce::jlimit (1, 127, region.velocityHigh);
-    row.volume = juce::jlimit (-96.0, 24.0, region.volume);
-    row.pan = juce::jlimit (-100.0, 100.0, region.pan);
+    // The table edits the region's own opcodes: those it shows are the region section's.
     row.tune = juce::jlimit (-1200.0, 1200.0, numberOr (find (scopes.region, "tune"), 0.0));
 
     if (const auto offset = integer (find (scopes.region, "offset")))
         row.offset = *offset < 1 ? 0 : *offset;
-    else
-        row.offset = (int)juce::jlimit<std::int64_t> (0, std::numeric_limits<int>::max(), region.offset);
 
     if (const auto position = integer (find (scopes.region, "seq_position")))
         row.roundRobinPosition = *position < 1 ? 0 : *position;
-    else
-        row.roundRobinPosition = region.seqPosition;
 
-    row.ccNumber = region.ccController;
-    row.ccLow = region.ccLow;
-    row.ccHigh = region.ccHigh;
-    row.crossfade = region.crossfade;
-    row.samplePath = region.filePath;
-    row.sampleMissing = false;
     return row;
 }
 
@@ -324,6 +293,34 @@ bool compileRegion (SampleFileResolutions& sampleFiles, const Scopes& scopes, co
     return true;
 }
 } // namespace
+
+RegionEditState makeRegionEditRow (const engine::CompiledRegion& region, const juce::String* label, int regionIndex,
+                                   const juce::String& fileBaseName)
+{
+    RegionEditState row;
+    row.regionIndex = regionIndex;
+    row.centerKey = region.keyCenter;
+    row.name = label != nullptr ? label->trim() : fileBaseName;
+    if (row.name.isEmpty())
+        row.name = region.sampleText;
+
+    row.keyLow = region.keyLow;
+    row.keyHigh = region.keyHigh;
+    row.velocityLow = juce::jlimit (1, 127, region.velocityLow);
+    row.velocityHigh = juce::jlimit (1, 127, region.velocityHigh);
+    row.volume = juce::jlimit (-96.0, 24.0, region.volume);
+    row.pan = juce::jlimit (-100.0, 100.0, region.pan);
+    row.tune = juce::jlimit (-1200.0, 1200.0, region.tune);
+    row.offset = (int)juce::jlimit<std::int64_t> (0, std::numeric_limits<int>::max(), region.offset);
+    row.roundRobinPosition = region.seqPosition;
+    row.ccNumber = region.ccController;
+    row.ccLow = region.ccLow;
+    row.ccHigh = region.ccHigh;
+    row.crossfade = region.crossfade;
+    row.samplePath = region.filePath;
+    row.sampleMissing = false;
+    return row;
+}
 
 const engine::CcRange* primaryRange (const RegionCcRanges& record)
 {

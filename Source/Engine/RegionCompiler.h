@@ -22,6 +22,10 @@ engine::CompiledInstrument compileRegions (const SfzDocument& document, const Re
 /** Orvella's own reading, exactly as its files were written for. */
 engine::CompiledInstrument compileOrvellaRegions (const SfzDocument& document, const RegionCcRangeTable& ccTable);
 
+/** The region table's row of a compiled region: its values, named by its label, else its file. */
+RegionEditState makeRegionEditRow (const engine::CompiledRegion& region, const juce::String* label, int regionIndex,
+                                   const juce::String& fileBaseName);
+
 /** The range of the region's own last controller, else the first one; nullptr when there are none. */
 const engine::CcRange* primaryRange (const RegionCcRanges& record);
 } // namespace orvella::sfz

@@ -961,11 +961,28 @@ bool SamplerEngine::setRegionEditStates (const std::vector<RegionEditState>& sta
     const auto message = states.size() == 1 ? EditMessages::regionUpdateFailed : EditMessages::regionsUpdateFailed;
     GroupNumberMap moved;
 
+    // In a file Orvella did not write a region's own volume and pan replace its group's: the table's
+    // trims move the region's values by the change made.
+    auto written = states;
+    if (document.dialect == sfz::SfzDialect::Standard && current != nullptr)
+        for (auto& state : written)
+        {
+            const auto index = state.regionIndex;
+            if (index < 0 || index >= (int)current->regions.size() || index >= (int)current->structure.regions.size())
+                continue;
+            const auto& sound = current->regions[(size_t)index].sound;
+            const auto& shown = current->structure.regions[(size_t)index];
+            if (!sound.used)
+                continue;
+            state.volume = sound.volumeOpcodeDb + (state.volume - shown.volume);
+            state.pan = juce::jlimit (-100.0, 100.0, sound.pan + (state.pan - shown.pan));
+        }
+
     const auto ok = runDocumentEdit (error, message, true, false,
                                      [&] (sfz::SfzDocument& d)
                                      {
                                          // Indices count compiled regions; regions without a sample are not among them.
-                                         if (!sfz::applyRegionEditStates (d, states, sfz::sampledRegionSections (d)))
+                                         if (!sfz::applyRegionEditStates (d, written, sfz::sampledRegionSections (d)))
                                              return false;
                                          if (!positionsChange)
                                              return true;

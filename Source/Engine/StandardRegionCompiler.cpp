@@ -26,10 +26,7 @@ using engine::CompiledRegion;
 
 std::optional<double> number (const juce::String* text)
 {
-    if (text == nullptr)
-        return std::nullopt;
-    const auto value = parseDouble (*text);
-    return value && std::isfinite (*value) ? value : std::nullopt;
+    return parseFiniteDouble (text);
 }
 
 std::optional<int> integer (const juce::String* text)
@@ -45,28 +42,6 @@ std::optional<int> rawKey (const juce::String* text)
     if (const auto value = parseInteger (*text); value && text->trim().containsOnly ("-+0123456789"))
         return *value;
     return parseNoteNumber (*text);
-}
-
-juce::String generatorName (StandardGenerator generator)
-{
-    switch (generator)
-    {
-        case StandardGenerator::Sine:
-            return "*sine";
-        case StandardGenerator::Silence:
-            return "*silence";
-        case StandardGenerator::Noise:
-            return "*noise";
-        case StandardGenerator::None:
-            break;
-    }
-    return {};
-}
-
-bool isCrossfadeOpcode (const juce::String& name)
-{
-    return name == "xf_cccurve" || name.startsWith ("xfin_locc") || name.startsWith ("xfin_hicc") ||
-           name.startsWith ("xfout_locc") || name.startsWith ("xfout_hicc");
 }
 
 /** The CC crossfade of the region: each opcode from the nearest level that sets it. */
@@ -104,7 +79,7 @@ bool compileRegion (SampleFileResolutions& sampleFiles, const StandardOpcodeView
     region.playback = readStandardPlayback (view, scopes);
     auto& playback = region.playback;
 
-    if (const auto name = generatorName (playback.generator); name.isNotEmpty())
+    if (const auto name = standardGeneratorName (playback.generator); name.isNotEmpty())
     {
         region.sampleText = name;
         region.filePath = name;
@@ -191,34 +166,10 @@ bool compileRegion (SampleFileResolutions& sampleFiles, const StandardOpcodeView
 RegionEditState makeEditRow (const CompiledRegion& region, const StandardScopes& scopes, int regionIndex,
                              const juce::String& fileBaseName)
 {
-    RegionEditState row;
-    row.regionIndex = regionIndex;
-    row.centerKey = region.keyCenter;
-
     static const juce::String regionLabel ("region_label");
-    if (const auto label = scopes.region.find (regionLabel); label != scopes.region.end())
-        row.name = label->second.trim();
-    else
-        row.name = fileBaseName;
-    if (row.name.isEmpty())
-        row.name = region.sampleText;
-
-    row.keyLow = region.keyLow;
-    row.keyHigh = region.keyHigh;
-    row.velocityLow = juce::jlimit (1, 127, region.velocityLow);
-    row.velocityHigh = juce::jlimit (1, 127, region.velocityHigh);
-    row.volume = juce::jlimit (-96.0, 24.0, region.volume);
-    row.pan = juce::jlimit (-100.0, 100.0, region.pan);
-    row.tune = juce::jlimit (-1200.0, 1200.0, region.tune);
-    row.offset = (int)juce::jlimit<std::int64_t> (0, std::numeric_limits<int>::max(), region.offset);
-    row.roundRobinPosition = region.seqPosition;
-    row.ccNumber = region.ccController;
-    row.ccLow = region.ccLow;
-    row.ccHigh = region.ccHigh;
-    row.crossfade = region.crossfade;
-    row.samplePath = region.filePath;
-    row.sampleMissing = false;
-    return row;
+    const auto label = scopes.region.find (regionLabel);
+    return makeRegionEditRow (region, label != scopes.region.end() ? &label->second : nullptr, regionIndex,
+                              fileBaseName);
 }
 } // namespace
 

@@ -1,10 +1,12 @@
 #include "Import/Sf2PresetConversion.h"
 
 #include "Import/ImportOpcodeSetters.h"
+#include "Import/Sf2ZoneSound.h"
 
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -12,32 +14,7 @@ namespace orvella::engine
 {
 namespace
 {
-namespace op
-{
-enum : std::uint16_t
-{
-    startOffset = 0,
-    endOffset = 1,
-    startLoopOffset = 2,
-    endLoopOffset = 3,
-    startCoarseOffset = 4,
-    modEnvToPitch = 7,
-    endCoarseOffset = 12,
-    sustainModEnv = 29,
-    instrument = 41,
-    keyRange = 43,
-    velRange = 44,
-    startLoopCoarseOffset = 45,
-    keynum = 46,
-    velocity = 47,
-    endLoopCoarseOffset = 50,
-    coarseTune = 51,
-    fineTune = 52,
-    sampleId = 53,
-    sampleModes = 54,
-    overridingRootKey = 58
-};
-}
+namespace op = sf2_op;
 
 // Guards against files whose tables are built to make a conversion run or allocate without end; real
 // presets stay far below both.
@@ -45,14 +22,17 @@ constexpr size_t maxZoneVisits = 1u << 16;
 constexpr std::uint64_t decodedValuesPerFileSample = 4, decodedValuesAllowance = 1u << 20;
 constexpr std::uint16_t typeRight = 2, typeLeft = 4;
 
-/** The generators [begin, end) of one zone. */
+/** The generators [begin, end) and the modulators [modulatorBegin, modulatorEnd) of one zone. */
 struct Zone
 {
     size_t begin = 0;
     size_t end = 0;
+    size_t modulatorBegin = 0;
+    size_t modulatorEnd = 0;
 };
 
-std::vector<Zone> zonesOf (const std::vector<Sf2Bag>& bags, size_t generatorCount, int firstBag, int nextBag)
+std::vector<Zone> zonesOf (const std::vector<Sf2Bag>& bags, size_t generatorCount, size_t modulatorCount,
+                           int firstBag, int nextBag)
 {
     const auto bagCount = (int)std::min<size_t> (bags.size(), (size_t)std::numeric_limits<int>::max());
     const auto first = juce::jlimit (0, bagCount, firstBag);
@@ -65,7 +45,10 @@ std::vector<Zone> zonesOf (const std::vector<Sf2Bag>& bags, size_t generatorCoun
     {
         const auto begin = std::min<size_t> (bags[(size_t)b].firstGenerator, generatorCount);
         const auto end = juce::jlimit (begin, generatorCount, (size_t)bags[(size_t)b + 1].firstGenerator);
-        zones.push_back ({ begin, end });
+        const auto modulatorBegin = std::min<size_t> (bags[(size_t)b].firstModulator, modulatorCount);
+        const auto modulatorEnd =
+            juce::jlimit (modulatorBegin, modulatorCount, (size_t)bags[(size_t)b + 1].firstModulator);
+        zones.push_back ({ begin, end, modulatorBegin, modulatorEnd });
     }
 
     return zones;
@@ -127,8 +110,12 @@ public:
         presetName = preset.name.trim();
 
         instrument.document.addSection (sfz::SfzSectionType::Control, 0).setOpcode ("default_path", "Samples/");
+        writeSf2GlobalSound (instrument.document.addSection (sfz::SfzSectionType::Global, 0));
+        // The standard reading plays it: the opcodes written are the format's.
+        instrument.document.dialect = sfz::SfzDialect::Standard;
 
-        presetZones = zonesOf (file.presetBags, file.presetGenerators.size(), preset.firstBag, next.firstBag);
+        presetZones = zonesOf (file.presetBags, file.presetGenerators.size(), file.presetModulators.size(),
+                               preset.firstBag, next.firstBag);
         presetGlobal = globalZoneOf (presetZones, file.presetGenerators, op::instrument);
 
         if (drums && !collectPresetSamples())
@@ -151,10 +138,10 @@ private:
     {
         int keyLow = 0, keyHigh = 127, velocityLow = 1, velocityHigh = 127;
         int rootKey = -1;
-        int coarseTune = 0, fineTune = 0;
-        int sustainedPitchShift = 0; // cents the modulation envelope holds the note at
+        Sf2ZoneSound sound; // coarse and fine tune among its generators
         std::int64_t startOffset = 0, endOffset = 0, loopStartOffset = 0, loopEndOffset = 0;
         bool loops = false;
+        bool loopsUntilRelease = false; // sample mode 3
     };
 
     /** The instrument a preset zone plays, or -1 when the zone is passed over. */
@@ -176,7 +163,7 @@ private:
 
     std::vector<Zone> instrumentZonesOf (int index) const
     {
-        return zonesOf (file.instrumentBags, file.instrumentGenerators.size(),
+        return zonesOf (file.instrumentBags, file.instrumentGenerators.size(), file.instrumentModulators.size(),
                         file.instrumentHeaders[(size_t)index].firstBag,
                         file.instrumentHeaders[(size_t)index + 1].firstBag);
     }
@@ -213,6 +200,14 @@ private:
         const auto linkType = sampleTypeOf (link);
         return file.sampleHeaders[(size_t)link].sampleLink == index &&
                ((type == typeLeft && linkType == typeRight) || (type == typeRight && linkType == typeLeft));
+    }
+
+    /** Whether the zone's sample becomes two channels: a left channel with the stereo flag whose link
+        is a usable right channel. */
+    bool playsPair (int sample, bool stereoFlag) const
+    {
+        const int link = file.sampleHeaders[(size_t)sample].sampleLink;
+        return stereoFlag && sampleTypeOf (sample) == typeLeft && isUsableSample (link) && sampleTypeOf (link) == typeRight;
     }
 
     bool countZoneVisits (size_t visits)
@@ -304,7 +299,24 @@ private:
             if (values.keyHigh < values.keyLow || values.velocityHigh < values.velocityLow)
                 continue;
 
-            if (!writeRegion (sample, stereo, values, displayName))
+            // A pair sounds where its two zones are panned; a right zone not in the instrument mirrors
+            // the left one.
+            std::optional<Sf2StereoPans> pans;
+            if (playsPair (sample, stereo))
+            {
+                const int link = file.sampleHeaders[(size_t)sample].sampleLink;
+                const auto left = values.sound.generators[op::pan];
+                pans = Sf2StereoPans{ left, -left };
+                for (const auto& partner : zones)
+                    if (lastInZone (file.instrumentGenerators, &partner, op::sampleId) != nullptr &&
+                        sampleOf (partner) == link)
+                    {
+                        pans->right = resolve (presetZone, partner, instrumentGlobal).sound.generators[op::pan];
+                        break;
+                    }
+            }
+
+            if (!writeRegion (sample, stereo, values, displayName, pans ? &*pans : nullptr))
                 return false;
         }
 
@@ -373,26 +385,88 @@ private:
             r.velocityLow = r.velocityHigh = juce::jlimit (1, 127, velocity);
 
         r.rootKey = amountOf (op::overridingRootKey, -1);
-        r.coarseTune = amountOf (op::coarseTune, 0);
-        r.fineTune = amountOf (op::fineTune, 0);
 
-        // Envelopes are not converted, but a pitch envelope's sustain keeps the note off its root
-        // for as long as it is held: that shift is part of the pitch the preset plays at.
-        if (const auto depth = amountOf (op::modEnvToPitch, 0); depth != 0)
+        // The sound: the instrument's value of each generator plus the preset's.
+        auto& g = r.sound.generators;
+        for (int oper = 0; oper < op::count; ++oper)
         {
-            const auto sustain = juce::jlimit (0, 1000, amountOf (op::sustainModEnv, 0));
-            r.sustainedPitchShift = (int)std::lround (depth * (1000 - sustain) / 1000.0);
+            const auto* own = instrumentLast ((std::uint16_t)oper);
+            g[(size_t)oper] = own != nullptr ? own->amount : sf2GeneratorDefault (oper);
+            if (sf2PresetGeneratorAdds (oper))
+                if (const auto* offset = presetLast ((std::uint16_t)oper))
+                    g[(size_t)oper] += offset->amount;
         }
+        r.sound.modulators = modulatorsOf (presetZone, zone, instrumentGlobal);
+        r.sound.key = (r.keyLow + r.keyHigh) / 2;
         r.startOffset = (std::int64_t)amountOf (op::startCoarseOffset, 0) * 32768 + amountOf (op::startOffset, 0);
         r.endOffset = (std::int64_t)amountOf (op::endCoarseOffset, 0) * 32768 + amountOf (op::endOffset, 0);
         r.loopStartOffset =
             (std::int64_t)amountOf (op::startLoopCoarseOffset, 0) * 32768 + amountOf (op::startLoopOffset, 0);
         r.loopEndOffset = (std::int64_t)amountOf (op::endLoopCoarseOffset, 0) * 32768 + amountOf (op::endLoopOffset, 0);
 
-        if (const auto* g = bothLast (op::sampleModes))
-            r.loops = (g->rangeLow & 1) != 0;
+        if (const auto* modes = bothLast (op::sampleModes))
+        {
+            r.loops = (modes->rangeLow & 1) != 0;
+            r.loopsUntilRelease = (modes->rangeLow & 3) == 3;
+        }
 
         return r;
+    }
+
+    /** The modulators in force: the defaults, replaced by the instrument's identical ones (its zone's
+        over its global zone's) and added to by the preset's (likewise). Within one zone only the first
+        of identical modulators counts. */
+    std::vector<Sf2Modulator> modulatorsOf (const Zone& presetZone, const Zone& zone, const Zone* instrumentGlobal) const
+    {
+        const auto levelOf = [] (const std::vector<Sf2Modulator>& table, const Zone* global, const Zone& local)
+        {
+            std::vector<Sf2Modulator> level;
+            const auto addZone = [&] (const Zone* z, bool replaces)
+            {
+                if (z == nullptr)
+                    return;
+                std::vector<Sf2Modulator> seen;
+                for (auto i = z->modulatorBegin; i < z->modulatorEnd; ++i)
+                {
+                    const auto& m = table[i];
+                    // Linked modulators drive other modulators, which nothing here reads.
+                    if ((m.destination & 0x8000) != 0 ||
+                        std::any_of (seen.begin(), seen.end(), [&] (const auto& o) { return sameSf2Modulator (o, m); }))
+                        continue;
+                    seen.push_back (m);
+                    auto known = std::find_if (level.begin(), level.end(),
+                                               [&] (const auto& o) { return sameSf2Modulator (o, m); });
+                    if (known != level.end() && replaces)
+                        *known = m;
+                    else
+                        level.push_back (m);
+                }
+            };
+            addZone (global, false);
+            addZone (&local, true);
+            return level;
+        };
+
+        auto modulators = sf2DefaultModulators();
+        for (const auto& m : levelOf (file.instrumentModulators, instrumentGlobal, zone))
+        {
+            auto known = std::find_if (modulators.begin(), modulators.end(),
+                                       [&] (const auto& o) { return sameSf2Modulator (o, m); });
+            if (known != modulators.end())
+                *known = m;
+            else
+                modulators.push_back (m);
+        }
+        for (const auto& m : levelOf (file.presetModulators, presetGlobal, presetZone))
+        {
+            auto known = std::find_if (modulators.begin(), modulators.end(),
+                                       [&] (const auto& o) { return sameSf2Modulator (o, m); });
+            if (known != modulators.end())
+                known->amount = (std::int16_t)juce::jlimit (-32768, 32767, known->amount + m.amount);
+            else
+                modulators.push_back (m);
+        }
+        return modulators;
     }
 
     struct Frames
@@ -437,8 +511,7 @@ private:
 
         const auto& header = file.sampleHeaders[(size_t)sample];
         const int link = header.sampleLink;
-        const auto twoChannels = stereoFlag && sampleTypeOf (sample) == typeLeft && isUsableSample (link) &&
-                                 sampleTypeOf (link) == typeRight;
+        const auto twoChannels = playsPair (sample, stereoFlag);
         const auto channels = twoChannels ? 2 : 1;
 
         decodedValues += (std::uint64_t)frames.count() * (std::uint64_t)channels;
@@ -486,7 +559,8 @@ private:
         return candidate;
     }
 
-    bool writeRegion (int sample, bool stereoFlag, const Resolved& values, const juce::String& displayName)
+    bool writeRegion (int sample, bool stereoFlag, const Resolved& values, const juce::String& displayName,
+                      const Sf2StereoPans* pans)
     {
         const auto& header = file.sampleHeaders[(size_t)sample];
         const auto start = clampPosition ((std::int64_t)header.start + values.startOffset);
@@ -508,8 +582,8 @@ private:
             document.addSection (sfz::SfzSectionType::Group, 0).setOpcode ("group_label", displayName);
 
         const auto root = values.rootKey >= 0 ? values.rootKey : (int)header.recordedKey;
-        const auto tune =
-            values.coarseTune * 100 + header.pitchCorrection + values.fineTune + values.sustainedPitchShift;
+        const auto& g = values.sound.generators;
+        const auto tune = g[op::coarseTune] * 100 + header.pitchCorrection + g[op::fineTune];
 
         auto& region = document.addSection (sfz::SfzSectionType::Region, 0);
         region.setOpcode ("sample", fileName);
@@ -527,10 +601,12 @@ private:
 
         if (values.loops && loopEnd > loopStart + 1 && loopStart >= start)
         {
-            region.setOpcode ("loop_mode", "loop_continuous");
+            region.setOpcode ("loop_mode", values.loopsUntilRelease ? "loop_sustain" : "loop_continuous");
             region.setOpcode ("loop_start", juce::String (loopStart - start));
             region.setOpcode ("loop_end", juce::String (loopEnd - start - 1));
         }
+
+        writeSf2ZoneSound (region, values.sound, pans);
 
         addToStructure (header, values, clampKey (root), tune, displayName);
         return true;

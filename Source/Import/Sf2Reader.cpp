@@ -135,6 +135,7 @@ public:
     }
 
     bool truncated = false;
+    bool modulatorsMalformed = false;
 
     /** Walks the chunks of the RIFF body; false when an error ended reading. */
     bool read()
@@ -265,7 +266,7 @@ private:
                                            [&chunk] (const TableLayout& s) { return chunk.id == s.id; });
 
         if (layout == std::end (layouts))
-            return true;
+            return readModulators (chunk);
 
         if (chunk.size < layout->recordSize || chunk.size % layout->recordSize != 0)
         {
@@ -291,6 +292,46 @@ private:
 
         for (size_t i = 0; i < count; ++i)
             appendRecord (id, raw.data() + i * layout->recordSize, i == 0 ? count : 0);
+
+        return true;
+    }
+
+    /** The modulator tables: one that is malformed is left out, since the zones play without it. */
+    bool readModulators (const ChunkHeader& chunk)
+    {
+        constexpr size_t recordSize = 10;
+
+        if (chunk.id != "pmod" && chunk.id != "imod")
+            return true;
+
+        auto& table = chunk.id == "pmod" ? result.presetModulators : result.instrumentModulators;
+        table.clear();
+
+        if (chunk.size % recordSize != 0)
+        {
+            modulatorsMalformed = true;
+            return true;
+        }
+
+        const auto stated = (juce::int64) (chunk.size / recordSize);
+        const auto inFile = std::max<juce::int64> (0, bytes.getLength() - chunk.dataStart) / (juce::int64)recordSize;
+        const auto count = (size_t)std::min (stated, inFile);
+
+        if ((juce::int64)count < stated)
+            truncated = true;
+
+        std::vector<std::uint8_t> raw (count * recordSize);
+
+        if (count > 0)
+            bytes.readAt (chunk.dataStart, raw.data(), raw.size());
+
+        table.reserve (count);
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto* p = raw.data() + i * recordSize;
+            table.push_back ({ u16 (p), u16 (p + 2), s16 (p + 4), u16 (p + 6), u16 (p + 8) });
+        }
 
         return true;
     }
@@ -416,6 +457,9 @@ Sf2ImportResult readSf2File (const juce::File& file, bool readSampleData)
 
     if (result.versionMajor != 2)
         result.warnings << sf2_texts::versionWarning;
+
+    if (reader.modulatorsMalformed)
+        result.warnings << sf2_texts::modulatorsMalformedWarning;
 
     if (reader.truncated)
         result.warnings << sf2_texts::truncatedWarning;

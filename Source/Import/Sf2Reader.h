@@ -18,7 +18,18 @@ struct Sf2PresetHeader
 struct Sf2Bag
 {
     std::uint16_t firstGenerator = 0;
-    std::uint16_t firstModulator = 0; // kept, not used
+    std::uint16_t firstModulator = 0;
+};
+
+/** One modulator as the file states it: the source words (index, controller flag, direction,
+    polarity and curve), the generator it drives, its amount and its transform. */
+struct Sf2Modulator
+{
+    std::uint16_t source = 0;
+    std::uint16_t destination = 0;
+    std::int16_t amount = 0;
+    std::uint16_t amountSource = 0;
+    std::uint16_t transform = 0;
 };
 
 /** One generator; the amount's two bytes read as a range are `rangeLow` and `rangeHigh`. */
@@ -63,9 +74,11 @@ struct Sf2ImportResult
     std::vector<Sf2PresetHeader> presetHeaders;
     std::vector<Sf2Bag> presetBags;
     std::vector<Sf2Generator> presetGenerators;
+    std::vector<Sf2Modulator> presetModulators; // empty when the file's table is malformed
     std::vector<Sf2InstrumentHeader> instrumentHeaders;
     std::vector<Sf2Bag> instrumentBags;
     std::vector<Sf2Generator> instrumentGenerators;
+    std::vector<Sf2Modulator> instrumentModulators;
     std::vector<Sf2SampleHeader> sampleHeaders;
     juce::String error;
     juce::String warnings; // lines ending in "\n"
@@ -95,6 +108,8 @@ inline const juce::String presetTablesIncomplete = "SF2 preset tables are incomp
 inline const juce::String instrumentTablesIncomplete = "SF2 instrument tables are incomplete.";
 inline const juce::String sampleTableIncomplete = "SF2 sample table is incomplete.";
 inline const juce::String versionWarning = "Imported SF2 has a non-2.x version tag.\n";
+inline const juce::String modulatorsMalformedWarning =
+    "Imported SF2 has a malformed modulator table; its modulators were left out.\n";
 inline const juce::String truncatedWarning =
     "Imported SF2 file ends before the end of its chunks; only what it holds was read.\n";
 } // namespace sf2_texts

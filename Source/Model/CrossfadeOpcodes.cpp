@@ -68,6 +68,12 @@ CrossfadeRange findCrossfadeRange (const SfzSection& section, const juce::String
     return range;
 }
 
+bool isCrossfadeOpcode (const juce::String& name)
+{
+    return name == "xf_cccurve" || name.startsWith ("xfin_locc") || name.startsWith ("xfin_hicc") ||
+           name.startsWith ("xfout_locc") || name.startsWith ("xfout_hicc");
+}
+
 void readCrossfade (const SfzSection& section, GroupRuntimeSettings& settings)
 {
     const auto curve = section.getOpcode ("xf_cccurve").trim();

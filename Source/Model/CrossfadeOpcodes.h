@@ -18,6 +18,9 @@ struct CrossfadeRange
 CrossfadeRange findCrossfadeRange (const SfzSection& section, const juce::String& lowPrefix,
                                    const juce::String& highPrefix, int wanted);
 
+/** True for "xf_cccurve" and the names of the controller crossfade zones ("xfin_loccN", ...). */
+bool isCrossfadeOpcode (const juce::String& name);
+
 /** Reads "xf_cccurve" and both zones; a group without a CC trigger gets one from its zones. */
 void readCrossfade (const SfzSection& section, GroupRuntimeSettings& settings);
 

@@ -56,15 +56,6 @@ void takeTriggerSettings (const SfzSection& section, GroupRuntimeSettings& s)
     s.portamentoVelocityTimeDepth = read.portamentoVelocityTimeDepth;
 }
 
-template <typename Region> bool sameLevels (const std::vector<Region*>& regions)
-{
-    for (const auto* region : regions)
-        if (region->sound.volumeDb != regions.front()->sound.volumeDb ||
-            region->sound.pan != regions.front()->sound.pan)
-            return false;
-    return true;
-}
-
 using Modulation = StandardSound::Modulation;
 using Target = StandardSound::Target;
 
@@ -276,21 +267,12 @@ GroupRuntimeSettings standardBaseSettings()
 
 void shareStandardLevelsWithGroups (engine::CompiledInstrument& instrument)
 {
-    std::map<juce::String, std::vector<engine::CompiledRegion*>> groups;
     for (auto& region : instrument.regions)
         if (region.sound.used)
-            groups[region.groupKey.toUpperCase()].push_back (&region);
-
-    for (auto& [key, regions] : groups)
-    {
-        if (!sameLevels (regions))
-            continue;
-        for (auto* region : regions)
         {
-            region->volume = 0.0;
-            region->pan = 0.0;
+            region.volume = region.sound.volumeDb - region.sound.groupVolumeDb;
+            region.pan = juce::jlimit (-100.0, 100.0, region.sound.pan - region.sound.groupPan);
         }
-    }
 
     for (auto& row : instrument.structure.regions)
         if (row.regionIndex >= 0 && row.regionIndex < (int)instrument.regions.size())
@@ -395,10 +377,10 @@ GroupRuntimeSettings readStandardGroupSettings (const SfzSection* groupSection,
     s.filterEnvelopeMixed = !filtersAgree;
     s.selectedFilter = first.filters[0].type == FilterType::Off && first.filters[1].type != FilterType::Off ? 1 : 0;
 
-    if (levelInRecord && sameLevels (played))
+    if (levelInRecord)
     {
-        s.volumeDb = first.sound.volumeDb;
-        s.pan = first.sound.pan;
+        s.volumeDb = first.sound.groupVolumeDb;
+        s.pan = first.sound.groupPan;
     }
     setVelocityTrack (s, first.sound.velocityTrack);
 

@@ -18,15 +18,14 @@ GroupRuntimeSettings standardBaseSettings();
     triggering, then the sound its regions agree on. Where they differ the record holds the first
     region's values, says so (the envelope override flags are off, the mixed flags on) and each region
     keeps playing its own. `regions` are the regions the record governs; with levelInRecord (Tone groups)
-    their shared volume and pan are the record's, as shareStandardLevelsWithGroups left them. */
+    the headers' volume and pan are the record's, as shareStandardLevelsWithGroups left them. */
 GroupRuntimeSettings readStandardGroupSettings (const SfzSection* groupSection,
                                                 const std::vector<const engine::PlaybackRegion*>& regions,
                                                 bool levelInRecord);
 
-/** Tone: where every region of a group plays at the same volume and pan, the group's record carries that
-    level (readStandardGroupSettings with levelInRecord) and the regions' trims become 0; elsewhere each
-    region keeps its whole level. Drum notes leave the level in their regions, which several notes may
-    share. */
+/** Tone: a group's record carries the volume and pan its headers give (readStandardGroupSettings with
+    levelInRecord), its regions what theirs add to it. Drum notes leave the whole level in their regions,
+    which several notes may share. */
 void shareStandardLevelsWithGroups (engine::CompiledInstrument& instrument);
 
 /** Marks in each region of such a file which parts its record holds for it (StandardSound::SharedPart):

@@ -29,10 +29,7 @@ namespace
 {
 std::optional<double> number (const juce::String* text)
 {
-    if (text == nullptr)
-        return std::nullopt;
-    const auto value = parseDouble (*text);
-    return value && std::isfinite (*value) ? value : std::nullopt;
+    return parseFiniteDouble (text);
 }
 
 std::optional<std::int64_t> wholeNumber (const juce::String* text)
@@ -85,20 +82,21 @@ const char* loopModeWord (StandardLoopMode mode)
     return nullptr;
 }
 
+// The generators the format names, as a region's sample gives them.
+constexpr std::pair<StandardGenerator, const char*> generatorNames[] = { { StandardGenerator::Sine, "*sine" },
+                                                                         { StandardGenerator::Silence, "*silence" },
+                                                                         { StandardGenerator::Noise, "*noise" } };
+
 StandardGenerator generatorFromSample (const juce::String* sample)
 {
     if (sample == nullptr)
         return StandardGenerator::None;
     const auto word = sample->trim().toLowerCase();
-    if (word == "*sine")
-        return StandardGenerator::Sine;
-    if (word == "*silence")
-        return StandardGenerator::Silence;
-    if (word == "*noise")
-        return StandardGenerator::Noise;
+    for (const auto& [generator, name] : generatorNames)
+        if (word == name)
+            return generator;
     return StandardGenerator::None;
 }
-
 /** Calls visit (controller, isHigh, value) for the opcodes "lo<stem>N"/"hi<stem>N" of one level. */
 template <typename Visit>
 void forEachRangeOpcode (const OpcodeMap& level, const juce::String& lowPrefix, const juce::String& highPrefix,
@@ -434,6 +432,14 @@ void resolveStandardLoop (engine::CompiledRegion& region, bool fileHasLoop, std:
         region.loopStart = fileHasLoop ? fileLoopStart : 0;
     if (!p.loopEndSet || p.generator != StandardGenerator::None)
         region.loopEnd = fileHasLoop ? fileLoopEnd : sampleFrames;
+}
+
+juce::String standardGeneratorName (StandardGenerator generator)
+{
+    for (const auto& [known, name] : generatorNames)
+        if (known == generator)
+            return name;
+    return {};
 }
 
 void takeStandardTriggerSettings (const std::vector<const engine::PlaybackRegion*>& regions, GroupRuntimeSettings& s)

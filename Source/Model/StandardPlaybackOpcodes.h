@@ -96,6 +96,9 @@ private:
 StandardPlayback readStandardPlayback (const StandardOpcodeView& view, const StandardScopes& scopes);
 StandardPlayback readStandardPlayback (const StandardScopes& scopes);
 
+/** "*sine", "*silence" or "*noise"; empty for no generator. */
+juce::String standardGeneratorName (StandardGenerator generator);
+
 /** The "locc"/"hicc" conditions in force, each controller's range from the nearest level that sets
     an end of it (region over group over master over global). */
 std::vector<engine::CcRange> readStandardCcRanges (const StandardScopes& scopes);

@@ -149,6 +149,9 @@ struct StandardSound
 
     // Level as the region's opcodes give it, before it is split between the group and the region.
     double volumeDb = 0.0;         // volume, the level volumes and the amplitudes in dB
+    double groupVolumeDb = 0.0;    // the same from the headers above the region alone
+    double groupPan = 0.0;
+    double volumeOpcodeDb = 0.0;   // the "volume" in force at the region, alone
     double amplitude = -1.0;       // the region's amplitude (0..1) when controllers move it, else -1
     double pan = 0.0;              // -100..100
     double width = 100.0;          // -100..100

@@ -427,46 +427,6 @@ std::optional<std::uint64_t> numberedKey (const juce::String& name)
     return std::nullopt;
 }
 
-Kind filterKindOfWord (const juce::String& text)
-{
-    static const std::unordered_map<juce::String, Kind, StringHash> kinds{
-        { "lpf_1p", Kind::lowPass1 },     { "lpf_2p", Kind::lowPass2 },     { "lpf_2p_sv", Kind::lowPass2 },
-        { "lpf_4p", Kind::lowPass4 },     { "lpf_6p", Kind::lowPass6 },     { "hpf_1p", Kind::highPass1 },
-        { "hpf_2p", Kind::highPass2 },    { "hpf_2p_sv", Kind::highPass2 }, { "hpf_4p", Kind::highPass4 },
-        { "hpf_6p", Kind::highPass6 },    { "bpf_1p", Kind::bandPass1 },    { "bpf_2p", Kind::bandPass2 },
-        { "bpf_2p_sv", Kind::bandPass2 }, { "brf_1p", Kind::bandReject1 },  { "brf_2p", Kind::bandReject2 },
-        { "brf_2p_sv", Kind::bandReject2 }, { "apf_1p", Kind::allPass1 },   { "pkf_2p", Kind::peak2 },
-        { "lsh", Kind::lowShelf },        { "hsh", Kind::highShelf },       { "peq", Kind::parametric },
-    };
-    const auto found = kinds.find (text.trim().toLowerCase());
-    return found != kinds.end() ? found->second : Kind::lowPass2; // an unknown type plays the default
-}
-
-/** The model's filter type that plays the format's kind, Off where the model has none. */
-FilterType modelTypeOf (Kind kind)
-{
-    switch (kind)
-    {
-        case Kind::lowPass1:
-        case Kind::lowPass2:
-            return FilterType::LowPass2;
-        case Kind::lowPass4:
-        case Kind::lowPass6:
-            return FilterType::LowPass4;
-        case Kind::highPass1:
-        case Kind::highPass2:
-            return FilterType::HighPass2;
-        case Kind::highPass4:
-        case Kind::highPass6:
-            return FilterType::HighPass4;
-        case Kind::bandPass1:
-        case Kind::bandPass2:
-            return FilterType::BandPass2;
-        default:
-            return FilterType::Off;
-    }
-}
-
 double clampShape (double shape)
 {
     return std::clamp (shape, -9.0, 9.0);
@@ -554,6 +514,71 @@ StandardSoundReader::StandardSoundReader()
 
 StandardSoundReader::~StandardSoundReader() = default;
 
+StandardSound::FilterKind filterKindOfWord (const juce::String& text)
+{
+    static const std::unordered_map<juce::String, Kind, StringHash> kinds{
+        { "lpf_1p", Kind::lowPass1 },     { "lpf_2p", Kind::lowPass2 },     { "lpf_2p_sv", Kind::lowPass2 },
+        { "lpf_4p", Kind::lowPass4 },     { "lpf_6p", Kind::lowPass6 },     { "hpf_1p", Kind::highPass1 },
+        { "hpf_2p", Kind::highPass2 },    { "hpf_2p_sv", Kind::highPass2 }, { "hpf_4p", Kind::highPass4 },
+        { "hpf_6p", Kind::highPass6 },    { "bpf_1p", Kind::bandPass1 },    { "bpf_2p", Kind::bandPass2 },
+        { "bpf_2p_sv", Kind::bandPass2 }, { "brf_1p", Kind::bandReject1 },  { "brf_2p", Kind::bandReject2 },
+        { "brf_2p_sv", Kind::bandReject2 }, { "apf_1p", Kind::allPass1 },   { "pkf_2p", Kind::peak2 },
+        { "lsh", Kind::lowShelf },        { "hsh", Kind::highShelf },       { "peq", Kind::parametric },
+    };
+    const auto found = kinds.find (text.trim().toLowerCase());
+    return found != kinds.end() ? found->second : Kind::lowPass2; // an unknown type plays the default
+}
+
+FilterType modelFilterTypeOf (StandardSound::FilterKind kind)
+{
+    switch (kind)
+    {
+        case Kind::lowPass1:
+        case Kind::lowPass2:
+            return FilterType::LowPass2;
+        case Kind::lowPass4:
+        case Kind::lowPass6:
+            return FilterType::LowPass4;
+        case Kind::highPass1:
+        case Kind::highPass2:
+            return FilterType::HighPass2;
+        case Kind::highPass4:
+        case Kind::highPass6:
+            return FilterType::HighPass4;
+        case Kind::bandPass1:
+        case Kind::bandPass2:
+            return FilterType::BandPass2;
+        default:
+            return FilterType::Off;
+    }
+}
+
+juce::String wordOfFilterKind (StandardSound::FilterKind kind)
+{
+    switch (kind)
+    {
+        case Kind::lowPass1: return "lpf_1p";
+        case Kind::lowPass2: return "lpf_2p";
+        case Kind::lowPass4: return "lpf_4p";
+        case Kind::lowPass6: return "lpf_6p";
+        case Kind::highPass1: return "hpf_1p";
+        case Kind::highPass2: return "hpf_2p";
+        case Kind::highPass4: return "hpf_4p";
+        case Kind::highPass6: return "hpf_6p";
+        case Kind::bandPass1: return "bpf_1p";
+        case Kind::bandPass2: return "bpf_2p";
+        case Kind::bandReject1: return "brf_1p";
+        case Kind::bandReject2: return "brf_2p";
+        case Kind::allPass1: return "apf_1p";
+        case Kind::peak2: return "pkf_2p";
+        case Kind::lowShelf: return "lsh";
+        case Kind::highShelf: return "hsh";
+        case Kind::parametric: return "peq";
+        case Kind::none: break;
+    }
+    return {};
+}
+
 GroupRuntimeSettings::Envelope standardAmpEnvelope()
 {
     GroupRuntimeSettings::Envelope e;
@@ -621,6 +646,40 @@ GroupRuntimeSettings::Envelope playedEnvelope (const StandardSound::Envelope& w,
     return e;
 }
 
+StandardSound::Envelope writtenEnvelope (const GroupRuntimeSettings::Envelope& e, bool exponential)
+{
+    StandardSound::Envelope w;
+    w.delay = e.delay;
+    w.attack = e.attack;
+    w.attackShape = e.attackShape;
+    w.hold = e.hold;
+    w.sustain = std::clamp (e.sustain1, 0.0, 1.0);
+    w.release = e.release;
+    w.releaseShape = e.releaseShape;
+
+    // The decay the format's own curve gives back as the time to nothing; any other shape is written as
+    // it is, over the stage's whole time.
+    const auto floor = std::exp (exponentialShape);
+    const auto naturalShape = exponential ? (w.sustain > floor ? clampShape (std::log (w.sustain)) : exponentialShape) : 0.0;
+    // The editor keeps shapes as floats: near enough is the format's own curve.
+    if (std::abs (e.decay1Shape - naturalShape) < 1.0e-6)
+    {
+        if (w.sustain >= 1.0)
+            w.decay = 0.0;
+        else if (exponential)
+            w.decay = w.sustain > floor ? e.decay1 * -exponentialShape / std::log (1.0 / w.sustain) : e.decay1;
+        else
+            w.decay = e.decay1 / (1.0 - w.sustain);
+    }
+    else
+    {
+        w.decay = e.decay1;
+        w.decayShape = e.decay1Shape;
+        w.decayShapeSet = true;
+    }
+    return w;
+}
+
 namespace
 {
 double decibelsOfAmplitude (double percent)
@@ -669,7 +728,7 @@ void readFilter (const StandardSoundReader::Values& v, int index, engine::Compil
 
     const auto kind = v.has (base + 6) ? (Kind)(int)v.get (base + 6, 0.0) : Kind::lowPass2;
     sound.filterKinds[(size_t)index] = kind;
-    filter.type = modelTypeOf (kind);
+    filter.type = modelFilterTypeOf (kind);
     filter.cutoff = std::clamp (v.get (base, 20000.0), 20.0, 20000.0);
     filter.resonance = std::clamp (v.get (base + 1, 0.0), 0.0, 40.0);
 }
@@ -910,12 +969,20 @@ void StandardSoundReader::read (const StandardScopes& scopes, engine::CompiledRe
             amplitudeMoves = amplitudeMoves || r.target == Target::amplitude;
 
     const auto regionAmplitude = v.get (amplitude, 100.0);
-    const auto volumeDb = v.get (volume, 0.0) + v.get (globalVolume, 0.0) + v.get (masterVolume, 0.0) +
-                          v.get (groupVolume, 0.0) + (amplitudeMoves ? 0.0 : decibelsOfAmplitude (regionAmplitude)) +
-                          decibelsOfAmplitude (v.get (globalAmplitude, 100.0)) +
-                          decibelsOfAmplitude (v.get (masterAmplitude, 100.0)) +
-                          decibelsOfAmplitude (v.get (groupAmplitude, 100.0));
-    sound.volumeDb = std::clamp (volumeDb, -144.0, 48.0);
+    const auto levelOf = [] (const Values& w, bool withAmplitude)
+    {
+        return std::clamp (w.get (volume, 0.0) + w.get (globalVolume, 0.0) + w.get (masterVolume, 0.0) +
+                               w.get (groupVolume, 0.0) +
+                               (withAmplitude ? decibelsOfAmplitude (w.get (amplitude, 100.0)) : 0.0) +
+                               decibelsOfAmplitude (w.get (globalAmplitude, 100.0)) +
+                               decibelsOfAmplitude (w.get (masterAmplitude, 100.0)) +
+                               decibelsOfAmplitude (w.get (groupAmplitude, 100.0)),
+                           -144.0, 48.0);
+    };
+    sound.volumeDb = levelOf (v, !amplitudeMoves);
+    sound.groupVolumeDb = levelOf (*headers, true);
+    sound.groupPan = std::clamp (headers->get (pan, 0.0), -100.0, 100.0);
+    sound.volumeOpcodeDb = v.get (volume, 0.0);
     sound.amplitude = amplitudeMoves ? std::clamp (regionAmplitude / 100.0, 0.0, 1.0) : -1.0;
     sound.pan = std::clamp (v.get (pan, 0.0), -100.0, 100.0);
     sound.width = std::clamp (v.get (width, 100.0), -100.0, 100.0);

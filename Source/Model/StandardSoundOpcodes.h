@@ -41,4 +41,17 @@ GroupRuntimeSettings::Envelope standardModulationEnvelope();
     and the decay shortened by the sustain level where the format's decay runs to zero. Pure; the
     voices call it at note-on when velocity or a controller moves a stage. */
 GroupRuntimeSettings::Envelope playedEnvelope (const StandardSound::Envelope& written, bool exponential) noexcept;
+
+/** The opcodes' values that play as the envelope does (playedEnvelope's inverse; a second decay stage,
+    which the format has not, is left out). */
+StandardSound::Envelope writtenEnvelope (const GroupRuntimeSettings::Envelope& played, bool exponential);
+
+/** The format's filter type of a "fil_type" word (an unknown word plays the format's default, lpf_2p). */
+StandardSound::FilterKind filterKindOfWord (const juce::String& word);
+
+/** The word of a filter type; empty for none. */
+juce::String wordOfFilterKind (StandardSound::FilterKind kind);
+
+/** The model's filter type that plays the format's type; Off where the model has none. */
+FilterType modelFilterTypeOf (StandardSound::FilterKind kind);
 } // namespace orvella::sfz

@@ -11,6 +11,14 @@ inline SfzDocument documentOf (const juce::String& text, const juce::String& pat
     return parseSfzText (text.replace (" <", "\n<"), path).document;
 }
 
+/** The same for a file Orvella wrote, read in its own dialect. */
+inline SfzDocument orvellaDocumentOf (const juce::String& text, const juce::String& path = "/instruments/Test.sfz")
+{
+    auto document = documentOf (text, path);
+    document.dialect = SfzDialect::Orvella;
+    return document;
+}
+
 /** One line per section, "<type> name=value ..." in stored order: short enough to compare whole documents. */
 inline juce::String flatten (const SfzDocument& document)
 {

@@ -323,7 +323,7 @@ TEST (DocumentBuilder, WithoutInstrumentOrState)
     juce::String title = "x";
     std::vector<int> regionOrder{ 3 };
     fx::FxState racks;
-    ASSERT_TRUE (buildDocumentForSave (documentOf ("<region> sample=a.wav"), nullptr, nullptr, racks, target, title,
+    ASSERT_TRUE (buildDocumentForSave (orvellaDocumentOf ("<region> sample=a.wav"), nullptr, nullptr, racks, target, title,
                                        regionOrder, nullptr, {}));
     EXPECT_EQ (title, "Orvella: Tone");
     EXPECT_TRUE (regionOrder.empty());

@@ -98,7 +98,7 @@ TEST (GroupSettingsWriter, WritesSettingsAndCleansRegions)
     settings.velocityLow = 20;
     settings.filterEnvelopeOverride = true;
 
-    auto document = documentOf ("<group> group_label=G <region> sample=a lovel=1 hivel=127 polyphony=3 amp_veltrack=50 "
+    auto document = orvellaDocumentOf ("<group> group_label=G <region> sample=a lovel=1 hivel=127 polyphony=3 amp_veltrack=50 "
                                 "cutoff=500 eg01_points=2 eg02_points=2 eg03_time1=1 fil_type=lpf_2p "
                                 "<region> sample=b lovel=1 hivel=100 off_mode=fast note_selfmask=on "
                                 "<group> group_label=H <region> sample=c polyphony=2");

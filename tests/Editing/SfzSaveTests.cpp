@@ -212,7 +212,7 @@ TEST (SaveSfz, RoundTripGivesTheSavedText)
     instrument.regions[1].volume = -3.5;
 
     engine::GroupPlaybackState state;
-    SfzDocument document = documentOf ("<region> sample=samples/c4.wav", instrument.sourcePath);
+    SfzDocument document = orvellaDocumentOf ("<region> sample=samples/c4.wav", instrument.sourcePath);
     juce::String error;
     ASSERT_TRUE (saveSfz (temp.folder.getChildFile ("Piano.txt"), document, &instrument, &state, fx::FxState{}, &error,
                           nullptr, {}))

@@ -1,9 +1,12 @@
 // Files Orvella did not write play the regions the SFZ format says, when it says, from the data it
 // says: each case is a small instrument with samples made here, played by MIDI made here, and checked
 // against what the format's definition gives: which sample sounds (by its pitch), when it starts and
-// stops, which frames it reads (a ramp sample shows them) and at what pitch.
+// stops, which frames it reads (a ramp sample shows them) and at what pitch. Each is then saved by
+// Orvella and opened again, and must play the same regions the same way and render the same.
 
 #include "StandardSoundRig.h"
+
+#include "Document/SfzWriter.h"
 
 #include <functional>
 #include <map>
@@ -166,6 +169,78 @@ void writeSamples (StandardRig& rig)
     writer->writeFromAudioSampleBuffer (ramp, 0, rampFrames);
 }
 
+/** Which regions of an instrument sound, when, and from which data, as one text to compare. */
+juce::String playbackOf (const engine::PlaybackInstrument& instrument)
+{
+    juce::String out;
+    const auto& c = instrument.control;
+    out << "control " << (int)c.used << " " << c.noteOffset << " " << c.defaultSwitch;
+    for (const auto& [controller, value] : c.setControllers)
+        out << " set_cc" << controller << "=" << value;
+    for (const auto& [controller, label] : c.controllerLabels)
+        out << " label_cc" << controller << "=" << label;
+    out << "\n";
+    for (const auto& r : instrument.regions)
+    {
+        const auto& p = r.playback;
+        out << juce::File (r.filePath).getFileName() << " " << r.sampleText.fromLastOccurrenceOf ("/", false, false)
+            << " keys " << r.keyLow << "-" << r.keyHigh << " vel " << r.velocityLow << "-" << r.velocityHigh
+            << " centre " << r.keyCenter << " pitch " << r.transpose << "/" << r.tune << " offset " << r.offset
+            << " trigger " << (int)r.trigger << " seq " << r.seqPosition << "/" << r.seqLength << " rand "
+            << r.randomLow << "-" << r.randomHigh << " loop " << (int)r.loopEnabled << " " << (int)r.loopStart << "-"
+            << (int)r.loopEnd << " | " << (int)p.used << " sw " << (int)p.switchRangeSet << " " << p.switchLowKey
+            << "-" << p.switchHighKey << " " << p.lastLow << "-" << p.lastHigh << " " << p.down << " " << p.up << " "
+            << p.previous << " chan " << p.channelLow << "-" << p.channelHigh << " bend " << p.bendLow << "-"
+            << p.bendHigh << " hdcc " << (int)p.hdccRanges.size() << " cc " << (int)r.ccRanges.size() << " key "
+            << (int)p.releaseKey << (int)p.offKeyboard << " choke " << (int)p.polyphonyGroup << "/" << (int)p.offBy
+            << "/" << (int)p.offMode << "/" << p.offTime << "/" << p.polyphony << " delay " << p.delay << " end "
+            << (int)p.endSet << (int)p.end << " count " << (int)p.count << " mode " << (int)p.loopMode << " gen "
+            << (int)p.generator << "\n";
+    }
+    return out;
+}
+
+/** The headers Orvella does not play, as text. */
+juce::String unplayedHeadersOf (const sfz::SfzDocument& document)
+{
+    sfz::SfzDocument unplayed;
+    for (const auto& section : document.sections)
+        if (section.type == sfz::SfzSectionType::Unknown)
+            unplayed.sections.push_back (section);
+    return sfz::serialiseSfz (unplayed, {});
+}
+
+/** Saves what the rig has loaded and opens the saved file: a file Orvella did not write must keep
+    its regions, triggers and sample data and the headers it does not play, in the format's reading,
+    and render as it did. */
+void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi, double seconds,
+                              const Rendered& original)
+{
+    // The save replaces what the engine holds with what it wrote: take the original's first.
+    const auto playback = playbackOf (*rig.engine.getPlaybackInstrument());
+    const auto unplayed = unplayedHeadersOf (rig.engine.getDocument());
+    const auto saved = rig.folder.getChildFile ("Saved" + juce::String (rig.loads) + ".sfz");
+    fx::FxState racks;
+    racks.reset();
+    juce::String error;
+    ASSERT_TRUE (rig.engine.saveSfzTo (saved, racks, &error, {})) << error;
+    const auto text = saved.loadFileAsString();
+    EXPECT_TRUE (text.startsWith (juce::String (sfz::dialect_lines::standardTone) + "\n")) << text;
+    // A fresh engine, as when the user opens the saved file.
+    StandardRig reopened;
+    ASSERT_TRUE (reopened.engine.loadSfzFile (saved, InstrumentPlaybackMode::Tone, &error, nullptr, {}, {})) << error;
+    ASSERT_EQ (reopened.engine.getDocument().dialect, sfz::SfzDialect::Standard);
+    EXPECT_EQ (playbackOf (*reopened.engine.getPlaybackInstrument()), playback) << "saved as:\n" << text;
+    EXPECT_EQ (unplayedHeadersOf (reopened.engine.getDocument()), unplayed);
+    const auto again = reopened.render (midi, seconds);
+    ASSERT_EQ (again.frames(), original.frames());
+    double largest = 0.0;
+    for (int i = 0; i < original.frames(); ++i)
+        largest = std::max ({ largest, (double)std::abs (again.left[(size_t)i] - original.left[(size_t)i]),
+                              (double)std::abs (again.right[(size_t)i] - original.right[(size_t)i]) });
+    EXPECT_LT (largest, 1.0e-4) << "saved as:\n" << text;
+}
+
 void runCases (const std::vector<PlaybackCase>& cases)
 {
     for (const auto& c : cases)
@@ -183,6 +258,7 @@ void runCases (const std::vector<PlaybackCase>& cases)
             continue;
         const auto rendered = rig.render (c.midi, c.seconds);
         EXPECT_NEAR (c.measure (rendered), c.expected, c.tolerance) << c.sfz;
+        expectSavedPlaysTheSame (rig, c.midi, c.seconds, rendered);
     }
 }
 } // namespace
@@ -214,6 +290,12 @@ TEST (StandardPlayback, HeadersInheritanceAndPreprocessingDecideWhatPlays)
           0.4, tone, toneB, 1.0, { { "map/keys.sfz", "<region> sample=$SAMPLE.wav key=$KEY" } } },
         { "a master's sample reaches the regions of its groups",
           "<master> sample=a.wav <group> <region> key=60 <master> <group> <region> key=62",
+          { on (0, 60), off (0.4, 60) }, 0.4, tone, toneA, 1.0 },
+        { "set_cc gives a controller its value from the start",
+          "<control> set_cc20=100 label_cc20=Air <group> <region> sample=a.wav key=60 locc20=90",
+          { on (0, 60), off (0.4, 60) }, 0.4, tone, toneA, 1.0 },
+        { "curve and effect headers change nothing",
+          "<group> <region> sample=a.wav key=60 <curve> curve_index=7 v000=0 v127=1 <effect> type=lofi",
           { on (0, 60), off (0.4, 60) }, 0.4, tone, toneA, 1.0 },
         { "a new master does not keep the one before",
           "<master> sample=a.wav <group> <region> key=60 <master> <group> <region> key=62",
@@ -346,7 +428,9 @@ TEST (StandardPlayback, LoopsComeFromTheFileWhereTheInstrumentSetsNone)
         writeSamples (rig);
         if (!rig.load (sfz))
             return juce::String ("not loaded");
-        return rampJourney (rig.render (midi, seconds));
+        const auto rendered = rig.render (midi, seconds);
+        expectSavedPlaysTheSame (rig, midi, seconds, rendered);
+        return rampJourney (rendered);
     };
     const std::vector<MidiAt> held = { on (0.0, 60), off (1.0, 60) };
 
@@ -366,7 +450,12 @@ TEST (StandardPlayback, LoopsComeFromTheFileWhereTheInstrumentSetsNone)
     {
         StandardRig rig;
         writeSamples (rig);
-        return rig.load (sfz) ? lastSound (rig.render ({ on (0.0, 60), off (0.05, 60) }, 0.3)) : -1.0;
+        if (!rig.load (sfz))
+            return -1.0;
+        const std::vector<MidiAt> midi = { on (0.0, 60), off (0.05, 60) };
+        const auto rendered = rig.render (midi, 0.3);
+        expectSavedPlaysTheSame (rig, midi, 0.3, rendered);
+        return lastSound (rendered);
     };
     EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60 loop_mode=loop_sustain"),
                  (2000 + 400 + 3400) / test::standardRate, 1.0 / test::standardRate);

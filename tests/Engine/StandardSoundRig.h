@@ -83,7 +83,14 @@ inline std::vector<MidiAt> noteHeld (int note, int velocity, double offAt)
 /** A sample folder and an engine that loads whole samples, at 48 kHz. */
 struct StandardRig
 {
-    StandardRig()
+    StandardRig() : StandardRig (makeUniqueTempFolder ("orvella-standard-sound"), true) {}
+
+    /** A rig over another rig's folder, which it leaves in place. */
+    explicit StandardRig (const juce::File& existing) : StandardRig (existing, false) {}
+
+    StandardRig (const juce::File& samples, bool owned)
+        : folder (samples)
+        , ownsFolder (owned)
     {
         juce::String error;
         engine.setSampleLoadingMode (engine::profileForMode (engine::fullLoad), &error);
@@ -168,10 +175,15 @@ struct StandardRig
     }
 
     static constexpr int block = 256;
-    juce::File folder = makeUniqueTempFolder ("orvella-standard-sound");
+    juce::File folder;
+    bool ownsFolder = true;
     engine::SamplerEngine engine;
     int loads = 0;
 
-    ~StandardRig() { folder.deleteRecursively(); }
+    ~StandardRig()
+    {
+        if (ownsFolder)
+            folder.deleteRecursively();
+    }
 };
 } // namespace orvella::test

@@ -67,12 +67,16 @@ TEST_F (Sf2ConversionTest, DocumentLayoutNamesAndStructureOfATonePreset)
     EXPECT_EQ (r.instrument.kind, InstrumentPlaybackMode::Tone);
     EXPECT_EQ (doc.sourcePath, folder.file ("test.sf2").getFullPathName());
 
-    ASSERT_EQ (doc.sections.size(), 4u);
+    ASSERT_EQ (doc.sections.size(), 5u);
+    EXPECT_EQ (doc.dialect, sfz::SfzDialect::Standard);
     EXPECT_EQ (doc.sections[0].type, sfz::SfzSectionType::Control);
     EXPECT_EQ (dump (doc.sections[0]), "default_path=Samples/");
-    EXPECT_EQ (dump (doc.sections[1]), "group_label=Grand"); // the instrument has no name: the preset's
-    EXPECT_EQ (dump (doc.sections[2]), "sample=Piano_A.wav region_label=Piano A group_label=Grand hikey=59");
-    EXPECT_EQ (dump (doc.sections[3]), "sample=Piano_B.wav region_label=Piano B group_label=Grand lokey=60");
+    EXPECT_EQ (doc.sections[1].type, sfz::SfzSectionType::Global);
+    EXPECT_EQ (dump (doc.sections[1]),
+               "ampeg_release=0.011 pitchlfo_freq=8.176 pitchlfo_depthcc1=50 pitchlfo_depthchanaft=50");
+    EXPECT_EQ (dump (doc.sections[2]), "group_label=Grand"); // the instrument has no name: the preset's
+    EXPECT_EQ (dump (doc.sections[3]), "sample=Piano_A.wav region_label=Piano A group_label=Grand hikey=59");
+    EXPECT_EQ (dump (doc.sections[4]), "sample=Piano_B.wav region_label=Piano B group_label=Grand lokey=60");
 
     const auto& s = r.instrument.structure;
     ASSERT_EQ (s.groups.size(), 1u);
@@ -132,14 +136,19 @@ TEST_F (Sf2ConversionTest, GeneratorsResolveToRegionOpcodes)
           {},
           with ([] (auto& h) { h.correction = 5; }),
           "tune=95" },
-        { "the instrument's tune replaces the preset's", { W::gen (51, -2) }, { W::gen (51, 7) }, plain, "tune=-200" },
-        { "a pitch envelope held at full sustain shifts the tune",
+        { "the preset's tune adds to the instrument's", { W::gen (51, -2) }, { W::gen (51, 7) }, plain, "tune=500" },
+        { "a pitch envelope held at full sustain",
           { W::gen (52, 6), W::gen (7, 19) },
           {},
           plain,
-          "tune=25" },
-        { "a pitch envelope sustaining at 25 %", { W::gen (7, -40), W::gen (29, 750) }, {}, plain, "tune=-10" },
-        { "a pitch envelope decaying to nothing", { W::gen (7, 300), W::gen (29, 1000) }, {}, plain, "" },
+          "tune=6 pitcheg_sustain=100.000 pitcheg_depth=19.000" },
+        { "a pitch envelope sustaining at 25 %",
+          { W::gen (7, -40), W::gen (29, 750) },
+          {},
+          plain,
+          "pitcheg_sustain=25.000 pitcheg_depth=-40.000" },
+        { "a pitch envelope decaying to nothing", { W::gen (7, 300), W::gen (29, 1000) }, {}, plain,
+          "pitcheg_depth=300.000" },
         { "recorded key 255", {}, {}, with ([] (auto& h) { h.key = 255; }), "pitch_keycenter=127" },
         { "overriding root key", { W::gen (58, 48) }, {}, with ([] (auto& h) { h.key = 72; }), "pitch_keycenter=48" },
         { "loop [1000, 2000)",
@@ -147,11 +156,11 @@ TEST_F (Sf2ConversionTest, GeneratorsResolveToRegionOpcodes)
           {},
           with ([] (auto& h) { h.loopStart = 1000, h.loopEnd = 2000; }),
           "loop_mode=loop_continuous loop_start=1000 loop_end=1999" },
-        { "loop mode 3 loops",
+        { "loop mode 3 loops until the release",
           { W::gen (54, 3) },
           {},
           with ([] (auto& h) { h.loopStart = 10, h.loopEnd = 20; }),
-          "loop_mode=loop_continuous loop_start=10 loop_end=19" },
+          "loop_mode=loop_sustain loop_start=10 loop_end=19" },
         { "loop mode 2 does not",
           { W::gen (54, 2) },
           {},
@@ -183,6 +192,73 @@ TEST_F (Sf2ConversionTest, GeneratorsResolveToRegionOpcodes)
         auto expected = juce::String ("sample=S.wav region_label=S group_label=P Inst");
         if (c.region.isNotEmpty())
             expected << " " << c.region;
+        EXPECT_EQ (onlyRegion (w), expected) << c.what;
+    }
+}
+
+// Each zone's sound as the opcodes the standard reading plays, in FluidSynth's units: its volume
+// envelope falls 96 dB linearly in dB over a decay or release, ours e^-8 over the written time.
+TEST_F (Sf2ConversionTest, ZoneSoundBecomesEnvelopeLevelFilterAndLfoOpcodes)
+{
+    struct Case
+    {
+        const char* what;
+        W::Zone instrumentZone, presetZone;
+        std::vector<W::Modulator> modulators; // of the instrument zone
+        juce::String sound;                   // after sample, labels and tune
+    };
+
+    const Case cases[] = {
+        { "volume envelope",
+          { W::gen (33, -1200), W::gen (34, 0), W::gen (35, -1200), W::gen (36, 1200), W::gen (37, 200),
+            W::gen (38, 0) },
+          {},
+          {},
+          "ampeg_delay=0.500 ampeg_attack=1.000 ampeg_hold=0.500 ampeg_decay=1.448 ampeg_sustain=10.965 "
+          "ampeg_release=0.724" },
+        { "a sustain at the floor decays to silence", { W::gen (36, 0), W::gen (37, 1000) }, {}, {},
+          "ampeg_decay=0.724 ampeg_sustain=0.000" },
+        { "decay scaled by key: 100 per key above 60, the zone at 72",
+          { W::range (43, 72, 72), W::gen (36, 0), W::gen (40, 100) },
+          {},
+          {},
+          "lokey=72 hikey=72 ampeg_decay=0.362" },
+        { "the preset's release adds to the instrument's", { W::gen (38, -1200) }, { W::gen (38, 1200) }, {},
+          "ampeg_release=0.724" },
+        { "attenuation at 0.4, the preset's added", { W::gen (48, 100) }, { W::gen (48, 50) }, {},
+          "volume=-6.000" },
+        { "pan", { W::gen (17, 250) }, {}, {}, "pan=50.000" },
+        { "low-pass at 1.5 kHz, 6 dB resonance taken off the level",
+          { W::gen (8, 9027), W::gen (9, 60) },
+          {},
+          {},
+          "volume=-3.000 fil_type=lpf_2p cutoff=1503.277 resonance=6.000" },
+        // The line through velocities 1 and 127: the cutoff 18.75 cents under 1.5 kHz at 127.
+        { "a velocity-to-cutoff modulator", { W::gen (8, 9027) }, {}, { { 0x0102, 8, -2400, 0, 0 } },
+          "fil_type=lpf_2p cutoff=375.819 fil_veltrack=2381.250" },
+        { "exclusive class", { W::gen (57, 3) }, {}, {}, "group=3 off_by=3" },
+        { "scale tuning", { W::gen (56, 0) }, {}, {}, "pitch_keytrack=0" },
+        { "vibrato", { W::gen (6, 50), W::gen (23, -1200), W::gen (24, 1200) }, {}, {},
+          "pitchlfo_freq=16.352 pitchlfo_delay=0.500 pitchlfo_depth=50" },
+        { "modulation envelope to the filter",
+          { W::gen (8, 9027), W::gen (11, 2400), W::gen (26, -1200), W::gen (29, 500), W::gen (30, 0) },
+          {},
+          {},
+          "fil_type=lpf_2p cutoff=1503.277 fileg_attack=0.500 fileg_sustain=50.000 fileg_release=0.500 "
+          "fileg_depth=2400.000" },
+        { "velocity to attenuation switched off", {}, {}, { { 0x0502, 48, 0, 0, 0 } }, "amp_veltrack=0" },
+        { "the mod wheel's vibrato deepened", {}, {}, { { 0x0081, 6, 200, 0, 0 } }, "pitchlfo_depthcc1=200" },
+    };
+
+    for (const auto& c : cases)
+    {
+        W w;
+        w.addSample ("S", 4000);
+        w.addSimplePreset ("P", 0, c.instrumentZone, c.presetZone);
+        w.instrumentZoneModulators[{ 0, 0 }] = c.modulators;
+        auto expected = juce::String ("sample=S.wav region_label=S group_label=P Inst");
+        if (c.sound.isNotEmpty())
+            expected << " " << c.sound;
         EXPECT_EQ (onlyRegion (w), expected) << c.what;
     }
 }

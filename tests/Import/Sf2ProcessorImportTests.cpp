@@ -179,3 +179,104 @@ TEST (Sf2ProcessorImport, AFailedImportLeavesThePreviousInstrumentUntouched)
     EXPECT_TRUE (host.getGroupFxStates().empty());
     EXPECT_NE (rig.processor.getInstrumentRevision(), revision);
 }
+
+namespace
+{
+/** One note held for `heldFrames`, rendered for `totalFrames`, both channels. */
+juce::AudioBuffer<float> renderHeldNote (OrvellaAudioProcessor& processor, int note, int velocity, int heldFrames,
+                                         int totalFrames)
+{
+    constexpr int block = ImportRig::blockSize;
+    juce::AudioBuffer<float> out (2, (totalFrames + block - 1) / block * block);
+    for (int done = 0; done < out.getNumSamples(); done += block)
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        if (done == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)velocity), 0);
+        if (heldFrames >= done && heldFrames < done + block)
+            midi.addEvent (juce::MidiMessage::noteOff (1, note), heldFrames - done);
+        processor.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, done, buffer, c, 0, block);
+    }
+    return out;
+}
+
+float peakOf (const juce::AudioBuffer<float>& audio, double fromSeconds, double toSeconds)
+{
+    const auto from = (int)(fromSeconds * ImportRig::rate);
+    const auto to = std::min (audio.getNumSamples(), (int)(toSeconds * ImportRig::rate));
+    float peak = 0.0f;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        peak = std::max (peak, audio.getMagnitude (c, from, to - from));
+    return peak;
+}
+} // namespace
+
+// A looping sample ends on note-off through its volume envelope's release, drums as tones; and the
+// exported document of an imported preset (imported samples are saved by Export) plays as the
+// import does, at a soft and a hard velocity.
+TEST (Sf2ProcessorImport, LoopedNotesEndOnTheirReleaseAndSavedImportsPlayTheSame)
+{
+    using W = test::Sf2TestWriter;
+    struct Case
+    {
+        const char* what;
+        int bank, sampleMode;
+        W::Zone sound;
+    };
+    // Release -2400 timecents: FluidSynth's 96 dB in 0.25 s.
+    const Case cases[] = {
+        { "drum kit, looping", 128, 1, {} },
+        { "drum kit, looping until the release", 128, 3, {} },
+        { "tone, looping", 0, 1, {} },
+        { "tone, looping until the release", 0, 3, {} },
+        { "tone shaped by attenuation, pan, decay, filter, vibrato and a choke group",
+          0,
+          1,
+          { W::gen (48, 60), W::gen (17, -300), W::gen (36, -1200), W::gen (37, 300), W::gen (8, 8000),
+            W::gen (9, 40), W::gen (6, 30), W::gen (24, 0), W::gen (57, 2) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        test::ImportTestFolder folder;
+        W w;
+        const auto sample = w.addSample ("Loop", 4000);
+        auto zone = c.sound;
+        zone.push_back (W::gen (54, c.sampleMode));
+        zone.push_back (W::gen (38, -2400));
+        w.addSimplePreset ("P", sample, zone, {}, c.bank);
+        const auto file = w.writeTo (folder.file ("loop.sf2"));
+
+        ImportRig rig;
+        juce::String error;
+        ASSERT_TRUE (rig.processor.loadSf2Preset (file, 0, nullptr, &error, nullptr, {})) << c.what << ": " << error;
+        const auto held = (int)(0.3 * ImportRig::rate), total = (int)(1.0 * ImportRig::rate);
+        const auto imported = renderHeldNote (rig.processor, 60, 127, held, total);
+        const auto soft = renderHeldNote (rig.processor, 60, 40, held, total);
+        EXPECT_GT (peakOf (imported, 0.2, 0.3), 0.02f) << c.what;
+        // 20 dB in 52 ms, and nothing left a quarter of a second later.
+        EXPECT_LT (peakOf (imported, 0.36, 0.37), 0.15f * peakOf (imported, 0.2, 0.3)) << c.what;
+        EXPECT_LT (peakOf (imported, 0.6, 1.0), 1.0e-4f) << c.what;
+
+        const auto saved = folder.file ("Saved.sfz");
+        juce::String reason;
+        ASSERT_TRUE (rig.processor.exportSfz (saved, reason)) << c.what << ": " << reason;
+        ImportRig reloaded;
+        ASSERT_TRUE (reloaded.processor.loadSfzFile (saved, rig.processor.getPlaybackMode(), &error, nullptr))
+            << c.what << ": " << error;
+        const auto again = renderHeldNote (reloaded.processor, 60, 127, held, total);
+        const auto softAgain = renderHeldNote (reloaded.processor, 60, 40, held, total);
+        for (const auto* pair : { &imported, &soft })
+        {
+            const auto& before = *pair;
+            const auto& after = pair == &imported ? again : softAgain;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < total; i += 97)
+                    ASSERT_NEAR (after.getSample (ch, i), before.getSample (ch, i), 1.0e-4f)
+                        << c.what << ": channel " << ch << " frame " << i << (pair == &soft ? ", soft" : "");
+        }
+    }
+}

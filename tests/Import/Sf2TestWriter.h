@@ -30,6 +30,16 @@ struct Sf2TestWriter
 
     using Zone = std::vector<Generator>;
 
+    struct Modulator
+    {
+        std::uint16_t source = 0, destination = 0;
+        std::int16_t amount = 0;
+        std::uint16_t amountSource = 0, transform = 0;
+    };
+
+    /** Modulators of instrument zones, by (instrument, zone). */
+    std::map<std::pair<int, int>, std::vector<Modulator>> instrumentZoneModulators;
+
     struct Preset
     {
         std::string name;
@@ -165,8 +175,8 @@ struct Sf2TestWriter
         }
 
         std::string phdr, pbag, pgen, pmod, inst, ibag, igen, imod, shdr;
-        writeHeaders (presets, phdr, pbag, pgen, true);
-        writeHeaders (instruments, inst, ibag, igen, false);
+        writeHeaders (presets, phdr, pbag, pgen, pmod, {});
+        writeHeaders (instruments, inst, ibag, igen, imod, instrumentZoneModulators);
 
         for (const auto& s : samples)
         {
@@ -183,7 +193,8 @@ struct Sf2TestWriter
         }
         putName (shdr, "EOS");
         shdr += std::string (26, '\0');
-        pmod = imod = std::string (10, '\0');
+        pmod += std::string (10, '\0');
+        imod += std::string (10, '\0');
 
         const auto pdta = table ("phdr", phdr) + table ("pbag", pbag) + chunk ("pmod", pmod) + table ("pgen", pgen) +
                           table ("inst", inst) + table ("ibag", ibag) + chunk ("imod", imod) + table ("igen", igen) +
@@ -205,9 +216,10 @@ struct Sf2TestWriter
 private:
     template <typename Header>
     static void writeHeaders (const std::vector<Header>& headers, std::string& hdr, std::string& bag, std::string& gen,
-                              bool presetTable)
+                              std::string& mod, const std::map<std::pair<int, int>, std::vector<Modulator>>& modulators)
     {
-        std::uint16_t bagIndex = 0, genIndex = 0;
+        constexpr bool presetTable = std::is_same_v<Header, Preset>;
+        std::uint16_t bagIndex = 0, genIndex = 0, modIndex = 0;
 
         auto header = [&] (const std::string& name, int program, int bank)
         {
@@ -223,18 +235,30 @@ private:
                 put16 (hdr, bagIndex);
         };
 
-        for (const auto& h : headers)
+        for (size_t hi = 0; hi < headers.size(); ++hi)
         {
-            if constexpr (std::is_same_v<Header, Preset>)
+            const auto& h = headers[hi];
+            if constexpr (presetTable)
                 header (h.name, h.program, h.bank);
             else
                 header (h.name, 0, 0);
 
-            for (const auto& zone : h.zones)
+            for (size_t zi = 0; zi < h.zones.size(); ++zi)
             {
+                const auto& zone = h.zones[zi];
                 put16 (bag, genIndex);
-                put16 (bag, 0);
+                put16 (bag, modIndex);
                 ++bagIndex;
+                if (const auto found = modulators.find ({ (int)hi, (int)zi }); found != modulators.end())
+                    for (const auto& m : found->second)
+                    {
+                        put16 (mod, m.source);
+                        put16 (mod, m.destination);
+                        put16 (mod, (std::uint16_t)m.amount);
+                        put16 (mod, m.amountSource);
+                        put16 (mod, m.transform);
+                        ++modIndex;
+                    }
                 for (const auto& g : zone)
                 {
                     put16 (gen, g.op);
@@ -246,7 +270,7 @@ private:
 
         header (presetTable ? "EOP" : "EOI", 0, 0);
         put16 (bag, genIndex);
-        put16 (bag, 0);
+        put16 (bag, modIndex);
         gen += std::string (4, '\0');
     }
 };

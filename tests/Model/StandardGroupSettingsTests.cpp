@@ -91,7 +91,7 @@ TEST (StandardGroupSettings, AGroupsRegionsAgreeingBecomeItsRecord)
     EXPECT_DOUBLE_EQ (g.ampMatrix[0].depth, 0.4);
     EXPECT_DOUBLE_EQ (g.volumeDb, -6.0);
     EXPECT_DOUBLE_EQ (g.pan, 20.0);
-    // The group carries the level, the regions only what differs from it.
+    // The group carries its headers' level, the regions only what theirs add.
     for (const auto& region : read.instrument.regions)
     {
         EXPECT_DOUBLE_EQ (region.volume, 0.0);
@@ -99,6 +99,22 @@ TEST (StandardGroupSettings, AGroupsRegionsAgreeingBecomeItsRecord)
     }
     for (const auto& row : read.instrument.structure.regions)
         EXPECT_DOUBLE_EQ (row.volume, 0.0);
+}
+
+TEST (StandardGroupSettings, TheGroupHoldsItsHeadersLevelAndRegionsWhatTheyChange)
+{
+    const auto read = readFile ("<global> volume=-12 <group> volume=-6 pan=10 <region> sample=a.wav key=60 "
+                                "<region> sample=b.wav key=62 volume=-2 pan=-30 <region> sample=c.wav key=64 amplitude=50");
+    ASSERT_EQ (read.groups.size(), 1u);
+    EXPECT_DOUBLE_EQ (read.groups[0].volumeDb, -6.0);
+    EXPECT_DOUBLE_EQ (read.groups[0].pan, 10.0);
+    const auto& regions = read.instrument.regions;
+    ASSERT_EQ (regions.size(), 3u);
+    EXPECT_DOUBLE_EQ (regions[0].volume, 0.0);
+    EXPECT_DOUBLE_EQ (regions[1].volume, 4.0); // the region's own -2 replaces the group's -6
+    EXPECT_DOUBLE_EQ (regions[1].pan, -40.0);
+    EXPECT_NEAR (regions[2].volume, 20.0 * std::log10 (0.5), 1.0e-9);
+    EXPECT_DOUBLE_EQ (read.instrument.structure.regions[1].volume, 4.0);
 }
 
 TEST (StandardGroupSettings, RegionsThatDifferKeepTheirOwn)
@@ -111,7 +127,7 @@ TEST (StandardGroupSettings, RegionsThatDifferKeepTheirOwn)
     EXPECT_TRUE (g.ampEnvelopeMixed);
     EXPECT_FALSE (g.filterEnvelopeOverride);
     EXPECT_TRUE (g.filterEnvelopeMixed);
-    EXPECT_DOUBLE_EQ (g.volumeDb, 0.0);
+    EXPECT_DOUBLE_EQ (g.volumeDb, -6.0);
 
     const auto& regions = read.instrument.regions;
     ASSERT_EQ (regions.size(), 2u);
@@ -119,9 +135,9 @@ TEST (StandardGroupSettings, RegionsThatDifferKeepTheirOwn)
     EXPECT_DOUBLE_EQ (regions[1].ampEnvelope.release, 0.4);
     EXPECT_EQ (regions[0].filters[0].type, FilterType::LowPass2);
     EXPECT_EQ (regions[1].filters[0].type, FilterType::Off);
-    EXPECT_DOUBLE_EQ (regions[0].volume, -6.0);
-    EXPECT_DOUBLE_EQ (regions[1].volume, -3.0);
-    EXPECT_DOUBLE_EQ (read.instrument.structure.regions[1].volume, -3.0);
+    EXPECT_DOUBLE_EQ (regions[0].volume, 0.0);
+    EXPECT_DOUBLE_EQ (regions[1].volume, 3.0);
+    EXPECT_DOUBLE_EQ (read.instrument.structure.regions[1].volume, 3.0);
 }
 
 TEST (StandardGroupSettings, DrumNotesLeaveTheLevelInTheirRegions)

@@ -26,9 +26,10 @@ public:
         done
     };
 
-    /** Times in seconds; clamped and made finite here. */
-    void start (const Parameters& seconds, double sampleRate) noexcept
+    /** Times in seconds; clamped and made finite here. The attack rises from startLevel (0..1). */
+    void start (const Parameters& seconds, double sampleRate, double startLevel = 0.0) noexcept
     {
+        attackFrom = std::clamp (finiteOr (startLevel, 0.0), 0.0, 1.0);
         const auto time = [sampleRate] (double t) { return std::clamp (finiteOr (t, 0.0), 0.0, 60.0) * sampleRate; };
         const auto level = [] (double l) { return std::clamp (finiteOr (l, 1.0), 0.0, 1.0); };
         const auto shape = [] (double s) { return std::clamp (finiteOr (s, 0.0), -9.0, 9.0); };
@@ -168,7 +169,8 @@ private:
             case Stage::delay:
                 return 0.0;
             case Stage::attack:
-                return curve (p.attack, p.attackShape);
+                return attackFrom > 0.0 ? attackFrom + (1.0 - attackFrom) * curve (p.attack, p.attackShape)
+                                        : curve (p.attack, p.attackShape);
             case Stage::hold:
                 return 1.0;
             case Stage::decay1:
@@ -195,6 +197,6 @@ private:
     Parameters p;
     CurveCache curveCache;
     Stage stage = Stage::done;
-    double rate = 44100.0, elapsed = 0.0, value = 0.0, releaseStart = 0.0;
+    double rate = 44100.0, elapsed = 0.0, value = 0.0, releaseStart = 0.0, attackFrom = 0.0;
 };
 } // namespace orvella::engine::voices

@@ -1,6 +1,9 @@
 #include "Engine/Voices/SamplerVoice.h"
 
+#include "Engine/Voices/SincInterpolation.h"
+#include "Model/ModulationOpcodes.h"
 #include "Model/PortamentoCurve.h"
+#include "Model/StandardSoundOpcodes.h"
 #include "Samples/SampleData.h"
 
 #include <cmath>
@@ -294,6 +297,13 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     increment = rateRatio;
     incrementStep = 0.0;
     gainLeft = gainRight = stepLeft = stepRight = 0.0f;
+
+    standard = r.sound.used;
+    if (standard)
+        startStandard (p, perf);
+    else
+        standardFilterChain = sincReads = widthActive = standardBend = false;
+
     active.store (true, std::memory_order_relaxed);
 }
 
@@ -351,6 +361,9 @@ void SamplerVoice::release() noexcept
     pitchEnvelope.release();
     for (auto& e : filterEnvelopes)
         e.release();
+    if (standard)
+        for (int i = 0; i < flexEnvelopeCount; ++i)
+            flexEnvelopes[(size_t)i].release();
 }
 
 void SamplerVoice::stopQuickly (double seconds) noexcept
@@ -397,7 +410,9 @@ void SamplerVoice::glideTo (int newNote, int newVelocity, double glideMs, float 
     if (takeVelocity)
     {
         velocity = juce::jlimit (0, 127, newVelocity);
-        velocityGain = routes.hasVelocityTrack ? velocityTrackGain (routes.velocityTrackPercent, velocity) : 1.0;
+        velocityGain = standard                 ? standardVelocityGain()
+                       : routes.hasVelocityTrack ? velocityTrackGain (routes.velocityTrackPercent, velocity)
+                                                 : 1.0;
     }
 }
 
@@ -457,6 +472,19 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         }
     }
 
+    // The format's own routes of a file Orvella did not write, with the previous period's LFO and
+    // envelope values as the matrix routes take them.
+    std::array<double, 2> flexBefore{ 1.0, 1.0 };
+    if (standard)
+    {
+        for (int i = 0; i < flexEnvelopeCount; ++i)
+            flexBefore[(size_t)i] = flexEnvelopes[(size_t)i].getValue();
+        if (standardRouteCount > 0)
+            applyStandardRoutes (perf, volumeDb, panUnits, pitchCents, cutoffCents, resonanceDb, rateHz);
+        for (int i = 0; i < flexEnvelopeCount; ++i)
+            flexEnvelopes[(size_t)i].advance (n);
+    }
+
     if (routes.lfoDepthRouted)
     {
         for (size_t i = 0; i < lfos.size(); ++i)
@@ -481,7 +509,9 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         glideOffset = 0.0;
     }
     const auto pitchEnv = pitchEnvelopeUsed ? pitchEnvelope.advance (n) : 0.0;
-    const auto bend = perf.pitchBend >= 0.0 ? perf.pitchBend * bendUp : perf.pitchBend * bendDown;
+    auto bend = perf.pitchBend >= 0.0 ? perf.pitchBend * bendUp : perf.pitchBend * bendDown;
+    if (standardBend && bendStepCents > 1.0)
+        bend = std::round (bend * 100.0 / bendStepCents) * bendStepCents / 100.0;
     auto semitones = basePitchSemitones + glideOffset + bend +
                      ((pitchEnvelopeDepth + pitchEnvCents) * pitchEnv + pitchCents + lfo3PitchCents) / 100.0;
     semitones = std::clamp (finiteOr (semitones, 0.0), -96.0, 72.0);
@@ -512,13 +542,17 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         const auto resonance = baseResonance[f] + resonanceDb[f];
         if (!firstPeriod && cutoff == lastCutoff[f] && resonance == lastResonance[f])
         {
-            if (f == 0)
+            if (standardFilterChain)
+                standardFilters[f].hold();
+            else if (f == 0)
                 filter1.hold();
             continue;
         }
         lastCutoff[f] = cutoff;
         lastResonance[f] = resonance;
-        if (f == 0)
+        if (standardFilterChain)
+            standardFilters[f].setTarget (cutoff, resonance, outputRate, firstPeriod ? 0 : n);
+        else if (f == 0)
             filter1.setTarget (filterModes[0], cutoff, resonance, outputRate, firstPeriod ? 0 : n);
         else
             filter2.setTarget (filterModes[1], cutoff, resonance, outputRate, firstPeriod ? 0 : n);
@@ -529,8 +563,13 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     for (int i = 0; i < crossfadeCount; ++i)
         crossfade *=
             crossfadeGain (crossfades[(size_t)i].zones, perf.controllers[(size_t)crossfades[(size_t)i].controller]);
-    const auto startLevel = ampEnvelope.getValue();
-    const auto endLevel = ampEnvelope.advance (n);
+    auto startLevel = ampEnvelope.getValue();
+    auto endLevel = ampEnvelope.advance (n);
+    if (amplitudeFlex >= 0)
+    {
+        startLevel *= flexBefore[(size_t)amplitudeFlex];
+        endLevel *= flexEnvelopes[(size_t)amplitudeFlex].getValue();
+    }
     const auto db = finiteOr (baseGainDb + volumeDb, -144.0);
     if (db != lastLevelDb)
     {
@@ -548,7 +587,7 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         lastPanLeft = std::cos (angle) * 1.41421356237;
         lastPanRight = std::sin (angle) * 1.41421356237;
     }
-    auto level = lastLevel * velocityGain * crossfade;
+    auto level = lastLevel * velocityGain * crossfade * (standard ? amplitudeFactor : 1.0);
     if (volumeFollowsCc7 || expressionFollowsCc11)
         level *= standardControllerGain (perf);
     const auto left = (float)(level * lastPanLeft);
@@ -751,14 +790,34 @@ void SamplerVoice::render (float* outLeft, float* outRight, int n, const Perform
         const auto chunk = std::min (n, periodLeft);
         const auto cubic = interpolationMode == 1;
         const auto produced =
-            directLeft != nullptr
+            cubic && sincReads ? readSinc (left, right, chunk)
+            : directLeft != nullptr
                 ? (cubic ? readDirect<true> (left, right, chunk) : readDirect<false> (left, right, chunk))
                 : (cubic ? readPaged<true> (left, right, chunk) : readPaged<false> (left, right, chunk));
         for (int i = produced; i < chunk; ++i)
             left[i] = right[i] = 0.0f;
 
-        filter1.process (left, right, chunk);
-        filter2.process (left, right, chunk);
+        if (widthActive)
+        {
+            // The format's width: the channels' sum, and their difference scaled by it.
+            for (int i = 0; i < chunk; ++i)
+            {
+                const auto mid = 0.5f * (left[i] + right[i]), side = 0.5f * (left[i] - right[i]) * widthFactor;
+                left[i] = mid + side;
+                right[i] = mid - side;
+            }
+        }
+
+        if (standardFilterChain)
+        {
+            standardFilters[0].process (left, right, chunk);
+            standardFilters[1].process (left, right, chunk);
+        }
+        else
+        {
+            filter1.process (left, right, chunk);
+            filter2.process (left, right, chunk);
+        }
 
         accumulate (outLeft, left, gainLeft, stepLeft, chunk);
         accumulate (outRight, right, gainRight, stepRight, chunk);
@@ -769,8 +828,427 @@ void SamplerVoice::render (float* outLeft, float* outRight, int n, const Perform
         outRight += chunk;
         n -= chunk;
 
-        if (produced < chunk || (ampEnvelope.isDone() && periodLeft <= 0))
+        const auto envelopeDone =
+            ampEnvelope.isDone() || (amplitudeFlex >= 0 && flexEnvelopes[(size_t)amplitudeFlex].isDone());
+        if (produced < chunk || (envelopeDone && periodLeft <= 0))
             finish();
     }
+}
+namespace
+{
+using StandardTarget = StandardSound::Target;
+using StandardStage = StandardSound::StageChange::Stage;
+
+double& stageOf (StandardSound::Envelope& e, StandardStage stage) noexcept
+{
+    switch (stage)
+    {
+        case StandardStage::delay: return e.delay;
+        case StandardStage::start: return e.start;
+        case StandardStage::attack: return e.attack;
+        case StandardStage::hold: return e.hold;
+        case StandardStage::decay: return e.decay;
+        case StandardStage::sustain: return e.sustain;
+        case StandardStage::release: return e.release;
+        case StandardStage::depth: break;
+    }
+    return e.depth;
+}
+
+/** The LFO slot of a standard LFO: the SFZ 1 amplitude, filter and pitch LFOs take slots 1 to 3 as
+    in the model, the numbered ones slots 4 and 5; -1 when none is left. */
+int lfoSlotOf (const StandardSound::Modulation& m, int lfo) noexcept
+{
+    if (lfo < 0)
+        return -1;
+    if (lfo < m.firstNumberedLfo)
+    {
+        for (int kind = 0; kind < 3; ++kind)
+            if (m.lfoOfKind[(size_t)kind] == lfo)
+                return kind;
+        return -1;
+    }
+    const auto slot = 3 + (lfo - m.firstNumberedLfo);
+    return slot < 5 ? slot : -1;
+}
+
+bool isSfz1LfoRoute (const GroupRuntimeSettings::ModulationRoute& r) noexcept
+{
+    const auto lfo = lfoOfSource (r.source);
+    return (lfo >= 0 && lfo < 3) || (lfoOfDepthDestination (r.destination) >= 0 && lfoOfDepthDestination (r.destination) < 3) ||
+           (lfoOfRateDestination (r.destination) >= 0 && lfoOfRateDestination (r.destination) < 3);
+}
+
+/** The model's filter modes as the format's kinds, for a record the regions do not hold their own. */
+StandardSound::FilterKind kindOfModelType (FilterType type) noexcept
+{
+    switch (type)
+    {
+        case FilterType::LowPass2: return StandardSound::FilterKind::lowPass2;
+        case FilterType::LowPass4: return StandardSound::FilterKind::lowPass4;
+        case FilterType::HighPass2: return StandardSound::FilterKind::highPass2;
+        case FilterType::HighPass4: return StandardSound::FilterKind::highPass4;
+        case FilterType::BandPass2:
+        case FilterType::BandPass4: return StandardSound::FilterKind::bandPass2;
+        case FilterType::Off: break;
+    }
+    return StandardSound::FilterKind::none;
+}
+} // namespace
+
+double SamplerVoice::standardVelocityGain() const noexcept
+{
+    const auto& sound = region->sound;
+    const auto ownTrack = (sound.shared & StandardSound::sharesVelocityTrack) == 0;
+    const auto percent = ownTrack ? sound.velocityTrack : (routes.hasVelocityTrack ? routes.velocityTrackPercent : 0.0);
+
+    // The format's curve, (v / 127)^2, unless the file draws its own: straight lines between its
+    // points, from 0 at velocity 0 to 1 at 127 where it sets none.
+    double curve;
+    const auto& points = sound.velocityCurve;
+    if (points.empty())
+    {
+        const auto v = velocity / 127.0;
+        curve = v * v;
+    }
+    else
+    {
+        int lowVelocity = 0, highVelocity = 127;
+        double low = 0.0, high = 1.0;
+        for (const auto& point : points)
+        {
+            if (point.velocity <= velocity && point.velocity >= lowVelocity)
+                lowVelocity = point.velocity, low = point.amplitude;
+            if (point.velocity >= velocity && point.velocity <= highVelocity)
+                highVelocity = point.velocity, high = point.amplitude;
+        }
+        curve = highVelocity > lowVelocity ? low + (high - low) * (velocity - lowVelocity) / (highVelocity - lowVelocity)
+                                           : low;
+    }
+
+    const auto t = std::clamp (percent / 100.0, -1.0, 1.0);
+    const auto tracked = t >= 0.0 ? 1.0 - t * (1.0 - curve) : 1.0 + t * curve;
+    const auto keytrack = sound.ampKeytrackDb * (note - sound.ampKeycenter);
+    return std::max (0.0, tracked) * (keytrack != 0.0 ? dbToGain (keytrack) : 1.0);
+}
+
+void SamplerVoice::startStandard (const VoiceStartParameters& p, const PerformanceState& perf) noexcept
+{
+    const auto& r = *p.region;
+    const auto& s = *p.settings;
+    const auto& sound = r.sound;
+    const auto* m = sound.modulation.get();
+    const auto v = velocity / 127.0;
+    const auto fromRecord = p.settingsFromEntry;
+    const auto ownLfos = !fromRecord || (sound.shared & StandardSound::sharesLfos) == 0;
+    const auto ownPitch = !fromRecord || (sound.shared & StandardSound::sharesPitchEnvelope) == 0;
+    const auto recordFilters = fromRecord && s.filterEnvelopeOverride;
+    const auto controllerValue = [&perf] (int controller)
+    {
+        if (controller == 128)
+            return perf.pitchBend;
+        if (controller == 129)
+            return perf.channelAftertouch / 127.0;
+        return controller >= 0 && controller < 128 ? perf.controllers[(size_t)controller] / 127.0 : 0.0;
+    };
+
+    // Routes: the record's, less the LFOs the region plays itself.
+    const auto filters = recordFilters ? s.filters : r.filters;
+    if (ownLfos)
+    {
+        auto without = s;
+        for (auto* matrix : { &without.ampMatrix, &without.filter1Matrix, &without.filter2Matrix, &without.pitchMatrix })
+            for (auto& route : *matrix)
+                if (isSfz1LfoRoute (route))
+                    route = {};
+        routes.build (without, filters);
+    }
+    else
+        routes.build (s, filters);
+
+    // Envelopes: the record's where it holds them, else the region's; moved by velocity and controllers.
+    auto amp = s.ampEnvelopeOverride ? s.ampEnvelope : r.ampEnvelope;
+    auto filterSeconds = recordFilters ? s.filterEnvelopes : r.filterEnvelopes;
+    auto pitch = ownPitch ? (m != nullptr ? m->pitchEnvelope : GroupRuntimeSettings::Envelope()) : s.pitchEnvelope;
+    auto pitchDepth = ownPitch ? (m != nullptr ? m->pitchEnvelopeDepth : 0.0) : s.pitchEnvelopeDepthCents;
+    auto depths = std::array<double, 2>{ filters[0].depth, filters[1].depth };
+    std::array<double, 3> starts{ sound.ampStart, m != nullptr ? m->envelopesAsWritten[1].start : 0.0,
+                                  m != nullptr ? m->envelopesAsWritten[2].start : 0.0 };
+    if (m != nullptr && !m->stageChanges.empty())
+    {
+        auto written = m->envelopesAsWritten;
+        std::array<bool, 3> moved{};
+        for (const auto& change : m->stageChanges)
+        {
+            auto& e = written[(size_t)juce::jlimit (0, 2, (int)change.envelope)];
+            stageOf (e, change.stage) += change.amount * (change.controller < 0 ? v : controllerValue (change.controller));
+            moved[(size_t)juce::jlimit (0, 2, (int)change.envelope)] = true;
+        }
+        if (moved[0])
+        {
+            amp = sfz::playedEnvelope (written[0], true);
+            starts[0] = written[0].start;
+        }
+        if (moved[1])
+        {
+            filterSeconds[0] = sfz::playedEnvelope (written[1], false);
+            depths[0] = written[1].depth;
+            starts[1] = written[1].start;
+        }
+        if (moved[2])
+        {
+            pitch = sfz::playedEnvelope (written[2], false);
+            pitchDepth = written[2].depth;
+            starts[2] = written[2].start;
+        }
+    }
+    for (int i = 0; i < routes.envelopeCount; ++i)
+    {
+        const auto& er = routes.envelopeRoutes[(size_t)i];
+        auto& e = er.envelope == 0 ? amp : er.envelope == 3 ? pitch : filterSeconds[(size_t)er.envelope - 1];
+        auto& field = envelopeField (e, er.field);
+        const auto isLevel = er.field == 6 || er.field == 9;
+        field = std::clamp (field + er.amount * sourceValue (er.source, perf), 0.0, isLevel ? 1.0 : 30.0);
+    }
+
+    // A numbered envelope may be the amplitude envelope: the usual one then only holds the voice open.
+    flexEnvelopeCount = 0;
+    amplitudeFlex = -1;
+    if (m != nullptr)
+    {
+        flexEnvelopeCount = std::min ((int)m->envelopes.size(), (int)flexEnvelopes.size());
+        for (int i = 0; i < flexEnvelopeCount; ++i)
+            flexEnvelopes[(size_t)i].start (m->envelopes[(size_t)i], outputRate);
+        if (m->amplitudeEnvelope >= 0 && m->amplitudeEnvelope < flexEnvelopeCount)
+        {
+            amplitudeFlex = m->amplitudeEnvelope;
+            amp = {};
+            amp.release = 60.0;
+            amp.releaseShape = 0.0;
+            starts[0] = 1.0;
+        }
+    }
+
+    ampEnvelopeSeconds = amp;
+    ampEnvelope.start (amp, outputRate, starts[0]);
+    pitchEnvelopeSeconds = pitch;
+    pitchEnvelopeDepth = finiteOr (pitchDepth, 0.0);
+    pitchEnvelope.start (pitch, outputRate, starts[2]);
+
+    // Filters of the format's kinds, tracking the key and the velocity.
+    standardFilterChain = true;
+    for (size_t i = 0; i < 2; ++i)
+    {
+        auto kind = sound.filterKinds[i];
+        auto cutoff = r.filters[i].cutoff, resonance = r.filters[i].resonance;
+        if (recordFilters)
+        {
+            // The record's cutoff and resonance; the region's own type where the record plays its kind.
+            cutoff = s.filters[i].cutoff;
+            resonance = s.filters[i].resonance;
+            if (kind == StandardSound::FilterKind::none || sfz::modelFilterTypeOf (kind) != s.filters[i].type)
+                kind = kindOfModelType (s.filters[i].type);
+        }
+        standardFilters[i].reset (kind, sound.filterGainDb[i]);
+        filterModes[i] = standardFilters[i].isOn() ? FilterMode{ FilterResponse::lowPass, false } : FilterMode{};
+        const auto tracking = sound.filterKeytrack[i] * (note - sound.filterKeycenter[i]) + sound.filterVeltrack[i] * v;
+        baseCutoff[i] = finiteOr (cutoff, 20000.0) * (tracking != 0.0 ? fastExp2 (tracking / 1200.0) : 1.0);
+        baseResonance[i] = finiteOr (resonance, 0.0);
+        envelopeDepth[i] = std::clamp (finiteOr (depths[i], 0.0), -12000.0, 12000.0);
+        filterEnvelopeSeconds[i] = filterSeconds[i];
+        filterEnvelopes[i].start (filterSeconds[i], outputRate, i == 0 ? starts[1] : 0.0);
+    }
+    pitchEnvelopeUsed = std::abs (pitchEnvelopeDepth) > 0.0;
+    filterEnvelopeUsed = { std::abs (envelopeDepth[0]) > 0.0, std::abs (envelopeDepth[1]) > 0.0 };
+    for (int i = 0; i < routes.count; ++i)
+    {
+        const auto& route = routes.routes[(size_t)i];
+        if (route.target == Target::pitchEnvelopeCents)
+            pitchEnvelopeUsed = true;
+        else if (route.target == Target::filterEnvelopeCents)
+            filterEnvelopeUsed[(size_t)juce::jlimit (0, 1, route.index)] = true;
+    }
+
+    // The region's LFOs and routes.
+    standardRouteCount = 0;
+    if (m != nullptr)
+    {
+        for (int lfo = 0; lfo < (int)m->lfos.size(); ++lfo)
+        {
+            const auto slot = lfoSlotOf (*m, lfo);
+            if (slot < 0 || (lfo < m->firstNumberedLfo && !ownLfos))
+                continue;
+            const auto& l = m->lfos[(size_t)lfo];
+            lfoFrequency[(size_t)slot] = l.frequency;
+            lfoValue[(size_t)slot] = 0.0f;
+            lfos[(size_t)slot].start (toStored (l.waveform), true, l.phase, l.delay, l.fade, outputRate,
+                                      p.seed + (std::uint32_t)slot * 7919u);
+            routes.lfoInUse[(size_t)slot] = true;
+        }
+        for (const auto& route : m->routes)
+        {
+            if (standardRouteCount >= (int)standardRoutes.size())
+                break;
+            const auto sfz1 = route.target == StandardTarget::lfoFrequency ? route.index < m->firstNumberedLfo
+                                                                            : (route.lfo >= 0 && route.lfo < m->firstNumberedLfo);
+            if (sfz1 && !ownLfos)
+                continue;
+            StandardRoute played;
+            played.source = route.controller >= 0 ? sfz::mod::sourceOfControllerNumber (route.controller)
+                                                  : ModulationSource::None;
+            played.lfo = (std::int8_t)lfoSlotOf (*m, route.lfo);
+            played.envelope = route.envelope;
+            played.target = route.target;
+            played.index = route.index;
+            played.amount = route.amount;
+            if ((route.lfo >= 0 && played.lfo < 0) || route.envelope >= flexEnvelopeCount)
+                continue;
+            if (route.target == StandardTarget::lfoFrequency)
+            {
+                played.index = (std::int8_t)lfoSlotOf (*m, route.index);
+                if (played.index < 0)
+                    continue;
+            }
+            standardRoutes[(size_t)standardRouteCount++] = played;
+        }
+    }
+
+    // Level, stereo image and pitch.
+    standardAmplitude = sound.amplitude;
+    amplitudeFactor = standardAmplitude >= 0.0 ? standardAmplitude : 1.0;
+    velocityGain = standardVelocityGain();
+    const auto stereo = directLeft != nullptr ? directRight != directLeft : sample->channels > 1;
+    widthFactor = (float)(sound.width / 100.0);
+    widthActive = stereo && sound.width != 100.0;
+    if (stereo && sound.position != 0.0)
+        basePan = std::clamp (basePan + sound.position, -100.0, 100.0);
+
+    if (sound.pitchVeltrack != 0.0)
+    {
+        regionShiftSemitones += sound.pitchVeltrack * v / 100.0;
+        basePitchSemitones = (note - keyCenter) * pitchKeytrack / 100.0 + regionShiftSemitones;
+    }
+    standardBend = sound.bendSet;
+    if (standardBend)
+    {
+        bendUp = std::clamp (sound.bendUp / 100.0, -96.0, 96.0);
+        bendDown = std::clamp (-sound.bendDown / 100.0, -96.0, 96.0);
+        bendStepCents = sound.bendStep;
+    }
+    sincReads = true;
+}
+
+void SamplerVoice::applyStandardRoutes (const PerformanceState& perf, double& volumeDb, double& panUnits,
+                                        double& pitchCents, std::array<double, 2>& cutoffCents,
+                                        std::array<double, 2>& resonanceDb, std::array<double, 5>& rateHz) noexcept
+{
+    double amplitudeShare = 0.0, envelopeAmplitude = 1.0;
+    for (int i = 0; i < standardRouteCount; ++i)
+    {
+        const auto& route = standardRoutes[(size_t)i];
+        double x = route.amount;
+        if (route.source != ModulationSource::None)
+            x *= sourceValue (route.source, perf);
+        if (route.lfo >= 0)
+            x *= lfoValue[(size_t)route.lfo];
+        if (route.envelope >= 0)
+        {
+            const auto envelope = flexEnvelopes[(size_t)route.envelope].getValue();
+            if (route.target == StandardTarget::amplitude)
+            {
+                // An envelope on the amplitude multiplies it, fully at 100 %.
+                const auto share = x / 100.0;
+                envelopeAmplitude *= std::max (0.0, 1.0 - share + share * envelope);
+                continue;
+            }
+            x *= envelope;
+        }
+        switch (route.target)
+        {
+            case StandardTarget::volumeDb: volumeDb += x; break;
+            case StandardTarget::amplitude: amplitudeShare += x / 100.0; break;
+            case StandardTarget::pan: panUnits += x; break;
+            case StandardTarget::pitchCents: pitchCents += x; break;
+            case StandardTarget::cutoffCents: cutoffCents[(size_t)juce::jlimit (0, 1, (int)route.index)] += x; break;
+            case StandardTarget::resonanceDb: resonanceDb[(size_t)juce::jlimit (0, 1, (int)route.index)] += x; break;
+            case StandardTarget::lfoFrequency: rateHz[(size_t)juce::jlimit (0, 4, (int)route.index)] += x; break;
+            case StandardTarget::width:
+            case StandardTarget::position: break;
+        }
+    }
+    amplitudeFactor = (standardAmplitude >= 0.0 ? std::max (0.0, standardAmplitude + amplitudeShare) : 1.0) *
+                      envelopeAmplitude;
+}
+
+int SamplerVoice::readSinc (float* l, float* r, int n) noexcept
+{
+    const auto& table = sincTable();
+    constexpr int taps = SincTable::taps, before = SincTable::before;
+    const auto length = loopEnd - loopStart;
+    const auto last = frames - 1;
+    const auto mono = directLeft != nullptr && directLeft == directRight;
+    const auto frameOf = [this, last, length] (std::int64_t j) -> std::int64_t
+    {
+        if (looping)
+        {
+            if (j >= loopEnd)
+                j -= length;
+            else if (j < loopStart && wrapped)
+                j += length;
+        }
+        return j >= 0 && j <= last ? j : -1;
+    };
+    float a[taps], b[taps];
+    for (int s = 0; s < n; ++s)
+    {
+        if (!looping && position >= (double)frames)
+            return s;
+        const auto i = (std::int64_t)position;
+        const auto t = (float)(position - (double)i);
+        const auto first = i - before;
+        const auto inside = first >= 0 && first + taps - 1 <= last &&
+                            !(looping && (first + taps - 1 >= loopEnd || (wrapped && first < loopStart)));
+        if (directLeft != nullptr && inside)
+        {
+            l[s] = table.read (directLeft + first, t);
+            r[s] = mono ? l[s] : table.read (directRight + first, t);
+        }
+        else
+        {
+            for (int k = 0; k < taps; k += 4)
+            {
+                std::array<int, 4> at{};
+                for (int q = 0; q < 4; ++q)
+                    at[(size_t)q] = (int)frameOf (first + k + q);
+                if (directLeft != nullptr)
+                    for (int q = 0; q < 4; ++q)
+                    {
+                        a[k + q] = at[(size_t)q] >= 0 ? directLeft[at[(size_t)q]] : 0.0f;
+                        b[k + q] = at[(size_t)q] >= 0 ? directRight[at[(size_t)q]] : 0.0f;
+                    }
+                else
+                {
+                    const auto quad = sample->readFrameQuad (at);
+                    for (int q = 0; q < 4; ++q)
+                    {
+                        a[k + q] = at[(size_t)q] >= 0 ? quad.left[(size_t)q] : 0.0f;
+                        b[k + q] = at[(size_t)q] >= 0 ? quad.right[(size_t)q] : 0.0f;
+                    }
+                }
+            }
+            l[s] = table.read (a, t);
+            r[s] = table.read (b, t);
+        }
+        position += increment;
+        increment += incrementStep;
+        if (looping && position >= (double)loopEnd)
+        {
+            position -= (double)length * std::floor ((position - (double)loopStart) / (double)length);
+            wrapped = true;
+            if (loopsLeft > 0 && --loopsLeft == 0)
+                looping = false;
+        }
+    }
+    return n;
 }
 } // namespace orvella::engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/Voices/EnvelopeGenerator.h"
+#include "Engine/Voices/FlexEnvelope.h"
 #include "Engine/Voices/MidiPerformance.h"
 #include "Engine/Voices/VoiceFilters.h"
 #include "Engine/Voices/VoiceLfo.h"
@@ -106,7 +107,13 @@ private:
     double sourceValue (ModulationSource source, const PerformanceState& performance) const noexcept;
     template <bool cubic> int readDirect (float* l, float* r, int n) noexcept;
     template <bool cubic> int readPaged (float* l, float* r, int n) noexcept;
+    int readSinc (float* l, float* r, int n) noexcept;
     void finish() noexcept;
+    void startStandard (const VoiceStartParameters& p, const PerformanceState& performance) noexcept;
+    double standardVelocityGain() const noexcept;
+    void applyStandardRoutes (const PerformanceState& performance, double& volumeDb, double& panUnits,
+                              double& pitchCents, std::array<double, 2>& cutoffCents,
+                              std::array<double, 2>& resonanceDb, std::array<double, 5>& rateHz) noexcept;
     void startStandardPlayback (const StandardPlayback& playback, std::uint32_t seed) noexcept;
     double standardControllerGain (const PerformanceState& performance) const noexcept;
 
@@ -166,6 +173,28 @@ private:
     bool pitchEnvelopeUsed = false;
     std::array<bool, 2> filterEnvelopeUsed{};
 
+    // A region of a file Orvella did not write: what its sound plays beyond its group's settings.
+    // Set at note-on; a voice of Orvella's own files leaves it off and never reads the rest.
+    struct StandardRoute
+    {
+        ModulationSource source = ModulationSource::None; // a controller, or none
+        std::int8_t lfo = -1;                             // the LFO slot it carries, or -1
+        std::int8_t envelope = -1;                        // the numbered envelope it carries, or -1
+        StandardSound::Target target = StandardSound::Target::volumeDb;
+        std::int8_t index = 0;
+        float amount = 0.0f;
+    };
+    bool standard = false, standardFilterChain = false, sincReads = false, widthActive = false;
+    bool standardBend = false;
+    double bendStepCents = 1.0;
+    float widthFactor = 1.0f;
+    double standardAmplitude = -1.0;  // the region's own amplitude when controllers move it
+    double amplitudeFactor = 1.0;     // of the last control update
+    std::array<voices::StandardFilter, 2> standardFilters;
+    std::array<StandardRoute, 24> standardRoutes{};
+    int standardRouteCount = 0;
+    std::array<voices::FlexEnvelope, 2> flexEnvelopes;
+    int flexEnvelopeCount = 0, amplitudeFlex = -1;
     // A region of a file Orvella did not write: how long it waits, how often its loop repeats and
     // whether a release leaves it, and the controllers it follows with no opcode of its own.
     std::int64_t delayLeft = 0; // output samples

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Engine/Voices/VoiceDsp.h"
+#include "Model/StandardSound.h"
+
+#include <array>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -85,13 +88,19 @@ inline Quad splatQuad (float x) noexcept
     return Quad{ x, x, x, x };
 }
 
-/** Filter responses shared by both filter kinds. */
+/** Filter responses shared by both filter kinds; those after bandPass are the state-variable
+    filter's only, for files Orvella did not write. */
 enum class FilterResponse
 {
     off,
     lowPass,
     highPass,
-    bandPass
+    bandPass,
+    bandReject,
+    peak,
+    bell,
+    lowShelf,
+    highShelf
 };
 
 struct FilterMode
@@ -136,23 +145,38 @@ class SvfFilter
 public:
     void reset() noexcept { *this = SvfFilter(); }
 
+    /** After reset: the resonance is the height of the peak in dB, as the SFZ format defines it, and
+        shelves and bells take this gain. For files Orvella did not write. */
+    void useFormatResonance (double gainDb) noexcept
+    {
+        formatResonance = true;
+        gain = std::pow (10.0, std::clamp (finiteOr (gainDb, 0.0), -96.0, 96.0) / 40.0);
+    }
+
     /** Sets the coefficients to reach at the end of the next n samples. */
     void setTarget (FilterMode newMode, double cutoffHz, double resonanceDb, double sampleRate, int n) noexcept
     {
         mode = newMode;
         if (mode.response == FilterResponse::off)
             return;
-        const auto g = (double)std::tan ((float)(pi * clampCutoff (cutoffHz, sampleRate) / sampleRate));
+        auto g = (double)std::tan ((float)(pi * clampCutoff (cutoffHz, sampleRate) / sampleRate));
         const auto db = std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0);
         if (db != lastResonanceDb)
         {
             lastResonanceDb = db;
-            damping = 1.0 / (0.70710678 * std::pow (10.0, db / 40.0 * 1.7));
+            damping = formatResonance ? formatDamping (db) : 1.0 / (0.70710678 * std::pow (10.0, db / 40.0 * 1.7));
+        }
+        if (formatResonance)
+        {
+            if (mode.response == FilterResponse::lowShelf)
+                g /= std::sqrt (gain);
+            else if (mode.response == FilterResponse::highShelf)
+                g *= std::sqrt (gain);
         }
         Section targetOuter, targetInner;
         if (mode.fourPoles)
-            design (targetOuter, g, 1.41421356, mode.response);
-        design (targetInner, g, damping, mode.response);
+            design (targetOuter, g, 1.41421356, mode.response, gain);
+        design (targetInner, g, damping, mode.response, gain);
         if (!primed || n <= 0)
         {
             // A two-pole filter never runs its outer section.
@@ -278,7 +302,17 @@ private:
         }
     };
 
-    static void design (Section& section, double g, double k, FilterResponse response) noexcept
+    /** 1 / Q for a peak of the height: a two-pole response peaks at Q / sqrt (1 - 1 / 4 Q^2). */
+    double formatDamping (double db) const noexcept
+    {
+        const auto p = std::pow (10.0, db / 20.0);
+        const auto q = std::sqrt ((p * p + p * std::sqrt (std::max (0.0, p * p - 1.0))) * 0.5);
+        return mode.response == FilterResponse::bell ? 1.0 / (q * gain) : 1.0 / q;
+    }
+
+    /** The outputs as mixes of the band-pass (v1 = a1 s1 + a2 (x - s2)) and low-pass
+        (v2 = a2 s1 + (1 - a3) s2 + a3 x) signals and the input; a = the gain's square root. */
+    static void design (Section& section, double g, double k, FilterResponse response, double a = 1.0) noexcept
     {
         const auto a1 = 1.0 / (1.0 + g * (g + k));
         const auto a2 = g * a1;
@@ -301,6 +335,40 @@ private:
                 c2 = -k * a2;
                 d = k * a2;
                 break;
+            case FilterResponse::bandReject: // x - k v1
+                c1 = -k * a1;
+                c2 = k * a2;
+                d = 1.0 - k * a2;
+                break;
+            case FilterResponse::peak: // low-pass minus high-pass: 2 v2 + k v1 - x
+                c1 = 2.0 * a2 + k * a1;
+                c2 = 2.0 * (1.0 - a3) - k * a2;
+                d = 2.0 * a3 + k * a2 - 1.0;
+                break;
+            case FilterResponse::bell: // x + k (a^2 - 1) v1
+            {
+                const auto m = k * (a * a - 1.0);
+                c1 = m * a1;
+                c2 = -m * a2;
+                d = 1.0 + m * a2;
+                break;
+            }
+            case FilterResponse::lowShelf: // x + k (a - 1) v1 + (a^2 - 1) v2
+            {
+                const auto m1 = k * (a - 1.0), m2 = a * a - 1.0;
+                c1 = m1 * a1 + m2 * a2;
+                c2 = -m1 * a2 + m2 * (1.0 - a3);
+                d = 1.0 + m1 * a2 + m2 * a3;
+                break;
+            }
+            case FilterResponse::highShelf: // a^2 x + k a (1 - a) v1 + (1 - a^2) v2
+            {
+                const auto m0 = a * a, m1 = k * a * (1.0 - a), m2 = 1.0 - a * a;
+                c1 = m1 * a1 + m2 * a2;
+                c2 = -m1 * a2 + m2 * (1.0 - a3);
+                d = m0 + m1 * a2 + m2 * a3;
+                break;
+            }
             case FilterResponse::off:
                 break;
         }
@@ -405,6 +473,8 @@ private:
     Packed outer{}, inner{}, outerStep{}, innerStep{}, outerMove{}, innerMove{};
     State state[2];
     bool primed = false, ramping = false;
+    bool formatResonance = false;
+    double gain = 1.0; // square root of the shelf or bell gain
 };
 
 /** Zero-delay-feedback four-stage ladder on two channels. 4 poles take the last stage, 2 poles
@@ -479,6 +549,11 @@ public:
                 }
                 break;
             case FilterResponse::off:
+            case FilterResponse::bandReject: // the state-variable filter's own: never the ladder's
+            case FilterResponse::peak:
+            case FilterResponse::bell:
+            case FilterResponse::lowShelf:
+            case FilterResponse::highShelf:
                 break;
         }
 
@@ -549,5 +624,163 @@ private:
     FilterMode mode;
     float A[4][4]{}, b[4]{}, out[4]{}, direct = 1.0f;
     StereoPair state[4]{ splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
+};
+/** Trapezoidal one-pole filters on two channels: low-pass, high-pass, their cascade as a band-pass,
+    the input minus that as a band reject, and the all-pass. Coefficients hold for a control period.
+    Audio thread. */
+class OnePoleFilter
+{
+public:
+    enum class Response
+    {
+        lowPass,
+        highPass,
+        bandPass,
+        bandReject,
+        allPass
+    };
+
+    void reset (Response newResponse) noexcept
+    {
+        *this = OnePoleFilter();
+        response = newResponse;
+    }
+
+    void setTarget (double cutoffHz, double sampleRate) noexcept
+    {
+        const auto g = std::tan (pi * clampCutoff (cutoffHz, sampleRate) / sampleRate);
+        share = (float)(g / (1.0 + g));
+    }
+
+    void process (float* left, float* right, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = step (left[i], 0);
+            right[i] = step (right[i], 1);
+        }
+        for (auto& s : state)
+            if (!std::isfinite (s) || std::abs (s) > 1.0e4f)
+                s = 0.0f;
+    }
+
+private:
+    float lowPass (float x, float& s) const noexcept
+    {
+        const auto v = (x - s) * share;
+        const auto y = v + s;
+        s = y + v;
+        return y;
+    }
+
+    float step (float x, int channel) noexcept
+    {
+        auto& first = state[(size_t)channel];
+        switch (response)
+        {
+            case Response::lowPass:
+                return lowPass (x, first);
+            case Response::highPass:
+                return x - lowPass (x, first);
+            case Response::allPass:
+            {
+                const auto low = lowPass (x, first);
+                return low - (x - low);
+            }
+            case Response::bandPass:
+            case Response::bandReject:
+            {
+                const auto high = x - lowPass (x, first);
+                const auto band = lowPass (high, state[(size_t)channel + 2]);
+                return response == Response::bandPass ? band : x - band;
+            }
+        }
+        return x;
+    }
+
+    Response response = Response::lowPass;
+    float share = 0.0f;
+    std::array<float, 4> state{};
+};
+
+/** A filter of a file Orvella did not write, of any type the format names that these filters can
+    play: the state-variable filter for the two- and four-pole types, peaks, shelves and bells (with
+    the format's resonance and gain), a second state-variable section after it for six poles, and
+    the one-pole filters. Audio thread. */
+class StandardFilter
+{
+public:
+    using Kind = StandardSound::FilterKind;
+
+    void reset (Kind newKind, double gainDb) noexcept
+    {
+        kind = newKind;
+        svf.reset();
+        svf.useFormatResonance (gainDb);
+        extra.reset();
+        extra.useFormatResonance (0.0);
+        mode = {};
+        sixPoles = onePole = false;
+        switch (kind)
+        {
+            case Kind::lowPass2: mode = { FilterResponse::lowPass, false }; break;
+            case Kind::lowPass4: mode = { FilterResponse::lowPass, true }; break;
+            case Kind::lowPass6: mode = { FilterResponse::lowPass, true }, sixPoles = true; break;
+            case Kind::highPass2: mode = { FilterResponse::highPass, false }; break;
+            case Kind::highPass4: mode = { FilterResponse::highPass, true }; break;
+            case Kind::highPass6: mode = { FilterResponse::highPass, true }, sixPoles = true; break;
+            case Kind::bandPass2: mode = { FilterResponse::bandPass, false }; break;
+            case Kind::bandReject2: mode = { FilterResponse::bandReject, false }; break;
+            case Kind::peak2: mode = { FilterResponse::peak, false }; break;
+            case Kind::parametric: mode = { FilterResponse::bell, false }; break;
+            case Kind::lowShelf: mode = { FilterResponse::lowShelf, false }; break;
+            case Kind::highShelf: mode = { FilterResponse::highShelf, false }; break;
+            case Kind::lowPass1: onePole = true, first.reset (OnePoleFilter::Response::lowPass); break;
+            case Kind::highPass1: onePole = true, first.reset (OnePoleFilter::Response::highPass); break;
+            case Kind::bandPass1: onePole = true, first.reset (OnePoleFilter::Response::bandPass); break;
+            case Kind::bandReject1: onePole = true, first.reset (OnePoleFilter::Response::bandReject); break;
+            case Kind::allPass1: onePole = true, first.reset (OnePoleFilter::Response::allPass); break;
+            case Kind::none: break;
+        }
+    }
+
+    bool isOn() const noexcept { return kind != Kind::none; }
+
+    void setTarget (double cutoffHz, double resonanceDb, double sampleRate, int n) noexcept
+    {
+        if (onePole)
+        {
+            first.setTarget (cutoffHz, sampleRate);
+            return;
+        }
+        svf.setTarget (mode, cutoffHz, resonanceDb, sampleRate, n);
+        if (sixPoles)
+            extra.setTarget ({ mode.response, false }, cutoffHz, 0.0, sampleRate, n);
+    }
+
+    void hold() noexcept
+    {
+        svf.hold();
+        extra.hold();
+    }
+
+    void process (float* left, float* right, int n) noexcept
+    {
+        if (onePole)
+            first.process (left, right, n);
+        else if (mode.response != FilterResponse::off)
+        {
+            svf.process (left, right, n);
+            if (sixPoles)
+                extra.process (left, right, n);
+        }
+    }
+
+private:
+    Kind kind = Kind::none;
+    FilterMode mode;
+    bool sixPoles = false, onePole = false;
+    SvfFilter svf, extra;
+    OnePoleFilter first;
 };
 } // namespace orvella::engine::voices

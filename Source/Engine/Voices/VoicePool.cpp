@@ -1,5 +1,7 @@
 #include "Engine/Voices/VoicePool.h"
 
+#include "Engine/Voices/SincInterpolation.h"
+
 #include "Document/SfzGroupKeys.h"
 #include "Model/PortamentoCurve.h"
 #include "Samples/SampleData.h"
@@ -67,6 +69,7 @@ VoicePool::~VoicePool() = default;
 
 void VoicePool::prepare (double newSampleRate, int newBlockSize)
 {
+    juce::ignoreUnused (voices::sincTable()); // built here, so that no voice builds it on the audio thread
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     blockSize = juce::jmax (16, newBlockSize);
     for (int n = 0; n < 128; ++n)

@@ -225,8 +225,29 @@ void OrvellaAudioProcessorEditor::handleImportFinished (const juce::String& sour
             mainView->resetInstrumentState (mode, name, false);
             mainView->setCurrentSfzPath ({});
             mainView->setInstrumentStructure (audioProcessor.getInstrumentStructure());
-            // The mode's defaults reach the engine for every group or drum note the import left unset.
-            mainView->applyModeDefaultsAndPublish();
+            if (audioProcessor.getEngine().getDocument().dialect == sfz::SfzDialect::Standard)
+            {
+                // An import in the format's own opcodes (a SoundFont) plays as its file says, as an
+                // opened file does: the mode's defaults would make its drums one-shots.
+                if (const auto content = readInstrumentView (audioProcessor))
+                {
+                    if (mode == InstrumentPlaybackMode::Tone)
+                        mainView->resetGroupStates (audioProcessor.getGroupNames());
+                    mainView->setGlobalSettings (snapshot != nullptr ? snapshot->global : content->globalSettings);
+                    for (const auto& [note, settings] : content->noteSettings)
+                        mainView->setDrumNoteRuntimeSettings (note, settings);
+                    for (const auto& [key, settings] : content->groupSettings)
+                        mainView->setGroupRuntimeSettings (key, settings);
+                }
+                if (snapshot != nullptr)
+                    audioProcessor.getEngine().setGroupPlaybackState (
+                        std::make_shared<engine::GroupPlaybackState> (*snapshot));
+            }
+            else
+            {
+                // The mode's defaults reach the engine for every group or drum note the import left unset.
+                mainView->applyModeDefaultsAndPublish();
+            }
         }
     }
     else if (confirmDialog != nullptr)

@@ -149,10 +149,10 @@ TEST (EditorImportJobs, AnImportOutlivesTheWindowThatStartedIt)
     }
 }
 
-// The completion hands the mode's defaults to every note of an imported drum kit, not only to the one the view
-// selects; the view shows what the engine then plays. Without stored defaults the notes play what the import
-// itself gave them.
-TEST (EditorImportJobs, EveryNoteOfAnImportedDrumKitGetsTheModeDefaults)
+// A SoundFont kit is imported in the format's own opcodes: every note plays what the file gives it, through
+// the editor as without one, whatever drum defaults are stored (they would make its notes one-shots that
+// ring on after note-off); the view shows what the engine then plays.
+TEST (EditorImportJobs, EveryNoteOfAnImportedSoundFontKitPlaysAsItsFileSays)
 {
     for (const auto stored : { false, true })
     {
@@ -180,13 +180,9 @@ TEST (EditorImportJobs, EveryNoteOfAnImportedDrumKitGetsTheModeDefaults)
         for (const auto note : { 36, 38 })
         {
             SCOPED_TRACE (note);
-            auto expected = reference.getCurrentGroupState()->getNoteSettings (note);
-            if (stored)
-            {
-                expected.polyphony = 7;
-                expected.sends = note == 38 ? std::array<float, 4>{ 0.5f, 0.0f, 0.25f, 0.0f } : std::array<float, 4>{};
-            }
+            const auto expected = reference.getCurrentGroupState()->getNoteSettings (note);
             EXPECT_EQ (opcodeText (played->getNoteSettings (note)), opcodeText (expected));
+            EXPECT_EQ (played->getNoteSettings (note).trigger, TriggerMode::Attack);
         }
 
         auto& view = rig.editor->getMainView();

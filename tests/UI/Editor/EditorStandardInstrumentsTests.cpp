@@ -1,9 +1,12 @@
 // Instruments in the shapes published SFZ libraries take, none of them written by Orvella, opened in the
 // editor as a user opens them (File > Load, "Import SFZ As") and played: regions in included files with
-// defines, a kit with a master header per articulation, keyswitched articulations, and looped samples
-// that carry their loop in the file.
+// defines, a kit with a master header per articulation, keyswitched articulations, looped samples that
+// carry their loop in the file, and a pad whose envelopes, filter and LFO the sound pages show. Saved back
+// over the imported file, each plays as it did.
 
 #include "EditorTestRig.h"
+#include "Model/SettingsEnums.h"
+#include "UI/SoundEditors/ModulationPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -41,25 +44,31 @@ void writeTone (const juce::File& file, double frequency, double seconds, float 
     writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
-/** What the processor plays for the events (seconds, message), left channel. */
-std::vector<float> play (EditorTestRig& rig, const std::vector<std::pair<double, juce::MidiMessage>>& events,
-                         double seconds)
+using Events = std::vector<std::pair<double, juce::MidiMessage>>;
+
+/** What a processor plays for the events (seconds, message), left channel. */
+std::vector<float> play (OrvellaAudioProcessor& processor, int blockSize, const Events& events, double seconds)
 {
     std::vector<float> out;
     const auto total = (int)(seconds * rate);
-    for (int done = 0; done < total; done += rig.blockSize)
+    for (int done = 0; done < total; done += blockSize)
     {
-        juce::AudioBuffer<float> buffer (2, rig.blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
         buffer.clear();
         juce::MidiBuffer midi;
         for (const auto& [time, message] : events)
-            if (const auto at = (int)std::lround (time * rate); at >= done && at < done + rig.blockSize)
+            if (const auto at = (int)std::lround (time * rate); at >= done && at < done + blockSize)
                 midi.addEvent (message, at - done);
-        rig.processor.processBlock (buffer, midi);
-        for (int i = 0; i < rig.blockSize; ++i)
+        processor.processBlock (buffer, midi);
+        for (int i = 0; i < blockSize; ++i)
             out.push_back (buffer.getSample (0, i));
     }
     return out;
+}
+
+std::vector<float> play (EditorTestRig& rig, const Events& events, double seconds)
+{
+    return play (rig.processor, rig.blockSize, events, seconds);
 }
 
 double levelDb (const std::vector<float>& audio, double from, double to)
@@ -133,6 +142,41 @@ void clickGroup (EditorTestRig& rig, const juce::String& name)
     FAIL() << "no row " << name;
 }
 
+/** File > Save of the opened file, both questions answered by their buttons; the saved file, opened
+    afresh by another processor, must play the events as the editor's processor played them. */
+void expectSaveImportedPlaysTheSame (EditorTestRig& rig, const juce::File& sfz, InstrumentPlaybackMode mode,
+                                     const Events& events, double seconds, const std::vector<float>& played)
+{
+    auto& dialog = rig.editor->getConfirmDialog();
+    rig.clickFileMenu (2);
+    ASSERT_TRUE (rig.pumpUntil ([&] { return dialog.isVisible(); }, 500));
+    ASSERT_EQ (dialog.getTitle(), "Overwrite Existing File?");
+    clickButton (dialog.getOkButton());
+    ASSERT_TRUE (rig.pumpUntil ([&] { return dialog.isVisible(); }, 500));
+    ASSERT_EQ (dialog.getTitle(), "Save Imported SFZ");
+    clickButton (dialog.getOkButton());
+    uitest::pumpFor (20);
+
+    const auto text = sfz.loadFileAsString();
+    const juce::String firstLine (mode == InstrumentPlaybackMode::Drums ? sfz::dialect_lines::standardDrums
+                                                                         : sfz::dialect_lines::standardTone);
+    ASSERT_TRUE (text.startsWith (firstLine + "\n")) << text;
+
+    OrvellaAudioProcessor reader;
+    reader.setNonRealtime (true);
+    reader.setRateAndBufferSizeDetails (rate, rig.blockSize);
+    reader.prepareToPlay (rate, rig.blockSize);
+    juce::String error;
+    ASSERT_TRUE (reader.loadSfzFile (sfz, mode, &error, nullptr)) << error;
+    const auto again = play (reader, rig.blockSize, events, seconds);
+    reader.releaseResources();
+    ASSERT_EQ (again.size(), played.size());
+    double largest = 0.0;
+    for (size_t i = 0; i < played.size(); ++i)
+        largest = std::max (largest, (double)std::abs (again[i] - played[i]));
+    EXPECT_LT (largest, 1.0e-4) << "saved as:\n" << text;
+}
+
 void snapshot (EditorTestRig& rig, const juce::String& name)
 {
     uitest::pumpFor (40);
@@ -171,11 +215,12 @@ TEST (EditorStandardInstruments, RegionsInIncludedFilesWithDefinesOpenAndPlay)
     snapshot (rig, "editor-standard-1-included");
 
     // Velocity picks the layer; each plays its own file at its pitch.
-    const auto played = play (rig, { { 0.0, on (60, 40) }, { 0.3, off (60) }, { 0.5, on (60, 120) }, { 0.8, off (60) } },
-                              1.0);
+    const Events events{ { 0.0, on (60, 40) }, { 0.3, off (60) }, { 0.5, on (60, 120) }, { 0.8, off (60) } };
+    const auto played = play (rig, events, 1.0);
     EXPECT_NEAR (frequency (played, 0.05, 0.25), 261.63, 1.0);
     EXPECT_NEAR (frequency (played, 0.55, 0.75), 261.63, 1.0);
     EXPECT_GT (levelDb (played, 0.55, 0.75) - levelDb (played, 0.05, 0.25), 13.0); // the loud file, five times louder
+    expectSaveImportedPlaysTheSame (rig, sfz, InstrumentPlaybackMode::Tone, events, 1.0, played);
 }
 
 TEST (EditorStandardInstruments, AKitWithAMasterPerArticulationOpensAsDrumsAndChokes)
@@ -200,10 +245,12 @@ TEST (EditorStandardInstruments, AKitWithAMasterPerArticulationOpensAsDrumsAndCh
     snapshot (rig, "editor-standard-2-kit");
 
     // The open hat rings on as a one-shot after its note-off, until the closed one chokes it.
-    const auto played = play (rig, { { 0.0, on (46) }, { 0.05, off (46) }, { 0.4, on (42) }, { 0.45, off (42) } }, 1.0);
+    const Events events{ { 0.0, on (46) }, { 0.05, off (46) }, { 0.4, on (42) }, { 0.45, off (42) } };
+    const auto played = play (rig, events, 1.0);
     EXPECT_NEAR (frequency (played, 0.1, 0.35), 2000.0, 5.0);
     EXPECT_NEAR (frequency (played, 0.42, 0.6), 3000.0, 5.0);
     EXPECT_LT (levelDb (played, 0.92, 1.0), -100.0); // the closed hat has ended, the open one was stopped
+    expectSaveImportedPlaysTheSame (rig, sfz, InstrumentPlaybackMode::Drums, events, 1.0, played);
 }
 
 TEST (EditorStandardInstruments, KeyswitchedArticulationsOpenAndSwitch)
@@ -227,14 +274,14 @@ TEST (EditorStandardInstruments, KeyswitchedArticulationsOpenAndSwitch)
     EXPECT_EQ (rig.editor->getMainView().getGroupSettingsPanel().getState().triggerChoice, 2); // release
     snapshot (rig, "editor-standard-3-keyswitches");
 
-    const auto played = play (rig,
-                              { { 0.0, on (69) }, { 0.3, off (69) },
-                                { 0.5, on (25) }, { 0.55, off (25) }, { 0.6, on (69) }, { 0.9, off (69) } },
-                              1.2);
+    const Events events{ { 0.0, on (69) },  { 0.3, off (69) }, { 0.5, on (25) },
+                         { 0.55, off (25) }, { 0.6, on (69) },  { 0.9, off (69) } };
+    const auto played = play (rig, events, 1.2);
     EXPECT_NEAR (frequency (played, 0.05, 0.25), 440.0, 1.0);  // the default articulation
     EXPECT_NEAR (frequency (played, 0.31, 0.45), 1500.0, 5.0); // its release sample at the note-off
     EXPECT_NEAR (frequency (played, 0.65, 0.85), 880.0, 2.0);  // after the keyswitch
     EXPECT_LT (levelDb (played, 0.95, 1.2), -100.0);            // no release sample for that articulation
+    expectSaveImportedPlaysTheSame (rig, sfz, InstrumentPlaybackMode::Tone, events, 1.2, played);
 }
 
 TEST (EditorStandardInstruments, LoopedSamplesPlayTheirOwnLoopWithoutLoopOpcodes)
@@ -254,8 +301,92 @@ TEST (EditorStandardInstruments, LoopedSamplesPlayTheirOwnLoopWithoutLoopOpcodes
     EXPECT_EQ (region.loopEnd, 9600);
     snapshot (rig, "editor-standard-4-loops");
 
-    const auto played = play (rig, { { 0.0, on (60) }, { 1.0, off (60) } }, 1.5);
+    const Events events{ { 0.0, on (60) }, { 1.0, off (60) } };
+    const auto played = play (rig, events, 1.5);
     EXPECT_NEAR (frequency (played, 0.6, 0.9), 300.0, 1.0);                        // long past the file's end
     EXPECT_NEAR (levelDb (played, 0.6, 0.9), levelDb (played, 0.05, 0.15), 0.5); // at its level
     EXPECT_LT (levelDb (played, 1.3, 1.5), -60.0);                               // released
+    expectSaveImportedPlaysTheSame (rig, sfz, InstrumentPlaybackMode::Tone, events, 1.5, played);
+}
+
+TEST (EditorStandardInstruments, AnInstrumentsEnvelopesFilterAndLfoShowOnItsPagesAndSurviveASave)
+{
+    EditorTestRig rig;
+    const auto folder = rig.folder.root.getChildFile ("Pad");
+    writeTone (folder.getChildFile ("pad.wav"), 220.0, 2.0, 0.4f);
+    const auto sfz = folder.getChildFile ("Pad.sfz");
+    sfz.replaceWithText ("<group> group_label=Pad ampeg_attack=0.05 ampeg_decay=0.3 ampeg_sustain=50 "
+                         "ampeg_release=0.4 fil_type=lpf_2p cutoff=1500 resonance=3 fileg_depth=1200 "
+                         "fileg_decay=0.5 pitchlfo_freq=6.5 pitchlfo_depth=30 pitchlfo_delay=0.1 pitchlfo_fade=0.2\n"
+                         "<region> sample=pad.wav lokey=48 hikey=72 pitch_keycenter=60\n");
+    const Events notes{ { 0.0, on (60, 100) }, { 0.2, on (64, 60) }, { 0.8, off (60) }, { 0.9, off (64) } };
+
+    const auto expectThePagesShowTheFile = [&rig] (const char* when)
+    {
+        SCOPED_TRACE (when);
+        clickGroup (rig, "Pad");
+        auto& panel = rig.editor->getMainView().getEditorPanel();
+        const auto shown = panel.getGroupSoundSettings();
+        EXPECT_FLOAT_EQ (shown.ampEnvelope.attack, 0.05f);
+        // The page's decay is the time to the sustain level; the file's is the time its curve takes to
+        // fall to nothing, e^-8 down, so half way down takes ln 2 / 8 of it.
+        EXPECT_NEAR (shown.ampEnvelope.decay1, 0.3 * std::log (2.0) / 8.0, 1.0e-6);
+        EXPECT_FLOAT_EQ (shown.ampEnvelope.sustain1, 0.5f);
+        EXPECT_FLOAT_EQ (shown.ampEnvelope.release, 0.4f);
+        EXPECT_FALSE (shown.ampEnvelopeMixed);
+        EXPECT_EQ (shown.filters[0].mode, 0.0); // low-pass
+        EXPECT_EQ (shown.filters[0].slope, 12.0);
+        EXPECT_FLOAT_EQ (shown.filterEnvelopes[0].decay1, 0.5f);
+        const auto* filter = panel.getSection (ui::EditorSectionKind::filter);
+        EXPECT_EQ (filter->knob (0)->getValueText(), "1.5 kHz");
+        EXPECT_EQ (filter->knob (2)->getValueText(), "10%"); // 1200 cents of the envelope's ten octaves
+        EXPECT_EQ (panel.getSection (ui::EditorSectionKind::amp)->knob (0)->getValueText(), "0.0 dB");
+        // The pitch LFO: its rate, delay and fade, and its 30 cents as the third LFO's route to pitch.
+        EXPECT_FLOAT_EQ (shown.lfos[2].rate, 6.5f);
+        EXPECT_FLOAT_EQ (shown.lfos[2].delay, 0.1f);
+        EXPECT_FLOAT_EQ (shown.lfos[2].attack, 0.2f);
+        EXPECT_EQ (shown.pitchMatrix.source[0], toStored (ModulationSource::Lfo3));
+        EXPECT_EQ (shown.pitchMatrix.destination[0], 1); // the pitch row's first target: pitch
+        EXPECT_NEAR (shown.pitchMatrix.depth[0], (1.0 + 30.0 / 1200.0) / 2.0, 1.0e-6); // an octave's share
+
+        // The user picks the third LFO in the modulators frame and reads it there.
+        auto* frame = panel.getModulationPanel();
+        ui::SectionToggleColumn* column = nullptr;
+        ui::LfoSwitcherPanel* lfos = nullptr;
+        for (auto* child : frame->getChildren())
+        {
+            if (auto* c = dynamic_cast<ui::SectionToggleColumn*> (child); c != nullptr && c->getNumButtons() == 5)
+                column = c;
+            if (auto* l = dynamic_cast<ui::LfoSwitcherPanel*> (child))
+                lfos = l;
+        }
+        ASSERT_NE (column, nullptr);
+        ASSERT_NE (lfos, nullptr);
+        clickButton (*column->getButton (2));
+        EXPECT_EQ (lfos->getVisibleLfo(), 2);
+        EXPECT_EQ (lfos->getLfoEditor (2).getRateControl().getValueText(), "6.5Hz");
+        EXPECT_EQ (lfos->getLfoEditor (2).getDelayControl().getValueText(), "100ms");
+        EXPECT_EQ (lfos->getLfoEditor (2).getAttackControl().getValueText(), "200ms");
+    };
+
+    openAsUserDoes (rig, sfz, InstrumentPlaybackMode::Tone);
+    expectThePagesShowTheFile ("opened");
+    snapshot (rig, "editor-standard-5-sound-pages");
+    const auto original = play (rig, notes, 1.6);
+
+    expectSaveImportedPlaysTheSame (rig, sfz, InstrumentPlaybackMode::Tone, notes, 1.6, original);
+    const auto written = sfz.loadFileAsString();
+    for (const auto* opcode : { "ampeg_attack=0.05\n", "ampeg_decay=0.3\n", "ampeg_sustain=50\n", "ampeg_release=0.4\n",
+                                "fil_type=lpf_2p\n", "cutoff=1500\n", "resonance=3\n", "fileg_depth=1200\n",
+                                "pitchlfo_freq=6.5\n", "pitchlfo_delay=0.1\n", "pitchlfo_fade=0.2\n" })
+        EXPECT_TRUE (written.contains (opcode)) << opcode << written;
+
+    // Opened again in the editor, the pages show the same.
+    rig.chooserAnswers.push_back ({ sfz });
+    rig.clickFileMenu (1);
+    ASSERT_TRUE (rig.pumpUntil ([&] { return !rig.editor->isJobRunning(); }, 10000));
+    uitest::pumpFor (40);
+    EXPECT_FALSE (rig.editor->getConfirmDialog().isVisible()) << rig.editor->getConfirmDialog().getTitle();
+    expectThePagesShowTheFile ("reopened");
+    EXPECT_GT (levelDb (original, 0.3, 0.7), -40.0);
 }

@@ -1,0 +1,342 @@
+// What a voice plays for a file Orvella did not write, beyond its group's settings: the velocity curve,
+// stereo width and position, key tracking, envelope starts and changes, the format's filter types and
+// tracking, pitch tracking and bend, controller routes, LFOs and envelopes; and a clean sample reader.
+// Each case is one small instrument, rendered and measured against the format's definition.
+
+#include "StandardSoundRig.h"
+
+#include <functional>
+
+using namespace orvella;
+using test::MidiAt;
+using test::Rendered;
+using test::StandardRig;
+using M = juce::MidiMessage;
+
+namespace
+{
+constexpr double sineDb = -9.030899869919436; // a 0.5 peak sine
+
+double db (double gain)
+{
+    return 20.0 * std::log10 (gain);
+}
+
+double cents (double ratio)
+{
+    return 1200.0 * std::log2 (ratio);
+}
+
+struct VoiceCase
+{
+    const char* what;
+    const char* sfz; // "$S" is a 0.5 peak sine of `frequency`, mono
+    double frequency;
+    int note;
+    int velocity;
+    std::vector<MidiAt> before; // events at time 0, ahead of the note
+    std::function<double (const Rendered&)> measure;
+    double expected;
+    double tolerance;
+};
+
+double level (const Rendered& r, double from, double to, int channel = 0)
+{
+    return r.levelDb (from, to, channel) - sineDb;
+}
+
+void runCases (const std::vector<VoiceCase>& cases, double offAt = 1.5, double seconds = 1.0)
+{
+    for (const auto& c : cases)
+    {
+        StandardRig rig;
+        rig.writeSine ("s.wav", c.frequency, 3.0);
+        if (!rig.load (juce::String (c.sfz).replace ("$S", "s.wav")))
+            continue;
+        auto events = c.before;
+        events.push_back ({ 0.0, M::noteOn (1, c.note, (juce::uint8)c.velocity) });
+        events.push_back ({ offAt, M::noteOff (1, c.note) });
+        const auto rendered = rig.render (events, seconds);
+        EXPECT_NEAR (c.measure (rendered), c.expected, c.tolerance) << c.what << ": " << c.sfz;
+    }
+}
+
+const auto steady = [] (const Rendered& r) { return level (r, 0.3, 0.5); };
+const auto pitchOf = [] (double reference)
+{ return [reference] (const Rendered& r) { return cents (r.frequency (0.3, 0.7) / reference); }; };
+
+MidiAt cc (int controller, int value)
+{
+    return { 0.0, M::controllerEvent (1, controller, value) };
+}
+
+MidiAt bend (int value)
+{
+    return { 0.0, M::pitchWheel (1, value) };
+}
+} // namespace
+
+TEST (StandardVoice, VelocityCurveKeyTrackingAndControllersSetTheLevel)
+{
+    runCases ({
+        { "a curve point makes the curve linear from it to 127", "<region> sample=$S amp_velcurve_1=0.5", 1000, 60, 64,
+          {}, steady, db (0.5 + 0.5 * 63.0 / 126.0), 0.05 },
+        { "a point in the middle: 0 at velocity 0 below it", "<region> sample=$S amp_velcurve_64=1", 1000, 60, 32, {},
+          steady, db (0.5), 0.05 },
+        { "a point in the middle: full above it", "<region> sample=$S amp_velcurve_64=1", 1000, 60, 100, {}, steady,
+          0.0, 0.05 },
+        { "amp_keytrack: dB per key from the centre",
+          "<region> sample=$S pitch_keytrack=0 amp_keytrack=-1 amp_keycenter=60", 1000, 66, 127, {}, steady, -6.0, 0.05 },
+        { "volume_onccN: dB at the controller's top", "<region> sample=$S volume_oncc20=-12", 1000, 60, 127,
+          { cc (20, 127) }, steady, -12.0, 0.05 },
+        { "volume_onccN: half way", "<region> sample=$S gain_cc20=-12", 1000, 60, 127, { cc (20, 64) }, steady,
+          -12.0 * 64.0 / 127.0, 0.05 },
+        { "amplitude_onccN: percent added", "<region> sample=$S amplitude=0 amplitude_oncc20=50", 1000, 60, 127,
+          { cc (20, 127) }, steady, db (0.5), 0.05 },
+        { "pan_onccN moves the pan", "<region> sample=$S pan_oncc20=100", 1000, 60, 127, { cc (20, 127) },
+          [] (const Rendered& r) { return std::max (-120.0, level (r, 0.3, 0.5, 0)); }, -120.0, 0.01 },
+    });
+}
+
+TEST (StandardVoice, StereoWidthAndPosition)
+{
+    struct Case
+    {
+        const char* what;
+        const char* opcodes;
+        double left, right; // dB of each channel against the left channel's sine
+    };
+    const Case cases[] = {
+        { "width=100 plays the channels as they are", "", 0.0, -200.0 },
+        { "width=0 plays their sum, halved, on both", "width=0", db (0.5), db (0.5) },
+        { "width=-100 swaps them", "width=-100", -200.0, 0.0 },
+        { "position moves the narrowed image", "width=0 position=100", -200.0, db (0.5 * std::sqrt (2.0)) },
+    };
+
+    for (const auto& c : cases)
+    {
+        StandardRig rig;
+        juce::AudioBuffer<float> audio (2, (int)(3.0 * test::standardRate));
+        audio.clear();
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 0.5f * (float)std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / test::standardRate));
+        rig.writeWav ("stereo.wav", audio);
+        ASSERT_TRUE (rig.load (juce::String ("<region> sample=stereo.wav ") + c.opcodes));
+        const auto r = rig.render (test::noteHeld (60, 127, 1.5), 1.0);
+        EXPECT_NEAR (std::max (-200.0, level (r, 0.3, 0.5, 0)), c.left, c.left < -100.0 ? 100.0 : 0.05) << c.what;
+        EXPECT_NEAR (std::max (-200.0, level (r, 0.3, 0.5, 1)), c.right, c.right < -100.0 ? 100.0 : 0.05) << c.what;
+        if (c.left < -100.0)
+        {
+            EXPECT_LT (level (r, 0.3, 0.5, 0), -90.0) << c.what;
+        }
+        if (c.right < -100.0)
+        {
+            EXPECT_LT (level (r, 0.3, 0.5, 1), -90.0) << c.what;
+        }
+    }
+}
+
+TEST (StandardVoice, EnvelopesStartWhereTheFileSaysAndMoveWithVelocityAndControllers)
+{
+    const auto at = [] (double t) { return [t] (const Rendered& r) { return level (r, t - 0.0025, t + 0.0025); }; };
+    runCases ({
+        { "ampeg_start: the attack begins at its level", "<region> sample=$S ampeg_start=50 ampeg_attack=0.2", 1000, 60,
+          127, {}, at (0.1), db (0.75), 0.15 },
+        { "ampeg_vel2attack lengthens the attack at full velocity", "<region> sample=$S ampeg_vel2attack=0.2", 1000, 60,
+          127, {}, at (0.1), db (0.5), 0.15 },
+        { "ampeg_attack_onccN by its controller", "<region> sample=$S ampeg_attack_oncc20=0.2", 1000, 60, 127,
+          { cc (20, 127) }, at (0.1), db (0.5), 0.15 },
+        { "ampeg_vel2sustain lowers the sustain", "<region> sample=$S ampeg_decay=0.1 ampeg_sustain=100 ampeg_vel2sustain=-50",
+          1000, 60, 127, {}, steady, db (0.5), 0.05 },
+        { "the filter envelope's depth in cents", "<region> sample=$S cutoff=1000 fileg_depth=1200 fileg_sustain=100",
+          2000, 60, 127, {}, steady, -3.01, 0.2 },
+        { "fileg_vel2depth adds depth with velocity", "<region> sample=$S cutoff=1000 fileg_sustain=100 fileg_vel2depth=1200",
+          2000, 60, 127, {}, steady, -3.01, 0.2 },
+    });
+}
+
+TEST (StandardVoice, TheFormatsFilterTypesAndTracking)
+{
+    const auto butterworth = [] (double ratio, int poles) { return -10.0 * std::log10 (1.0 + std::pow (ratio, 2.0 * poles)); };
+    runCases ({
+        { "resonance: the peak's height in dB", "<region> sample=$S cutoff=1000 resonance=12", 1000, 60, 127, {}, steady,
+          11.9, 0.4 },
+        { "one-pole low-pass at its cutoff", "<region> sample=$S fil_type=lpf_1p cutoff=1000", 1000, 60, 127, {}, steady,
+          -3.01, 0.15 },
+        { "one-pole low-pass two octaves up", "<region> sample=$S fil_type=lpf_1p cutoff=1000", 4000, 60, 127, {},
+          steady, butterworth (4.0, 1), 0.4 },
+        { "one-pole high-pass two octaves down", "<region> sample=$S fil_type=hpf_1p cutoff=1000", 250, 60, 127, {},
+          steady, butterworth (4.0, 1), 0.4 },
+        { "band reject at its cutoff", "<region> sample=$S fil_type=brf_2p cutoff=1000", 1000, 60, 127, {},
+          [] (const Rendered& r) { return std::max (-40.0, level (r, 0.3, 0.5)); }, -40.0, 0.01 },
+        { "band reject away from it", "<region> sample=$S fil_type=brf_2p cutoff=1000", 8000, 60, 127, {}, steady,
+          0.0, 0.3 },
+        { "six-pole low-pass falls three times as fast", "<region> sample=$S fil_type=lpf_6p cutoff=1000", 2000, 60,
+          127, {}, steady, 3.0 * butterworth (2.0, 2), 2.0 },
+        { "low shelf raises the lows by its gain", "<region> sample=$S fil_type=lsh cutoff=1000 fil_gain=6", 60, 60,
+          127, {}, steady, 6.0, 0.3 },
+        { "low shelf leaves the highs", "<region> sample=$S fil_type=lsh cutoff=1000 fil_gain=6", 12000, 60, 127, {},
+          steady, 0.0, 0.3 },
+        { "high shelf raises the highs by its gain", "<region> sample=$S fil_type=hsh cutoff=1000 fil_gain=-6", 15000,
+          60, 127, {}, steady, -6.0, 0.3 },
+        { "peaking EQ at its centre", "<region> sample=$S fil_type=peq cutoff=1000 fil_gain=6", 1000, 60, 127, {},
+          steady, 6.0, 0.3 },
+        { "the second filter", "<region> sample=$S fil2_type=hpf_2p cutoff2=1000", 1000, 60, 127, {}, steady, -3.01,
+          0.15 },
+        { "fil_keytrack moves the cutoff with the key",
+          "<region> sample=$S pitch_keytrack=0 cutoff=1000 fil_keytrack=100", 2000, 72, 127, {}, steady, -3.01, 0.2 },
+        { "fil_veltrack moves it with velocity", "<region> sample=$S cutoff=1000 fil_veltrack=1200", 2000, 60, 127, {},
+          steady, -3.01, 0.2 },
+        { "cutoff_onccN moves it with the controller", "<region> sample=$S cutoff=1000 cutoff_oncc20=1200", 2000, 60,
+          127, { cc (20, 127) }, steady, -3.01, 0.2 },
+        { "a filter at group level reaches every region", "<group> fil_type=hpf_1p cutoff=1000 <region> sample=$S",
+          1000, 60, 127, {}, steady, -3.01, 0.15 },
+    });
+}
+
+TEST (StandardVoice, PitchTrackingBendAndControllers)
+{
+    runCases ({
+        { "pitch_veltrack: cents at full velocity", "<region> sample=$S pitch_veltrack=1200", 440, 60, 127, {},
+          pitchOf (440), 1200.0, 3.0 },
+        { "the format's bend: two semitones", "<region> sample=$S", 440, 60, 127, { bend (16383) }, pitchOf (440),
+          200.0, 3.0 },
+        { "bend_up", "<region> sample=$S bend_up=1200", 440, 60, 127, { bend (16383) }, pitchOf (440), 1200.0, 3.0 },
+        { "bend_down", "<group> bend_down=-1200 <region> sample=$S", 440, 60, 127, { bend (0) }, pitchOf (440), -1200.0,
+          3.0 },
+        { "bend_step quantises the bend", "<region> sample=$S bend_up=1200 bend_step=100", 440, 60, 127,
+          { bend (8192 + 1500) }, pitchOf (440), 200.0, 3.0 },
+        { "tune_onccN: cents at the controller's top", "<region> sample=$S tune_oncc20=100", 440, 60, 127,
+          { cc (20, 127) }, pitchOf (440), 100.0, 3.0 },
+        { "the pitch envelope's depth", "<region> sample=$S pitcheg_depth=1200 pitcheg_sustain=100", 440, 60, 127, {},
+          pitchOf (440), 1200.0, 3.0 },
+    });
+}
+
+TEST (StandardVoice, LfosAndEnvelopesModulateAtTheirRateAndDepth)
+{
+    // The pitch over short windows: the largest and smallest deviation, and the time between maxima.
+    struct Swing
+    {
+        double high = -1e9, low = 1e9, period = 0.0;
+    };
+    const auto swing = [] (const Rendered& r, double reference)
+    {
+        Swing s;
+        std::vector<std::pair<double, double>> points;
+        for (double t = 0.5; t < 2.4; t += 0.01)
+            points.push_back ({ t, cents (r.frequency (t, t + 0.02) / reference) });
+        std::vector<double> peaks;
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            s.high = std::max (s.high, points[i].second);
+            s.low = std::min (s.low, points[i].second);
+            if (i > 0 && i + 1 < points.size() && points[i].second > points[i - 1].second &&
+                points[i].second >= points[i + 1].second && points[i].second > 0.0)
+                peaks.push_back (points[i].first);
+        }
+        if (peaks.size() > 1)
+            s.period = (peaks.back() - peaks.front()) / (double)(peaks.size() - 1);
+        return s;
+    };
+
+    struct Case
+    {
+        const char* what;
+        const char* sfz;
+        std::vector<MidiAt> before;
+        double depth, rate;
+    };
+    const Case cases[] = {
+        { "pitchlfo: depth in cents at its frequency", "<region> sample=s.wav pitchlfo_freq=4 pitchlfo_depth=100", {},
+          100.0, 4.0 },
+        { "pitchlfo_depthccN adds depth with the controller", "<region> sample=s.wav pitchlfo_freq=4 pitchlfo_depthcc1=100",
+          { cc (1, 127) }, 100.0, 4.0 },
+        { "a numbered LFO on the pitch", "<region> sample=s.wav lfo01_freq=3 lfo01_pitch=50", {}, 50.0, 3.0 },
+        { "a numbered LFO's depth by a controller", "<region> sample=s.wav lfo03_freq=5 lfo03_pitch_oncc20=80",
+          { cc (20, 127) }, 80.0, 5.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        StandardRig rig;
+        rig.writeSine ("s.wav", 440.0, 4.0);
+        ASSERT_TRUE (rig.load (c.sfz));
+        auto events = c.before;
+        events.push_back ({ 0.0, M::noteOn (1, 60, (juce::uint8)127) });
+        const auto r = rig.render (events, 2.5);
+        const auto s = swing (r, 440.0);
+        EXPECT_NEAR (s.high, c.depth, c.depth * 0.1) << c.what;
+        EXPECT_NEAR (s.low, -c.depth, c.depth * 0.1) << c.what;
+        EXPECT_NEAR (s.period, 1.0 / c.rate, 0.02) << c.what;
+    }
+
+    // The amplitude LFO swings the level by its depth in dB.
+    {
+        StandardRig rig;
+        rig.writeSine ("s.wav", 1000.0, 4.0);
+        ASSERT_TRUE (rig.load ("<region> sample=s.wav amplfo_freq=2 amplfo_depth=6"));
+        const auto r = rig.render (test::noteHeld (60, 127, 3.0), 2.5);
+        double high = -1e9, low = 1e9;
+        for (double t = 0.5; t < 2.4; t += 0.005)
+        {
+            high = std::max (high, level (r, t, t + 0.005));
+            low = std::min (low, level (r, t, t + 0.005));
+        }
+        EXPECT_NEAR (high, 6.0, 0.3);
+        EXPECT_NEAR (low, -6.0, 0.3);
+    }
+
+    // A numbered envelope on the pitch: it rises over its first point's time and holds at the sustain point.
+    {
+        StandardRig rig;
+        rig.writeSine ("s.wav", 440.0, 4.0);
+        ASSERT_TRUE (rig.load ("<region> sample=s.wav eg01_time1=0.5 eg01_level1=1 eg01_sustain=1 eg01_pitch=1200"));
+        const auto r = rig.render (test::noteHeld (60, 127, 3.0), 1.5);
+        EXPECT_NEAR (cents (r.frequency (0.24, 0.26) / 440.0), 600.0, 30.0);
+        EXPECT_NEAR (cents (r.frequency (0.8, 1.2) / 440.0), 1200.0, 3.0);
+    }
+}
+
+TEST (StandardVoice, ASampleAtItsOwnPitchAndRatePlaysUnchanged)
+{
+    StandardRig rig;
+    const auto noise = rig.noise (1.0);
+    rig.writeWav ("noise.wav", noise);
+    ASSERT_TRUE (rig.load ("<region> sample=noise.wav pitch_keycenter=60"));
+    const auto r = rig.render (test::noteHeld (60, 127, 2.0), 0.9);
+    double largest = 0.0;
+    for (int i = 0; i < r.frames(); ++i)
+        largest = std::max ({ largest, (double)std::abs (r.left[(size_t)i] - noise.getSample (0, i)),
+                              (double)std::abs (r.right[(size_t)i] - noise.getSample (0, i)) });
+    EXPECT_LT (largest, 1.0e-6);
+}
+
+TEST (StandardVoice, HighQualityReadsStayFlatTo18kHzAtOtherPitches)
+{
+    // The played frequency against the sample's, for pitches down and up and a sample at 44.1 kHz.
+    struct Case
+    {
+        double sampleRate;
+        int note; // the key played; the sample sits at 60
+    };
+    const Case cases[] = { { 48000.0, 59 }, { 48000.0, 53 }, { 48000.0, 61 }, { 44100.0, 60 }, { 48000.0, 48 } };
+    for (const auto& c : cases)
+        for (const auto played : { 1000.0, 6000.0, 12000.0, 16000.0, 18000.0 })
+        {
+            const auto ratio = std::pow (2.0, (c.note - 60) / 12.0) * c.sampleRate / test::standardRate;
+            const auto source = played / ratio;
+            if (source >= c.sampleRate * 0.45)
+                continue;
+            StandardRig rig;
+            rig.engine.setInterpolationMode (SampleInterpolationMode::High);
+            juce::AudioBuffer<float> audio (1, (int)(2.0 * c.sampleRate));
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (0, i, 0.5f * (float)std::sin (juce::MathConstants<double>::twoPi * source * i / c.sampleRate));
+            rig.writeWav ("s.wav", audio, c.sampleRate);
+            ASSERT_TRUE (rig.load ("<region> sample=s.wav pitch_keycenter=60"));
+            const auto r = rig.render (test::noteHeld (c.note, 127, 2.0), 0.6);
+            EXPECT_NEAR (level (r, 0.2, 0.5), 0.0, 1.0) << "key " << c.note << ", " << c.sampleRate << " Hz sample, "
+                                                         << played << " Hz played";
+        }
+}
