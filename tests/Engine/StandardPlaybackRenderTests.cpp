@@ -13,6 +13,7 @@
 
 using namespace orvella;
 using test::MidiAt;
+using test::largestDifference;
 using test::Rendered;
 using test::StandardRig;
 
@@ -212,41 +213,46 @@ juce::String unplayedHeadersOf (const sfz::SfzDocument& document)
 
 /** Saves what the rig has loaded and opens the saved file: a file Orvella did not write must keep
     its regions, triggers and sample data and the headers it does not play, in the format's reading,
-    and render as it did. */
+    and render as it did; so must the state text a host keeps. */
 void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi, double seconds,
                               const Rendered& original)
 {
     // The save replaces what the engine holds with what it wrote: take the original's first.
     const auto playback = playbackOf (*rig.engine.getPlaybackInstrument());
     const auto unplayed = unplayedHeadersOf (rig.engine.getDocument());
-    const auto saved = rig.folder.getChildFile ("Saved" + juce::String (rig.loads) + ".sfz");
     fx::FxState racks;
     racks.reset();
+    const auto state = rig.engine.getStateDocumentText (racks, {});
+    const auto saved = rig.folder.getChildFile ("Saved" + juce::String (rig.loads) + ".sfz");
     juce::String error;
     ASSERT_TRUE (rig.engine.saveSfzTo (saved, racks, &error, {})) << error;
     const auto text = saved.loadFileAsString();
     EXPECT_TRUE (text.startsWith (juce::String (sfz::dialect_lines::standardTone) + "\n")) << text;
     // A fresh engine, as when the user opens the saved file.
     StandardRig reopened;
+    reopened.volumeFaderUp = rig.volumeFaderUp;
     ASSERT_TRUE (reopened.engine.loadSfzFile (saved, InstrumentPlaybackMode::Tone, &error, nullptr, {}, {})) << error;
     ASSERT_EQ (reopened.engine.getDocument().dialect, sfz::SfzDialect::Standard);
     EXPECT_EQ (playbackOf (*reopened.engine.getPlaybackInstrument()), playback) << "saved as:\n" << text;
     EXPECT_EQ (unplayedHeadersOf (reopened.engine.getDocument()), unplayed);
-    const auto again = reopened.render (midi, seconds);
-    ASSERT_EQ (again.frames(), original.frames());
-    double largest = 0.0;
-    for (int i = 0; i < original.frames(); ++i)
-        largest = std::max ({ largest, (double)std::abs (again.left[(size_t)i] - original.left[(size_t)i]),
-                              (double)std::abs (again.right[(size_t)i] - original.right[(size_t)i]) });
-    EXPECT_LT (largest, 1.0e-4) << "saved as:\n" << text;
+    EXPECT_LT (largestDifference (reopened.render (midi, seconds), original), 1.0e-4) << "saved as:\n" << text;
+
+    // A host restores the state text the engine gives it: the same reading again.
+    StandardRig restored;
+    restored.volumeFaderUp = rig.volumeFaderUp;
+    ASSERT_TRUE (restored.engine.loadSfzText (state, saved, InstrumentPlaybackMode::Tone, &error)) << error;
+    ASSERT_EQ (restored.engine.getDocument().dialect, sfz::SfzDialect::Standard);
+    EXPECT_EQ (playbackOf (*restored.engine.getPlaybackInstrument()), playback) << "state:\n" << state;
+    EXPECT_LT (largestDifference (restored.render (midi, seconds), original), 1.0e-4) << "state:\n" << state;
 }
 
-void runCases (const std::vector<PlaybackCase>& cases)
+void runCases (const std::vector<PlaybackCase>& cases, bool volumeFaderUp = true)
 {
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         StandardRig rig;
+        rig.volumeFaderUp = volumeFaderUp;
         writeSamples (rig);
         for (const auto& [name, text] : c.otherFiles)
         {
@@ -464,3 +470,35 @@ TEST (StandardPlayback, LoopsComeFromTheFileWhereTheInstrumentSetsNone)
     EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60"), 0.3, 1.0 / test::standardRate);
 }
 
+
+TEST (StandardPlayback, MidiControllersActAsTheFormatSaysWithoutAnOpcode)
+{
+    // Volume and expression follow the concave curve (the square of the value), pan the bipolar one;
+    // the volume starts at 100, the expression at 127.
+    const auto concaveDb = [] (double from, double to) { return 40.0 * std::log10 (to / from); };
+    const auto rightSilent = [] (const Rendered& r) { return r.levelDb (0.25, 0.35, 1) < -90.0 ? 1.0 : 0.0; };
+    const auto leftSounds = [] (const Rendered& r) { return r.levelDb (0.25, 0.35, 0) > -30.0 ? 1.0 : 0.0; };
+    const char* plain = "<group> <region> sample=a.wav key=60";
+    const auto change = levelChange (0.1, 0.18, 0.25, 0.35);
+    runCases ({
+        { "the volume starts at 100: CC7 to 127 raises it", plain, { on (0.0, 60), cc (0.2, 7, 127), off (0.4, 60) },
+          0.4, change, concaveDb (100, 127), 0.1 },
+        { "CC7 volume", plain, { on (0.0, 60), cc (0.2, 7, 50), off (0.4, 60) }, 0.4, change, concaveDb (100, 50), 0.1 },
+        { "CC11 expression", plain, { on (0.0, 60), cc (0.2, 11, 64), off (0.4, 60) }, 0.4, change,
+          concaveDb (127, 64), 0.1 },
+        { "CC10 at 0 pans hard left: nothing on the right", plain,
+          { on (0.0, 60), cc (0.2, 10, 0), off (0.4, 60) }, 0.4, rightSilent, 1.0, 0.0 },
+        { "and the left still sounds", plain, { on (0.0, 60), cc (0.2, 10, 0), off (0.4, 60) }, 0.4, leftSounds, 1.0,
+          0.0 },
+        { "CC64 holds a released note until the pedal goes up", plain,
+          { cc (0.0, 64, 127), on (0.0, 60), off (0.1, 60), cc (0.3, 64, 0) }, 0.5, lastSound, 0.301, 0.002 },
+        { "CC123 stops the notes", plain, { on (0.0, 60), cc (0.2, 123, 0), off (0.45, 60) }, 0.5, lastSound, 0.201,
+          0.002 },
+        { "CC121 resets the expression to 127", plain,
+          { cc (0.0, 11, 64), on (0.0, 60), cc (0.2, 121, 0), off (0.4, 60) }, 0.4, change, concaveDb (64, 127), 0.1 },
+        { "a file's own route of CC7 replaces the default one",
+          "<group> <region> sample=a.wav key=60 amplitude_oncc7=0", { on (0.0, 60), cc (0.2, 7, 20), off (0.4, 60) },
+          0.4, change, 0.0, 0.1 },
+    },
+              false);
+}

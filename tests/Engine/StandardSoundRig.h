@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -67,6 +68,16 @@ struct Rendered
         return count > 1 ? (count - 1) * standardRate / (last - first) : 0.0;
     }
 };
+
+/** The largest difference of two renders, sample by sample; 1 when their lengths differ. */
+inline double largestDifference (const Rendered& a, const Rendered& b)
+{
+    double largest = a.frames() == b.frames() ? 0.0 : 1.0;
+    for (int i = 0; i < std::min (a.frames(), b.frames()); ++i)
+        largest = std::max ({ largest, (double)std::abs (a.left[(size_t)i] - b.left[(size_t)i]),
+                              (double)std::abs (a.right[(size_t)i] - b.right[(size_t)i]) });
+    return largest;
+}
 
 struct MidiAt
 {
@@ -158,6 +169,8 @@ struct StandardRig
             juce::AudioBuffer<float> buffer (2, block);
             buffer.clear();
             juce::MidiBuffer midi;
+            if (volumeFaderUp && done == 0)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 127), 0);
             for (const auto& event : events)
             {
                 const auto position = (int)std::lround (event.seconds * standardRate);
@@ -174,6 +187,9 @@ struct StandardRig
         return out;
     }
 
+    // The player's volume (CC7) at full before each render, as the levels the tests compute assume;
+    // off where a test looks at the volume the format starts with (100 of 127).
+    bool volumeFaderUp = true;
     static constexpr int block = 256;
     juce::File folder;
     bool ownsFolder = true;

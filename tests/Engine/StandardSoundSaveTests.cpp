@@ -4,6 +4,7 @@
 
 using namespace orvella;
 using test::MidiAt;
+using test::largestDifference;
 using test::Rendered;
 using test::StandardRig;
 
@@ -22,15 +23,6 @@ std::vector<MidiAt> performance()
         { 1.00, M::noteOff (1, 67) },
     };
     return events;
-}
-
-double largestDifference (const Rendered& a, const Rendered& b)
-{
-    double largest = a.frames() == b.frames() ? 0.0 : 1.0;
-    for (int i = 0; i < std::min (a.frames(), b.frames()); ++i)
-        largest = std::max ({ largest, (double)std::abs (a.left[(size_t)i] - b.left[(size_t)i]),
-                              (double)std::abs (a.right[(size_t)i] - b.right[(size_t)i]) });
-    return largest;
 }
 } // namespace
 

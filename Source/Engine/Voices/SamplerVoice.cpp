@@ -330,6 +330,9 @@ void SamplerVoice::startStandardPlayback (const StandardPlayback& playback, std:
     }
 
     releaseLeavesLoop = playback.loopMode == StandardLoopMode::Sustain;
+    volumeFollowsCc7 = playback.volumeFollowsCc7;
+    expressionFollowsCc11 = playback.expressionFollowsCc11;
+    panFollowsCc10 = playback.panFollowsCc10;
 }
 
 double SamplerVoice::standardControllerGain (const PerformanceState& perf) const noexcept
@@ -576,9 +579,12 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         lastLevelDb = db;
         lastLevel = dbToGain (db);
     }
-    // The format's CC10 pan on the bipolar curve, with no opcode of the file's own.
+    // CC10 pan with no opcode of the file's own: bipolar, 64 the centre as MIDI has it.
     if (panFollowsCc10)
-        panUnits += (perf.controllers[10] / 127.0 * 2.0 - 1.0) * 100.0;
+    {
+        const auto value = (double)perf.controllers[10] - 64.0;
+        panUnits += value / (value < 0.0 ? 64.0 : 63.0) * 100.0;
+    }
     const auto pan = std::clamp (finiteOr (basePan + panUnits, 0.0), -100.0, 100.0);
     if (pan != lastPan)
     {

@@ -18,13 +18,13 @@ juce::Colour withAlphaByte (juce::Colour colour, int alpha)
 AccentComboBoxLookAndFeel::AccentComboBoxLookAndFeel()
 {
     setDefaultSansSerifTypefaceName (montserratFamily);
-    setAccentColour (palette::filterSection);
+    setAccentColour (palette::pitchAccent);
 }
 
 void AccentComboBoxLookAndFeel::setAccentColour (juce::Colour newAccent)
 {
     accent = newAccent;
-    setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff1e1e1e));
+    setColour (juce::ComboBox::backgroundColourId, palette::fieldBackground);
     setColour (juce::ComboBox::outlineColourId, withAlphaByte (accent, 0x9e));
     setColour (juce::ComboBox::buttonColourId, withAlphaByte (accent, 0x38));
     setColour (juce::ComboBox::arrowColourId, juce::Colour (0x00000000));

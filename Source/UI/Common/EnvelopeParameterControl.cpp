@@ -285,7 +285,7 @@ juce::Path EnvelopeParameterControl::makeBoxShape() const
 void EnvelopeParameterControl::paint (juce::Graphics& g)
 {
     const auto shape = makeBoxShape();
-    g.setColour (juce::Colour (0xff1e1e1e));
+    g.setColour (palette::fieldBackground);
     g.fillPath (shape);
     if (accentFillOpacity > 0.0f && !mixed)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Common/Palette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -85,7 +86,7 @@ private:
 
     juce::String caption;
     juce::String valueText;
-    juce::Colour accentColour{ 0xff7f2a2a };
+    juce::Colour accentColour = palette::ampAccent;
     juce::Colour captionColour;
     juce::Colour valueColour;
     float outlineAlpha = 0.55f;

@@ -157,7 +157,7 @@ void IntegerDragControl::paint (juce::Graphics& g)
     const juce::Rectangle<float> box (0.5f, 1.0f, (float)juce::jmax (0, width - 1), (float)juce::jmax (0, height - 2));
     const auto corner = 4.0f * uiScale;
 
-    g.setColour (juce::Colour (0xff1e1e1e));
+    g.setColour (palette::fieldBackground);
     g.fillRoundedRectangle (box, corner);
     g.setColour (accentColour.withAlpha (isEnabled() ? 0.55f : 0.44f));
     g.drawRoundedRectangle (box, corner, juce::jmax (uiScale, 1.0f));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Common/Palette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -52,7 +53,7 @@ private:
     int dragStartY = 0;
     bool mixed = false;
     float uiScale = 1.0f;
-    juce::Colour accentColour{ 0xff7f2a2a };
+    juce::Colour accentColour = palette::ampAccent;
     juce::Colour textColour;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IntegerDragControl)

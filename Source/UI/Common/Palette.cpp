@@ -13,7 +13,7 @@ namespace orvella::ui
 juce::Colour greyedAccent (juce::Colour accent)
 {
     return accent.withSaturation (0.0f)
-        .interpolatedWith (juce::Colour (0xff484848), 0.72f)
+        .interpolatedWith (palette::inactiveGrey, 0.72f)
         .withAlpha (accent.getAlpha());
 }
 } // namespace orvella::ui

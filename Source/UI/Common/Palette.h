@@ -6,13 +6,11 @@
 namespace orvella::ui::palette
 {
 inline const juce::Colour mainPanelGradientTop{ 0xff191919 };
-inline const juce::Colour pitchSection{ 0xff2a517f };
 inline const juce::Colour sendRackAccent{ 0xffdc7492 };
 inline const juce::Colour windowBackground{ 0xff141414 };
 inline const juce::Colour neutralGrey{ 0xff565656 };
 inline const juce::Colour titleCyan{ 0xff00d2e1 };
 inline const juce::Colour masterRackAccent{ 0xffff8c42 };
-inline const juce::Colour filterSection{ 0xffa78228 };
 inline const juce::Colour editorBackground{ 0xff141414 };
 inline const juce::Colour gradientTop{ 0xff1e1e1e };
 inline const juce::Colour plum{ 0xff523760 };
@@ -25,9 +23,135 @@ inline const juce::Colour visualiserBackground{ 0xff1e1e1e };
 inline const juce::Colour mainPanelBackground{ 0xff171717 };
 inline const juce::Colour viewBackground{ 0xff141414 };
 inline const juce::Colour teal{ 0xff008e84 };
-inline const juce::Colour ampSection{ 0xff7f2a2a };
 inline const juce::Colour gradientBottom{ 0xff161616 };
 inline const juce::Colour lightTeal{ 0xff7ad6c4 };
+
+// Surfaces, outlines and texts that many panels and controls share.
+inline const juce::Colour black{ 0xff000000 };
+inline const juce::Colour panelBackground{ 0xff141414 };
+inline const juce::Colour editorPanelBackground{ 0xff151515 };
+inline const juce::Colour glowOutline{ 0xff050505 };
+inline const juce::Colour glowHighlight{ 0xcc464646 };
+inline const juce::Colour fieldBackground{ 0xff1e1e1e };
+inline const juce::Colour darkField{ 0xff181818 };
+inline const juce::Colour tableBackground{ 0xff0e0e0e };
+inline const juce::Colour rowBackground{ 0xff141414 };
+inline const juce::Colour alternateRowBackground{ 0xff1a1a1a };
+inline const juce::Colour graphBackground{ 0xff121212 };
+inline const juce::Colour shadedPanelTop{ 0xff282828 };
+inline const juce::Colour shadedPanelBottom{ 0xff141414 };
+inline const juce::Colour raisedTop{ 0xff323232 };
+inline const juce::Colour disabledText{ 0xff4d4d4d };
+inline const juce::Colour inactiveGrey{ 0xff484848 };
+inline const juce::Colour missingSample{ 0xffdfa04d };
+inline const juce::Colour trimColumn{ 0xffe05a5a };
+
+// A knob's accent until its owner gives it one.
+inline const juce::Colour knobAccent{ 0xffffb3b3 };
+
+// The sound-editor sections' accents: amp, filter, pitch.
+inline const juce::Colour ampAccent{ 0xff7f2a2a };
+inline const juce::Colour filterAccent{ 0xff2a517f };
+inline const juce::Colour pitchAccent{ 0xffa78228 };
+
+// The header's tabs: each accent and its lit companion.
+inline const juce::Colour sendTabLit{ 0xffe69fb3 };
+inline const juce::Colour groupTabAccent{ 0xff765588 };
+inline const juce::Colour groupTabLit{ 0xffa089ac };
+inline const juce::Colour masterTabLit{ 0xffffa66d };
+inline const juce::Colour scalesTabLit{ 0xffbda25f };
+inline const juce::Colour importPickLit{ 0xff85728f };
+
+// Note keyboards.
+inline const juce::Colour whiteKey{ 0xffe6e6e0 };
+inline const juce::Colour keyLabel{ 0xff121212 };
+
+// The header's command buttons and the Tonewright button.
+namespace headerButton
+{
+    inline const juce::Colour top{ 0xff242424 };
+    inline const juce::Colour topLit{ 0xff2c2c2c };
+    inline const juce::Colour bottom{ 0xff121212 };
+    inline const juce::Colour bottomLit{ 0xff171717 };
+    inline const juce::Colour bevelLight{ 0xff505050 };
+    inline const juce::Colour bevelDark{ 0xff282828 };
+} // namespace headerButton
+namespace tonewrightButton
+{
+    inline const juce::Colour top{ 0xff1e1e1e };
+    inline const juce::Colour topLit{ 0xff222222 };
+    inline const juce::Colour bottom{ 0xff0a0a0a };
+    inline const juce::Colour bottomLit{ 0xff0e0e0e };
+    inline const juce::Colour outlineLit{ 0xb8ff5260 };
+    inline const juce::Colour bevelLight{ 0xbd606060 };
+    inline const juce::Colour bevelDark{ 0x6b2a2a2a };
+    inline const juce::Colour bevelDarkLit{ 0x57a4343d };
+} // namespace tonewrightButton
+
+// Rows of the group list and the drum layer strip.
+namespace groupRow
+{
+    inline const juce::Colour layerTop{ 0xff262626 };
+    inline const juce::Colour layerBottom{ 0xff0e0e0e };
+    inline const juce::Colour switchOff{ 0xff606060 };
+    inline const juce::Colour glowHighlightOff{ 0x70303030 };
+} // namespace groupRow
+
+// The performance meters.
+namespace meter
+{
+    inline const juce::Colour low{ 0xff4ce880 };
+    inline const juce::Colour middle{ 0xfff5bc36 };
+    inline const juce::Colour high{ 0xffdc4838 };
+    inline const juce::Colour cpu{ 0xff3470c4 };
+    inline const juce::Colour frame{ 0xff040404 };
+} // namespace meter
+
+// The project name header.
+namespace projectName
+{
+    inline const juce::Colour accent{ 0xff78ffdc };
+    inline const juce::Colour waiting{ 0xff4ee87e };
+    inline const juce::Colour pending{ 0xff808080 };
+} // namespace projectName
+
+// The microtuning page's key cells.
+namespace keyCell
+{
+    inline const juce::Colour offTop{ 0xff262626 };
+    inline const juce::Colour offBottom{ 0xff181818 };
+    inline const juce::Colour blackTop{ 0xff282828 };
+    inline const juce::Colour blackBottom{ 0xff0a0a0a };
+    inline const juce::Colour whiteTop{ 0xff5a5a5a };
+    inline const juce::Colour whiteBottom{ 0xff323232 };
+    inline const juce::Colour blackOutline{ 0xff565656 };
+    inline const juce::Colour whiteOutline{ 0xff080808 };
+    inline const juce::Colour boxOutline{ 0x8ca78228 };
+    inline const juce::Colour boxOutlineOff{ 0x704d4d4d };
+    inline const juce::Colour valueOff{ 0xdb4d4d4d };
+    inline const juce::Colour blackValue{ 0xffe0e0e0 };
+    inline const juce::Colour keyboardFrame{ 0xff0a0a0a };
+} // namespace keyCell
+
+// The portamento page's keyboards and legend.
+namespace portamento
+{
+    inline const juce::Colour whiteKeyOff{ 0xff2b2b2b };
+    inline const juce::Colour blackKeyOff{ 0xff0d0d0d };
+    inline const juce::Colour legendOff{ 0xff414141 };
+} // namespace portamento
+
+// The equaliser curve's band handles.
+namespace eqCurve
+{
+    inline const juce::Colour handle{ 0xff696969 };
+    inline const juce::Colour handleOff{ 0x9e696969 };
+    inline const juce::Colour handleShadow{ 0xe60c0c0e };
+} // namespace eqCurve
+
+// The title panel's radial glow.
+inline const juce::Colour glowCentre{ 0xff1e333c };
+inline const juce::Colour glowEdge{ 0xff081623 };
 } // namespace orvella::ui::palette
 
 // Theme colours derived from the palette once, when the program is loaded.

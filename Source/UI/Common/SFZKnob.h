@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Common/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -103,7 +105,7 @@ private:
     bool bipolar = false;
     float uiScale = 1.0f;
     std::unique_ptr<InternalSlider> slider;
-    juce::Colour accentColour{ 0xffffb3b3 };
+    juce::Colour accentColour = palette::knobAccent;
     juce::Colour textColour;
     juce::String label;
     bool mixed = false;

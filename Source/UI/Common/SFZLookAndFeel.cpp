@@ -9,7 +9,6 @@ namespace orvella::ui
 {
 namespace
 {
-const juce::Colour fieldBackground{ 0xff181818 };
 const juce::Colour titleBarColour{ 0xff242424 };
 
 juce::Colour withAlphaByte (juce::Colour colour, int alpha)
@@ -76,7 +75,7 @@ SFZLookAndFeel::SFZLookAndFeel()
     setColour (juce::ResizableWindow::backgroundColourId, windowBackground);
     setColour (juce::DocumentWindow::textColourId, text);
     setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xf2181818));
-    setColour (juce::ComboBox::backgroundColourId, fieldBackground);
+    setColour (juce::ComboBox::backgroundColourId, palette::darkField);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, teal);
     setColour (juce::Label::textColourId, text);
     setColour (juce::TextButton::textColourOffId, text);
@@ -90,7 +89,7 @@ SFZLookAndFeel::SFZLookAndFeel()
     setColour (juce::PopupMenu::highlightedTextColourId, text);
     setColour (juce::ListBox::backgroundColourId, withAlphaByte (windowBackground, 0xfa));
     setColour (juce::ListBox::outlineColourId, theme::black);
-    setColour (juce::TextEditor::backgroundColourId, fieldBackground);
+    setColour (juce::TextEditor::backgroundColourId, palette::darkField);
     setColour (juce::TextEditor::textColourId, text);
     setColour (juce::TextEditor::outlineColourId, withAlphaByte (theme::black, 0xb8));
     setColour (juce::TextEditor::focusedOutlineColourId, withAlphaByte (teal, 0xdb));
@@ -155,7 +154,7 @@ void SFZLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butt
             juce::jmax (corner - 1.0f, 0.0f));
     }
 
-    drawGlowBorder (g, area, juce::Colour (0xff050505), juce::Colour (0xcc464646), 1.0f, corner);
+    drawGlowBorder (g, area, palette::glowOutline, palette::glowHighlight, 1.0f, corner);
 }
 
 juce::Font SFZLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
@@ -168,7 +167,7 @@ void SFZLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& bu
     const auto boxWidth = (float)juce::jmax (juce::jmin (button.getWidth(), 24) - 8, 0);
     const auto boxHeight = (float)juce::jmax (button.getHeight() - 8, 0);
 
-    auto fill = fieldBackground;
+    auto fill = palette::darkField;
     if (down)
         fill = fill.interpolatedWith (palette::teal, 0.22f);
     else if (highlighted)
@@ -204,7 +203,7 @@ void SFZLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& bu
 
 void SFZLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)
 {
-    g.setColour (fieldBackground);
+    g.setColour (palette::darkField);
     g.fillRoundedRectangle (insetHalfPixel (width, height), 5.0f);
 }
 
@@ -220,7 +219,7 @@ void SFZLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, boo
 {
     const auto area = insetHalfPixel (width, height);
 
-    auto fill = box.isMouseOverOrDragging (true) ? juce::Colour (0xff292929) : fieldBackground;
+    auto fill = box.isMouseOverOrDragging (true) ? juce::Colour (0xff292929) : palette::darkField;
     if (isButtonDown)
         fill = fill.interpolatedWith (palette::teal, 0.24f);
     g.setColour (fill);

@@ -180,9 +180,9 @@ void SfzHeaderCommandButton::paintHeaderLook (juce::Graphics& g)
     if (w > 0 && h > 0)
     {
         const auto t = selected ? (lit ? 0.18f : 0.10f) : 0.0f;
-        const auto top = juce::Colour (0xff282828).interpolatedWith (accentColour, t);
+        const auto top = palette::shadedPanelTop.interpolatedWith (accentColour, t);
         const auto bottom =
-            juce::Colour (0xff141414).interpolatedWith (scaledRgb (accentColour, 2.0f / 3.0f), 0.72f * t);
+            palette::shadedPanelBottom.interpolatedWith (scaledRgb (accentColour, 2.0f / 3.0f), 0.72f * t);
         drawShadedPanel (g, getLocalBounds().toFloat(), top, bottom, 1.0f / 3.0f, 2.0f / 3.0f);
     }
 
@@ -271,23 +271,23 @@ void SfzHeaderCommandButton::paintDefaultLook (juce::Graphics& g)
 
     if (w > 0 && h > 0)
     {
-        const auto top = juce::Colour (lit ? 0xff2c2c2c : 0xff242424);
-        const auto bottom = juce::Colour (lit ? 0xff171717 : 0xff121212);
+        const auto top = lit ? palette::headerButton::topLit : palette::headerButton::top;
+        const auto bottom = lit ? palette::headerButton::bottomLit : palette::headerButton::bottom;
         juce::ColourGradient gradient (top, 0.0f, 0.0f, bottom, 0.0f, static_cast<float> (h), false);
         gradient.addColour (1.0 / 3.0, top.interpolatedWith (bottom, 2.0f / 3.0f));
         g.setGradientFill (gradient);
         g.fillRoundedRectangle (getLocalBounds().toFloat(), corner);
 
         const auto outline = std::max (1.0f, s);
-        g.setColour (selected ? accentColour.withAlpha (static_cast<juce::uint8> (0x9e)) : juce::Colour (0xff050505));
+        g.setColour (selected ? accentColour.withAlpha (static_cast<juce::uint8> (0x9e)) : palette::glowOutline);
         g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (outline / 2.0f), corner, outline);
 
         if (selected)
             drawButtonBevel (g, w, h, s, outline, accentColour.withAlpha (static_cast<juce::uint8> (0x94)),
                              scaledRgb (accentColour, 0.625f).withAlpha (static_cast<juce::uint8> (0x6a)));
         else
-            drawButtonBevel (g, w, h, s, outline, juce::Colour (0xff505050).withAlpha (lit ? 0.82f : 0.62f),
-                             juce::Colour (0xff282828).withAlpha (lit ? 0.82f : 0.62f));
+            drawButtonBevel (g, w, h, s, outline, palette::headerButton::bevelLight.withAlpha (lit ? 0.82f : 0.62f),
+                             palette::headerButton::bevelDark.withAlpha (lit ? 0.82f : 0.62f));
     }
 
     if (lit)

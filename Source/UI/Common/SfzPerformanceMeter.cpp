@@ -1,4 +1,5 @@
 #include "UI/Common/SfzPerformanceMeter.h"
+#include "UI/Common/Palette.h"
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/UiRounding.h"
@@ -18,10 +19,10 @@ constexpr float fallDbPerSecond = 30.0f;
 constexpr double cpuWindowMs = 300.0;
 constexpr float fillStep = 0.0025f;
 
-const juce::Colour green{ 0xff4ce880 };
-const juce::Colour amber{ 0xfff5bc36 };
-const juce::Colour red{ 0xffdc4838 };
-const juce::Colour blue{ 0xff3470c4 };
+const juce::Colour green = palette::meter::low;
+const juce::Colour amber = palette::meter::middle;
+const juce::Colour red = palette::meter::high;
+const juce::Colour blue = palette::meter::cpu;
 constexpr juce::uint8 barAlpha = 0x80;
 
 float clampLevel (float db)
@@ -230,7 +231,7 @@ void SfzPerformanceMeter::paint (juce::Graphics& g)
 
     const auto well = l.well.toFloat();
     {
-        const juce::Colour top (0xff282828), bottom (0xff141414);
+        const auto top = palette::shadedPanelTop, bottom = palette::shadedPanelBottom;
         juce::ColourGradient gradient (top, 0.0f, well.getY(), bottom, 0.0f, well.getBottom(), false);
         gradient.addColour (1.0 / 3.0, top.interpolatedWith (bottom, 2.0f / 3.0f));
         g.setGradientFill (gradient);
@@ -289,7 +290,7 @@ void SfzPerformanceMeter::paint (juce::Graphics& g)
 
     const auto t = l.frameThickness;
     const auto& w = l.well;
-    g.setColour (juce::Colour (0xff040404));
+    g.setColour (palette::meter::frame);
     g.fillRect (w.getX(), w.getY(), w.getWidth(), t);
     g.fillRect (w.getX(), w.getY(), t, w.getHeight());
     g.fillRect (w.getRight() - t, w.getY(), t, w.getHeight());

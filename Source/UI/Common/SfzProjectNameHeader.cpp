@@ -1,4 +1,5 @@
 #include "UI/Common/SfzProjectNameHeader.h"
+#include "UI/Common/Palette.h"
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/SharedPainters.h"
@@ -11,9 +12,9 @@ namespace orvella::ui
 {
 namespace
 {
-const juce::Colour accent{ SfzProjectNameHeader::accentArgb };
-const juce::Colour waitingFill{ 0xff4ee87e };
-const juce::Colour pendingGrey{ 0xff808080 };
+const juce::Colour accent = palette::projectName::accent;
+const juce::Colour waitingFill = palette::projectName::waiting;
+const juce::Colour pendingGrey = palette::projectName::pending;
 
 // The painted name is stretched 1.3 times vertically; the editor's font matches it with a narrower width.
 constexpr float verticalStretch = 1.3f;

@@ -48,7 +48,6 @@ struct NameMarquee
 class SfzProjectNameHeader : public juce::Component, public juce::Timer
 {
 public:
-    static constexpr juce::uint32 accentArgb = 0xff78ffdc;
     static constexpr int marqueeIntervalMs = 120;
     static constexpr const char* emptyText = "Empty";
 

@@ -13,8 +13,6 @@ namespace
 constexpr float pi = juce::MathConstants<float>::pi;
 constexpr int arcSegments = 12;
 
-const juce::Colour standardGlowOutline{ 0xff050505 };
-const juce::Colour standardGlowHighlight{ 0xcc464646 };
 
 juce::Colour bevelGrey (juce::uint8 level, juce::uint8 alpha)
 {
@@ -226,9 +224,9 @@ void drawGradientPanel (juce::Graphics& g, juce::Rectangle<float> bounds, float 
         g.reduceClipRegion (clip);
         const juce::Point<float> focus{ bounds.getX() + bounds.getWidth() / 2.0f,
                                         bounds.getBottom() + bounds.getHeight() * focusDrop };
-        drawRadialGradientFill (g, bounds, focus, juce::Colour (0xff1e333c), juce::Colour (0xff081623));
+        drawRadialGradientFill (g, bounds, focus, palette::glowCentre, palette::glowEdge);
     }
-    drawGlowBorder (g, bounds, standardGlowOutline, standardGlowHighlight, 1.0f, 8.0f);
+    drawGlowBorder (g, bounds, palette::glowOutline, palette::glowHighlight, 1.0f, 8.0f);
 }
 
 void drawShadedPanel (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour top, juce::Colour bottom,
@@ -242,12 +240,12 @@ void drawShadedPanel (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Co
                         top.interpolatedWith (bottom, juce::jlimit (0.0f, 1.0f, stopMix)));
     g.setGradientFill (gradient);
     g.fillRoundedRectangle (bounds, 8.0f);
-    drawGlowBorder (g, bounds, standardGlowOutline, standardGlowHighlight, 1.0f, 8.0f);
+    drawGlowBorder (g, bounds, palette::glowOutline, palette::glowHighlight, 1.0f, 8.0f);
 }
 
 void drawDefaultShadedPanel (juce::Graphics& g, juce::Rectangle<float> bounds)
 {
-    drawShadedPanel (g, bounds, juce::Colour (0xff282828), juce::Colour (0xff141414), 1.0f / 3.0f, 2.0f / 3.0f);
+    drawShadedPanel (g, bounds, palette::shadedPanelTop, palette::shadedPanelBottom, 1.0f / 3.0f, 2.0f / 3.0f);
 }
 
 void drawAccentPanel (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour fill, juce::Colour outline,
@@ -263,7 +261,7 @@ void drawAccentPanel (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Co
 void drawTableFrame (juce::Graphics& g, juce::Rectangle<int> bounds, float scale)
 {
     const auto area = bounds.toFloat();
-    g.setColour (juce::Colour (0xff0e0e0e));
+    g.setColour (palette::tableBackground);
     g.fillRoundedRectangle (area, 6.0f * scale);
     g.setColour (theme::black);
     g.drawRoundedRectangle (area.reduced (0.5f), 6.0f * scale, juce::jmax (scale, 1.0f));
@@ -298,7 +296,7 @@ void styleComboBox (juce::ComboBox& box, juce::LookAndFeel& lookAndFeel)
 {
     if (&box.getLookAndFeel() != &lookAndFeel)
         box.setLookAndFeel (&lookAndFeel);
-    box.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff1e1e1e));
+    box.setColour (juce::ComboBox::backgroundColourId, palette::fieldBackground);
     box.setColour (juce::ComboBox::outlineColourId, palette::plum.withAlpha (static_cast<juce::uint8> (0x9e)));
     box.setColour (juce::ComboBox::buttonColourId, palette::plum.withAlpha (static_cast<juce::uint8> (0x47)));
     box.setColour (juce::ComboBox::textColourId, palette::text.withAlpha (static_cast<juce::uint8> (0xf0)));

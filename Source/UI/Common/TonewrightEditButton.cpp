@@ -45,17 +45,17 @@ void TonewrightEditButton::paint (juce::Graphics& g)
 
     if (w > 0 && h > 0)
     {
-        juce::ColourGradient gradient (juce::Colour (lit ? 0xff222222 : 0xff1e1e1e), 0.0f, 0.0f,
-                                       juce::Colour (lit ? 0xff0e0e0e : 0xff0a0a0a), 0.0f, static_cast<float> (h),
+        juce::ColourGradient gradient ((lit ? palette::tonewrightButton::topLit : palette::tonewrightButton::top), 0.0f, 0.0f,
+                                       (lit ? palette::tonewrightButton::bottomLit : palette::tonewrightButton::bottom), 0.0f, static_cast<float> (h),
                                        false);
         g.setGradientFill (gradient);
         g.fillRoundedRectangle (getLocalBounds().toFloat(), corner);
 
         const auto outline = std::max (1.0f, s);
-        g.setColour (juce::Colour (lit ? 0xb8ff5260 : 0xff050505));
+        g.setColour (lit ? palette::tonewrightButton::outlineLit : palette::glowOutline);
         g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (outline / 2.0f), corner, outline);
-        drawButtonBevel (g, w, h, s, std::max (1.15f * s, outline), juce::Colour (lit ? 0xb8ff5260 : 0xbd606060),
-                         juce::Colour (lit ? 0x57a4343d : 0x6b2a2a2a));
+        drawButtonBevel (g, w, h, s, std::max (1.15f * s, outline), (lit ? palette::tonewrightButton::outlineLit : palette::tonewrightButton::bevelLight),
+                         (lit ? palette::tonewrightButton::bevelDarkLit : palette::tonewrightButton::bevelDark));
     }
 
     const auto l = computeLayout (w, h, s);

@@ -81,7 +81,7 @@ ValueEditDialog::ValueEditDialog (const juce::String& initialText, CommitFunctio
     editor.setSelectAllWhenFocused (true);
     editor.setJustification (juce::Justification::centred);
     editor.setIndents (4, 0);
-    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff181818));
+    editor.setColour (juce::TextEditor::backgroundColourId, palette::darkField);
     editor.setColour (juce::TextEditor::textColourId, palette::text);
     editor.setColour (juce::TextEditor::highlightColourId, withAlphaByte (palette::text, 0x33));
     editor.setColour (juce::TextEditor::highlightedTextColourId, palette::text);

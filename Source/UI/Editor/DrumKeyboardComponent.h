@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/Groups/DrumNoteKeyboard.h"
+#include "UI/Common/Palette.h"
 
 #include <array>
 
@@ -61,7 +62,7 @@ private:
     std::vector<int> selectedNotes{ 60 };
     int pressedNote = -1;
     std::array<bool, 128> availableNotes;
-    juce::Colour accentColour{ 0xff523760 };
+    juce::Colour accentColour = palette::plum;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumKeyboardComponent)
 };

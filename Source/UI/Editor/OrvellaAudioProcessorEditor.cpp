@@ -1,4 +1,5 @@
 #include "UI/Editor/OrvellaAudioProcessorEditor.h"
+#include "UI/Common/Palette.h"
 
 #include "Library/LibrarySettingsOperations.h"
 #include "Library/SettingsFolders.h"
@@ -190,7 +191,7 @@ void OrvellaAudioProcessorEditor::parentHierarchyChanged()
     topLevelWindow = window;
     if (&window->getLookAndFeel() != &lookAndFeel)
         window->setLookAndFeel (&lookAndFeel);
-    window->setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0xff141414));
+    window->setColour (juce::ResizableWindow::backgroundColourId, palette::windowBackground);
     if (auto* document = dynamic_cast<juce::DocumentWindow*> (window))
     {
         document->setUsingNativeTitleBar (false);

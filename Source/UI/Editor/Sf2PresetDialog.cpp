@@ -1,4 +1,5 @@
 #include "UI/Editor/Sf2PresetDialog.h"
+#include "UI/Common/Palette.h"
 
 #include <algorithm>
 
@@ -6,10 +7,10 @@ namespace orvella::ui
 {
 namespace
 {
-const juce::Colour teal{ 0xff008e84 };
-const juce::Colour purple{ 0xff523760 };
-const juce::Colour textColour{ 0xffcccccc };
-const juce::Colour darkFill{ 0xff141414 };
+const juce::Colour teal = palette::teal;
+const juce::Colour purple = palette::plum;
+const juce::Colour textColour = palette::text;
+const juce::Colour darkFill = palette::panelBackground;
 
 constexpr int nameColumn = 2, bankColumn = 3, programColumn = 4;
 constexpr int rowHeight = 29, headerHeight = 30;
@@ -70,17 +71,17 @@ Sf2PresetDialog::Sf2PresetDialog()
 {
     noteKeyboard.multiSelectEnabled = false;
     noteKeyboard.setAccentColour (purple);
-    noteKeyboard.setColour (juce::MidiKeyboardComponent::whiteNoteColourId, juce::Colour (0xffe6e6e0));
-    noteKeyboard.setColour (juce::MidiKeyboardComponent::blackNoteColourId, juce::Colour (0xff000000));
-    noteKeyboard.setColour (juce::MidiKeyboardComponent::textLabelColourId, juce::Colour (0xff121212));
+    noteKeyboard.setColour (juce::MidiKeyboardComponent::whiteNoteColourId, palette::whiteKey);
+    noteKeyboard.setColour (juce::MidiKeyboardComponent::blackNoteColourId, palette::black);
+    noteKeyboard.setColour (juce::MidiKeyboardComponent::textLabelColourId, palette::keyLabel);
     addChildComponent (noteKeyboard);
 
     table.setModel (this);
     table.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
-    table.setColour (juce::ListBox::outlineColourId, juce::Colour (0xff000000));
+    table.setColour (juce::ListBox::outlineColourId, palette::black);
     table.setColour (juce::ListBox::textColourId, textColour);
     auto& header = table.getHeader();
-    header.setColour (juce::TableHeaderComponent::backgroundColourId, juce::Colour (0xff181818));
+    header.setColour (juce::TableHeaderComponent::backgroundColourId, palette::darkField);
     header.setColour (juce::TableHeaderComponent::textColourId, textColour.withAlpha ((juce::uint8)0xe0));
     header.setColour (juce::TableHeaderComponent::outlineColourId, juce::Colours::black.withAlpha ((juce::uint8)0xcc));
     setHeaderHighlight (teal);
@@ -376,7 +377,7 @@ int Sf2PresetDialog::getNumRows()
 void Sf2PresetDialog::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected)
 {
     g.fillAll (selected ? accent().withAlpha ((juce::uint8)0x52)
-                        : juce::Colour (row % 2 == 0 ? 0xff141414 : 0xff1a1a1a));
+                        : (row % 2 == 0 ? palette::rowBackground : palette::alternateRowBackground));
     if (width > 0)
     {
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x57));

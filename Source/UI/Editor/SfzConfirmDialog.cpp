@@ -1,4 +1,5 @@
 #include "UI/Editor/SfzConfirmDialog.h"
+#include "UI/Common/Palette.h"
 
 #include <cmath>
 
@@ -9,10 +10,10 @@ namespace orvella::ui
 {
 namespace
 {
-const juce::Colour accent (0xff008e84);
-const juce::Colour textColour (0xffcccccc);
-const juce::Colour panelFill (0xff141414);
-const juce::Colour destructiveRed (0xffe04848);
+const juce::Colour accent = palette::teal;
+const juce::Colour textColour = palette::text;
+const juce::Colour panelFill = palette::panelBackground;
+const juce::Colour destructiveRed = palette::dangerRed;
 
 float dialogScale (int width) noexcept
 {

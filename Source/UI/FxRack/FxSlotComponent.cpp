@@ -1,4 +1,5 @@
 #include "UI/FxRack/FxSlotComponent.h"
+#include "UI/Common/Palette.h"
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/UiRounding.h"
@@ -15,8 +16,8 @@ using fx::EffectType;
 using Unit = fx::EffectParameterUnit;
 
 const juce::Colour valueTextColour{ 0xf0cccccc };
-const juce::Colour fieldCaptionColour = juce::Colour (0xffcccccc).withAlpha (0.88f);
-const juce::Colour labelColour{ 0xffcccccc };
+const juce::Colour fieldCaptionColour = palette::text.withAlpha (0.88f);
+const juce::Colour labelColour = palette::text;
 constexpr float inactiveAlpha = 0.34f;
 
 juce::Font montserrat (float height, bool bold = false)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FX/EffectParameters.h"
+#include "UI/Common/Palette.h"
 #include "UI/Common/AccentComboBoxLookAndFeel.h"
 #include "UI/Common/EnvelopeParameterControl.h"
 #include "UI/Common/SfzHeaderCommandButton.h"
@@ -78,8 +79,8 @@ private:
     FxSlotLayout currentLayout() const;
 
     juce::String caption;
-    juce::Colour accentColour{ 0xff565656 };
-    juce::Colour captionColour{ 0xff008e84 };
+    juce::Colour accentColour = palette::neutralGrey;
+    juce::Colour captionColour = palette::teal;
     float scale = 1.0f;
     AccentComboBoxLookAndFeel lookAndFeel;
     juce::ComboBox chooser;

@@ -1,4 +1,5 @@
 #include "UI/FxRack/SfzEqCurveComponent.h"
+#include "UI/Common/Palette.h"
 
 #include "FX/EqualiserCurve.h"
 #include "UI/Common/EmbeddedFonts.h"
@@ -157,7 +158,7 @@ void SfzEqCurveComponent::ParameterEditor::paint (juce::Graphics& g)
     g.drawRoundedRectangle (r, 4.0f, 1.0f);
 
     g.setFont (makeScaledBoldFont (scale));
-    g.setColour (juce::Colour (0xffcccccc));
+    g.setColour (palette::text);
     const int p2 = scaledLength (2.0f, scale), p18 = scaledLength (18.0f, scale);
     for (int i = 0; i < numFields; ++i)
     {
@@ -443,8 +444,8 @@ void SfzEqCurveComponent::paint (juce::Graphics& g)
     const auto s = settings();
     const bool enabled = isEnabled();
 
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff323232).interpolatedWith (accent, 0.03f), 0.0f,
-                                                       juce::Colour (0xff141414).interpolatedWith (accent, 0.03f),
+    g.setGradientFill (juce::ColourGradient::vertical (palette::raisedTop.interpolatedWith (accent, 0.03f), 0.0f,
+                                                       palette::panelBackground.interpolatedWith (accent, 0.03f),
                                                        (float)H));
     g.fillRect (getLocalBounds());
 
@@ -487,9 +488,9 @@ void SfzEqCurveComponent::paint (juce::Graphics& g)
     {
         const auto& band = s.bands[(size_t)b];
         const auto c = eqBandPosition (band, W, H);
-        g.setColour (juce::Colour (0xe60c0c0e));
+        g.setColour (palette::eqCurve::handleShadow);
         g.fillEllipse (juce::Rectangle<float> (2.0f * (r + 2.0f), 2.0f * (r + 2.0f)).withCentre (c));
-        g.setColour (juce::Colour (band.on && enabled ? 0xff696969 : 0x9e696969));
+        g.setColour ((band.on && enabled ? palette::eqCurve::handle : palette::eqCurve::handleOff));
         const auto disc = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (c);
         g.fillEllipse (disc);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8)0xe6));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FX/EffectParameters.h"
+#include "UI/Common/Palette.h"
 #include "UI/Common/EnvelopeParameterControl.h"
 #include "UI/FxRack/EqCurveGeometry.h"
 
@@ -95,7 +96,7 @@ private:
     void writeBand (int band, const fx::EqBandSettings&);
 
     fx::EffectParameterValues values;
-    juce::Colour accent{ 0xff565656 };
+    juce::Colour accent = palette::neutralGrey;
     std::unique_ptr<ParameterEditor> editor;
     float scale = 1.0f;
     int draggedBand = -1;

@@ -357,9 +357,9 @@ void DrumLayerStrip::paintLayerBox (juce::Graphics& g, int index, juce::Rectangl
 {
     const bool selected = std::find (selectedIndices.begin(), selectedIndices.end(), index) != selectedIndices.end();
     const auto top =
-        (selected ? palette::plum.brighter (0.12f) : juce::Colour (0xff323232)).withMultipliedAlpha (alpha);
+        (selected ? palette::plum.brighter (0.12f) : palette::raisedTop).withMultipliedAlpha (alpha);
     const auto bottom =
-        (selected ? palette::plum.darker (0.72f) : juce::Colour (0xff141414)).withMultipliedAlpha (alpha);
+        (selected ? palette::plum.darker (0.72f) : palette::panelBackground).withMultipliedAlpha (alpha);
     const auto r = box.toFloat();
     g.setGradientFill (juce::ColourGradient (top, 0.0f, r.getY(), bottom, 0.0f, r.getBottom(), false));
     g.fillRoundedRectangle (r, 4.0f * scale);

@@ -1,4 +1,5 @@
 #include "UI/Groups/EditorPanel.h"
+#include "UI/Common/Palette.h"
 
 #include "UI/Groups/EditorPanelColours.h"
 #include "UI/SoundEditors/EditorSectionLayout.h"
@@ -7,7 +8,7 @@ namespace orvella::ui
 {
 namespace
 {
-const juce::Colour modulatorGrey{ 0xff565656 };
+const juce::Colour modulatorGrey = palette::neutralGrey;
 
 // The key source of each section's matrix: amp 9, filter 10, pitch 11.
 float keytrackAmountOf (const GroupSoundSettings::EditorMatrix& routes, int keySource)

@@ -8,7 +8,7 @@ namespace orvella::ui
 {
 namespace
 {
-const juce::Colour disabledGrey{ 0xff484848 };
+const juce::Colour disabledGrey = palette::inactiveGrey;
 
 void styleEditor (juce::TextEditor& editor, const juce::Font& font, float scale)
 {
@@ -77,7 +77,7 @@ public:
 protected:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override
     {
-        auto colour = getToggleState() ? palette::text : juce::Colour (0xff606060);
+        auto colour = getToggleState() ? palette::text : palette::groupRow::switchOff;
         if (down)
             colour = colour.withMultipliedAlpha (0.7f);
         else if (highlighted)
@@ -145,13 +145,13 @@ std::pair<juce::Colour, juce::Colour> groupItemColours (bool selected, bool isLa
     }
     else if (isLayer)
     {
-        top = juce::Colour (0xff262626);
-        bottom = juce::Colour (0xff0e0e0e);
+        top = palette::groupRow::layerTop;
+        bottom = palette::groupRow::layerBottom;
     }
     else
     {
-        top = juce::Colour (0xff323232);
-        bottom = juce::Colour (0xff141414);
+        top = palette::raisedTop;
+        bottom = palette::panelBackground;
     }
     if (!enabled)
     {
@@ -314,8 +314,8 @@ void GroupItemComponent::paint (juce::Graphics& g)
     const auto [top, bottom] = groupItemColours (selected, isLayer, enabled);
     g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, bottom, 0.0f, (float)getHeight(), false));
     g.fillRoundedRectangle (bounds, 8.0f);
-    drawGlowBorder (g, bounds, juce::Colour (0xff050505),
-                    enabled ? juce::Colour (0xcc464646) : juce::Colour (0x70303030), 1.0f, 8.0f);
+    drawGlowBorder (g, bounds, palette::glowOutline, enabled ? palette::glowHighlight : palette::groupRow::glowHighlightOff,
+                    1.0f, 8.0f);
 
     if (!showsBadge())
         return;

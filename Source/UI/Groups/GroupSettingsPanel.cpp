@@ -34,7 +34,7 @@ int roundedControl (float v, float span, float offset)
 } // namespace
 
 GroupSettingsPanel::GroupSettingsPanel()
-    : SFZPanel (juce::Colour (0xff141414), juce::Colour (0xff050505), juce::Colour (0xff464646).withAlpha (0.8f))
+    : SFZPanel (palette::panelBackground, palette::glowOutline, palette::glowHighlight.withAlpha (0.8f))
 {
     comboLookAndFeel.setAccentColour (palette::plum);
 
@@ -669,7 +669,7 @@ void GroupSettingsPanel::applyPortamentoStyles()
     styleLabel (portamentoField.caption, e);
     auto& toggle = portamentoField.button;
     toggle.setEnabled (e);
-    toggle.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff181818));
+    toggle.setColour (juce::TextButton::buttonColourId, palette::darkField);
     toggle.setColour (juce::TextButton::buttonOnColourId, palette::plum);
     toggle.setColour (juce::TextButton::textColourOffId, e ? valueEnabled : valueDisabled);
     toggle.setColour (juce::TextButton::textColourOnId, e ? valueEnabled : valueDisabled);

@@ -23,7 +23,7 @@ std::vector<int> sortedUnique (std::vector<int> keys)
 } // namespace
 
 GroupsPanel::GroupsPanel (DrumKeyboardFactory keyboardFactory)
-    : SFZPanel (juce::Colour (0xff141414), juce::Colour (0xff050505), juce::Colour (0xcc464646))
+    : SFZPanel (palette::panelBackground, palette::glowOutline, palette::glowHighlight)
 {
     menuLookAndFeel.setAccentColour (palette::plum);
     setLookAndFeel (&menuLookAndFeel);

@@ -33,12 +33,12 @@ void GroupsPanel::initialiseDrumControls()
         auto& keyboard = drumKeyboard->getKeyboardComponent();
         keyboard.setAvailableRange (0, 127);
         keyboard.setScrollButtonsVisible (false);
-        keyboard.setColour (juce::MidiKeyboardComponent::whiteNoteColourId, juce::Colour (0xffe6e6e0));
-        keyboard.setColour (juce::MidiKeyboardComponent::blackNoteColourId, juce::Colour (0xff000000));
+        keyboard.setColour (juce::MidiKeyboardComponent::whiteNoteColourId, palette::whiteKey);
+        keyboard.setColour (juce::MidiKeyboardComponent::blackNoteColourId, palette::black);
         keyboard.setColour (juce::MidiKeyboardComponent::keySeparatorLineColourId, juce::Colour (0x6b000000));
         keyboard.setColour (juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, juce::Colour (0x33523760));
         keyboard.setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId, juce::Colour (0x5c523760));
-        keyboard.setColour (juce::MidiKeyboardComponent::textLabelColourId, juce::Colour (0xff121212));
+        keyboard.setColour (juce::MidiKeyboardComponent::textLabelColourId, palette::keyLabel);
         drumKeyboard->setAccentColour (palette::plum);
 
         DrumNoteKeyboard::Callbacks callbacks;

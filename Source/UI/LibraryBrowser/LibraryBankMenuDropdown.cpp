@@ -1,4 +1,5 @@
 #include "UI/LibraryBrowser/LibraryBankMenuDropdown.h"
+#include "UI/Common/Palette.h"
 
 #include "UI/Common/DropdownPainters.h"
 
@@ -8,7 +9,7 @@ namespace orvella::ui
 {
 namespace
 {
-const juce::Colour accent{ 0xff008e84 };
+const juce::Colour accent = palette::teal;
 
 int px (float value, float scale)
 {

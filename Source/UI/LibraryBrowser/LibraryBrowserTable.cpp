@@ -13,7 +13,7 @@ namespace orvella::ui
 {
 namespace
 {
-const juce::Colour accent{ 0xff008e84 };
+const juce::Colour accent = palette::teal;
 
 library_scan::InstrumentCounts countContents (const juce::File& file, const library_scan::CancelCheck& isCancelled)
 {
@@ -342,7 +342,7 @@ bool LibraryBrowserTable::canPickRow (const Row& row) const
 
 juce::Colour LibraryBrowserTable::getAccentColour() const
 {
-    return importPickActive ? juce::Colour (0xff523760) : accent;
+    return importPickActive ? palette::plum : accent;
 }
 
 int LibraryBrowserTable::headerHeight() const
@@ -441,7 +441,7 @@ void LibraryBrowserTable::paintRow (juce::Graphics& g, int index, juce::Rectangl
     const bool enabled = !importPickActive || canPickRow (row);
     const bool selected = isRowSelected (index) && enabled;
     g.setColour (selected ? getAccentColour().withAlpha ((juce::uint8)0x57)
-                          : juce::Colour (index % 2 == 1 ? 0xff1a1a1a : 0xff141414));
+                          : (index % 2 == 1 ? palette::alternateRowBackground : palette::rowBackground));
     g.fillRect (r);
 
     if (!importPickActive && library_scan::pathsMatch (row.path, settings.startupPatch.getFullPathName()))
@@ -459,7 +459,7 @@ void LibraryBrowserTable::paintRow (juce::Graphics& g, int index, juce::Rectangl
         const auto column = getDisplayedColumns()[i];
         const bool name = column == LibraryColumnId::patchName;
         g.setFont (makeScaledFont (scale, name ? 1 : 0));
-        g.setColour (juce::Colour (0xffcccccc).withAlpha (enabled ? (name ? 0.88f : 0.74f) : 0.26f));
+        g.setColour (palette::text.withAlpha (enabled ? (name ? 0.88f : 0.74f) : 0.26f));
         g.drawText (getCellText (row, column), x + pad, r.getY(), std::max (0, widths[i] - 2 * pad), r.getHeight(),
                     juce::Justification::centred, true);
         x += widths[i];
@@ -478,15 +478,15 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
     if (bannerShown())
     {
         const auto banner = getBannerBounds();
-        g.setColour (juce::Colour (0xff523760).withAlpha ((juce::uint8)0x2b));
+        g.setColour (palette::plum.withAlpha ((juce::uint8)0x2b));
         g.fillRoundedRectangle (banner.toFloat(), 5.0f * scale);
         const auto button = getImportCancelButtonBounds();
-        g.setColour (juce::Colour (0xff141414));
+        g.setColour (palette::panelBackground);
         g.fillRoundedRectangle (button.toFloat(), 4.0f * scale);
         g.setColour (getAccentColour().withAlpha ((juce::uint8)0xd6));
         g.drawRoundedRectangle (button.toFloat().reduced (0.5f), 4.0f * scale, std::max (1.0f, scale));
         g.setFont (makeScaledFont (scale, 1));
-        g.setColour (juce::Colour (0xffcccccc).withAlpha ((juce::uint8)0xed));
+        g.setColour (palette::text.withAlpha ((juce::uint8)0xed));
         const auto c = std::min (banner.getWidth(), scaledLength (82.0f, scale));
         const auto pad = scaledLength (10.0f, scale);
         g.drawText (importPrompt, banner.getX() + pad, banner.getY(), std::max (0, banner.getWidth() - c - 2 * pad),
@@ -500,7 +500,7 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
 
     const auto header =
         content.withHeight (std::min (headerHeight(), content.getHeight())).withWidth (getColumnsWidth());
-    g.setColour (juce::Colour (0xff181818));
+    g.setColour (palette::darkField);
     g.fillRect (header);
 
     const auto widths = computeColumnWidths (getColumnsWidth());
@@ -524,7 +524,7 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
             textWidth -= std::min (textWidth, scaledLength (22.0f, scale));
 
         g.setFont (makeScaledFont (scale, 1));
-        g.setColour (juce::Colour (0xffcccccc).withAlpha (sorted ? 0.96f : 0.82f));
+        g.setColour (palette::text.withAlpha (sorted ? 0.96f : 0.82f));
         g.drawText (getColumnTitle (column), x + pad, header.getY(), textWidth, header.getHeight(),
                     juce::Justification::centred, true);
 
@@ -595,7 +595,7 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
         const auto thumb = getScrollbarThumbBounds();
         drawSfzScrollbar (g, track.getX(), track.getY(), track.getWidth(), track.getHeight(), true, thumb.getY(),
                           thumb.getHeight(), scrollbarHover, scrollbarDragging, getAccentColour(),
-                          juce::Colour (0xff7ad6c4));
+                          palette::lightTeal);
     }
 
     if (!visibleRows.empty())
@@ -606,7 +606,7 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
     if (text.isNotEmpty())
     {
         g.setFont (makeScaledFont (scale, 1));
-        g.setColour (juce::Colour (0xffcccccc).withAlpha ((juce::uint8)0x73));
+        g.setColour (palette::text.withAlpha ((juce::uint8)0x73));
         g.drawText (text, rowsArea.getX() + 8, rowsArea.getY() + 8, std::max (0, rowsArea.getWidth() - 16),
                     std::max (0, rowsArea.getHeight() - 16), juce::Justification::centred, false);
     }

@@ -1,4 +1,5 @@
 #include "UI/MainView/MainView.h"
+#include "UI/Common/Palette.h"
 
 #include "BinaryData.h"
 #include "Model/GroupSettingsStore.h"
@@ -11,9 +12,6 @@ namespace orvella::ui
 {
 namespace
 {
-const juce::Colour background (0xff141414);
-const juce::Colour accent (0xff008e84);
-const juce::Colour accentSecond (0xff7ad6c4);
 
 void setVisibleIfChanged (juce::Component& c, bool visible)
 {
@@ -141,20 +139,20 @@ void MainView::initialiseChildComponents()
            &groupFxButton, &masterFxButton, &scalesButton, &refreshButton, &oneClickLoadButton, &closeOnLoadButton })
     {
         button->setHeaderStyle();
-        button->setAccentColour (accent);
-        button->setSelectedTextColour (accentSecond);
+        button->setAccentColour (palette::teal);
+        button->setSelectedTextColour (palette::lightTeal);
     }
     // Each tab's accent and the companion colour of its lit state (the accent brightened).
-    const std::pair<SfzHeaderCommandButton*, std::pair<juce::uint32, juce::uint32>> tabColours[] = {
-        { &sendFxButton, { 0xffdc7492, 0xffe69fb3 } },
-        { &groupFxButton, { 0xff765588, 0xffa089ac } },
-        { &masterFxButton, { 0xffff8c42, 0xffffa66d } },
-        { &scalesButton, { 0xffa78228, 0xffbda25f } },
+    const std::pair<SfzHeaderCommandButton*, std::pair<juce::Colour, juce::Colour>> tabColours[] = {
+        { &sendFxButton, { palette::sendRackAccent, palette::sendTabLit } },
+        { &groupFxButton, { palette::groupTabAccent, palette::groupTabLit } },
+        { &masterFxButton, { palette::masterRackAccent, palette::masterTabLit } },
+        { &scalesButton, { palette::pitchAccent, palette::scalesTabLit } },
     };
     for (const auto& [button, colours] : tabColours)
     {
-        button->setAccentColour (juce::Colour (colours.first));
-        button->setSelectedTextColour (juce::Colour (colours.second));
+        button->setAccentColour (colours.first);
+        button->setSelectedTextColour (colours.second);
     }
 
     const auto placement = juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize;
@@ -173,7 +171,7 @@ void MainView::initialiseChildComponents()
     groupSettingsPanel.setTitle ("Group Settings");
     for (auto* panel : std::initializer_list<SFZPanel*>{ &headerPanel, &groupSettingsPanel })
     {
-        panel->setGradientColours (juce::Colour (0xff191919), juce::Colour (0xff171717));
+        panel->setGradientColours (palette::mainPanelGradientTop, palette::mainPanelBackground);
         panel->enableGradientBackground();
     }
     groupsPanel.setTitle ("Groups");
@@ -210,7 +208,7 @@ void MainView::initialiseGlobalControls()
     };
     const auto styleGlobalControl = [this] (EnvelopeParameterControl& control, int segment)
     {
-        control.setAccentColour (accent);
+        control.setAccentColour (palette::teal);
         control.setAccentFillOpacity (0.3f);
         control.setTextColours (juce::Colour (0x00cccccc), juce::Colour (0xf0cccccc));
         control.setScale (getUiScale());
@@ -677,17 +675,17 @@ void MainView::resized()
 
 void MainView::paint (juce::Graphics& g)
 {
-    g.fillAll (background);
+    g.fillAll (palette::viewBackground);
     if (currentTab != libraryTab)
         return;
 
     const auto area = computeHeaderLayout (getLocalBounds(), getUiScale()).editorArea.toFloat();
-    juce::ColourGradient gradient (juce::Colour (0xff1e1e1e), area.getCentreX(), area.getY(), juce::Colour (0xff161616),
+    juce::ColourGradient gradient (palette::gradientTop, area.getCentreX(), area.getY(), palette::gradientBottom,
                                    area.getCentreX(), area.getBottom(), false);
-    gradient.addColour (0.4, juce::Colour (0xff161616));
+    gradient.addColour (0.4, palette::gradientBottom);
     g.setGradientFill (gradient);
     g.fillRoundedRectangle (area, 8.0f);
-    drawGlowBorder (g, area, juce::Colour (0xff050505), juce::Colour (0xcc464646), 1.0f, 8.0f);
+    drawGlowBorder (g, area, palette::glowOutline, palette::glowHighlight, 1.0f, 8.0f);
 }
 
 void MainView::paintOverChildren (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FX/FxState.h"
+#include "UI/Common/Palette.h"
 #include "Library/LibrarySettings.h"
 #include "Model/GroupRuntimeSettings.h"
 #include "Model/GroupSectionLists.h"
@@ -556,7 +557,7 @@ private:
                      SfzHeaderCommandButton& otherButton, bool fileMenuBounds);
     void hideMenu (juce::Component& menu, SfzHeaderCommandButton& button);
 
-    SFZPanel headerPanel{ juce::Colour (0xff141414), juce::Colour (0xff050505), juce::Colour (0xcc464646) };
+    SFZPanel headerPanel{ palette::panelBackground, palette::glowOutline, palette::glowHighlight };
     OrvellaTitle titleComponent;
     juce::Label volumeLabel, panLabel;
     EnvelopeParameterControl volumeControl{ {} }, panControl{ {} };
@@ -578,7 +579,7 @@ private:
     GroupSettingsPanel groupSettingsPanel;
     GroupsPanel groupsPanel;
     GroupsInteractionOverlay groupsInteractionOverlay;
-    EditorPanel editorPanel{ juce::Colour (0xff151515), juce::Colour (0xff050505), juce::Colour (0xcc464646) };
+    EditorPanel editorPanel{ palette::editorPanelBackground, palette::glowOutline, palette::glowHighlight };
     MicrotuningScaleEditor microtuningEditor;
     LibraryBrowserTable libraryBrowser;
     SfzToast toast;

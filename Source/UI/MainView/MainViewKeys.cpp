@@ -1,11 +1,10 @@
 #include "UI/MainView/MainView.h"
+#include "UI/Common/Palette.h"
 
 namespace orvella::ui
 {
 namespace
 {
-const juce::Colour libraryAccent (0xff008e84), librarySecond (0xff7ad6c4);
-const juce::Colour importPickAccent (0xff523760), importPickSecond (0xff85728f);
 
 bool spaceKeyIsDown()
 {
@@ -170,8 +169,8 @@ void MainView::updateGroupsInteractionOverlay()
 
 void MainView::setLibraryButtonColours (bool importPick)
 {
-    libraryButton.setAccentColour (importPick ? importPickAccent : libraryAccent);
-    libraryButton.setSelectedTextColour (importPick ? importPickSecond : librarySecond);
+    libraryButton.setAccentColour (importPick ? palette::plum : palette::teal);
+    libraryButton.setSelectedTextColour (importPick ? palette::importPickLit : palette::lightTeal);
     libraryButton.repaint();
 }
 

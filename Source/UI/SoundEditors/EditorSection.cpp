@@ -1,4 +1,5 @@
 #include "EditorSection.h"
+#include "UI/Common/Palette.h"
 
 #include "../Common/EmbeddedFonts.h"
 #include "../Common/SharedPainters.h"
@@ -9,20 +10,20 @@ namespace orvella::ui
 {
 namespace
 {
-const juce::Colour disabledGrey (0xff4d4d4d);
+const juce::Colour disabledGrey = palette::disabledText;
 
 juce::Colour accentOf (EditorSectionKind kind)
 {
     switch (kind)
     {
         case EditorSectionKind::amp:
-            return juce::Colour (0xff7f2a2a);
+            return palette::ampAccent;
         case EditorSectionKind::filter:
-            return juce::Colour (0xff2a517f);
+            return palette::filterAccent;
         case EditorSectionKind::pitch:
-            return juce::Colour (0xffa78228);
+            return palette::pitchAccent;
     }
-    return juce::Colour (0xff565656);
+    return palette::neutralGrey;
 }
 
 struct KnobSpec

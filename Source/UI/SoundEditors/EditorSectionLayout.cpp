@@ -1,4 +1,5 @@
 #include "EditorSectionLayout.h"
+#include "UI/Common/Palette.h"
 
 #include "../Common/UiRounding.h"
 
@@ -158,7 +159,7 @@ void paintSectionRowLabels (juce::Graphics& g, juce::Rectangle<int> area, float 
     const auto x0 = area.getX() + m;
     const auto T = P (20.0f);
     const auto rowH = juce::jmax (0, area.getHeight() - T) / 3;
-    const juce::Colour colours[] = { juce::Colour (0xff7f2a2a), juce::Colour (0xff2a517f), juce::Colour (0xffa78228) };
+    const juce::Colour colours[] = { palette::ampAccent, palette::filterAccent, palette::pitchAccent };
     const char* captions[] = { "AMP", "FILTER", "PITCH" };
     const juce::Font font ("Montserrat", 18.0f * s, juce::Font::plain);
     for (int i = 0; i < 3; ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../Common/EnvelopeParameterControl.h"
+#include "UI/Common/Palette.h"
 #include "EnvelopeGeometry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -58,8 +59,8 @@ private:
     EnvelopeCurveHandle dragged = EnvelopeCurveHandle::none;
     float dragStartCurve = 0.0f;
     int dragStartScreenY = 0;
-    juce::Colour accentColour{ 0xff7f2a2a };
-    juce::Colour textColour{ 0xffcccccc };
+    juce::Colour accentColour = palette::ampAccent;
+    juce::Colour textColour = palette::text;
     float scale = 1.0f;
     std::array<std::unique_ptr<EnvelopeParameterControl>, envelopeControlCount> controls;
 

@@ -1,4 +1,5 @@
 #include "EnvelopePanel.h"
+#include "UI/Common/Palette.h"
 
 #include "../Common/UiRounding.h"
 #include "FramedEditorBox.h"
@@ -6,7 +7,7 @@
 namespace orvella::ui
 {
 EnvelopePanel::EnvelopePanel (juce::Colour accent)
-    : SFZPanel (juce::Colour (0xff141414), juce::Colour (0xff050505), juce::Colour (0xcc464646))
+    : SFZPanel (palette::panelBackground, palette::glowOutline, palette::glowHighlight)
 {
     editor.setAccentColour (accent);
     addAndMakeVisible (editor);

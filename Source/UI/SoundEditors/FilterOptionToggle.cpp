@@ -1,4 +1,5 @@
 #include "FilterOptionToggle.h"
+#include "UI/Common/Palette.h"
 
 #include "../Common/SharedPainters.h"
 #include "../Common/UiRounding.h"
@@ -119,8 +120,8 @@ void FilterOptionToggle::paint (juce::Graphics& g)
     if (getWidth() <= 0 || getHeight() <= 0 || options.empty())
         return;
 
-    drawAccentPanel (g, getLocalBounds().toFloat(), juce::Colour (0xff141414), juce::Colour (0xff000000),
-                     juce::Colour (0xcc464646), 1.0f);
+    drawAccentPanel (g, getLocalBounds().toFloat(), palette::panelBackground, palette::black,
+                     palette::glowHighlight, 1.0f);
 
     const auto lively = interactive && !dimmed;
     const auto selectedIndex = indexOfFilterOption (options, selectedId);

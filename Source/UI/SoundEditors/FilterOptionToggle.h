@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FilterOptions.h"
+#include "UI/Common/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -46,8 +47,8 @@ private:
     FilterOptionList options;
     int selectedId = 0;
     float scale = 1.0f;
-    juce::Colour accentColour{ 0xff2a517f };
-    juce::Colour textColour{ 0xffcccccc };
+    juce::Colour accentColour = palette::filterAccent;
+    juce::Colour textColour = palette::text;
     bool interactive = true;
     bool dimmed = false;
 };

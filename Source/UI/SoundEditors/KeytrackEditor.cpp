@@ -1,4 +1,5 @@
 #include "KeytrackEditor.h"
+#include "UI/Common/Palette.h"
 
 #include "../../Document/SfzValueParsers.h"
 #include "../../Model/MidiNoteName.h"
@@ -41,7 +42,7 @@ KeytrackLine computeKeytrackLine (int width, int height, float scale, float amou
 KeytrackEditor::KeytrackEditor()
 {
     addAndMakeVisible (centreControl);
-    centreControl.setAccentColour (juce::Colour (0xff565656));
+    centreControl.setAccentColour (palette::neutralGrey);
     centreControl.setDefaultValue (64.0f / 127.0f);
     centreControl.setValue (64.0f / 127.0f, juce::dontSendNotification);
     centreControl.setValueText (midiNoteName (64));
@@ -115,7 +116,7 @@ void KeytrackEditor::resized()
 void KeytrackEditor::paint (juce::Graphics& g)
 {
     const auto s = scale;
-    const auto c = isEnabled() ? accentColour : juce::Colour (0xff4d4d4d);
+    const auto c = isEnabled() ? accentColour : palette::disabledText;
     const auto gx = 4.0f * s, gy = 4.0f * s;
     const auto gw = juce::jmax (0.0f, (float)getWidth() - 8.0f * s);
     auto gh = juce::jmax (0.0f, (float)getHeight() - 8.0f * s);
@@ -151,13 +152,13 @@ void KeytrackEditor::paint (juce::Graphics& g)
 void drawSwitcherBox (juce::Graphics& g, int width, int height, juce::Colour accent, bool enabledLook)
 {
     drawFramedEditorBox (g, width, height);
-    g.setColour ((enabledLook ? accent : juce::Colour (0xff4d4d4d)).withAlpha ((juce::uint8)0x6b));
+    g.setColour ((enabledLook ? accent : palette::disabledText).withAlpha ((juce::uint8)0x6b));
     g.drawRoundedRectangle (1.5f, 1.5f, (float)juce::jmax (0, width - 3), (float)juce::jmax (0, height - 3), 7.0f,
                             1.0f);
 }
 
 KeytrackPanel::KeytrackPanel (juce::Colour accent)
-    : SFZPanel (juce::Colour (0xff141414), juce::Colour (0xff050505), juce::Colour (0xcc464646))
+    : SFZPanel (palette::panelBackground, palette::glowOutline, palette::glowHighlight)
     , accentColour (accent)
 {
     editorAccents.fill (accent);

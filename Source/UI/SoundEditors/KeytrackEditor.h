@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../Common/EnvelopeParameterControl.h"
+#include "UI/Common/Palette.h"
 #include "../Common/SFZPanel.h"
 
 #include <array>
@@ -44,8 +45,8 @@ public:
     void resized() override;
 
 private:
-    juce::Colour accentColour{ 0xff565656 };
-    juce::Colour textColour{ 0xffcccccc };
+    juce::Colour accentColour = palette::neutralGrey;
+    juce::Colour textColour = palette::text;
     float scale = 1.0f;
     float amount = 0.0f;
     float centre = 64.0f / 127.0f;

@@ -1,4 +1,5 @@
 #include "LfoEditor.h"
+#include "UI/Common/Palette.h"
 
 #include "../Common/UiRounding.h"
 #include "SoundEditorTexts.h"
@@ -102,7 +103,7 @@ void LfoEditor::configureWaveShapeBox()
     waveBox.setJustificationType (juce::Justification::centred);
     waveBox.setScrollWheelEnabled (false);
     waveBox.setTooltip ("Sync restarts the LFO on note-on. Free runs independently of note-on.");
-    waveBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff1e1e1e));
+    waveBox.setColour (juce::ComboBox::backgroundColourId, palette::fieldBackground);
     waveBox.setColour (juce::ComboBox::outlineColourId, accentColour.withAlpha ((juce::uint8)140));
     waveBox.setColour (juce::ComboBox::buttonColourId, accentColour.withAlpha ((juce::uint8)89));
     waveBox.setColour (juce::ComboBox::textColourId, textColour.withAlpha ((juce::uint8)240));

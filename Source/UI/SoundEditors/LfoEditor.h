@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../Common/AccentComboBoxLookAndFeel.h"
+#include "UI/Common/Palette.h"
 #include "../Common/EnvelopeParameterControl.h"
 #include "LfoPreview.h"
 
@@ -67,8 +68,8 @@ private:
     void notifyChange();
 
     LfoSettings settings;
-    juce::Colour accentColour{ 0xff565656 };
-    juce::Colour textColour{ 0xffcccccc };
+    juce::Colour accentColour = palette::neutralGrey;
+    juce::Colour textColour = palette::text;
     float scale = 1.0f;
     bool suppressed = false;
     LfoPolarityAnimation animation;

@@ -1,4 +1,5 @@
 #include "ModulationMatrixEditor.h"
+#include "UI/Common/Palette.h"
 
 #include "../Common/UiRounding.h"
 #include "FramedEditorBox.h"
@@ -9,7 +10,7 @@ namespace orvella::ui
 namespace
 {
 const juce::Colour inactiveOutline (0x94484848);
-const juce::Colour disabledText (0xff4d4d4d);
+const juce::Colour disabledText = palette::disabledText;
 
 int sourceOf (const juce::ComboBox& box) noexcept
 {
@@ -111,7 +112,7 @@ ModulationMatrixEditor::~ModulationMatrixEditor()
 
 void ModulationMatrixEditor::styleChoiceBox (juce::ComboBox& box, bool active)
 {
-    box.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff1e1e1e));
+    box.setColour (juce::ComboBox::backgroundColourId, palette::fieldBackground);
     box.setColour (juce::ComboBox::outlineColourId,
                    active ? accentColour.withAlpha ((juce::uint8)0x8c) : inactiveOutline);
     box.setColour (juce::ComboBox::buttonColourId,
@@ -361,7 +362,7 @@ void ModulationMatrixEditor::paint (juce::Graphics& g)
 }
 
 ModulationMatrixPanel::ModulationMatrixPanel (juce::Colour accent, ModulationDestinationGroup group)
-    : SFZPanel (juce::Colour (0xff141414), juce::Colour (0xff050505), juce::Colour (0xcc464646))
+    : SFZPanel (palette::panelBackground, palette::glowOutline, palette::glowHighlight)
     , editor (group)
 {
     editor.setAccentColour (accent);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../Model/GroupSoundSettings.h"
+#include "UI/Common/Palette.h"
 #include "../Common/AccentComboBoxLookAndFeel.h"
 #include "../Common/EnvelopeParameterControl.h"
 #include "../Common/SFZPanel.h"
@@ -69,8 +70,8 @@ private:
     void destinationChanged (int row);
     void depthChanged (int row, float value);
 
-    juce::Colour accentColour{ 0xff7f2a2a };
-    juce::Colour textColour{ 0xffcccccc };
+    juce::Colour accentColour = palette::ampAccent;
+    juce::Colour textColour = palette::text;
     ModulationDestinationGroup group;
     int filterIndex = 0;
     float scale = 1.0f;

@@ -1,4 +1,5 @@
 #include "ModulationPanel.h"
+#include "UI/Common/Palette.h"
 
 #include "../Common/UiRounding.h"
 #include "SwitcherEditors.h"
@@ -6,7 +7,7 @@
 namespace orvella::ui
 {
 LfoSwitcherPanel::LfoSwitcherPanel (juce::Colour accent)
-    : SFZPanel (juce::Colour (0xff141414), juce::Colour (0xff050505), juce::Colour (0xcc464646))
+    : SFZPanel (palette::panelBackground, palette::glowOutline, palette::glowHighlight)
     , accentColour (accent)
 {
     lfoAccents.fill (accent);
@@ -115,7 +116,7 @@ ModulationPanelLayout computeModulationPanelLayout (juce::Rectangle<int> bounds,
 
 ModulationPanel::ModulationPanel (LfoSwitcherPanel& lfoPanel, KeytrackPanel& keytrackPanel,
                                   SectionToggleColumn& lfoToggles, SectionToggleColumn& keytrackToggles)
-    : SFZPanel (juce::Colour (0xff141414), juce::Colour (0xff050505), juce::Colour (0xcc464646))
+    : SFZPanel (palette::panelBackground, palette::glowOutline, palette::glowHighlight)
     , lfos (lfoPanel)
     , keytrack (keytrackPanel)
     , lfoColumn (lfoToggles)
@@ -161,7 +162,7 @@ void ModulationPanel::paint (juce::Graphics& g)
     const auto s = uiScale;
     const auto P = [s] (float v) { return scaledLength (v, s); };
     const auto y = roundHalfAwayFromZero (content.getY() + content.getHeight() / 2.0 + 0.5);
-    const juce::Colour grey (0xff4d4d4d);
+    const auto grey = palette::disabledText;
     juce::ColourGradient fade (grey.withAlpha ((juce::uint8)0), (float)content.getX(), 0.0f,
                                grey.withAlpha ((juce::uint8)0), (float)content.getRight(), 0.0f, false);
     fade.addColour (0.12, grey.withAlpha ((juce::uint8)0x6b));
@@ -169,7 +170,7 @@ void ModulationPanel::paint (juce::Graphics& g)
     g.setGradientFill (fade);
     g.fillRect (content.getX(), y, content.getWidth(), 1);
 
-    g.setColour (juce::Colour (0xffcccccc).withAlpha ((juce::uint8)0x9e));
+    g.setColour (palette::text.withAlpha ((juce::uint8)0x9e));
     g.setFont (juce::Font ("Montserrat", 13.0f * s, juce::Font::bold));
     g.drawText ("LFO", content.getX(), content.getY(), juce::jmax (1, content.getWidth() - P (172.0f)), P (24.0f),
                 juce::Justification::centredLeft, false);
@@ -196,9 +197,8 @@ void EditorGearButton::paintButton (juce::Graphics& g, bool highlighted, bool do
     const auto on = getToggleState();
     const juce::Rectangle<float> area (s, s, juce::jmax (0.0f, (float)getWidth() - 2.0f * s),
                                        juce::jmax (0.0f, (float)getHeight() - 2.0f * s));
-    const juce::Colour teal (0xff008e84);
-    const auto icon = on ? teal : juce::Colour (0xffcccccc).withAlpha (highlighted ? 0.72f : 0.42f);
-    auto fill = on ? teal.withAlpha ((juce::uint8)0x29) : juce::Colour (0xff1a1a1a);
+        const auto icon = on ? palette::teal : palette::text.withAlpha (highlighted ? 0.72f : 0.42f);
+    auto fill = on ? palette::teal.withAlpha ((juce::uint8)0x29) : palette::alternateRowBackground;
     if (down)
     {
         const auto lift = [] (juce::uint8 c) { return (juce::uint8) (int)(255.0f - (255.0f - (float)c) / 1.05f); };

@@ -109,7 +109,7 @@ void PortamentoCurveEditor::paint (juce::Graphics& g)
     {
         const auto c = curvePoint (u);
         const auto disc = juce::Rectangle<float> (10.0f * s, 10.0f * s).withCentre (c);
-        g.setColour (juce::Colour (0xff121212));
+        g.setColour (palette::graphBackground);
         g.fillEllipse (disc);
         g.setColour (colour);
         g.drawEllipse (disc, 1.8f * s);

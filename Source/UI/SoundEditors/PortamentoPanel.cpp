@@ -11,8 +11,8 @@ namespace orvella::ui
 {
 namespace
 {
-const juce::Colour enabledText{ 0xffcccccc };
-const juce::Colour disabledText{ 0xff4d4d4d };
+const juce::Colour enabledText = palette::text;
+const juce::Colour disabledText = palette::disabledText;
 
 // Takes up to length off the top of an area, never more than there is.
 juce::Rectangle<int> takeTop (juce::Rectangle<int>& area, int length)

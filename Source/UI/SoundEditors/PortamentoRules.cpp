@@ -1,4 +1,5 @@
 #include "UI/SoundEditors/PortamentoRules.h"
+#include "UI/Common/Palette.h"
 
 #include "Model/PortamentoCurve.h"
 
@@ -145,7 +146,7 @@ juce::Rectangle<float> portamentoFrameBounds (int width, int height)
 void drawPortamentoFrame (juce::Graphics& g, int width, int height, float scale)
 {
     const auto frame = portamentoFrameBounds (width, height);
-    g.setColour (juce::Colour (0xff121212));
+    g.setColour (palette::graphBackground);
     g.fillRoundedRectangle (frame, 8.0f * scale);
     g.setColour (juce::Colours::black);
     g.drawRoundedRectangle (frame, 8.0f * scale, 1.0f);

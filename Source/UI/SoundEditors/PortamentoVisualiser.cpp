@@ -13,7 +13,7 @@ namespace orvella::ui
 namespace
 {
 constexpr int firstNote = 48;
-const juce::Colour textColour{ 0xffcccccc };
+const juce::Colour textColour = palette::text;
 
 bool isBlackKey (int note)
 {
@@ -47,9 +47,9 @@ void drawKeys (juce::Graphics& g, juce::Rectangle<float> area, int lastNote, juc
             if (!black)
                 key = key.reduced (inset, 0.0f);
             const bool on = lit (i);
-            g.setColour (on ? darker (colour, black ? 1.65f : 1.3f) : juce::Colour (black ? 0xff0d0d0d : 0xff2b2b2b));
+            g.setColour (on ? darker (colour, black ? 1.65f : 1.3f) : (black ? palette::portamento::blackKeyOff : palette::portamento::whiteKeyOff));
             g.fillRect (key);
-            g.setColour (on ? colour.withAlpha ((juce::uint8)0xb2) : juce::Colour (0xff1e1e1e));
+            g.setColour (on ? colour.withAlpha ((juce::uint8)0xb2) : palette::fieldBackground);
             g.drawRect (key, thickness);
         }
 }
@@ -293,7 +293,7 @@ void PortamentoVisualiser::paintLimitGraph (juce::Graphics& g, juce::Rectangle<f
     const float legendY = keyArea.getY() + kh + 35.0f * s;
     g.setColour (colour);
     g.fillEllipse (a.getX(), legendY + 5.0f * s, 6.0f * s, 6.0f * s);
-    g.setColour (all ? colour : juce::Colour (0xff414141));
+    g.setColour (all ? colour : palette::portamento::legendOff);
     g.fillEllipse (a.getRight() - 50.0f * s, legendY + 5.0f * s, 6.0f * s, 6.0f * s);
     g.setColour (textColour);
     g.drawText ("Portamento", juce::Rectangle<float> (a.getX() + 12.0f * s, legendY, 98.0f * s, 18.0f * s),

@@ -1,4 +1,5 @@
 #include "UI/SoundEditors/RegionEditTable.h"
+#include "UI/Common/Palette.h"
 
 #include "UI/Common/CommandTable.h"
 #include "UI/Common/EmbeddedFonts.h"
@@ -11,11 +12,11 @@ namespace orvella::ui
 {
 namespace
 {
-const juce::Colour tableAccent{ 0xff523760 };
-const juce::Colour sortColour{ 0xff008e84 };
-const juce::Colour textColour{ 0xffcccccc };
-const juce::Colour missingColour{ 0xffdfa04d };
-const juce::Colour deleteColour{ 0xffe04848 };
+const juce::Colour tableAccent = palette::plum;
+const juce::Colour sortColour = palette::teal;
+const juce::Colour textColour = palette::text;
+const juce::Colour missingColour = palette::missingSample;
+const juce::Colour deleteColour = palette::dangerRed;
 
 bool isTrimColumn (RegionEditColumn c)
 {
@@ -457,7 +458,7 @@ void RegionEditTable::paint (juce::Graphics& g)
     const auto& columns = regionTableColumns();
 
     g.setFont (makeScaledFont (scale, juce::Font::bold));
-    g.setColour (juce::Colour (0xff181818));
+    g.setColour (palette::darkField);
     g.fillRect (P, P, Wc, std::min (Hi, Hh));
     int x = P;
     for (size_t i = 0; i < columns.size(); ++i)
@@ -471,7 +472,7 @@ void RegionEditTable::paint (juce::Graphics& g)
             g.fillRect (x + 1, P, std::max (0, w - 2), Hh);
             titleWidth -= std::min (titleWidth, geo.sortRoom);
         }
-        const auto base = isTrimColumn (columns[i]) ? juce::Colour (0xffe05a5a) : textColour;
+        const auto base = isTrimColumn (columns[i]) ? palette::trimColumn : textColour;
         g.setColour (base.withAlpha ((juce::uint8) (sorted ? 0xf5 : 0xd1)));
         g.drawText (regionColumnTitle (columns[i]), x + T, P, titleWidth, Hh, juce::Justification::centred, true);
         if (sorted)
@@ -498,7 +499,7 @@ void RegionEditTable::paint (juce::Graphics& g)
     {
         const auto& row = rows[(size_t)position];
         g.setColour (selection.contains (row.regionIndex) ? juce::Colour (0x57008e84)
-                                                          : juce::Colour (position % 2 == 1 ? 0xff1a1a1a : 0xff141414));
+                                                          : (position % 2 == 1 ? palette::alternateRowBackground : palette::rowBackground));
         g.fillRect (P, y, Wc, R);
         x = P;
         for (size_t i = 0; i < columns.size(); ++i)

@@ -1,4 +1,5 @@
 #include "SectionToggleColumn.h"
+#include "UI/Common/Palette.h"
 
 #include "../Common/UiRounding.h"
 
@@ -20,7 +21,7 @@ std::vector<juce::Range<int>> sectionToggleCells (int count, int length, float s
 
 juce::Colour sectionToggleBackground (bool on, bool highlighted, bool down) noexcept
 {
-    const auto base = on ? juce::Colour (0xff222222) : juce::Colour (0xff181818);
+    const auto base = on ? palette::tonewrightButton::topLit : palette::darkField;
     if (!down && !highlighted)
         return base;
     const auto factor = down ? 0.89285713f : 0.9345794f;
@@ -73,7 +74,7 @@ public:
 private:
     juce::String label;
     juce::Colour accent;
-    juce::Colour text{ 0xffcccccc };
+    juce::Colour text = palette::text;
     float scale = 1.0f;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Common/Palette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -45,7 +46,7 @@ private:
     void updateButtonStates();
 
     juce::Colour accentColour;
-    juce::Colour textColour{ 0xffcccccc };
+    juce::Colour textColour = palette::text;
     float scale = 1.0f;
     int selectedIndex = 0;
     bool horizontal = false;

@@ -1,4 +1,5 @@
 #include "UI/Tuning/MicrotuningScaleEditor.h"
+#include "UI/Common/Palette.h"
 
 #include "Model/BuiltInTunings.h"
 #include "Model/ScalaFiles.h"
@@ -13,10 +14,8 @@ namespace orvella::ui
 namespace
 {
 const char* const pitchClassNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-const juce::Colour accent{ 0xffa78228 };
-const juce::Colour labelText{ 0xff808080 };
-const juce::Colour borderDark{ 0xff050505 };
-const juce::Colour borderLight{ 0xcc464646 };
+const juce::Colour accent = palette::pitchAccent;
+const juce::Colour labelText = palette::mutedText;
 
 } // namespace
 
@@ -39,7 +38,7 @@ void applySequentialMap (MicrotuningScale& s)
 }
 
 MicrotuningScaleEditor::MicrotuningScaleEditor()
-    : SFZPanel (juce::Colour (0xff151515), borderDark, borderLight)
+    : SFZPanel (palette::editorPanelBackground, palette::glowOutline, palette::glowHighlight)
     , launcher (makeDesktopFileChooserLauncher())
 {
     setTitle ("Editor");
@@ -415,9 +414,9 @@ void MicrotuningScaleEditor::paint (juce::Graphics& g)
 
     if (keyboardArea.getWidth() > 0 && keyboardArea.getHeight() > 0)
     {
-        g.setColour (juce::Colour (0xff0a0a0a));
+        g.setColour (palette::keyCell::keyboardFrame);
         g.fillRoundedRectangle (keyboardArea.toFloat(), 8.0f);
-        drawGlowBorder (g, keyboardArea.toFloat(), borderDark, borderLight, 1.0f, 8.0f);
+        drawGlowBorder (g, keyboardArea.toFloat(), palette::glowOutline, palette::glowHighlight, 1.0f, 8.0f);
     }
 }
 } // namespace orvella::ui

@@ -1,4 +1,5 @@
 #include "UI/Tuning/MicrotuningScaleKeyCell.h"
+#include "UI/Common/Palette.h"
 
 #include "UI/Common/UiRounding.h"
 #include "UI/Common/ValueEditDialog.h"
@@ -93,22 +94,22 @@ void MicrotuningScaleKeyCell::paint (juce::Graphics& g)
         juce::Rectangle<float> (s, s, std::max ((float)w - 2.0f * s, 0.0f), std::max ((float)h - 2.0f * s, 0.0f));
     const float corner = (blackKey ? 3.0f : 4.0f) * s;
 
-    const auto top = juce::Colour (!enabled ? 0xff262626 : (blackKey ? 0xff282828 : 0xff5a5a5a));
-    const auto bottom = juce::Colour (!enabled ? 0xff181818 : (blackKey ? 0xff0a0a0a : 0xff323232));
+    const auto top = !enabled ? palette::keyCell::offTop : (blackKey ? palette::keyCell::blackTop : palette::keyCell::whiteTop);
+    const auto bottom = !enabled ? palette::keyCell::offBottom : (blackKey ? palette::keyCell::blackBottom : palette::keyCell::whiteBottom);
     juce::ColourGradient gradient (top, 0.0f, r.getY(), bottom, 0.0f, r.getBottom(), false);
     gradient.addColour (0.3333333333333333, top);
     g.setGradientFill (gradient);
     g.fillRoundedRectangle (r, corner);
-    g.setColour (juce::Colour (blackKey ? 0xff565656 : 0xff080808));
+    g.setColour (blackKey ? palette::keyCell::blackOutline : palette::keyCell::whiteOutline);
     g.drawRoundedRectangle (r, corner, std::max (s, 1.0f));
 
     const auto box = getValueBoxBounds();
-    g.setColour (juce::Colour (0xff1e1e1e));
+    g.setColour (palette::fieldBackground);
     g.fillRoundedRectangle (box, 3.0f * s);
-    g.setColour (juce::Colour (enabled ? 0x8ca78228 : 0x704d4d4d));
+    g.setColour (enabled ? palette::keyCell::boxOutline : palette::keyCell::boxOutlineOff);
     g.drawRoundedRectangle (box, 3.0f * s, std::max (s, 1.0f));
 
-    g.setColour (juce::Colour (!enabled ? 0xdb4d4d4d : (blackKey ? 0xffe0e0e0 : 0xffcccccc)));
+    g.setColour (!enabled ? palette::keyCell::valueOff : (blackKey ? palette::keyCell::blackValue : palette::text));
     g.setFont (juce::Font (14.0f * s, juce::Font::bold));
     g.drawText (getValueText(), box.toNearestInt(), juce::Justification::centred, false);
 

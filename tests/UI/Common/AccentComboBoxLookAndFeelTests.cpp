@@ -52,7 +52,7 @@ TEST_F (AccentComboBoxLookAndFeelTest, MenuSizesFollowTheScale)
 
 TEST_F (AccentComboBoxLookAndFeelTest, AccentTintsChoosersAndMenus)
 {
-    EXPECT_EQ (lookAndFeel.getAccentColour(), palette::filterSection);
+    EXPECT_EQ (lookAndFeel.getAccentColour(), palette::pitchAccent);
     lookAndFeel.setAccentColour (juce::Colour (0xff7f2a2a));
     const std::pair<int, juce::uint32> expected[] = {
         { juce::ComboBox::backgroundColourId, 0xff1e1e1e },

@@ -24,7 +24,7 @@ struct Gallery : juce::Component
         panel.setSecondaryTitle ("Envelope");
         addAndMakeVisible (panel);
         cutoff.setLabel ("Cutoff");
-        cutoff.setAccentColour (palette::filterSection);
+        cutoff.setAccentColour (palette::pitchAccent);
         cutoff.setValue (0.62, juce::dontSendNotification);
         pan.setLabel ("Pan");
         pan.getSlider().setRange (-100.0, 100.0, 1.0);

@@ -172,7 +172,9 @@ void expectSaveImportedPlaysTheSame (EditorTestRig& rig, const juce::File& sfz, 
     reader.releaseResources();
     ASSERT_EQ (again.size(), played.size());
     double largest = 0.0;
-    for (size_t i = 0; i < played.size(); ++i)
+    // From the second block on: the editor's processor may still be fading in the instrument it has
+    // just switched to during the first.
+    for (auto i = (size_t)rig.blockSize; i < played.size(); ++i)
         largest = std::max (largest, (double)std::abs (again[i] - played[i]));
     EXPECT_LT (largest, 1.0e-4) << "saved as:\n" << text;
 }
