@@ -35,6 +35,17 @@ void removeRegionsWithoutSample (sfz::SfzDocument& document)
     std::vector<sfz::SfzSection> kept;
     kept.reserve (document.sections.size());
 
+    // A conversion into the format's own opcodes (a SoundFont's) keeps every header and opcode it
+    // wrote: they are how it sounds.
+    if (document.dialect == sfz::SfzDialect::Standard)
+    {
+        for (const auto& section : document.sections)
+            if (section.type != sfz::SfzSectionType::Region || section.hasOpcode ("sample"))
+                kept.push_back (section);
+        document.setSections (std::move (kept));
+        return;
+    }
+
     for (const auto& section : document.sections)
     {
         if (section.type != sfz::SfzSectionType::Control && section.type != sfz::SfzSectionType::Group &&

@@ -1,8 +1,9 @@
 #include "Import/Sf2ZoneSound.h"
 
+#include "Document/OpcodesFormatting.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 namespace orvella::engine
@@ -53,9 +54,7 @@ double hertzOfAbsoluteCents (int cents, int low, int high)
 
 juce::String decimalText (double value)
 {
-    char text[64] = {};
-    std::snprintf (text, sizeof (text), "%.3f", value);
-    juce::String s (text);
+    const auto s = sfz::fixedNotation (value, 3); // a point in every locale
     return s == "-0.000" ? juce::String ("0.000") : s;
 }
 

@@ -490,8 +490,9 @@ TEST (ImportFormatsProcessor, EachImportWritesTheSameNumbersInACommaDecimalLocal
             texts[commaLocale ? 1 : 0] = sfz::serialiseSfz (rig.processor.getEngine().getDocument(), {});
         }
         EXPECT_EQ (texts[1], texts[0]);
-        // The conversion wrote at least one fractional value (volume, pan or tune of the region); the EXS and
-        // SoundFont conversions write whole numbers only.
+        // The conversion wrote at least one fractional value (volume, pan or tune of the region); the EXS
+        // conversion writes whole numbers only, the SoundFont one fractions in its envelopes (the <global>
+        // compared above) wherever its file sets no level.
         if (juce::String (label) != "EXS" && juce::String (label) != "SF2")
             EXPECT_TRUE (std::regex_search (texts[0].toStdString(), std::regex ("\\n(volume|pan|tune)=-?[0-9]+\\.[0-9]")))
                 << texts[0];

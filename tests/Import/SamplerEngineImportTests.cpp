@@ -85,8 +85,9 @@ TEST (SamplerEngineImport, AKitReplacesThePlayingInstrument)
     EXPECT_EQ (engine.getGroupPlaybackState()->notes.size(), 2u);
     EXPECT_TRUE (engine.getUseModeDefaults());
     EXPECT_TRUE (engine.getFxState() == defaults);
+    // The kit's <global> is its own sound; nothing of the old instrument's stays.
     for (const auto& section : engine.getDocument().sections)
-        EXPECT_NE (section.type, sfz::SfzSectionType::Global);
+        EXPECT_FALSE (section.hasOpcode ("kelvane_master_fx1"));
 
     // The old voice fades out within a few blocks; the kit plays.
     peakOfBlocks (engine, 40);

@@ -3,8 +3,10 @@
 #include "../Plugin/PluginTestFolder.h"
 #include "Import/Sf2Reader.h"
 #include "ImportTestFolder.h"
+#include "Sf2TestWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,7 @@ struct Note
 {
     double time;
     int key, velocity;
+    double length = noteLength; // seconds held
 };
 
 std::vector<Note> chromaticRun (int lowKey, int highKey, int step)
@@ -62,7 +65,7 @@ juce::File writeMidi (const juce::File& file, const std::vector<Note>& notes, in
     for (const auto& n : notes)
     {
         track.addEvent (juce::MidiMessage::noteOn (channel, n.key, (juce::uint8)n.velocity), n.time * ticksPerSecond);
-        track.addEvent (juce::MidiMessage::noteOff (channel, n.key), (n.time + noteLength) * ticksPerSecond);
+        track.addEvent (juce::MidiMessage::noteOff (channel, n.key), (n.time + n.length) * ticksPerSecond);
     }
     track.updateMatchedPairs();
 
@@ -75,7 +78,21 @@ juce::File writeMidi (const juce::File& file, const std::vector<Note>& notes, in
     return file;
 }
 
-std::vector<float> readMono (const juce::File& file)
+/** Both channels of a render. */
+struct Stereo
+{
+    std::vector<float> left, right;
+
+    std::vector<float> mono() const
+    {
+        std::vector<float> m (left.size());
+        for (size_t i = 0; i < m.size(); ++i)
+            m[i] = 0.5f * (left[i] + right[i]);
+        return m;
+    }
+};
+
+Stereo readStereo (const juce::File& file)
 {
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
@@ -83,14 +100,15 @@ std::vector<float> readMono (const juce::File& file)
         return {};
     juce::AudioBuffer<float> audio ((int)reader->numChannels, (int)reader->lengthInSamples);
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    std::vector<float> mono ((size_t)audio.getNumSamples());
-    for (int c = 0; c < audio.getNumChannels(); ++c)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            mono[(size_t)i] += audio.getSample (c, i) / (float)audio.getNumChannels();
-    return mono;
+    Stereo out;
+    out.left.assign (audio.getReadPointer (0), audio.getReadPointer (0) + audio.getNumSamples());
+    const auto right = audio.getNumChannels() > 1 ? 1 : 0;
+    out.right.assign (audio.getReadPointer (right), audio.getReadPointer (right) + audio.getNumSamples());
+    return out;
 }
 
-std::vector<float> renderWithFluidSynth (const juce::File& fluidsynth, const juce::File& midi, const juce::File& out)
+Stereo renderWithFluidSynth (const juce::File& fluidsynth, const juce::File& soundFont, const juce::File& midi,
+                             const juce::File& out)
 {
     // Reverb and chorus off: their tails would mask the next onset and blur the pitch.
     juce::ChildProcess process;
@@ -107,16 +125,18 @@ std::vector<float> renderWithFluidSynth (const juce::File& fluidsynth, const juc
                                   out.getFullPathName(),
                                   "-r",
                                   "48000",
-                                  timGM6mb.getFullPathName(),
+                                  soundFont.getFullPathName(),
                                   midi.getFullPathName() };
     if (!process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return {};
     process.readAllProcessOutput();
     process.waitForProcessToFinish (60000);
-    return readMono (out);
+    return readStereo (out);
 }
 
-std::vector<float> renderWithProcessor (int presetIndex, const std::vector<Note>& notes, juce::String& error)
+/** `stopEachNote`: every voice is stopped before the next note, whatever its release. */
+Stereo renderWithProcessor (const juce::File& soundFont, int presetIndex, const std::vector<Note>& notes,
+                            juce::String& error, bool stopEachNote)
 {
     constexpr int block = 256;
     const test::PluginTestFolder settings;
@@ -124,27 +144,27 @@ std::vector<float> renderWithProcessor (int presetIndex, const std::vector<Note>
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (rate, block);
     processor.prepareToPlay (rate, block);
-    if (!processor.loadSf2Preset (timGM6mb, presetIndex, nullptr, &error, nullptr, {}))
+    if (!processor.loadSf2Preset (soundFont, presetIndex, nullptr, &error, nullptr, {}))
         return {};
 
     juce::MidiMessageSequence events;
     for (const auto& n : notes)
     {
         events.addEvent (juce::MidiMessage::noteOn (1, n.key, (juce::uint8)n.velocity), n.time * rate);
-        events.addEvent (juce::MidiMessage::noteOff (1, n.key), (n.time + noteLength) * rate);
+        events.addEvent (juce::MidiMessage::noteOff (1, n.key), (n.time + n.length) * rate);
     }
     events.sort();
 
     const auto total = (int)((notes.back().time + noteSpacing) * rate);
-    std::vector<float> mono;
-    mono.reserve ((size_t)total);
+    Stereo out;
+    out.left.reserve ((size_t)total);
+    out.right.reserve ((size_t)total);
     int next = 0;
     size_t nextReset = 0;
     for (int start = 0; start < total; start += block)
     {
-        // Release envelopes are not converted, so a looped drum sample would ring on; every voice is
-        // stopped well before the next note.
-        if (nextReset < notes.size() && start >= (int)((notes[nextReset].time + noteSpacing - 0.3) * rate))
+        if (stopEachNote && nextReset < notes.size() &&
+            start >= (int)((notes[nextReset].time + noteSpacing - 0.3) * rate))
         {
             processor.getEngine().resetVoices();
             ++nextReset;
@@ -156,9 +176,12 @@ std::vector<float> renderWithProcessor (int presetIndex, const std::vector<Note>
             midi.addEvent (events.getEventPointer (next)->message, (int)events.getEventTime (next) - start);
         processor.processBlock (buffer, midi);
         for (int i = 0; i < block; ++i)
-            mono.push_back (0.5f * (buffer.getSample (0, i) + buffer.getSample (1, i)));
+        {
+            out.left.push_back (buffer.getSample (0, i));
+            out.right.push_back (buffer.getSample (1, i));
+        }
     }
-    return mono;
+    return out;
 }
 
 float peakIn (const std::vector<float>& x, int from, int to)
@@ -353,11 +376,11 @@ TEST (Sf2FluidSynthComparison, PianoStringsAndDrumsMatchInPitchAndOnset)
 
         const auto notes = chromaticRun (low, high, c.step);
         const auto midi = writeMidi (folder.file (c.label + ".mid"), notes, c.channel, c.program);
-        const auto reference = renderWithFluidSynth (fluidsynth, midi, folder.file (c.label + ".wav"));
+        const auto reference = renderWithFluidSynth (fluidsynth, timGM6mb, midi, folder.file (c.label + ".wav")).mono();
         ASSERT_FALSE (reference.empty()) << c.label << ": FluidSynth rendered nothing";
 
         juce::String error;
-        const auto ours = renderWithProcessor (index, notes, error);
+        const auto ours = renderWithProcessor (timGM6mb, index, notes, error, true).mono();
         ASSERT_FALSE (ours.empty()) << c.label << ": " << error;
 
         const auto result = compare (c.label, notes, ours, reference, c.pitched, *converted);
@@ -388,4 +411,365 @@ TEST (Sf2FluidSynthComparison, PianoStringsAndDrumsMatchInPitchAndOnset)
                   << result.pitched << " pitches compared, " << agreeing << " onsets agree (FluidSynth " << latency
                   << " samples late)\n";
     }
+}
+
+namespace
+{
+constexpr double silentDb = -90.0;
+
+/** The level of both channels over [from, to) seconds, in dBFS. */
+double levelDb (const Stereo& x, double from, double to)
+{
+    const auto a = std::max (0, (int)(from * rate)), b = std::min ((int)x.left.size(), (int)(to * rate));
+    double sum = 0.0;
+    for (int i = a; i < b; ++i)
+        sum += 0.5 * ((double)x.left[(size_t)i] * x.left[(size_t)i] + (double)x.right[(size_t)i] * x.right[(size_t)i]);
+    return b > a && sum > 0.0 ? std::max (silentDb, 10.0 * std::log10 (sum / (b - a))) : silentDb;
+}
+
+/** Seconds from `off` until the level (10 ms windows) is 20 dB under the level just before it; -1
+    when it is not within 2.5 s or nothing sounded. */
+double releaseSeconds (const Stereo& x, double off)
+{
+    const auto before = levelDb (x, off - 0.03, off);
+    if (before < -70.0)
+        return -1.0;
+    for (double t = off; t < off + 2.5; t += 0.0025)
+        if (levelDb (x, t, t + 0.01) <= before - 20.0)
+            return t + 0.005 - off;
+    return -1.0;
+}
+
+/** The spectral centroid in Hz of 8192 samples from `from` seconds, Hann-windowed. */
+double centroidHz (const Stereo& x, double from)
+{
+    constexpr int order = 13, size = 1 << order;
+    const auto start = (int)(from * rate);
+    if (start + size > (int)x.left.size())
+        return 0.0;
+    std::vector<float> data (2 * size, 0.0f);
+    for (int i = 0; i < size; ++i)
+    {
+        const auto w = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (size - 1));
+        data[(size_t)i] = (float)(w * 0.5 * (x.left[(size_t)(start + i)] + x.right[(size_t)(start + i)]));
+    }
+    juce::dsp::FFT fft (order);
+    fft.performFrequencyOnlyForwardTransform (data.data());
+    double weighted = 0.0, total = 0.0;
+    for (int bin = 1; bin < size / 2; ++bin)
+    {
+        const auto hz = bin * rate / size;
+        if (hz < 20.0 || hz > 20000.0)
+            continue;
+        weighted += hz * data[(size_t)bin];
+        total += data[(size_t)bin];
+    }
+    return total > 0.0 ? weighted / total : 0.0;
+}
+
+/** The correlation of the left and right channels over [from, to) seconds. */
+double correlationOf (const Stereo& x, double from, double to)
+{
+    const auto a = (int)(from * rate), b = std::min ((int)x.left.size(), (int)(to * rate));
+    double l = 0.0, r = 0.0, ll = 0.0, rr = 0.0, lr = 0.0;
+    const auto n = std::max (1, b - a);
+    for (int i = a; i < b; ++i)
+    {
+        const double u = x.left[(size_t)i], v = x.right[(size_t)i];
+        l += u, r += v, ll += u * u, rr += v * v, lr += u * v;
+    }
+    const auto cov = lr / n - (l / n) * (r / n);
+    const auto var = (ll / n - (l / n) * (l / n)) * (rr / n - (r / n) * (r / n));
+    return var > 1.0e-18 ? cov / std::sqrt (var) : 1.0;
+}
+
+/** What one note measures: levels early and late in the hold, the release, the centroid and the
+    stereo correlation. */
+struct NoteMeasures
+{
+    double early = silentDb, late = silentDb, release = -1.0, centroid = 0.0, correlation = 1.0, after = silentDb;
+};
+
+NoteMeasures measure (const Stereo& x, const Note& n)
+{
+    NoteMeasures m;
+    m.early = levelDb (x, n.time + 0.1, n.time + std::min (0.4, n.length));
+    if (n.length > 0.9)
+        m.late = levelDb (x, n.time + 0.7, n.time + n.length);
+    m.release = releaseSeconds (x, n.time + n.length);
+    m.centroid = m.early > -60.0 ? centroidHz (x, n.time + 0.1) : 0.0;
+    m.correlation = correlationOf (x, n.time + 0.1, n.time + std::min (0.4, n.length));
+    m.after = levelDb (x, n.time + noteSpacing - 0.35, n.time + noteSpacing - 0.05);
+    return m;
+}
+
+/** The rows of one file: every measured note of every preset, ours against FluidSynth's. */
+struct Row
+{
+    juce::String what;
+    Note note;
+    NoteMeasures ours, theirs;
+};
+
+struct PresetRun
+{
+    juce::String label;
+    int bank, program;
+    std::vector<Note> notes;
+    bool compareCentroid = true;
+};
+
+std::vector<Row> renderRuns (const juce::File& fluidsynth, const juce::File& soundFont, const std::vector<PresetRun>& runs,
+                             test::ImportTestFolder& folder)
+{
+    std::vector<Row> rows;
+    const auto list = engine::listSf2Presets (soundFont);
+    EXPECT_TRUE (list.error.isEmpty()) << list.error;
+    for (const auto& run : runs)
+    {
+        const auto index = presetIndexOf (list, run.bank, run.program);
+        EXPECT_GE (index, 0) << run.label;
+        if (index < 0)
+            continue;
+        const auto name = juce::File::createLegalFileName (run.label);
+        const auto midi = writeMidi (folder.file (name + ".mid"), run.notes, run.bank == 128 ? 10 : 1, run.program);
+        const auto theirs = renderWithFluidSynth (fluidsynth, soundFont, midi, folder.file (name + ".wav"));
+        juce::String error;
+        const auto ours = renderWithProcessor (soundFont, index, run.notes, error, false);
+        EXPECT_FALSE (theirs.left.empty() || ours.left.empty()) << run.label << ": " << error;
+        if (theirs.left.empty() || ours.left.empty())
+            continue;
+        for (const auto& n : run.notes)
+            rows.push_back ({ run.label, n, measure (ours, n), measure (theirs, n) });
+        if (!run.compareCentroid)
+            for (auto i = rows.size() - run.notes.size(); i < rows.size(); ++i)
+                rows[i].ours.centroid = rows[i].theirs.centroid = 0.0;
+    }
+    return rows;
+}
+
+/** Checks every row against FluidSynth's: one constant gain for the file, then each note's level
+    within 1.5 dB, its release to -20 dB within 20 % (or both under 60 ms), its centroid within 15 %,
+    its left/right correlation within 0.1, and nothing sounding at the end of its slot that does not
+    in FluidSynth's. Returns the figures as text. */
+juce::String compareRows (const juce::String& file, const std::vector<Row>& rows)
+{
+    std::vector<double> differences;
+    for (const auto& r : rows)
+        if (r.theirs.early > -60.0 && r.ours.early > -60.0)
+            differences.push_back (r.ours.early - r.theirs.early);
+    EXPECT_FALSE (differences.empty()) << file;
+    if (differences.empty())
+        return {};
+    std::sort (differences.begin(), differences.end());
+    const auto gain = differences[differences.size() / 2];
+
+    double worstLevel = 0.0, worstRelease = 0.0, worstCentroid = 0.0, worstCorrelation = 0.0;
+    int releases = 0, centroids = 0;
+    for (const auto& r : rows)
+    {
+        const auto context = file + " " + r.what + " key " + juce::String (r.note.key) + " velocity " +
+                             juce::String (r.note.velocity);
+        const auto& a = r.ours;
+        const auto& b = r.theirs;
+
+        // A note FluidSynth plays audibly sounds here at its level, early and late in the hold.
+        if (b.early > -60.0)
+        {
+            EXPECT_NEAR (a.early - gain, b.early, 1.5) << context << ": early level";
+            worstLevel = std::max (worstLevel, std::abs (a.early - gain - b.early));
+        }
+        if (b.late > -60.0)
+        {
+            EXPECT_NEAR (a.late - gain, b.late, 1.5) << context << ": late level";
+            worstLevel = std::max (worstLevel, std::abs (a.late - gain - b.late));
+        }
+
+        if (b.release > 0.06)
+        {
+            ++releases;
+            EXPECT_NEAR (a.release, b.release, 0.2 * b.release) << context << ": release to -20 dB";
+            worstRelease = std::max (worstRelease, std::abs (a.release / b.release - 1.0));
+        }
+        else if (b.release > 0.0)
+        {
+            EXPECT_GT (a.release, 0.0) << context << ": ours does not fall 20 dB";
+            EXPECT_LT (a.release, 0.06) << context << ": release to -20 dB, FluidSynth " << b.release;
+        }
+
+        if (a.centroid > 0.0 && b.centroid > 0.0)
+        {
+            ++centroids;
+            EXPECT_NEAR (a.centroid, b.centroid, 0.15 * b.centroid) << context << ": spectral centroid";
+            worstCentroid = std::max (worstCentroid, std::abs (a.centroid / b.centroid - 1.0));
+        }
+
+        if (b.early > -60.0)
+        {
+            EXPECT_NEAR (a.correlation, b.correlation, 0.1) << context << ": left/right correlation";
+            worstCorrelation = std::max (worstCorrelation, std::abs (a.correlation - b.correlation));
+        }
+
+        // Nothing rings on after the note has died away.
+        EXPECT_LE (a.after - gain, std::max (b.after + 6.0, -70.0)) << context << ": still sounding";
+    }
+
+    return file + ": " + juce::String ((int)rows.size()) + " notes, gain " + juce::String (gain, 2) +
+           " dB, worst level " + juce::String (worstLevel, 2) + " dB, " + juce::String (releases) +
+           " releases worst " + juce::String (100.0 * worstRelease, 1) + " %, " + juce::String (centroids) +
+           " centroids worst " + juce::String (100.0 * worstCentroid, 1) + " %, correlation worst " +
+           juce::String (worstCorrelation, 3);
+}
+
+std::vector<Note> notesAt (std::initializer_list<int> keys, std::initializer_list<int> velocityList, double length)
+{
+    std::vector<Note> notes;
+    double time = leadIn;
+    for (auto key : keys)
+        for (auto velocity : velocityList)
+        {
+            notes.push_back ({ time, key, velocity, length });
+            time += noteSpacing;
+        }
+    return notes;
+}
+
+/** A small SoundFont with one changed generator per preset over a looped sawtooth (441 Hz at key
+    69), stereo pairs of sawtooth and noise, and a drum kit with a choke group. */
+juce::File writeGeneratorSoundFont (const juce::File& file)
+{
+    using W = test::Sf2TestWriter;
+    W w;
+    const auto addWave = [&w] (const std::string& name, auto valueAt)
+    {
+        W::Sample s;
+        s.name = name;
+        s.start = (std::uint32_t)w.sampleData.size();
+        for (int i = 0; i < 8000; ++i)
+            w.sampleData.push_back ((std::int16_t)valueAt (i));
+        s.end = (std::uint32_t)w.sampleData.size();
+        s.loopStart = s.start + 2000;
+        s.loopEnd = s.start + 6000;
+        s.key = 69;
+        w.samples.push_back (s);
+        for (int i = 0; i < 46; ++i)
+            w.sampleData.push_back (0);
+        return (int)w.samples.size() - 1;
+    };
+    const auto saw = [] (int i) { return (i % 100) * 300 - 15000; };
+    std::uint32_t seed = 1;
+    const auto noise = [&seed] (int)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (int)(seed >> 16) % 20000 - 10000;
+    };
+    const auto sawSample = addWave ("Saw", saw);
+    const auto noiseSample = addWave ("Noise", noise);
+    const auto left = addWave ("Pair L", saw), right = addWave ("Pair R", noise);
+    w.samples[(size_t)left].type = 4;
+    w.samples[(size_t)left].link = (std::uint16_t)right;
+    w.samples[(size_t)right].type = 2;
+    w.samples[(size_t)right].link = (std::uint16_t)left;
+    const auto silence = addWave ("Silence", [] (int) { return 0; });
+
+    const auto looped = [] (int sample, W::Zone zone)
+    {
+        zone.push_back (W::gen (54, 1));
+        zone.push_back (W::gen (53, sample));
+        return zone;
+    };
+    const auto preset = [&w] (const std::string& name, std::vector<W::Zone> zones, int bank = 0)
+    {
+        w.instruments.push_back ({ name, std::move (zones) });
+        w.presets.push_back ({ name, bank == 0 ? (int)w.presets.size() : 0, bank,
+                               { { W::gen (41, (int)w.instruments.size() - 1) } } });
+    };
+
+    preset ("plain", { looped (sawSample, {}) });
+    preset ("release 1 s", { looped (sawSample, { W::gen (38, 0) }) });
+    preset ("release 2.4 s", { looped (sawSample, { W::gen (38, 1500) }) });
+    preset ("attenuation 15 dB", { looped (sawSample, { W::gen (48, 150) }) });
+    preset ("decay 1 s to 30 dB under", { looped (sawSample, { W::gen (36, 0), W::gen (37, 300) }) });
+    preset ("attack 0.3 s", { looped (sawSample, { W::gen (34, -2084) }) });
+    preset ("low-pass 1.5 kHz", { looped (sawSample, { W::gen (8, 9027) }) });
+    preset ("resonant low-pass 1.5 kHz", { looped (sawSample, { W::gen (8, 9027), W::gen (9, 120) }) });
+    preset ("pan left", { looped (sawSample, { W::gen (17, -350) }) });
+    preset ("linked pair", { looped (left, { W::gen (17, -500) }), looped (right, { W::gen (17, 500) }) });
+    preset ("unlinked pair panned hard", { looped (sawSample, { W::gen (17, -500) }),
+                                           looped (noiseSample, { W::gen (17, 500) }) });
+    // Drums: a looped note that stops on note-off, and an open hat (62) a closed one (64) chokes.
+    preset ("kit",
+            { looped (sawSample, { W::range (43, 60, 60), W::gen (38, -2400) }),
+              looped (sawSample, { W::range (43, 62, 62), W::gen (57, 1), W::gen (38, 0) }),
+              looped (silence, { W::range (43, 64, 64), W::gen (57, 1) }) },
+            128);
+    return w.writeTo (file);
+}
+} // namespace
+
+// Levels, envelopes, filter and stereo image of converted presets against FluidSynth's, on a
+// SoundFont the test writes with one changed generator per preset, and on TimGM6mb's piano and every
+// note of its drum kit.
+TEST (Sf2FluidSynthComparison, LevelsReleasesFilterAndStereoMatch)
+{
+    const auto fluidsynth = findFluidSynth();
+    if (fluidsynth == juce::File())
+        GTEST_SKIP() << "fluidsynth is not installed";
+
+    test::ImportTestFolder folder;
+    const auto written = writeGeneratorSoundFont (folder.file ("generators.sf2"));
+
+    const char* names[] = { "plain",
+                            "release 1 s",
+                            "release 2.4 s",
+                            "attenuation 15 dB",
+                            "decay 1 s to 30 dB under",
+                            "attack 0.3 s",
+                            "low-pass 1.5 kHz",
+                            "resonant low-pass 1.5 kHz",
+                            "pan left",
+                            "linked pair",
+                            "unlinked pair panned hard" };
+    std::vector<PresetRun> runs;
+    for (int program = 0; program < (int)std::size (names); ++program)
+        runs.push_back ({ names[program], 0, program, notesAt ({ 57, 69 }, { 40, 80, 127 }, 1.0) });
+    runs.push_back ({ "kit", 128, 0, notesAt ({ 60, 62 }, { 40, 80, 127 }, 1.0) });
+    std::cout << compareRows ("written", renderRuns (fluidsynth, written, runs, folder)) << "\n";
+
+    if (!timGM6mb.existsAsFile())
+        GTEST_SKIP() << "the TimGM6mb sound font is not installed";
+
+    std::vector<Note> kit;
+    for (int key = 35; key <= 81; ++key)
+        for (auto velocity : { 40, 80, 127 })
+            kit.push_back ({ leadIn + noteSpacing * (double)kit.size(), key, velocity, noteLength });
+    const std::vector<PresetRun> general{ { "piano", 0, 0, notesAt ({ 36, 48, 60, 72, 84 }, { 40, 80, 127 }, 1.0) },
+                                          { "drum kit", 128, 0, kit, false } };
+    std::cout << compareRows ("TimGM6mb", renderRuns (fluidsynth, timGM6mb, general, folder)) << "\n";
+}
+
+// An open hi-hat a closed one chokes is silent within 50 ms. FluidSynth chokes too, more slowly (its
+// choke is a fast release, 96 dB over 0.9 s).
+TEST (Sf2FluidSynthComparison, AChokedHiHatIsSilentWithin50Milliseconds)
+{
+    const auto fluidsynth = findFluidSynth();
+    if (fluidsynth == juce::File())
+        GTEST_SKIP() << "fluidsynth is not installed";
+
+    test::ImportTestFolder folder;
+    const auto written = writeGeneratorSoundFont (folder.file ("generators.sf2"));
+    const std::vector<Note> notes{ { leadIn, 62, 100, 2.0 }, { leadIn + 0.5, 64, 100, 0.2 } };
+    const auto index = presetIndexOf (engine::listSf2Presets (written), 128, 0);
+    ASSERT_GE (index, 0);
+    const auto midi = writeMidi (folder.file ("choke.mid"), notes, 10, 0);
+    const auto theirs = renderWithFluidSynth (fluidsynth, written, midi, folder.file ("choke.wav"));
+    juce::String error;
+    const auto ours = renderWithProcessor (written, index, notes, error, false);
+    ASSERT_FALSE (ours.left.empty()) << error;
+
+    const auto open = levelDb (ours, leadIn + 0.2, leadIn + 0.5);
+    EXPECT_GT (open, -40.0);
+    EXPECT_LT (levelDb (ours, leadIn + 0.55, leadIn + 0.65), open - 60.0);
+    const auto theirsOpen = levelDb (theirs, leadIn + 0.2, leadIn + 0.5);
+    EXPECT_LT (levelDb (theirs, leadIn + 0.55, leadIn + 0.65), theirsOpen - 6.0);
 }

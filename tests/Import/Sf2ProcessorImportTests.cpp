@@ -256,9 +256,16 @@ TEST (Sf2ProcessorImport, LoopedNotesEndOnTheirReleaseAndSavedImportsPlayTheSame
         const auto held = (int)(0.3 * ImportRig::rate), total = (int)(1.0 * ImportRig::rate);
         const auto imported = renderHeldNote (rig.processor, 60, 127, held, total);
         const auto soft = renderHeldNote (rig.processor, 60, 40, held, total);
-        EXPECT_GT (peakOf (imported, 0.2, 0.3), 0.02f) << c.what;
-        // 20 dB in 52 ms, and nothing left a quarter of a second later.
-        EXPECT_LT (peakOf (imported, 0.36, 0.37), 0.15f * peakOf (imported, 0.2, 0.3)) << c.what;
+        EXPECT_GT (peakOf (imported, 0.2, 0.3), 0.005f) << c.what;
+        // 20 dB in 52 ms, not at once, and nothing left a quarter of a second later; velocity 40 about
+        // 20 dB under 127.
+        const auto heldPeak = peakOf (imported, 0.2, 0.3);
+        const auto sustained = renderHeldNote (rig.processor, 60, 127, total, total);
+        const auto released = peakOf (imported, 0.31, 0.32) / peakOf (sustained, 0.31, 0.32);
+        EXPECT_GT (released, 0.25f) << c.what;
+        EXPECT_LT (released, 0.85f) << c.what;
+        EXPECT_LT (peakOf (imported, 0.36, 0.37), 0.15f * heldPeak) << c.what;
+        EXPECT_LT (peakOf (soft, 0.2, 0.3), 0.2f * heldPeak) << c.what;
         EXPECT_LT (peakOf (imported, 0.6, 1.0), 1.0e-4f) << c.what;
 
         const auto saved = folder.file ("Saved.sfz");

@@ -1,3 +1,4 @@
+#include "Document/SfzDialect.h"
 #include <gtest/gtest.h>
 
 #include "Library/DownloadServer.h"
@@ -170,6 +171,17 @@ TEST (FactoryLibrary, BuildsInstallsListsAndPlaysFromInsideThePackage)
     ASSERT_TRUE (run ({ ORVELLA_RENDER_BINARY, piano, song.getFullPathName(), rendered.getFullPathName() }, output))
         << output;
     EXPECT_GT (peakOf (rendered), 0.01f) << "the piano sounds from inside the package";
+
+    // The import writes each instrument in the format's own opcodes, with its envelopes and levels,
+    // and names the layout in a first line that keeps that reading.
+    for (const auto& [path, line] : { std::pair<juce::String, const char*>{ piano, orvella::sfz::dialect_lines::standardTone },
+                                      { kit, orvella::sfz::dialect_lines::standardDrums } })
+    {
+        const auto text = readLibraryFileAsString (juce::File (path));
+        EXPECT_EQ (juce::StringArray::fromLines (text)[0], line) << path;
+        EXPECT_EQ (orvella::sfz::dialectOfText (text), orvella::sfz::SfzDialect::Standard) << path;
+        EXPECT_TRUE (text.contains ("ampeg_release=")) << path;
+    }
 }
 
 #endif

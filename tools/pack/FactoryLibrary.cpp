@@ -145,7 +145,12 @@ bool writeInstrument (const juce::File& soundFont, int presetIndex, const Factor
     }
 
     converted.instrument.document.setSections (std::move (sections));
-    const auto title = converted.instrument.kind == InstrumentPlaybackMode::Drums ? "Orvella: Drums" : "Orvella: Tone";
+    // The import writes the format's own opcodes: the title keeps the layout and the standard reading.
+    const auto drums = converted.instrument.kind == InstrumentPlaybackMode::Drums;
+    const auto standard = converted.instrument.document.dialect == sfz::SfzDialect::Standard;
+    const auto line = juce::String (standard ? (drums ? sfz::dialect_lines::standardDrums : sfz::dialect_lines::standardTone)
+                                             : (drums ? sfz::dialect_lines::orvellaDrums : sfz::dialect_lines::orvellaTone));
+    const auto title = line.fromFirstOccurrenceOf ("// ", false, false);
     const auto target = staging.getChildFile (wanted.category).getChildFile (juce::String (wanted.name) + ".sfz");
     target.getParentDirectory().createDirectory();
     return sfz::writeSfzFile (converted.instrument.document, target, title, &error);
