@@ -25,10 +25,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <random>
-#include <sstream>
 
 using namespace orvella;
 using namespace orvella::engine;
@@ -39,17 +37,7 @@ constexpr const char* modeVariable = "ORVELLA_LOAD_LIBRARY_MODE";
 
 double mebibytesOfStatus (const std::string& key)
 {
-    std::ifstream in ("/proc/self/status");
-    std::string line;
-    while (std::getline (in, line))
-        if (line.rfind (key, 0) == 0)
-        {
-            std::istringstream fields (line.substr (key.size()));
-            double kilobytes = 0.0;
-            fields >> kilobytes;
-            return kilobytes / 1024.0;
-        }
-    return 0.0;
+    return (double)bench::procValue ("/proc/self/status", key) / 1024.0;
 }
 
 /** Every SFZ file below the folder, package entries included, as the library lists them. */
