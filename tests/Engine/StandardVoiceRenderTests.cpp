@@ -298,6 +298,85 @@ TEST (StandardVoice, LfosAndEnvelopesModulateAtTheirRateAndDepth)
     }
 }
 
+TEST (StandardVoice, EveryModulatorReachesEveryTarget)
+{
+    // The level of a 1 kHz sine over 5 ms windows from 0.5 s to 2.4 s: its highest and lowest.
+    struct Case
+    {
+        const char* what;
+        const char* sfz;
+        int channel;
+        double high, low; // dB against the sine; an LFO at 2 Hz swings between them, an envelope holds at both
+    };
+    const auto lpf = [] (double ratio) { return -10.0 * std::log10 (1.0 + std::pow (ratio, 4.0)); };
+    const Case cases[] = {
+        { "an LFO on the volume", "lfo01_freq=2 lfo01_volume=6", 0, 6.0, -6.0 },
+        { "an LFO on the amplitude: percent either way", "lfo01_freq=2 lfo01_amplitude=50", 0, db (1.5), db (0.5) },
+        { "an LFO on the pan: from hard left to hard right", "lfo01_freq=2 lfo01_pan=100", 0, db (std::sqrt (2.0)),
+          -60.0 },
+        { "an LFO on the cutoff", "cutoff=1000 lfo01_freq=2 lfo01_cutoff=1200", 0, lpf (0.5), lpf (2.0) },
+        { "an LFO on the resonance", "cutoff=1000 lfo01_freq=2 lfo01_resonance=12", 0, 11.9, -3.01 },
+        { "the SFZ 1 filter LFO", "cutoff=1000 fillfo_freq=2 fillfo_depth=1200", 0, lpf (0.5), lpf (2.0) },
+        { "an envelope on the volume", "eg01_level1=1 eg01_sustain=1 eg01_volume=-6", 0, -6.0, -6.0 },
+        { "an envelope on the amplitude is its envelope", "eg01_level1=0.5 eg01_sustain=1 eg01_amplitude=100", 0,
+          db (0.5), db (0.5) },
+        { "an envelope on the pan", "eg01_level1=1 eg01_sustain=1 eg01_pan=-100", 1, -60.0, -60.0 },
+        { "an envelope on the cutoff", "cutoff=2000 eg01_level1=1 eg01_sustain=1 eg01_cutoff=-1200", 0, -3.01, -3.01 },
+        { "an envelope on the resonance", "cutoff=1000 eg01_level1=1 eg01_sustain=1 eg01_resonance=12", 0, 11.9, 11.9 },
+    };
+
+    for (const auto& c : cases)
+    {
+        StandardRig rig;
+        rig.writeSine ("s.wav", 1000.0, 4.0);
+        ASSERT_TRUE (rig.load (juce::String ("<region> sample=s.wav ") + c.sfz));
+        const auto r = rig.render (test::noteHeld (60, 127, 3.0), 2.5);
+        double high = -1e9, low = 1e9;
+        for (double t = 0.5; t < 2.4; t += 0.005)
+        {
+            const auto l = std::max (-60.0, level (r, t, t + 0.005, c.channel));
+            high = std::max (high, l);
+            low = std::min (low, l);
+        }
+        EXPECT_NEAR (high, c.high, 0.4) << c.what;
+        EXPECT_NEAR (low, c.low, 0.4) << c.what;
+    }
+}
+
+TEST (StandardVoice, LfoDelayAndFadeAndTheReleaseRegionsDecay)
+{
+    // pitchlfo_delay: nothing before it; pitchlfo_fade: the depth grows over the fade.
+    {
+        StandardRig rig;
+        rig.writeSine ("s.wav", 440.0, 4.0);
+        ASSERT_TRUE (rig.load ("<region> sample=s.wav pitchlfo_freq=4 pitchlfo_depth=100 pitchlfo_delay=1 pitchlfo_fade=1"));
+        const auto r = rig.render (test::noteHeld (60, 127, 3.5), 3.2);
+        const auto swing = [&r] (double from, double to)
+        {
+            double largest = 0.0;
+            for (double t = from; t < to; t += 0.01)
+                largest = std::max (largest, std::abs (cents (r.frequency (t, t + 0.02) / 440.0)));
+            return largest;
+        };
+        EXPECT_LT (swing (0.1, 0.95), 2.0);
+        EXPECT_NEAR (swing (1.25, 1.5), 37.5, 15.0); // a quarter to a half of the way in
+        EXPECT_NEAR (swing (2.2, 3.1), 100.0, 10.0);
+    }
+
+    // rt_decay: a release region falls by its dB for every second its key was held.
+    const auto releaseLevel = [] (const char* opcodes, double heldFor)
+    {
+        StandardRig rig;
+        rig.writeSine ("s.wav", 1000.0, 4.0);
+        EXPECT_TRUE (rig.load (juce::String ("<region> sample=s.wav trigger=release ") + opcodes));
+        const auto r = rig.render (test::noteHeld (60, 127, heldFor), heldFor + 0.4);
+        return level (r, heldFor + 0.1, heldFor + 0.3);
+    };
+    EXPECT_NEAR (releaseLevel ("", 1.5), 0.0, 0.05);
+    EXPECT_NEAR (releaseLevel ("rt_decay=10", 1.5), -15.0, 0.1);
+    EXPECT_NEAR (releaseLevel ("rt_decay=10", 0.5), -5.0, 0.1);
+}
+
 TEST (StandardVoice, ASampleAtItsOwnPitchAndRatePlaysUnchanged)
 {
     StandardRig rig;

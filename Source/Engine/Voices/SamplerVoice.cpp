@@ -934,7 +934,7 @@ double SamplerVoice::standardVelocityGain() const noexcept
 
     const auto t = std::clamp (percent / 100.0, -1.0, 1.0);
     const auto tracked = t >= 0.0 ? 1.0 - t * (1.0 - curve) : 1.0 + t * curve;
-    const auto keytrack = sound.ampKeytrackDb * (note - sound.ampKeycenter);
+    const auto keytrack = sound.ampKeytrackDb * (note - sound.ampKeycenter) - releaseDecayDb;
     return std::max (0.0, tracked) * (keytrack != 0.0 ? dbToGain (keytrack) : 1.0);
 }
 
@@ -948,6 +948,7 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
     const auto fromRecord = p.settingsFromEntry;
     const auto ownLfos = !fromRecord || (sound.shared & StandardSound::sharesLfos) == 0;
     const auto ownPitch = !fromRecord || (sound.shared & StandardSound::sharesPitchEnvelope) == 0;
+    releaseDecayDb = sound.rtDecayDb * std::max (0.0, p.heldSeconds);
     const auto recordFilters = fromRecord && s.filterEnvelopeOverride;
     const auto controllerValue = [&perf] (int controller)
     {

@@ -41,6 +41,7 @@ struct VoiceStartParameters
     float glideCurve = 0.0f;
     double startOffsetMs = -1.0;
     std::uint32_t seed = 1;
+    double heldSeconds = 0.0; // a release region's: how long its key was held
 };
 
 /** One playing region: sample reader, envelopes, LFOs, two filters and the modulation routes.
@@ -190,6 +191,7 @@ private:
     float widthFactor = 1.0f;
     double standardAmplitude = -1.0;  // the region's own amplitude when controllers move it
     double amplitudeFactor = 1.0;     // of the last control update
+    double releaseDecayDb = 0.0;      // rt_decay over the time the key was held
     std::array<voices::StandardFilter, 2> standardFilters;
     std::array<StandardRoute, 24> standardRoutes{};
     int standardRouteCount = 0;

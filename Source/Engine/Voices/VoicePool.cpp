@@ -426,6 +426,7 @@ void VoicePool::triggerNote (int regionIndex, int note, int velocity, const Grou
     p.glideCurve = clampPortamentoCurve (settings.portamentoCurve);
     p.startOffsetMs = startOffsetMs;
     p.seed = randomState ^ (std::uint32_t)index;
+    p.heldSeconds = triggerHeldSeconds;
 
     auto& voice = allocator.voice (index);
     voice.start (p, perf);
@@ -472,6 +473,8 @@ void VoicePool::startRegions (int note, int velocity, TriggerEvent event, int ch
     const auto previousNote = releaseTrigger ? -1 : performance.getPreviousHeldNote();
     const auto random = nextRandom();
     ++orderCounter;
+    const auto onAt = noteOnClock[(size_t)note];
+    triggerHeldSeconds = releaseTrigger && eventClock > onAt ? (double)(eventClock - onAt) / sampleRate : 0.0;
 
     std::array<int, 64> touchedFamilies{};
     int touchedCount = 0;
@@ -560,6 +563,7 @@ void VoicePool::startRegions (int note, int velocity, TriggerEvent event, int ch
                 ++e.counter;
                 break;
             }
+    triggerHeldSeconds = 0.0;
 }
 
 void VoicePool::startPreview (int regionIndex, int note, int velocity) noexcept
@@ -583,6 +587,7 @@ void VoicePool::handleNoteOn (int note, int velocity, int channel) noexcept
     if (!shiftIncomingNote (note))
         return;
     performance.press (note, velocity);
+    noteOnClock[(size_t)note] = eventClock;
     const auto previousNoteOn = lastNoteOn;
     if (current != nullptr && current->index->standard)
     {
@@ -752,6 +757,7 @@ void VoicePool::renderNextBlock (juce::AudioBuffer<float>& buffer, juce::AudioBu
             const auto at = juce::jmin (time, chunkEnd);
             renderVoices (position, at);
             position = juce::jmax (position, at);
+            eventClock = performance.state.sampleClock + (std::uint64_t)(at - chunkStart);
             handleMidi (meta.data, meta.numBytes);
         }
         renderVoices (position, chunkEnd);

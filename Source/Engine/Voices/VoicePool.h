@@ -162,6 +162,9 @@ private:
     int lastNoteOn = -1;
     std::array<std::uint8_t, 128> noteChannels{};
     std::array<std::uint8_t, 128> heldBackReleases{}; // note-off velocity of a release held by the pedal
+    std::array<std::uint64_t, 128> noteOnClock{};      // the sample clock of each key's last note-on
+    std::uint64_t eventClock = 0;                     // of the MIDI event being handled
+    double triggerHeldSeconds = 0.0;                  // of the release regions being started
 
     BoundedQueue<Command, 512> commands;
     PlayedRegionQueue* playedRegions = nullptr;
