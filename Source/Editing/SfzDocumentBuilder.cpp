@@ -1,14 +1,17 @@
 #include "Editing/SfzDocumentBuilder.h"
 
 #include "Document/SfzText.h"
+#include "Document/SfzValueParsers.h"
 #include "Editing/SfzDocumentRebuild.h"
 #include "Editing/SfzGroupSettingsWriter.h"
 #include "Model/CrossfadeZones.h"
 #include "Model/FxRackOpcodes.h"
 #include "Model/GroupKeys.h"
+#include "Model/SettingsOpcodeWords.h"
 #include "Model/StandardPlaybackOpcodes.h"
 #include "Model/StructureToDocument.h"
 
+#include <map>
 #include <unordered_map>
 
 namespace orvella::sfz
@@ -225,9 +228,52 @@ void carryReleaseEnvelopeVersion (SfzDocument& target, const SfzDocument& source
 // A file Orvella did not write keeps, on each region, which regions sound and when, whatever the group
 // records wrote over them, its control header and the headers Orvella does not play (<curve>, <effect>,
 // ...); Orvella's own one-shot trigger word is not the format's.
-void settleStandardPlayback (SfzDocument& target, const SfzDocument& source,
-                             const engine::PlaybackInstrument& instrument, const std::vector<int>& regionOrder)
+// The editor's record of a standard group, once the user set it, narrows what its regions play (keys, velocities, a trigger
+// where a region has none of its own); read back, each region's own opcodes decide, so they carry it.
+void narrowByGroupRecord (SfzSection& section, const engine::PlaybackRegion& region, const GroupRuntimeSettings& s)
 {
+    // The written range holds the region table's edits; the compiled one may not.
+    const auto written = [&section] (const char* name, int fallback)
+    {
+        if (!section.hasOpcode (name))
+            return fallback;
+        return parseNoteNumber (section.getOpcode (name)).value_or (fallback);
+    };
+    const auto key = written ("key", -2);
+    const auto ownKeyLow = written ("lokey", key > -2 ? key : region.keyLow);
+    const auto ownKeyHigh = written ("hikey", key > -2 ? key : region.keyHigh);
+    const auto keyLow = std::max (ownKeyLow, s.keyLow), keyHigh = std::min (ownKeyHigh, s.keyHigh);
+    if (ownKeyHigh >= 0 && (keyLow != ownKeyLow || keyHigh != ownKeyHigh))
+    {
+        section.setOpcode ("lokey", juce::String (keyLow));
+        section.setOpcode ("hikey", juce::String (keyLow <= keyHigh ? keyHigh : -1));
+    }
+    // A velocity of 0 is a note-off: the record's lowest, 1, narrows nothing.
+    const auto ownVelocityLow = written ("lovel", region.velocityLow);
+    const auto ownVelocityHigh = written ("hivel", region.velocityHigh);
+    const auto velocityLow = s.velocityLow > 1 ? std::max (ownVelocityLow, s.velocityLow) : ownVelocityLow;
+    const auto velocityHigh = std::min (ownVelocityHigh, s.velocityHigh);
+    if (velocityLow != ownVelocityLow || velocityHigh != ownVelocityHigh)
+    {
+        section.setOpcode ("lovel", juce::String (velocityLow));
+        section.setOpcode ("hivel", juce::String (velocityHigh));
+    }
+    const auto trigger = s.trigger;
+    if (region.trigger == TriggerMode::Attack && !region.playback.releaseKey &&
+        (trigger == TriggerMode::Release || trigger == TriggerMode::First || trigger == TriggerMode::Legato))
+        section.setOpcode ("trigger", triggerWord (trigger));
+}
+
+void settleStandardPlayback (SfzDocument& target, const SfzDocument& source,
+                             const engine::PlaybackInstrument& instrument, const engine::GroupPlaybackState* state,
+                             const std::vector<int>& regionOrder)
+{
+    std::map<juce::String, const GroupRuntimeSettings*> records;
+    if (state != nullptr && state->mode == InstrumentPlaybackMode::Tone)
+        for (const auto& record : state->groups)
+            if (record.setByEditor)
+                records.emplace (record.name, &record.settings);
+
     const auto& control = instrument.control;
     if (control.used && (control.noteOffset != 0 || !control.setControllers.empty() || !control.controllerLabels.empty()))
     {
@@ -271,6 +317,8 @@ void settleStandardPlayback (SfzDocument& target, const SfzDocument& source,
                 section.removeOpcode ("trigger");
         }
         writeStandardPlayback (section, region.playback);
+        if (const auto found = records.find (region.groupKey); found != records.end())
+            narrowByGroupRecord (section, region, *found->second);
     }
 
     for (const auto& section : source.sections)
@@ -397,7 +445,7 @@ bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInst
         carryReleaseEnvelopeVersion (target, source, *instrument, regionOrder);
 
     if (instrument != nullptr && source.dialect == SfzDialect::Standard)
-        settleStandardPlayback (target, source, *instrument, regionOrder);
+        settleStandardPlayback (target, source, *instrument, state, regionOrder);
 
     return true;
 }

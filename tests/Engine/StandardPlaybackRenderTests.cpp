@@ -212,10 +212,11 @@ juce::String unplayedHeadersOf (const sfz::SfzDocument& document)
 }
 
 /** Saves what the rig has loaded and opens the saved file: a file Orvella did not write must keep
-    its regions, triggers and sample data and the headers it does not play, in the format's reading,
-    and render as it did; so must the state text a host keeps. */
+    its regions, triggers and sample data (unless an edit of its group moved them into the regions)
+    and the headers it does not play, in the format's reading, and render as it did; so must the
+    state text a host keeps. */
 void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi, double seconds,
-                              const Rendered& original)
+                              const Rendered& original, bool sameRegions = true)
 {
     // The save replaces what the engine holds with what it wrote: take the original's first.
     const auto playback = playbackOf (*rig.engine.getPlaybackInstrument());
@@ -233,7 +234,8 @@ void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi,
     reopened.volumeFaderUp = rig.volumeFaderUp;
     ASSERT_TRUE (reopened.engine.loadSfzFile (saved, InstrumentPlaybackMode::Tone, &error, nullptr, {}, {})) << error;
     ASSERT_EQ (reopened.engine.getDocument().dialect, sfz::SfzDialect::Standard);
-    EXPECT_EQ (playbackOf (*reopened.engine.getPlaybackInstrument()), playback) << "saved as:\n" << text;
+    if (sameRegions)
+        EXPECT_EQ (playbackOf (*reopened.engine.getPlaybackInstrument()), playback) << "saved as:\n" << text;
     EXPECT_EQ (unplayedHeadersOf (reopened.engine.getDocument()), unplayed);
     EXPECT_LT (largestDifference (reopened.render (midi, seconds), original), 1.0e-4) << "saved as:\n" << text;
 
@@ -242,7 +244,8 @@ void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi,
     restored.volumeFaderUp = rig.volumeFaderUp;
     ASSERT_TRUE (restored.engine.loadSfzText (state, saved, InstrumentPlaybackMode::Tone, &error)) << error;
     ASSERT_EQ (restored.engine.getDocument().dialect, sfz::SfzDialect::Standard);
-    EXPECT_EQ (playbackOf (*restored.engine.getPlaybackInstrument()), playback) << "state:\n" << state;
+    if (sameRegions)
+        EXPECT_EQ (playbackOf (*restored.engine.getPlaybackInstrument()), playback) << "state:\n" << state;
     EXPECT_LT (largestDifference (restored.render (midi, seconds), original), 1.0e-4) << "state:\n" << state;
 }
 
@@ -501,4 +504,39 @@ TEST (StandardPlayback, MidiControllersActAsTheFormatSaysWithoutAnOpcode)
           0.4, change, 0.0, 0.1 },
     },
               false);
+}
+
+TEST (StandardPlayback, AGroupsTriggerSideEditedInTheEditorPlaysTheSameAfterASave)
+{
+    // The edit narrows what the regions play; saved and opened again, the regions must carry it.
+    const struct
+    {
+        const char* what;
+        std::function<void (GroupRuntimeSettings&)> edit;
+    } edits[]{
+        { "keys narrowed", [] (GroupRuntimeSettings& s) { s.keyLow = 58, s.keyHigh = 62; } },
+        { "keys moved off every region", [] (GroupRuntimeSettings& s) { s.keyLow = 70, s.keyHigh = 80; } },
+        { "velocities narrowed", [] (GroupRuntimeSettings& s) { s.velocityLow = 64, s.velocityHigh = 100; } },
+        { "played at the release", [] (GroupRuntimeSettings& s) { s.trigger = TriggerMode::Release; } },
+        { "only while no other key is held", [] (GroupRuntimeSettings& s) { s.trigger = TriggerMode::First; } },
+    };
+    // Notes inside and outside the ranges, soft and loud, one while another key is held.
+    const std::vector<MidiAt> midi{ on (0.0, 56, 100), off (0.1, 56), on (0.2, 60, 40),  off (0.3, 60),
+                                    on (0.4, 60, 90),  off (0.5, 60), on (0.6, 64, 120), on (0.7, 61),
+                                    off (0.8, 61),     off (0.8, 64) };
+    for (const auto& e : edits)
+    {
+        SCOPED_TRACE (e.what);
+        StandardRig rig;
+        writeSamples (rig);
+        ASSERT_TRUE (rig.load ("<group> <region> sample=a.wav lokey=55 hikey=65 <region> sample=b.wav lokey=63 "
+                               "hikey=66 trigger=release"));
+        const auto name = rig.engine.getGroupNames()[0];
+        auto settings = rig.engine.getGroupRuntimeSettings (name);
+        e.edit (settings);
+        rig.engine.setGroupRuntimeSettings (name, settings);
+        const auto edited = rig.render (midi, 1.0);
+        // The regions themselves now carry the group's edit, so only the sound is compared.
+        expectSavedPlaysTheSame (rig, midi, 1.0, edited, false);
+    }
 }
