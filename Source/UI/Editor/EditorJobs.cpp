@@ -230,15 +230,7 @@ void OrvellaAudioProcessorEditor::handleImportFinished (const juce::String& sour
                 // An import in the format's own opcodes (a SoundFont) plays as its file says, as an
                 // opened file does: the mode's defaults would make its drums one-shots.
                 if (const auto content = readInstrumentView (audioProcessor))
-                {
-                    if (mode == InstrumentPlaybackMode::Tone)
-                        mainView->resetGroupStates (audioProcessor.getGroupNames());
-                    mainView->setGlobalSettings (snapshot != nullptr ? snapshot->global : content->globalSettings);
-                    for (const auto& [note, settings] : content->noteSettings)
-                        mainView->setDrumNoteRuntimeSettings (note, settings);
-                    for (const auto& [key, settings] : content->groupSettings)
-                        mainView->setGroupRuntimeSettings (key, settings);
-                }
+                    showInstrumentSettings (*content, mode, audioProcessor.getGroupNames(), snapshot.get());
                 if (snapshot != nullptr)
                     audioProcessor.getEngine().setGroupPlaybackState (
                         std::make_shared<engine::GroupPlaybackState> (*snapshot));

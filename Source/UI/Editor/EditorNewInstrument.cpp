@@ -66,6 +66,24 @@ OrvellaAudioProcessorEditor::readInstrumentView (OrvellaAudioProcessor& processo
     return content;
 }
 
+void OrvellaAudioProcessorEditor::showInstrumentSettings (const InstrumentViewContent& content,
+                                                          InstrumentPlaybackMode mode,
+                                                          const juce::StringArray& groupNames,
+                                                          const engine::GroupPlaybackState* snapshot)
+{
+    if (mainView == nullptr)
+        return;
+
+    mainView->setInstrumentStructure (content.structure);
+    if (mode == InstrumentPlaybackMode::Tone)
+        mainView->resetGroupStates (groupNames);
+    mainView->setGlobalSettings (snapshot != nullptr ? snapshot->global : content.globalSettings);
+    for (const auto& [note, settings] : content.noteSettings)
+        mainView->setDrumNoteRuntimeSettings (note, settings);
+    for (const auto& [key, settings] : content.groupSettings)
+        mainView->setGroupRuntimeSettings (key, settings);
+}
+
 void OrvellaAudioProcessorEditor::refreshInstrumentView()
 {
     if (mainView == nullptr)

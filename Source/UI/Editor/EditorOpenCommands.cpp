@@ -249,16 +249,7 @@ void OrvellaAudioProcessorEditor::handleSfzLoadFinished (const juce::String& sfz
             mainView->setCurrentSfzPath (currentSfzPath);
 
             if (const auto content = readInstrumentView (audioProcessor))
-            {
-                mainView->setInstrumentStructure (content->structure);
-                if (mode == InstrumentPlaybackMode::Tone)
-                    mainView->resetGroupStates (groupNames);
-                mainView->setGlobalSettings (snapshot != nullptr ? snapshot->global : content->globalSettings);
-                for (const auto& [note, settings] : content->noteSettings)
-                    mainView->setDrumNoteRuntimeSettings (note, settings);
-                for (const auto& [key, settings] : content->groupSettings)
-                    mainView->setGroupRuntimeSettings (key, settings);
-            }
+                showInstrumentSettings (*content, mode, groupNames, snapshot.get());
         }
 
         // What the view published while it was rebuilt must not replace the instrument's own settings.

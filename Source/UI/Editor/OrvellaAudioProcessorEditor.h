@@ -198,6 +198,10 @@ public:
     };
     /** Nothing for an instrument without regions, groups or notes: the view keeps what it shows. */
     static std::optional<InstrumentViewContent> readInstrumentView (OrvellaAudioProcessor&);
+    /** Shows the instrument's own structure and settings in the view, as an opened file does; the
+        global settings are the snapshot's where one is given. */
+    void showInstrumentSettings (const InstrumentViewContent& content, InstrumentPlaybackMode mode,
+                                 const juce::StringArray& groupNames, const engine::GroupPlaybackState* snapshot);
     /** The file name without its extension, cut at either separator; "New Tone" / "New Drums" for no path. */
     static juce::String instrumentNameOfPath (const juce::String& path, InstrumentPlaybackMode);
 
