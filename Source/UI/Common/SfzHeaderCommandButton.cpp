@@ -99,6 +99,7 @@ SfzHeaderCommandButton::SfzHeaderCommandButton (const juce::String& text)
     , selectedTextColour (palette::lightTeal)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setTitle (label);
 }
 
 void SfzHeaderCommandButton::setLabel (const juce::String& text)
@@ -106,6 +107,7 @@ void SfzHeaderCommandButton::setLabel (const juce::String& text)
     if (text != label)
     {
         label = text;
+        setTitle (label);
         repaint();
     }
 }
