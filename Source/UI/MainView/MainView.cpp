@@ -149,8 +149,10 @@ void MainView::initialiseChildComponents()
         { &masterFxButton, { palette::masterRackAccent, palette::masterTabLit } },
         { &scalesButton, { palette::pitchAccent, palette::scalesTabLit } },
     };
+    libraryButton.setToggleable (true);
     for (const auto& [button, colours] : tabColours)
     {
+        button->setToggleable (true);
         button->setAccentColour (colours.first);
         button->setSelectedTextColour (colours.second);
     }

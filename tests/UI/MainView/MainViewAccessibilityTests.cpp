@@ -87,6 +87,17 @@ TEST_F (MainViewAccessibilityTest, EveryVisibleControlReportsARoleAndATitle)
     EXPECT_EQ (handler->getTitle(), ">>");
     ASSERT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
     EXPECT_EQ (recorder.callsNamed ("Next Instrument").size(), 1u) << "the reader's press is a click";
+
+    // The page tabs tell which one is showing.
+    view.setTab (MainView::libraryTab);
+    auto* library = view.getHeaderButton ("Library").getAccessibilityHandler();
+    auto* scales = view.getHeaderButton ("Scales").getAccessibilityHandler();
+    ASSERT_TRUE (library != nullptr && scales != nullptr);
+    EXPECT_EQ (library->getRole(), juce::AccessibilityRole::toggleButton);
+    EXPECT_TRUE (library->getCurrentState().isChecked());
+    EXPECT_TRUE (scales->getCurrentState().isCheckable());
+    EXPECT_FALSE (scales->getCurrentState().isChecked());
+    EXPECT_FALSE (handler->getCurrentState().isCheckable()) << ">> is a command, not a tab";
 }
 
 // Tab walks the header, the group list and the editor panel; Return presses the focused header button.
