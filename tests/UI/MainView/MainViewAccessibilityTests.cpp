@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <typeinfo>
 
@@ -20,6 +21,17 @@ namespace
 {
 class MainViewAccessibilityTest : public MainViewFixture
 {
+protected:
+    // The view at its design size in a window that has the keyboard focus.
+    bool showInWindow()
+    {
+        window = std::make_unique<DesktopWindow> (1500, 1006);
+        view.setBounds (0, 0, 1500, 1006);
+        window->content().addAndMakeVisible (view);
+        return window->waitUntilFocused();
+    }
+
+    std::unique_ptr<DesktopWindow> window;
 };
 
 void visitShowing (juce::Component& parent, const std::function<void (juce::Component&)>& visit)
@@ -50,10 +62,7 @@ juce::String describe (juce::Component& c)
 TEST_F (MainViewAccessibilityTest, EveryVisibleControlReportsARoleAndATitle)
 {
     ORVELLA_REQUIRE_DESKTOP();
-    DesktopWindow window (1500, 1006);
-    view.setBounds (0, 0, 1500, 1006);
-    window.content().addAndMakeVisible (view);
-    ASSERT_TRUE (window.waitUntilFocused());
+    ASSERT_TRUE (showInWindow());
 
     for (auto* panel : std::initializer_list<juce::Component*>{ &view.getHeaderPanel(), &view.getGroupsPanel(),
                                                                 &view.getGroupSettingsPanel(),
@@ -104,10 +113,7 @@ TEST_F (MainViewAccessibilityTest, EveryVisibleControlReportsARoleAndATitle)
 TEST_F (MainViewAccessibilityTest, TabMovesTheFocusThroughTheMainViewAndReturnPresses)
 {
     ORVELLA_REQUIRE_DESKTOP();
-    DesktopWindow window (1500, 1006);
-    view.setBounds (0, 0, 1500, 1006);
-    window.content().addAndMakeVisible (view);
-    ASSERT_TRUE (window.waitUntilFocused());
+    ASSERT_TRUE (showInWindow());
     view.grabKeyboardFocus();
 
     auto& header = view.getHeaderPanel();
@@ -117,8 +123,8 @@ TEST_F (MainViewAccessibilityTest, TabMovesTheFocusThroughTheMainViewAndReturnPr
     for (int press = 0; press < 400 && reached.size() < areas.size(); ++press)
     {
         // Another test's window on the shared display can take the focus for a moment.
-        ASSERT_TRUE (window.waitUntilFocused());
-        window.pressKey (juce::KeyPress (juce::KeyPress::tabKey));
+        ASSERT_TRUE (window->waitUntilFocused());
+        window->pressKey (juce::KeyPress (juce::KeyPress::tabKey));
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
         ASSERT_NE (focused, nullptr);
         if (firstFocused == nullptr)
@@ -132,16 +138,16 @@ TEST_F (MainViewAccessibilityTest, TabMovesTheFocusThroughTheMainViewAndReturnPr
     EXPECT_TRUE (header.isParentOf (firstFocused)) << "the header comes first";
 
     auto& next = view.getHeaderButton (">>");
-    ASSERT_TRUE (window.waitUntilFocused());
+    ASSERT_TRUE (window->waitUntilFocused());
     next.grabKeyboardFocus();
     ASSERT_TRUE (next.hasKeyboardFocus (false));
-    EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (window->pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (recorder.callsNamed ("Next Instrument").size(), 1u);
 
     // A click leaves the focus where it was, so the main view's own keys keep reaching it.
-    ASSERT_TRUE (window.waitUntilFocused());
+    ASSERT_TRUE (window->waitUntilFocused());
     view.grabKeyboardFocus();
-    window.click (view.getLocalArea (&header, next.getBounds()).getCentre());
+    window->click (view.getLocalArea (&header, next.getBounds()).getCentre());
     EXPECT_EQ (recorder.callsNamed ("Next Instrument").size(), 2u);
     EXPECT_TRUE (view.hasKeyboardFocus (false));
 }
