@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,22 @@ struct Registration
 {
     Registration (const std::string& name, BenchFunction fn) { registry()[name] = std::move (fn); }
 };
+
+/** The number after key at the start of a line of a /proc file such as /proc/self/status; 0 when absent. */
+inline int64_t procValue (const char* path, const std::string& key)
+{
+    std::ifstream in (path);
+    std::string line;
+    while (std::getline (in, line))
+        if (line.rfind (key, 0) == 0)
+        {
+            std::istringstream fields (line.substr (key.size()));
+            int64_t value = 0;
+            fields >> value;
+            return value;
+        }
+    return 0;
+}
 
 /** Prints one figure as "name: value unit". */
 inline void report (const std::string& name, double value, const std::string& unit)

@@ -90,20 +90,7 @@ void warmPageCache()
     }
 }
 
-int64_t procValue (const char* path, const std::string& key)
-{
-    std::ifstream in (path);
-    std::string line;
-    while (std::getline (in, line))
-        if (line.rfind (key, 0) == 0)
-        {
-            std::istringstream fields (line.substr (key.size()));
-            int64_t value = 0;
-            fields >> value;
-            return value;
-        }
-    return 0;
-}
+using orvella::bench::procValue;
 
 double residentMegabytes()
 {

@@ -20,7 +20,12 @@ void countRegionsAndSamples (const SfzDocument& document, int& regions, int& sam
     juce::String defaultPath;
     std::optional<juce::String> globalSample, groupSample;
     std::unordered_set<std::string> distinct;
-    std::unordered_map<std::string, std::string> resolvedSamples; // lookup -> existing full path or empty
+    struct Resolved
+    {
+        std::string path; // empty: no such file
+        juce::int64 bytes = 0;
+    };
+    std::unordered_map<std::string, Resolved> resolvedSamples; // by lookup
     juce::int64 bytes = 0;
     const juce::File sfzFile (document.sourcePath);
 
@@ -64,14 +69,17 @@ void countRegionsAndSamples (const SfzDocument& document, int& regions, int& sam
                 if (known == resolvedSamples.end())
                 {
                     const auto resolved = resolveSampleFile (sfzFile, defaultPath, sample);
-                    const bool exists =
-                        resolved.getFullPathName().isNotEmpty() && library::libraryFileExists (resolved);
-                    known =
-                        resolvedSamples.emplace (lookup, exists ? resolved.getFullPathName().toStdString() : "").first;
+                    Resolved entry;
+
+                    if (resolved.getFullPathName().isNotEmpty())
+                        if (const auto size = library::findLibraryFileSize (resolved))
+                            entry = { resolved.getFullPathName().toStdString(), *size };
+
+                    known = resolvedSamples.emplace (lookup, std::move (entry)).first;
                 }
 
-                if (!known->second.empty() && distinct.insert (known->second).second)
-                    bytes += library::getLibraryFileSize (juce::File (juce::String::fromUTF8 (known->second.c_str())));
+                if (!known->second.path.empty() && distinct.insert (known->second.path).second)
+                    bytes += known->second.bytes;
                 break;
             }
             default:

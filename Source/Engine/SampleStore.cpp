@@ -27,7 +27,7 @@ std::shared_ptr<SampleStreamingManager> poolManagerFor (const SampleLoadingProfi
 
 bool isStreamableExtension (const juce::File& file)
 {
-    return file.hasFileExtension (".wav;.wave;.aif;.aiff;.flac");
+    return file.hasFileExtension (".wav;.wave;.aif;.aiff;.flac;.ogg");
 }
 
 /** The key a generated sound is kept under: a sine is made for the region's key centre, so that it

@@ -312,6 +312,7 @@ private:
 
     void publishInstrument (std::shared_ptr<const PlaybackInstrument> next);
     void publishGroupState (std::shared_ptr<const GroupPlaybackState> next);
+    void rereadGroupRecordsFromRegions();
     /** Builds the note-on tables of the published instrument and state and publishes them. */
     void publishPlayback();
     void parkPendingLoad (std::shared_ptr<PreparedSfzLoad> load);

@@ -1000,7 +1000,34 @@ bool SamplerEngine::setRegionEditStates (const std::vector<RegionEditState>& sta
 
     if (ok && namesChanged (moved))
         publishGroupState (followGroupNumbers (groupState.load(), moved));
+    if (ok && document.dialect == sfz::SfzDialect::Standard)
+        rereadGroupRecordsFromRegions();
     return ok;
+}
+
+// A file Orvella did not write keeps no group ranges of its own: the records the user has not set
+// were read from the regions, and a region moved outside them must still play.
+void SamplerEngine::rereadGroupRecordsFromRegions()
+{
+    const auto current = instrument.load();
+    const auto state = groupState.load();
+    if (current == nullptr || state == nullptr || state->mode != InstrumentPlaybackMode::Tone)
+        return;
+
+    juce::StringArray names;
+    for (const auto& record : state->groups)
+        if (!record.setByEditor)
+            names.add (record.name);
+    if (names.isEmpty())
+        return;
+
+    const auto read = sfz::readGroupSettingsList (document, *current, names, state->mode, false);
+    auto next = group_state::copy (state);
+    size_t i = 0;
+    for (auto& record : next->groups)
+        if (!record.setByEditor && i < read.size())
+            record.settings = read[i++];
+    publishGroupState (std::move (next));
 }
 
 bool SamplerEngine::setRegionEditState (const RegionEditState& state, juce::String* error)

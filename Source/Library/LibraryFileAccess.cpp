@@ -1,8 +1,12 @@
 #include "Library/LibraryFileAccess.h"
 
+#include "Library/CaseBlindKeys.h"
 #include "Library/LibraryLocations.h"
 #include "Library/RegularFileAccess.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <vector>
 
 namespace orvella::library
@@ -18,9 +22,37 @@ struct SplitPath
     juce::String entry;
 };
 
+// Whether a path can hold a package part: false when it is plain ASCII without ".sfzlib/" (or "\")
+// in any case. Most paths are, and this spares them the lower-casing copy the full search makes.
+bool mayHoldPackagePart (const juce::String& path)
+{
+    static constexpr char marker[] = ".sfzlib";
+    constexpr int markerLength = (int)sizeof (marker) - 1;
+    const auto* bytes = path.toRawUTF8();
+
+    for (int i = 0; bytes[i] != 0; ++i)
+    {
+        if ((unsigned char)bytes[i] >= 0x80)
+            return true; // other letters may lower-case into the marker's: leave it to the full search
+
+        int k = 0;
+
+        while (k < markerLength && bytes[i + k] != 0 && (bytes[i + k] | 0x20) == marker[k])
+            ++k;
+
+        if (k == markerLength && (bytes[i + k] == '/' || bytes[i + k] == '\\'))
+            return true;
+    }
+
+    return false;
+}
+
 // The package part and entry part of a path, whether or not the entry part is valid.
 std::optional<SplitPath> findPackagePart (const juce::String& fullPath)
 {
+    if (!mayHoldPackagePart (fullPath))
+        return std::nullopt;
+
     const auto text = fullPath.replaceCharacter ('\\', '/');
     const auto lower = text.toLowerCase();
     std::optional<SplitPath> firstMissing;
@@ -191,6 +223,28 @@ juce::int64 getLibraryFileSize (const juce::File& file)
     return isRegularFile (file) ? file.getSize() : 0;
 }
 
+std::optional<juce::int64> findLibraryFileSize (const juce::File& file)
+{
+    const auto opened = openEntry (file);
+
+    if (opened.isEntryPath)
+    {
+        if (opened.archive == nullptr)
+            return std::nullopt;
+
+        const auto entry = opened.archive->findEntry (opened.entry);
+        return entry.has_value() ? std::optional<juce::int64> (entry->size) : std::nullopt;
+    }
+
+    struct stat info;
+    const auto& path = file.getFullPathName();
+
+    if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0 || !S_ISREG (info.st_mode))
+        return std::nullopt;
+
+    return (juce::int64)info.st_size;
+}
+
 std::unique_ptr<juce::InputStream> openLibraryFile (const juce::File& file)
 {
     const auto opened = openEntry (file);
@@ -256,18 +310,21 @@ juce::StringArray listLibraryFiles (const juce::File& root, const juce::String& 
 
     if (root.isDirectory())
     {
-        // Sorted, so that listings and everything keyed by their order do not depend on the file system.
-        juce::StringArray walked;
+        // Sorted ignoring case, so that listings and everything keyed by their order do not depend on
+        // the file system; only the names that can be kept are sorted.
+        struct Walked
+        {
+            std::string key;
+            juce::String path;
+            bool matches, isPackage;
+        };
+        std::vector<Walked> walked;
 
         for (const auto& found : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFiles,
                                                                 juce::File::FollowSymlinks::noCycles))
-            walked.add (found.getFile().getFullPathName());
-
-        walked.sort (true);
-
-        for (const auto& path : walked)
         {
-            const auto name = juce::File (path).getFileName();
+            const auto& file = found.getFile();
+            const auto name = file.getFileName();
 
             if (name.endsWithIgnoreCase (partialDownloadSuffix))
                 continue;
@@ -275,15 +332,23 @@ juce::StringArray listLibraryFiles (const juce::File& root, const juce::String& 
             const auto matches = name.matchesWildcard (pattern, true);
             const auto isPackage = name.endsWithIgnoreCase (".sfzlib");
 
+            if (matches || isPackage)
+                walked.push_back ({ caseBlindSortKey (file.getFullPathName()), file.getFullPathName(), matches, isPackage });
+        }
+
+        std::stable_sort (walked.begin(), walked.end(), [] (const Walked& a, const Walked& b) { return a.key < b.key; });
+
+        for (const auto& w : walked)
+        {
             // A FIFO, socket or device named like an instrument is no library file.
-            if ((!matches && !isPackage) || !isRegularFile (juce::File (path)))
+            if (!isRegularFile (juce::File (w.path)))
                 continue;
 
-            if (matches)
-                result.add (path);
+            if (w.matches)
+                result.add (w.path);
 
-            if (isPackage)
-                packages.add (path);
+            if (w.isPackage)
+                packages.add (w.path);
         }
     }
     else if (isPackageFile (root))

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 
 namespace orvella::library
 {
@@ -42,6 +43,9 @@ bool libraryFileExists (const juce::File& file);
 
 /** The entry's or file's size in bytes; 0 when it does not exist. */
 juce::int64 getLibraryFileSize (const juce::File& file);
+
+/** The size when the file exists as libraryFileExists says, else empty: both answers in one look-up. */
+std::optional<juce::int64> findLibraryFileSize (const juce::File& file);
 
 /** A stream positioned at the first byte of the plain file or package entry; null when it cannot be opened.
     Plain files open through openRegularFile, so a FIFO or device never blocks the caller. */

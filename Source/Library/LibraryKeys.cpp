@@ -1,12 +1,14 @@
 #include "Library/LibraryKeys.h"
 
+#include "Library/CaseBlindKeys.h"
 #include "Library/LibraryFileAccess.h"
 #include "Library/LibraryLocations.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <algorithm>
-#include <set>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace orvella::library_settings
@@ -52,19 +54,19 @@ bool isEntryOfFactoryPackage (const juce::File& file)
 struct Collector
 {
     juce::StringArray files;
-    std::set<juce::String> seenFiles;
+    std::unordered_set<std::string> seenFiles; // lower-cased
     juce::StringArray* failedPackages = nullptr;
-    std::set<juce::String> seenPackages;
+    std::unordered_set<std::string> seenPackages;
 
     void addFile (const juce::String& path)
     {
-        if (seenFiles.insert (path.toLowerCase()).second)
+        if (seenFiles.insert (library::lowerCaseKey (path)).second)
             files.add (path);
     }
 
     void addFailedPackage (const juce::String& path)
     {
-        if (failedPackages != nullptr && seenPackages.insert (path.toLowerCase()).second)
+        if (failedPackages != nullptr && seenPackages.insert (library::lowerCaseKey (path)).second)
             failedPackages->add (path);
     }
 };
@@ -129,20 +131,43 @@ bool isFactoryPackageName (const juce::String& path)
     return normalised.fromLastOccurrenceOf ("/", false, false).equalsIgnoreCase ("Library.sfzlib");
 }
 
-juce::String makeLibraryKey (const juce::File& libraryRoot, const juce::File& file, const juce::File& factoryRoot)
+namespace
+{
+// libraryIsLocation: what library::isLibraryLocation says of the library root, asked only when needed.
+template <typename IsLocation>
+juce::String libraryKeyOf (const juce::File& libraryRoot, const juce::File& file, const juce::File& factoryRoot,
+                           IsLocation libraryIsLocation)
 {
     if (factoryRoot != juce::File() && library::isStrictlyInsideFolder (file, factoryRoot))
         return factoryPrefix + library::makeRelativeLibraryPath (factoryRoot, file);
 
-    if (file == juce::File() || !library::isLibraryLocation (libraryRoot))
+    if (file == juce::File() || !libraryIsLocation())
         return file.getFullPathName();
 
     return stripLeadingSlashes (stripLeadingDotSlashes (library::makeRelativeLibraryPath (libraryRoot, file)));
+}
+} // namespace
+
+juce::String makeLibraryKey (const juce::File& libraryRoot, const juce::File& file, const juce::File& factoryRoot)
+{
+    return libraryKeyOf (libraryRoot, file, factoryRoot, [&] { return library::isLibraryLocation (libraryRoot); });
 }
 
 juce::String makeRootedLibraryKey (const LibrarySettings& settings, const juce::File& file)
 {
     return "/" + makeLibraryKey (settings.path, file, settings.factoryPath);
+}
+
+RootedLibraryKeys::RootedLibraryKeys (const LibrarySettings& settings)
+    : libraryRoot (settings.path)
+    , factoryRoot (settings.factoryPath)
+    , libraryIsLocation (library::isLibraryLocation (settings.path))
+{
+}
+
+juce::String RootedLibraryKeys::operator() (const juce::File& file) const
+{
+    return "/" + libraryKeyOf (libraryRoot, file, factoryRoot, [this] { return libraryIsLocation; });
 }
 
 juce::String normaliseLibraryKey (const juce::File& libraryRoot, const juce::String& storedKey,

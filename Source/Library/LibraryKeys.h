@@ -17,6 +17,20 @@ juce::String makeLibraryKey (const juce::File& libraryRoot, const juce::File& fi
 /** "/" followed by makeLibraryKey with the settings' library and factory paths. */
 juce::String makeRootedLibraryKey (const LibrarySettings& settings, const juce::File& file);
 
+/** makeRootedLibraryKey for the many files of one scan: whether the library root is a library
+    location is looked up once, not per file. Any thread; const calls may run side by side. */
+class RootedLibraryKeys
+{
+public:
+    explicit RootedLibraryKeys (const LibrarySettings& settings);
+
+    juce::String operator() (const juce::File& file) const;
+
+private:
+    juce::File libraryRoot, factoryRoot;
+    bool libraryIsLocation = false;
+};
+
 /** Any stored form of a key (full path, "./" steps, backslashes, rooted or not) as one rooted key; empty
     for a blank key or the library root itself. */
 juce::String normaliseLibraryKey (const juce::File& libraryRoot, const juce::String& storedKey,

@@ -1,18 +1,24 @@
 #include "Library/LibraryScan.h"
 
+#include "Library/CaseBlindKeys.h"
 #include "Library/LibraryFileAccess.h"
 #include "Library/LibraryKeys.h"
 #include "Library/LibraryMetadataLoading.h"
+#include "Library/RegularFileAccess.h"
 #include "Library/SfzLibraryArchive.h"
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace orvella::library_scan
 {
 namespace
 {
+constexpr size_t maxScanThreads = 16;
+
 bool cancelled (const CancelCheck& isCancelled)
 {
     return isCancelled != nullptr && isCancelled();
@@ -26,6 +32,61 @@ bool isExistingRoot (const juce::File& root)
 bool isFactoryFile (const LibrarySettings& settings, const juce::String& path)
 {
     return settings.containsFile (juce::File (path));
+}
+
+/** Calls work (i) for every i below count. The calls are independent, so several threads share
+    them, each taking the next index; a cancel or a failure stops the others, and a failure is
+    thrown again here. */
+void forEachInParallel (size_t count, const std::function<void (size_t)>& work, const CancelCheck& isCancelled)
+{
+    std::atomic<size_t> next{ 0 };
+    std::atomic<bool> failed{ false };
+    std::exception_ptr failure;
+    std::mutex failureLock;
+
+    const auto run = [&]
+    {
+        try
+        {
+            for (auto i = next++; i < count && !failed && !cancelled (isCancelled); i = next++)
+                work (i);
+        }
+        catch (...)
+        {
+            const std::lock_guard lock (failureLock);
+
+            if (failure == nullptr)
+                failure = std::current_exception();
+
+            failed = true;
+        }
+    };
+
+    // A few calls are not worth a thread; the machine's cores bound the rest.
+    constexpr size_t callsPerThread = 16;
+    const auto cores = (size_t)juce::jmax (1, juce::SystemStats::getNumCpus());
+    const auto threadCount = juce::jmax ((size_t)1, juce::jmin (cores, maxScanThreads, count / callsPerThread));
+    std::vector<std::thread> threads;
+
+    for (size_t t = 1; t < threadCount; ++t)
+    {
+        try
+        {
+            threads.emplace_back (run);
+        }
+        catch (const std::system_error&)
+        {
+            break; // no more threads: the ones running and this one share the calls
+        }
+    }
+
+    run();
+
+    for (auto& thread : threads)
+        thread.join();
+
+    if (failure != nullptr)
+        std::rethrow_exception (failure);
 }
 
 juce::String keyOf (const LibrarySettings& settings, const LibraryRow& row)
@@ -125,142 +186,168 @@ std::vector<LibraryRow> scanLibrary (const LibrarySettings& settings, bool readC
     if (!isExistingRoot (settings.path) && !isExistingRoot (settings.factoryPath))
         return {};
 
-    auto files = library_settings::findLibraryFiles (settings, "*.sfz");
+    const auto files = library_settings::findLibraryFiles (settings, "*.sfz");
 
     if (cancelled (isCancelled))
         return {};
 
-    std::vector<juce::File> existing;
-    existing.reserve ((size_t)files.size());
-
-    for (const auto& path : files)
+    // What each listed file is. A plain file's existence is a look-up of its own, so these run in
+    // parallel; a package entry's is its package's listing, read once per package below.
+    struct Listed
     {
-        if (cancelled (isCancelled))
-            return {};
-
-        const juce::File file (path);
-
-        if (library::libraryFileExists (file))
-            existing.push_back (file);
-    }
-
-    // Each package once: its manifest gives the entries' categories and counts.
-    std::unordered_map<std::string, bool> packageOpened;
-    std::unordered_map<std::string, library::PatchInfo> patches;
-    std::vector<std::pair<juce::File, const library::PatchInfo*>> listed;
-    listed.reserve (existing.size());
-
-    for (const auto& file : existing)
-    {
-        if (cancelled (isCancelled))
-            return {};
-
+        juce::File file;
+        bool exists = false, isEntry = false;
         juce::File package;
         juce::String entry;
+    };
+    std::vector<Listed> checked ((size_t)files.size());
 
-        if (!library::splitPackageEntryPath (file, package, entry))
+    forEachInParallel (
+        checked.size(),
+        [&] (size_t i)
         {
-            listed.emplace_back (file, nullptr);
+            auto& f = checked[i];
+            f.file = juce::File (files[(int)i]);
+            f.isEntry = library::splitPackageEntryPath (f.file, f.package, f.entry);
+
+            if (!f.isEntry)
+                f.exists = library::isRegularFile (f.file);
+        },
+        isCancelled);
+
+    if (cancelled (isCancelled))
+        return {};
+
+    // Each package once: its manifest gives the entries' categories and counts.
+    struct OpenedPackage
+    {
+        std::shared_ptr<const library::SfzLibraryArchive> archive;
+        std::unordered_map<std::string, library::PatchInfo> patches;
+    };
+    std::unordered_map<std::string, OpenedPackage> packages;
+    std::vector<std::pair<juce::File, const library::PatchInfo*>> listed;
+    listed.reserve (checked.size());
+
+    for (const auto& f : checked)
+    {
+        if (!f.isEntry)
+        {
+            if (f.exists)
+                listed.emplace_back (f.file, nullptr);
+
             continue;
         }
 
-        const auto packageKey = package.getFullPathName().toStdString();
-        auto seen = packageOpened.find (packageKey);
+        const auto packageKey = f.package.getFullPathName().toStdString();
+        auto seen = packages.find (packageKey);
 
-        if (seen == packageOpened.end())
+        if (seen == packages.end())
         {
-            const auto archive = library::getCachedArchive (package);
-            seen = packageOpened.emplace (packageKey, archive != nullptr).first;
+            OpenedPackage opened;
+            opened.archive = library::getCachedArchive (f.package);
 
-            if (archive != nullptr)
-                for (const auto& patch : archive->getPatches())
-                    patches.emplace (package.getChildFile (patch.path).getFullPathName().toStdString(), patch);
+            if (opened.archive != nullptr)
+                for (const auto& patch : opened.archive->getPatches())
+                    opened.patches.emplace (f.package.getChildFile (patch.path).getFullPathName().toStdString(), patch);
+
+            seen = packages.emplace (packageKey, std::move (opened)).first;
         }
 
-        if (!seen->second)
+        const auto& package = seen->second;
+
+        if (package.archive == nullptr || !package.archive->findEntry (f.entry).has_value())
             continue;
 
-        const auto found = patches.find (file.getFullPathName().toStdString());
-        listed.emplace_back (file, found != patches.end() ? &found->second : nullptr);
+        const auto manifest = package.patches.find (f.file.getFullPathName().toStdString());
+        listed.emplace_back (f.file, manifest != package.patches.end() ? &manifest->second : nullptr);
     }
 
     const bool hasFactoryRoot = settings.factoryPath.getFullPathName().isNotEmpty();
-    std::vector<LibraryRow> rows;
-    rows.reserve (listed.size());
+    const library_settings::RootedLibraryKeys keyOfFile (settings);
+    std::vector<LibraryRow> rows (listed.size());
 
-    for (const auto& [file, patch] : listed)
-    {
-        if (cancelled (isCancelled))
-            return {};
-
-        LibraryRow row;
-        row.path = file.getFullPathName();
-        row.name = patchNameFromPath (row.path);
-        const auto& root =
-            hasFactoryRoot && file.isAChildOf (settings.factoryPath) ? settings.factoryPath : settings.path;
-        row.displayPath = makeDisplayPath (root, file);
-        row.key = library_settings::makeRootedLibraryKey (settings, file);
-
-        if (patch != nullptr)
+    // Rows are independent of each other; a plain file's type and counts come from its text.
+    forEachInParallel (
+        rows.size(),
+        [&] (size_t i)
         {
-            row.category = patch->bank;
-            row.type = patch->mode;
-            row.regions = patch->regions;
-            row.samples = patch->samples;
-            row.sizeMb = patch->sizeMb;
-        }
+            const auto& [file, patch] = listed[i];
+            auto& row = rows[i];
+            row.path = file.getFullPathName();
+            row.name = patchNameFromPath (row.path);
+            const auto& root =
+                hasFactoryRoot && file.isAChildOf (settings.factoryPath) ? settings.factoryPath : settings.path;
+            row.displayPath = makeDisplayPath (root, file);
+            row.key = keyOfFile (file);
 
-        if (const auto category = settings.fileCategories.find (row.path); category != settings.fileCategories.end())
-            row.category = category->second;
-
-        if (const auto address = settings.programChanges.find (row.path);
-            address != settings.programChanges.end() && address->second.isValid())
-        {
-            row.programChange = address->second;
-            row.hasProgramChange = true;
-        }
-
-        if (readContents && patch == nullptr)
-        {
-            row.type = readPatchType (file);
-
-            if (counter != nullptr)
+            if (patch != nullptr)
             {
-                const auto counts = counter (file, isCancelled);
-                row.regions = counts.regions;
-                row.samples = counts.samples;
-                row.sizeMb = counts.sizeMb;
+                row.category = patch->bank;
+                row.type = patch->mode;
+                row.regions = patch->regions;
+                row.samples = patch->samples;
+                row.sizeMb = patch->sizeMb;
             }
-        }
 
-        rows.push_back (std::move (row));
-    }
+            if (const auto category = settings.fileCategories.find (row.path);
+                category != settings.fileCategories.end())
+                row.category = category->second;
+
+            if (const auto address = settings.programChanges.find (row.path);
+                address != settings.programChanges.end() && address->second.isValid())
+            {
+                row.programChange = address->second;
+                row.hasProgramChange = true;
+            }
+
+            if (readContents && patch == nullptr)
+            {
+                row.type = readPatchType (file);
+
+                if (counter != nullptr)
+                {
+                    const auto counts = counter (file, isCancelled);
+                    row.regions = counts.regions;
+                    row.samples = counts.samples;
+                    row.sizeMb = counts.sizeMb;
+                }
+            }
+        },
+        isCancelled);
 
     if (cancelled (isCancelled))
         return {};
 
     const auto positions = makeOrderPositions (settings);
-    std::vector<std::pair<int, size_t>> keys; // position (or -1), original index
+
+    struct SortKey
+    {
+        int position = -1; // in the stored order, or -1
+        std::string name;  // compared bytewise: the names' order ignoring case
+        size_t row = 0;
+    };
+    std::vector<SortKey> keys;
     keys.reserve (rows.size());
 
     for (size_t i = 0; i < rows.size(); ++i)
     {
         const auto found = positions.find (rows[i].key);
-        keys.emplace_back (found != positions.end() ? found->second : -1, i);
+        keys.push_back ({ found != positions.end() ? found->second : -1,
+                          found != positions.end() ? std::string() : library::caseBlindSortKey (rows[i].name), i });
     }
 
     std::stable_sort (keys.begin(), keys.end(),
-                      [&rows] (const auto& a, const auto& b)
+                      [] (const SortKey& a, const SortKey& b)
                       {
-                          if (a.first >= 0 || b.first >= 0)
+                          if (a.position >= 0 || b.position >= 0)
                           {
-                              if (a.first < 0 || b.first < 0)
-                                  return a.first >= 0;
+                              if (a.position < 0 || b.position < 0)
+                                  return a.position >= 0;
 
-                              return a.first < b.first;
+                              return a.position < b.position;
                           }
 
-                          return rows[a.second].name.compareIgnoreCase (rows[b.second].name) < 0;
+                          return a.name < b.name;
                       });
 
     std::vector<LibraryRow> sorted;
@@ -268,7 +355,7 @@ std::vector<LibraryRow> scanLibrary (const LibrarySettings& settings, bool readC
 
     for (const auto& key : keys)
     {
-        sorted.push_back (std::move (rows[key.second]));
+        sorted.push_back (std::move (rows[key.row]));
         sorted.back().index = (int)sorted.size();
     }
 

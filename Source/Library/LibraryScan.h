@@ -46,7 +46,7 @@ struct InstrumentCounts
 };
 
 /** Reads a plain instrument's counts. The library layer cannot parse SFZ; the layer above that can
-    hands its reader in. */
+    hands its reader in. A scan calls it (and its cancel check) from several threads at once. */
 using InstrumentCounter = std::function<InstrumentCounts (const juce::File&, const CancelCheck&)>;
 
 using ScanFunction = std::function<std::vector<LibraryRow> (const LibrarySettings&, const CancelCheck&)>;
@@ -88,8 +88,9 @@ std::map<juce::String, int> makeOrderPositions (const LibrarySettings& settings)
 void storeRowOrder (LibrarySettings& settings, const std::vector<LibraryRow>& rows);
 
 /** Lists every instrument of the factory and user libraries, sorted by the stored order and then by
-    name. readContents false opens no plain instrument file. Returns no rows once isCancelled says so.
-    Any thread. */
+    name. readContents false opens no plain instrument file; otherwise the files are read on several
+    threads, so the counter and isCancelled must be safe to call from any thread. Returns no rows once
+    isCancelled says so. Any thread. */
 std::vector<LibraryRow> scanLibrary (const LibrarySettings& settings, bool readContents, const CancelCheck& isCancelled,
                                      const InstrumentCounter& counter = {});
 

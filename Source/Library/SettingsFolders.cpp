@@ -73,7 +73,7 @@ juce::File baseFolder (const char* variable, const char* belowHome)
     {
         const auto path = juce::String::fromUTF8 (value).trim();
 
-        // The base directory specification: a relative path is invalid and is ignored.
+        // XDG folders must be absolute; a relative value is ignored as if unset.
         if (juce::File::isAbsolutePath (path))
             return juce::File (path);
     }

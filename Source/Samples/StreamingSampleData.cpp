@@ -102,7 +102,7 @@ makeStreamingSampleData (juce::String path, std::unique_ptr<juce::AudioFormatRea
                                                          sampleRate, frames, channels, std::move (manager), pageFrames);
     sample->fileLoop = fileLoop;
     sample->claimedFrames = claimedFrames;
-    sample->requestPage (0, true);
+    // A load decodes the head only: a voice asks for the pages after it when its note starts.
     return sample;
 }
 

@@ -252,7 +252,7 @@ TEST (SampleStore, LoadPlansFollowTheModeAndTheFileKind)
     };
     const Case cases[] = {
         { "a.wav", fastDisk, true },  { "b.WAVE", slowDisk, true },       { "c.aif", fastDisk, true },
-        { "d.aiff", fastDisk, true }, { "e.flac", fastDisk, true },       { "f.ogg", fastDisk, false },
+        { "d.aiff", fastDisk, true }, { "e.flac", fastDisk, true },       { "f.ogg", fastDisk, true },
         { "a.wav", fullLoad, false }, { "missing.wav", fastDisk, false },
     };
     SampleStore store;

@@ -97,3 +97,48 @@ TEST (StandardSoundSave, ARegionTrimEditedInTheTableMovesThatRegionByTheChange)
     EXPECT_NEAR (levelOf (62), -2.0, 0.05);
     EXPECT_NEAR (rig.engine.getInstrumentStructure().regions[0].volume, 2.0, 1.0e-9);
 }
+
+TEST (StandardSoundSave, ARegionMovedInTheTablePlaysWhereItWasMovedToAndAfterASave)
+{
+    // Each edit takes a region outside the keys or velocities its group's regions covered when loaded.
+    const struct
+    {
+        const char* what;
+        std::function<void (RegionEditState&)> edit;
+        int note, velocity;
+    } edits[]{
+        { "moved to a key below the group", [] (RegionEditState& r) { r.keyLow = r.keyHigh = r.centerKey = 29; }, 29,
+          100 },
+        { "widened past the group", [] (RegionEditState& r) { r.keyLow = 50, r.keyHigh = 70; }, 68, 100 },
+        { "softer velocities", [] (RegionEditState& r) { r.velocityLow = 1; }, 60, 20 },
+    };
+    for (const auto& e : edits)
+    {
+        SCOPED_TRACE (e.what);
+        StandardRig rig;
+        rig.writeSine ("s.wav", 440.0, 3.0);
+        rig.writeSine ("t.wav", 660.0, 3.0);
+        ASSERT_TRUE (
+            rig.load ("<group> lovel=64 <region> sample=s.wav lokey=60 hikey=60 <region> sample=t.wav key=61"));
+        auto rows = rig.engine.getInstrumentStructure().regions;
+        ASSERT_EQ (rows.size(), 2u);
+        e.edit (rows[0]);
+        juce::String error;
+        ASSERT_TRUE (rig.engine.setRegionEditState (rows[0], &error)) << error;
+
+        const auto played = test::noteHeld (e.note, e.velocity, 0.3);
+        const auto heard = rig.render (played, 0.4);
+        // Soft notes are quieter by the velocity, but not silent.
+        EXPECT_GT (heard.levelDb (0.05, 0.25), -60.0);
+        EXPECT_GT (rig.render (test::noteHeld (61, 100, 0.3), 0.4).levelDb (0.05, 0.25), -60.0);
+
+        const auto saved = rig.folder.getChildFile ("Saved.sfz");
+        fx::FxState racks;
+        racks.reset();
+        ASSERT_TRUE (rig.engine.saveSfzTo (saved, racks, &error, {})) << error;
+        StandardRig reopened (rig.folder);
+        ASSERT_TRUE (reopened.engine.loadSfzFile (saved, InstrumentPlaybackMode::Tone, &error, nullptr, {}, {}))
+            << error;
+        EXPECT_LT (largestDifference (reopened.render (played, 0.4), heard), 1.0e-4) << saved.loadFileAsString();
+    }
+}

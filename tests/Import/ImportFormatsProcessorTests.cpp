@@ -103,13 +103,17 @@ bool load (OrvellaAudioProcessor& p, Format format, const juce::Array<juce::File
     return false;
 }
 
-juce::File validExs (const test::ImportTestFolder& folder)
+/** Each format's instrument of one A4 sine; `shape` sets more fields of its zone. */
+juce::File validExs (const test::ImportTestFolder& folder,
+                     const std::function<void (test::ExsTestWriter::Zone&)>& shape = {})
 {
     test::writeSineWav (folder.file ("exs/Samples/A4 Sine.wav"), 0.5f, 440.0, 24000, rate);
     test::ExsTestWriter w (true);
     w.addInstrument ("Sines");
     test::ExsTestWriter::Zone zone;
     zone.rootKey = rootKey;
+    if (shape)
+        shape (zone);
     w.addZone (zone);
     test::ExsTestWriter::Reference reference;
     reference.fileName = "a4 sine.WAV";
@@ -118,7 +122,8 @@ juce::File validExs (const test::ImportTestFolder& folder)
     return w.writeTo (folder.file ("exs/Sines.exs"));
 }
 
-juce::File validKmp (const test::ImportTestFolder& folder)
+juce::File validKmp (const test::ImportTestFolder& folder,
+                     const std::function<void (test::KorgTestWriter::Region&)>& shape = {})
 {
     using K = test::KorgTestWriter;
     K::Sample sample;
@@ -128,10 +133,13 @@ juce::File validKmp (const test::ImportTestFolder& folder)
     K::Region region;
     region.ksfName = "A4SINE.KSF";
     region.rootKey = rootKey;
+    if (shape)
+        shape (region);
     return K::write (folder.file ("kmp/SINES.KMP"), K::kmp ("Sines", { region }));
 }
 
-juce::File validYamaha (const test::ImportTestFolder& folder)
+juce::File validYamaha (const test::ImportTestFolder& folder,
+                        const std::function<void (test::YsfcTestWriter::KeyBank&)>& shape = {})
 {
     using Y = test::YsfcTestWriter;
     Y library;
@@ -140,6 +148,8 @@ juce::File validYamaha (const test::ImportTestFolder& folder)
     Y::KeyBank bank;
     bank.rootKey = rootKey;
     bank.rate = (std::uint32_t)rate;
+    if (shape)
+        shape (bank);
     wave.keyBanks.push_back (bank);
     wave.blocks.push_back (Y::pcm (sineValues (24000, 440.0)));
     library.waveforms.push_back (wave);
@@ -148,10 +158,14 @@ juce::File validYamaha (const test::ImportTestFolder& folder)
 const juce::String decentSamplerSines =
     test::decentSamplerPreset ("<group><sample path=\"Samples\\A4 Sine.wav\" rootNote=\"69\"/></group>");
 
-juce::File validDecentSamplerPreset (const test::ImportTestFolder& folder)
+juce::File validDecentSamplerPreset (const test::ImportTestFolder& folder, const juce::String& sampleAttributes = {})
 {
     test::writeSineWav (folder.file ("ds/Samples/A4 Sine.wav"), 0.5f, 440.0, 24000, rate);
-    folder.file ("ds/Sines.dspreset").replaceWithText (decentSamplerSines);
+    folder.file ("ds/Sines.dspreset")
+        .replaceWithText (sampleAttributes.isEmpty()
+                              ? decentSamplerSines
+                              : test::decentSamplerPreset ("<group><sample path=\"Samples\\A4 Sine.wav\" rootNote=\"69\" "
+                                                           + sampleAttributes + "/></group>"));
     return folder.file ("ds/Sines.dspreset");
 }
 
@@ -184,12 +198,15 @@ juce::File validKontaktLegacy (const test::ImportTestFolder& folder)
 }
 
 /** A .nki of the container form whose preset names the sample by a path of another machine. */
-juce::File validKontaktContainer (const test::ImportTestFolder& folder)
+juce::File validKontaktContainer (const test::ImportTestFolder& folder,
+                                  const std::function<void (test::KontaktTestWriter::Zone&)>& shape = {})
 {
     using W = test::KontaktTestWriter;
     test::writeSineWav (folder.file ("nki2/Deep/A4 Sine.wav"), 0.5f, 440.0, 24000, rate);
     W::Zone zone;
     zone.rootKey = rootKey;
+    if (shape)
+        shape (zone);
     const auto preset =
         W::concat ({ W::fileList ({ W::encodedPath ({ "Samples" }, "A4 Sine.wav") }),
                      W::program ("Sines", { W::groupList ({ W::record (1, W::groupData ("Sines")) }),
@@ -376,63 +393,34 @@ TEST (ImportFormatsProcessor, FilesImportAndPlayOrFailChangingNothing)
 TEST (ImportFormatsProcessor, EachImportWritesTheSameNumbersInACommaDecimalLocale)
 {
     test::ImportTestFolder folder;
-
-    test::writeSineWav (folder.file ("exs/Samples/A4 Sine.wav"), 0.5f, 440.0, 24000, rate);
-    test::ExsTestWriter exs (true);
-    exs.addInstrument ("Sines");
-    test::ExsTestWriter::Zone exsZone;
-    exsZone.rootKey = rootKey;
-    exsZone.fineTune = 13;
-    exsZone.pan = 20;
-    exsZone.volume = -7;
-    exs.addZone (exsZone);
-    test::ExsTestWriter::Reference reference;
-    reference.fileName = "A4 Sine.wav";
-    exs.addReference (reference);
-
-    using K = test::KorgTestWriter;
-    K::Sample ksf;
-    ksf.values = sineValues (24000, 440.0);
-    ksf.rate = (std::uint32_t)rate;
-    K::write (folder.file ("kmp/a4sine.ksf"), K::ksf (ksf));
-    K::Region korgRegion;
-    korgRegion.ksfName = "A4SINE.KSF";
-    korgRegion.rootKey = rootKey;
-    korgRegion.level = -12;
-    korgRegion.tune = 7;
-    korgRegion.pan = 90;
-
-    using Y = test::YsfcTestWriter;
-    Y yamaha;
-    Y::Waveform wave;
-    wave.entryFirst = "Wave:Sines";
-    Y::KeyBank bank;
-    bank.rootKey = rootKey;
-    bank.rate = (std::uint32_t)rate;
-    bank.level = 200;
-    bank.pan = 80;
-    bank.fine = 70;
-    wave.keyBanks.push_back (bank);
-    wave.blocks.push_back (Y::pcm (sineValues (24000, 440.0)));
-    yamaha.waveforms.push_back (wave);
-
-    test::writeSineWav (folder.file ("ds/Samples/A4 Sine.wav"), 0.5f, 440.0, 24000, rate);
-    folder.file ("ds/Sines.dspreset")
-        .replaceWithText (test::decentSamplerPreset ("<group><sample path=\"Samples\\A4 Sine.wav\" rootNote=\"69\" "
-                                                     "volume=\"-3.5dB\" pan=\"12.5\" tuning=\"0.25\"/></group>"));
-
-    using W = test::KontaktTestWriter;
-    test::writeSineWav (folder.file ("nki/Deep/A4 Sine.wav"), 0.5f, 440.0, 24000, rate);
-    W::Zone kontaktZone;
-    kontaktZone.rootKey = rootKey;
-    kontaktZone.gain = 0.5f;
-    kontaktZone.pan = 0.25f;
-    const auto preset = W::concat (
-        { W::fileList ({ W::encodedPath ({ "Samples" }, "A4 Sine.wav") }),
-          W::program ("Sines", { W::groupList ({ W::record (1, W::groupData ("Sines")) }),
-                                 W::zoneList ({ { 0, W::record (154, W::zoneData (kontaktZone, 154)) } }) }) });
-    const auto nki = W::item (W::subtreeFrame (W::containerFile (preset), true));
-    folder.file ("nki/Sines.nki").replaceWithData (nki.data(), nki.size());
+    const auto exs = validExs (folder,
+                               [] (test::ExsTestWriter::Zone& zone)
+                               {
+                                   zone.fineTune = 13;
+                                   zone.pan = 20;
+                                   zone.volume = -7;
+                               });
+    const auto kmp = validKmp (folder,
+                               [] (test::KorgTestWriter::Region& region)
+                               {
+                                   region.level = -12;
+                                   region.tune = 7;
+                                   region.pan = 90;
+                               });
+    const auto yamaha = validYamaha (folder,
+                                     [] (test::YsfcTestWriter::KeyBank& bank)
+                                     {
+                                         bank.level = 200;
+                                         bank.pan = 80;
+                                         bank.fine = 70;
+                                     });
+    const auto dsPreset = validDecentSamplerPreset (folder, "volume=\"-3.5dB\" pan=\"12.5\" tuning=\"0.25\"");
+    const auto nki = validKontaktContainer (folder,
+                                            [] (test::KontaktTestWriter::Zone& zone)
+                                            {
+                                                zone.gain = 0.5f;
+                                                zone.pan = 0.25f;
+                                            });
 
     using S = test::Sf2TestWriter;
     S sf2;
@@ -442,26 +430,14 @@ TEST (ImportFormatsProcessor, EachImportWritesTheSameNumbersInACommaDecimalLocal
     const auto sf2File = sf2.writeTo (folder.file ("sf2/Ramp.sf2"));
 
     const std::vector<std::pair<const char*, std::function<bool (OrvellaAudioProcessor&)>>> imports = {
-        { "EXS",
-          [&] (OrvellaAudioProcessor& p)
-          { return p.loadExsInstrument (exs.writeTo (folder.file ("exs/Sines.exs")), nullptr, nullptr, nullptr, {}); } },
-        { "KMP",
-          [&] (OrvellaAudioProcessor& p) {
-              return p.loadKmpFiles ({ K::write (folder.file ("kmp/SINES.KMP"), K::kmp ("Sines", { korgRegion })) },
-                                     nullptr, nullptr, nullptr, {});
-          } },
+        { "EXS", [&] (OrvellaAudioProcessor& p) { return p.loadExsInstrument (exs, nullptr, nullptr, nullptr, {}); } },
+        { "KMP", [&] (OrvellaAudioProcessor& p) { return p.loadKmpFiles ({ kmp }, nullptr, nullptr, nullptr, {}); } },
         { "Yamaha",
-          [&] (OrvellaAudioProcessor& p)
-          {
-              return p.loadYamahaInstrument (yamaha.writeTo (folder.file ("yamaha/Sines.x8u")), nullptr, nullptr,
-                                             nullptr, {});
-          } },
+          [&] (OrvellaAudioProcessor& p) { return p.loadYamahaInstrument (yamaha, nullptr, nullptr, nullptr, {}); } },
         { "Decent Sampler",
-          [&] (OrvellaAudioProcessor& p)
-          { return p.loadDecentSamplerPreset (folder.file ("ds/Sines.dspreset"), nullptr, nullptr, nullptr, {}); } },
+          [&] (OrvellaAudioProcessor& p) { return p.loadDecentSamplerPreset (dsPreset, nullptr, nullptr, nullptr, {}); } },
         { "Kontakt",
-          [&] (OrvellaAudioProcessor& p)
-          { return p.loadKontaktInstrument (folder.file ("nki/Sines.nki"), nullptr, nullptr, nullptr, {}); } },
+          [&] (OrvellaAudioProcessor& p) { return p.loadKontaktInstrument (nki, nullptr, nullptr, nullptr, {}); } },
         { "SF2",
           [&] (OrvellaAudioProcessor& p)
           {

@@ -1,6 +1,9 @@
 #include "Library/LibraryFileAccess.h"
+#include "SfzLibTestWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace orvella::library;
 
@@ -25,18 +28,24 @@ TEST (LibraryFileAccess, SplitPackageEntryPath)
         { "/lib/Factory.sfzlib/a\\b.wav", true, "/lib/Factory.sfzlib", "a/b.wav" }, // "\\" separates folders too
         { "/lib/.sfzlib/x.wav", true, "/lib/.sfzlib", "x.wav" },
         { "/lib/plain/x.wav", false },
+        { "/lib/MiXeD.SfZlIb/x.wav", true, "/lib/MiXeD.SfZlIb", "x.wav" },
+        { "/lib/A.sfzlib\\x.wav", true, "/lib/A.sfzlib", "x.wav" },
+        { "/lib/Grüße.sfzlib/Klänge/x.wav", true, "/lib/Grüße.sfzlib", "Klänge/x.wav" },
+        { "/lib/Grüße/x.wav", false },
+        { "/lib/x.sfzlibrary/y.wav", false },
+        { "/lib/x.sfzli/y.wav", false },
         { "", false },
     };
 
     for (const auto& c : cases)
     {
         juce::String package = "unchanged", entry = "unchanged";
-        EXPECT_EQ (splitPackageEntryPath (c.path, package, entry), c.split) << c.path;
+        EXPECT_EQ (splitPackageEntryPath (juce::String::fromUTF8 (c.path), package, entry), c.split) << c.path;
 
         if (c.split)
         {
-            EXPECT_EQ (package, c.package) << c.path;
-            EXPECT_EQ (entry, c.entry) << c.path;
+            EXPECT_EQ (package, juce::String::fromUTF8 (c.package)) << c.path;
+            EXPECT_EQ (entry, juce::String::fromUTF8 (c.entry)) << c.path;
         }
     }
 }
@@ -88,6 +97,33 @@ TEST_F (LibraryFiles, ExistenceOfPlainFilesFoldersAndPackageEntries)
 
     juce::String error = "stale";
     EXPECT_EQ (getCachedArchive (folder.getChildFile ("Fake.sfzlib").getFullPathName(), &error), nullptr);
+}
+
+TEST_F (LibraryFiles, SizeOfWhatExistsInOneLookUp)
+{
+    const auto file = write ("a.wav", juce::MemoryBlock (1234, true));
+    const auto empty = folder.getChildFile ("empty.wav");
+    ASSERT_TRUE (empty.create());
+    const auto fifo = folder.getChildFile ("fifo.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    orvella::test::SfzLibTestWriter writer;
+    writer.addTextEntry ("Kit/k.sfz", "<region> sample=k.wav");
+    const auto package = folder.getChildFile ("Pack.sfzlib");
+    ASSERT_TRUE (writer.writeTo (package));
+    const auto entry = package.getChildFile ("Kit/k.sfz");
+
+    for (const auto& f : { file, empty, fifo, folder, folder.getChildFile ("missing.wav"), juce::File(), entry,
+                           package.getChildFile ("Kit/none.sfz"), folder.getChildFile ("None.sfzlib/k.sfz") })
+    {
+        const auto size = findLibraryFileSize (f);
+        EXPECT_EQ (size.has_value(), libraryFileExists (f)) << f.getFullPathName();
+        EXPECT_EQ (size.value_or (0), getLibraryFileSize (f)) << f.getFullPathName();
+    }
+
+    EXPECT_EQ (findLibraryFileSize (file), 1234);
+    EXPECT_EQ (findLibraryFileSize (empty), 0);
+    EXPECT_EQ (findLibraryFileSize (entry), juce::String ("<region> sample=k.wav").getNumBytesAsUTF8());
 }
 
 TEST_F (LibraryFiles, ReadsTextInItsEncoding)

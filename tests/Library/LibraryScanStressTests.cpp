@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Document/SfzInstrumentCounts.h"
 #include "Library/LibraryScan.h"
+#include "LibraryTestFolder.h"
 
 #include <atomic>
 #include <chrono>
@@ -165,4 +167,60 @@ TEST (LibraryScanStress, DeletingTheScannerMidScanIsSafe)
     ASSERT_TRUE (waitUntil ([&] { return finished->load(); }));
     EXPECT_TRUE (sawCancel->load());
     EXPECT_TRUE (waitUntil ([&] { return weakState.expired(); }));
+}
+
+// A real library read on the scan's threads: the instruments share samples and some name missing
+// ones; every row must hold what counting its file alone gives, and a scan superseded halfway
+// through returns nothing.
+TEST (LibraryScanStress, ParallelCountsMatchCountingEachFileAlone)
+{
+    orvella::test::LibraryTestFolder folder;
+    const juce::MemoryBlock sampleBytes (512, true);
+
+    for (int i = 0; i < 40; ++i)
+        folder.writeBytes ("Samples/s" + juce::String (i) + ".wav", sampleBytes);
+
+    for (int i = 0; i < 160; ++i)
+    {
+        juce::String text (i % 3 == 0 ? "// Orvella: Drums\n" : "");
+
+        for (int r = 0; r < 12; ++r)
+            text << "<region> key=" << r << " sample=../Samples/"
+                 << (r == 11 ? "Missing" + juce::String (i) : "S" + juce::String ((i + r) % 40)) << ".wav\n";
+
+        folder.writeText ("Set" + juce::String (i % 9) + "/I" + juce::String (i) + ".sfz", text);
+    }
+
+    LibrarySettings settings;
+    settings.path = folder.root;
+    const InstrumentCounter counter = [] (const juce::File& file, const CancelCheck& isCancelled)
+    { return orvella::sfz::countInstrumentFile (file, isCancelled); };
+
+    const auto rows = scanLibrary (settings, true, {}, counter);
+    ASSERT_EQ (rows.size(), 160u);
+
+    for (const auto& row : rows)
+    {
+        const auto alone = orvella::sfz::countInstrumentFile (juce::File (row.path), {});
+        EXPECT_EQ (row.regions, alone.regions) << row.path;
+        EXPECT_EQ (row.samples, alone.samples) << row.path;
+        EXPECT_DOUBLE_EQ (row.sizeMb, alone.sizeMb) << row.path;
+        EXPECT_EQ (row.type, readPatchType (juce::File (row.path))) << row.path;
+        EXPECT_EQ (row.regions, 12);
+        EXPECT_EQ (row.samples, 11) << "the case of the sample names differs from the files'";
+    }
+
+    std::atomic<int> counted{ 0 };
+    const InstrumentCounter slowCounter = [&] (const juce::File& file, const CancelCheck& isCancelled)
+    {
+        ++counted;
+        return orvella::sfz::countInstrumentFile (file, isCancelled);
+    };
+    std::atomic<bool> cancel{ false };
+    std::vector<LibraryRow> cancelledRows (1);
+    std::thread scan ([&] { cancelledRows = scanLibrary (settings, true, [&cancel] { return cancel.load(); }, slowCounter); });
+    waitUntil ([&counted] { return counted.load() >= 20; });
+    cancel = true;
+    scan.join();
+    EXPECT_TRUE (cancelledRows.empty());
 }

@@ -4,6 +4,7 @@
 #include "LibraryTestFolder.h"
 #include "SfzLibTestWriter.h"
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -159,6 +160,61 @@ TEST (LibraryScan, PackageLibraryRowsComeFromItsManifestWithoutReading)
     EXPECT_EQ (rows[1].type, "Tone");
     EXPECT_EQ (rows[1].regions, 2);
     EXPECT_EQ (counted, 1);
+}
+
+// Enough files for the scan to read them on several threads: each row keeps its own file's
+// counts, the order is the sorted one, and a failure or a cancel on any file ends the whole scan.
+TEST (LibraryScan, ManyFilesAreCountedIntoTheirOwnRows)
+{
+    orvella::test::LibraryTestFolder folder;
+    constexpr int count = 300;
+
+    for (int i = 0; i < count; ++i)
+        folder.writeText ("Bank" + juce::String (i % 7) + "/P" + juce::String (i).paddedLeft ('0', 3) + ".sfz",
+                          i % 2 == 0 ? "// Orvella: Drums\n<region> sample=x.wav" : "<region> sample=x.wav");
+
+    const auto numberOf = [] (const juce::File& file) { return file.getFileNameWithoutExtension().substring (1).getIntValue(); };
+    std::atomic<int> calls{ 0 };
+    const InstrumentCounter counter = [&] (const juce::File& file, const CancelCheck&)
+    {
+        ++calls;
+        const auto n = numberOf (file);
+        return InstrumentCounts{ n, n % 5, n * 0.5 };
+    };
+
+    const auto rows = scanLibrary (settingsFor (folder.root), true, {}, counter);
+    ASSERT_EQ (rows.size(), (size_t)count);
+    EXPECT_EQ (calls.load(), count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& row = rows[(size_t)i];
+        ASSERT_EQ (row.name, "P" + juce::String (i).paddedLeft ('0', 3));
+        EXPECT_EQ (row.index, i + 1);
+        EXPECT_EQ (row.regions, i);
+        EXPECT_EQ (row.samples, i % 5);
+        EXPECT_DOUBLE_EQ (row.sizeMb, i * 0.5);
+        EXPECT_EQ (row.type, i % 2 == 0 ? "Drums" : "");
+    }
+
+    const InstrumentCounter failing = [&] (const juce::File& file, const CancelCheck&)
+    {
+        if (numberOf (file) == 150)
+            throw std::runtime_error ("unreadable");
+        return InstrumentCounts{};
+    };
+    EXPECT_THROW (scanLibrary (settingsFor (folder.root), true, {}, failing), std::runtime_error);
+
+    std::atomic<bool> cancel{ false };
+    calls = 0;
+    const InstrumentCounter cancelling = [&] (const juce::File&, const CancelCheck&)
+    {
+        if (++calls == 40)
+            cancel = true;
+        return InstrumentCounts{};
+    };
+    EXPECT_TRUE (scanLibrary (settingsFor (folder.root), true, [&cancel] { return cancel.load(); }, cancelling).empty());
+    EXPECT_LT (calls.load(), count);
 }
 
 TEST (LibraryScan, StoredOrderKeepsFactoryKeysAheadAndUserKeysInRowOrder)

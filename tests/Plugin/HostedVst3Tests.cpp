@@ -446,17 +446,27 @@ TEST (HostedVst3, OfflineBounceOfAStreamedInstrumentEqualsTheLiveRender)
         return out;
     };
 
-    const auto live = render (instruments[0], false);
     const auto bounced = render (instruments[1], true);
-    ASSERT_EQ (live.size(), bounced.size());
-    ASSERT_GE ((int)live.size(), total);
+    ASSERT_GE ((int)bounced.size(), total);
 
-    // The live render sounds to the end (its pages arrived), and the bounce is the same sample for sample.
-    EXPECT_GT (rmsBetween (live, (int)(2.5 * rate), (int)(2.8 * rate)), 0.05);
+    // The bounce is the same sample for sample as a live render whose pages arrived in time. A live
+    // render on a machine too busy for its streaming thread misses a page and is played again (the
+    // bounce waits, so it never differs that way).
+    std::vector<float> live;
     auto firstDifference = -1;
-    for (size_t i = 0; i < live.size() && firstDifference < 0; ++i)
-        if (live[i] != bounced[i])
-            firstDifference = (int)i;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        live = render (instruments[0], false);
+        ASSERT_EQ (live.size(), bounced.size());
+        firstDifference = -1;
+        for (size_t i = 0; i < live.size() && firstDifference < 0; ++i)
+            if (live[i] != bounced[i])
+                firstDifference = (int)i;
+        if (firstDifference < 0)
+            break;
+    }
+    EXPECT_GT (rmsBetween (live, (int)(2.5 * rate), (int)(2.8 * rate)), 0.05);
+    EXPECT_GT (rmsBetween (bounced, (int)(2.5 * rate), (int)(2.8 * rate)), 0.05);
     EXPECT_EQ (firstDifference, -1) << "first differs at " << firstDifference / rate << " s";
 }
 

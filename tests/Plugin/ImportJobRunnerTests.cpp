@@ -1,5 +1,9 @@
 #include "Plugin/ImportJobRunner.h"
 
+#include "Import/ImportServicesFactory.h"
+#include "Plugin/OrvellaAudioProcessor.h"
+#include "PluginTestFolder.h"
+
 #include "../UI/UiTestKit.h"
 
 #include <gtest/gtest.h>
@@ -118,4 +122,22 @@ TEST (ImportJobRunner, StoppingDropsTheCompletionAndAFailedThreadStartLeavesNoth
     uitest::pumpFor (50);
     EXPECT_EQ (installs, 0);
     EXPECT_EQ (outcomes, 0);
+}
+
+// A processor goes while its import job runs or its completion waits in the message queue: the job is
+// waited for, the completion dropped, nothing touched after it has gone.
+TEST (ImportJobRunnerStress, ProcessorsGoWhileTheirImportsRun)
+{
+    test::PluginTestFolder folder;
+    const auto kmp = folder.root.getChildFile ("missing.kmp");
+    for (int round = 0; round < 40; ++round)
+    {
+        auto processor = std::make_unique<OrvellaAudioProcessor>();
+        ASSERT_TRUE (processor->startImportJob ("KMP", kmp.getFullPathName(), "missing",
+                                                engine::makeKmpImportPreparer ({ kmp })));
+        if (round % 2 == 0)
+            std::this_thread::sleep_for (std::chrono::microseconds (200 * (round % 5)));
+        processor.reset();
+        uitest::pumpFor (1);
+    }
 }

@@ -210,6 +210,60 @@ TEST (SampleLoaders, StreamedHeadCoversThePreloadedFrames)
     // The whole file lies in the head: every read is answered at once, no page needed.
     expectSignal (*sample, 2, 5000);
     const auto& paged = dynamic_cast<const PagedSampleData&> (*sample);
-    // The only page is not covered to its full end, so the load still asked for it in the background.
-    EXPECT_EQ (paged.getPageState (0), SamplePage::requested);
+    // A load decodes the head and asks for nothing more.
+    EXPECT_EQ (paged.getPageState (0), SamplePage::empty);
+}
+
+TEST (SampleLoaders, CompressedFilesStreamFromTheirHeadAndDecodeThePagesVoicesReach)
+{
+    TempFolder temp;
+    const int frames = 70000;
+    const auto makeOgg = [&] (const juce::File& file)
+    {
+        file.deleteFile();
+        auto stream = file.createOutputStream();
+        juce::OggVorbisAudioFormat ogg;
+        std::unique_ptr<juce::AudioFormatWriter> writer (ogg.createWriterFor (stream.get(), 44100.0, 2, 16, {}, 5));
+        if (writer == nullptr)
+            return false;
+        stream.release();
+        return writer->writeFromAudioSampleBuffer (makeSignal (2, frames), 0, frames);
+    };
+    const auto flac = temp / "long.flac";
+    const auto ogg = temp / "long.ogg";
+    ASSERT_TRUE (writeSampleFile (flac, TestFormat::flac, 2, frames));
+    ASSERT_TRUE (makeOgg (ogg));
+
+    for (const auto& file : { flac, ogg })
+    {
+        SCOPED_TRACE (file.getFileName());
+        WholeSampleLoader whole;
+        juce::String error;
+        const auto reference = whole.load (file, error);
+        ASSERT_NE (reference, nullptr) << error;
+
+        auto idle = std::make_shared<SampleStreamingManager> (false); // nothing is served
+        StreamedSampleLoader idleLoader (idle);
+        const auto headOnly = idleLoader.load (file, profileForMode (fastDisk), error);
+        ASSERT_NE (dynamic_cast<const StreamingSampleData*> (headOnly.get()), nullptr) << error;
+        const auto& unserved = dynamic_cast<const PagedSampleData&> (*headOnly);
+        for (int page = 0; page < unserved.getNumPages(); ++page)
+            EXPECT_EQ (unserved.getPageState (page), SamplePage::empty) << "page " << page;
+        for (int f = 0; f < profileForMode (fastDisk).preloadFrames; f += 97)
+            ASSERT_EQ (headOnly->getSample (1, f), reference->getSample (1, f)) << "frame " << f;
+
+        // Served pages hold the frames the whole file decodes to, also after a seek into the file.
+        auto manager = std::make_shared<SampleStreamingManager>();
+        manager->setPageCacheBudget (1ull << 30);
+        StreamedSampleLoader loader (manager);
+        const auto streamed = loader.load (file, profileForMode (fastDisk), error);
+        ASSERT_NE (streamed, nullptr) << error;
+        const auto& paged = dynamic_cast<const PagedSampleData&> (*streamed);
+        for (int page = paged.getNumPages(); --page >= 0;)
+            ASSERT_TRUE (waitForPage (paged, page));
+        for (int ch = 0; ch < 2; ++ch)
+            for (int f = 0; f < frames; ++f)
+                ASSERT_NEAR (streamed->getSample (ch, f), reference->getSample (ch, f), 1.0e-6f)
+                    << "channel " << ch << " frame " << f;
+    }
 }

@@ -64,8 +64,9 @@ TEST (StreamingSampleData, AMissReturnsSilenceAndAsksForThePageOnce)
     auto sample = makeStreamed (temp / "long.wav", 4096, manager);
     ASSERT_NE (sample, nullptr);
 
-    // The load asked for page 0 in the background; the head answers at once.
-    EXPECT_EQ (manager->getNumWaitingBackground(), 1);
+    // The load asks for no page; the head answers at once.
+    EXPECT_EQ (manager->getNumWaitingBackground(), 0);
+    EXPECT_EQ (manager->getNumWaitingDemand(), 0);
     EXPECT_EQ (sample->getSample (1, 100), sampleValue (1, 100));
 
     // Reading frame 0 prefetches pages 1 to 8 on the demand ring.
@@ -75,7 +76,6 @@ TEST (StreamingSampleData, AMissReturnsSilenceAndAsksForThePageOnce)
     EXPECT_EQ (manager->getNumWaitingDemand(), 0);
 
     auto fresh = makeStreamed (temp / "long.wav", 4096, manager);
-    manager->runOnePass(); // serves the background request of the new sample's page 0
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (fresh->getSample (0, 40001 + i), 0.0f);
     EXPECT_EQ (manager->getNumWaitingDemand(), 1); // one request, however many misses

@@ -165,9 +165,9 @@ struct RenderSettingsFolder
                      .getChildFile ("orvella-render-" + juce::Uuid().toString());
         folder.createDirectory();
         orvella::library_settings::setApplicationDataFolderOverride (folder);
-        orvella::UiSettings settings;
-        settings.sampleLoading = orvella::engine::fullLoad; // never wait on a streamed page offline
-        orvella::UiSettings::save (settings);
+        // The plug-in's own settings: samples stream as they do live, and the non-realtime
+        // processor waits for the pages its voices read.
+        orvella::UiSettings::save (orvella::UiSettings());
     }
 
     ~RenderSettingsFolder()

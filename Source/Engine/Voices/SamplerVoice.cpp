@@ -201,17 +201,7 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     filter1.reset();
     filter2.reset();
 
-    // Envelopes whose depth is zero and stays zero need not run.
-    pitchEnvelopeUsed = std::abs (pitchEnvelopeDepth) > 0.0;
-    filterEnvelopeUsed = { std::abs (envelopeDepth[0]) > 0.0, std::abs (envelopeDepth[1]) > 0.0 };
-    for (int i = 0; i < routes.count; ++i)
-    {
-        const auto& route = routes.routes[(size_t)i];
-        if (route.target == Target::pitchEnvelopeCents)
-            pitchEnvelopeUsed = true;
-        else if (route.target == Target::filterEnvelopeCents)
-            filterEnvelopeUsed[(size_t)juce::jlimit (0, 1, route.index)] = true;
-    }
+    markRunningEnvelopes();
 
     for (size_t i = 0; i < lfos.size(); ++i)
     {
@@ -902,6 +892,20 @@ StandardSound::FilterKind kindOfModelType (FilterType type) noexcept
 }
 } // namespace
 
+void SamplerVoice::markRunningEnvelopes() noexcept
+{
+    pitchEnvelopeUsed = std::abs (pitchEnvelopeDepth) > 0.0;
+    filterEnvelopeUsed = { std::abs (envelopeDepth[0]) > 0.0, std::abs (envelopeDepth[1]) > 0.0 };
+    for (int i = 0; i < routes.count; ++i)
+    {
+        const auto& route = routes.routes[(size_t)i];
+        if (route.target == Target::pitchEnvelopeCents)
+            pitchEnvelopeUsed = true;
+        else if (route.target == Target::filterEnvelopeCents)
+            filterEnvelopeUsed[(size_t)juce::jlimit (0, 1, route.index)] = true;
+    }
+}
+
 double SamplerVoice::standardVelocityGain() const noexcept
 {
     const auto& sound = region->sound;
@@ -1065,16 +1069,7 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
         filterEnvelopeSeconds[i] = filterSeconds[i];
         filterEnvelopes[i].start (filterSeconds[i], outputRate, i == 0 ? starts[1] : 0.0);
     }
-    pitchEnvelopeUsed = std::abs (pitchEnvelopeDepth) > 0.0;
-    filterEnvelopeUsed = { std::abs (envelopeDepth[0]) > 0.0, std::abs (envelopeDepth[1]) > 0.0 };
-    for (int i = 0; i < routes.count; ++i)
-    {
-        const auto& route = routes.routes[(size_t)i];
-        if (route.target == Target::pitchEnvelopeCents)
-            pitchEnvelopeUsed = true;
-        else if (route.target == Target::filterEnvelopeCents)
-            filterEnvelopeUsed[(size_t)juce::jlimit (0, 1, route.index)] = true;
-    }
+    markRunningEnvelopes();
 
     // The region's LFOs and routes.
     standardRouteCount = 0;

@@ -111,6 +111,8 @@ private:
     int readSinc (float* l, float* r, int n) noexcept;
     void finish() noexcept;
     void startStandard (const VoiceStartParameters& p, const PerformanceState& performance) noexcept;
+    /** Envelopes whose depth is zero and stays zero need not run. */
+    void markRunningEnvelopes() noexcept;
     double standardVelocityGain() const noexcept;
     void applyStandardRoutes (const PerformanceState& performance, double& volumeDb, double& panUnits,
                               double& pitchCents, std::array<double, 2>& cutoffCents,

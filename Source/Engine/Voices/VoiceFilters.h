@@ -17,8 +17,8 @@ using Quad = float __attribute__ ((vector_size (16)));
 #if defined(__clang__)
 #define ORVELLA_SHUFFLE(a, b, i, j, k, l) __builtin_shufflevector (a, b, i, j, k, l)
 #else
-#define ORVELLA_SHUFFLE(a, b, i, j, k, l) \
-    __builtin_shuffle (a, b, (int __attribute__ ((vector_size (16)))){ i, j, k, l })
+using QuadMask = int __attribute__ ((vector_size (16)));
+#define ORVELLA_SHUFFLE(a, b, i, j, k, l) __builtin_shuffle (a, b, QuadMask{ i, j, k, l })
 #endif
 inline Quad swapHalves (Quad v) noexcept
 {

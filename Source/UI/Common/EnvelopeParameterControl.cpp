@@ -1,5 +1,6 @@
 #include "UI/Common/EnvelopeParameterControl.h"
 
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
 #include "UI/Common/UiRounding.h"
@@ -70,6 +71,12 @@ void EnvelopeParameterControl::setLabel (const juce::String& text)
         return;
     caption = text;
     repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> EnvelopeParameterControl::createAccessibilityHandler()
+{
+    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::slider, [this] { return caption; },
+                                              [this] { return valueText; } });
 }
 
 void EnvelopeParameterControl::setDefaultValue (float newDefault)

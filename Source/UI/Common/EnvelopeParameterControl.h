@@ -79,6 +79,8 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    /** A slider whose title is the caption (or the title its owner set) and whose value is the shown text. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     void commitTypedText (const juce::String&);

@@ -1,5 +1,6 @@
 #include "UI/Common/IntegerDragControl.h"
 
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
 #include "UI/Common/UiRounding.h"
@@ -61,6 +62,12 @@ void IntegerDragControl::setRange (int newMinimum, int newMaximum)
     minimum = newMinimum;
     maximum = newMaximum;
     setValue (value, juce::dontSendNotification);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> IntegerDragControl::createAccessibilityHandler()
+{
+    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::slider, {},
+                                              [this] { return mixed ? juce::String ("Mixed") : juce::String (value); } });
 }
 
 void IntegerDragControl::setMixedValue (bool shouldBeMixed)

@@ -172,6 +172,9 @@ juce::Slider& SFZKnob::getSlider()
 void SFZKnob::setLabel (const juce::String& newLabel)
 {
     label = newLabel;
+    // The slider inside is what a screen reader reads, with its value.
+    setTitle (label);
+    slider->setTitle (label);
     repaint();
 }
 

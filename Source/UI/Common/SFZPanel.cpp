@@ -26,10 +26,16 @@ void SFZPanel::setScale (float newScale)
     repaint();
 }
 
-void SFZPanel::setTitle (const juce::String& newTitle)
+void SFZPanel::setPanelTitle (const juce::String& newTitle)
 {
     title = newTitle;
+    setTitle (newTitle);
     repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SFZPanel::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
 }
 
 void SFZPanel::setSecondaryTitle (const juce::String& newTitle)

@@ -14,12 +14,14 @@ public:
     ~SFZPanel() override = default;
 
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** Clamps to 0.5..2.0; repaints only when the scale changes. */
     virtual void setScale (float newScale);
     float getScale() const { return uiScale; }
 
-    void setTitle (const juce::String&);
+    /** The title drawn at the top left, which is also the title screen readers announce. */
+    void setPanelTitle (const juce::String&);
     void setSecondaryTitle (const juce::String&);
     void setGradientColours (juce::Colour top, juce::Colour bottom);
     /** Where (0..1 of the height) the gradient reaches its bottom colour. */

@@ -1,6 +1,7 @@
 #include "UI/Common/SfzClickableComponent.h"
 
 #include "UI/Common/CommandTable.h"
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/UiRounding.h"
 
 namespace orvella::ui
@@ -13,6 +14,8 @@ bool releasedInside (juce::Point<int> p, int width, int height) noexcept
 SfzClickableComponent::SfzClickableComponent()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 void SfzClickableComponent::setScale (float newScale)
@@ -50,8 +53,32 @@ void SfzClickableComponent::mouseUp (const juce::MouseEvent& e)
     const auto fire = pressed && releasedInside (e.getPosition(), getWidth(), getHeight());
     pressed = false;
     repaint();
-    if (!fire)
-        return;
+    if (fire)
+        click();
+}
+
+bool SfzClickableComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (!key.isKeyCode (juce::KeyPress::returnKey) && !key.isKeyCode (juce::KeyPress::spaceKey))
+        return false;
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    click();
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SfzClickableComponent::createAccessibilityHandler()
+{
+    const juce::Component::SafePointer<SfzClickableComponent> self (this);
+    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::button, {}, {}, [self]
+                                              {
+                                                  if (self != nullptr)
+                                                      self->click();
+                                              } });
+}
+
+void SfzClickableComponent::click()
+{
     const juce::Component::SafePointer<SfzClickableComponent> alive (this);
     if (onClick)
         onClick();

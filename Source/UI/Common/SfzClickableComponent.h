@@ -32,6 +32,13 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    /** Return or space clicks it when it has the keyboard focus (reached with Tab; a mouse click leaves the
+        focus where it was, so the editor's own keys keep working). */
+    bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** What a click does: onClick, then the command. */
+    void click();
 
 private:
     float scale = 1.0f;

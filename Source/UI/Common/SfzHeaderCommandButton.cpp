@@ -1,5 +1,6 @@
 #include "UI/Common/SfzHeaderCommandButton.h"
 
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
 #include "UI/Common/SharedPainters.h"
@@ -99,6 +100,7 @@ SfzHeaderCommandButton::SfzHeaderCommandButton (const juce::String& text)
     , selectedTextColour (palette::lightTeal)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setTitle (label);
 }
 
 void SfzHeaderCommandButton::setLabel (const juce::String& text)
@@ -106,6 +108,7 @@ void SfzHeaderCommandButton::setLabel (const juce::String& text)
     if (text != label)
     {
         label = text;
+        setTitle (label);
         repaint();
     }
 }
@@ -124,6 +127,8 @@ void SfzHeaderCommandButton::setSelected (bool shouldBeSelected)
     if (shouldBeSelected != selected)
     {
         selected = shouldBeSelected;
+        if (auto* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
         repaint();
     }
 }
@@ -141,6 +146,29 @@ void SfzHeaderCommandButton::setAccentColour (juce::Colour colour)
 {
     accentColour = colour;
     repaint();
+}
+
+void SfzHeaderCommandButton::setToggleable (bool shouldBeToggleable)
+{
+    if (shouldBeToggleable != toggleable)
+    {
+        toggleable = shouldBeToggleable;
+        invalidateAccessibilityHandler();
+    }
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SfzHeaderCommandButton::createAccessibilityHandler()
+{
+    if (!toggleable)
+        return SfzClickableComponent::createAccessibilityHandler();
+    const juce::Component::SafePointer<SfzHeaderCommandButton> self (this);
+    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::toggleButton, {}, {},
+                                              [self]
+                                              {
+                                                  if (self != nullptr)
+                                                      self->click();
+                                              },
+                                              [self] { return self != nullptr && self->isSelected(); } });
 }
 
 void SfzHeaderCommandButton::setSelectedTextColour (juce::Colour colour)

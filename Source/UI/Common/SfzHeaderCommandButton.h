@@ -19,6 +19,8 @@ public:
     void setHighlighted (bool);
     void setAccentColour (juce::Colour);
     void setSelectedTextColour (juce::Colour);
+    /** A tab or a switch: screen readers hear whether it is selected. */
+    void setToggleable (bool);
 
     const juce::String& getLabel() const noexcept { return label; }
     bool isHeaderStyle() const noexcept { return headerStyle; }
@@ -45,6 +47,7 @@ public:
     juce::Rectangle<int> getHeaderLabelArea() const;
 
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     void paintHeaderLook (juce::Graphics&);
@@ -54,6 +57,7 @@ private:
     bool highlighted = false;
     bool selected = false;
     bool headerStyle = false;
+    bool toggleable = false;
     juce::Colour accentColour;
     juce::Colour selectedTextColour;
 };

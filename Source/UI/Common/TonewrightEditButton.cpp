@@ -33,6 +33,7 @@ TonewrightEditButton::Layout TonewrightEditButton::computeLayout (int width, int
 TonewrightEditButton::TonewrightEditButton()
     : icon (juce::ImageCache::getFromMemory (BinaryData::TW_Icon_png, BinaryData::TW_Icon_pngSize))
 {
+    setTitle (captionText);
 }
 
 void TonewrightEditButton::paint (juce::Graphics& g)

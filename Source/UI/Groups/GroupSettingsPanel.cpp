@@ -57,6 +57,7 @@ GroupSettingsPanel::GroupSettingsPanel()
 
     // Round-robin position.
     styleFieldLabel (rrPositionField.caption, "RR Position", uiScale);
+    rrPositionField.control.setTitle ("RR Position");
     addAndMakeVisible (rrPositionField.caption);
     auto& position = rrPositionField.control;
     position.setComponentID ("rrPosition");
@@ -89,6 +90,7 @@ GroupSettingsPanel::GroupSettingsPanel()
     // Crossfade.
     styleFieldLabel (xfadeField.shapeCaption, "Xfade Shape", uiScale);
     styleFieldLabel (xfadeField.rangeCaption, "Xfade Range", uiScale);
+    xfadeField.width.setTitle ("Xfade Range");
     addAndMakeVisible (xfadeField.shapeCaption);
     addAndMakeVisible (xfadeField.rangeCaption);
     styleComboBox (xfadeField.curve, comboLookAndFeel);
@@ -174,6 +176,7 @@ void GroupSettingsPanel::styleField (Field& field, const juce::String& caption)
     styleFieldLabel (field.label, caption, uiScale);
     addAndMakeVisible (field.label);
     styleComboBox (field.box, comboLookAndFeel);
+    field.box.setTitle (caption);
     field.box.onChange = [this]
     {
         applyFieldEnablement();
@@ -191,6 +194,7 @@ void GroupSettingsPanel::initialiseValueField (ValueField& field, const juce::St
     styleFieldLabel (field.caption, caption, uiScale);
     addAndMakeVisible (field.caption);
     field.control.setComponentID (id);
+    field.control.setTitle (caption);
     configureValueControl (field.control, defaultValue, defaultValue, text);
     field.control.setTextConverters (std::move (toText), std::move (fromText));
     addAndMakeVisible (field.control);
@@ -214,10 +218,12 @@ void GroupSettingsPanel::initialiseRangeFields()
         const char* id;
         const char* lowText;
         const char* highText;
+        const char* title;
     };
     for (const auto& setup :
-         { Setup{ ccRangeField, "cc", "0", "127" }, Setup{ velocityRangeField, "velocity", "1", "127" },
-           Setup{ keyRangeField, "key", "C-1", "G9" } })
+         { Setup{ ccRangeField, "cc", "0", "127", "CC Range" },
+           Setup{ velocityRangeField, "velocity", "1", "127", "Velocity Range" },
+           Setup{ keyRangeField, "key", "C-1", "G9", "Key Range" } })
     {
         auto& field = setup.field;
         styleFieldLabel (field.caption, {}, uiScale);
@@ -228,6 +234,8 @@ void GroupSettingsPanel::initialiseRangeFields()
         addAndMakeVisible (field.label);
         field.low.setComponentID (juce::String (setup.id) + "Low");
         field.high.setComponentID (juce::String (setup.id) + "High");
+        field.low.setTitle (juce::String (setup.title) + " Low");
+        field.high.setTitle (juce::String (setup.title) + " High");
         configureValueControl (field.low, 0.0f, 0.0f, setup.lowText);
         configureValueControl (field.high, 1.0f, 1.0f, setup.highText);
         addAndMakeVisible (field.low);

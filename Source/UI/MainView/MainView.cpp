@@ -149,8 +149,10 @@ void MainView::initialiseChildComponents()
         { &masterFxButton, { palette::masterRackAccent, palette::masterTabLit } },
         { &scalesButton, { palette::pitchAccent, palette::scalesTabLit } },
     };
+    libraryButton.setToggleable (true);
     for (const auto& [button, colours] : tabColours)
     {
+        button->setToggleable (true);
         button->setAccentColour (colours.first);
         button->setSelectedTextColour (colours.second);
     }
@@ -167,15 +169,15 @@ void MainView::initialiseChildComponents()
     wideLogoImage.setInterceptsMouseClicks (false, false);
     headerPanel.addChildComponent (wideLogoImage);
 
-    headerPanel.setTitle ({});
-    groupSettingsPanel.setTitle ("Group Settings");
+    headerPanel.setTitle ("Header"); // announced only; the header draws no title
+    groupSettingsPanel.setPanelTitle ("Group Settings");
     for (auto* panel : std::initializer_list<SFZPanel*>{ &headerPanel, &groupSettingsPanel })
     {
         panel->setGradientColours (palette::mainPanelGradientTop, palette::mainPanelBackground);
         panel->enableGradientBackground();
     }
-    groupsPanel.setTitle ("Groups");
-    editorPanel.setTitle ("Editor");
+    groupsPanel.setPanelTitle ("Groups");
+    editorPanel.setPanelTitle ("Editor");
     groupsPanel.enableGradientBackground();
     editorPanel.enableGradientBackground();
 }
@@ -219,6 +221,10 @@ void MainView::initialiseGlobalControls()
     styleGlobalLabel (panLabel, "Pan");
     styleGlobalLabel (pitchBendLabel, "Pitch Bend");
     styleGlobalLabel (pitchBendSpacerLabel, {});
+    volumeControl.setTitle ("Volume");
+    panControl.setTitle ("Pan");
+    pitchBendDownControl.setTitle ("Pitch Bend Down");
+    pitchBendUpControl.setTitle ("Pitch Bend Up");
 
     const auto trimChanged = [this] (float)
     {

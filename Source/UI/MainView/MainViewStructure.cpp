@@ -316,8 +316,8 @@ void MainView::setDrumLayout (bool drumsShown)
 
     drumMode = drumsShown;
     groupsPanel.setPlaybackMode (drumsShown ? drums : tone);
-    groupsPanel.setTitle (drumsShown ? "Notes" : "Groups");
-    groupSettingsPanel.setTitle (drumsShown ? "Note Settings" : "Group Settings");
+    groupsPanel.setPanelTitle (drumsShown ? "Notes" : "Groups");
+    groupSettingsPanel.setPanelTitle (drumsShown ? "Note Settings" : "Group Settings");
     groupSettingsPanel.setDrumModeActive (drumsShown);
     editorPanel.setDrumModeActive (drumsShown);
 

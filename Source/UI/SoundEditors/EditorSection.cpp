@@ -110,6 +110,7 @@ void EditorSection::configureAmp()
     sustainLabel = std::make_unique<juce::Label>();
     styleFieldLabel (*sustainLabel, "Sustain", 1.0f);
     sustainBox = std::make_unique<juce::ComboBox>();
+    sustainBox->setTitle ("Sustain");
     sustainBox->addItem ("Enabled", 1);
     sustainBox->addItem ("Disabled", 2);
     sustainBox->setSelectedId (1, juce::dontSendNotification);
@@ -133,10 +134,12 @@ void EditorSection::configureFilter()
         makeKnob ({ "Depth", -100.0, 100.0, 1.0, 0.0, {}, [] (double v) { return rounded (v, "%"); }, {} }, accent);
     knobs[2]->setBipolar (true);
     typeToggle = std::make_unique<FilterOptionToggle>();
+    typeToggle->setTitle ("Filter Type");
     typeToggle->setOptions (filter_options::types());
     typeToggle->setSelectedId (filter_options::lowPass, false);
     typeToggle->setAccentColour (accent);
     slopeToggle = std::make_unique<FilterSlopeToggle>();
+    slopeToggle->setTitle ("Filter Slope");
     slopeToggle->setOptions (filter_options::slopes());
     slopeToggle->setSelectedId (12, false);
     slopeToggle->setAccentColour (accent);
@@ -165,6 +168,7 @@ void EditorSection::configurePitch()
     pitchTrackLabel = std::make_unique<juce::Label>();
     styleFieldLabel (*pitchTrackLabel, "Pitch Track", 1.0f);
     pitchTrackControl = std::make_unique<EnvelopeParameterControl> ("");
+    pitchTrackControl->setTitle ("Pitch Track");
     pitchTrackControl->setDefaultValue (0.5f);
     pitchTrackControl->setValue (0.5f, juce::dontSendNotification);
     pitchTrackControl->setValueText ("Normal");

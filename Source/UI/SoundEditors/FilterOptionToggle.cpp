@@ -1,4 +1,5 @@
 #include "FilterOptionToggle.h"
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/Palette.h"
 
 #include "../Common/SharedPainters.h"
@@ -166,5 +167,17 @@ void FilterOptionToggle::paint (juce::Graphics& g)
         const auto cell = getCellBounds (i);
         g.drawFittedText (option.label, cell.reduced (side, 0.0f).toNearestInt(), juce::Justification::centred, 1);
     }
+}
+
+std::unique_ptr<juce::AccessibilityHandler> FilterOptionToggle::createAccessibilityHandler()
+{
+    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::comboBox, {},
+                                              [this]
+                                              {
+                                                  for (const auto& option : options)
+                                                      if (option.id == selectedId)
+                                                          return option.label;
+                                                  return juce::String();
+                                              } });
 }
 } // namespace orvella::ui

@@ -122,7 +122,7 @@ ModulationPanel::ModulationPanel (LfoSwitcherPanel& lfoPanel, KeytrackPanel& key
     , lfoColumn (lfoToggles)
     , keytrackColumn (keytrackToggles)
 {
-    setTitle ("Modulators");
+    setPanelTitle ("Modulators");
     repaint();
     lfoColumn.setHorizontal();
     keytrackColumn.setHorizontal();

@@ -41,7 +41,7 @@ MicrotuningScaleEditor::MicrotuningScaleEditor()
     : SFZPanel (palette::editorPanelBackground, palette::glowOutline, palette::glowHighlight)
     , launcher (makeDesktopFileChooserLauncher())
 {
-    setTitle ("Editor");
+    setPanelTitle ("Editor");
     showSecondaryTitle = false;
     enableGradientBackground();
     initialiseControls();

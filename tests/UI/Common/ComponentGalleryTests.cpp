@@ -20,7 +20,7 @@ struct Gallery : juce::Component
 {
     Gallery()
     {
-        panel.setTitle ("Amp");
+        panel.setPanelTitle ("Amp");
         panel.setSecondaryTitle ("Envelope");
         addAndMakeVisible (panel);
         cutoff.setLabel ("Cutoff");

@@ -64,7 +64,7 @@ TEST_F (SFZPanelTest, TitlesDrawWhereTheyBelong)
     EXPECT_TRUE (inkBounds (untitled.getClippedImage (titleRow), juce::Colour (0xff141414)).isEmpty());
     const auto heightWithoutTitle = panel.getTitleHeight();
 
-    panel.setTitle ("Groups");
+    panel.setPanelTitle ("Groups");
     const auto titled = paintComponent (panel);
     const auto titleInk = inkBounds (titled.getClippedImage (titleRow), juce::Colour (0xff141414));
     EXPECT_FALSE (titleInk.isEmpty());

@@ -47,12 +47,6 @@ juce::StringArray structureGroups (const InstrumentStructure& structure)
         names.add (group.name);
     return names;
 }
-
-void snapshot (EditorTestRig& rig, const juce::String& name)
-{
-    uitest::pumpFor (40);
-    uitest::writeSnapshot (uitest::paintComponent (*rig.editor, 0.5f), name);
-}
 } // namespace
 
 TEST (EditorOpenCommands, LoadOpensTheChosenSfzAndTheAudioBlocksSwitchItIn)

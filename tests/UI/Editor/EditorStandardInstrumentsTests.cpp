@@ -179,11 +179,6 @@ void expectSaveImportedPlaysTheSame (EditorTestRig& rig, const juce::File& sfz, 
     EXPECT_LT (largest, 1.0e-4) << "saved as:\n" << text;
 }
 
-void snapshot (EditorTestRig& rig, const juce::String& name)
-{
-    uitest::pumpFor (40);
-    uitest::writeSnapshot (uitest::paintComponent (*rig.editor, 0.5f), name);
-}
 } // namespace
 
 TEST (EditorStandardInstruments, RegionsInIncludedFilesWithDefinesOpenAndPlay)

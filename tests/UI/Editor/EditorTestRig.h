@@ -197,4 +197,10 @@ inline juce::StringArray groupNamesOf (const InstrumentStructure& structure)
         names.add (group.name);
     return names;
 }
+// A half-size picture of the editor once its timers have run, for looking at what a test drove.
+inline void snapshot (EditorTestRig& rig, const juce::String& name)
+{
+    uitest::pumpFor (40);
+    uitest::writeSnapshot (uitest::paintComponent (*rig.editor, 0.5f), name);
+}
 } // namespace orvella::ui::testing

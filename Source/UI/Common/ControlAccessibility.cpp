@@ -1,0 +1,67 @@
+#include "UI/Common/ControlAccessibility.h"
+
+namespace orvella::ui
+{
+namespace
+{
+class ReadOnlyText : public juce::AccessibilityTextValueInterface
+{
+public:
+    explicit ReadOnlyText (std::function<juce::String()> textIn) : text (std::move (textIn)) {}
+
+    bool isReadOnly() const override { return true; }
+    juce::String getCurrentValueAsString() const override { return text(); }
+    // Values are typed through the control's own editor, which checks them.
+    void setValueAsString (const juce::String&) override {}
+
+private:
+    std::function<juce::String()> text;
+};
+
+class ControlHandler : public juce::AccessibilityHandler
+{
+public:
+    ControlHandler (juce::Component& component, AccessibleControl controlIn, juce::AccessibilityActions actions,
+                    Interfaces interfaces)
+        : juce::AccessibilityHandler (component, controlIn.role, std::move (actions), std::move (interfaces))
+        , control (std::move (controlIn))
+    {
+    }
+
+    juce::String getTitle() const override
+    {
+        const auto own = getComponent().getTitle();
+        return own.isNotEmpty() || !control.title ? own : control.title();
+    }
+
+    juce::AccessibleState getCurrentState() const override
+    {
+        auto state = juce::AccessibilityHandler::getCurrentState();
+        if (control.isOn)
+        {
+            state = state.withCheckable();
+            if (control.isOn())
+                state = state.withChecked();
+        }
+        return state;
+    }
+
+private:
+    AccessibleControl control;
+};
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> makeAccessibilityHandler (juce::Component& component,
+                                                                      AccessibleControl control)
+{
+    juce::AccessibilityActions actions;
+    if (control.press)
+        actions.addAction (control.isOn ? juce::AccessibilityActionType::toggle : juce::AccessibilityActionType::press,
+                           control.press);
+    juce::AccessibilityHandler::Interfaces interfaces;
+    if (control.value)
+        interfaces = juce::AccessibilityHandler::Interfaces (std::make_unique<ReadOnlyText> (control.value));
+    return std::make_unique<ControlHandler> (component, std::move (control), std::move (actions),
+                                             std::move (interfaces));
+}
+} // namespace orvella::ui

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace orvella::ui
+{
+/** What a screen reader learns about a custom control that cannot derive from a stock one: its role, its
+    title and value read when asked (so they follow the control's state), and what pressing or toggling it
+    does. Empty functions leave that part out. */
+struct AccessibleControl
+{
+    juce::AccessibilityRole role = juce::AccessibilityRole::button;
+    std::function<juce::String()> title;
+    std::function<juce::String()> value;
+    std::function<void()> press;
+    /** For a control with an on and off state. */
+    std::function<bool()> isOn;
+};
+
+/** The handler a control returns from createAccessibilityHandler. */
+std::unique_ptr<juce::AccessibilityHandler> makeAccessibilityHandler (juce::Component&, AccessibleControl);
+} // namespace orvella::ui

@@ -1,0 +1,153 @@
+#include "UI/Common/EnvelopeParameterControl.h"
+#include "UI/Common/IntegerDragControl.h"
+#include "UI/Common/SfzClickableComponent.h"
+#include "UI/MainView/MainView.h"
+#include "UI/SoundEditors/FilterOptionToggle.h"
+#include "../UiTestKit.h"
+#include "MainViewFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <typeinfo>
+
+using namespace orvella;
+using namespace orvella::ui;
+using namespace orvella::ui::testing;
+using namespace orvella::uitest;
+
+namespace
+{
+class MainViewAccessibilityTest : public MainViewFixture
+{
+protected:
+    // The view at its design size in a window that has the keyboard focus.
+    bool showInWindow()
+    {
+        window = std::make_unique<DesktopWindow> (1500, 1006);
+        view.setBounds (0, 0, 1500, 1006);
+        window->content().addAndMakeVisible (view);
+        return window->waitUntilFocused();
+    }
+
+    std::unique_ptr<DesktopWindow> window;
+};
+
+void visitShowing (juce::Component& parent, const std::function<void (juce::Component&)>& visit)
+{
+    for (auto* child : parent.getChildren())
+        if (child->isVisible())
+        {
+            visit (*child);
+            visitShowing (*child, visit);
+        }
+}
+
+bool isControl (juce::Component& c)
+{
+    return dynamic_cast<juce::Button*> (&c) != nullptr || dynamic_cast<juce::Slider*> (&c) != nullptr
+           || dynamic_cast<juce::ComboBox*> (&c) != nullptr || dynamic_cast<SfzClickableComponent*> (&c) != nullptr
+           || dynamic_cast<EnvelopeParameterControl*> (&c) != nullptr
+           || dynamic_cast<IntegerDragControl*> (&c) != nullptr || dynamic_cast<FilterOptionToggle*> (&c) != nullptr;
+}
+
+juce::String describe (juce::Component& c)
+{
+    return juce::String (typeid (c).name()) + " \"" + c.getComponentID() + "\" in " + typeid (*c.getParentComponent()).name() + " at " + c.getScreenBounds().toString();
+}
+} // namespace
+
+// A screen reader reads each control by its role and title; a blank one is a control the user cannot find.
+TEST_F (MainViewAccessibilityTest, EveryVisibleControlReportsARoleAndATitle)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    ASSERT_TRUE (showInWindow());
+
+    for (auto* panel : std::initializer_list<juce::Component*>{ &view.getHeaderPanel(), &view.getGroupsPanel(),
+                                                                &view.getGroupSettingsPanel(),
+                                                                &view.getEditorPanel() })
+    {
+        auto* handler = panel->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr);
+        EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::group);
+        EXPECT_TRUE (handler->getTitle().isNotEmpty()) << describe (*panel);
+    }
+
+    int controls = 0;
+    juce::StringArray blank;
+    visitShowing (view,
+                  [&] (juce::Component& c)
+                  {
+                      if (!isControl (c))
+                          return;
+                      ++controls;
+                      auto* handler = c.getAccessibilityHandler();
+                      if (handler == nullptr || handler->getRole() == juce::AccessibilityRole::unspecified
+                          || handler->getTitle().trim().isEmpty())
+                          blank.add (describe (c));
+                  });
+    EXPECT_GT (controls, 50);
+    EXPECT_TRUE (blank.isEmpty()) << blank.size() << " blank:\n" << blank.joinIntoString ("\n");
+
+    auto& next = view.getHeaderButton (">>");
+    auto* handler = next.getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getTitle(), ">>");
+    ASSERT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_EQ (recorder.callsNamed ("Next Instrument").size(), 1u) << "the reader's press is a click";
+
+    // The page tabs tell which one is showing.
+    view.setTab (MainView::libraryTab);
+    auto* library = view.getHeaderButton ("Library").getAccessibilityHandler();
+    auto* scales = view.getHeaderButton ("Scales").getAccessibilityHandler();
+    ASSERT_TRUE (library != nullptr && scales != nullptr);
+    EXPECT_EQ (library->getRole(), juce::AccessibilityRole::toggleButton);
+    EXPECT_TRUE (library->getCurrentState().isChecked());
+    EXPECT_TRUE (scales->getCurrentState().isCheckable());
+    EXPECT_FALSE (scales->getCurrentState().isChecked());
+    EXPECT_FALSE (handler->getCurrentState().isCheckable()) << ">> is a command, not a tab";
+}
+
+// Tab walks the header, the group list and the editor panel; Return presses the focused header button.
+TEST_F (MainViewAccessibilityTest, TabMovesTheFocusThroughTheMainViewAndReturnPresses)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    ASSERT_TRUE (showInWindow());
+    view.grabKeyboardFocus();
+
+    auto& header = view.getHeaderPanel();
+    std::vector<juce::Component*> areas{ &header, &view.getGroupsPanel(), &view.getEditorPanel() };
+    std::set<juce::Component*> reached;
+    juce::Component* firstFocused = nullptr;
+    for (int press = 0; press < 400 && reached.size() < areas.size(); ++press)
+    {
+        // Another test's window on the shared display can take the focus for a moment.
+        ASSERT_TRUE (window->waitUntilFocused());
+        window->pressKey (juce::KeyPress (juce::KeyPress::tabKey));
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE (focused, nullptr);
+        if (firstFocused == nullptr)
+            firstFocused = focused;
+        for (auto* area : areas)
+            if (area->isParentOf (focused))
+                reached.insert (area);
+    }
+    EXPECT_EQ (reached.size(), areas.size());
+    ASSERT_NE (firstFocused, nullptr);
+    EXPECT_TRUE (header.isParentOf (firstFocused)) << "the header comes first";
+
+    auto& next = view.getHeaderButton (">>");
+    ASSERT_TRUE (window->waitUntilFocused());
+    next.grabKeyboardFocus();
+    ASSERT_TRUE (next.hasKeyboardFocus (false));
+    EXPECT_TRUE (window->pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (recorder.callsNamed ("Next Instrument").size(), 1u);
+
+    // A click leaves the focus where it was, so the main view's own keys keep reaching it.
+    ASSERT_TRUE (window->waitUntilFocused());
+    view.grabKeyboardFocus();
+    window->click (view.getLocalArea (&header, next.getBounds()).getCentre());
+    EXPECT_EQ (recorder.callsNamed ("Next Instrument").size(), 2u);
+    EXPECT_TRUE (view.hasKeyboardFocus (false));
+}
