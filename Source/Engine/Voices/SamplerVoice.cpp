@@ -49,18 +49,34 @@ void accumulate (float* __restrict out, const float* __restrict in, float gain, 
         out[i] += in[i] * (gain + step * (float)(i + 1));
 }
 
-/** Linear interpolation of both channels at the positions, four at a time, as the scalar code
-    computes it: frame i = the position truncated, fraction = (float)(position - i). Positions
-    must lie in 0..2^31 - 2 and below the last frame. Returns how many it did. */
-int interpolateLinear (const float* L, const float* R, const double* at, float* l, float* r, int count) noexcept
+/** Linear interpolation of both channels along a gliding position (pos moves by inc, inc by
+    step, at every sample), four at a time, as the scalar code computes it: frame i = the position
+    truncated, fraction = (float)(position - i). The positions are handed to the vector unit in
+    registers: stored one by one and loaded in pairs they would stall the loads. Positions must lie
+    in 0..2^31 - 2 and below the last frame. Returns how many it did; pos and inc move on as many. */
+int interpolateGliding (const float* L, const float* R, double& pos, double& inc, double step, float* l, float* r,
+                        int count) noexcept
 {
     int s = 0;
 #if defined(__SSE2__)
     const auto pairAt = [] (const float* data, int i)
     { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (data + i))); };
+    auto p = pos, v = inc;
     for (; s + 4 <= count; s += 4)
     {
-        const auto p01 = _mm_loadu_pd (at + s), p23 = _mm_loadu_pd (at + s + 2);
+        const auto p0 = p;
+        p += v;
+        v += step;
+        const auto p1 = p;
+        p += v;
+        v += step;
+        const auto p2 = p;
+        p += v;
+        v += step;
+        const auto p3 = p;
+        p += v;
+        v += step;
+        const auto p01 = _mm_set_pd (p1, p0), p23 = _mm_set_pd (p3, p2);
         const auto i01 = _mm_cvttpd_epi32 (p01), i23 = _mm_cvttpd_epi32 (p23);
         const auto t = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
                                       _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
@@ -78,8 +94,10 @@ int interpolateLinear (const float* L, const float* R, const double* at, float* 
         lerp (L, l);
         lerp (R, r);
     }
+    pos = p;
+    inc = v;
 #else
-    juce::ignoreUnused (L, R, at, l, r, count);
+    juce::ignoreUnused (L, R, pos, inc, step, l, r, count);
 #endif
     return s;
 }
@@ -645,22 +663,16 @@ template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) n
         {
             // A gliding pitch: the positions run one after the other, the reads need not.
             auto pos = position, inc = increment;
-            const auto incStep = incrementStep;
-            double at[controlPeriod];
             const auto count = std::min (safe, controlPeriod);
-            for (int k = 0; k < count; ++k)
-            {
-                at[k] = pos;
-                pos += inc;
-                inc += incStep;
-            }
-            s = limit < 2147483646.0 ? interpolateLinear (L, R, at, l, r, count) : 0;
+            s = limit < 2147483646.0 ? interpolateGliding (L, R, pos, inc, incrementStep, l, r, count) : 0;
             for (; s < count; ++s)
             {
-                const auto i = (std::int64_t)at[s];
-                const auto t = (float)(at[s] - (double)i);
+                const auto i = (std::int64_t)pos;
+                const auto t = (float)(pos - (double)i);
                 l[s] = L[i] + (L[i + 1] - L[i]) * t;
                 r[s] = R[i] + (R[i + 1] - R[i]) * t;
+                pos += inc;
+                inc += incrementStep;
             }
             position = pos;
             increment = inc;
