@@ -13,6 +13,15 @@
 #include <emmintrin.h>
 #endif
 
+// The voice's work is built twice, with everything it calls inlined: for processors with AVX, where
+// the same operations take the shorter three-operand form, and for all others; the program picks
+// one when it loads. No fused multiply-adds: both give the same samples.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define ORVELLA_VOICE_RENDER __attribute__ ((flatten, target_clones ("avx", "default")))
+#else
+#define ORVELLA_VOICE_RENDER
+#endif
+
 namespace orvella::engine
 {
 using namespace voices;
@@ -640,7 +649,8 @@ template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) n
         // Samples whose two frames lie inside the data and before the loop end need no checks.
         const auto limit = (double)(looping ? loopEnd - 1 : last) - 1.0;
         const auto fastest = std::max (increment, increment + incrementStep * n);
-        auto safe = fastest > 0.0 ? (int)std::min ((double)n, std::floor ((limit - position) / fastest)) : n;
+        // Clamped first, the count takes the short floor: the same count as std::floor gives.
+        auto safe = fastest > 0.0 ? (int)floorOfSmall (std::clamp ((limit - position) / fastest, -1.0, (double)n)) : n;
         safe = std::max (0, safe);
         if (incrementStep == 0.0)
         {
@@ -777,8 +787,8 @@ template <bool cubic> int SamplerVoice::readPaged (float* l, float* r, int n) no
     return n;
 }
 
-void SamplerVoice::render (float* outLeft, float* outRight, int n, const PerformanceState& perf,
-                           int interpolationMode) noexcept
+ORVELLA_VOICE_RENDER void SamplerVoice::render (float* outLeft, float* outRight, int n, const PerformanceState& perf,
+                                                 int interpolationMode) noexcept
 {
     if (delayLeft > 0)
     {
