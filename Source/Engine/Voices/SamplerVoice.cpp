@@ -63,19 +63,14 @@ int interpolateGliding (const float* L, const float* R, double& pos, double& inc
     auto p = pos, v = inc;
     for (; s + 4 <= count; s += 4)
     {
-        const auto p0 = p;
-        p += v;
-        v += step;
-        const auto p1 = p;
-        p += v;
-        v += step;
-        const auto p2 = p;
-        p += v;
-        v += step;
-        const auto p3 = p;
-        p += v;
-        v += step;
-        const auto p01 = _mm_set_pd (p1, p0), p23 = _mm_set_pd (p3, p2);
+        double at[4];
+        for (auto& a : at)
+        {
+            a = p;
+            p += v;
+            v += step;
+        }
+        const auto p01 = _mm_set_pd (at[1], at[0]), p23 = _mm_set_pd (at[3], at[2]);
         const auto i01 = _mm_cvttpd_epi32 (p01), i23 = _mm_cvttpd_epi32 (p23);
         const auto t = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
                                       _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
