@@ -116,6 +116,19 @@ juce::Point<float> leftOfRow (juce::Component& row)
     return { 10.0f, (float)row.getHeight() / 2.0f };
 }
 
+/** Whether something was copied: a paste is offered only then, and a chosen item runs after its menu has gone. */
+bool waitForACopy()
+{
+    return uitest::pumpUntil (
+        []
+        {
+            const auto& c = ui::ProcessClipboards::get();
+            return c.group.has_value() || !c.groupSettings.empty() || !c.noteSettings.empty() ||
+                   !c.editorNoteSettings.empty() || !c.drumNoteSounds.empty();
+        },
+        3000);
+}
+
 /** Right-clicks the first group row (the first two rows selected first when asked) and picks each item of the
     menu that opens, in turn. */
 Reach groupItems (std::vector<const char*> texts, bool twoRows = false)
@@ -137,6 +150,8 @@ Reach groupItems (std::vector<const char*> texts, bool twoRows = false)
                  }
                  for (const auto* text : texts)
                  {
+                     if (text != texts.front())
+                         ASSERT_TRUE (waitForACopy()) << "before " << text;
                      auto& row = *panel.getRow (0); // a choice may rebuild the rows
                      uitest::MouseDriver (row).rightClick (leftOfRow (row));
                      ASSERT_TRUE (uitest::chooseShownMenuItem (text));
@@ -174,6 +189,8 @@ Reach drumNoteItems (std::vector<const char*> texts)
                  ASSERT_TRUE (key.has_value());
                  for (const auto* text : texts)
                  {
+                     if (text != texts.front())
+                         ASSERT_TRUE (waitForACopy()) << "before " << text;
                      uitest::MouseDriver (keyboard).rightClick (*key);
                      ASSERT_TRUE (uitest::chooseShownMenuItem (text));
                  }
@@ -394,7 +411,9 @@ TEST (EditorCommandTable, EveryMenuItemAndButtonReachesItsCommand)
         InvokedCommands heard (standIn.manager);
 
         row.reach.act (view);
-        EXPECT_NE (std::find (heard.ids.begin(), heard.ids.end(), row.id), heard.ids.end())
+        // A menu's choice runs on the message loop once the menu has gone.
+        EXPECT_TRUE (uitest::pumpUntil (
+            [&] { return std::find (heard.ids.begin(), heard.ids.end(), row.id) != heard.ids.end(); }, 3000))
             << commands::nameOf (row.id) << " was not invoked";
         view.setCommandManager (&rig.editor->getCommandManager());
         juce::PopupMenu::dismissAllActiveMenus();
