@@ -379,49 +379,8 @@ void writeGroupRuntimeSettings (SfzSection& group, const GroupRuntimeSettings& s
     writeEffectSends (group, s.sends);
 }
 
-void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& s)
+void readGroupPlayingSettings (const SfzSection& section, GroupRuntimeSettings& s)
 {
-    s.selectedFilter = readSelectedFilter (section);
-
-    if (section.hasOpcode ("trigger"))
-        s.trigger = triggerFromWord (section.getOpcode ("trigger"));
-
-    if (const auto loopMode = lowerWord (section, "loop_mode"); loopMode == "one_shot" || loopMode == "oneshot")
-        s.trigger = TriggerMode::OneShot;
-
-    if (const auto key = note (section, "key"))
-        s.keyLow = s.keyHigh = *key;
-
-    if (const auto value = note (section, "lokey"))
-        s.keyLow = *value;
-
-    if (const auto value = note (section, "hikey"))
-        s.keyHigh = *value;
-
-    if (const auto value = integer (section, "lovel"))
-        s.velocityLow = juce::jlimit (1, 127, *value);
-
-    if (const auto value = integer (section, "hivel"))
-        s.velocityHigh = juce::jlimit (1, 127, *value);
-
-    if (const auto range = readCcRange (section))
-    {
-        s.ccNumber = range->cc;
-        s.ccLow = range->lo;
-        s.ccHigh = range->hi;
-    }
-
-    readCrossfade (section, s);
-
-    if (const auto value = number (section, "volume"))
-        s.volumeDb = *value;
-
-    if (const auto value = number (section, "pan"))
-        s.pan = juce::jlimit (-100.0, 100.0, *value);
-
-    if (section.hasOpcode ("transpose") || section.hasOpcode ("tune"))
-        s.tuneCents = number (section, "transpose").value_or (0.0) * 100.0 + number (section, "tune").value_or (0.0);
-
     if (const auto value = number (section, "pitch_keytrack"))
         s.pitchKeytrackCentsPerKey = (int)roundHalfAway (juce::jlimit (0.0, 200.0, *value));
 
@@ -495,6 +454,55 @@ void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& 
 
     if (const auto value = integer (section, "kelvane_portamento_limit"))
         s.portamentoLimit = *value > 23 ? 127 : juce::jmax (1, *value);
+
+    if (const auto value = readOpcodeNumber (section, juce::String (portamentoTimeOpcodePrefix) + "veltrack"))
+        s.portamentoVelocityTimeDepth = clampDepth (*value / 100.0);
+}
+
+void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& s)
+{
+    s.selectedFilter = readSelectedFilter (section);
+
+    if (section.hasOpcode ("trigger"))
+        s.trigger = triggerFromWord (section.getOpcode ("trigger"));
+
+    if (const auto loopMode = lowerWord (section, "loop_mode"); loopMode == "one_shot" || loopMode == "oneshot")
+        s.trigger = TriggerMode::OneShot;
+
+    if (const auto key = note (section, "key"))
+        s.keyLow = s.keyHigh = *key;
+
+    if (const auto value = note (section, "lokey"))
+        s.keyLow = *value;
+
+    if (const auto value = note (section, "hikey"))
+        s.keyHigh = *value;
+
+    if (const auto value = integer (section, "lovel"))
+        s.velocityLow = juce::jlimit (1, 127, *value);
+
+    if (const auto value = integer (section, "hivel"))
+        s.velocityHigh = juce::jlimit (1, 127, *value);
+
+    if (const auto range = readCcRange (section))
+    {
+        s.ccNumber = range->cc;
+        s.ccLow = range->lo;
+        s.ccHigh = range->hi;
+    }
+
+    readCrossfade (section, s);
+
+    if (const auto value = number (section, "volume"))
+        s.volumeDb = *value;
+
+    if (const auto value = number (section, "pan"))
+        s.pan = juce::jlimit (-100.0, 100.0, *value);
+
+    if (section.hasOpcode ("transpose") || section.hasOpcode ("tune"))
+        s.tuneCents = number (section, "transpose").value_or (0.0) * 100.0 + number (section, "tune").value_or (0.0);
+
+    readGroupPlayingSettings (section, s);
 
     if (section.hasOpcode ("note_selfmask"))
     {
