@@ -1,4 +1,5 @@
 #include "Model/GroupSettingsOpcodes.h"
+#include "Document/UpperCaseNames.h"
 
 #include "Document/OpcodesFormatting.h"
 #include "Document/SfzValueParsers.h"
@@ -388,9 +389,11 @@ void readGroupPlayingSettings (const SfzSection& section, GroupRuntimeSettings& 
         sustain >= 0 && section.hasOpcode ("sustain_sw"))
         s.sustainPedalEnabled = sustain == 1;
 
+    static constexpr const char* sendNames[] = { "effect1", "effect2", "effect3", "effect4" };
+
     for (int bus = 0; bus < 4; ++bus)
     {
-        const auto name = "effect" + juce::String (bus + 1);
+        const auto* name = sendNames[bus];
 
         if (!section.hasOpcode (name))
             continue;
@@ -455,7 +458,8 @@ void readGroupPlayingSettings (const SfzSection& section, GroupRuntimeSettings& 
     if (const auto value = integer (section, "kelvane_portamento_limit"))
         s.portamentoLimit = *value > 23 ? 127 : juce::jmax (1, *value);
 
-    if (const auto value = readOpcodeNumber (section, juce::String (portamentoTimeOpcodePrefix) + "veltrack"))
+    static const auto velocityTimeName = juce::String (portamentoTimeOpcodePrefix) + "veltrack";
+    if (const auto value = readOpcodeNumber (section, velocityTimeName))
         s.portamentoVelocityTimeDepth = clampDepth (*value / 100.0);
 }
 
@@ -591,7 +595,7 @@ GroupSectionFinder::GroupSectionFinder (const SfzDocument& document)
 
         const auto label = section.getOpcode ("group_label").trim();
         if (label.isNotEmpty())
-            firstByLabel.emplace (label.toUpperCase(), groups.size());
+            firstByLabel.emplace (upperCaseName (label), groups.size());
         unlabelled.push_back (label.isEmpty());
         groups.push_back (&section);
     }
@@ -614,7 +618,7 @@ const SfzSection* GroupSectionFinder::find (const juce::String& name) const
 
     consider (parseGroupKey (trimmed));
 
-    if (const auto found = firstByLabel.find (trimmed.toUpperCase()); found != firstByLabel.end())
+    if (const auto found = firstByLabel.find (upperCaseName (trimmed)); found != firstByLabel.end())
         consider ((int)found->second + 1);
 
     if (const auto number = groupFormNumberOf (trimmed);

@@ -1,4 +1,5 @@
 #include "Model/StandardGroupSettings.h"
+#include "Document/UpperCaseNames.h"
 
 #include "Model/GroupSettingsOpcodes.h"
 #include "Model/ModulationOpcodes.h"
@@ -203,7 +204,7 @@ std::vector<std::vector<int>> recordRegionSets (const engine::CompiledInstrument
     std::unordered_map<juce::String, size_t> byKey; // sets stay in order of first appearance
     for (size_t i = 0; i < instrument.regions.size(); ++i)
     {
-        const auto key = instrument.regions[i].groupKey.toUpperCase();
+        const auto key = sfz::upperCaseName (instrument.regions[i].groupKey);
         const auto found = byKey.try_emplace (key, sets.size());
         if (found.second)
             sets.emplace_back();
