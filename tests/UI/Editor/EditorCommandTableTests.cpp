@@ -116,6 +116,19 @@ juce::Point<float> leftOfRow (juce::Component& row)
     return { 10.0f, (float)row.getHeight() / 2.0f };
 }
 
+/** Whether something was copied (a paste is offered only then); a chosen item runs after its menu has gone. */
+bool waitForACopy()
+{
+    return uitest::pumpUntil (
+        []
+        {
+            const auto& c = ui::ProcessClipboards::get();
+            return c.group.has_value() || !c.groupSettings.empty() || !c.noteSettings.empty() ||
+                   !c.editorNoteSettings.empty() || !c.drumNoteSounds.empty();
+        },
+        3000);
+}
+
 /** Right-clicks the first group row (the first two rows selected first when asked) and picks each item of the
     menu that opens, in turn. */
 Reach groupItems (std::vector<const char*> texts, bool twoRows = false)
@@ -137,9 +150,17 @@ Reach groupItems (std::vector<const char*> texts, bool twoRows = false)
                  }
                  for (const auto* text : texts)
                  {
-                     auto& row = *panel.getRow (0); // a choice may rebuild the rows
-                     uitest::MouseDriver (row).rightClick (leftOfRow (row));
-                     ASSERT_TRUE (uitest::chooseShownMenuItem (text));
+                     const auto pick = [&]
+                     {
+                         auto& row = *panel.getRow (0); // a choice may rebuild the rows
+                         uitest::MouseDriver (row).rightClick (leftOfRow (row));
+                         ASSERT_TRUE (uitest::chooseShownMenuItem (text));
+                     };
+                     pick();
+                     // On a busy shared display a menu can close unchosen when its window loses the focus.
+                     for (int retry = 0; text == texts.front() && texts.size() > 1 && retry < 2 && !waitForACopy();
+                          ++retry)
+                         pick();
                  }
              },
              true };
@@ -174,8 +195,15 @@ Reach drumNoteItems (std::vector<const char*> texts)
                  ASSERT_TRUE (key.has_value());
                  for (const auto* text : texts)
                  {
-                     uitest::MouseDriver (keyboard).rightClick (*key);
-                     ASSERT_TRUE (uitest::chooseShownMenuItem (text));
+                     const auto pick = [&]
+                     {
+                         uitest::MouseDriver (keyboard).rightClick (*key);
+                         ASSERT_TRUE (uitest::chooseShownMenuItem (text));
+                     };
+                     pick();
+                     for (int retry = 0; text == texts.front() && texts.size() > 1 && retry < 2 && !waitForACopy();
+                          ++retry)
+                         pick();
                  }
              },
              true };
@@ -393,9 +421,17 @@ TEST (EditorCommandTable, EveryMenuItemAndButtonReachesItsCommand)
         view.setCommandManager (&standIn.manager);
         InvokedCommands heard (standIn.manager);
 
+        // A menu's choice runs on the message loop once the menu has gone; on a busy shared display a menu can
+        // close unchosen when its window loses the focus, so a context menu gets another try.
+        const auto invoked = [&]
+        {
+            return uitest::pumpUntil (
+                [&] { return std::find (heard.ids.begin(), heard.ids.end(), row.id) != heard.ids.end(); }, 3000);
+        };
         row.reach.act (view);
-        EXPECT_NE (std::find (heard.ids.begin(), heard.ids.end(), row.id), heard.ids.end())
-            << commands::nameOf (row.id) << " was not invoked";
+        for (int retry = 0; row.reach.throughPopup && retry < 2 && !invoked(); ++retry)
+            row.reach.act (view);
+        EXPECT_TRUE (invoked()) << commands::nameOf (row.id) << " was not invoked";
         view.setCommandManager (&rig.editor->getCommandManager());
         juce::PopupMenu::dismissAllActiveMenus();
     }

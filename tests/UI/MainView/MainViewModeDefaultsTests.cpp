@@ -14,6 +14,15 @@ namespace
 class MainViewModeDefaultsTest : public orvella::ui::testing::MainViewFixture
 {
 protected:
+    static void chooseEffect (FxSlotComponent& slot, const juce::String& name)
+    {
+        auto& chooser = slot.getChooser();
+        for (int i = 0; i < chooser.getNumItems(); ++i)
+            if (chooser.getItemText (i) == name)
+                chooser.setSelectedItemIndex (i, juce::sendNotificationSync);
+        ASSERT_EQ (chooser.getText(), name);
+    }
+
     /** Header, racks and group settings that differ from every built-in default. */
     void showCustomSettings()
     {
@@ -22,10 +31,23 @@ protected:
         bend.bendUp = 7;
         bend.bendDown = 5;
         view.setGlobalSettings (bend);
-        view.getEditorPanel().onFxEffectTypeChanged (fx::RackType::send, 1, fx::EffectType::delay);
-        view.getEditorPanel().onFxAmountChanged (fx::RackType::send, 1, 0.35f);
-        view.getEditorPanel().onFxEffectTypeChanged (fx::RackType::master, 3, fx::EffectType::compressor);
-        view.getEditorPanel().onFxSlotEnabledChanged (fx::RackType::master, 3, false);
+        // The racks as a user sets them: the rack's header button, the slot's chooser, amount and switch.
+        auto& rack = *view.getEditorPanel().getFxRack();
+        uitest::clickCentre (view.getHeaderButton ("Send FX"));
+        chooseEffect (rack.getSlot (1), "Delay");
+        ASSERT_TRUE (uitest::typeIntoValueEditor (rack.getSlot (1).getAmountField(), { 10, 10 }, "35"));
+        uitest::closeOpenValueEditor(); // the committed editor goes away on the message loop
+        uitest::clickCentre (view.getHeaderButton ("Master FX"));
+        chooseEffect (rack.getSlot (3), "Compressor");
+        if (auto& power = rack.getSlot (3).getOnOffButton(); power.getLabel() == "On")
+            uitest::clickCentre (power);
+        uitest::clickCentre (view.getHeaderButton ("Master FX"));
+        const auto& send = view.getInstrumentFxState().getSlot (fx::RackType::send, 1);
+        const auto& master = view.getInstrumentFxState().getSlot (fx::RackType::master, 3);
+        ASSERT_EQ (send.effectType, fx::EffectType::delay);
+        ASSERT_FLOAT_EQ (send.amount, 0.35f);
+        ASSERT_EQ (master.effectType, fx::EffectType::compressor);
+        ASSERT_FALSE (master.enabled);
 
         auto state = view.getGroupSettingsPanel().getState();
         state.transpose = 5;
