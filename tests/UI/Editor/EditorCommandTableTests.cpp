@@ -4,6 +4,7 @@
 #include "UI/MainView/ProcessClipboards.h"
 #include "../CommandTestKit.h"
 #include "../DropdownClicks.h"
+#include "../KeyboardClicks.h"
 
 #include <gtest/gtest.h>
 
@@ -161,16 +162,6 @@ Reach emptyAreaItem (const char* text)
              true };
 }
 
-/** A point of the keyboard that hits the note's key, wherever the keyboard is turned. */
-std::optional<juce::Point<float>> pointOnKey (juce::MidiKeyboardComponent& keyboard, int note)
-{
-    for (int y = 0; y < keyboard.getHeight(); ++y)
-        for (int x = 0; x < keyboard.getWidth(); x += 4)
-            if (const juce::Point<float> p ((float)x, (float)y); keyboard.getNoteAndVelocityAtPosition (p).note == note)
-                return p;
-    return std::nullopt;
-}
-
 /** Right-clicks the key of note 36 on the drum keyboard and picks each item of the menu that opens. */
 Reach drumNoteItems (std::vector<const char*> texts)
 {
@@ -179,7 +170,7 @@ Reach drumNoteItems (std::vector<const char*> texts)
                  auto* drums = view.getGroupsPanel().getDrumKeyboard();
                  ASSERT_NE (drums, nullptr);
                  auto& keyboard = drums->getKeyboardComponent();
-                 const auto key = pointOnKey (keyboard, 36);
+                 const auto key = uitest::pointOnKey (keyboard, 36);
                  ASSERT_TRUE (key.has_value());
                  for (const auto* text : texts)
                  {
