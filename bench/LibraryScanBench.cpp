@@ -5,9 +5,11 @@
 #include "Library/LibraryScan.h"
 #include "UI/LibraryBrowser/LibraryBrowserRows.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -88,22 +90,31 @@ ORVELLA_BENCH (library_scan)
         if (instruments != 5000)
             continue;
 
-        // A superseded scan: cancelled a while after it started, it must return soon after.
-        std::atomic<bool> cancel{ false };
-        std::atomic<double> stoppedAfter{ 0.0 };
-        std::chrono::steady_clock::time_point cancelledAt;
-        std::thread scan (
-            [&]
-            {
-                scanLibrary (
-                    settings, true, [&cancel] { return cancel.load(); }, counter);
-                stoppedAfter = millisecondsSince (cancelledAt);
-            });
-        std::this_thread::sleep_for (std::chrono::milliseconds (300));
-        cancelledAt = std::chrono::steady_clock::now();
-        cancel = true;
-        scan.join();
-        orvella::bench::report ("library_scan_superseded_stop", stoppedAfter.load(), "ms");
+        // A superseded scan: cancelled a while after it started, it must return soon after (the
+        // median of five). Reads under way may outlive the scan, so the cancel flag is their own.
+        std::vector<double> stops;
+
+        for (int round = 0; round < 5; ++round)
+        {
+            auto cancel = std::make_shared<std::atomic<bool>> (false);
+            std::atomic<double> stoppedAfter{ 0.0 };
+            std::chrono::steady_clock::time_point cancelledAt;
+            std::thread scan (
+                [&]
+                {
+                    scanLibrary (
+                        settings, true, [cancel] { return cancel->load(); }, counter);
+                    stoppedAfter = millisecondsSince (cancelledAt);
+                });
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            cancelledAt = std::chrono::steady_clock::now();
+            *cancel = true;
+            scan.join();
+            stops.push_back (stoppedAfter.load());
+        }
+
+        std::sort (stops.begin(), stops.end());
+        orvella::bench::report ("library_scan_superseded_stop", stops[stops.size() / 2], "ms");
 
         // Take-over and filtering of the rows on the message thread.
         auto scannedRows = scanLibrary (settings, false, {});

@@ -8,6 +8,8 @@
 #include "Library/SfzLibraryArchive.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -34,59 +36,187 @@ bool isFactoryFile (const LibrarySettings& settings, const juce::String& path)
     return settings.containsFile (juce::File (path));
 }
 
-/** Calls work (i) for every i below count. The calls are independent, so several threads share
-    them, each taking the next index; a cancel or a failure stops the others, and a failure is
-    thrown again here. */
-void forEachInParallel (size_t count, const std::function<void (size_t)>& work, const CancelCheck& isCancelled)
+// The threads of scans, counted so that shutdown can wait for those a cancelled scan left running.
+class ScanThreads
 {
-    std::atomic<size_t> next{ 0 };
-    std::atomic<bool> failed{ false };
-    std::exception_ptr failure;
-    std::mutex failureLock;
-
-    const auto run = [&]
+public:
+    void started()
     {
+        const std::lock_guard lock (mutex);
+        ++live;
+    }
+
+    void ended()
+    {
+        const std::lock_guard lock (mutex);
+
+        if (--live == 0)
+            changed.notify_all();
+    }
+
+    void waitForAll()
+    {
+        std::unique_lock lock (mutex);
+        changed.wait_for (lock, std::chrono::seconds (10), [this] { return live == 0; });
+    }
+
+    ~ScanThreads() { waitForAll(); }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    int live = 0;
+};
+
+ScanThreads& scanThreads()
+{
+    static ScanThreads threads;
+    return threads;
+}
+
+using IndexedWork = std::function<void (size_t, const CancelCheck&)>;
+
+/** Calls shared by the threads of one parallel step, each thread taking the next index. Threads
+    hold it by a shared pointer: a cancelled step is left to the calls under way, which see the
+    cancel and end on their own. */
+struct ParallelCalls
+{
+    size_t count = 0;
+    IndexedWork work;
+    CancelCheck isCancelled;
+    std::atomic<size_t> next{ 0 };
+    std::atomic<bool> failed{ false }, cancelSeen{ false };
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t running = 0;
+    std::exception_ptr failure;
+
+    // Tells the waiting caller as soon as one thread sees the cancel.
+    bool checkCancelled()
+    {
+        if (cancelSeen)
+            return true;
+
+        if (!cancelled (isCancelled))
+            return false;
+
+        {
+            const std::lock_guard lock (mutex);
+            cancelSeen = true;
+        }
+
+        changed.notify_all();
+        return true;
+    }
+
+    void runCalls()
+    {
+        const CancelCheck check = [this] { return checkCancelled(); };
+
         try
         {
-            for (auto i = next++; i < count && !failed && !cancelled (isCancelled); i = next++)
-                work (i);
+            for (auto i = next++; i < count && !failed && !checkCancelled(); i = next++)
+                work (i, check);
         }
         catch (...)
         {
-            const std::lock_guard lock (failureLock);
+            const std::lock_guard lock (mutex);
 
             if (failure == nullptr)
                 failure = std::current_exception();
 
             failed = true;
         }
-    };
 
-    // A few calls are not worth a thread; the machine's cores bound the rest.
+        {
+            const std::lock_guard lock (mutex);
+            --running;
+        }
+
+        changed.notify_all();
+    }
+};
+
+/** Calls work (i, cancelCheck) for every i below count, on several threads when there are enough
+    calls. A failure stops the other calls and is thrown again here once they ended. False when
+    cancelled: then it returns at once, leaving calls under way to end on their own threads, so work
+    must own what it touches. */
+bool forEachInParallel (size_t count, IndexedWork work, const CancelCheck& isCancelled)
+{
+    auto calls = std::make_shared<ParallelCalls>();
+    calls->count = count;
+    calls->work = std::move (work);
+    calls->isCancelled = isCancelled;
+
+    // A few calls are not worth a thread; the machine's cores bound the rest. The calling thread only
+    // waits, so that a cancel never waits for a call of its own.
     constexpr size_t callsPerThread = 16;
     const auto cores = (size_t)juce::jmax (1, juce::SystemStats::getNumCpus());
-    const auto threadCount = juce::jmax ((size_t)1, juce::jmin (cores, maxScanThreads, count / callsPerThread));
-    std::vector<std::thread> threads;
+    const auto threadCount = count < 2 * callsPerThread ? 0 : juce::jmin (cores, maxScanThreads, count / callsPerThread);
 
-    for (size_t t = 1; t < threadCount; ++t)
+    for (size_t t = 0; t < threadCount; ++t)
     {
+        {
+            const std::lock_guard lock (calls->mutex);
+            ++calls->running;
+        }
+
+        scanThreads().started();
+
         try
         {
-            threads.emplace_back (run);
+            std::thread (
+                [calls]() mutable
+                {
+                    calls->runCalls();
+                    calls.reset();
+                    scanThreads().ended();
+                })
+                .detach();
         }
         catch (const std::system_error&)
         {
-            break; // no more threads: the ones running and this one share the calls
+            // No more threads: the ones running share the calls.
+            {
+                const std::lock_guard lock (calls->mutex);
+                --calls->running;
+            }
+
+            scanThreads().ended();
+            break;
         }
     }
 
-    run();
+    {
+        std::unique_lock lock (calls->mutex);
 
-    for (auto& thread : threads)
-        thread.join();
+        if (calls->running == 0)
+        {
+            ++calls->running;
+            lock.unlock();
+            calls->runCalls(); // no thread started
+        }
+    }
 
-    if (failure != nullptr)
-        std::rethrow_exception (failure);
+    for (;;)
+    {
+        {
+            std::unique_lock lock (calls->mutex);
+            calls->changed.wait_for (lock, std::chrono::milliseconds (1),
+                                     [&] { return calls->running == 0 || calls->cancelSeen; });
+
+            if (calls->running == 0)
+                break;
+        }
+
+        if (calls->checkCancelled())
+            return false;
+    }
+
+    if (calls->failure != nullptr)
+        std::rethrow_exception (calls->failure);
+
+    return !calls->cancelSeen;
 }
 
 // A relative library path as the browser shows it: rooted, without leading "./" steps.
@@ -186,6 +316,84 @@ void storeRowOrder (LibrarySettings& settings, const std::vector<LibraryRow>& ro
     settings.order = kept;
 }
 
+namespace
+{
+/** What building the rows of a scan needs, owned by its threads. Rows are independent of each other;
+    a plain file's type and counts come from its text. */
+struct RowWork
+{
+    RowWork (const LibrarySettings& settingsIn, bool readContentsIn, const InstrumentCounter& counterIn)
+        : settings (settingsIn)
+        , readContents (readContentsIn)
+        , counter (counterIn)
+        , hasFactoryRoot (settings.factoryPath.getFullPathName().isNotEmpty())
+        , keyOfFile (settings)
+        , belowFactory (settings.factoryPath)
+        , belowLibrary (settings.path)
+    {
+    }
+
+    void buildRow (size_t i, const CancelCheck& isCancelled)
+    {
+        const auto& [file, patch] = listed[i];
+        auto& row = rows[i];
+        row.path = file.getFullPathName();
+        row.name = patchNameFromPath (row.path);
+        const auto inFactory = hasFactoryRoot && file.isAChildOf (settings.factoryPath);
+        row.displayPath = displayPathFrom ((inFactory ? belowFactory : belowLibrary) (file));
+        row.key = keyOfFile (file);
+
+        if (patch != nullptr)
+        {
+            row.category = patch->bank;
+            row.type = patch->mode;
+            row.regions = patch->regions;
+            row.samples = patch->samples;
+            row.sizeMb = patch->sizeMb;
+        }
+
+        if (const auto category = settings.fileCategories.find (row.path); category != settings.fileCategories.end())
+            row.category = category->second;
+
+        if (const auto address = settings.programChanges.find (row.path);
+            address != settings.programChanges.end() && address->second.isValid())
+        {
+            row.programChange = address->second;
+            row.hasProgramChange = true;
+        }
+
+        if (readContents && patch == nullptr)
+        {
+            row.type = readPatchType (file);
+
+            if (counter != nullptr && !isCancelled())
+            {
+                const auto counts = counter (file, isCancelled);
+                row.regions = counts.regions;
+                row.samples = counts.samples;
+                row.sizeMb = counts.sizeMb;
+            }
+        }
+    }
+
+    struct OpenedPackage
+    {
+        std::shared_ptr<const library::SfzLibraryArchive> archive;
+        std::unordered_map<std::string, library::PatchInfo> patches;
+    };
+
+    const LibrarySettings settings;
+    const bool readContents;
+    const InstrumentCounter counter;
+    const bool hasFactoryRoot;
+    const library_settings::RootedLibraryKeys keyOfFile;
+    const library::RelativeLibraryPaths belowFactory, belowLibrary;
+    std::unordered_map<std::string, OpenedPackage> packages;
+    std::vector<std::pair<juce::File, const library::PatchInfo*>> listed; // manifests point into packages
+    std::vector<LibraryRow> rows;
+};
+} // namespace
+
 std::vector<LibraryRow> scanLibrary (const LibrarySettings& settings, bool readContents, const CancelCheck& isCancelled,
                                      const InstrumentCounter& counter)
 {
@@ -216,13 +424,9 @@ std::vector<LibraryRow> scanLibrary (const LibrarySettings& settings, bool readC
     }
 
     // Each package once: its manifest gives the entries' categories and counts.
-    struct OpenedPackage
-    {
-        std::shared_ptr<const library::SfzLibraryArchive> archive;
-        std::unordered_map<std::string, library::PatchInfo> patches;
-    };
-    std::unordered_map<std::string, OpenedPackage> packages;
-    std::vector<std::pair<juce::File, const library::PatchInfo*>> listed;
+    auto work = std::make_shared<RowWork> (settings, readContents, counter);
+    auto& packages = work->packages;
+    auto& listed = work->listed;
     listed.reserve (checked.size());
 
     for (const auto& f : checked)
@@ -238,7 +442,7 @@ std::vector<LibraryRow> scanLibrary (const LibrarySettings& settings, bool readC
 
         if (seen == packages.end())
         {
-            OpenedPackage opened;
+            RowWork::OpenedPackage opened;
             opened.archive = library::getCachedArchive (f.package);
 
             if (opened.archive != nullptr)
@@ -257,61 +461,16 @@ std::vector<LibraryRow> scanLibrary (const LibrarySettings& settings, bool readC
         listed.emplace_back (f.file, manifest != package.patches.end() ? &manifest->second : nullptr);
     }
 
-    const bool hasFactoryRoot = settings.factoryPath.getFullPathName().isNotEmpty();
-    const library_settings::RootedLibraryKeys keyOfFile (settings);
-    const library::RelativeLibraryPaths belowFactory (settings.factoryPath), belowLibrary (settings.path);
-    std::vector<LibraryRow> rows (listed.size());
+    work->rows.resize (listed.size());
 
-    // Rows are independent of each other; a plain file's type and counts come from its text.
-    forEachInParallel (
-        rows.size(),
-        [&] (size_t i)
-        {
-            const auto& [file, patch] = listed[i];
-            auto& row = rows[i];
-            row.path = file.getFullPathName();
-            row.name = patchNameFromPath (row.path);
-            const auto inFactory = hasFactoryRoot && file.isAChildOf (settings.factoryPath);
-            row.displayPath = displayPathFrom ((inFactory ? belowFactory : belowLibrary) (file));
-            row.key = keyOfFile (file);
-
-            if (patch != nullptr)
-            {
-                row.category = patch->bank;
-                row.type = patch->mode;
-                row.regions = patch->regions;
-                row.samples = patch->samples;
-                row.sizeMb = patch->sizeMb;
-            }
-
-            if (const auto category = settings.fileCategories.find (row.path);
-                category != settings.fileCategories.end())
-                row.category = category->second;
-
-            if (const auto address = settings.programChanges.find (row.path);
-                address != settings.programChanges.end() && address->second.isValid())
-            {
-                row.programChange = address->second;
-                row.hasProgramChange = true;
-            }
-
-            if (readContents && patch == nullptr)
-            {
-                row.type = readPatchType (file);
-
-                if (counter != nullptr)
-                {
-                    const auto counts = counter (file, isCancelled);
-                    row.regions = counts.regions;
-                    row.samples = counts.samples;
-                    row.sizeMb = counts.sizeMb;
-                }
-            }
-        },
-        isCancelled);
+    if (!forEachInParallel (
+            listed.size(), [work] (size_t i, const CancelCheck& check) { work->buildRow (i, check); }, isCancelled))
+        return {};
 
     if (cancelled (isCancelled))
         return {};
+
+    auto rows = std::move (work->rows);
 
     const auto positions = makeOrderPositions (settings);
 
@@ -451,6 +610,7 @@ void LibraryScanPool::addJob (std::function<void()> job)
 LibraryScanPool::~LibraryScanPool()
 {
     pool.removeAllJobs (true, -1);
+    scanThreads().waitForAll();
     LibraryScanPool* self = this;
     instance.compare_exchange_strong (self, nullptr);
 }

@@ -46,7 +46,8 @@ struct InstrumentCounts
 };
 
 /** Reads a plain instrument's counts. The library layer cannot parse SFZ; the layer above that can
-    hands its reader in. A scan calls it (and its cancel check) from several threads at once. */
+    hands its reader in. A scan calls it (and its cancel check) from several threads at once, and a
+    cancelled scan may return before a call ends. */
 using InstrumentCounter = std::function<InstrumentCounts (const juce::File&, const CancelCheck&)>;
 
 using ScanFunction = std::function<std::vector<LibraryRow> (const LibrarySettings&, const CancelCheck&)>;
@@ -90,7 +91,8 @@ void storeRowOrder (LibrarySettings& settings, const std::vector<LibraryRow>& ro
 /** Lists every instrument of the factory and user libraries, sorted by the stored order and then by
     name. readContents false opens no plain instrument file; otherwise the files are read on several
     threads, so the counter and isCancelled must be safe to call from any thread. Returns no rows once
-    isCancelled says so. Any thread. */
+    isCancelled says so, and then at once: reads under way end on their own threads, calling copies of
+    the counter and isCancelled, so these must own what they use. Any thread. */
 std::vector<LibraryRow> scanLibrary (const LibrarySettings& settings, bool readContents, const CancelCheck& isCancelled,
                                      const InstrumentCounter& counter = {});
 

@@ -186,6 +186,26 @@ bool openSample (juce::AudioFormatManager& formats, const juce::File& file, Open
     return true;
 }
 
+// A compressed file's decoder holds far more memory than a head of it, and most samples of an
+// instrument never play past their heads: the decoder is opened again only for those that do.
+StreamingSampleData::ReaderSource reopenerFor (const juce::File& file, const juce::AudioFormatReader& reader)
+{
+    return [file, length = reader.lengthInSamples, channels = reader.numChannels,
+            rate = reader.sampleRate]() -> std::unique_ptr<juce::AudioFormatReader>
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        OpenedSample opened;
+        juce::String error;
+
+        if (!openSample (formats, file, opened, error) || opened.reader->lengthInSamples != length ||
+            opened.reader->numChannels != channels || opened.reader->sampleRate != rate)
+            return nullptr; // no longer the file whose head is in memory
+
+        return std::move (opened.reader);
+    };
+}
+
 bool allocateCleared (juce::AudioBuffer<float>& buffer, int channels, int frames, juce::String& error)
 {
     try
@@ -358,9 +378,12 @@ std::shared_ptr<const SampleData> StreamedSampleLoader::load (const juce::File& 
     const auto loop = readSampleFileLoop (opened.reader->metadataValues, opened.frames);
     try
     {
+        auto reopen = isPcmFormat (*opened.reader) ? StreamingSampleData::ReaderSource()
+                                                   : reopenerFor (file, *opened.reader);
         return makeStreamingSampleData (file.getFullPathName(), std::move (opened.reader), std::move (head), rate,
                                         opened.frames, opened.channels, streamingManager,
-                                        StreamingSampleData::defaultPageFrames, loop, opened.claimedFrames);
+                                        StreamingSampleData::defaultPageFrames, loop, opened.claimedFrames,
+                                        std::move (reopen));
     }
     catch (const std::bad_alloc&)
     {

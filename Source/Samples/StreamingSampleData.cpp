@@ -59,11 +59,13 @@ std::shared_ptr<PagePayload> readPagePayload (juce::AudioFormatReader* reader, i
 //==============================================================================
 StreamingSampleData::StreamingSampleData (juce::String p, std::unique_ptr<juce::AudioFormatReader> r,
                                           juce::AudioBuffer<float>&& h, double rate, int frameCount, int channelCount,
-                                          std::shared_ptr<SampleStreamingManager> manager, int requestedPageFrames)
+                                          std::shared_ptr<SampleStreamingManager> manager, int requestedPageFrames,
+                                          ReaderSource reopenIn)
     : PagedSampleData (std::move (p), rate, frameCount, channelCount, std::move (manager),
                        requestedPageFrames > minimumPageFrames ? requestedPageFrames : minimumPageFrames, prefetchPages,
                        true)
     , reader (std::move (r))
+    , reopen (std::move (reopenIn))
     , head (std::move (h))
 {
     const auto headCount = head.getNumChannels() > 0 ? head.getNumSamples() : 0;
@@ -84,22 +86,30 @@ int64_t StreamingSampleData::getFixedBytes() const noexcept
 
 std::shared_ptr<PagePayload> StreamingSampleData::decodePage (int startFrame, int count)
 {
+    if (reader == nullptr && reopen != nullptr)
+        reader = reopen();
+
     return readPagePayload (reader.get(), channels, startFrame, count);
 }
 
 void StreamingSampleData::loadPage (int page)
 {
-    loadRequestedPage (page, reader != nullptr);
+    loadRequestedPage (page, reader != nullptr || reopen != nullptr);
 }
 
 std::shared_ptr<const SampleData>
 makeStreamingSampleData (juce::String path, std::unique_ptr<juce::AudioFormatReader> reader,
                          juce::AudioBuffer<float>&& head, double sampleRate, int frames, int channels,
                          std::shared_ptr<SampleStreamingManager> manager, int pageFrames,
-                         const SampleFileLoop& fileLoop, int64_t claimedFrames)
+                         const SampleFileLoop& fileLoop, int64_t claimedFrames,
+                         StreamingSampleData::ReaderSource reopen)
 {
+    if (reopen != nullptr)
+        reader.reset();
+
     auto sample = std::make_shared<StreamingSampleData> (std::move (path), std::move (reader), std::move (head),
-                                                         sampleRate, frames, channels, std::move (manager), pageFrames);
+                                                         sampleRate, frames, channels, std::move (manager), pageFrames,
+                                                         std::move (reopen));
     sample->fileLoop = fileLoop;
     sample->claimedFrames = claimedFrames;
     // A load decodes the head only: a voice asks for the pages after it when its note starts.

@@ -4,6 +4,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
+
 namespace orvella::engine
 {
 /** A sample read in pages through an ordinary audio format reader (any format, plain files and
@@ -16,9 +18,14 @@ public:
     static constexpr int minimumPageFrames = 4096;
     static constexpr int prefetchPages = 8;
 
+    /** Opens the sample's reader again; null when the file no longer opens as it did. */
+    using ReaderSource = std::function<std::unique_ptr<juce::AudioFormatReader>()>;
+
+    /** With a reopen source the reader may be null: it is opened on the streaming thread when the
+        first page after the head is needed. */
     StreamingSampleData (juce::String path, std::unique_ptr<juce::AudioFormatReader> reader,
                          juce::AudioBuffer<float>&& head, double sampleRate, int frames, int channels,
-                         std::shared_ptr<SampleStreamingManager> manager, int pageFrames);
+                         std::shared_ptr<SampleStreamingManager> manager, int pageFrames, ReaderSource reopen = {});
     ~StreamingSampleData() override;
 
     void loadPage (int page) override;
@@ -30,11 +37,13 @@ protected:
 
 private:
     std::unique_ptr<juce::AudioFormatReader> reader;
+    ReaderSource reopen;
     juce::AudioBuffer<float> head;
 };
 
 /** Builds a streamed sample and asks for its first page on the background ring. fileLoop and claimedFrames:
-    see SampleData. */
+    see SampleData. Given a reopen source, the reader is let go once the head is read and opened again
+    when a note first needs the rest. */
 std::shared_ptr<const SampleData> makeStreamingSampleData (juce::String path,
                                                            std::unique_ptr<juce::AudioFormatReader> reader,
                                                            juce::AudioBuffer<float>&& head, double sampleRate,
@@ -42,7 +51,8 @@ std::shared_ptr<const SampleData> makeStreamingSampleData (juce::String path,
                                                            std::shared_ptr<SampleStreamingManager> manager,
                                                            int pageFrames = StreamingSampleData::defaultPageFrames,
                                                            const SampleFileLoop& fileLoop = {},
-                                                           int64_t claimedFrames = 0);
+                                                           int64_t claimedFrames = 0,
+                                                           StreamingSampleData::ReaderSource reopen = {});
 
 /** A sample decoded in 4096-frame pages straight from a memory-mapped WAV or AIFF file of at most
     two channels. Its first pages are decoded at construction and never evicted. */

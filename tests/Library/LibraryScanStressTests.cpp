@@ -210,17 +210,38 @@ TEST (LibraryScanStress, ParallelCountsMatchCountingEachFileAlone)
         EXPECT_EQ (row.samples, 11) << "the case of the sample names differs from the files'";
     }
 
-    std::atomic<int> counted{ 0 };
-    const InstrumentCounter slowCounter = [&] (const juce::File& file, const CancelCheck& isCancelled)
+    // Superseded while one read is held: the scan returns nothing without waiting for that read, which
+    // ends on its own thread once let go. The reads own what they touch, as they may outlive the scan.
+    struct Held
     {
-        ++counted;
-        return orvella::sfz::countInstrumentFile (file, isCancelled);
+        std::atomic<int> counted{ 0 };
+        std::atomic<bool> cancel{ false }, ended{ false };
+        Latch latch;
     };
-    std::atomic<bool> cancel{ false };
+    const auto held = std::make_shared<Held>();
+    const InstrumentCounter holdingCounter = [held] (const juce::File& file, const CancelCheck& isCancelled)
+    {
+        if (++held->counted != 20)
+            return orvella::sfz::countInstrumentFile (file, isCancelled);
+
+        held->cancel = true;
+        held->latch.wait();
+        const auto counts = orvella::sfz::countInstrumentFile (file, isCancelled);
+        held->ended = true;
+        return counts;
+    };
+    std::atomic<bool> returned{ false };
     std::vector<LibraryRow> cancelledRows (1);
-    std::thread scan ([&] { cancelledRows = scanLibrary (settings, true, [&cancel] { return cancel.load(); }, slowCounter); });
-    waitUntil ([&counted] { return counted.load() >= 20; });
-    cancel = true;
+    std::thread scan (
+        [&]
+        {
+            cancelledRows = scanLibrary (settings, true, [held] { return held->cancel.load(); }, holdingCounter);
+            returned = true;
+        });
+    const auto returnedWhileHeld = waitUntil ([&returned] { return returned.load(); });
+    held->latch.release();
     scan.join();
+    EXPECT_TRUE (returnedWhileHeld) << "the cancelled scan waited for a read under way";
     EXPECT_TRUE (cancelledRows.empty());
+    EXPECT_TRUE (waitUntil ([held] { return held->ended.load(); })) << "the held read did not end";
 }

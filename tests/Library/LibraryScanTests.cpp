@@ -205,16 +205,23 @@ TEST (LibraryScan, ManyFilesAreCountedIntoTheirOwnRows)
     };
     EXPECT_THROW (scanLibrary (settingsFor (folder.root), true, {}, failing), std::runtime_error);
 
-    std::atomic<bool> cancel{ false };
-    calls = 0;
-    const InstrumentCounter cancelling = [&] (const juce::File&, const CancelCheck&)
+    // Calls under way may outlive a cancelled scan, so they own what they touch.
+    struct Cancelling
     {
-        if (++calls == 40)
-            cancel = true;
+        std::atomic<bool> cancel{ false };
+        std::atomic<int> calls{ 0 };
+    };
+    const auto cancelState = std::make_shared<Cancelling>();
+    const InstrumentCounter cancelling = [cancelState] (const juce::File&, const CancelCheck&)
+    {
+        if (++cancelState->calls == 40)
+            cancelState->cancel = true;
         return InstrumentCounts{};
     };
-    EXPECT_TRUE (scanLibrary (settingsFor (folder.root), true, [&cancel] { return cancel.load(); }, cancelling).empty());
-    EXPECT_LT (calls.load(), count);
+    EXPECT_TRUE (
+        scanLibrary (settingsFor (folder.root), true, [cancelState] { return cancelState->cancel.load(); }, cancelling)
+            .empty());
+    EXPECT_LT (cancelState->calls.load(), count);
 }
 
 TEST (LibraryScan, StoredOrderKeepsFactoryKeysAheadAndUserKeysInRowOrder)

@@ -266,4 +266,20 @@ TEST (SampleLoaders, CompressedFilesStreamFromTheirHeadAndDecodeThePagesVoicesRe
                 ASSERT_NEAR (streamed->getSample (ch, f), reference->getSample (ch, f), 1.0e-6f)
                     << "channel " << ch << " frame " << f;
     }
+
+    // The decoder is let go after the head and opened again for the pages: a file rewritten since the
+    // load (here shorter) is no longer the one whose head is in memory, so its pages fail rather than
+    // splice two files, and the head still plays.
+    auto manager = std::make_shared<SampleStreamingManager>();
+    manager->setPageCacheBudget (1ull << 30);
+    StreamedSampleLoader loader (manager);
+    juce::String error;
+    const auto before = loader.load (flac, profileForMode (fastDisk), error);
+    ASSERT_NE (before, nullptr) << error;
+    ASSERT_TRUE (writeSampleFile (flac, TestFormat::flac, 2, frames / 2));
+    const auto& paged = dynamic_cast<const PagedSampleData&> (*before);
+    const auto lastPage = paged.getNumPages() - 1;
+    EXPECT_FALSE (waitForPage (paged, lastPage));
+    EXPECT_EQ (paged.getPageState (lastPage), SamplePage::failed);
+    EXPECT_EQ (before->getSample (1, 100), sampleValue (1, 100));
 }
