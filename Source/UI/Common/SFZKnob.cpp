@@ -1,6 +1,7 @@
 #include "UI/Common/SFZKnob.h"
 
 #include "UI/Common/Palette.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiRounding.h"
 #include "UI/Common/ValueEditDialog.h"
 
@@ -144,7 +145,6 @@ private:
 
 SFZKnob::SFZKnob()
     : slider (std::make_unique<InternalSlider> (*this))
-    , textColour (palette::text)
 {
     slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -190,13 +190,13 @@ void SFZKnob::setTextToValueFunction (std::function<double (const juce::String&,
 
 void SFZKnob::setAccentColour (juce::Colour colour)
 {
-    accentColour = colour;
+    setColour (SFZLookAndFeel::accentColourId, colour);
     repaint();
 }
 
 void SFZKnob::setTextColour (juce::Colour colour)
 {
-    textColour = colour;
+    setColour (SFZLookAndFeel::controlTextColourId, colour);
     repaint();
 }
 
@@ -380,8 +380,8 @@ void SFZKnob::paintOverChildren (juce::Graphics& g)
     const auto proportion =
         hasRange ? juce::jlimit (0.0, 1.0, slider->valueToProportionOfLength (slider->getValue())) : 0.0;
 
-    auto accent = accentColour;
-    auto textCol = textColour;
+    auto accent = findColour (SFZLookAndFeel::accentColourId, true);
+    auto textCol = findColour (SFZLookAndFeel::controlTextColourId, true);
     if (dimmed)
     {
         accent = accent.withMultipliedAlpha (0.38f);

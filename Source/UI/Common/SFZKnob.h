@@ -62,6 +62,7 @@ public:
     void setValueToTextFunction (std::function<juce::String (double)>);
     /** How typed text becomes a value: given the text and the value shown now. */
     void setTextToValueFunction (std::function<double (const juce::String&, double)>);
+    /** Overrides the accent and text the knob otherwise takes from its panel. */
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
     /** The value arc grows from zero when the slider range spans zero. */
@@ -105,8 +106,6 @@ private:
     bool bipolar = false;
     float uiScale = 1.0f;
     std::unique_ptr<InternalSlider> slider;
-    juce::Colour accentColour = palette::knobAccent;
-    juce::Colour textColour;
     juce::String label;
     bool mixed = false;
 
