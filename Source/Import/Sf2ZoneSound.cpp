@@ -350,8 +350,8 @@ void writeVibrato (sfz::SfzSection& region, const Sf2ZoneSound& s)
 }
 
 /** The modulation LFO drives pitch, cutoff and volume at once: one numbered LFO with three targets,
-    a triangle as the format's. */
-void writeModulationLfo (sfz::SfzSection& region, const Sf2ZoneSound& s)
+    a triangle as the format's that starts at its centre and rises. */
+void writeModulationLfo (sfz::SfzSection& region, const Sf2ZoneSound& s, double& extraDb)
 {
     const auto& g = s.generators;
     const auto pitch = controllerRoutes (s.modulators, sf2_op::modLfoToPitch);
@@ -361,19 +361,41 @@ void writeModulationLfo (sfz::SfzSection& region, const Sf2ZoneSound& s)
         cutoff.empty() && volume.empty())
         return;
 
+    // Rounded as written, so that the LFO at twice the rate stays locked to it.
+    const auto frequency = std::round (hertzOfAbsoluteCents (g[freqModLfo], -16000, 4500) * 1000.0) / 1000.0;
+    const auto delay = delaySeconds (g[delayModLfo]);
     region.setOpcode ("lfo1_wave", "0");
-    setDecimal (region, "lfo1_freq", hertzOfAbsoluteCents (g[freqModLfo], -16000, 4500), 0.0);
-    setDecimal (region, "lfo1_delay", delaySeconds (g[delayModLfo]), 0.0);
+    setDecimal (region, "lfo1_freq", frequency, 0.0);
+    setDecimal (region, "lfo1_delay", delay, 0.0);
+    region.setOpcode ("lfo1_phase", "0.25");
     setWhole (region, "lfo1_pitch", std::clamp (g[modLfoToPitch], -12000, 12000), 0);
     setWhole (region, "lfo1_cutoff", std::clamp (g[modLfoToFilterFc], -12000, 12000), 0);
-    // FluidSynth raises the level by the amount, in cB, at the LFO's peak.
-    setDecimal (region, "lfo1_volume", std::clamp (g[modLfoToVolume], -960, 960) / 10.0, 0.0);
     for (const auto& [suffix, amount] : pitch)
         setWhole (region, "lfo1_pitch_on" + suffix, amount, 0);
     for (const auto& [suffix, amount] : cutoff)
         setWhole (region, "lfo1_cutoff_on" + suffix, amount, 0);
     for (const auto& [suffix, amount] : volume)
         setDecimal (region, "lfo1_volume_on" + suffix, amount / 10.0, 0.0);
+
+    // FluidSynth adds the LFO's level, amount x value in cB, to the envelope's attenuation and lets
+    // the sum go no louder than full: over a sustain at full level the LFO only dips, min(0, a v) dB.
+    // That is a v / 2 - |a| |v| / 2, and |v| is (1 + w) / 2 for a triangle w at twice the rate that
+    // starts at its trough. Over a sustain as far down as the amount the LFO swings both ways.
+    const auto depthDb = std::clamp (g[modLfoToVolume], -960, 960) / 10.0;
+    const auto sustainDb = 0.096 * std::clamp (g[sustainVolEnv], 0, 1000);
+    if (depthDb == 0.0 || sustainDb >= std::abs (depthDb) / 2.0)
+    {
+        setDecimal (region, "lfo1_volume", depthDb, 0.0);
+        return;
+    }
+    setDecimal (region, "lfo1_volume", depthDb / 2.0, 0.0);
+    region.setOpcode ("lfo2_wave", "0");
+    setDecimal (region, "lfo2_freq", 2.0 * frequency, 0.0);
+    setDecimal (region, "lfo2_delay", delay, 0.0);
+    setDecimal (region, "lfo2_volume", -std::abs (depthDb) / 4.0, 0.0);
+    // The constant part: during an LFO delay it leaves the level a quarter of the depth low (the
+    // standard reading has no LFO offset, and no third LFO beside the vibrato's).
+    extraDb -= std::abs (depthDb) / 4.0;
 }
 } // namespace
 
@@ -478,7 +500,7 @@ void writeSf2ZoneSound (sfz::SfzSection& region, const Sf2ZoneSound& s, const Sf
     if (g[modEnvToPitch] != 0)
         writeModulationEnvelope (rest, s, "pitcheg_", g[modEnvToPitch]);
     writeVibrato (rest, s);
-    writeModulationLfo (rest, s);
+    writeModulationLfo (rest, s, extraDb);
 
     writeLevel (region, s, stereo, extraDb);
     for (const auto& opcode : rest.opcodes)

@@ -4,9 +4,14 @@
 #include "Library/LibraryLocations.h"
 #include "Library/RegularFileAccess.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace orvella::library
@@ -99,6 +104,107 @@ OpenedEntry openEntry (const juce::File& file)
     opened.isEntryPath = true;
     opened.archive = getCachedArchive (package);
     return opened;
+}
+
+struct FolderId
+{
+    dev_t device;
+    ino_t inode;
+    bool operator== (const FolderId& other) const { return device == other.device && inode == other.inode; }
+};
+
+struct FolderIdHash
+{
+    size_t operator() (const FolderId& id) const { return std::hash<ino_t>() (id.inode) ^ ((size_t)id.device << 1); }
+};
+
+struct FolderWalk
+{
+    std::function<void (const juce::String& path, const juce::String& name)> visitFile;
+    std::unordered_set<FolderId, FolderIdHash> entered;
+    std::vector<FolderId> ancestors;
+
+    // A real folder is entered unless it is its own ancestor (a mount loop); a linked one only when
+    // its folder was not entered before, so links never list a folder twice or go round in circles.
+    void walk (const std::string& folderPath, bool throughLink)
+    {
+        auto* listing = ::opendir (folderPath.c_str());
+
+        if (listing == nullptr)
+            return;
+
+        struct stat info;
+
+        if (::fstat (::dirfd (listing), &info) != 0)
+        {
+            ::closedir (listing);
+            return;
+        }
+
+        const FolderId id{ info.st_dev, info.st_ino };
+        const auto seen = !entered.insert (id).second;
+
+        if ((throughLink && seen) || std::find (ancestors.begin(), ancestors.end(), id) != ancestors.end())
+        {
+            ::closedir (listing);
+            return;
+        }
+
+        ancestors.push_back (id);
+        std::vector<std::pair<std::string, bool>> folders; // entered after the listing is closed
+
+        while (const auto* entry = ::readdir (listing))
+        {
+            const std::string_view name (entry->d_name);
+
+            if (name.find_first_not_of ('.') == std::string_view::npos)
+                continue;
+
+            // The listing names most entries' types; links and file systems that do not are looked up.
+            auto type = entry->d_type;
+
+            if (type == DT_UNKNOWN && ::fstatat (::dirfd (listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISLNK (info.st_mode) ? DT_LNK : S_ISREG (info.st_mode) ? DT_REG : S_ISDIR (info.st_mode) ? DT_DIR : DT_UNKNOWN;
+
+            const bool isLink = type == DT_LNK;
+
+            if (isLink)
+                type = ::fstatat (::dirfd (listing), entry->d_name, &info, 0) != 0 ? DT_UNKNOWN
+                       : S_ISREG (info.st_mode)                                   ? DT_REG
+                       : S_ISDIR (info.st_mode)                                   ? DT_DIR
+                                                                                  : DT_UNKNOWN;
+
+            if (type == DT_DIR)
+                folders.emplace_back (folderPath + entry->d_name + "/", isLink);
+            else if (type == DT_REG) // a FIFO, socket or device named like an instrument is no library file
+                visitFile (juce::String::fromUTF8 ((folderPath + entry->d_name).c_str()),
+                           juce::String::fromUTF8 (entry->d_name));
+        }
+
+        ::closedir (listing);
+        // In name order, so that which of two links to one folder lists it does not depend on the file system.
+        std::sort (folders.begin(), folders.end());
+
+        for (const auto& [path, linked] : folders)
+            walk (path, linked);
+
+        ancestors.pop_back();
+    }
+};
+
+// Every regular file below the folder (links followed, hidden files included) with its full path and
+// name, in the file system's order.
+void walkRegularFiles (const juce::File& folder,
+                       std::function<void (const juce::String& path, const juce::String& name)> visitFile)
+{
+    FolderWalk walk;
+    walk.visitFile = std::move (visitFile);
+    auto path = folder.getFullPathName().toStdString();
+
+    if (path.empty() || path.back() != '/')
+        path += '/';
+
+    walk.walk (path, false);
 }
 
 bool copyThroughTemporary (const juce::File& source, const juce::File& destination)
@@ -289,17 +395,31 @@ juce::String makeFileCacheKey (const juce::File& file)
     return juce::String (size) + ":" + juce::String (time);
 }
 
-juce::String makeRelativeLibraryPath (const juce::File& root, const juce::File& file)
+RelativeLibraryPaths::RelativeLibraryPaths (const juce::File& rootFolder)
+    : root (rootFolder)
+    , rootIsPackage (isPackageFile (rootFolder))
+    , rootIsFolder (!rootIsPackage && isFolder (rootFolder))
+    , prefix (juce::File::addTrailingSeparator (rootFolder.getFullPathName()))
 {
-    if (isPackageFile (root))
-    {
-        const auto prefix = root.getFullPathName() + juce::File::getSeparatorString();
+}
 
-        if (file.getFullPathName().startsWithIgnoreCase (prefix))
-            return file.getFullPathName().substring (prefix.length()).replaceCharacter ('\\', '/');
-    }
+juce::String RelativeLibraryPaths::operator() (const juce::File& file) const
+{
+    const auto& path = file.getFullPathName();
+
+    if (rootIsPackage && path.startsWithIgnoreCase (prefix))
+        return path.substring (prefix.length()).replaceCharacter ('\\', '/');
+
+    // Below a folder the relative path is the rest of the path, as getRelativePathFrom would give it.
+    if (rootIsFolder && path.length() > prefix.length() && path.startsWith (prefix))
+        return path.substring (prefix.length()).replaceCharacter ('\\', '/');
 
     return file.getRelativePathFrom (root).replaceCharacter ('\\', '/');
+}
+
+juce::String makeRelativeLibraryPath (const juce::File& root, const juce::File& file)
+{
+    return RelativeLibraryPaths (root) (file);
 }
 
 juce::StringArray listLibraryFiles (const juce::File& root, const juce::String& pattern,
@@ -308,7 +428,7 @@ juce::StringArray listLibraryFiles (const juce::File& root, const juce::String& 
     juce::StringArray result;
     juce::StringArray packages;
 
-    if (root.isDirectory())
+    if (isFolder (root))
     {
         // Sorted ignoring case, so that listings and everything keyed by their order do not depend on
         // the file system; only the names that can be kept are sorted.
@@ -320,30 +440,23 @@ juce::StringArray listLibraryFiles (const juce::File& root, const juce::String& 
         };
         std::vector<Walked> walked;
 
-        for (const auto& found : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFiles,
-                                                                juce::File::FollowSymlinks::noCycles))
-        {
-            const auto& file = found.getFile();
-            const auto name = file.getFileName();
+        walkRegularFiles (root,
+                          [&] (const juce::String& path, const juce::String& name)
+                          {
+                              if (name.endsWithIgnoreCase (partialDownloadSuffix))
+                                  return;
 
-            if (name.endsWithIgnoreCase (partialDownloadSuffix))
-                continue;
+                              const auto matches = name.matchesWildcard (pattern, true);
+                              const auto isPackage = name.endsWithIgnoreCase (".sfzlib");
 
-            const auto matches = name.matchesWildcard (pattern, true);
-            const auto isPackage = name.endsWithIgnoreCase (".sfzlib");
-
-            if (matches || isPackage)
-                walked.push_back ({ caseBlindSortKey (file.getFullPathName()), file.getFullPathName(), matches, isPackage });
-        }
+                              if (matches || isPackage)
+                                  walked.push_back ({ caseBlindSortKey (path), path, matches, isPackage });
+                          });
 
         std::stable_sort (walked.begin(), walked.end(), [] (const Walked& a, const Walked& b) { return a.key < b.key; });
 
         for (const auto& w : walked)
         {
-            // A FIFO, socket or device named like an instrument is no library file.
-            if (!isRegularFile (juce::File (w.path)))
-                continue;
-
             if (w.matches)
                 result.add (w.path);
 

@@ -69,8 +69,23 @@ juce::String makeFileCacheKey (const juce::File& file);
     root, otherwise the relative path ("../" steps for files outside the root). */
 juce::String makeRelativeLibraryPath (const juce::File& root, const juce::File& file);
 
-/** Full paths of the files below a folder (walked recursively, hidden files included, partial
-    downloads ".part.sfzlib" never opened) whose names match the wildcard pattern, then the matching
+/** makeRelativeLibraryPath for the many files of one root: what the root is is looked up once. Any
+    thread; const calls may run side by side. */
+class RelativeLibraryPaths
+{
+public:
+    explicit RelativeLibraryPaths (const juce::File& root);
+
+    juce::String operator() (const juce::File& file) const;
+
+private:
+    juce::File root;
+    bool rootIsPackage = false, rootIsFolder = false;
+    juce::String prefix; // the root's path with a trailing separator
+};
+
+/** Full paths of the regular files below a folder (walked recursively, links followed, hidden files
+    included, partial downloads ".part.sfzlib" never opened) whose names match the wildcard pattern, then the matching
     entries of every package found, or of the root itself when it is a package. Packages that do not
     open are added to unreadablePackages when it is given. */
 juce::StringArray listLibraryFiles (const juce::File& root, const juce::String& pattern,

@@ -3,6 +3,7 @@
 #include "Library/CaseBlindKeys.h"
 #include "Library/LibraryFileAccess.h"
 #include "Library/LibraryLocations.h"
+#include "Library/RegularFileAccess.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -79,8 +80,8 @@ void visitRoot (const juce::File& root, bool factoryPass, const LibrarySettings&
 
     const bool hideFactoryCopies = !factoryPass && settings.factoryPath != juce::File();
 
-    // A missing root is no file to list.
-    if (root.existsAsFile() && root.getFileName().matchesWildcard (pattern, true) &&
+    // A missing root is no file to list, nor is a FIFO or device.
+    if (library::isRegularFile (root) && root.getFileName().matchesWildcard (pattern, true) &&
         !(hideFactoryCopies && isFactoryPackageName (root.getFullPathName())))
         collector.addFile (root.getFullPathName());
 
@@ -91,13 +92,12 @@ void visitRoot (const juce::File& root, bool factoryPass, const LibrarySettings&
 
     for (const auto& path : listed)
     {
-        const juce::File file (path);
-
         // The default factory folder is also the program's data folder: only packages count there.
-        if (isDefaultFactoryFolder && !library::isPackageEntryPath (file) && !path.endsWithIgnoreCase (".sfzlib"))
+        if (isDefaultFactoryFolder && !path.endsWithIgnoreCase (".sfzlib") &&
+            !library::isPackageEntryPath (juce::File (path)))
             continue;
 
-        if (hideFactoryCopies && (isFactoryPackageName (path) || isEntryOfFactoryPackage (file)))
+        if (hideFactoryCopies && (isFactoryPackageName (path) || isEntryOfFactoryPackage (juce::File (path))))
             continue;
 
         collector.addFile (path);
@@ -133,24 +133,28 @@ bool isFactoryPackageName (const juce::String& path)
 
 namespace
 {
-// libraryIsLocation: what library::isLibraryLocation says of the library root, asked only when needed.
-template <typename IsLocation>
-juce::String libraryKeyOf (const juce::File& libraryRoot, const juce::File& file, const juce::File& factoryRoot,
-                           IsLocation libraryIsLocation)
+// libraryIsLocation: what library::isLibraryLocation says of the library root, asked only when needed;
+// the relative paths below the factory and the library roots come from the last two.
+template <typename IsLocation, typename FactoryRelative, typename LibraryRelative>
+juce::String libraryKeyOf (const juce::File& file, const juce::File& factoryRoot, IsLocation libraryIsLocation,
+                           FactoryRelative factoryRelative, LibraryRelative libraryRelative)
 {
     if (factoryRoot != juce::File() && library::isStrictlyInsideFolder (file, factoryRoot))
-        return factoryPrefix + library::makeRelativeLibraryPath (factoryRoot, file);
+        return factoryPrefix + factoryRelative (file);
 
     if (file == juce::File() || !libraryIsLocation())
         return file.getFullPathName();
 
-    return stripLeadingSlashes (stripLeadingDotSlashes (library::makeRelativeLibraryPath (libraryRoot, file)));
+    return stripLeadingSlashes (stripLeadingDotSlashes (libraryRelative (file)));
 }
 } // namespace
 
 juce::String makeLibraryKey (const juce::File& libraryRoot, const juce::File& file, const juce::File& factoryRoot)
 {
-    return libraryKeyOf (libraryRoot, file, factoryRoot, [&] { return library::isLibraryLocation (libraryRoot); });
+    return libraryKeyOf (
+        file, factoryRoot, [&] { return library::isLibraryLocation (libraryRoot); },
+        [&] (const juce::File& f) { return library::makeRelativeLibraryPath (factoryRoot, f); },
+        [&] (const juce::File& f) { return library::makeRelativeLibraryPath (libraryRoot, f); });
 }
 
 juce::String makeRootedLibraryKey (const LibrarySettings& settings, const juce::File& file)
@@ -159,15 +163,17 @@ juce::String makeRootedLibraryKey (const LibrarySettings& settings, const juce::
 }
 
 RootedLibraryKeys::RootedLibraryKeys (const LibrarySettings& settings)
-    : libraryRoot (settings.path)
-    , factoryRoot (settings.factoryPath)
+    : factoryRoot (settings.factoryPath)
     , libraryIsLocation (library::isLibraryLocation (settings.path))
+    , factoryRelative (settings.factoryPath)
+    , libraryRelative (settings.path)
 {
 }
 
 juce::String RootedLibraryKeys::operator() (const juce::File& file) const
 {
-    return "/" + libraryKeyOf (libraryRoot, file, factoryRoot, [this] { return libraryIsLocation; });
+    return "/" + libraryKeyOf (file, factoryRoot, [this] { return libraryIsLocation; }, factoryRelative,
+                               libraryRelative);
 }
 
 juce::String normaliseLibraryKey (const juce::File& libraryRoot, const juce::String& storedKey,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Library/LibraryFileAccess.h"
 #include "Library/LibrarySettings.h"
 
 #include <juce_core/juce_core.h>
@@ -17,8 +18,8 @@ juce::String makeLibraryKey (const juce::File& libraryRoot, const juce::File& fi
 /** "/" followed by makeLibraryKey with the settings' library and factory paths. */
 juce::String makeRootedLibraryKey (const LibrarySettings& settings, const juce::File& file);
 
-/** makeRootedLibraryKey for the many files of one scan: whether the library root is a library
-    location is looked up once, not per file. Any thread; const calls may run side by side. */
+/** makeRootedLibraryKey for the many files of one scan: what the roots are is looked up once, not
+    per file. Any thread; const calls may run side by side. */
 class RootedLibraryKeys
 {
 public:
@@ -27,8 +28,9 @@ public:
     juce::String operator() (const juce::File& file) const;
 
 private:
-    juce::File libraryRoot, factoryRoot;
+    juce::File factoryRoot;
     bool libraryIsLocation = false;
+    library::RelativeLibraryPaths factoryRelative, libraryRelative;
 };
 
 /** Any stored form of a key (full path, "./" steps, backslashes, rooted or not) as one rooted key; empty
@@ -41,7 +43,7 @@ juce::String normaliseLibraryKey (const juce::File& libraryRoot, const juce::Str
 juce::File resolveLibraryKey (const juce::File& libraryRoot, const juce::String& key, const juce::File& factoryRoot);
 
 /** The files of the factory root and then of the library path that match the pattern (package entries
-    included), never the same path twice; a factory package copied into the user library is left out.
+    included; plain files only when they are regular files), never the same path twice; a factory package copied into the user library is left out.
     Packages that fail to open go to failedPackages when it is given. */
 juce::StringArray findLibraryFiles (const LibrarySettings& settings, const juce::String& pattern,
                                     juce::StringArray* failedPackages = nullptr);

@@ -89,6 +89,17 @@ void forEachInParallel (size_t count, const std::function<void (size_t)>& work, 
         std::rethrow_exception (failure);
 }
 
+// A relative library path as the browser shows it: rooted, without leading "./" steps.
+juce::String displayPathFrom (juce::String relative)
+{
+    relative = relative.replaceCharacter ('\\', '/');
+
+    while (relative.startsWith ("./"))
+        relative = relative.substring (2);
+
+    return relative.startsWith ("/") ? relative : "/" + relative;
+}
+
 juce::String keyOf (const LibrarySettings& settings, const LibraryRow& row)
 {
     if (row.key.isNotEmpty())
@@ -137,12 +148,7 @@ juce::String readPatchType (const juce::File& file)
 
 juce::String makeDisplayPath (const juce::File& root, const juce::File& file)
 {
-    auto relative = library::makeRelativeLibraryPath (root, file).replaceCharacter ('\\', '/');
-
-    while (relative.startsWith ("./"))
-        relative = relative.substring (2);
-
-    return relative.startsWith ("/") ? relative : "/" + relative;
+    return displayPathFrom (library::makeRelativeLibraryPath (root, file));
 }
 
 std::map<juce::String, int> makeOrderPositions (const LibrarySettings& settings)
@@ -191,32 +197,23 @@ std::vector<LibraryRow> scanLibrary (const LibrarySettings& settings, bool readC
     if (cancelled (isCancelled))
         return {};
 
-    // What each listed file is. A plain file's existence is a look-up of its own, so these run in
-    // parallel; a package entry's is its package's listing, read once per package below.
+    // What each listed file is. The listing holds only plain files that are regular files; a package
+    // entry's existence is its package's listing, read once per package below.
     struct Listed
     {
         juce::File file;
-        bool exists = false, isEntry = false;
+        bool isEntry = false;
         juce::File package;
         juce::String entry;
     };
     std::vector<Listed> checked ((size_t)files.size());
 
-    forEachInParallel (
-        checked.size(),
-        [&] (size_t i)
-        {
-            auto& f = checked[i];
-            f.file = juce::File (files[(int)i]);
-            f.isEntry = library::splitPackageEntryPath (f.file, f.package, f.entry);
-
-            if (!f.isEntry)
-                f.exists = library::isRegularFile (f.file);
-        },
-        isCancelled);
-
-    if (cancelled (isCancelled))
-        return {};
+    for (size_t i = 0; i < checked.size(); ++i)
+    {
+        auto& f = checked[i];
+        f.file = juce::File::createFileWithoutCheckingPath (files[(int)i]); // listed paths are full and clean
+        f.isEntry = library::splitPackageEntryPath (f.file, f.package, f.entry);
+    }
 
     // Each package once: its manifest gives the entries' categories and counts.
     struct OpenedPackage
@@ -232,9 +229,7 @@ std::vector<LibraryRow> scanLibrary (const LibrarySettings& settings, bool readC
     {
         if (!f.isEntry)
         {
-            if (f.exists)
-                listed.emplace_back (f.file, nullptr);
-
+            listed.emplace_back (f.file, nullptr);
             continue;
         }
 
@@ -264,6 +259,7 @@ std::vector<LibraryRow> scanLibrary (const LibrarySettings& settings, bool readC
 
     const bool hasFactoryRoot = settings.factoryPath.getFullPathName().isNotEmpty();
     const library_settings::RootedLibraryKeys keyOfFile (settings);
+    const library::RelativeLibraryPaths belowFactory (settings.factoryPath), belowLibrary (settings.path);
     std::vector<LibraryRow> rows (listed.size());
 
     // Rows are independent of each other; a plain file's type and counts come from its text.
@@ -275,9 +271,8 @@ std::vector<LibraryRow> scanLibrary (const LibrarySettings& settings, bool readC
             auto& row = rows[i];
             row.path = file.getFullPathName();
             row.name = patchNameFromPath (row.path);
-            const auto& root =
-                hasFactoryRoot && file.isAChildOf (settings.factoryPath) ? settings.factoryPath : settings.path;
-            row.displayPath = makeDisplayPath (root, file);
+            const auto inFactory = hasFactoryRoot && file.isAChildOf (settings.factoryPath);
+            row.displayPath = displayPathFrom ((inFactory ? belowFactory : belowLibrary) (file));
             row.key = keyOfFile (file);
 
             if (patch != nullptr)

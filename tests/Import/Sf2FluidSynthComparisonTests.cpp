@@ -697,6 +697,10 @@ juce::File writeGeneratorSoundFont (const juce::File& file)
     preset ("linked pair", { looped (left, { W::gen (17, -500) }), looped (right, { W::gen (17, 500) }) });
     preset ("unlinked pair panned hard", { looped (sawSample, { W::gen (17, -500) }),
                                            looped (noiseSample, { W::gen (17, 500) }) });
+    preset ("tremolo", { looped (sawSample, { W::gen (13, 60), W::gen (22, -1200) }) });
+    preset ("tremolo after 0.3 s", { looped (sawSample, { W::gen (13, -60), W::gen (22, -1200), W::gen (21, -2084) }) });
+    preset ("tremolo over a sustain 12 dB down",
+            { looped (sawSample, { W::gen (13, 60), W::gen (22, -1200), W::gen (37, 125) }) });
     // Drums: a looped note that stops on note-off, and an open hat (62) a closed one (64) chokes.
     preset ("kit",
             { looped (sawSample, { W::range (43, 60, 60), W::gen (38, -2400) }),
@@ -729,7 +733,10 @@ TEST (Sf2FluidSynthComparison, LevelsReleasesFilterAndStereoMatch)
                             "resonant low-pass 1.5 kHz",
                             "pan left",
                             "linked pair",
-                            "unlinked pair panned hard" };
+                            "unlinked pair panned hard",
+                            "tremolo",
+                            "tremolo after 0.3 s",
+                            "tremolo over a sustain 12 dB down" };
     std::vector<PresetRun> runs;
     for (int program = 0; program < (int)std::size (names); ++program)
         runs.push_back ({ names[program], 0, program, notesAt ({ 57, 69 }, { 40, 80, 127 }, 1.0) });

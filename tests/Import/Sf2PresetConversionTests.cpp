@@ -248,6 +248,17 @@ TEST_F (Sf2ConversionTest, ZoneSoundBecomesEnvelopeLevelFilterAndLfoOpcodes)
           "fileg_depth=2400.000" },
         { "velocity to attenuation switched off", {}, {}, { { 0x0502, 48, 0, 0, 0 } }, "amp_veltrack=0" },
         { "the mod wheel's vibrato deepened", {}, {}, { { 0x0081, 6, 200, 0, 0 } }, "pitchlfo_depthcc1=200" },
+        // The format's LFO starts at its centre and rises.
+        { "modulation LFO to pitch at 4 Hz", { W::gen (5, 50), W::gen (22, -1200) }, {}, {},
+          "lfo1_wave=0 lfo1_freq=4.088 lfo1_phase=0.25 lfo1_pitch=50" },
+        // FluidSynth's level goes no louder than full: min(0, 6 dB x LFO) as a triangle, one at
+        // twice its rate and a constant.
+        { "tremolo over a full sustain only dips", { W::gen (13, 60), W::gen (22, -1200), W::gen (21, -1200) }, {},
+          {},
+          "volume=-1.500 lfo1_wave=0 lfo1_freq=4.088 lfo1_delay=0.500 lfo1_phase=0.25 lfo1_volume=3.000 "
+          "lfo2_wave=0 lfo2_freq=8.176 lfo2_delay=0.500 lfo2_volume=-1.500" },
+        { "tremolo over a sustain 12 dB down swings both ways", { W::gen (13, -60), W::gen (37, 125) }, {}, {},
+          "ampeg_sustain=25.119 lfo1_wave=0 lfo1_freq=8.176 lfo1_phase=0.25 lfo1_volume=-6.000" },
     };
 
     for (const auto& c : cases)

@@ -9,6 +9,9 @@
 #include "LibraryTestFolder.h"
 #include "SfzLibTestWriter.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace orvella::library;
 using orvella::test::LibraryTestFolder;
 using orvella::test::SfzLibTestWriter;
@@ -309,6 +312,7 @@ TEST (LibraryPackageAccess, CopiesEntriesAndKeysFiles)
         { folder.file ("Lib"), folder.file ("Lib/Pads/Soft.sfz"), "Pads/Soft.sfz" },
         { folder.file ("Lib"), folder.file ("Other/X.sfz"), "../Other/X.sfz" },
         { folder.root, pack.getChildFile ("C.sfz"), "Pack.sfzlib/C.sfz" },
+        { juce::File ("/"), juce::File ("/usr/X.sfz"), "usr/X.sfz" },
     };
 
     for (const auto& c : relative)
@@ -348,6 +352,31 @@ TEST (LibraryPackageAccess, ListsFilesAndPackageEntries)
                juce::StringArray (pack.getChildFile ("Samples/c.wav").getFullPathName()));
     EXPECT_TRUE (listLibraryFiles (folder.file ("A.sfz"), "*").isEmpty());
     EXPECT_TRUE (listLibraryFiles (folder.file ("missing"), "*").isEmpty());
+}
+
+// A linked file lists under its link and a linked folder once, in name order of the links; a link back
+// to an ancestor, a dangling link and a FIFO named like an instrument list nothing.
+TEST (LibraryPackageAccess, ListingFollowsLinksOnceWithoutLoopsAndKeepsOnlyRegularFiles)
+{
+    LibraryTestFolder folder;
+    folder.writeText ("Lib/A.sfz", "<region>");
+    folder.writeText ("Lib/Sub/B.sfz", "<region>");
+    folder.writeText ("Elsewhere/X.sfz", "<region>");
+    const auto lib = folder.file ("Lib");
+    const auto link = [&] (const char* target, const char* name)
+    { ASSERT_EQ (::symlink (target, lib.getChildFile (name).getFullPathName().toRawUTF8()), 0) << name; };
+    link ("../Elsewhere/X.sfz", "Linked.sfz");
+    link ("..", "Sub/Loop");
+    link ("../Elsewhere", "Shared");
+    link ("../Elsewhere", "Again");
+    link ("../Nothing.sfz", "Dangling.sfz");
+    ASSERT_EQ (::mkfifo (lib.getChildFile ("Pipe.sfz").getFullPathName().toRawUTF8(), 0600), 0);
+
+    const juce::StringArray expected{ lib.getChildFile ("A.sfz").getFullPathName(),
+                                      lib.getChildFile ("Again/X.sfz").getFullPathName(),
+                                      lib.getChildFile ("Linked.sfz").getFullPathName(),
+                                      lib.getChildFile ("Sub/B.sfz").getFullPathName() };
+    EXPECT_EQ (listLibraryFiles (lib, "*.sfz"), expected);
 }
 
 TEST (LibraryPackageAccess, SamplesOfAPackagedInstrumentStayInsideItsPackage)
