@@ -17,7 +17,6 @@ juce::Colour withAlphaByte (juce::Colour colour, int alpha)
 
 AccentComboBoxLookAndFeel::AccentComboBoxLookAndFeel()
 {
-    setDefaultSansSerifTypefaceName (montserratFamily);
     setAccentColour (palette::pitchAccent);
 }
 
@@ -38,13 +37,6 @@ void AccentComboBoxLookAndFeel::setAccentColour (juce::Colour newAccent)
 void AccentComboBoxLookAndFeel::setScale (float newScale)
 {
     scale = clampUiScale (newScale);
-}
-
-juce::Typeface::Ptr AccentComboBoxLookAndFeel::getTypefaceForFont (const juce::Font& font)
-{
-    if (auto embedded = findEmbeddedTypeface (font))
-        return embedded;
-    return juce::LookAndFeel_V4::getTypefaceForFont (font);
 }
 
 void AccentComboBoxLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, int y, int width, int height,
@@ -179,5 +171,17 @@ void AccentComboBoxLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce:
     label.setFont (getComboBoxFont (box));
     label.setJustificationType (juce::Justification::centred);
     label.setMinimumHorizontalScale (1.0f);
+}
+
+void AccentComboBoxLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height,
+                                                          juce::TextEditor& editor)
+{
+    juce::LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
+}
+
+void AccentComboBoxLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height,
+                                                       juce::TextEditor& editor)
+{
+    juce::LookAndFeel_V4::drawTextEditorOutline (g, width, height, editor);
 }
 } // namespace orvella::ui
