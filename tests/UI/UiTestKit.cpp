@@ -227,6 +227,49 @@ void closeOpenValueEditor()
     pumpFor (10);
 }
 
+namespace
+{
+juce::Component* findShownMenu()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing() &&
+                                                     window->getName() == "menu")
+            return window;
+    return nullptr;
+}
+} // namespace
+
+::testing::AssertionResult chooseShownMenuItem (const juce::String& text, int timeoutMs)
+{
+    if (!pumpUntil ([] { return findShownMenu() != nullptr; }, timeoutMs))
+        return ::testing::AssertionFailure() << "no menu shows (for " << text << ")";
+    auto* menu = findShownMenu();
+    juce::StringArray offered;
+    for (auto* item : menu->getChildren())
+    {
+        auto* handler = item->getAccessibilityHandler();
+        if (handler == nullptr || handler->getTitle().isEmpty())
+            continue;
+        offered.add (handler->getTitle());
+        if (handler->getTitle() != text)
+            continue;
+        if (!handler->getActions().invoke (juce::AccessibilityActionType::press))
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            pumpFor (10);
+            return ::testing::AssertionFailure() << text << " is disabled";
+        }
+        if (!pumpUntil ([] { return findShownMenu() == nullptr; }, timeoutMs))
+            return ::testing::AssertionFailure() << "the menu stays open after " << text;
+        pumpFor (10); // the choice runs after the menu has gone
+        return ::testing::AssertionSuccess();
+    }
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpFor (10);
+    return ::testing::AssertionFailure() << "no item " << text << " among " << offered.joinIntoString (", ");
+}
+
 bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;

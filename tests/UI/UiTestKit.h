@@ -98,6 +98,13 @@ private:
 /** Cancels the open value editor, if any, and lets it delete itself (for a fixture's TearDown). */
 void closeOpenValueEditor();
 
+// ---- Pop-up menus -------------------------------------------------------------------------------------
+
+/** Picks the item of the pop-up menu on show (a context menu a right-click opened), as a screen reader presses
+    it, and waits until the menu has closed and its choice has run; fails when no menu shows in time, or the
+    item is missing or disabled (the menu is then dismissed). */
+::testing::AssertionResult chooseShownMenuItem (const juce::String& text, int timeoutMs = 2000);
+
 // ---- Message loop -------------------------------------------------------------------------------------
 
 /** Runs the message loop until done() holds or the time-out passes; returns whether done() held. */

@@ -12,10 +12,18 @@ bool releasedInside (juce::Point<int> p, int width, int height) noexcept
 }
 
 SfzClickableComponent::SfzClickableComponent()
+    : juce::Button ({})
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (false);
+}
+
+void SfzClickableComponent::setCommandToTrigger (juce::CommandID id)
+{
+    // No manager here: the command goes through the editor's at click time, and the owner keeps the enabled state.
+    const auto wasEnabled = isEnabled();
+    juce::Button::setCommandToTrigger (nullptr, id, false);
+    setEnabled (wasEnabled);
 }
 
 void SfzClickableComponent::setScale (float newScale)
@@ -28,40 +36,19 @@ void SfzClickableComponent::setScale (float newScale)
     }
 }
 
-void SfzClickableComponent::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void SfzClickableComponent::mouseExit (const juce::MouseEvent&)
-{
-    // Leaving cancels the press: coming back and releasing does not click.
-    hovered = false;
-    pressed = false;
-    repaint();
-}
-
-void SfzClickableComponent::mouseDown (const juce::MouseEvent&)
-{
-    pressed = true;
-    repaint();
-}
-
 void SfzClickableComponent::mouseUp (const juce::MouseEvent& e)
 {
-    const auto fire = pressed && releasedInside (e.getPosition(), getWidth(), getHeight());
-    pressed = false;
-    repaint();
-    if (fire)
-        click();
+    // A release off the button cancels the press even when no drag told it the mouse had left.
+    if (!releasedInside (e.getPosition(), getWidth(), getHeight()))
+        setState (buttonNormal);
+    juce::Button::mouseUp (e);
 }
 
 bool SfzClickableComponent::keyPressed (const juce::KeyPress& key)
 {
     if (!key.isKeyCode (juce::KeyPress::returnKey) && !key.isKeyCode (juce::KeyPress::spaceKey))
         return false;
-    if (key.getModifiers().isAnyModifierKeyDown())
+    if (key.getModifiers().isAnyModifierKeyDown() || !isEnabled())
         return false;
     click();
     return true;
@@ -70,19 +57,30 @@ bool SfzClickableComponent::keyPressed (const juce::KeyPress& key)
 std::unique_ptr<juce::AccessibilityHandler> SfzClickableComponent::createAccessibilityHandler()
 {
     const juce::Component::SafePointer<SfzClickableComponent> self (this);
-    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::button, {}, {}, [self]
+    return makeAccessibilityHandler (*this, { isToggleable() ? juce::AccessibilityRole::toggleButton
+                                                              : juce::AccessibilityRole::button,
+                                              {}, {},
+                                              [self]
                                               {
                                                   if (self != nullptr)
                                                       self->click();
-                                              } });
+                                              },
+                                              isToggleable() ? std::function<bool()> ([self]
+                                                                                      { return self != nullptr && self->getToggleState(); })
+                                                             : std::function<bool()>() });
+}
+
+void SfzClickableComponent::clicked()
+{
+    if (getCommandID() != 0)
+        commands::invoke (*this, getCommandID());
 }
 
 void SfzClickableComponent::click()
 {
     const juce::Component::SafePointer<SfzClickableComponent> alive (this);
-    if (onClick)
+    clicked();
+    if (alive != nullptr && onClick)
         onClick();
-    if (alive != nullptr && commandId != 0)
-        commands::invoke (*this, commandId);
 }
 } // namespace orvella::ui

@@ -1,6 +1,5 @@
 #include "UI/Common/SfzHeaderCommandButton.h"
 
-#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
 #include "UI/Common/SharedPainters.h"
@@ -124,13 +123,7 @@ void SfzHeaderCommandButton::setHeaderStyle()
 
 void SfzHeaderCommandButton::setSelected (bool shouldBeSelected)
 {
-    if (shouldBeSelected != selected)
-    {
-        selected = shouldBeSelected;
-        if (auto* handler = getAccessibilityHandler())
-            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
-        repaint();
-    }
+    setToggleState (shouldBeSelected, juce::dontSendNotification);
 }
 
 void SfzHeaderCommandButton::setHighlighted (bool shouldBeHighlighted)
@@ -146,29 +139,6 @@ void SfzHeaderCommandButton::setAccentColour (juce::Colour colour)
 {
     accentColour = colour;
     repaint();
-}
-
-void SfzHeaderCommandButton::setToggleable (bool shouldBeToggleable)
-{
-    if (shouldBeToggleable != toggleable)
-    {
-        toggleable = shouldBeToggleable;
-        invalidateAccessibilityHandler();
-    }
-}
-
-std::unique_ptr<juce::AccessibilityHandler> SfzHeaderCommandButton::createAccessibilityHandler()
-{
-    if (!toggleable)
-        return SfzClickableComponent::createAccessibilityHandler();
-    const juce::Component::SafePointer<SfzHeaderCommandButton> self (this);
-    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::toggleButton, {}, {},
-                                              [self]
-                                              {
-                                                  if (self != nullptr)
-                                                      self->click();
-                                              },
-                                              [self] { return self != nullptr && self->isSelected(); } });
 }
 
 void SfzHeaderCommandButton::setSelectedTextColour (juce::Colour colour)
@@ -190,7 +160,7 @@ float SfzHeaderCommandButton::labelFontHeight (bool header, const juce::String& 
     return (text.containsChar (' ') ? 12.5f : 14.0f) * scale;
 }
 
-void SfzHeaderCommandButton::paint (juce::Graphics& g)
+void SfzHeaderCommandButton::paintButton (juce::Graphics& g, bool, bool)
 {
     if (headerStyle)
         paintHeaderLook (g);
@@ -200,6 +170,7 @@ void SfzHeaderCommandButton::paint (juce::Graphics& g)
 
 void SfzHeaderCommandButton::paintHeaderLook (juce::Graphics& g)
 {
+    const auto selected = isSelected();
     const auto s = getScale();
     const auto w = getWidth();
     const auto h = getHeight();
@@ -291,6 +262,7 @@ SfzHeaderCommandButton::layoutHeaderLabel (const juce::String& label, juce::Rect
 
 void SfzHeaderCommandButton::paintDefaultLook (juce::Graphics& g)
 {
+    const auto selected = isSelected();
     const auto s = getScale();
     const auto w = getWidth();
     const auto h = getHeight();

@@ -15,16 +15,15 @@ public:
 
     void setLabel (const juce::String&);
     void setHeaderStyle(); // there is no way back to the default look
+    /** The toggle state, set by the owner without a click; setToggleable makes screen readers hear it. */
     void setSelected (bool);
     void setHighlighted (bool);
     void setAccentColour (juce::Colour);
     void setSelectedTextColour (juce::Colour);
-    /** A tab or a switch: screen readers hear whether it is selected. */
-    void setToggleable (bool);
 
     const juce::String& getLabel() const noexcept { return label; }
     bool isHeaderStyle() const noexcept { return headerStyle; }
-    bool isSelected() const noexcept { return selected; }
+    bool isSelected() const noexcept { return getToggleState(); }
     /** Hovered, pressed or highlighted by the owner: drawn lit. */
     bool isLit() const noexcept { return isHovered() || isPressed() || highlighted; }
 
@@ -46,8 +45,7 @@ public:
     /** The area a header-look label is fitted into. */
     juce::Rectangle<int> getHeaderLabelArea() const;
 
-    void paint (juce::Graphics&) override;
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    void paintButton (juce::Graphics&, bool, bool) override;
 
 private:
     void paintHeaderLook (juce::Graphics&);
@@ -55,9 +53,7 @@ private:
 
     juce::String label;
     bool highlighted = false;
-    bool selected = false;
     bool headerStyle = false;
-    bool toggleable = false;
     juce::Colour accentColour;
     juce::Colour selectedTextColour;
 };

@@ -36,7 +36,7 @@ TonewrightEditButton::TonewrightEditButton()
     setTitle (captionText);
 }
 
-void TonewrightEditButton::paint (juce::Graphics& g)
+void TonewrightEditButton::paintButton (juce::Graphics& g, bool, bool)
 {
     const auto s = getScale();
     const auto w = getWidth();

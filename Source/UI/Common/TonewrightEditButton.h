@@ -27,7 +27,7 @@ public:
     bool isLit() const noexcept { return isHovered() || isPressed(); }
     bool hasIcon() const noexcept { return icon.isValid(); }
 
-    void paint (juce::Graphics&) override;
+    void paintButton (juce::Graphics&, bool, bool) override;
 
 private:
     juce::Image icon;

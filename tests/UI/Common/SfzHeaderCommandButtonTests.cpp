@@ -51,7 +51,7 @@ TEST_F (HeaderButtons, LabelFontHeightByLookLabelWidthAndScale)
             << c.label << " " << c.width << " at " << c.scale << (c.header ? " header" : " default");
 }
 
-TEST_F (HeaderButtons, AClickNeedsAPressAndAReleaseInside)
+TEST_F (HeaderButtons, AClickIsAPressReleasedInsideOrReturnOrSpace)
 {
     enum Step
     {
@@ -62,7 +62,11 @@ TEST_F (HeaderButtons, AClickNeedsAPressAndAReleaseInside)
         enter,
         releaseHere,
         releaseWhereDragged,
-        releaseAtRightEdge
+        releaseAtRightEdge,
+        returnKey,
+        spaceKey,
+        shiftSpace,
+        disable
     };
     struct Case
     {
@@ -77,6 +81,10 @@ TEST_F (HeaderButtons, AClickNeedsAPressAndAReleaseInside)
         { "leave and come back", { pressInside, leave, enter, releaseHere }, 0 },
         { "release on the right edge", { pressInside, releaseAtRightEdge }, 0 },
         { "release without a press", { enter, releaseHere }, 0 },
+        { "return", { returnKey }, 1 },
+        { "space", { spaceKey }, 1 },
+        { "space with shift", { shiftSpace }, 0 },
+        { "disabled", { disable, pressInside, releaseHere, returnKey }, 0 },
     };
 
     for (const auto& c : cases)
@@ -89,6 +97,7 @@ TEST_F (HeaderButtons, AClickNeedsAPressAndAReleaseInside)
             int clicks = 0;
             command.onClick = editButton.onClick = [&clicks] { ++clicks; };
             button.setSize (80, 30);
+            button.setVisible (true); // a hidden button ignores the mouse
 
             MouseDriver mouse (button);
             for (const auto step : c.steps)
@@ -119,6 +128,18 @@ TEST_F (HeaderButtons, AClickNeedsAPressAndAReleaseInside)
                     case releaseAtRightEdge:
                         button.mouseUp (makeMouseEvent (button, { 80.0f, 15.0f }, {}));
                         break;
+                    case returnKey:
+                        button.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+                        break;
+                    case spaceKey:
+                        button.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+                        break;
+                    case shiftSpace:
+                        button.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0));
+                        break;
+                    case disable:
+                        button.setEnabled (false);
+                        break;
                 }
             }
             EXPECT_EQ (clicks, c.clicks) << c.name << (tonewright ? " (Tonewright)" : "");
@@ -128,6 +149,7 @@ TEST_F (HeaderButtons, AClickNeedsAPressAndAReleaseInside)
     // Without onClick a click only repaints.
     SfzHeaderCommandButton silent ("File");
     silent.setSize (80, 30);
+    silent.setVisible (true);
     MouseDriver mouse (silent);
     mouse.press ({ 10.0f, 10.0f });
     mouse.release();
@@ -180,6 +202,7 @@ TEST_F (HeaderButtons, SelectedAndHoveredLooks)
         SfzHeaderCommandButton key ("On");
         key.setScale (scale);
         key.setSize (w, h);
+        key.setVisible (true);
         const auto plain = paintComponent (key);
         key.setSelected (true);
         const auto selected = paintComponent (key);
@@ -189,7 +212,7 @@ TEST_F (HeaderButtons, SelectedAndHoveredLooks)
 
         // Unselected, the bevel along the top brightens on hover.
         key.setSelected (false);
-        key.mouseEnter (makeMouseEvent (key, { 5.0f, 5.0f }, {}));
+        static_cast<juce::Component&> (key).mouseEnter (makeMouseEvent (key, { 5.0f, 5.0f }, {}));
         const auto hovered = paintComponent (key);
         const auto bevelY = (int)(1.5f * std::max (1.0f, scale));
         EXPECT_GT (brightness (hovered.getPixelAt (w / 3, bevelY)), brightness (plain.getPixelAt (w / 3, bevelY)));

@@ -1,13 +1,15 @@
 #include "EditorTestRig.h"
 
+#include "UI/Groups/DrumNoteKeyboard.h"
 #include "UI/MainView/ProcessClipboards.h"
 #include "../CommandTestKit.h"
 #include "../DropdownClicks.h"
-#include "../MainView/RecordingMainViewCallbacks.h"
+#include "../KeyboardClicks.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 using namespace orvella;
@@ -47,39 +49,49 @@ enum class Kit
 };
 
 /** How a user reaches a command; the editor's own commands are caught before they run. */
-using Reach = std::function<void (ui::MainView&)>;
+struct Reach
+{
+    std::function<void (ui::MainView&)> act; // empty: only through a key of the focused list (the key test)
+    bool throughPopup = false;               // a context menu: the editor is shown in a window
+};
 
 struct Row
 {
     juce::CommandID id;
-    Reach reach;                  // empty: only through a key of the focused list (the desktop test)
+    Reach reach;
     std::vector<KeyPress> keys;   // the default keys
     bool withoutInstrument;       // enabled in an editor with nothing loaded
     bool withInstrument;          // enabled with the kit loaded (Tone unless said)
     Kit kit = Kit::tone;
+    juce::CommandID keyRuns = 0;  // the command the key runs in the focused group list, when not the row's
 };
 
 Reach fileItem (int item)
 {
-    return [item] (ui::MainView& view)
-    {
-        uitest::clickCentre (view.getHeaderButton ("File"));
-        uitest::clickFileMenuItem (view.getFileMenu(), item);
-    };
+    return { [item] (ui::MainView& view)
+             {
+                 uitest::clickCentre (view.getHeaderButton ("File"));
+                 uitest::clickFileMenuItem (view.getFileMenu(), item);
+             } };
 }
 
 Reach settingsItem (int item)
 {
-    return [item] (ui::MainView& view)
-    {
-        uitest::clickCentre (view.getHeaderButton ("Settings"));
-        uitest::clickSettingsMenuItem (view.getSettingsMenu(), item);
-    };
+    return { [item] (ui::MainView& view)
+             {
+                 uitest::clickCentre (view.getHeaderButton ("Settings"));
+                 uitest::clickSettingsMenuItem (view.getSettingsMenu(), item);
+             } };
 }
 
 Reach button (const char* label)
 {
-    return [label] (ui::MainView& view) { uitest::clickCentre (view.getHeaderButton (label)); };
+    return { [label] (ui::MainView& view) { uitest::clickCentre (view.getHeaderButton (label)); } };
+}
+
+Reach externalEditorButton()
+{
+    return { [] (ui::MainView& view) { uitest::clickCentre (view.getExternalEditorButton()); } };
 }
 
 bool waitForLibrary (ui::MainView& view)
@@ -90,55 +102,112 @@ bool waitForLibrary (ui::MainView& view)
 /** A button of the Library tab, once the tab is shown and its first reading is done. */
 Reach libraryButton (const char* label)
 {
-    return [label] (ui::MainView& view)
-    {
-        if (!view.isLibraryShown())
-            uitest::clickCentre (view.getHeaderButton ("Library"));
-        ASSERT_TRUE (waitForLibrary (view));
-        uitest::clickCentre (view.getHeaderButton (label));
-    };
+    return { [label] (ui::MainView& view)
+             {
+                 if (!view.isLibraryShown())
+                     uitest::clickCentre (view.getHeaderButton ("Library"));
+                 ASSERT_TRUE (waitForLibrary (view));
+                 uitest::clickCentre (view.getHeaderButton (label));
+             } };
 }
 
-/** An item of the first group row's menu, with the first two rows selected when the item needs two. */
+juce::Point<float> leftOfRow (juce::Component& row)
+{
+    return { 10.0f, (float)row.getHeight() / 2.0f };
+}
+
+/** Right-clicks the first group row (the first two rows selected first when asked) and picks each item of the
+    menu that opens, in turn. */
+Reach groupItems (std::vector<const char*> texts, bool twoRows = false)
+{
+    return { [texts, twoRows] (ui::MainView& view)
+             {
+                 auto& panel = view.getGroupsPanel();
+                 auto& first = *panel.getRow (0);
+                 if (twoRows)
+                 {
+                     uitest::MouseDriver (first).press (leftOfRow (first));
+                     uitest::MouseDriver (first).release();
+                     auto& second = *panel.getRow (1);
+                     uitest::MouseDriver click (second);
+                     click.press (leftOfRow (second), juce::ModifierKeys::leftButtonModifier |
+                                                          juce::ModifierKeys::shiftModifier);
+                     click.release();
+                     ASSERT_EQ (panel.getSelection().selected.size(), 2u);
+                 }
+                 for (const auto* text : texts)
+                 {
+                     auto& row = *panel.getRow (0); // a choice may rebuild the rows
+                     uitest::MouseDriver (row).rightClick (leftOfRow (row));
+                     ASSERT_TRUE (uitest::chooseShownMenuItem (text));
+                 }
+             },
+             true };
+}
+
 Reach groupItem (const char* text, bool twoRows = false)
 {
-    return [text, twoRows] (ui::MainView& view)
-    {
-        auto& panel = view.getGroupsPanel();
-        if (twoRows)
-            panel.setSelection ({ 0, 1 }, 0);
-        chooseMenuItem (panel.prepareGroupContextMenu (*panel.getRow (0)), text);
-    };
+    return groupItems ({ text }, twoRows);
 }
 
+/** A right-click on the list below its rows. */
 Reach emptyAreaItem (const char* text)
 {
-    return [text] (ui::MainView& view) { chooseMenuItem (view.getGroupsPanel().prepareEmptyContextMenu(), text); };
+    return { [text] (ui::MainView& view)
+             {
+                 auto& panel = view.getGroupsPanel();
+                 uitest::MouseDriver (panel).rightClick ({ 20.0f, (float)panel.getHeight() - 10.0f });
+                 ASSERT_TRUE (uitest::chooseShownMenuItem (text));
+             },
+             true };
+}
+
+/** Right-clicks the key of note 36 on the drum keyboard and picks each item of the menu that opens. */
+Reach drumNoteItems (std::vector<const char*> texts)
+{
+    return { [texts] (ui::MainView& view)
+             {
+                 auto* drums = view.getGroupsPanel().getDrumKeyboard();
+                 ASSERT_NE (drums, nullptr);
+                 auto& keyboard = drums->getKeyboardComponent();
+                 const auto key = uitest::pointOnKey (keyboard, 36);
+                 ASSERT_TRUE (key.has_value());
+                 for (const auto* text : texts)
+                 {
+                     uitest::MouseDriver (keyboard).rightClick (*key);
+                     ASSERT_TRUE (uitest::chooseShownMenuItem (text));
+                 }
+             },
+             true };
 }
 
 Reach drumNoteItem (const char* text)
 {
-    return [text] (ui::MainView& view) { chooseMenuItem (view.getGroupsPanel().buildDrumNoteMenu (36), text); };
+    return drumNoteItems ({ text });
 }
 
-/** The region table's menu over its first row (its sample marked missing, so that Locate is offered). */
+/** The region table's menu over its first row (its sample marked missing, so that Locate is offered), shown by
+    the gear button and right-clicked. */
 Reach regionItem (juce::CommandID id)
 {
-    return [id] (ui::MainView& view)
-    {
-        auto& table = *view.getEditorPanel().getRegionTable();
-        auto rows = table.getRows();
-        ASSERT_FALSE (rows.empty());
-        rows.front().sampleMissing = true;
-        table.setRows (rows);
-        table.selectRow (0);
-        const auto menu = table.buildContextMenu();
-        bool offered = false;
-        for (juce::PopupMenu::MenuItemIterator it (menu.menu); it.next();)
-            offered = offered || it.getItem().itemID == (int)id;
-        ASSERT_TRUE (offered) << commands::nameOf (id);
-        table.handleContextMenuResult ((int)id, menu.rows);
-    };
+    return { [id] (ui::MainView& view)
+             {
+                 auto& panel = view.getEditorPanel();
+                 auto& table = *panel.getRegionTable();
+                 if (!table.isVisible())
+                     uitest::clickCentre (*panel.getGearButton());
+                 ASSERT_TRUE (table.isVisible());
+                 auto rows = table.getRows();
+                 ASSERT_FALSE (rows.empty());
+                 rows.front().sampleMissing = true;
+                 table.setRows (rows);
+                 const auto g = table.getGeometry();
+                 uitest::MouseDriver (table).rightClick (
+                     { (float)g.margin + 40.0f, (float)(g.margin + g.headerHeight + g.rowHeight / 2) });
+                 ASSERT_TRUE (table.isRowSelected (0));
+                 ASSERT_TRUE (uitest::chooseShownMenuItem (commands::nameOf (id)));
+             },
+             true };
 }
 
 KeyPress ctrl (char key, bool shift = false)
@@ -167,11 +236,7 @@ const std::vector<Row>& rows()
 
         { commands::previousInstrument, button ("<<"), {}, true, true },
         { commands::nextInstrument, button (">>"), {}, true, true },
-        { commands::editInTonewright,
-          [] (ui::MainView& view) { uitest::clickCentre (view.getExternalEditorButton()); },
-          {},
-          true,
-          true },
+        { commands::editInTonewright, externalEditorButton(), {}, true, true },
         { commands::showFileMenu, button ("File"), {}, true, true },
         { commands::showSettingsMenu, button ("Settings"), {}, true, true },
         { commands::showLibrary, button ("Library"), {}, true, true },
@@ -210,42 +275,18 @@ const std::vector<Row>& rows()
         { commands::copyGroup, groupItem ("Copy"), {}, true, true },
         { commands::copyGroupSettings, groupItem ("Copy Settings"), {}, true, true },
         { commands::importGroup, groupItem ("Import Group"), {}, true, true },
-        { commands::pasteGroup,
-          [] (ui::MainView& view)
-          {
-              groupItem ("Copy") (view);
-              groupItem ("Paste") (view);
-          },
-          {},
-          false,
-          false },
-        { commands::pasteGroupSettings,
-          [] (ui::MainView& view)
-          {
-              groupItem ("Copy Settings") (view);
-              groupItem ("Paste Settings") (view);
-          },
-          {},
-          false,
-          false },
+        { commands::pasteGroup, groupItems ({ "Copy", "Paste" }), {}, false, false },
+        { commands::pasteGroupSettings, groupItems ({ "Copy Settings", "Paste Settings" }), {}, false, false },
         { commands::mergeGroups, groupItem ("Merge", true), {}, false, false },
         { commands::mergeGroupsToRoundRobin, groupItem ("Merge to Round Robin", true), {}, false, false },
         { commands::removeGroups, groupItem ("Remove"), {}, false, true },
         { commands::duplicateGroups, groupItem ("Duplicate"), {}, true, true },
-        { commands::renameGroup, {}, {}, true, true },
+        { commands::renameGroup, {}, {}, true, true }, // F2 in the focused group list (renameSelection)
 
         { commands::copyDrumNotes, drumNoteItem ("Copy Note"), {}, false, true, Kit::drums },
         { commands::pasteDrumNotes, drumNoteItem ("Paste Note"), {}, false, false, Kit::drums },
         { commands::copyDrumNoteSettings, drumNoteItem ("Copy Settings"), {}, false, true, Kit::drums },
-        { commands::pasteDrumNoteSettings,
-          [] (ui::MainView& view)
-          {
-              drumNoteItem ("Copy Settings") (view);
-              drumNoteItem ("Paste Settings") (view);
-          },
-          {},
-          false,
-          false,
+        { commands::pasteDrumNoteSettings, drumNoteItems ({ "Copy Settings", "Paste Settings" }), {}, false, false,
           Kit::drums },
         { commands::importDrumNote, drumNoteItem ("Import Note"), {}, false, true, Kit::drums },
 
@@ -254,14 +295,12 @@ const std::vector<Row>& rows()
           true },
         { commands::locateSamples, regionItem (commands::locateSamples), {}, false, false },
 
-        // The focused list's keys: enabled only with the focus in a list (the desktop test).
-        { commands::removeSelection,
-          {},
-          { KeyPress (KeyPress::deleteKey), KeyPress (KeyPress::backspaceKey) },
-          false,
-          false },
-        { commands::duplicateSelection, {}, { ctrl ('d') }, false, false },
-        { commands::renameSelection, {}, { KeyPress (KeyPress::F2Key) }, false, false },
+        // The focused list's keys: enabled only with the focus in a list (the desktop tests).
+        { commands::removeSelection, {}, { KeyPress (KeyPress::deleteKey), KeyPress (KeyPress::backspaceKey) },
+          false, false, Kit::tone, commands::removeGroups },
+        { commands::duplicateSelection, {}, { ctrl ('d') }, false, false, Kit::tone, commands::duplicateGroups },
+        { commands::renameSelection, {}, { KeyPress (KeyPress::F2Key) }, false, false, Kit::tone,
+          commands::renameGroup },
     };
     return table;
 }
@@ -339,11 +378,14 @@ TEST (EditorCommandTable, EveryMenuItemAndButtonReachesItsCommand)
 {
     for (const auto& row : rows())
     {
-        if (!row.reach)
+        if (!row.reach.act || (row.reach.throughPopup && !uitest::DesktopWindow::isAvailable()))
             continue;
         // A fresh instrument for each: a list's commands really run.
         clearClipboards();
-        EditorTestRig rig;
+        // A context menu opens a window of its own, and a key is found under the mouse only on the desktop.
+        std::optional<EditorTestRig> plain;
+        std::optional<WindowedEditorRig> windowed;
+        auto& rig = row.reach.throughPopup ? static_cast<EditorTestRig&> (windowed.emplace()) : plain.emplace();
         loadKit (rig, row.kit);
         auto& view = rig.editor->getMainView();
         // The editor's own commands are caught before they run (no chooser, dialog or program opens).
@@ -351,7 +393,7 @@ TEST (EditorCommandTable, EveryMenuItemAndButtonReachesItsCommand)
         view.setCommandManager (&standIn.manager);
         InvokedCommands heard (standIn.manager);
 
-        row.reach (view);
+        row.reach.act (view);
         EXPECT_NE (std::find (heard.ids.begin(), heard.ids.end(), row.id), heard.ids.end())
             << commands::nameOf (row.id) << " was not invoked";
         view.setCommandManager (&rig.editor->getCommandManager());
@@ -388,6 +430,46 @@ TEST (EditorCommandTable, SaveSaveAsAndLoadKeysRunTheirCommands)
     rig.chooserRequests.clear();
     EXPECT_FALSE (rig.editor->keyPressed (ctrl ('o')));
     EXPECT_TRUE (rig.chooserRequests.empty());
+}
+
+TEST (EditorCommandTable, OnTheDesktopEveryDefaultKeyRunsItsCommand)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    WindowedEditorRig rig;
+    const auto file = rig.writeGroupedInstrument ("Keys", 4);
+    juce::String error;
+    ASSERT_TRUE (rig.processor.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
+    rig.renderBlocks (2);
+    rig.editor->refreshInstrumentView();
+    ASSERT_TRUE (rig.window.waitUntilFocused());
+    auto& view = rig.view();
+    auto& panel = view.getGroupsPanel();
+    InvokedCommands heard (rig.editor->getCommandManager());
+
+    for (const auto& row : rows())
+        for (const auto& key : row.keys)
+        {
+            const auto what = commands::nameOf (row.id) + " by " + key.getTextDescription();
+            // The list's keys act on the focused list; a click on a group row puts the focus there.
+            if (row.keyRuns != 0)
+                rig.click (*panel.getRow (0), { 10, panel.getRow (0)->getHeight() / 2 });
+            else
+                view.grabKeyboardFocus();
+            heard.ids.clear();
+            EXPECT_TRUE (rig.window.pressKey (key)) << what;
+            uitest::pumpFor (10);
+            for (const auto id : { row.id, row.keyRuns })
+                if (id != 0)
+                    EXPECT_NE (std::find (heard.ids.begin(), heard.ids.end(), id), heard.ids.end())
+                        << what << ": " << commands::nameOf (id) << " did not run";
+
+            // Close what the key opened (a question, a name being edited; choosers are answered "cancel").
+            if (rig.editor->getConfirmDialog().isVisible())
+                rig.editor->getConfirmDialog().cancel();
+            if (auto& label = panel.getRow (panel.getSelection().focus)->getNameLabel(); label.isBeingEdited())
+                rig.window.pressKey (KeyPress (KeyPress::escapeKey));
+        }
+    EXPECT_EQ (rig.chooserRequests.size(), 2u) << "Load and Save As each ask for a file";
 }
 
 TEST (EditorCommandTable, OnTheDesktopRemoveDuplicateAndRenameActOnTheFocusedList)

@@ -1,6 +1,7 @@
 #include "UI/Editor/DrumKeyboardComponent.h"
 #include "UI/Groups/GroupsPanel.h"
 
+#include "../KeyboardClicks.h"
 #include "../UiTestKit.h"
 
 // The groups panel with the editor's keyboard, as the editor builds it.
@@ -46,21 +47,38 @@ TEST_F (GroupsPanelKeyboardTest, DrumControlsAreLaidOutInTheBody)
 
 TEST_F (GroupsPanelKeyboardTest, KeyboardReportsReachThePanelsCallbacks)
 {
+    ORVELLA_REQUIRE_DESKTOP(); // the keyboard's hit tests need it on a window
+    DesktopWindow window (300, 600);
+    window.content().addAndMakeVisible (panel);
+    panel.setBounds (0, 0, 300, 600);
+    panel.setPlaybackMode (InstrumentPlaybackMode::Drums);
     std::vector<juce::String> events;
     panel.onDrumNoteSelected = [&] (int note) { events.push_back ("note " + juce::String (note)); };
     panel.onDrumNotePlayed = [&] (int note, float) { events.push_back ("on " + juce::String (note)); };
     panel.onDrumNoteReleased = [&] (int note) { events.push_back ("off " + juce::String (note)); };
+    const auto click = [this] (int note, juce::ModifierKeys mods)
+    {
+        const auto at = pointOnKey (keyboard(), note);
+        ASSERT_TRUE (at.has_value()) << note;
+        MouseDriver mouse (keyboard());
+        mouse.press (*at, mods);
+        mouse.release();
+    };
+    const auto left = juce::ModifierKeys::leftButtonModifier;
 
     // without onDrumNotesSelected the selection reaches onDrumNoteSelected with the focus only
-    keyboard().onSelectionChanged (40, { 36, 40 });
-    keyboard().onNoteOn (40, 0.5f);
-    keyboard().onNoteOff (40);
+    click (36, left);
+    events.clear();
+    click (40, left | juce::ModifierKeys::commandModifier);
+    EXPECT_EQ (keyboard().getSelectedNotes(), (std::vector<int>{ 36, 40 }));
     EXPECT_EQ (events, (std::vector<juce::String>{ "note 40", "on 40", "off 40" }));
 
     std::vector<int> selected;
     panel.onDrumNotesSelected = [&] (int, const std::vector<int>& notes) { selected = notes; };
-    keyboard().onSelectionChanged (36, { 36, 37 });
+    click (37, left);
+    click (36, left | juce::ModifierKeys::shiftModifier);
     EXPECT_EQ (selected, (std::vector<int>{ 36, 37 }));
+    window.content().removeChildComponent (&panel);
 
     panel.setSelectedNotes ({ 40, 36, 40 }, 60);
     EXPECT_EQ (keyboard().getSelectedNotes(), (std::vector<int>{ 36, 40 }));

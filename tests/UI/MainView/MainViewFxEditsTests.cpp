@@ -2,6 +2,7 @@
 #include "UI/MainView/MainView.h"
 #include "GroupEntryBuilder.h"
 #include "MainViewFixture.h"
+#include "../DropdownClicks.h"
 
 #include <gtest/gtest.h>
 
@@ -133,13 +134,15 @@ TEST_F (MainViewFxEditsTest, ScaleAndPortamentoEdits)
     EXPECT_TRUE (view.getToast().isVisible());
 
     // The group settings panel's button opens the portamento page; its edits come back to the panel.
-    view.getGroupSettingsPanel().onPortamentoEditorToggled (true);
+    auto* toggle = view.getGroupSettingsPanel().findChildWithID ("portamentoToggle");
+    ASSERT_NE (toggle, nullptr);
+    clickCentre (*toggle);
     EXPECT_TRUE (panel().getFlags().portamentoShown);
     PortamentoControlState glide;
     glide.timeMs = 120.0f;
     panel().onPortamentoStateChanged (glide);
     EXPECT_FLOAT_EQ (view.getGroupSettingsPanel().getPortamentoControlState().timeMs, 120.0f);
-    view.getGroupSettingsPanel().onPortamentoEditorToggled (false);
+    clickCentre (*toggle);
     EXPECT_FALSE (panel().getFlags().portamentoShown);
 }
 

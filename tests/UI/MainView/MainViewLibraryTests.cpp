@@ -200,7 +200,8 @@ TEST_F (MainViewLibraryTest, TheCategoryBoxFiltersTheTableAndEscapeClearsTheSear
 
     auto& search = view.getLibrarySearchEditor();
     search.setText ("pia ", juce::dontSendNotification);
-    search.onEscapeKey();
+    EXPECT_TRUE (search.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    pumpFor (20); // the editor hands Escape on through the message loop
     EXPECT_TRUE (search.isEmpty());
 }
 
