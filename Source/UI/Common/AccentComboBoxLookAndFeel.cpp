@@ -26,7 +26,7 @@ void AccentComboBoxLookAndFeel::setAccentColour (juce::Colour newAccent)
     setColour (juce::ComboBox::backgroundColourId, palette::fieldBackground);
     setColour (juce::ComboBox::outlineColourId, withAlphaByte (accent, 0x9e));
     setColour (juce::ComboBox::buttonColourId, withAlphaByte (accent, 0x38));
-    setColour (juce::ComboBox::arrowColourId, juce::Colour (0x00000000));
+    setColour (juce::ComboBox::arrowColourId, juce::Colours::transparentBlack);
     setColour (juce::ComboBox::textColourId, withAlphaByte (palette::text, 0xf0));
     setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xf7181818));
     setColour (juce::PopupMenu::highlightedBackgroundColourId, withAlphaByte (accent, 0xad));
