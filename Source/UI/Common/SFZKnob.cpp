@@ -3,6 +3,7 @@
 #include "UI/Common/Palette.h"
 #include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiRounding.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/ValueEditDialog.h"
 
 #include <cmath>
@@ -261,15 +262,6 @@ void SFZKnob::setDimmed (bool shouldBeDimmed, bool showOffText)
     repaint();
 }
 
-void SFZKnob::setScale (float newScale)
-{
-    const auto clamped = clampUiScale (newScale);
-    if (juce::approximatelyEqual (clamped, uiScale))
-        return;
-    uiScale = clamped;
-    repaint();
-}
-
 juce::String SFZKnob::valueToText (double value) const
 {
     return slider->getTextFromValue (value);
@@ -288,7 +280,7 @@ juce::String SFZKnob::getValueText() const
 
 KnobLayout SFZKnob::getLayout() const
 {
-    return computeKnobLayout ((float)getWidth(), (float)getHeight(), uiScale);
+    return computeKnobLayout ((float)getWidth(), (float)getHeight(), findUiScale (*this));
 }
 
 bool SFZKnob::isRelativeDragActive()
@@ -380,6 +372,7 @@ void SFZKnob::paintOverChildren (juce::Graphics& g)
     const auto proportion =
         hasRange ? juce::jlimit (0.0, 1.0, slider->valueToProportionOfLength (slider->getValue())) : 0.0;
 
+    const auto uiScale = findUiScale (*this);
     auto accent = findColour (SFZLookAndFeel::accentColourId, true);
     auto textCol = findColour (SFZLookAndFeel::controlTextColourId, true);
     if (dimmed)

@@ -78,8 +78,6 @@ public:
     bool isMixedValue() const { return mixed; }
     /** Dimmed colours; with showOffText the value reads "Off". */
     void setDimmed (bool dimmed, bool showOffText);
-    void setScale (float);
-    float getScale() const { return uiScale; }
 
     /** The text of the value strip as it is drawn now. */
     juce::String getValueText() const;
@@ -104,7 +102,6 @@ private:
     juce::String valueToText (double) const;
 
     bool bipolar = false;
-    float uiScale = 1.0f;
     std::unique_ptr<InternalSlider> slider;
     juce::String label;
     bool mixed = false;

@@ -4,6 +4,7 @@
 #include "UI/Common/Palette.h"
 #include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiRounding.h"
+#include "UI/Common/UiScale.h"
 #include "UI/SoundEditors/PortamentoRules.h"
 
 #include <algorithm>
@@ -284,8 +285,7 @@ void PortamentoPanel::setControlsEnabled (bool enabled)
 void PortamentoPanel::setScale (float newScale)
 {
     scale = clampUiScale (newScale);
-    for (auto* knob : { &timeKnob, &curveKnob, &limitKnob, &velocityTimeKnob })
-        knob->setScale (scale);
+    setUiScale (*this, scale);
     for (auto* b : { &retriggerButton, &repitchButton, &lastButton, &firstButton, &perNoteButton, &fixedButton,
                      &scaledButton, &autoButton, &manualButton })
         b->setScale (scale);

@@ -1,4 +1,5 @@
 #include "UI/Tuning/MicrotuningScaleKeyCell.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/Palette.h"
 
 #include "UI/Common/UiRounding.h"
@@ -27,12 +28,6 @@ void MicrotuningScaleKeyCell::setValue (double cents, bool notify)
         onValueChange();
 }
 
-void MicrotuningScaleKeyCell::setScale (float newScale)
-{
-    scale = clampUiScale (newScale);
-    repaint();
-}
-
 juce::String MicrotuningScaleKeyCell::getValueText() const
 {
     return keyCellValueText (value);
@@ -40,7 +35,7 @@ juce::String MicrotuningScaleKeyCell::getValueText() const
 
 juce::Rectangle<float> MicrotuningScaleKeyCell::getValueBoxBounds() const
 {
-    return keyCellValueBoxBounds (getWidth(), getHeight(), scale, blackKey);
+    return keyCellValueBoxBounds (getWidth(), getHeight(), findUiScale (*this), blackKey);
 }
 
 void MicrotuningScaleKeyCell::showValueEditor()
@@ -86,7 +81,7 @@ void MicrotuningScaleKeyCell::mouseDoubleClick (const juce::MouseEvent&)
 
 void MicrotuningScaleKeyCell::paint (juce::Graphics& g)
 {
-    const float s = scale;
+    const float s = findUiScale (*this);
     const int w = getWidth(), h = getHeight();
     const bool enabled = isEnabled();
 
