@@ -110,10 +110,16 @@ Stereo readStereo (const juce::File& file)
 Stereo renderWithFluidSynth (const juce::File& fluidsynth, const juce::File& soundFont, const juce::File& midi,
                              const juce::File& out)
 {
-    // Reverb and chorus off: their tails would mask the next onset and blur the pitch.
+    // Reverb and chorus off: their tails would mask the next onset and blur the pitch. Both sides
+    // interpolate band-limited (FluidSynth's seven points, our high setting): the normal settings,
+    // four points and linear, treat the highs of a low-rate or far-shifted sample differently.
+    const auto commands = out.getSiblingFile (out.getFileNameWithoutExtension() + ".commands");
+    commands.replaceWithText ("interp 7\n");
     juce::ChildProcess process;
     const juce::StringArray args{ fluidsynth.getFullPathName(),
                                   "-ni",
+                                  "-f",
+                                  commands.getFullPathName(),
                                   "-q",
                                   "-R",
                                   "0",
@@ -146,6 +152,7 @@ Stereo renderWithProcessor (const juce::File& soundFont, int presetIndex, const 
     processor.prepareToPlay (rate, block);
     if (!processor.loadSf2Preset (soundFont, presetIndex, nullptr, &error, nullptr, {}))
         return {};
+    processor.getEngine().setInterpolationMode (SampleInterpolationMode::High);
 
     juce::MidiMessageSequence events;
     for (const auto& n : notes)
@@ -503,12 +510,23 @@ NoteMeasures measure (const Stereo& x, const Note& n)
     return m;
 }
 
+/** What a row compares; nothing sounding after its slot is always compared. */
+enum Measures : int
+{
+    levelMeasure = 1,
+    releaseMeasure = 2,
+    centroidMeasure = 4,
+    correlationMeasure = 8,
+    allMeasures = levelMeasure | releaseMeasure | centroidMeasure | correlationMeasure
+};
+
 /** The rows of one file: every measured note of every preset, ours against FluidSynth's. */
 struct Row
 {
     juce::String what;
     Note note;
     NoteMeasures ours, theirs;
+    int measures = allMeasures;
 };
 
 struct PresetRun
@@ -516,7 +534,7 @@ struct PresetRun
     juce::String label;
     int bank, program;
     std::vector<Note> notes;
-    bool compareCentroid = true;
+    int measures = allMeasures;
 };
 
 std::vector<Row> renderRuns (const juce::File& fluidsynth, const juce::File& soundFont, const std::vector<PresetRun>& runs,
@@ -540,10 +558,7 @@ std::vector<Row> renderRuns (const juce::File& fluidsynth, const juce::File& sou
         if (theirs.left.empty() || ours.left.empty())
             continue;
         for (const auto& n : run.notes)
-            rows.push_back ({ run.label, n, measure (ours, n), measure (theirs, n) });
-        if (!run.compareCentroid)
-            for (auto i = rows.size() - run.notes.size(); i < rows.size(); ++i)
-                rows[i].ours.centroid = rows[i].theirs.centroid = 0.0;
+            rows.push_back ({ run.label, n, measure (ours, n), measure (theirs, n), run.measures });
     }
     return rows;
 }
@@ -556,7 +571,7 @@ juce::String compareRows (const juce::String& file, const std::vector<Row>& rows
 {
     std::vector<double> differences;
     for (const auto& r : rows)
-        if (r.theirs.early > -60.0 && r.ours.early > -60.0)
+        if ((r.measures & levelMeasure) != 0 && r.theirs.early > -60.0 && r.ours.early > -60.0)
             differences.push_back (r.ours.early - r.theirs.early);
     EXPECT_FALSE (differences.empty()) << file;
     if (differences.empty())
@@ -574,37 +589,38 @@ juce::String compareRows (const juce::String& file, const std::vector<Row>& rows
         const auto& b = r.theirs;
 
         // A note FluidSynth plays audibly sounds here at its level, early and late in the hold.
-        if (b.early > -60.0)
+        const auto compared = [&r] (int m) { return (r.measures & m) != 0; };
+        if (compared (levelMeasure) && b.early > -60.0)
         {
             EXPECT_NEAR (a.early - gain, b.early, 1.5) << context << ": early level";
             worstLevel = std::max (worstLevel, std::abs (a.early - gain - b.early));
         }
-        if (b.late > -60.0)
+        if (compared (levelMeasure) && b.late > -60.0)
         {
             EXPECT_NEAR (a.late - gain, b.late, 1.5) << context << ": late level";
             worstLevel = std::max (worstLevel, std::abs (a.late - gain - b.late));
         }
 
-        if (b.release > 0.06)
+        if (compared (releaseMeasure) && b.release > 0.06)
         {
             ++releases;
             EXPECT_NEAR (a.release, b.release, 0.2 * b.release) << context << ": release to -20 dB";
             worstRelease = std::max (worstRelease, std::abs (a.release / b.release - 1.0));
         }
-        else if (b.release > 0.0)
+        else if (compared (releaseMeasure) && b.release > 0.0)
         {
             EXPECT_GT (a.release, 0.0) << context << ": ours does not fall 20 dB";
             EXPECT_LT (a.release, 0.06) << context << ": release to -20 dB, FluidSynth " << b.release;
         }
 
-        if (a.centroid > 0.0 && b.centroid > 0.0)
+        if (compared (centroidMeasure) && a.centroid > 0.0 && b.centroid > 0.0)
         {
             ++centroids;
             EXPECT_NEAR (a.centroid, b.centroid, 0.15 * b.centroid) << context << ": spectral centroid";
             worstCentroid = std::max (worstCentroid, std::abs (a.centroid / b.centroid - 1.0));
         }
 
-        if (b.early > -60.0)
+        if (compared (correlationMeasure) && b.early > -60.0)
         {
             EXPECT_NEAR (a.correlation, b.correlation, 0.1) << context << ": left/right correlation";
             worstCorrelation = std::max (worstCorrelation, std::abs (a.correlation - b.correlation));
@@ -712,8 +728,8 @@ juce::File writeGeneratorSoundFont (const juce::File& file)
 } // namespace
 
 // Levels, envelopes, filter and stereo image of converted presets against FluidSynth's, on a
-// SoundFont the test writes with one changed generator per preset, and on TimGM6mb's piano and every
-// note of its drum kit.
+// SoundFont the test writes with one changed generator per preset, and on a program of each General
+// MIDI family of TimGM6mb and every note of its drum kit.
 TEST (Sf2FluidSynthComparison, LevelsReleasesFilterAndStereoMatch)
 {
     const auto fluidsynth = findFluidSynth();
@@ -750,8 +766,26 @@ TEST (Sf2FluidSynthComparison, LevelsReleasesFilterAndStereoMatch)
     for (int key = 35; key <= 81; ++key)
         for (auto velocity : { 40, 80, 127 })
             kit.push_back ({ leadIn + noteSpacing * (double)kit.size(), key, velocity, noteLength });
-    const std::vector<PresetRun> general{ { "piano", 0, 0, notesAt ({ 36, 48, 60, 72, 84 }, { 40, 80, 127 }, 1.0) },
-                                          { "drum kit", 128, 0, kit, false } };
+    const auto at = [] (std::initializer_list<int> keys) { return notesAt (keys, { 40, 80, 127 }, 1.0); };
+    // One program of each General MIDI family, at keys inside its range. The string ensemble's
+    // layers meet at one pitch after glides of +-1190 cents, so their sum, its fall and its stereo
+    // image follow the phases the glides leave between them: only its spectrum is compared. The
+    // choir's layers are different samples a few cents apart, whose beats can put the release's
+    // 20 dB point on a beat's null.
+    const std::vector<PresetRun> general{ { "piano", 0, 0, at ({ 36, 48, 60, 72, 84 }) },
+                                          { "vibraphone", 0, 11, at ({ 53, 65, 77 }) },
+                                          { "church organ", 0, 19, at ({ 36, 55, 72 }) },
+                                          { "nylon guitar", 0, 24, at ({ 45, 57, 69 }) },
+                                          { "finger bass", 0, 33, at ({ 31, 40, 52 }) },
+                                          { "violin", 0, 40, at ({ 57, 69, 81 }) },
+                                          { "string ensemble", 0, 48, at ({ 48, 60, 72 }), centroidMeasure },
+                                          { "choir", 0, 52, at ({ 48, 60, 72 }), allMeasures & ~releaseMeasure },
+                                          { "brass section", 0, 61, at ({ 48, 60, 72 }) },
+                                          { "alto sax", 0, 65, at ({ 50, 62, 74 }) },
+                                          { "flute", 0, 73, at ({ 62, 74, 86 }) },
+                                          { "saw lead", 0, 81, at ({ 48, 60, 72 }) },
+                                          { "warm pad", 0, 89, at ({ 48, 60, 72 }) },
+                                          { "drum kit", 128, 0, kit, allMeasures & ~centroidMeasure } };
     std::cout << compareRows ("TimGM6mb", renderRuns (fluidsynth, timGM6mb, general, folder)) << "\n";
 }
 

@@ -60,6 +60,7 @@ TEST_F (Sf2ReaderTest, MalformedAndIncompleteTablesGiveTheirTexts)
         std::string table;
         std::optional<std::string> content; // nullopt: the table is left out
         juce::String error;
+        juce::String warnings = {};
     };
 
     const Case cases[] = {
@@ -81,6 +82,8 @@ TEST_F (Sf2ReaderTest, MalformedAndIncompleteTablesGiveTheirTexts)
         { "shdr 47 bytes", "shdr", repeated (47), sf2_texts::sampleHeadersMalformed },
         { "shdr terminal only", "shdr", repeated (46), sf2_texts::sampleTableIncomplete },
         { "shdr missing", "shdr", std::nullopt, sf2_texts::sampleTableIncomplete },
+        // The zones play without their modulators.
+        { "imod 9 bytes", "imod", repeated (9), {}, sf2_texts::modulatorsMalformedWarning },
     };
 
     for (const auto& c : cases)
@@ -89,7 +92,7 @@ TEST_F (Sf2ReaderTest, MalformedAndIncompleteTablesGiveTheirTexts)
         w.tableOverrides[c.table] = c.content;
         const auto result = read (w, false);
         EXPECT_EQ (result.error, c.error) << c.what;
-        EXPECT_TRUE (result.warnings.isEmpty()) << c.what;
+        EXPECT_EQ (result.warnings, c.warnings) << c.what;
     }
 
     // Incomplete tables are checked in order: presets before instruments before samples.

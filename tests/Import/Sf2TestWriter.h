@@ -196,8 +196,8 @@ struct Sf2TestWriter
         pmod += std::string (10, '\0');
         imod += std::string (10, '\0');
 
-        const auto pdta = table ("phdr", phdr) + table ("pbag", pbag) + chunk ("pmod", pmod) + table ("pgen", pgen) +
-                          table ("inst", inst) + table ("ibag", ibag) + chunk ("imod", imod) + table ("igen", igen) +
+        const auto pdta = table ("phdr", phdr) + table ("pbag", pbag) + table ("pmod", pmod) + table ("pgen", pgen) +
+                          table ("inst", inst) + table ("ibag", ibag) + table ("imod", imod) + table ("igen", igen) +
                           table ("shdr", shdr);
 
         std::string body = formType + list ("INFO", info) + list ("sdta", sdta) + list ("pdta", pdta);

@@ -13,6 +13,15 @@
 #include <emmintrin.h>
 #endif
 
+// The voice's work is built twice, with everything it calls inlined: for processors with AVX, where
+// the same operations take the shorter three-operand form, and for all others; the program picks
+// one when it loads. No fused multiply-adds: both give the same samples.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define ORVELLA_VOICE_RENDER __attribute__ ((flatten, target_clones ("avx", "default")))
+#else
+#define ORVELLA_VOICE_RENDER
+#endif
+
 namespace orvella::engine
 {
 using namespace voices;
@@ -49,18 +58,34 @@ void accumulate (float* __restrict out, const float* __restrict in, float gain, 
         out[i] += in[i] * (gain + step * (float)(i + 1));
 }
 
-/** Linear interpolation of both channels at the positions, four at a time, as the scalar code
-    computes it: frame i = the position truncated, fraction = (float)(position - i). Positions
-    must lie in 0..2^31 - 2 and below the last frame. Returns how many it did. */
-int interpolateLinear (const float* L, const float* R, const double* at, float* l, float* r, int count) noexcept
+/** Linear interpolation of both channels along a gliding position (pos moves by inc, inc by
+    step, at every sample), four at a time, as the scalar code computes it: frame i = the position
+    truncated, fraction = (float)(position - i). The positions are handed to the vector unit in
+    registers: stored one by one and loaded in pairs they would stall the loads. Positions must lie
+    in 0..2^31 - 2 and below the last frame. Returns how many it did; pos and inc move on as many. */
+int interpolateGliding (const float* L, const float* R, double& pos, double& inc, double step, float* l, float* r,
+                        int count) noexcept
 {
     int s = 0;
 #if defined(__SSE2__)
     const auto pairAt = [] (const float* data, int i)
     { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (data + i))); };
+    auto p = pos, v = inc;
     for (; s + 4 <= count; s += 4)
     {
-        const auto p01 = _mm_loadu_pd (at + s), p23 = _mm_loadu_pd (at + s + 2);
+        const auto p0 = p;
+        p += v;
+        v += step;
+        const auto p1 = p;
+        p += v;
+        v += step;
+        const auto p2 = p;
+        p += v;
+        v += step;
+        const auto p3 = p;
+        p += v;
+        v += step;
+        const auto p01 = _mm_set_pd (p1, p0), p23 = _mm_set_pd (p3, p2);
         const auto i01 = _mm_cvttpd_epi32 (p01), i23 = _mm_cvttpd_epi32 (p23);
         const auto t = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
                                       _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
@@ -78,8 +103,10 @@ int interpolateLinear (const float* L, const float* R, const double* at, float* 
         lerp (L, l);
         lerp (R, r);
     }
+    pos = p;
+    inc = v;
 #else
-    juce::ignoreUnused (L, R, at, l, r, count);
+    juce::ignoreUnused (L, R, pos, inc, step, l, r, count);
 #endif
     return s;
 }
@@ -622,7 +649,8 @@ template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) n
         // Samples whose two frames lie inside the data and before the loop end need no checks.
         const auto limit = (double)(looping ? loopEnd - 1 : last) - 1.0;
         const auto fastest = std::max (increment, increment + incrementStep * n);
-        auto safe = fastest > 0.0 ? (int)std::min ((double)n, std::floor ((limit - position) / fastest)) : n;
+        // Clamped first, the count takes the short floor: the same count as std::floor gives.
+        auto safe = fastest > 0.0 ? (int)floorOfSmall (std::clamp ((limit - position) / fastest, -1.0, (double)n)) : n;
         safe = std::max (0, safe);
         if (incrementStep == 0.0)
         {
@@ -645,22 +673,16 @@ template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) n
         {
             // A gliding pitch: the positions run one after the other, the reads need not.
             auto pos = position, inc = increment;
-            const auto incStep = incrementStep;
-            double at[controlPeriod];
             const auto count = std::min (safe, controlPeriod);
-            for (int k = 0; k < count; ++k)
-            {
-                at[k] = pos;
-                pos += inc;
-                inc += incStep;
-            }
-            s = limit < 2147483646.0 ? interpolateLinear (L, R, at, l, r, count) : 0;
+            s = limit < 2147483646.0 ? interpolateGliding (L, R, pos, inc, incrementStep, l, r, count) : 0;
             for (; s < count; ++s)
             {
-                const auto i = (std::int64_t)at[s];
-                const auto t = (float)(at[s] - (double)i);
+                const auto i = (std::int64_t)pos;
+                const auto t = (float)(pos - (double)i);
                 l[s] = L[i] + (L[i + 1] - L[i]) * t;
                 r[s] = R[i] + (R[i + 1] - R[i]) * t;
+                pos += inc;
+                inc += incrementStep;
             }
             position = pos;
             increment = inc;
@@ -765,8 +787,8 @@ template <bool cubic> int SamplerVoice::readPaged (float* l, float* r, int n) no
     return n;
 }
 
-void SamplerVoice::render (float* outLeft, float* outRight, int n, const PerformanceState& perf,
-                           int interpolationMode) noexcept
+ORVELLA_VOICE_RENDER void SamplerVoice::render (float* outLeft, float* outRight, int n, const PerformanceState& perf,
+                                                 int interpolationMode) noexcept
 {
     if (delayLeft > 0)
     {

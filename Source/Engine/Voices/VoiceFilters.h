@@ -24,22 +24,20 @@ inline Quad swapHalves (Quad v) noexcept
 {
     return ORVELLA_SHUFFLE (v, v, 2, 3, 0, 1);
 }
-/** Samples i and i + 1 of both channels, each as { left, right, left, right }. */
-inline void loadPair (const float* left, const float* right, int i, Quad& x0, Quad& x1) noexcept
+/** Samples i and i + 1 of both channels as { left i, right i, left i + 1, right i + 1 }. */
+inline Quad loadPair (const float* left, const float* right, int i) noexcept
 {
 #if defined(__SSE2__)
-    const Quad both = _mm_unpacklo_ps (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (left + i))),
-                                       _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (right + i))));
+    return _mm_unpacklo_ps (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (left + i))),
+                            _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (right + i))));
 #else
-    const Quad both{ left[i], right[i], left[i + 1], right[i + 1] };
+    return Quad{ left[i], right[i], left[i + 1], right[i + 1] };
 #endif
-    x0 = ORVELLA_SHUFFLE (both, both, 0, 1, 0, 1);
-    x1 = ORVELLA_SHUFFLE (both, both, 2, 3, 2, 3);
 }
-/** Writes the left and right lanes (0 and 1) of y0 and y1 as samples i and i + 1. */
-inline void storePair (float* left, float* right, int i, Quad y0, Quad y1) noexcept
+/** The inverse of loadPair. */
+inline void storePair (float* left, float* right, int i, Quad y) noexcept
 {
-    const Quad planar = ORVELLA_SHUFFLE (y0, y1, 0, 4, 1, 5);
+    const Quad planar = ORVELLA_SHUFFLE (y, y, 0, 2, 1, 3);
 #if defined(__SSE2__)
     _mm_storel_pi (reinterpret_cast<__m64*> (left + i), planar);
     _mm_storeh_pi (reinterpret_cast<__m64*> (right + i), planar);
@@ -49,6 +47,24 @@ inline void storePair (float* left, float* right, int i, Quad y0, Quad y1) noexc
     right[i] = planar[2];
     right[i + 1] = planar[3];
 #endif
+}
+/** { a0, a1, a0, a1 } and { a2, a3, a2, a3 }. */
+inline Quad lowTwice (Quad a) noexcept
+{
+    return ORVELLA_SHUFFLE (a, a, 0, 1, 0, 1);
+}
+inline Quad highTwice (Quad a) noexcept
+{
+    return ORVELLA_SHUFFLE (a, a, 2, 3, 2, 3);
+}
+/** { a0, a1, b0, b1 } and { a2, a3, b2, b3 }. */
+inline Quad lowHalves (Quad a, Quad b) noexcept
+{
+    return ORVELLA_SHUFFLE (a, b, 0, 1, 4, 5);
+}
+inline Quad highHalves (Quad a, Quad b) noexcept
+{
+    return ORVELLA_SHUFFLE (a, b, 2, 3, 6, 7);
 }
 #undef ORVELLA_SHUFFLE
 #else
@@ -70,17 +86,32 @@ inline Quad swapHalves (Quad v) noexcept
 {
     return { v[2], v[3], v[0], v[1] };
 }
-inline void loadPair (const float* left, const float* right, int i, Quad& x0, Quad& x1) noexcept
+inline Quad loadPair (const float* left, const float* right, int i) noexcept
 {
-    x0 = { left[i], right[i], left[i], right[i] };
-    x1 = { left[i + 1], right[i + 1], left[i + 1], right[i + 1] };
+    return { left[i], right[i], left[i + 1], right[i + 1] };
 }
-inline void storePair (float* left, float* right, int i, Quad y0, Quad y1) noexcept
+inline void storePair (float* left, float* right, int i, Quad y) noexcept
 {
-    left[i] = y0[0];
-    right[i] = y0[1];
-    left[i + 1] = y1[0];
-    right[i + 1] = y1[1];
+    left[i] = y[0];
+    right[i] = y[1];
+    left[i + 1] = y[2];
+    right[i + 1] = y[3];
+}
+inline Quad lowTwice (Quad a) noexcept
+{
+    return { a[0], a[1], a[0], a[1] };
+}
+inline Quad highTwice (Quad a) noexcept
+{
+    return { a[2], a[3], a[2], a[3] };
+}
+inline Quad lowHalves (Quad a, Quad b) noexcept
+{
+    return { a[0], a[1], b[0], b[1] };
+}
+inline Quad highHalves (Quad a, Quad b) noexcept
+{
+    return { a[2], a[3], b[2], b[3] };
 }
 #endif
 inline Quad splatQuad (float x) noexcept
@@ -292,13 +323,15 @@ private:
 
         Quad step (Quad s, Quad x) const noexcept { return (own * s + in * x) + cross * swapHalves (s); }
 
-        /** Outputs for x0 and x1 (in the low halves); s moves on two samples. */
-        void pair (Quad& s, Quad x0, Quad x1, Quad& y0, Quad& y1) const noexcept
+        /** The outputs of two samples, both laid out as loadPair gives them; s moves on two
+            samples. Both outputs are summed in one vector, as output would sum each. */
+        Quad pair (Quad& s, Quad both) const noexcept
         {
+            const auto x0 = lowTwice (both), x1 = highTwice (both);
             const auto mid = step (s, x0);
-            y0 = output (s, x0);
+            const auto v0 = out * s, v1 = out * mid;
             s = (own2 * s + (in2 * x0 + in * x1)) + cross2 * swapHalves (s);
-            y1 = output (mid, x1);
+            return (lowHalves (v0, v1) + highHalves (v0, v1)) + direct * both;
         }
     };
 
@@ -391,16 +424,10 @@ private:
         int i = from;
         for (; i + 1 < to; i += 2)
         {
-            Quad x0, x1, y0, y1;
-            loadPair (left, right, i, x0, x1);
+            auto both = loadPair (left, right, i);
             if constexpr (fourPoles)
-            {
-                ro.pair (first, x0, x1, y0, y1);
-                x0 = Quad{ y0[0], y0[1], y0[0], y0[1] };
-                x1 = Quad{ y1[0], y1[1], y1[0], y1[1] };
-            }
-            ri.pair (second, x0, x1, y0, y1);
-            storePair (left, right, i, y0, y1);
+                both = ro.pair (first, both);
+            storePair (left, right, i, ri.pair (second, both));
         }
         if (i < to)
         {

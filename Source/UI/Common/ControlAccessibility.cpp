@@ -64,4 +64,17 @@ std::unique_ptr<juce::AccessibilityHandler> makeAccessibilityHandler (juce::Comp
     return std::make_unique<ControlHandler> (component, std::move (control), std::move (actions),
                                              std::move (interfaces));
 }
+
+std::unique_ptr<juce::AccessibilityHandler> TitledComboBox::createAccessibilityHandler()
+{
+    const juce::Component::SafePointer<TitledComboBox> self (this);
+    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::comboBox,
+                                              [self] { return self != nullptr ? self->getText() : juce::String(); },
+                                              [self] { return self != nullptr ? self->getText() : juce::String(); },
+                                              [self]
+                                              {
+                                                  if (self != nullptr && self->isEnabled())
+                                                      self->showPopup();
+                                              } });
+}
 } // namespace orvella::ui

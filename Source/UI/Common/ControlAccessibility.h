@@ -21,4 +21,12 @@ struct AccessibleControl
 
 /** The handler a control returns from createAccessibilityHandler. */
 std::unique_ptr<juce::AccessibilityHandler> makeAccessibilityHandler (juce::Component&, AccessibleControl);
+
+/** A combo box that screen readers name by its title (setTitle), with the choice shown as its value; a stock
+    one is named by the choice, which says nothing about what it chooses. */
+class TitledComboBox : public juce::ComboBox
+{
+public:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+};
 } // namespace orvella::ui

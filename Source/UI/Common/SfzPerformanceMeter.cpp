@@ -1,4 +1,5 @@
 #include "UI/Common/SfzPerformanceMeter.h"
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/Palette.h"
 
 #include "UI/Common/EmbeddedFonts.h"
@@ -72,6 +73,19 @@ SfzPerformanceMeter::Layout SfzPerformanceMeter::computeLayout (int mode, int wi
             l.tickY[i] = in.getBottom() - in.getHeight() * levelFraction (tickLevels[i]);
     }
     return l;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SfzPerformanceMeter::createAccessibilityHandler()
+{
+    const juce::Component::SafePointer<SfzPerformanceMeter> self (this);
+    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::progressBar,
+                                              [self]
+                                              {
+                                                  return self != nullptr && self->mode == outputLevel
+                                                             ? juce::String ("Output Level")
+                                                             : juce::String ("Processor Load");
+                                              },
+                                              [self] { return self != nullptr ? self->valueText : juce::String(); } });
 }
 
 SfzPerformanceMeter::SfzPerformanceMeter (const juce::String& captionText, int meterMode)

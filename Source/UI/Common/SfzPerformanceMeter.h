@@ -62,6 +62,8 @@ public:
     float getScale() const noexcept { return scale; }
 
     void paint (juce::Graphics&) override;
+    /** A read-only bar titled by what it measures, its value the read-out. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     void setFillFraction (float);

@@ -95,6 +95,7 @@ GroupSettingsPanel::GroupSettingsPanel()
     addAndMakeVisible (xfadeField.rangeCaption);
     styleComboBox (xfadeField.curve, comboLookAndFeel);
     xfadeField.curve.setComponentID ("xfadeCurve");
+    xfadeField.curve.setTitle ("Xfade Shape");
     addItems (xfadeField.curve, { "Power", "Gain" });
     xfadeField.curve.onChange = [this]
     {

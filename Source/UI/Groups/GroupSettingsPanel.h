@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Common/ControlAccessibility.h"
 #include "Model/GroupPanelState.h"
 #include "Model/PortamentoControlState.h"
 #include "UI/Common/AccentComboBoxLookAndFeel.h"
@@ -83,7 +84,7 @@ private:
     struct Field
     {
         juce::Label label;
-        juce::ComboBox box;
+        TitledComboBox box;
     };
 
     struct RangeField
@@ -107,7 +108,7 @@ private:
     struct ChoiceValueField
     {
         juce::Label shapeCaption, rangeCaption;
-        juce::ComboBox curve;
+        TitledComboBox curve;
         EnvelopeParameterControl width{ {} };
     };
 

@@ -96,6 +96,7 @@ std::unique_ptr<EditorSection> makeEditorSection (EditorSectionKind kind)
 void EditorSection::buildPanels()
 {
     envelopePanel = std::make_unique<EnvelopePanel> (accent);
+    envelopePanel->getEditor().setTitle (soundSectionName ((int)kind) + " Envelope");
     matrixPanel = ModulationMatrixPanel::create (accent, static_cast<ModulationDestinationGroup> (kind));
 }
 
@@ -109,7 +110,7 @@ void EditorSection::configureAmp()
                          accent);
     sustainLabel = std::make_unique<juce::Label>();
     styleFieldLabel (*sustainLabel, "Sustain", 1.0f);
-    sustainBox = std::make_unique<juce::ComboBox>();
+    sustainBox = std::make_unique<TitledComboBox>();
     sustainBox->setTitle ("Sustain");
     sustainBox->addItem ("Enabled", 1);
     sustainBox->addItem ("Disabled", 2);

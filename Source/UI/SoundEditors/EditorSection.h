@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Common/ControlAccessibility.h"
 #include "../Common/AccentComboBoxLookAndFeel.h"
 #include "../Common/EnvelopeParameterControl.h"
 #include "../Common/SFZKnob.h"
@@ -93,7 +94,7 @@ private:
     std::unique_ptr<FilterOptionToggle> typeToggle;
     std::unique_ptr<FilterSlopeToggle> slopeToggle;
     std::unique_ptr<juce::Label> sustainLabel;
-    std::unique_ptr<juce::ComboBox> sustainBox;
+    std::unique_ptr<TitledComboBox> sustainBox;
     bool sustainEnabled = true, sustainMixed = false;
     std::unique_ptr<juce::Label> pitchTrackLabel;
     std::unique_ptr<EnvelopeParameterControl> pitchTrackControl;

@@ -1,5 +1,7 @@
 #include "EnvelopeEditor.h"
 
+#include "UI/Common/ControlAccessibility.h"
+
 #include "../Common/UiRounding.h"
 #include "../Common/ValueEditDialog.h"
 #include "SoundEditorTexts.h"
@@ -241,6 +243,22 @@ void EnvelopeEditor::showCurveValueEditor (EnvelopeCurveHandle handle)
                                   }
                               },
                               {}, anchor, {});
+}
+
+std::unique_ptr<juce::AccessibilityHandler> EnvelopeEditor::createAccessibilityHandler()
+{
+    const juce::Component::SafePointer<EnvelopeEditor> self (this);
+    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::image, {},
+                                              [self]
+                                              {
+                                                  juce::StringArray stages;
+                                                  for (int i = 0; self != nullptr && i < envelopeControlCount; ++i)
+                                                  {
+                                                      auto& control = self->getControl (static_cast<EnvelopeControl> (i));
+                                                      stages.add (control.getLabel() + " " + control.getValueText());
+                                                  }
+                                                  return stages.joinIntoString (", ");
+                                              } });
 }
 
 void EnvelopeEditor::paint (juce::Graphics& g)

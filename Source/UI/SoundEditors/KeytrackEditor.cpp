@@ -1,10 +1,12 @@
 #include "KeytrackEditor.h"
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/Palette.h"
 
 #include "../../Document/SfzValueParsers.h"
 #include "../../Model/MidiNoteName.h"
 #include "../Common/UiRounding.h"
 #include "FramedEditorBox.h"
+#include "SoundEditorTexts.h"
 #include "SwitcherEditors.h"
 
 namespace orvella::ui
@@ -113,6 +115,19 @@ void KeytrackEditor::resized()
     centreControl.setBounds (inner.withTop (inner.getBottom() - stripHeight).toNearestInt());
 }
 
+std::unique_ptr<juce::AccessibilityHandler> KeytrackEditor::createAccessibilityHandler()
+{
+    const juce::Component::SafePointer<KeytrackEditor> self (this);
+    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::image, {},
+                                              [self]
+                                              {
+                                                  if (self == nullptr)
+                                                      return juce::String();
+                                                  return juce::String (juce::roundToInt (self->amount * 100.0f))
+                                                         + " % around " + centreNoteText (self->centre);
+                                              } });
+}
+
 void KeytrackEditor::paint (juce::Graphics& g)
 {
     const auto s = scale;
@@ -163,6 +178,8 @@ KeytrackPanel::KeytrackPanel (juce::Colour accent)
 {
     editorAccents.fill (accent);
     buildSwitcherEditors (*this, editors, accent);
+    for (size_t i = 0; i < editors.size(); ++i)
+        editors[i]->setTitle (soundSectionName ((int)i) + " Key Tracking");
 }
 
 void KeytrackPanel::setVisibleEditor (int index)

@@ -43,6 +43,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    /** A graph titled by its owner: its value the tracking amount and the centre note. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     juce::Colour accentColour = palette::neutralGrey;

@@ -1,4 +1,6 @@
 #include "LfoEditor.h"
+
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/Palette.h"
 
 #include "../Common/UiRounding.h"
@@ -102,6 +104,7 @@ void LfoEditor::configureWaveShapeBox()
     selectWaveItem();
     waveBox.setJustificationType (juce::Justification::centred);
     waveBox.setScrollWheelEnabled (false);
+    waveBox.setTitle ("LFO Wave");
     waveBox.setTooltip ("Sync restarts the LFO on note-on. Free runs independently of note-on.");
     waveBox.setColour (juce::ComboBox::backgroundColourId, palette::fieldBackground);
     waveBox.setColour (juce::ComboBox::outlineColourId, accentColour.withAlpha ((juce::uint8)140));
@@ -258,11 +261,34 @@ void LfoEditor::mouseDown (const juce::MouseEvent& e)
     if (!(e.position.x >= area.getX() && e.position.x < area.getRight() && e.position.y >= area.getY() &&
           e.position.y < area.getBottom()))
         return;
+    flipPolarity();
+}
+
+void LfoEditor::flipPolarity()
+{
     settings.bipolar = !settings.bipolar;
     animation.begin (settings.bipolar, clock());
     startTimer (16);
     repaint();
     notifyChange();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> LfoEditor::createAccessibilityHandler()
+{
+    const juce::Component::SafePointer<LfoEditor> self (this);
+    return makeAccessibilityHandler (
+        *this, { juce::AccessibilityRole::group, {},
+                 [self]
+                 {
+                     if (self == nullptr)
+                         return juce::String();
+                     return self->waveBox.getText() + (self->settings.bipolar ? ", bipolar" : ", unipolar");
+                 },
+                 [self]
+                 {
+                     if (self != nullptr)
+                         self->flipPolarity();
+                 } });
 }
 
 void LfoEditor::mouseMove (const juce::MouseEvent& e)

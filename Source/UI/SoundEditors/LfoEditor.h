@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Common/ControlAccessibility.h"
 #include "../Common/AccentComboBoxLookAndFeel.h"
 #include "UI/Common/Palette.h"
 #include "../Common/EnvelopeParameterControl.h"
@@ -61,8 +62,12 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void timerCallback() override;
+    /** A group titled by its owner: its value the wave and polarity, its press flips the polarity as a click
+        on the preview does. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    void flipPolarity();
     void configureWaveShapeBox();
     void selectWaveItem();
     void notifyChange();
@@ -75,7 +80,7 @@ private:
     LfoPolarityAnimation animation;
     Clock clock;
     LfoWaveComboBoxLookAndFeel waveLookAndFeel;
-    juce::ComboBox waveBox;
+    TitledComboBox waveBox;
     EnvelopeParameterControl rateControl{ "Rate" }, delayControl{ "Delay" }, attackControl{ "Attack" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoEditor)

@@ -73,29 +73,35 @@ ModulationMatrixEditor::ModulationMatrixEditor (ModulationDestinationGroup desti
 {
     sourceLookAndFeel.setAccentColour (accentColour);
     destinationLookAndFeel.setAccentColour (accentColour);
+    // Readers name each cell by its section, column and row, not by the choice it shows.
+    const auto cellTitle = [this] (const char* column, int row)
+    { return soundSectionName ((int)group) + " Modulation " + column + " " + juce::String (row + 1); };
     for (int i = 0; i < rowCount; ++i)
     {
         auto& source = sourceBoxes[(size_t)i];
-        source = std::make_unique<juce::ComboBox>();
+        source = std::make_unique<TitledComboBox>();
         source->setLookAndFeel (&sourceLookAndFeel);
         source->setJustificationType (juce::Justification::centred);
         source->setScrollWheelEnabled (false);
         styleChoiceBox (*source, false);
         fillSourceBox (*source, group, lfoAndKeySources);
+        source->setTitle (cellTitle ("Source", i));
         source->onChange = [this, i] { sourceChanged (i); };
         addAndMakeVisible (*source);
 
         auto& destination = destinationBoxes[(size_t)i];
-        destination = std::make_unique<juce::ComboBox>();
+        destination = std::make_unique<TitledComboBox>();
         destination->setLookAndFeel (&destinationLookAndFeel);
         destination->setJustificationType (juce::Justification::centred);
         destination->setScrollWheelEnabled (false);
         styleChoiceBox (*destination, false);
         fillDestinationBox (*destination, group, sourceOf (*source), filterIndex);
+        destination->setTitle (cellTitle ("Destination", i));
         destination->onChange = [this, i] { destinationChanged (i); };
         addAndMakeVisible (*destination);
 
         depthControls[(size_t)i] = std::make_unique<EnvelopeParameterControl> ("D");
+        depthControls[(size_t)i]->setTitle (cellTitle ("Depth", i));
         configureDepthControl (i);
         addAndMakeVisible (*depthControls[(size_t)i]);
     }

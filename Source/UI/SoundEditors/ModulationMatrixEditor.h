@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Common/ControlAccessibility.h"
 #include "../../Model/GroupSoundSettings.h"
 #include "UI/Common/Palette.h"
 #include "../Common/AccentComboBoxLookAndFeel.h"
@@ -78,7 +79,7 @@ private:
     bool suppressed = false;
     bool lfoAndKeySources = true;
     AccentComboBoxLookAndFeel sourceLookAndFeel, destinationLookAndFeel;
-    std::array<std::unique_ptr<juce::ComboBox>, rowCount> sourceBoxes, destinationBoxes;
+    std::array<std::unique_ptr<TitledComboBox>, rowCount> sourceBoxes, destinationBoxes;
     std::array<std::unique_ptr<EnvelopeParameterControl>, rowCount> depthControls;
     std::array<float, rowCount> depths{ 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f };
     std::array<bool, rowCount> mixed{};

@@ -12,6 +12,8 @@ LfoSwitcherPanel::LfoSwitcherPanel (juce::Colour accent)
 {
     lfoAccents.fill (accent);
     buildSwitcherEditors (*this, editors, accent);
+    for (size_t i = 0; i < editors.size(); ++i)
+        editors[i]->setTitle ("LFO " + juce::String (i + 1));
 }
 
 void LfoSwitcherPanel::setVisibleLfo (int index)

@@ -22,6 +22,12 @@ juce::String compact (const juce::String& text)
 }
 } // namespace
 
+juce::String soundSectionName (int section)
+{
+    const char* const names[] = { "Amp", "Filter", "Pitch" };
+    return names[juce::jlimit (0, 2, section)];
+}
+
 juce::String timeToText (double seconds)
 {
     if (!(seconds > 0.0))

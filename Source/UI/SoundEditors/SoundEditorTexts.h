@@ -9,6 +9,9 @@ namespace orvella::ui
 // What the sound editors show for their values and how they read typed text back. Pure functions, so the
 // knobs, envelope strip, matrix and LFO controls all share one set of rules.
 
+/** "Amp", "Filter" or "Pitch" for the section index 0, 1 or 2 (clamped), as screen readers name them. */
+juce::String soundSectionName (int section);
+
 /** "0ms" for 0 or less, whole ms below 1 s, one decimal and "s" below 10 s, whole seconds from 10 s on. */
 juce::String timeToText (double seconds);
 

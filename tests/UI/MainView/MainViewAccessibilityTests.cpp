@@ -1,13 +1,18 @@
 #include "UI/Common/EnvelopeParameterControl.h"
 #include "UI/Common/IntegerDragControl.h"
 #include "UI/Common/SfzClickableComponent.h"
+#include "UI/Common/SfzPerformanceMeter.h"
 #include "UI/MainView/MainView.h"
+#include "UI/SoundEditors/EnvelopeEditor.h"
 #include "UI/SoundEditors/FilterOptionToggle.h"
+#include "UI/SoundEditors/KeytrackEditor.h"
+#include "UI/SoundEditors/LfoEditor.h"
 #include "../UiTestKit.h"
 #include "MainViewFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <typeinfo>
@@ -46,10 +51,23 @@ void visitShowing (juce::Component& parent, const std::function<void (juce::Comp
 
 bool isControl (juce::Component& c)
 {
-    return dynamic_cast<juce::Button*> (&c) != nullptr || dynamic_cast<juce::Slider*> (&c) != nullptr
-           || dynamic_cast<juce::ComboBox*> (&c) != nullptr || dynamic_cast<SfzClickableComponent*> (&c) != nullptr
+    // A viewport takes the focus only to scroll what it holds.
+    if (dynamic_cast<juce::Viewport*> (&c) != nullptr)
+        return false;
+    return c.getWantsKeyboardFocus() || dynamic_cast<juce::Button*> (&c) != nullptr
+           || dynamic_cast<juce::Slider*> (&c) != nullptr || dynamic_cast<juce::ComboBox*> (&c) != nullptr
+           || dynamic_cast<SfzClickableComponent*> (&c) != nullptr
            || dynamic_cast<EnvelopeParameterControl*> (&c) != nullptr
-           || dynamic_cast<IntegerDragControl*> (&c) != nullptr || dynamic_cast<FilterOptionToggle*> (&c) != nullptr;
+           || dynamic_cast<IntegerDragControl*> (&c) != nullptr || dynamic_cast<FilterOptionToggle*> (&c) != nullptr
+           || dynamic_cast<EnvelopeEditor*> (&c) != nullptr || dynamic_cast<LfoEditor*> (&c) != nullptr
+           || dynamic_cast<KeytrackEditor*> (&c) != nullptr || dynamic_cast<SfzPerformanceMeter*> (&c) != nullptr;
+}
+
+// A stock combo box's reader is named by the choice it shows, which says nothing about what it chooses.
+bool hasItsOwnTitle (juce::Component& c, juce::AccessibilityHandler& handler)
+{
+    return dynamic_cast<juce::ComboBox*> (&c) == nullptr
+           || (c.getTitle().isNotEmpty() && handler.getTitle() == c.getTitle());
 }
 
 juce::String describe (juce::Component& c)
@@ -76,6 +94,7 @@ TEST_F (MainViewAccessibilityTest, EveryVisibleControlReportsARoleAndATitle)
 
     int controls = 0;
     juce::StringArray blank;
+    std::map<juce::String, juce::AccessibilityRole> roleByTitle;
     visitShowing (view,
                   [&] (juce::Component& c)
                   {
@@ -84,11 +103,47 @@ TEST_F (MainViewAccessibilityTest, EveryVisibleControlReportsARoleAndATitle)
                       ++controls;
                       auto* handler = c.getAccessibilityHandler();
                       if (handler == nullptr || handler->getRole() == juce::AccessibilityRole::unspecified
-                          || handler->getTitle().trim().isEmpty())
+                          || handler->getTitle().trim().isEmpty() || !hasItsOwnTitle (c, *handler))
                           blank.add (describe (c));
+                      else
+                          roleByTitle.emplace (handler->getTitle(), handler->getRole());
                   });
     EXPECT_GT (controls, 50);
     EXPECT_TRUE (blank.isEmpty()) << blank.size() << " blank:\n" << blank.joinIntoString ("\n");
+
+    // Matrix cells by section, column and row; graphs and meters by what they show.
+    using Role = juce::AccessibilityRole;
+    const std::pair<const char*, Role> named[] = {
+        { "Amp Modulation Source 1", Role::comboBox },   { "Filter Modulation Destination 6", Role::comboBox },
+        { "Pitch Modulation Depth 3", Role::slider },    { "Amp Envelope", Role::image },
+        { "Pitch Envelope", Role::image },               { "LFO 1", Role::group },
+        { "LFO Wave", Role::comboBox },                  { "Amp Key Tracking", Role::image },
+        { "Output Level", Role::progressBar },           { "Processor Load", Role::progressBar },
+    };
+    for (const auto& [title, role] : named)
+    {
+        const auto found = roleByTitle.find (title);
+        ASSERT_NE (found, roleByTitle.end()) << title;
+        EXPECT_EQ (found->second, role) << title;
+    }
+
+    // The LFO reads its wave and polarity, and the reader's press flips the polarity as a click on the preview.
+    LfoEditor* lfo = nullptr;
+    visitShowing (view,
+                  [&lfo] (juce::Component& c)
+                  {
+                      if (lfo == nullptr)
+                          lfo = dynamic_cast<LfoEditor*> (&c);
+                  });
+    ASSERT_NE (lfo, nullptr);
+    auto* lfoReader = lfo->getAccessibilityHandler();
+    ASSERT_TRUE (lfoReader != nullptr && lfoReader->getValueInterface() != nullptr);
+    const auto wasBipolar = lfo->getSettings().bipolar;
+    const auto valueBefore = lfoReader->getValueInterface()->getCurrentValueAsString();
+    EXPECT_TRUE (valueBefore.startsWith (lfo->getWaveBox().getText())) << valueBefore;
+    ASSERT_TRUE (lfoReader->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_NE (lfo->getSettings().bipolar, wasBipolar);
+    EXPECT_NE (lfoReader->getValueInterface()->getCurrentValueAsString(), valueBefore);
 
     auto& next = view.getHeaderButton (">>");
     auto* handler = next.getAccessibilityHandler();

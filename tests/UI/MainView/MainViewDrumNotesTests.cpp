@@ -277,7 +277,11 @@ TEST_F (MainViewDrumNotesTest, LayerRoundRobinPositions)
             std::optional<RelativeKnobDrag> drag;
             if (c.relative)
                 drag.emplace();
-            view.getGroupSettingsPanel().onRoundRobinPositionChanged (c.position);
+            if (c.layers.empty())
+                EXPECT_FALSE (view.getGroupSettingsPanel().findChildWithID ("rrPosition")->isEnabled())
+                    << "without a layer there is no position to type";
+            else
+                EXPECT_TRUE (ui::testing::typeRoundRobinPosition (view, c.position)) << c.what;
         }
         EXPECT_EQ (positions (view.getInstrumentStructure()), c.positions) << c.what;
         EXPECT_EQ (editor.callsNamed ("onRegionsEdited").size(), c.layers.empty() ? 0u : 1u) << c.what;
@@ -287,7 +291,7 @@ TEST_F (MainViewDrumNotesTest, LayerRoundRobinPositions)
     showDrums (drumKit ({ { { 1, 0, 63, 1 } } }));
     selectLayers ({ 0 }, 0);
     editor.regionEditResult = false;
-    view.getGroupSettingsPanel().onRoundRobinPositionChanged (3);
+    ASSERT_TRUE (ui::testing::typeRoundRobinPosition (view, 3));
     EXPECT_EQ (positions (view.getInstrumentStructure()), std::vector<int>{ 1 });
 }
 

@@ -2,6 +2,7 @@
 
 #include "UI/MainView/MainView.h"
 #include "../CommandTestKit.h"
+#include "../UiTestKit.h"
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,15 @@ inline void chooseMenuItem (const PanelMenu& menu, const juce::String& text)
             return;
         }
     ADD_FAILURE() << "no menu item " << text;
+}
+
+/** Types a round-robin position into the group settings panel's RR Position field, as a user does. */
+inline ::testing::AssertionResult typeRoundRobinPosition (orvella::ui::MainView& view, int position)
+{
+    auto* field = view.getGroupSettingsPanel().findChildWithID ("rrPosition");
+    if (field == nullptr)
+        return ::testing::AssertionFailure() << "no RR Position field";
+    return orvella::uitest::typeIntoValueEditor (*field, { 10.0f, 10.0f }, juce::String (position));
 }
 
 /** Whether the view's command manager would run the command now. */
