@@ -13,11 +13,11 @@
 #include <emmintrin.h>
 #endif
 
-// The voice's work is built twice, with everything it calls inlined: for processors with AVX, where
-// the same operations take the shorter three-operand form, and for all others; the program picks
-// one when it loads. No fused multiply-adds: both give the same samples.
+// The voice's work is built twice, with everything it calls inlined: for processors with AVX2, where
+// the same operations take the shorter three-operand form and plain loops run eight wide, and for
+// all others; the program picks one when it loads. No fused multiply-adds: both give the same samples.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define ORVELLA_VOICE_RENDER __attribute__ ((flatten, target_clones ("avx", "default")))
+#define ORVELLA_VOICE_RENDER __attribute__ ((flatten, target_clones ("avx2", "default")))
 #else
 #define ORVELLA_VOICE_RENDER
 #endif
@@ -40,21 +40,11 @@ double& envelopeField (GroupRuntimeSettings::Envelope& e, int field) noexcept
     return *fields[std::clamp (field, 0, 11)];
 }
 
-/** out += in times a gain ramp; each gain is computed directly, four at a time. */
+/** out += in times a gain ramp; each gain is computed directly, so the compiler runs the loop as
+    wide as the processor allows. */
 void accumulate (float* __restrict out, const float* __restrict in, float gain, float step, int n) noexcept
 {
-    int i = 0;
-#if defined(__SSE2__)
-    const auto gains = _mm_set1_ps (gain), steps = _mm_set1_ps (step), four = _mm_set1_ps (4.0f);
-    auto index = _mm_setr_ps (1.0f, 2.0f, 3.0f, 4.0f);
-    for (; i + 4 <= n; i += 4)
-    {
-        const auto ramp = _mm_add_ps (gains, _mm_mul_ps (steps, index));
-        _mm_storeu_ps (out + i, _mm_add_ps (_mm_loadu_ps (out + i), _mm_mul_ps (_mm_loadu_ps (in + i), ramp)));
-        index = _mm_add_ps (index, four);
-    }
-#endif
-    for (; i < n; ++i)
+    for (int i = 0; i < n; ++i)
         out[i] += in[i] * (gain + step * (float)(i + 1));
 }
 
@@ -73,19 +63,14 @@ int interpolateGliding (const float* L, const float* R, double& pos, double& inc
     auto p = pos, v = inc;
     for (; s + 4 <= count; s += 4)
     {
-        const auto p0 = p;
-        p += v;
-        v += step;
-        const auto p1 = p;
-        p += v;
-        v += step;
-        const auto p2 = p;
-        p += v;
-        v += step;
-        const auto p3 = p;
-        p += v;
-        v += step;
-        const auto p01 = _mm_set_pd (p1, p0), p23 = _mm_set_pd (p3, p2);
+        double at[4];
+        for (auto& a : at)
+        {
+            a = p;
+            p += v;
+            v += step;
+        }
+        const auto p01 = _mm_set_pd (at[1], at[0]), p23 = _mm_set_pd (at[3], at[2]);
         const auto i01 = _mm_cvttpd_epi32 (p01), i23 = _mm_cvttpd_epi32 (p23);
         const auto t = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
                                       _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));

@@ -1,6 +1,5 @@
 #include "UI/Common/EnvelopeParameterControl.h"
 
-#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
 #include "UI/Common/UiRounding.h"
@@ -45,7 +44,6 @@ EnvelopeParameterControl::EnvelopeParameterControl (const juce::String& captionT
     , captionColour (palette::text.withAlpha (0.88f))
     , valueColour (palette::text.withAlpha (0.94f))
 {
-    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
 }
 
 void EnvelopeParameterControl::setValue (float newValue, juce::NotificationType notification)
@@ -71,12 +69,6 @@ void EnvelopeParameterControl::setLabel (const juce::String& text)
         return;
     caption = text;
     repaint();
-}
-
-std::unique_ptr<juce::AccessibilityHandler> EnvelopeParameterControl::createAccessibilityHandler()
-{
-    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::slider, [this] { return caption; },
-                                              [this] { return valueText; } });
 }
 
 void EnvelopeParameterControl::setDefaultValue (float newDefault)
@@ -149,50 +141,30 @@ void EnvelopeParameterControl::setRawTextHandler (ValueToText toText, RawTextHan
     textToValue = nullptr;
 }
 
-void EnvelopeParameterControl::mouseDown (const juce::MouseEvent& event)
+bool EnvelopeParameterControl::takePress()
 {
-    if (!isEnabled())
-        return;
-
-    if (clickMode)
-    {
-        if (onClick != nullptr)
-            onClick();
-        return;
-    }
-
-    if (event.mods.isRightButtonDown())
-    {
-        showValueEditor();
-        return;
-    }
-
-    setMixedValue (false);
-    dragStartValue = value;
-    dragStartY = localPointToGlobal (event.getPosition()).y;
+    if (!clickMode)
+        return false;
+    if (onClick != nullptr)
+        onClick();
+    return true;
 }
 
-void EnvelopeParameterControl::mouseDrag (const juce::MouseEvent& event)
+void EnvelopeParameterControl::beginDrag()
 {
-    if (!isEnabled() || clickMode || editing)
-        return;
-    const auto y = localPointToGlobal (event.getPosition()).y;
-    const auto travel = (float)(invertedDrag ? y - dragStartY : dragStartY - y);
+    setMixedValue (false);
+    dragStartValue = value;
+}
+
+void EnvelopeParameterControl::dragBy (int pixelsUp, const juce::MouseEvent&)
+{
+    const auto travel = (float)(invertedDrag ? -pixelsUp : pixelsUp);
     setValue (dragStartValue + travel / dragDistance, juce::sendNotificationSync);
 }
 
-void EnvelopeParameterControl::mouseDoubleClick (const juce::MouseEvent&)
+void EnvelopeParameterControl::resetToDefault()
 {
-    if (!isEnabled())
-        return;
-    if (clickMode)
-    {
-        if (onClick != nullptr)
-            onClick();
-        return;
-    }
-    if (!editing)
-        setValue (defaultValue, juce::sendNotificationSync);
+    setValue (defaultValue, juce::sendNotificationSync);
 }
 
 void EnvelopeParameterControl::showValueEditor()

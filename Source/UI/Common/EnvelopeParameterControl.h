@@ -1,7 +1,7 @@
 #pragma once
 
+#include "UI/Common/DragValueField.h"
 #include "UI/Common/Palette.h"
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <optional>
@@ -25,7 +25,7 @@ FieldTextLayout computeFieldTextLayout (int width, int height, float scale, int 
     that the user drags vertically, resets with a double-click and types through the value editor. The owner
     converts between the normalised value and what it means, and sets the text shown. Two fields can form
     the halves of one box (segments 1 and 2). Message thread only. */
-class EnvelopeParameterControl : public juce::Component
+class EnvelopeParameterControl : public DragValueField
 {
 public:
     using ValueToText = std::function<juce::String (float)>;
@@ -71,18 +71,21 @@ public:
 
     /** True while a value editor opened by this field is open; drags and double-clicks then do nothing. */
     bool isEditing() const { return editing; }
-    void showValueEditor();
+    void showValueEditor() override;
 
     FieldTextLayout getTextLayout() const;
 
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
-    /** A slider whose title is the caption (or the title its owner set) and whose value is the shown text. */
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    void beginDrag() override;
+    void dragBy (int pixelsUp, const juce::MouseEvent&) override;
+    void resetToDefault() override;
+    bool takePress() override;
+    bool isAdjustable() const override { return !clickMode && !editing; }
+    /** The caption unless the owner set a title; read as the shown text. */
+    juce::String getAccessibleTitle() const override { return caption; }
+    juce::String getAccessibleValue() const override { return valueText; }
     void commitTypedText (const juce::String&);
     juce::Path makeBoxShape() const;
 
@@ -97,7 +100,6 @@ private:
     float defaultValue = 0.0f;
     float dragDistance = 180.0f;
     float dragStartValue = 0.0f;
-    int dragStartY = 0;
     bool editing = false;
     bool clickMode = false;
     bool mixed = false;

@@ -1,6 +1,5 @@
 #include "UI/Common/IntegerDragControl.h"
 
-#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
 #include "UI/Common/UiRounding.h"
@@ -38,7 +37,6 @@ int integerDragSteps (int pixelsUp, bool shiftHeld)
 IntegerDragControl::IntegerDragControl()
     : textColour (palette::text.withAlpha (0.94f))
 {
-    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
 }
 
 void IntegerDragControl::setValue (int newValue, juce::NotificationType notification)
@@ -64,10 +62,9 @@ void IntegerDragControl::setRange (int newMinimum, int newMaximum)
     setValue (value, juce::dontSendNotification);
 }
 
-std::unique_ptr<juce::AccessibilityHandler> IntegerDragControl::createAccessibilityHandler()
+juce::String IntegerDragControl::getAccessibleValue() const
 {
-    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::slider, {},
-                                              [this] { return mixed ? juce::String ("Mixed") : juce::String (value); } });
+    return mixed ? juce::String ("Mixed") : juce::String (value);
 }
 
 void IntegerDragControl::setMixedValue (bool shouldBeMixed)
@@ -96,34 +93,21 @@ void IntegerDragControl::setTextColour (juce::Colour colour)
     repaint();
 }
 
-void IntegerDragControl::mouseDown (const juce::MouseEvent& event)
+void IntegerDragControl::beginDrag()
 {
-    if (!isEnabled())
-        return;
-    if (event.mods.isRightButtonDown())
-    {
-        showValueEditor();
-        return;
-    }
     dragStartValue = value;
-    dragStartY = localPointToGlobal (event.getPosition()).y;
 }
 
-void IntegerDragControl::mouseDrag (const juce::MouseEvent& event)
+void IntegerDragControl::dragBy (int pixelsUp, const juce::MouseEvent& event)
 {
-    if (!isEnabled())
-        return;
-    const auto y = localPointToGlobal (event.getPosition()).y;
-    const auto steps = integerDragSteps (dragStartY - y, event.mods.isShiftDown());
+    const auto steps = integerDragSteps (pixelsUp, event.mods.isShiftDown());
     // In 64 bits: from the top of the int range a step up would wrap round to the bottom.
     const auto target = static_cast<juce::int64> (dragStartValue) + steps;
     setValue (static_cast<int> (juce::jlimit<juce::int64> (minimum, maximum, target)), juce::sendNotificationSync);
 }
 
-void IntegerDragControl::mouseDoubleClick (const juce::MouseEvent&)
+void IntegerDragControl::resetToDefault()
 {
-    if (!isEnabled())
-        return;
     const auto target = minimum > 0 ? minimum : juce::jmin (0, maximum);
     const auto wasMixed = mixed;
     mixed = false;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "UI/Common/DragValueField.h"
 #include "UI/Common/Palette.h"
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
@@ -17,7 +17,7 @@ int integerDragSteps (int pixelsUp, bool shiftHeld);
 
 /** A small dark box showing one whole number, changed by dragging vertically in steps, reset by a
     double-click and typed through the value editor. Message thread only. */
-class IntegerDragControl : public juce::Component
+class IntegerDragControl : public DragValueField
 {
 public:
     IntegerDragControl();
@@ -36,23 +36,22 @@ public:
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
 
-    void showValueEditor();
+    void showValueEditor() override;
 
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
-    /** A slider titled by its owner (setTitle), its value the number shown. */
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    void beginDrag() override;
+    void dragBy (int pixelsUp, const juce::MouseEvent&) override;
+    void resetToDefault() override;
+    /** Titled by its owner (setTitle); read as the number shown. */
+    juce::String getAccessibleValue() const override;
     void commitTypedText (const juce::String&);
 
     int minimum = 1;
     int maximum = 2147483647;
     int value = 1;
     int dragStartValue = 1;
-    int dragStartY = 0;
     bool mixed = false;
     float uiScale = 1.0f;
     juce::Colour accentColour = palette::ampAccent;

@@ -14,7 +14,6 @@ MicrotuningScaleKeyCell::MicrotuningScaleKeyCell (const juce::String& name, bool
     : noteName (name)
     , blackKey (black)
 {
-    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
 }
 
 void MicrotuningScaleKeyCell::setValue (double cents, bool notify)
@@ -52,31 +51,9 @@ void MicrotuningScaleKeyCell::showValueEditor()
         nullptr, getValueBoxBounds().toNearestInt(), nullptr);
 }
 
-void MicrotuningScaleKeyCell::mouseDown (const juce::MouseEvent& e)
+void MicrotuningScaleKeyCell::dragBy (int pixelsUp, const juce::MouseEvent&)
 {
-    dragging = false;
-    if (!isEnabled())
-        return;
-    if (e.mods.isRightButtonDown())
-        showValueEditor();
-    else if (e.mods.isLeftButtonDown())
-    {
-        dragStartY = e.getScreenY();
-        dragStartValue = value;
-        dragging = true;
-    }
-}
-
-void MicrotuningScaleKeyCell::mouseDrag (const juce::MouseEvent& e)
-{
-    if (isEnabled() && dragging && e.mods.isLeftButtonDown())
-        setValue (keyCellDragValue (dragStartValue, dragStartY, e.getScreenY()), true);
-}
-
-void MicrotuningScaleKeyCell::mouseDoubleClick (const juce::MouseEvent&)
-{
-    if (isEnabled())
-        setValue (0.0, true);
+    setValue (keyCellDragValue (dragStartValue, pixelsUp, 0), true);
 }
 
 void MicrotuningScaleKeyCell::paint (juce::Graphics& g)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "UI/Common/DragValueField.h"
 
 #include <functional>
 
@@ -9,7 +9,7 @@ namespace orvella::ui
 /** One key of the microtuning keyboard: a white or black key showing its pitch class and, in a small box,
     its offset in whole cents (+-1200). Drag vertically to change it (10 cents per 9 pixels), double-click
     for 0, right-click to type it. It only holds the number; the page decides what it means. Message thread. */
-class MicrotuningScaleKeyCell : public juce::Component
+class MicrotuningScaleKeyCell : public DragValueField
 {
 public:
     MicrotuningScaleKeyCell (const juce::String& noteName, bool isBlackKey);
@@ -22,23 +22,24 @@ public:
     double getValue() const { return value; }
     juce::String getValueText() const;
     juce::Rectangle<float> getValueBoxBounds() const;
-    void showValueEditor();
+    void showValueEditor() override;
 
     const juce::String& getNoteName() const { return noteName; }
     bool isBlack() const { return blackKey; }
 
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
 private:
+    void beginDrag() override { dragStartValue = value; }
+    void dragBy (int pixelsUp, const juce::MouseEvent&) override;
+    void resetToDefault() override { setValue (0.0, true); }
+    juce::String getAccessibleTitle() const override { return noteName + " Cents"; }
+    juce::String getAccessibleValue() const override { return getValueText(); }
+
     juce::String noteName;
     bool blackKey;
     double value = 0.0;
-    int dragStartY = 0;
     double dragStartValue = 0.0;
-    bool dragging = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MicrotuningScaleKeyCell)
 };

@@ -1,0 +1,113 @@
+#include "UI/Common/DragValueField.h"
+#include "UI/Common/EnvelopeParameterControl.h"
+#include "UI/Common/IntegerDragControl.h"
+#include "UI/Tuning/MicrotuningScaleKeyCell.h"
+#include "../UiTestKit.h"
+
+#include <functional>
+#include <memory>
+
+using namespace orvella::ui;
+using namespace orvella::uitest;
+
+namespace
+{
+// The three dragged value fields, each with a way to read and set its value.
+struct FieldKind
+{
+    const char* name;
+    std::function<std::unique_ptr<DragValueField>()> make;
+    std::function<double (DragValueField&)> read;
+    std::function<void (DragValueField&)> moveAway; // off the value a double-click resets to
+};
+
+const FieldKind kinds[] = {
+    { "integer", [] { auto f = std::make_unique<IntegerDragControl>(); f->setRange (1, 100); return f; },
+      [] (DragValueField& f) { return (double)static_cast<IntegerDragControl&> (f).getValue(); },
+      [] (DragValueField& f) { static_cast<IntegerDragControl&> (f).setValue (40, juce::dontSendNotification); } },
+    { "envelope", [] { return std::make_unique<EnvelopeParameterControl> ("A"); },
+      [] (DragValueField& f) { return (double)static_cast<EnvelopeParameterControl&> (f).getValue(); },
+      [] (DragValueField& f) { static_cast<EnvelopeParameterControl&> (f).setValue (0.4f, juce::dontSendNotification); } },
+    { "key cell", [] { return std::make_unique<MicrotuningScaleKeyCell> ("C", false); },
+      [] (DragValueField& f) { return static_cast<MicrotuningScaleKeyCell&> (f).getValue(); },
+      [] (DragValueField& f) { static_cast<MicrotuningScaleKeyCell&> (f).setValue (40.0, false); } },
+};
+
+class DragValueFieldTest : public UiTest
+{
+protected:
+    void TearDown() override { closeOpenValueEditor(); }
+};
+} // namespace
+
+// One mouse for the three fields: drag up raises, a double-click resets, a right-click's press drags nothing
+// and a disabled field ignores the mouse.
+TEST_F (DragValueFieldTest, TheFieldsShareOneMouse)
+{
+    enum class Gesture
+    {
+        dragUp,
+        doubleClick,
+        rightPressThenDrag,
+        dragWhileDisabled
+    };
+    struct Row
+    {
+        const char* name;
+        Gesture gesture;
+        int direction; // +1 raised, 0 unchanged, -1 back to the default
+    };
+    const Row rows[] = {
+        { "drag up", Gesture::dragUp, 1 },
+        { "double-click", Gesture::doubleClick, -1 },
+        { "right press then drag", Gesture::rightPressThenDrag, 0 },
+        { "disabled", Gesture::dragWhileDisabled, 0 },
+    };
+
+    for (const auto& kind : kinds)
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (testing::Message() << kind.name << ": " << row.name);
+            juce::Component host;
+            host.setSize (300, 200);
+            auto field = kind.make();
+            host.addAndMakeVisible (*field);
+            field->setBounds (50, 50, 60, 60);
+            const auto resetValue = kind.read (*field);
+            kind.moveAway (*field);
+            const auto start = kind.read (*field);
+
+            MouseDriver mouse (*field);
+            switch (row.gesture)
+            {
+                case Gesture::dragUp:
+                    mouse.press ({ 30.0f, 40.0f });
+                    mouse.dragTo ({ 30.0f, 10.0f });
+                    mouse.release();
+                    break;
+                case Gesture::doubleClick:
+                    mouse.doubleClick ({ 30.0f, 30.0f });
+                    break;
+                case Gesture::rightPressThenDrag:
+                    mouse.press ({ 30.0f, 40.0f }, juce::ModifierKeys::rightButtonModifier);
+                    closeOpenValueEditor();
+                    mouse.dragTo ({ 30.0f, 10.0f }, juce::ModifierKeys::rightButtonModifier);
+                    mouse.release();
+                    break;
+                case Gesture::dragWhileDisabled:
+                    field->setEnabled (false);
+                    mouse.press ({ 30.0f, 40.0f });
+                    mouse.dragTo ({ 30.0f, 10.0f });
+                    mouse.release();
+                    break;
+            }
+
+            const auto end = kind.read (*field);
+            if (row.direction > 0)
+                EXPECT_GT (end, start);
+            else if (row.direction < 0)
+                EXPECT_DOUBLE_EQ (end, resetValue);
+            else
+                EXPECT_DOUBLE_EQ (end, start);
+        }
+}
