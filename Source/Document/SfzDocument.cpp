@@ -22,6 +22,22 @@ uint32_t hashOf (std::string_view bytes) noexcept
 
     return h;
 }
+
+/** Already trimmed and lower-case ASCII: looked up as it stands, without a normalised copy. */
+bool isNormalisedName (const char* start, const char* end) noexcept
+{
+    if (start == end)
+        return true;
+
+    if (text::isAsciiWhitespace ((unsigned char)*start) || text::isAsciiWhitespace ((unsigned char)end[-1]))
+        return false;
+
+    for (auto* p = start; p < end; ++p)
+        if (const auto b = (unsigned char)*p; b >= 0x80 || (b >= 'A' && b <= 'Z'))
+            return false;
+
+    return true;
+}
 } // namespace
 
 //==============================================================================
@@ -169,15 +185,39 @@ SfzSection& SfzSection::operator= (SfzSection&& other) noexcept
     return *this;
 }
 
+// Readers ask a section for dozens of names it mostly lacks: a lookup allocates nothing.
+int SfzSection::positionOf (const char* name) const
+{
+    if (index.empty())
+        return -1;
+
+    const auto* end = name + std::strlen (name);
+
+    if (isNormalisedName (name, end))
+        return index.find ({ name, (size_t)(end - name) }, opcodes);
+
+    return index.find (bytesOf (text::normaliseName (name, end)), opcodes);
+}
+
+juce::String SfzSection::getOpcode (const char* name) const
+{
+    const auto position = positionOf (name);
+    return position >= 0 ? opcodes[(size_t)position].value : juce::String();
+}
+
+bool SfzSection::hasOpcode (const char* name) const
+{
+    return positionOf (name) >= 0;
+}
+
 juce::String SfzSection::getOpcode (const juce::String& name) const
 {
-    const auto position = index.find (bytesOf (text::normaliseName (name)), opcodes);
-    return position >= 0 ? opcodes[(size_t)position].value : juce::String();
+    return getOpcode (name.toRawUTF8());
 }
 
 bool SfzSection::hasOpcode (const juce::String& name) const
 {
-    return index.find (bytesOf (text::normaliseName (name)), opcodes) >= 0;
+    return hasOpcode (name.toRawUTF8());
 }
 
 void SfzSection::setOpcode (const juce::String& name, const juce::String& value)

@@ -98,6 +98,8 @@ struct SfzSection
     /** The value of the last occurrence of the name, or an empty string. */
     juce::String getOpcode (const juce::String& name) const;
     bool hasOpcode (const juce::String& name) const;
+    juce::String getOpcode (const char* utf8Name) const;
+    bool hasOpcode (const char* utf8Name) const;
 
     /** Replaces the value of the name's last occurrence in place, or appends a new opcode on the section's line. */
     void setOpcode (const juce::String& name, const juce::String& value);
@@ -121,6 +123,7 @@ struct SfzSection
     SfzOpcodeIndex index; // normalised name -> position of its last occurrence
 
 private:
+    int positionOf (const char* utf8Name) const;
     void removeNormalisedNames (const std::vector<juce::String>& names);
 };
 

@@ -130,16 +130,16 @@ RegionOpcodeContext RegionOpcodeContextIndex::build (int regionIndex) const
 
 void collectSectionOpcodes (OpcodeMap& map, const SfzSection& section)
 {
+    // Made once: every region of a large instrument passes here.
+    static const juce::String keyNames[] = { "lokey", "hikey", "pitch_keycenter" };
+
     for (const auto& opcode : section.opcodes)
     {
         map[opcode.name] = opcode.value;
 
         if (opcode.name == "key")
-        {
-            map["lokey"] = opcode.value;
-            map["hikey"] = opcode.value;
-            map["pitch_keycenter"] = opcode.value;
-        }
+            for (const auto& name : keyNames)
+                map[name] = opcode.value;
     }
 }
 

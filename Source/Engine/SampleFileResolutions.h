@@ -3,6 +3,7 @@
 #include "Document/SfzDocument.h"
 
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 namespace orvella::sfz
@@ -26,6 +27,7 @@ public:
 private:
     const juce::File sfzFile;
     std::map<std::pair<juce::String, juce::String>, juce::String> paths;
-    std::map<juce::String, juce::String> texts, baseNames;
+    // Hashed: the keys are long paths that share their folder, slow to order.
+    std::unordered_map<juce::String, juce::String> texts, baseNames;
 };
 } // namespace orvella::sfz

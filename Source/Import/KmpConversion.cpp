@@ -94,6 +94,9 @@ KmpConversionResult convertKmpFiles (const juce::Array<juce::File>& kmpFiles)
     };
     std::map<juce::String, DecodedKsf> decoded;
     std::set<juce::String> keys;
+    // A key is resolved on disk once per name: the names are of samples held in memory, so each
+    // resolution fails through every extension and a scan of the folder.
+    std::map<juce::String, juce::String> keyOfText;
 
     for (const auto& kmpFile : kmpFiles)
     {
@@ -145,7 +148,10 @@ KmpConversionResult convertKmpFiles (const juce::Array<juce::File>& kmpFiles)
             writeRegion (result.document.addSection (sfz::SfzSectionType::Region, 0), kmp, region, ksf.info,
                          sampleText);
 
-            const auto key = importSampleKey (documentFile, sampleText);
+            auto [knownKey, newText] = keyOfText.try_emplace (sampleText);
+            if (newText)
+                knownKey->second = importSampleKey (documentFile, sampleText);
+            const auto& key = knownKey->second;
             if (!keys.insert (key).second)
                 continue;
 

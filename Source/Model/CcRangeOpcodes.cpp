@@ -14,9 +14,15 @@ bool isDefaultRange (const CcRange& range)
 }
 
 /** The controller of a "locc"/"hicc" name, or -1. */
-int ccOpcodeController (const juce::String& name, bool& isLow)
+int ccOpcodeController (const juce::String& anyCaseName, bool& isLow)
 {
     int controller = -1;
+
+    // Most opcodes are neither: they are turned away before any copy is made.
+    if (const auto first = anyCaseName[0]; first != 'l' && first != 'L' && first != 'h' && first != 'H')
+        return -1;
+
+    const auto name = anyCaseName.toLowerCase();
 
     if (parseCcOpcodeNumber (name, "locc", controller))
     {
@@ -53,7 +59,7 @@ void collectCcRanges (CcRangeMap& ranges, const SfzSection& section, bool fromGr
     for (const auto& opcode : section.opcodes)
     {
         bool isLow = false;
-        const auto controller = ccOpcodeController (opcode.name.toLowerCase(), isLow);
+        const auto controller = ccOpcodeController (opcode.name, isLow);
 
         if (controller < 0)
             continue;
@@ -81,7 +87,7 @@ std::optional<CcRange> readCcRange (const SfzSection& section)
     {
         bool isLow = false;
 
-        if (const auto controller = ccOpcodeController (opcode.name.toLowerCase(), isLow); controller >= 0)
+        if (const auto controller = ccOpcodeController (opcode.name, isLow); controller >= 0)
             trigger = controller;
     }
 
@@ -151,7 +157,7 @@ RegionCcRangeTable collectRegionCcRanges (const SfzDocument& document)
         {
             bool isLow = false;
 
-            if (const auto controller = ccOpcodeController (opcode.name.toLowerCase(), isLow); controller >= 0)
+            if (const auto controller = ccOpcodeController (opcode.name, isLow); controller >= 0)
             {
                 ownControllers.insert (controller);
                 entry.lastController = controller;

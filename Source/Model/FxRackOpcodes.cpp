@@ -26,10 +26,10 @@ const char* rackPrefix (fx::RackType rack)
 
 constexpr fx::RackType allRacks[] = { fx::RackType::send, fx::RackType::group, fx::RackType::master };
 
-bool hasAnyGroupSlot (const SfzSection& section)
+bool hasAnyGroupSlot (const SfzSection& section, const juce::StringArray& slotNames)
 {
-    for (int slot = 0; slot < fx::numSlotsPerRack; ++slot)
-        if (section.hasOpcode (rackSlotOpcode (fx::RackType::group, slot)))
+    for (const auto& name : slotNames)
+        if (section.hasOpcode (name))
             return true;
 
     return false;
@@ -217,6 +217,9 @@ std::map<juce::String, fx::FxState> readGroupFxStates (const SfzDocument& docume
 {
     std::map<juce::String, fx::FxState> byGroup;
     int number = 0;
+    juce::StringArray slotNames; // made once: most groups have no slot
+    for (int slot = 0; slot < fx::numSlotsPerRack; ++slot)
+        slotNames.add (rackSlotOpcode (fx::RackType::group, slot));
 
     for (const auto& section : document.sections)
     {
@@ -225,7 +228,7 @@ std::map<juce::String, fx::FxState> readGroupFxStates (const SfzDocument& docume
 
         ++number;
 
-        if (!hasAnyGroupSlot (section))
+        if (!hasAnyGroupSlot (section, slotNames))
             continue;
 
         fx::FxState state;

@@ -1,4 +1,5 @@
 #include "Model/GroupSettingsOpcodes.h"
+#include "Document/UpperCaseNames.h"
 
 #include "Document/OpcodesFormatting.h"
 #include "Document/SfzValueParsers.h"
@@ -379,49 +380,8 @@ void writeGroupRuntimeSettings (SfzSection& group, const GroupRuntimeSettings& s
     writeEffectSends (group, s.sends);
 }
 
-void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& s)
+void readGroupPlayingSettings (const SfzSection& section, GroupRuntimeSettings& s)
 {
-    s.selectedFilter = readSelectedFilter (section);
-
-    if (section.hasOpcode ("trigger"))
-        s.trigger = triggerFromWord (section.getOpcode ("trigger"));
-
-    if (const auto loopMode = lowerWord (section, "loop_mode"); loopMode == "one_shot" || loopMode == "oneshot")
-        s.trigger = TriggerMode::OneShot;
-
-    if (const auto key = note (section, "key"))
-        s.keyLow = s.keyHigh = *key;
-
-    if (const auto value = note (section, "lokey"))
-        s.keyLow = *value;
-
-    if (const auto value = note (section, "hikey"))
-        s.keyHigh = *value;
-
-    if (const auto value = integer (section, "lovel"))
-        s.velocityLow = juce::jlimit (1, 127, *value);
-
-    if (const auto value = integer (section, "hivel"))
-        s.velocityHigh = juce::jlimit (1, 127, *value);
-
-    if (const auto range = readCcRange (section))
-    {
-        s.ccNumber = range->cc;
-        s.ccLow = range->lo;
-        s.ccHigh = range->hi;
-    }
-
-    readCrossfade (section, s);
-
-    if (const auto value = number (section, "volume"))
-        s.volumeDb = *value;
-
-    if (const auto value = number (section, "pan"))
-        s.pan = juce::jlimit (-100.0, 100.0, *value);
-
-    if (section.hasOpcode ("transpose") || section.hasOpcode ("tune"))
-        s.tuneCents = number (section, "transpose").value_or (0.0) * 100.0 + number (section, "tune").value_or (0.0);
-
     if (const auto value = number (section, "pitch_keytrack"))
         s.pitchKeytrackCentsPerKey = (int)roundHalfAway (juce::jlimit (0.0, 200.0, *value));
 
@@ -429,9 +389,11 @@ void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& 
         sustain >= 0 && section.hasOpcode ("sustain_sw"))
         s.sustainPedalEnabled = sustain == 1;
 
+    static constexpr const char* sendNames[] = { "effect1", "effect2", "effect3", "effect4" };
+
     for (int bus = 0; bus < 4; ++bus)
     {
-        const auto name = "effect" + juce::String (bus + 1);
+        const auto* name = sendNames[bus];
 
         if (!section.hasOpcode (name))
             continue;
@@ -495,6 +457,56 @@ void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& 
 
     if (const auto value = integer (section, "kelvane_portamento_limit"))
         s.portamentoLimit = *value > 23 ? 127 : juce::jmax (1, *value);
+
+    static const auto velocityTimeName = juce::String (portamentoTimeOpcodePrefix) + "veltrack";
+    if (const auto value = readOpcodeNumber (section, velocityTimeName))
+        s.portamentoVelocityTimeDepth = clampDepth (*value / 100.0);
+}
+
+void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& s)
+{
+    s.selectedFilter = readSelectedFilter (section);
+
+    if (section.hasOpcode ("trigger"))
+        s.trigger = triggerFromWord (section.getOpcode ("trigger"));
+
+    if (const auto loopMode = lowerWord (section, "loop_mode"); loopMode == "one_shot" || loopMode == "oneshot")
+        s.trigger = TriggerMode::OneShot;
+
+    if (const auto key = note (section, "key"))
+        s.keyLow = s.keyHigh = *key;
+
+    if (const auto value = note (section, "lokey"))
+        s.keyLow = *value;
+
+    if (const auto value = note (section, "hikey"))
+        s.keyHigh = *value;
+
+    if (const auto value = integer (section, "lovel"))
+        s.velocityLow = juce::jlimit (1, 127, *value);
+
+    if (const auto value = integer (section, "hivel"))
+        s.velocityHigh = juce::jlimit (1, 127, *value);
+
+    if (const auto range = readCcRange (section))
+    {
+        s.ccNumber = range->cc;
+        s.ccLow = range->lo;
+        s.ccHigh = range->hi;
+    }
+
+    readCrossfade (section, s);
+
+    if (const auto value = number (section, "volume"))
+        s.volumeDb = *value;
+
+    if (const auto value = number (section, "pan"))
+        s.pan = juce::jlimit (-100.0, 100.0, *value);
+
+    if (section.hasOpcode ("transpose") || section.hasOpcode ("tune"))
+        s.tuneCents = number (section, "transpose").value_or (0.0) * 100.0 + number (section, "tune").value_or (0.0);
+
+    readGroupPlayingSettings (section, s);
 
     if (section.hasOpcode ("note_selfmask"))
     {
@@ -583,7 +595,7 @@ GroupSectionFinder::GroupSectionFinder (const SfzDocument& document)
 
         const auto label = section.getOpcode ("group_label").trim();
         if (label.isNotEmpty())
-            firstByLabel.emplace (label.toUpperCase(), groups.size());
+            firstByLabel.emplace (upperCaseName (label), groups.size());
         unlabelled.push_back (label.isEmpty());
         groups.push_back (&section);
     }
@@ -606,7 +618,7 @@ const SfzSection* GroupSectionFinder::find (const juce::String& name) const
 
     consider (parseGroupKey (trimmed));
 
-    if (const auto found = firstByLabel.find (trimmed.toUpperCase()); found != firstByLabel.end())
+    if (const auto found = firstByLabel.find (upperCaseName (trimmed)); found != firstByLabel.end())
         consider ((int)found->second + 1);
 
     if (const auto number = groupFormNumberOf (trimmed);

@@ -17,6 +17,10 @@ void writeGroupRuntimeSettings (SfzSection& group, const GroupRuntimeSettings& s
 /** Reads a section's opcodes over the settings passed in; absent opcodes leave their fields. */
 void readGroupRuntimeSettings (const SfzSection& section, GroupRuntimeSettings& settings);
 
+/** The part of readGroupRuntimeSettings that plays the same for every region of the group: pitch
+    keytrack, the sustain pedal, the effect sends, the bend range and portamento. */
+void readGroupPlayingSettings (const SfzSection& section, GroupRuntimeSettings& settings);
+
 /** "fil_type", "cutoff", "resonance" (index 0) or the "2" names (index 1); type 0 removes them. */
 void writeFilter (SfzSection& section, const GroupRuntimeSettings::Filter& filter, int index);
 void removeFilter (SfzSection& section, int index);

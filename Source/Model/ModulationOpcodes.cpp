@@ -399,6 +399,11 @@ void removeModulationOpcodes (SfzSection& section)
 
 std::optional<double> readOpcodeNumber (const SfzSection& section, const juce::String& name)
 {
+    return readOpcodeNumber (section, name.toRawUTF8());
+}
+
+std::optional<double> readOpcodeNumber (const SfzSection& section, const char* name)
+{
     if (!section.hasOpcode (name))
         return std::nullopt;
 

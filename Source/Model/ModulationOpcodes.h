@@ -67,6 +67,7 @@ void removeModulationOpcodes (SfzSection& section);
 
 /** Reads an opcode with parseDouble; nothing when absent or empty. */
 std::optional<double> readOpcodeNumber (const SfzSection& section, const juce::String& name);
+std::optional<double> readOpcodeNumber (const SfzSection& section, const char* utf8Name);
 
 /** True when some opcode name of the section contains the text (or starts with it): a reader whose names
     all do passes over a section without one instead of looking each name up. */

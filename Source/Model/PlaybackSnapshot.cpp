@@ -1,4 +1,5 @@
 #include "Model/PlaybackSnapshot.h"
+#include "Document/UpperCaseNames.h"
 
 #include "Document/SfzGroupKeys.h"
 
@@ -93,7 +94,7 @@ std::shared_ptr<const InstrumentPlaybackIndex> buildIndex (const PlaybackInstrum
 // Group names match ignoring case, which is equality once every character is upper-cased.
 juce::String folded (const juce::String& name)
 {
-    return name.toUpperCase();
+    return sfz::upperCaseName (name);
 }
 } // namespace
 

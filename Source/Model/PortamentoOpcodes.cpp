@@ -100,9 +100,6 @@ void readPortamentoTimeModulation (const SfzSection& section, GroupRuntimeSettin
     readLfos (section, settings);
     readModulation (section, settings);
     readPortamentoTimeRoutes (section, settings.pitchMatrix);
-
-    if (const auto value = readOpcodeNumber (section, portamentoTimeModulationPrefix + "veltrack"))
-        settings.portamentoVelocityTimeDepth = clampDepth (*value / 100.0);
 }
 
 void writeModulationOpcodes (SfzSection& section, const GroupRuntimeSettings& settings)

@@ -19,7 +19,7 @@ void writePortamentoTimeRoutes (SfzSection& section, const ModulationMatrix& pit
 
 void removePortamentoTimeModulationOpcodes (SfzSection& section);
 
-/** The last step of the group reader: LFOs, modulation, then this family and the velocity depth. */
+/** The last step of the group reader: LFOs, modulation, then this family. */
 void readPortamentoTimeModulation (const SfzSection& section, GroupRuntimeSettings& settings);
 
 /** Every modulation-related opcode of a group, old ones removed first, in the fixed order. */

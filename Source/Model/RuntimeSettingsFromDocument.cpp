@@ -1,4 +1,5 @@
 #include "Model/RuntimeSettingsFromDocument.h"
+#include "Document/UpperCaseNames.h"
 
 #include "Model/EnvelopeOpcodes.h"
 #include "Model/GroupKeys.h"
@@ -77,13 +78,13 @@ public:
         // Upper-cased names are equal exactly when equalsIgnoreCase says so; the first labelled entry wins.
         for (const auto& entry : instrument.structure.groups)
             if (entry.label.isNotEmpty())
-                labelByName.emplace (entry.name.toUpperCase(), entry.label);
+                labelByName.emplace (upperCaseName (entry.name), entry.label);
     }
 
     juce::String keyFor (const juce::String& name) const
     {
         const auto trimmed = name.trim();
-        const auto found = labelByName.find (trimmed.toUpperCase());
+        const auto found = labelByName.find (upperCaseName (trimmed));
         return found != labelByName.end() ? found->second : trimmed;
     }
 
@@ -143,15 +144,15 @@ public:
     {
         for (const auto& region : instrument.regions)
         {
-            byKey[region.groupKey.toUpperCase()].push_back (&region);
+            byKey[upperCaseName (region.groupKey)].push_back (&region);
             if (region.groupLabel.isNotEmpty())
-                byLabel[region.groupLabel.toUpperCase()].push_back (&region);
+                byLabel[upperCaseName (region.groupLabel)].push_back (&region);
         }
     }
 
     RegionList find (const juce::String& name) const
     {
-        const auto folded = name.trim().toUpperCase();
+        const auto folded = upperCaseName (name.trim());
         if (const auto found = byKey.find (folded); found != byKey.end())
             return found->second;
         if (const auto found = byLabel.find (folded); found != byLabel.end())

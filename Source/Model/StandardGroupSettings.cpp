@@ -1,11 +1,12 @@
 #include "Model/StandardGroupSettings.h"
+#include "Document/UpperCaseNames.h"
 
 #include "Model/GroupSettingsOpcodes.h"
 #include "Model/ModulationOpcodes.h"
 #include "Model/StandardPlaybackOpcodes.h"
 #include "Model/StandardSoundOpcodes.h"
 
-#include <map>
+#include <unordered_map>
 
 namespace orvella::sfz
 {
@@ -31,29 +32,6 @@ bool sameFilters (const engine::CompiledRegion& a, const engine::CompiledRegion&
             a.sound.filterKinds[i] != b.sound.filterKinds[i] || a.sound.filterGainDb[i] != b.sound.filterGainDb[i])
             return false;
     return true;
-}
-
-/** What a group section holds of Orvella's own settings (the pedal, bend, sends, portamento); which
-    regions sound and when is the regions' own, shared by takeStandardTriggerSettings. */
-void takeTriggerSettings (const SfzSection& section, GroupRuntimeSettings& s)
-{
-    auto read = s;
-    readGroupRuntimeSettings (section, read);
-
-    s.pitchKeytrackCentsPerKey = read.pitchKeytrackCentsPerKey;
-    s.sustainPedalEnabled = read.sustainPedalEnabled;
-    s.bendUp = read.bendUp;
-    s.bendDown = read.bendDown;
-    s.sends = read.sends;
-    s.portamentoMs = read.portamentoMs;
-    s.portamentoType = read.portamentoType;
-    s.portamentoVelocityMode = read.portamentoVelocityMode;
-    s.portamentoReferenceManual = read.portamentoReferenceManual;
-    s.portamentoReferenceMs = read.portamentoReferenceMs;
-    s.portamentoMode = read.portamentoMode;
-    s.portamentoCurve = read.portamentoCurve;
-    s.portamentoLimit = read.portamentoLimit;
-    s.portamentoVelocityTimeDepth = read.portamentoVelocityTimeDepth;
 }
 
 using Modulation = StandardSound::Modulation;
@@ -223,10 +201,10 @@ std::vector<std::vector<int>> recordRegionSets (const engine::CompiledInstrument
         return sets;
     }
 
-    std::map<juce::String, size_t> byKey;
+    std::unordered_map<juce::String, size_t> byKey; // sets stay in order of first appearance
     for (size_t i = 0; i < instrument.regions.size(); ++i)
     {
-        const auto key = instrument.regions[i].groupKey.toUpperCase();
+        const auto key = sfz::upperCaseName (instrument.regions[i].groupKey);
         const auto found = byKey.try_emplace (key, sets.size());
         if (found.second)
             sets.emplace_back();
@@ -349,7 +327,7 @@ GroupRuntimeSettings readStandardGroupSettings (const SfzSection* groupSection,
     auto s = standardBaseSettings();
 
     if (groupSection != nullptr)
-        takeTriggerSettings (*groupSection, s);
+        readGroupPlayingSettings (*groupSection, s); // which regions sound and when is the regions' own
     takeStandardTriggerSettings (regions, s);
 
     std::vector<const engine::PlaybackRegion*> played;

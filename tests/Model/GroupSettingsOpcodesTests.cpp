@@ -487,6 +487,49 @@ TEST (GroupSettingsOpcodes, ReaderEdgeCases)
     }
 }
 
+// A standard file's group record takes only these from the group's header: they must read as the
+// whole reader reads them, and leave the rest (which the regions give) untouched.
+TEST (GroupSettingsOpcodes, PlayingSettingsReadAsTheWholeReaderReadsThem)
+{
+    const auto section = sectionOf (
+        "pitch_keytrack=50 sustain_sw=off effect1=20 effect4=100 bend_up=700 bend_down=-300 "
+        "kelvane_portamento_time=80 kelvane_portamento_reference=manual kelvane_portamento_reference_ms=250 "
+        "kelvane_portamento_velocity=first kelvane_portamento_type=rpi kelvane_portamento_mode=scaled "
+        "kelvane_portamento_curve=-40 kelvane_portamento_limit=12 kelvane_portamento_time_veltrack=-30 "
+        "volume=-6 cutoff=900 trigger=release lfo01_freq=3 lfo01_pitch=50");
+    GroupRuntimeSettings whole, playing;
+    orvella::sfz::readGroupRuntimeSettings (section, whole);
+    orvella::sfz::readGroupPlayingSettings (section, playing);
+
+    EXPECT_EQ (playing.pitchKeytrackCentsPerKey, 50);
+    EXPECT_FALSE (playing.sustainPedalEnabled);
+    EXPECT_FLOAT_EQ (playing.sends[3], 1.0f);
+    EXPECT_DOUBLE_EQ (playing.bendUp, 7.0);
+    EXPECT_DOUBLE_EQ (playing.portamentoVelocityTimeDepth, -0.3);
+
+    EXPECT_EQ (playing.pitchKeytrackCentsPerKey, whole.pitchKeytrackCentsPerKey);
+    EXPECT_EQ (playing.sustainPedalEnabled, whole.sustainPedalEnabled);
+    EXPECT_EQ (playing.sends, whole.sends);
+    EXPECT_DOUBLE_EQ (playing.bendUp, whole.bendUp);
+    EXPECT_DOUBLE_EQ (playing.bendDown, whole.bendDown);
+    EXPECT_DOUBLE_EQ (playing.portamentoMs, whole.portamentoMs);
+    EXPECT_EQ (playing.portamentoReferenceManual, whole.portamentoReferenceManual);
+    EXPECT_DOUBLE_EQ (playing.portamentoReferenceMs, whole.portamentoReferenceMs);
+    EXPECT_EQ (playing.portamentoVelocityMode, whole.portamentoVelocityMode);
+    EXPECT_EQ (playing.portamentoType, whole.portamentoType);
+    EXPECT_EQ (playing.portamentoMode, whole.portamentoMode);
+    EXPECT_FLOAT_EQ (playing.portamentoCurve, whole.portamentoCurve);
+    EXPECT_EQ (playing.portamentoLimit, whole.portamentoLimit);
+    EXPECT_DOUBLE_EQ (playing.portamentoVelocityTimeDepth, whole.portamentoVelocityTimeDepth);
+
+    const GroupRuntimeSettings untouched;
+    EXPECT_DOUBLE_EQ (playing.volumeDb, untouched.volumeDb);
+    EXPECT_DOUBLE_EQ (playing.filters[0].cutoff, untouched.filters[0].cutoff);
+    EXPECT_EQ (playing.trigger, untouched.trigger);
+    EXPECT_FLOAT_EQ (playing.lfos[0].frequency, untouched.lfos[0].frequency);
+    expectMatrixNear (playing.pitchMatrix, untouched.pitchMatrix, "pitch matrix");
+}
+
 TEST (GroupSettingsOpcodes, DefaultSettingsWriteTheirOpcodesInOrder)
 {
     SfzSection group (SfzSectionType::Group, 1);
