@@ -17,7 +17,6 @@ juce::Colour withAlphaByte (juce::Colour colour, int alpha)
 
 AccentComboBoxLookAndFeel::AccentComboBoxLookAndFeel()
 {
-    setDefaultSansSerifTypefaceName (montserratFamily);
     setAccentColour (palette::pitchAccent);
 }
 
@@ -27,7 +26,7 @@ void AccentComboBoxLookAndFeel::setAccentColour (juce::Colour newAccent)
     setColour (juce::ComboBox::backgroundColourId, palette::fieldBackground);
     setColour (juce::ComboBox::outlineColourId, withAlphaByte (accent, 0x9e));
     setColour (juce::ComboBox::buttonColourId, withAlphaByte (accent, 0x38));
-    setColour (juce::ComboBox::arrowColourId, juce::Colour (0x00000000));
+    setColour (juce::ComboBox::arrowColourId, juce::Colours::transparentBlack);
     setColour (juce::ComboBox::textColourId, withAlphaByte (palette::text, 0xf0));
     setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xf7181818));
     setColour (juce::PopupMenu::highlightedBackgroundColourId, withAlphaByte (accent, 0xad));
@@ -38,13 +37,6 @@ void AccentComboBoxLookAndFeel::setAccentColour (juce::Colour newAccent)
 void AccentComboBoxLookAndFeel::setScale (float newScale)
 {
     scale = clampUiScale (newScale);
-}
-
-juce::Typeface::Ptr AccentComboBoxLookAndFeel::getTypefaceForFont (const juce::Font& font)
-{
-    if (auto embedded = findEmbeddedTypeface (font))
-        return embedded;
-    return juce::LookAndFeel_V4::getTypefaceForFont (font);
 }
 
 void AccentComboBoxLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, int y, int width, int height,
@@ -179,5 +171,17 @@ void AccentComboBoxLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce:
     label.setFont (getComboBoxFont (box));
     label.setJustificationType (juce::Justification::centred);
     label.setMinimumHorizontalScale (1.0f);
+}
+
+void AccentComboBoxLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height,
+                                                          juce::TextEditor& editor)
+{
+    juce::LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
+}
+
+void AccentComboBoxLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height,
+                                                       juce::TextEditor& editor)
+{
+    juce::LookAndFeel_V4::drawTextEditorOutline (g, width, height, editor);
 }
 } // namespace orvella::ui

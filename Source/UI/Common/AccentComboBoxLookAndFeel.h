@@ -1,12 +1,15 @@
 #pragma once
 
+#include "UI/Common/SFZLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orvella::ui
 {
-/** Look-and-feel of the editor's choosers and popup menus, tinted with one accent colour (a section or rack
-    colour) and scaled with the UI. Owned by the panel that uses it; must outlive its boxes and menus. */
-class AccentComboBoxLookAndFeel : public juce::LookAndFeel_V4
+/** The editor's look-and-feel with its choosers, popup menus and scrollbars tinted with one accent colour (a
+    section or rack colour) and scaled with the UI. Owned by the panel that uses it; must outlive its boxes and
+    menus. */
+class AccentComboBoxLookAndFeel : public SFZLookAndFeel
 {
 public:
     AccentComboBoxLookAndFeel();
@@ -17,8 +20,6 @@ public:
 
     void setScale (float newScale);
     float getScale() const { return scale; }
-
-    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
     void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isVertical,
                         int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown) override;
@@ -37,6 +38,10 @@ public:
                        int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+
+    // Text fields inside an accented panel (a group's name while renamed) draw with their own colours.
+    void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
 
 private:
     juce::Colour accent;

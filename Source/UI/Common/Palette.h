@@ -46,6 +46,23 @@ inline const juce::Colour inactiveGrey{ 0xff484848 };
 inline const juce::Colour missingSample{ 0xffdfa04d };
 inline const juce::Colour trimColumn{ 0xffe05a5a };
 
+// Texts of the fields: values, captions, and the caption a field without one keeps (fully transparent).
+inline const juce::Colour valueText{ 0xf0cccccc };
+inline const juce::Colour captionText{ 0xc7cccccc };
+inline const juce::Colour hiddenCaption{ 0x00cccccc };
+
+// The grid of the LFO and keytrack graphs.
+inline const juce::Colour graphGrid{ 0x2e464646 };
+
+// A group's name while it is renamed.
+namespace nameEditor
+{
+    inline const juce::Colour background{ 0xeb181818 };
+    inline const juce::Colour outline{ 0x47cccccc };
+    inline const juce::Colour focusedOutline{ 0x94523760 };
+    inline const juce::Colour highlight{ 0xd1523760 };
+} // namespace nameEditor
+
 // A knob's accent until its owner gives it one.
 inline const juce::Colour knobAccent{ 0xffffb3b3 };
 

@@ -1,7 +1,9 @@
 #include "UI/Common/SFZKnob.h"
 
 #include "UI/Common/Palette.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiRounding.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/ValueEditDialog.h"
 
 #include <cmath>
@@ -144,7 +146,6 @@ private:
 
 SFZKnob::SFZKnob()
     : slider (std::make_unique<InternalSlider> (*this))
-    , textColour (palette::text)
 {
     slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -190,13 +191,13 @@ void SFZKnob::setTextToValueFunction (std::function<double (const juce::String&,
 
 void SFZKnob::setAccentColour (juce::Colour colour)
 {
-    accentColour = colour;
+    setColour (SFZLookAndFeel::accentColourId, colour);
     repaint();
 }
 
 void SFZKnob::setTextColour (juce::Colour colour)
 {
-    textColour = colour;
+    setColour (SFZLookAndFeel::controlTextColourId, colour);
     repaint();
 }
 
@@ -261,15 +262,6 @@ void SFZKnob::setDimmed (bool shouldBeDimmed, bool showOffText)
     repaint();
 }
 
-void SFZKnob::setScale (float newScale)
-{
-    const auto clamped = clampUiScale (newScale);
-    if (juce::approximatelyEqual (clamped, uiScale))
-        return;
-    uiScale = clamped;
-    repaint();
-}
-
 juce::String SFZKnob::valueToText (double value) const
 {
     return slider->getTextFromValue (value);
@@ -288,7 +280,7 @@ juce::String SFZKnob::getValueText() const
 
 KnobLayout SFZKnob::getLayout() const
 {
-    return computeKnobLayout ((float)getWidth(), (float)getHeight(), uiScale);
+    return computeKnobLayout ((float)getWidth(), (float)getHeight(), findUiScale (*this));
 }
 
 bool SFZKnob::isRelativeDragActive()
@@ -380,8 +372,9 @@ void SFZKnob::paintOverChildren (juce::Graphics& g)
     const auto proportion =
         hasRange ? juce::jlimit (0.0, 1.0, slider->valueToProportionOfLength (slider->getValue())) : 0.0;
 
-    auto accent = accentColour;
-    auto textCol = textColour;
+    const auto uiScale = findUiScale (*this);
+    auto accent = findColour (SFZLookAndFeel::accentColourId, true);
+    auto textCol = findColour (SFZLookAndFeel::controlTextColourId, true);
     if (dimmed)
     {
         accent = accent.withMultipliedAlpha (0.38f);

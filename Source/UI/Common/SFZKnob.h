@@ -62,6 +62,7 @@ public:
     void setValueToTextFunction (std::function<juce::String (double)>);
     /** How typed text becomes a value: given the text and the value shown now. */
     void setTextToValueFunction (std::function<double (const juce::String&, double)>);
+    /** Overrides the accent and text the knob otherwise takes from its panel. */
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
     /** The value arc grows from zero when the slider range spans zero. */
@@ -77,8 +78,6 @@ public:
     bool isMixedValue() const { return mixed; }
     /** Dimmed colours; with showOffText the value reads "Off". */
     void setDimmed (bool dimmed, bool showOffText);
-    void setScale (float);
-    float getScale() const { return uiScale; }
 
     /** The text of the value strip as it is drawn now. */
     juce::String getValueText() const;
@@ -103,10 +102,7 @@ private:
     juce::String valueToText (double) const;
 
     bool bipolar = false;
-    float uiScale = 1.0f;
     std::unique_ptr<InternalSlider> slider;
-    juce::Colour accentColour = palette::knobAccent;
-    juce::Colour textColour;
     juce::String label;
     bool mixed = false;
 

@@ -94,6 +94,9 @@ SFZLookAndFeel::SFZLookAndFeel()
     setColour (juce::TextEditor::outlineColourId, withAlphaByte (theme::black, 0xb8));
     setColour (juce::TextEditor::focusedOutlineColourId, withAlphaByte (teal, 0xdb));
     setColour (juce::ToggleButton::textColourId, text);
+
+    setColour (accentColourId, knobAccent);
+    setColour (controlTextColourId, text);
 }
 
 juce::Typeface::Ptr SFZLookAndFeel::getTypefaceForFont (const juce::Font& font)

@@ -10,6 +10,14 @@ namespace orvella::ui
 class SFZLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
+    /** Orvella's own colours. A panel sets one on itself once; the controls inside it read it with
+        findColour (id, true), so the nearest ancestor that set it wins and this look-and-feel holds the default. */
+    enum ColourIds
+    {
+        accentColourId = 0x2f0f001, ///< a panel's accent: its knobs' arcs and its toggles' lit options
+        controlTextColourId = 0x2f0f002 ///< the captions and values of those controls
+    };
+
     SFZLookAndFeel();
 
     /** Fonts asking for Montserrat (or the default sans-serif name) or the Bitcount family get the embedded

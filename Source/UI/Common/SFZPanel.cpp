@@ -1,4 +1,5 @@
 #include "UI/Common/SFZPanel.h"
+#include "UI/Common/UiScale.h"
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
@@ -20,6 +21,7 @@ SFZPanel::SFZPanel (juce::Colour background, juce::Colour outline, juce::Colour 
 void SFZPanel::setScale (float newScale)
 {
     const auto clamped = clampUiScale (newScale);
+    setUiScale (*this, clamped);
     if (juce::approximatelyEqual (clamped, uiScale))
         return;
     uiScale = clamped;

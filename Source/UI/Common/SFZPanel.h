@@ -6,7 +6,7 @@ namespace orvella::ui
 {
 /** The rounded, titled card under every editor panel: a flat or gradient background, the glow border, a title
     at the top left and an optional secondary title. Derived panels place their children below
-    getTitleHeight() and pass the scale on to their children after calling the base setScale. */
+    getTitleHeight(). The base setScale also gives the panel the scale its controls read (findUiScale). */
 class SFZPanel : public juce::Component
 {
 public:

@@ -300,7 +300,7 @@ void styleComboBox (juce::ComboBox& box, juce::LookAndFeel& lookAndFeel)
     box.setColour (juce::ComboBox::outlineColourId, palette::plum.withAlpha (static_cast<juce::uint8> (0x9e)));
     box.setColour (juce::ComboBox::buttonColourId, palette::plum.withAlpha (static_cast<juce::uint8> (0x47)));
     box.setColour (juce::ComboBox::textColourId, palette::text.withAlpha (static_cast<juce::uint8> (0xf0)));
-    box.setColour (juce::ComboBox::arrowColourId, juce::Colour (0x00000000));
+    box.setColour (juce::ComboBox::arrowColourId, juce::Colours::transparentBlack);
 }
 
 void styleFieldLabel (juce::Label& label, const juce::String& text, float scale)

@@ -15,7 +15,7 @@ namespace
 using fx::EffectType;
 using Unit = fx::EffectParameterUnit;
 
-const juce::Colour valueTextColour{ 0xf0cccccc };
+const juce::Colour valueTextColour = palette::valueText;
 const juce::Colour fieldCaptionColour = palette::text.withAlpha (0.88f);
 const juce::Colour labelColour = palette::text;
 constexpr float inactiveAlpha = 0.34f;

@@ -16,7 +16,7 @@ const double gridFrequencies[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 1000
 const double gridGains[] = { -24, -12, 0, 12, 24 };
 
 const juce::Colour fieldCaptionColour{ 0xe0cccccc };
-const juce::Colour fieldValueColour{ 0xf0cccccc };
+const juce::Colour fieldValueColour = palette::valueText;
 
 bool curveEnabled (const juce::Component& c)
 {
@@ -509,7 +509,7 @@ void SfzEqCurveComponent::paint (juce::Graphics& g)
     g.fillRoundedRectangle (outBox, 4.0f * scale);
     g.setColour (accent.withAlpha ((juce::uint8)0xdb));
     g.drawRoundedRectangle (outBox, 4.0f * scale, std::max (scale, 1.0f));
-    g.setColour (juce::Colour (0xf0cccccc));
+    g.setColour (palette::valueText);
     g.setFont (makeScaledBoldFont (scale));
     g.drawText ("OUT " + formatEqGain (s.outputGainDb), outBox, juce::Justification::centred, false);
 

@@ -20,10 +20,10 @@ void styleEditor (juce::TextEditor& editor, const juce::Font& font, float scale)
     editor.setScrollbarsShown (false);
     editor.setBorder ({ 0, 0, 0, 0 });
     editor.setIndents (std::max (2, roundHalfAwayFromZero (3.0 * scale)), 0);
-    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xeb181818));
-    editor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x47cccccc));
-    editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x94523760));
-    editor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xd1523760));
+    editor.setColour (juce::TextEditor::backgroundColourId, palette::nameEditor::background);
+    editor.setColour (juce::TextEditor::outlineColourId, palette::nameEditor::outline);
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, palette::nameEditor::focusedOutline);
+    editor.setColour (juce::TextEditor::highlightColourId, palette::nameEditor::highlight);
     editor.setColour (juce::TextEditor::highlightedTextColourId, palette::text);
 }
 
@@ -294,10 +294,10 @@ void GroupItemComponent::updateNameStyle()
     nameLabel->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     nameLabel->setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
     nameLabel->setColour (juce::TextEditor::textColourId, palette::text);
-    nameLabel->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xeb181818));
-    nameLabel->setColour (juce::TextEditor::outlineColourId, juce::Colour (0x47cccccc));
-    nameLabel->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x94523760));
-    nameLabel->setColour (juce::TextEditor::highlightColourId, juce::Colour (0xd1523760));
+    nameLabel->setColour (juce::TextEditor::backgroundColourId, palette::nameEditor::background);
+    nameLabel->setColour (juce::TextEditor::outlineColourId, palette::nameEditor::outline);
+    nameLabel->setColour (juce::TextEditor::focusedOutlineColourId, palette::nameEditor::focusedOutline);
+    nameLabel->setColour (juce::TextEditor::highlightColourId, palette::nameEditor::highlight);
     nameLabel->setColour (juce::TextEditor::highlightedTextColourId, palette::text);
 }
 

@@ -17,10 +17,10 @@ namespace orvella::ui
 {
 namespace
 {
-const juce::Colour captionEnabled{ 0xc7cccccc }, captionDisabled{ 0xeb4d4d4d };
+const juce::Colour captionEnabled = palette::captionText, captionDisabled{ 0xeb4d4d4d };
 const juce::Colour outlineEnabled{ 0x9e523760 }, outlineDisabled{ 0x704d4d4d };
 const juce::Colour buttonEnabled{ 0x47523760 }, buttonDisabled{ 0x1f4d4d4d };
-const juce::Colour valueEnabled{ 0xf0cccccc }, valueDisabled{ 0xdb4d4d4d };
+const juce::Colour valueEnabled = palette::valueText, valueDisabled{ 0xdb4d4d4d };
 
 bool isPowerOfTwoVoices (int n)
 {

@@ -84,7 +84,7 @@ void GroupsPanel::initialiseDrumControls()
 
         auto knob = std::make_unique<EnvelopeParameterControl> (juce::String());
         knob->setAccentColour (palette::sendRackAccent);
-        knob->setTextColours (juce::Colour (0x00cccccc), juce::Colour (0xf0cccccc));
+        knob->setTextColours (palette::hiddenCaption, palette::valueText);
         knob->setTextConverters ([] (float v) { return formatSendLevel (v); },
                                  [] (const juce::String& text) { return parseSendLevel (text); });
         knob->setValueText ("0%");

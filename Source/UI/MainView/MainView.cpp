@@ -204,7 +204,7 @@ void MainView::initialiseGlobalControls()
         label.setJustificationType (juce::Justification::centred);
         label.setMinimumHorizontalScale (0.72f);
         label.setFont (juce::Font (montserratFamily, 14.0f * getUiScale(), juce::Font::bold));
-        label.setColour (juce::Label::textColourId, juce::Colour (0xc7cccccc));
+        label.setColour (juce::Label::textColourId, palette::captionText);
         label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
         label.setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
     };
@@ -212,7 +212,7 @@ void MainView::initialiseGlobalControls()
     {
         control.setAccentColour (palette::teal);
         control.setAccentFillOpacity (0.3f);
-        control.setTextColours (juce::Colour (0x00cccccc), juce::Colour (0xf0cccccc));
+        control.setTextColours (palette::hiddenCaption, palette::valueText);
         control.setScale (getUiScale());
         control.setSegment (segment);
     };

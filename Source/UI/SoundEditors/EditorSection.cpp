@@ -225,9 +225,6 @@ void EditorSection::setVisible (bool visible)
 void EditorSection::setScale (float scale)
 {
     const auto s = clampUiScale (scale);
-    for (auto& k : knobs)
-        if (k != nullptr)
-            k->setScale (s);
     if (pitchTrackControl)
         pitchTrackControl->setScale (s);
     if (envelopePanel)

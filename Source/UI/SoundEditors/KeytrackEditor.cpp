@@ -140,7 +140,7 @@ void KeytrackEditor::paint (juce::Graphics& g)
     if (gw <= 1.0f || gh <= 1.0f)
         return;
 
-    g.setColour (juce::Colour (0x2e464646));
+    g.setColour (palette::graphGrid);
     for (int i = 1; i <= 3; ++i)
         g.fillRect (roundHalfAwayFromZero (gx + (float)i * gw / 4.0f), (int)gy, 1, (int)gh);
     for (int i = 1; i <= 2; ++i)

@@ -321,7 +321,7 @@ void LfoEditor::paint (juce::Graphics& g)
         g.setColour (accentColour.withAlpha (juce::jmin (animation.pulse, 1.0f) * 0.1f));
         g.fillRoundedRectangle (preview, 5.0f * s);
     }
-    g.setColour (juce::Colour (0x2e464646));
+    g.setColour (palette::graphGrid);
     for (int i = 1; i <= 3; ++i)
         g.fillRect (roundHalfAwayFromZero (preview.getX() + (float)i * 0.25f * preview.getWidth()), (int)preview.getY(),
                     1, (int)preview.getHeight());

@@ -123,7 +123,7 @@ void ModulationMatrixEditor::styleChoiceBox (juce::ComboBox& box, bool active)
                    active ? accentColour.withAlpha ((juce::uint8)0x8c) : inactiveOutline);
     box.setColour (juce::ComboBox::buttonColourId,
                    active ? accentColour.withAlpha ((juce::uint8)0x59) : juce::Colour (0x2e484848));
-    box.setColour (juce::ComboBox::arrowColourId, juce::Colour (0x00000000));
+    box.setColour (juce::ComboBox::arrowColourId, juce::Colours::transparentBlack);
     box.setColour (juce::ComboBox::textColourId, active ? textColour.withAlpha ((juce::uint8)0xcc) : disabledText);
     box.setColour (juce::PopupMenu::highlightedBackgroundColourId, accentColour.withAlpha ((juce::uint8)0xb8));
 }

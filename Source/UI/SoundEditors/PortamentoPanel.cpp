@@ -2,7 +2,9 @@
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiRounding.h"
+#include "UI/Common/UiScale.h"
 #include "UI/SoundEditors/PortamentoRules.h"
 
 #include <algorithm>
@@ -254,12 +256,11 @@ void PortamentoPanel::setControlsEnabled (bool enabled)
     updateReferenceControls();
     const auto accent = enabled ? theme::groupRackAccent : greyedAccent (theme::groupRackAccent);
     const auto text = enabled ? enabledText : disabledText;
+    // The knobs read these.
+    setColour (SFZLookAndFeel::accentColourId, accent);
+    setColour (SFZLookAndFeel::controlTextColourId, text);
     for (auto* knob : { &timeKnob, &curveKnob, &limitKnob, &velocityTimeKnob })
-    {
         knob->setEnabled (enabled);
-        knob->setAccentColour (accent);
-        knob->setTextColour (text);
-    }
     for (auto* b :
          { &retriggerButton, &repitchButton, &lastButton, &firstButton, &perNoteButton, &fixedButton, &scaledButton })
     {
@@ -284,8 +285,7 @@ void PortamentoPanel::setControlsEnabled (bool enabled)
 void PortamentoPanel::setScale (float newScale)
 {
     scale = clampUiScale (newScale);
-    for (auto* knob : { &timeKnob, &curveKnob, &limitKnob, &velocityTimeKnob })
-        knob->setScale (scale);
+    setUiScale (*this, scale);
     for (auto* b : { &retriggerButton, &repitchButton, &lastButton, &firstButton, &perNoteButton, &fixedButton,
                      &scaledButton, &autoButton, &manualButton })
         b->setScale (scale);

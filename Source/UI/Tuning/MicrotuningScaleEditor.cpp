@@ -118,8 +118,6 @@ void MicrotuningScaleEditor::setScale (float newScale)
         label->setFont (juce::Font (12.0f * uiScale));
     for (auto* button : { &resetButton, &importSclButton, &importKbmButton, &exportSclButton })
         button->setScale (uiScale);
-    for (auto& cell : keyCells)
-        cell->setScale (uiScale);
     resized();
 }
 

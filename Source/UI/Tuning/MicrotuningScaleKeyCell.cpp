@@ -1,4 +1,5 @@
 #include "UI/Tuning/MicrotuningScaleKeyCell.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/Palette.h"
 
 #include "UI/Common/UiRounding.h"
@@ -26,12 +27,6 @@ void MicrotuningScaleKeyCell::setValue (double cents, bool notify)
         onValueChange();
 }
 
-void MicrotuningScaleKeyCell::setScale (float newScale)
-{
-    scale = clampUiScale (newScale);
-    repaint();
-}
-
 juce::String MicrotuningScaleKeyCell::getValueText() const
 {
     return keyCellValueText (value);
@@ -39,7 +34,7 @@ juce::String MicrotuningScaleKeyCell::getValueText() const
 
 juce::Rectangle<float> MicrotuningScaleKeyCell::getValueBoxBounds() const
 {
-    return keyCellValueBoxBounds (getWidth(), getHeight(), scale, blackKey);
+    return keyCellValueBoxBounds (getWidth(), getHeight(), findUiScale (*this), blackKey);
 }
 
 void MicrotuningScaleKeyCell::showValueEditor()
@@ -63,7 +58,7 @@ void MicrotuningScaleKeyCell::dragBy (int pixelsUp, const juce::MouseEvent&)
 
 void MicrotuningScaleKeyCell::paint (juce::Graphics& g)
 {
-    const float s = scale;
+    const float s = findUiScale (*this);
     const int w = getWidth(), h = getHeight();
     const bool enabled = isEnabled();
 

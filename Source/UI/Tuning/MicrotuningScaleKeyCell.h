@@ -20,8 +20,6 @@ public:
     /** Rounds to whole cents and clamps to +-1200; a change under 1e-4 does nothing. */
     void setValue (double cents, bool notify);
     double getValue() const { return value; }
-    void setScale (float);
-    float getScale() const { return scale; }
     juce::String getValueText() const;
     juce::Rectangle<float> getValueBoxBounds() const;
     void showValueEditor() override;
@@ -40,7 +38,6 @@ private:
 
     juce::String noteName;
     bool blackKey;
-    float scale = 1.0f;
     double value = 0.0;
     double dragStartValue = 0.0;
 

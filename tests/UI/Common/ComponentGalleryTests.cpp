@@ -48,8 +48,6 @@ struct Gallery : juce::Component
         scale = s;
         setSize (scaledLength (360.0f, s), scaledLength (170.0f, s));
         panel.setScale (s);
-        for (auto* knob : { &cutoff, &pan })
-            knob->setScale (s);
         for (auto* field : { &attack, &low, &high })
             field->setScale (s);
         polyphony.setScale (s);

@@ -1,4 +1,6 @@
 #include "UI/Common/SFZKnob.h"
+#include "UI/Common/SFZLookAndFeel.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/ValueEditDialog.h"
 #include "../UiTestKit.h"
 
@@ -98,15 +100,63 @@ TEST_F (SFZKnobTest, ScaleIsClampedBeforeTheLayout)
 {
     for (const auto& [asked, used] : { std::pair{ 0.1f, 0.5f }, std::pair{ 3.0f, 2.0f }, std::pair{ 1.25f, 1.25f } })
     {
-        knob.setScale (asked);
-        EXPECT_EQ (knob.getScale(), used);
+        setUiScale (knob, asked);
+        EXPECT_EQ (findUiScale (knob), used);
         EXPECT_EQ (knob.getLayout().valueText, computeKnobLayout (120.0f, 140.0f, used).valueText) << asked;
+    }
+}
+
+TEST_F (SFZKnobTest, ScaleAndAccentComeFromTheNearestComponentThatSetsThem)
+{
+    // outer > panel > knob; 0 and transparent mean "not set".
+    const auto none = juce::Colours::transparentBlack;
+    const juce::Colour red{ 0xffd03030 }, blue{ 0xff3050d0 }, green{ 0xff30c060 };
+    struct Case
+    {
+        const char* name;
+        float outerScale, panelScale;
+        juce::Colour outerAccent, panelAccent, knobAccent;
+        float scale;
+        juce::Colour accent;
+    };
+    const Case cases[] = {
+        { "nothing set", 0.0f, 0.0f, none, none, none, 1.0f, palette::knobAccent },
+        { "from the top", 1.6f, 0.0f, red, none, none, 1.6f, red },
+        { "the panel wins", 1.6f, 0.67f, red, blue, none, 0.67f, blue },
+        { "the knob's own accent wins", 0.0f, 2.0f, red, blue, green, 2.0f, green },
+    };
+    for (const auto& c : cases)
+    {
+        juce::Component outer, panel;
+        SFZKnob k;
+        outer.setSize (300, 300);
+        panel.setSize (300, 300);
+        k.setBounds (0, 0, 240, 280);
+        outer.addAndMakeVisible (panel);
+        panel.addAndMakeVisible (k);
+        if (c.outerScale > 0.0f)
+            setUiScale (outer, c.outerScale);
+        if (c.panelScale > 0.0f)
+            setUiScale (panel, c.panelScale);
+        for (auto [component, colour] : { std::pair<juce::Component*, juce::Colour>{ &outer, c.outerAccent },
+                                          { &panel, c.panelAccent },
+                                          { &k, c.knobAccent } })
+            if (!colour.isTransparent())
+                component->setColour (SFZLookAndFeel::accentColourId, colour);
+        k.setValue (k.getSlider().getMaximum(), juce::dontSendNotification);
+
+        EXPECT_EQ (k.getLayout().valueText, computeKnobLayout (240.0f, 280.0f, c.scale).valueText) << c.name;
+        const auto image = paintComponent (k);
+        const auto layout = k.getLayout();
+        const auto onTheArc = image.getPixelAt (juce::roundToInt (layout.centre.x - layout.radius),
+                                                juce::roundToInt (layout.centre.y));
+        EXPECT_TRUE (coloursNear (onTheArc, c.accent, 12)) << c.name << ": " << onTheArc.toDisplayString (true);
     }
 }
 
 TEST_F (SFZKnobTest, ArcsAreLitWhereTheValueIs)
 {
-    knob.setScale (2.0f);
+    setUiScale (knob, 2.0f);
     knob.setValueToTextFunction ([] (double v) { return juce::String (v, 2); });
     struct Case
     {
@@ -142,7 +192,7 @@ TEST_F (SFZKnobTest, ArcsAreLitWhereTheValueIs)
 
 TEST_F (SFZKnobTest, DimmedKnobUsesReducedAlpha)
 {
-    knob.setScale (2.0f);
+    setUiScale (knob, 2.0f);
     knob.setValue (1.0, juce::dontSendNotification);
     knob.setDimmed (true, false);
     const auto image = paintComponent (knob);

@@ -1,3 +1,4 @@
+#include "UI/Common/UiScale.h"
 #include "UI/Common/ValueEditDialog.h"
 #include "UI/Tuning/MicrotuningScaleKeyCell.h"
 #include "../UiTestKit.h"
@@ -98,7 +99,7 @@ TEST_F (KeyCellTest, PaintsBothKindsAtEveryScale)
     {
         for (auto* c : { &cell, &white })
         {
-            c->setScale (scale);
+            setUiScale (*c, scale);
             c->setSize ((int)(132 * scale), (int)(501 * scale));
             c->setValue (-7.0, false);
             const auto image = paintComponent (*c);
