@@ -138,9 +138,11 @@ std::shared_ptr<const SampleData> SharedSamplePool::getOrLoadImpl (const juce::F
         {
             if (plan.stream)
             {
-                for (auto& [otherKey, other] : entries)
+                // The file loaded whole serves a streamed request too.
+                if (auto whole = entries.find (makeEntryKey (identity, { false, {} })); whole != entries.end())
                 {
-                    if (!other->loading && other->fileIdentity == identity && !other->stream && other->data != nullptr)
+                    auto& other = whole->second;
+                    if (!other->loading && other->data != nullptr)
                     {
                         other->idleStamp = 0;
                         return other->data;
@@ -179,8 +181,9 @@ std::shared_ptr<const SampleData> SharedSamplePool::getOrLoadImpl (const juce::F
             if (auto found = entries.find (key); found != entries.end() && found->second == entry)
                 entries.erase (found); // failures are not cached
     }
+    // The eviction thread is not woken: a load leaves nothing idle, and a pass after each of an
+    // instrument's thousands of samples walked every entry each time.
     loadFinished.notify_all();
-    wakeEvent.signal();
     return sample;
 }
 
