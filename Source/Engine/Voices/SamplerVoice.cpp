@@ -16,7 +16,9 @@
 // The voice's work is built twice, with everything it calls inlined: for processors with AVX2, where
 // the same operations take the shorter three-operand form and plain loops run eight wide, and for
 // all others; the program picks one when it loads. No fused multiply-adds: both give the same samples.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+// Not under a sanitizer: the loader runs the picker before the sanitizer's runtime is ready.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) \
+    && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 #define ORVELLA_VOICE_RENDER __attribute__ ((flatten, target_clones ("avx2", "default")))
 #else
 #define ORVELLA_VOICE_RENDER
