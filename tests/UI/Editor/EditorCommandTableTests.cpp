@@ -361,6 +361,17 @@ void loadKit (EditorTestRig& rig, Kit kit)
     ASSERT_FALSE (table->getRows().empty());
     table->selectRow (0);
 }
+
+/** A tone instrument of `groups` groups, shown in the focused window. */
+void showGroupedInstrument (WindowedEditorRig& rig, int groups)
+{
+    const auto file = rig.writeGroupedInstrument ("Keys", groups);
+    juce::String error;
+    ASSERT_TRUE (rig.processor.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
+    rig.renderBlocks (2);
+    rig.editor->refreshInstrumentView();
+    ASSERT_TRUE (rig.window.waitUntilFocused());
+}
 } // namespace
 
 TEST (EditorCommandTable, EveryCommandHasOneRowAndItsDefaultKeys)
@@ -472,12 +483,7 @@ TEST (EditorCommandTable, OnTheDesktopEveryDefaultKeyRunsItsCommand)
 {
     ORVELLA_REQUIRE_DESKTOP();
     WindowedEditorRig rig;
-    const auto file = rig.writeGroupedInstrument ("Keys", 4);
-    juce::String error;
-    ASSERT_TRUE (rig.processor.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
-    rig.renderBlocks (2);
-    rig.editor->refreshInstrumentView();
-    ASSERT_TRUE (rig.window.waitUntilFocused());
+    ASSERT_NO_FATAL_FAILURE (showGroupedInstrument (rig, 4));
     auto& view = rig.view();
     auto& panel = view.getGroupsPanel();
     InvokedCommands heard (rig.editor->getCommandManager());
@@ -512,12 +518,7 @@ TEST (EditorCommandTable, OnTheDesktopRemoveDuplicateAndRenameActOnTheFocusedLis
 {
     ORVELLA_REQUIRE_DESKTOP();
     WindowedEditorRig rig;
-    const auto file = rig.writeGroupedInstrument ("Keys", 3);
-    juce::String error;
-    ASSERT_TRUE (rig.processor.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
-    rig.renderBlocks (2);
-    rig.editor->refreshInstrumentView();
-    ASSERT_TRUE (rig.window.waitUntilFocused());
+    ASSERT_NO_FATAL_FAILURE (showGroupedInstrument (rig, 3));
     auto& view = rig.view();
     auto& panel = view.getGroupsPanel();
     ASSERT_EQ (panel.getNumRows(), 3);
