@@ -129,6 +129,23 @@ bool waitForACopy()
         3000);
 }
 
+/** Opens a menu with `open` and picks each text from it in turn. */
+void pickEachFromMenu (const std::vector<const char*>& texts, const std::function<void()>& open)
+{
+    for (const auto* text : texts)
+    {
+        const auto pick = [&]
+        {
+            open();
+            ASSERT_TRUE (uitest::chooseShownMenuItem (text));
+        };
+        pick();
+        // On a busy shared display a menu can close unchosen when its window loses the focus.
+        for (int retry = 0; text == texts.front() && texts.size() > 1 && retry < 2 && !waitForACopy(); ++retry)
+            pick();
+    }
+}
+
 /** Right-clicks the first group row (the first two rows selected first when asked) and picks each item of the
     menu that opens, in turn. */
 Reach groupItems (std::vector<const char*> texts, bool twoRows = false)
@@ -148,20 +165,12 @@ Reach groupItems (std::vector<const char*> texts, bool twoRows = false)
                      click.release();
                      ASSERT_EQ (panel.getSelection().selected.size(), 2u);
                  }
-                 for (const auto* text : texts)
-                 {
-                     const auto pick = [&]
-                     {
-                         auto& row = *panel.getRow (0); // a choice may rebuild the rows
-                         uitest::MouseDriver (row).rightClick (leftOfRow (row));
-                         ASSERT_TRUE (uitest::chooseShownMenuItem (text));
-                     };
-                     pick();
-                     // On a busy shared display a menu can close unchosen when its window loses the focus.
-                     for (int retry = 0; text == texts.front() && texts.size() > 1 && retry < 2 && !waitForACopy();
-                          ++retry)
-                         pick();
-                 }
+                 pickEachFromMenu (texts,
+                                   [&]
+                                   {
+                                       auto& row = *panel.getRow (0); // a choice may rebuild the rows
+                                       uitest::MouseDriver (row).rightClick (leftOfRow (row));
+                                   });
              },
              true };
 }
@@ -193,18 +202,7 @@ Reach drumNoteItems (std::vector<const char*> texts)
                  auto& keyboard = drums->getKeyboardComponent();
                  const auto key = uitest::pointOnKey (keyboard, 36);
                  ASSERT_TRUE (key.has_value());
-                 for (const auto* text : texts)
-                 {
-                     const auto pick = [&]
-                     {
-                         uitest::MouseDriver (keyboard).rightClick (*key);
-                         ASSERT_TRUE (uitest::chooseShownMenuItem (text));
-                     };
-                     pick();
-                     for (int retry = 0; text == texts.front() && texts.size() > 1 && retry < 2 && !waitForACopy();
-                          ++retry)
-                         pick();
-                 }
+                 pickEachFromMenu (texts, [&] { uitest::MouseDriver (keyboard).rightClick (*key); });
              },
              true };
 }
