@@ -205,10 +205,17 @@ TEST_F (ValueEditDialogTest, OnTheDesktopAClickOutsideCancelsAndFocusLossCommits
     elsewhere.setBounds (300, 200, 100, 50);
     ASSERT_TRUE (window.waitUntilFocused());
 
+    // The window system's own focus event can arrive late and take the focus from the field, which closes the
+    // popup as a real focus loss does: the dialog is held weakly, so that shows as a failure, not a crash.
+    juce::Component::SafePointer<ValueEditDialog> dialog;
+    const auto waitUntilListening = [&dialog]
+    { return pumpUntil ([&dialog] { return dialog == nullptr || dialog->isListening(); }) && dialog != nullptr; };
+    const auto stillOpen = [&dialog] { return dialog != nullptr && ValueEditDialog::getOpenDialog() == dialog; };
+
     // A click elsewhere cancels, even after the text was changed.
     Outcome clicked;
-    auto* dialog = &open (clicked, target);
-    ASSERT_TRUE (pumpUntil ([&] { return dialog->isListening(); }));
+    dialog = &open (clicked, target);
+    ASSERT_TRUE (waitUntilListening());
     EXPECT_TRUE (dialog->getEditor().hasKeyboardFocus (true));
     dialog->getEditor().setText ("99", false);
     window.click ({ 20, 250 });
@@ -218,10 +225,10 @@ TEST_F (ValueEditDialogTest, OnTheDesktopAClickOutsideCancelsAndFocusLossCommits
     // A click inside keeps it open.
     Outcome inside;
     dialog = &open (inside, target);
-    ASSERT_TRUE (pumpUntil ([&] { return dialog->isListening(); }));
+    ASSERT_TRUE (waitUntilListening());
     window.click (dialog->getBounds().getCentre());
     EXPECT_EQ (inside.cancels + inside.commits, 0);
-    EXPECT_EQ (ValueEditDialog::getOpenDialog(), dialog);
+    ASSERT_TRUE (stillOpen());
 
     // The focus going elsewhere without a click commits the popup.
     dialog->getEditor().setText ("5", false);
@@ -233,11 +240,11 @@ TEST_F (ValueEditDialogTest, OnTheDesktopAClickOutsideCancelsAndFocusLossCommits
     // ... but not the move prompt.
     Outcome prompt;
     dialog = &open (prompt, target, [] (const juce::String&) { return true; });
-    ASSERT_TRUE (pumpUntil ([&] { return dialog->isListening(); }));
+    ASSERT_TRUE (waitUntilListening());
     elsewhere.grabKeyboardFocus();
     pumpFor (20);
     EXPECT_EQ (prompt.commits, 0);
-    EXPECT_EQ (ValueEditDialog::getOpenDialog(), dialog);
+    ASSERT_TRUE (stillOpen());
     writeSnapshot (paintComponent (content), "ValueEditDialog_MovePrompt");
     dialog->cancel();
     pumpFor (20);
