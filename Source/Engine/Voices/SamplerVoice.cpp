@@ -32,7 +32,7 @@ namespace
 {
 double dbToGain (double db) noexcept
 {
-    return fastExp2 (std::clamp (db, -144.0, 24.0) * 0.16609640474436813);
+    return fastExp2InRange (std::clamp (db, -144.0, 24.0) * 0.16609640474436813);
 }
 
 double& envelopeField (GroupRuntimeSettings::Envelope& e, int field) noexcept
@@ -323,6 +323,10 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
         startStandard (p, perf);
     else
         standardFilterChain = sincReads = widthActive = standardBend = false;
+    runningLfoCount = 0;
+    for (size_t i = 0; i < lfos.size(); ++i)
+        if (routes.lfoInUse[i])
+            runningLfos[(size_t)runningLfoCount++] = (std::int8_t)i;
 
     active.store (true, std::memory_order_relaxed);
 }
@@ -517,9 +521,11 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
             depthScales[i] = (byController ? depthController[i] : 1.0) + depthLfo[i];
         }
     }
-    for (size_t i = 0; i < lfos.size(); ++i)
-        if (routes.lfoInUse[i])
-            lfoValue[i] = lfos[i].advance (lfoFrequency[i] + rateHz[i], n);
+    for (int k = 0; k < runningLfoCount; ++k)
+    {
+        const auto i = (size_t)runningLfos[(size_t)k];
+        lfoValue[i] = lfos[i].advance (lfoFrequency[i] + rateHz[i], n);
+    }
 
     // Pitch.
     if (glideLength > 0.0 && glideElapsed < glideLength)
@@ -561,7 +567,8 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
             continue;
         const auto env = filterEnvelopeUsed[f] ? filterEnvelopes[f].advance (n) : 0.0;
         const auto cents = (envelopeDepth[f] + filterEnvCents[f]) * env + cutoffCents[f];
-        const auto cutoff = baseCutoff[f] * fastExp2 (std::clamp (finiteOr (cents, 0.0), -20000.0, 20000.0) / 1200.0);
+        const auto cutoff =
+            baseCutoff[f] * fastExp2InRange (std::clamp (finiteOr (cents, 0.0), -20000.0, 20000.0) / 1200.0);
         const auto resonance = baseResonance[f] + resonanceDb[f];
         if (!firstPeriod && cutoff == lastCutoff[f] && resonance == lastResonance[f])
         {
@@ -642,7 +649,6 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
 
 template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) noexcept
 {
-    const auto length = (double)(loopEnd - loopStart);
     const auto L = directLeft;
     const auto R = directRight;
     const auto last = frames - 1;
@@ -739,6 +745,7 @@ template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) n
         increment += incrementStep;
         if (looping && position >= (double)loopEnd)
         {
+            const auto length = (double)(loopEnd - loopStart);
             position -= length * std::floor ((position - (double)loopStart) / length);
             wrapped = true;
             if (loopsLeft > 0 && --loopsLeft == 0)
@@ -853,11 +860,17 @@ ORVELLA_VOICE_RENDER void SamplerVoice::render (float* outLeft, float* outRight,
         }
 
         if (chunk == controlPeriod)
+        {
             mixRamp (outLeft, outRight, left, right, gainLeft, stepLeft, gainRight, stepRight, controlPeriod);
+            gainLeft += stepLeft * (float)controlPeriod;
+            gainRight += stepRight * (float)controlPeriod;
+        }
         else
+        {
             mixRamp (outLeft, outRight, left, right, gainLeft, stepLeft, gainRight, stepRight, chunk);
-        gainLeft += stepLeft * (float)chunk;
-        gainRight += stepRight * (float)chunk;
+            gainLeft += stepLeft * (float)chunk;
+            gainRight += stepRight * (float)chunk;
+        }
         periodLeft -= chunk;
         outLeft += chunk;
         outRight += chunk;

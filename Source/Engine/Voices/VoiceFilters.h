@@ -4,6 +4,7 @@
 #include "Model/StandardSound.h"
 
 #include <array>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -190,11 +191,17 @@ public:
         if (mode.response == FilterResponse::off)
             return;
         auto g = (double)std::tan ((float)(pi * clampCutoff (cutoffHz, sampleRate) / sampleRate));
-        const auto db = std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0);
-        if (db != lastResonanceDb)
+        // The damping follows the clamped resonance, which changes only when the resonance does (a
+        // NaN never equals the last one).
+        if (resonanceDb != lastResonanceIn)
         {
-            lastResonanceDb = db;
-            damping = formatResonance ? formatDamping (db) : 1.0 / (0.70710678 * std::pow (10.0, db / 40.0 * 1.7));
+            lastResonanceIn = resonanceDb;
+            const auto db = std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0);
+            if (db != lastResonanceDb)
+            {
+                lastResonanceDb = db;
+                damping = formatResonance ? formatDamping (db) : 1.0 / (0.70710678 * std::pow (10.0, db / 40.0 * 1.7));
+            }
         }
         if (formatResonance)
         {
@@ -203,15 +210,20 @@ public:
             else if (mode.response == FilterResponse::highShelf)
                 g *= std::sqrt (gain);
         }
-        Section targetOuter, targetInner;
-        if (mode.fourPoles)
-            design (targetOuter, g, 1.41421356, mode.response, gain);
+        // A two-pole filter never runs its outer section, nor designs it. Every coefficient of a
+        // section is designed, so the sections start unset.
+        const auto outerTarget = [&]
+        {
+            Section section;
+            design (section, g, 1.41421356, mode.response, gain);
+            return Packed::of (section);
+        };
+        Section targetInner;
         design (targetInner, g, damping, mode.response, gain);
         if (!primed || n <= 0)
         {
-            // A two-pole filter never runs its outer section.
             if (mode.fourPoles)
-                outer = Packed::of (targetOuter);
+                outer = outerTarget();
             inner = Packed::of (targetInner);
             hold();
             primed = true;
@@ -222,7 +234,7 @@ public:
         innerMove = innerStep.times (4.0f);
         if (mode.fourPoles)
         {
-            outerStep = Packed::of (targetOuter).minus (outer).times (inv);
+            outerStep = outerTarget().minus (outer).times (inv);
             outerMove = outerStep.times (4.0f);
         }
         ramping = true;
@@ -250,7 +262,7 @@ private:
     // s1' = m11 s1 + m12 s2 + b1 x, s2' = m21 s1 + m22 s2 + b2 x, y = c1 s1 + c2 s2 + d x
     struct Section
     {
-        float c[coefficientCount]{};
+        float c[coefficientCount];
     };
 
     // Both states of both channels in one vector: s1 left, s1 right, s2 left, s2 right.
@@ -497,7 +509,7 @@ private:
     }
 
     FilterMode mode;
-    double lastResonanceDb = -1.0, damping = 1.41421356;
+    double lastResonanceIn = std::numeric_limits<double>::quiet_NaN(), lastResonanceDb = -1.0, damping = 1.41421356;
     Packed outer{}, inner{}, outerStep{}, innerStep{}, outerMove{}, innerMove{};
     State state[2];
     bool primed = false, ramping = false;
