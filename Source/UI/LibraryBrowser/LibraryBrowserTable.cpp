@@ -114,6 +114,7 @@ LibraryBrowserTable::LibraryBrowserTable (ScanFunction scanFunction, desktop::Pr
     list->setHeader (std::make_unique<Header> (*this));
     auto& header = list->getHeader();
     header.setPopupMenuActive (false);
+    header.toBack(); // drawn before the rows, as a row's edge may share a pixel with it at a fractional scale
 
     for (const auto column : getDisplayedColumns())
         header.addColumn (getColumnTitle (column), (int)column, 100, 1, -1, juce::TableHeaderComponent::visible);
@@ -526,7 +527,9 @@ void LibraryBrowserTable::layoutList()
     if (list->getHeaderHeight() != headerHeight())
         list->setHeaderHeight (headerHeight());
 
-    list->setBounds (getContentBounds());
+    // One pixel wider, for the header's last separator just right of the rows when no scroll bar is there.
+    const auto content = getContentBounds();
+    list->setBounds (content.withWidth (content.getWidth() + 1));
     const auto widths = computeColumnWidths (getColumnsWidth());
 
     for (size_t i = 0; i < widths.size(); ++i)
@@ -759,31 +762,10 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
     if (content.isEmpty())
         return;
 
-    // What of the header lies right of the list: the last separator, or columns squeezed past the edge.
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.excludeClipRegion (list->getBounds());
-        paintHeader (g);
-    }
-
-    const auto rowsArea = getRowsArea();
-
-    // The line under the last row lies outside every row of the list.
-    if (const auto last = (int)visibleRows.size() - 1; last >= 0 && !isSettling() && !isDraggedAway (last))
-    {
-        const auto r = getRowBounds (last);
-
-        if (r.getY() < rowsArea.getBottom() && r.intersects (rowsArea))
-        {
-            const juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (rowsArea);
-            g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x57));
-            g.fillRect (r.getX(), r.getBottom(), r.getWidth(), 1);
-        }
-    }
-
     if (!visibleRows.empty())
         return;
+
+    const auto rowsArea = getRowsArea();
 
     const auto text = getEmptyText();
 
@@ -852,6 +834,20 @@ void LibraryBrowserTable::paintOverChildren (juce::Graphics& g)
 
     const auto rowsArea = getRowsArea();
     const auto settling = isSettling();
+
+    // The line under the last row lies outside every row of the list.
+    if (const auto last = (int)visibleRows.size() - 1; last >= 0 && !settling && !isDraggedAway (last))
+    {
+        const auto r = getRowBounds (last);
+
+        if (r.getY() < rowsArea.getBottom() && r.intersects (rowsArea))
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (rowsArea);
+            g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x57));
+            g.fillRect (r.getX(), r.getBottom(), r.getWidth(), 1);
+        }
+    }
 
     if (!visibleRows.empty() && (settling || reorder.active))
     {
