@@ -1,4 +1,5 @@
 #include "UI/LibraryBrowser/LibraryBrowserTable.h"
+#include "UI/Common/Fonts.h"
 
 #include "Document/SfzInstrumentCounts.h"
 #include "Library/LibraryFileAccess.h"
@@ -711,7 +712,7 @@ void LibraryBrowserTable::paintCellText (juce::Graphics& g, int index, LibraryCo
     const auto* descriptor = findColumn (column);
     const bool emphasised = descriptor != nullptr && descriptor->emphasised;
     const auto pad = scaledLength (5.0f, scale);
-    g.setFont (makeScaledFont (scale, emphasised ? 1 : 0));
+    g.setFont (bodyFont (scale, emphasised ? 1 : 0));
     g.setColour (palette::text.withAlpha (enabled ? (emphasised ? 0.88f : 0.74f) : 0.26f));
     g.drawText (getCellText (row, column), cell.getX() + pad, cell.getY(), std::max (0, cell.getWidth() - 2 * pad),
                 cell.getHeight(), juce::Justification::centred, true);
@@ -749,7 +750,7 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
         g.fillRoundedRectangle (button.toFloat(), 4.0f * scale);
         g.setColour (getAccentColour().withAlpha ((juce::uint8)0xd6));
         g.drawRoundedRectangle (button.toFloat().reduced (0.5f), 4.0f * scale, std::max (1.0f, scale));
-        g.setFont (makeScaledFont (scale, 1));
+        g.setFont (bodyFont (scale, 1));
         g.setColour (palette::text.withAlpha ((juce::uint8)0xed));
         const auto c = std::min (banner.getWidth(), scaledLength (82.0f, scale));
         const auto pad = scaledLength (10.0f, scale);
@@ -771,7 +772,7 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
 
     if (text.isNotEmpty())
     {
-        g.setFont (makeScaledFont (scale, 1));
+        g.setFont (bodyFont (scale, 1));
         g.setColour (palette::text.withAlpha ((juce::uint8)0x73));
         g.drawText (text, rowsArea.getX() + 8, rowsArea.getY() + 8, std::max (0, rowsArea.getWidth() - 16),
                     std::max (0, rowsArea.getHeight() - 16), juce::Justification::centred, false);
@@ -810,7 +811,7 @@ void LibraryBrowserTable::paintHeader (juce::Graphics& g)
         if (sorted)
             textWidth -= std::min (textWidth, scaledLength (22.0f, scale));
 
-        g.setFont (makeScaledFont (scale, 1));
+        g.setFont (bodyFont (scale, 1));
         g.setColour (palette::text.withAlpha (sorted ? 0.96f : 0.82f));
         g.drawText (getColumnTitle (column), x + pad, header.getY(), textWidth, header.getHeight(),
                     juce::Justification::centred, true);

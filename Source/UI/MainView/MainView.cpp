@@ -1,4 +1,5 @@
 #include "UI/MainView/MainView.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
 #include "BinaryData.h"
@@ -185,7 +186,7 @@ void MainView::initialiseChildComponents()
 void MainView::initialiseCallbacks()
 {
     initialiseSelectionCallbacks();
-    initialiseGroupActionCallbacks();
+    groupsController.initialiseGroupActionCallbacks();
     initialiseSoundEditCallbacks();
     initialiseLibraryAndMenuCallbacks();
     initialiseRegionEditCallbacks();
@@ -203,7 +204,7 @@ void MainView::initialiseGlobalControls()
         label.setText (text, juce::dontSendNotification);
         label.setJustificationType (juce::Justification::centred);
         label.setMinimumHorizontalScale (0.72f);
-        label.setFont (juce::Font (montserratFamily, 14.0f * getUiScale(), juce::Font::bold));
+        label.setFont (captionFont (getUiScale()));
         label.setColour (juce::Label::textColourId, palette::captionText);
         label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
         label.setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
@@ -328,7 +329,7 @@ void MainView::setFxPage (int page)
         setTab (editorTab);
     fxPage = page;
     if (page == 2)
-        showGroupRack (viewState.currentFxState());
+        effectsController.showGroupRack (viewState.currentFxState());
     if (page != editorPanel.getFlags().fxPage)
         editorPanel.showFxPage (page);
 
@@ -442,16 +443,16 @@ void MainView::updatePitchBendTexts()
 
 void MainView::publishOutputTrim()
 {
-    if (applyingState || onOutputTrimChanged == nullptr)
+    if (applyingState || listener == nullptr)
         return;
-    onOutputTrimChanged (getOutputVolumeDb(), getOutputPan());
+    listener->outputTrimChanged (getOutputVolumeDb(), getOutputPan());
 }
 
 void MainView::publishPitchBendRange()
 {
-    if (applyingState || onGlobalSettingsChanged == nullptr)
+    if (applyingState || listener == nullptr)
         return;
-    onGlobalSettingsChanged (
+    listener->globalSettingsChanged (
         GroupSettingsStore::bendRangeSettings (getPitchBendUpSemitones(), getPitchBendDownSemitones()));
 }
 
@@ -599,7 +600,7 @@ void MainView::resized()
          { &refreshButton, &oneClickLoadButton, &closeOnLoadButton, &previousSfzButton, &nextSfzButton, &fileButton,
            &settingsButton, &libraryButton, &sendFxButton, &groupFxButton, &masterFxButton, &scalesButton })
         button->setScale (s);
-    const juce::Font searchFont (montserratFamily, 12.0f * s, juce::Font::plain);
+    const auto searchFont = smallFont (s);
     librarySearchBox.setFont (searchFont);
     librarySearchBox.applyFontToAllText (searchFont);
     externalEditorButton.setScale (s);
@@ -653,12 +654,12 @@ void MainView::resized()
     logoImage.setBounds (h.logoImage);
     wideLogoImage.setBounds (h.wideLogoImage);
 
-    const juce::Font captionFont (montserratFamily, 14.0f * s, juce::Font::bold);
-    volumeLabel.setFont (captionFont);
-    panLabel.setFont (captionFont);
-    if (pitchBendLabel.getFont() != captionFont)
+    const auto labelFont = captionFont (s);
+    volumeLabel.setFont (labelFont);
+    panLabel.setFont (labelFont);
+    if (pitchBendLabel.getFont() != labelFont)
     {
-        pitchBendLabel.setFont (captionFont);
+        pitchBendLabel.setFont (labelFont);
         pitchBendLabel.repaint();
     }
     volumeLabel.setBounds (h.volumeLabel);

@@ -1,4 +1,5 @@
 #include "UI/SoundEditors/RegionEditTable.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
 #include "UI/Common/CommandTable.h"
@@ -457,7 +458,7 @@ void RegionEditTable::paint (juce::Graphics& g)
     const auto widths = regionColumnWidths (Wc);
     const auto& columns = regionTableColumns();
 
-    g.setFont (makeScaledFont (scale, juce::Font::bold));
+    g.setFont (bodyFont (scale, juce::Font::bold));
     g.setColour (palette::darkField);
     g.fillRect (P, P, Wc, std::min (Hi, Hh));
     int x = P;
@@ -492,7 +493,7 @@ void RegionEditTable::paint (juce::Graphics& g)
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (P, P + Hh, Wc, geo.visibleRowsHeight);
-    g.setFont (makeScaledFont (scale, juce::Font::plain));
+    g.setFont (bodyFont (scale, juce::Font::plain));
     int position = scrollOffset / R;
     int y = P + Hh - (scrollOffset % R);
     for (; position < (int)rows.size() && y < geo.rowsBottom(); ++position, y += R)

@@ -43,7 +43,7 @@ juce::File showLibraryWith (EditorTestRig& rig, const juce::String& name)
     file.replaceWithText ("<region> sample=*sine\n");
     EXPECT_TRUE (library_settings::setLibraryPath (settings::sectionStore(), library));
     auto& view = rig.editor->getMainView();
-    view.setLibrarySettings (library_settings::readLibrarySettings (settings::sectionStore()));
+    view.getLibrary().setLibrarySettings (library_settings::readLibrarySettings (settings::sectionStore()));
     EXPECT_TRUE (uitest::pumpUntil ([&] { return !view.getLibraryBrowser().isScanning(); }, 5000));
     view.getLibraryBrowser().setBounds (0, 0, 900, 400);
     return file;
@@ -147,7 +147,7 @@ TEST (EditorProgramChangeLearn, WaitsThenSaysWhatWasLearned)
     EXPECT_EQ (dialog.getMessage(), "Waiting for a MIDI Program Change for\nKick Deep\n\nSend Bank Select and Program "
                                     "Change from your controller.");
 
-    view.handleProgramChange ({ 0, 1, 5 }); // the controller's Bank Select and Program Change
+    view.getLibrary().handleProgramChange ({ 0, 1, 5 }); // the controller's Bank Select and Program Change
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_TRUE (view.getToast().isVisible());
     EXPECT_EQ (view.getToast().getMessage(), "Program Change learned: 000.001.005");
@@ -214,7 +214,7 @@ TEST (EditorLibraryPath, AcceptsAFolderButNotTheFactoryLibraryOrNothing)
     ASSERT_FALSE (rig.chooserRequests.empty());
     EXPECT_EQ (rig.chooserRequests.back().request.title, "Choose User Path");
     EXPECT_TRUE (rig.chooserRequests.back().request.directories);
-    EXPECT_EQ (rig.editor->getMainView().getLibrarySettings().path, mine);
+    EXPECT_EQ (rig.editor->getMainView().getLibrary().getLibrarySettings().path, mine);
 }
 
 TEST (EditorModeConversion, WaitsForNoRunningJob)
@@ -263,7 +263,7 @@ TEST (EditorProgramChangeLearn, TheNextProgramChangeIsStoredForTheInstrument)
     EXPECT_FALSE (rig.editor->getConfirmDialog().isVisible());
     EXPECT_EQ (view.getToast().getMessage(), "Program Change learned: 000.001.005");
     ASSERT_TRUE (uitest::pumpUntil ([&] { return !view.getLibraryBrowser().isScanning(); }, 5000));
-    const auto& assigned = view.getLibrarySettings().programChanges;
+    const auto& assigned = view.getLibrary().getLibrarySettings().programChanges;
     const auto it = assigned.find (kick.getFullPathName());
     ASSERT_NE (it, assigned.end());
     EXPECT_EQ (library_settings::formatProgramChangeAddress (it->second), "000.001.005");
