@@ -50,9 +50,7 @@ protected:
         auto& panel = view.getEditorPanel();
         auto settings = panel.getGroupSoundSettings();
         settings.volumeDb = db;
-        panel.setGroupSoundSettings (settings);
-        ASSERT_TRUE (panel.onSoundSettingsChanged != nullptr);
-        panel.onSoundSettingsChanged();
+        panel.setGroupSoundSettings (settings, juce::sendNotificationSync);
     }
 
     /** The volume published for group n, or a sentinel when nothing was sent for it. */
