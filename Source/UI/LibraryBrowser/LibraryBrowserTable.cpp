@@ -34,6 +34,13 @@ public:
                                                                         : juce::String();
     }
 
+    // After the rows and before whatever the table shows over the list.
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        g.setOrigin (-table.getLocalPoint (this, juce::Point<int>()));
+        table.paintLastRowLine (g);
+    }
+
 private:
     LibraryBrowserTable& table;
 };
@@ -763,6 +770,13 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
     if (content.isEmpty())
         return;
 
+    // Columns squeezed to their least widths reach past the list: their part of the header is drawn here.
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (list->getBounds());
+        paintHeader (g);
+    }
+
     if (!visibleRows.empty())
         return;
 
@@ -826,6 +840,26 @@ void LibraryBrowserTable::paintHeader (juce::Graphics& g)
     }
 }
 
+void LibraryBrowserTable::paintLastRowLine (juce::Graphics& g)
+{
+    // The line under the last row lies outside every row of the list.
+    const auto last = (int)visibleRows.size() - 1;
+
+    if (last < 0 || isSettling() || isDraggedAway (last))
+        return;
+
+    const auto rowsArea = getRowsArea();
+    const auto r = getRowBounds (last);
+
+    if (r.getY() < rowsArea.getBottom() && r.intersects (rowsArea))
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (rowsArea);
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x57));
+        g.fillRect (r.getX(), r.getBottom(), r.getWidth(), 1);
+    }
+}
+
 void LibraryBrowserTable::paintOverChildren (juce::Graphics& g)
 {
     const auto content = getContentBounds();
@@ -835,20 +869,6 @@ void LibraryBrowserTable::paintOverChildren (juce::Graphics& g)
 
     const auto rowsArea = getRowsArea();
     const auto settling = isSettling();
-
-    // The line under the last row lies outside every row of the list.
-    if (const auto last = (int)visibleRows.size() - 1; last >= 0 && !settling && !isDraggedAway (last))
-    {
-        const auto r = getRowBounds (last);
-
-        if (r.getY() < rowsArea.getBottom() && r.intersects (rowsArea))
-        {
-            const juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (rowsArea);
-            g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x57));
-            g.fillRect (r.getX(), r.getBottom(), r.getWidth(), 1);
-        }
-    }
 
     if (!visibleRows.empty() && (settling || reorder.active))
     {

@@ -153,6 +153,7 @@ private:
     void layoutList();
     void updateList();
     void paintHeader (juce::Graphics&);
+    void paintLastRowLine (juce::Graphics&);
     void paintRowFill (juce::Graphics&, int index, juce::Rectangle<int> bounds);
     void paintRowLines (juce::Graphics&, juce::Rectangle<int> bounds);
     void paintCellText (juce::Graphics&, int index, LibraryColumnId, juce::Rectangle<int> cell);
