@@ -10,130 +10,109 @@ LibraryColumnId toColumnId (int id)
     return id >= 1 && id <= 9 ? (LibraryColumnId)id : LibraryColumnId::none;
 }
 
+namespace
+{
+int compareNumbers (double x, double y)
+{
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+int compareProgramChanges (const LibraryRow& a, const LibraryRow& b)
+{
+    if (a.hasProgramChange != b.hasProgramChange)
+        return a.hasProgramChange ? -1 : 1;
+
+    if (!a.hasProgramChange)
+        return 0;
+
+    if (a.programChange.bankMsb != b.programChange.bankMsb)
+        return compareNumbers (a.programChange.bankMsb, b.programChange.bankMsb);
+
+    if (a.programChange.bankLsb != b.programChange.bankLsb)
+        return compareNumbers (a.programChange.bankLsb, b.programChange.bankLsb);
+
+    return compareNumbers (a.programChange.program, b.programChange.program);
+}
+
+// Display order; the columns after the shown ones are kept for sorting only. The weights add up to
+// columnWeightTotal.
+constexpr std::array<LibraryColumnDescriptor, 9> columnTable{ {
+    { LibraryColumnId::index, "#", 0.34, false, [] (const LibraryRow& r) { return juce::String (r.index); },
+      [] (const LibraryRow& a, const LibraryRow& b) { return compareNumbers (a.index, b.index); } },
+    { LibraryColumnId::patchName, "Patch Name", 1.45, true, [] (const LibraryRow& r) { return r.name; },
+      [] (const LibraryRow& a, const LibraryRow& b) { return a.name.compareIgnoreCase (b.name); } },
+    { LibraryColumnId::type, "Type", 0.62, false, [] (const LibraryRow& r) { return r.type; },
+      [] (const LibraryRow& a, const LibraryRow& b) { return a.type.compareIgnoreCase (b.type); } },
+    { LibraryColumnId::category, "Category", 0.8, false, [] (const LibraryRow& r) { return r.category; },
+      [] (const LibraryRow& a, const LibraryRow& b) { return a.category.compareIgnoreCase (b.category); } },
+    { LibraryColumnId::programChange, "Program Change", 0.98, false,
+      [] (const LibraryRow& r)
+      {
+          return r.hasProgramChange ? library_settings::formatProgramChangeAddress (r.programChange)
+                                    : juce::String();
+      },
+      compareProgramChanges },
+    { LibraryColumnId::path, "Path", 1.7, false, [] (const LibraryRow& r) { return r.displayPath; },
+      [] (const LibraryRow& a, const LibraryRow& b) { return a.displayPath.compareIgnoreCase (b.displayPath); } },
+    { LibraryColumnId::size, "Size", 0.58, false, [] (const LibraryRow& r) { return juce::String (r.sizeMb, 2) + " MB"; },
+      [] (const LibraryRow& a, const LibraryRow& b) { return compareNumbers (a.sizeMb, b.sizeMb); } },
+    { LibraryColumnId::samples, "Samples", 0.68, false, [] (const LibraryRow& r) { return juce::String (r.samples); },
+      [] (const LibraryRow& a, const LibraryRow& b) { return compareNumbers (a.samples, b.samples); } },
+    { LibraryColumnId::regions, "Regions", 0.0, false, [] (const LibraryRow& r) { return juce::String (r.regions); },
+      [] (const LibraryRow& a, const LibraryRow& b) { return compareNumbers (a.regions, b.regions); } },
+} };
+
+// Written out rather than summed, so the widths round exactly as they always have.
+constexpr double columnWeightTotal = 7.15;
+} // namespace
+
+const LibraryColumnDescriptor* findColumn (LibraryColumnId column)
+{
+    for (const auto& descriptor : columnTable)
+        if (descriptor.id == column)
+            return &descriptor;
+
+    return nullptr;
+}
+
 const std::array<LibraryColumnId, 8>& getDisplayedColumns()
 {
-    static const std::array<LibraryColumnId, 8> columns{ LibraryColumnId::index,         LibraryColumnId::patchName,
-                                                         LibraryColumnId::type,          LibraryColumnId::category,
-                                                         LibraryColumnId::programChange, LibraryColumnId::path,
-                                                         LibraryColumnId::size,          LibraryColumnId::samples };
+    static constexpr auto columns = []
+    {
+        std::array<LibraryColumnId, 8> ids{};
+
+        for (size_t i = 0; i < ids.size(); ++i)
+            ids[i] = columnTable[i].id;
+
+        return ids;
+    }();
     return columns;
 }
 
 juce::String getColumnTitle (LibraryColumnId column)
 {
-    switch (column)
-    {
-        case LibraryColumnId::index:
-            return "#";
-        case LibraryColumnId::programChange:
-            return "Program Change";
-        case LibraryColumnId::category:
-            return "Category";
-        case LibraryColumnId::patchName:
-            return "Patch Name";
-        case LibraryColumnId::type:
-            return "Type";
-        case LibraryColumnId::path:
-            return "Path";
-        case LibraryColumnId::size:
-            return "Size";
-        case LibraryColumnId::regions:
-            return "Regions";
-        case LibraryColumnId::samples:
-            return "Samples";
-        case LibraryColumnId::none:
-            break;
-    }
-
-    return {};
+    const auto* descriptor = findColumn (column);
+    return descriptor != nullptr ? juce::String (descriptor->title) : juce::String();
 }
 
 juce::String getCellText (const LibraryRow& row, LibraryColumnId column)
 {
-    switch (column)
-    {
-        case LibraryColumnId::index:
-            return juce::String (row.index);
-        case LibraryColumnId::programChange:
-            return row.hasProgramChange ? library_settings::formatProgramChangeAddress (row.programChange)
-                                        : juce::String();
-        case LibraryColumnId::category:
-            return row.category;
-        case LibraryColumnId::patchName:
-            return row.name;
-        case LibraryColumnId::type:
-            return row.type;
-        case LibraryColumnId::path:
-            return row.displayPath;
-        case LibraryColumnId::size:
-            return juce::String (row.sizeMb, 2) + " MB";
-        case LibraryColumnId::regions:
-            return juce::String (row.regions);
-        case LibraryColumnId::samples:
-            return juce::String (row.samples);
-        case LibraryColumnId::none:
-            break;
-    }
-
-    return {};
+    const auto* descriptor = findColumn (column);
+    return descriptor != nullptr ? descriptor->cellText (row) : juce::String();
 }
-
-namespace
-{
-// Negative, zero or positive like compareIgnoreCase.
-int compareRows (const LibraryRow& a, const LibraryRow& b, LibraryColumnId column)
-{
-    const auto compareNumbers = [] (auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
-
-    switch (column)
-    {
-        case LibraryColumnId::index:
-            return compareNumbers (a.index, b.index);
-        case LibraryColumnId::programChange:
-            if (a.hasProgramChange != b.hasProgramChange)
-                return a.hasProgramChange ? -1 : 1;
-
-            if (!a.hasProgramChange)
-                return 0;
-
-            if (a.programChange.bankMsb != b.programChange.bankMsb)
-                return compareNumbers (a.programChange.bankMsb, b.programChange.bankMsb);
-
-            if (a.programChange.bankLsb != b.programChange.bankLsb)
-                return compareNumbers (a.programChange.bankLsb, b.programChange.bankLsb);
-
-            return compareNumbers (a.programChange.program, b.programChange.program);
-        case LibraryColumnId::category:
-            return a.category.compareIgnoreCase (b.category);
-        case LibraryColumnId::patchName:
-            return a.name.compareIgnoreCase (b.name);
-        case LibraryColumnId::type:
-            return a.type.compareIgnoreCase (b.type);
-        case LibraryColumnId::path:
-            return a.displayPath.compareIgnoreCase (b.displayPath);
-        case LibraryColumnId::size:
-            return compareNumbers (a.sizeMb, b.sizeMb);
-        case LibraryColumnId::regions:
-            return compareNumbers (a.regions, b.regions);
-        case LibraryColumnId::samples:
-            return compareNumbers (a.samples, b.samples);
-        case LibraryColumnId::none:
-            break;
-    }
-
-    return 0;
-}
-} // namespace
 
 void sortRows (std::vector<LibraryRow>& rows, LibraryColumnId column, bool ascending)
 {
-    if (column == LibraryColumnId::none)
+    const auto* descriptor = findColumn (column);
+
+    if (descriptor == nullptr)
         return;
 
     // Descending swaps the operands, so equal rows are not reversed.
+    const auto compare = descriptor->compare;
     std::stable_sort (rows.begin(), rows.end(),
-                      [column, ascending] (const LibraryRow& a, const LibraryRow& b)
-                      { return ascending ? compareRows (a, b, column) < 0 : compareRows (b, a, column) < 0; });
+                      [compare, ascending] (const LibraryRow& a, const LibraryRow& b)
+                      { return ascending ? compare (a, b) < 0 : compare (b, a) < 0; });
 }
 
 bool LibrarySortState::click (int columnId)
@@ -221,14 +200,12 @@ juce::String getEmptyTableText (bool scanning, const juce::String& errorText, bo
 
 std::array<int, 8> computeColumnWidths (int width)
 {
-    static constexpr std::array<double, 8> weights{ 0.34, 1.45, 0.62, 0.8, 0.98, 1.7, 0.58, 0.68 };
-    constexpr double total = 7.15;
     std::array<int, 8> widths{};
     int used = 0;
 
     for (size_t i = 0; i < 7; ++i)
     {
-        widths[i] = std::max (34, (int)std::floor (width * weights[i] / total));
+        widths[i] = std::max (34, (int)std::floor (width * columnTable[i].widthWeight / columnWeightTotal));
         used += widths[i];
     }
 

@@ -26,6 +26,20 @@ enum class LibraryColumnId : int
     samples = 9
 };
 
+/** What the table knows of a column: its title, its share of the width, its text and its order. */
+struct LibraryColumnDescriptor
+{
+    LibraryColumnId id;
+    const char* title;
+    double widthWeight; // 0 for a column that is never shown
+    bool emphasised;    // bold and brighter, the column people read by
+    juce::String (*cellText) (const LibraryRow&);
+    int (*compare) (const LibraryRow&, const LibraryRow&); // negative, zero or positive
+};
+
+/** Null for no column. */
+const LibraryColumnDescriptor* findColumn (LibraryColumnId column);
+
 /** Any number outside 1..9 is no column. */
 LibraryColumnId toColumnId (int id);
 

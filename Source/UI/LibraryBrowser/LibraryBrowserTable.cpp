@@ -22,6 +22,91 @@ library_scan::InstrumentCounts countContents (const juce::File& file, const libr
 }
 } // namespace
 
+// The stock table, whose rows a screen reader reads by their patch names.
+class LibraryBrowserTable::RowList final : public juce::TableListBox
+{
+public:
+    explicit RowList (LibraryBrowserTable& tableIn) : juce::TableListBox ("Instruments", &tableIn), table (tableIn) {}
+
+    juce::String getNameForRow (int row) override
+    {
+        return juce::isPositiveAndBelow (row, table.visibleRows.size()) ? table.visibleRows[(size_t)row].name
+                                                                        : juce::String();
+    }
+
+    // After the rows and before whatever the table shows over the list.
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        g.setOrigin (-table.getLocalPoint (this, juce::Point<int>()));
+        table.paintLastRowLine (g);
+    }
+
+private:
+    LibraryBrowserTable& table;
+};
+
+// The stock header with the table's own look; its columns are there for the screen reader.
+class LibraryBrowserTable::Header final : public juce::TableHeaderComponent
+{
+public:
+    explicit Header (LibraryBrowserTable& tableIn) : table (tableIn) {}
+
+    void paint (juce::Graphics& g) override
+    {
+        // Drawn in the table's coordinates, so every edge rounds as where the table draws the rest.
+        g.setOrigin (-table.getLocalPoint (this, juce::Point<int>()));
+        table.paintHeader (g);
+    }
+
+private:
+    LibraryBrowserTable& table;
+};
+
+// One cell: read by its text, drawn by the table.
+class LibraryBrowserTable::Cell final : public juce::Component
+{
+public:
+    explicit Cell (LibraryBrowserTable& tableIn) : table (tableIn) { setInterceptsMouseClicks (false, false); }
+
+    void show (int newRow, LibraryColumnId newColumn)
+    {
+        row = newRow;
+        column = newColumn;
+        const auto text = juce::isPositiveAndBelow (row, table.visibleRows.size())
+                              ? getCellText (table.visibleRows[(size_t)row], column)
+                              : juce::String();
+
+        if (text != getTitle())
+            setTitle (text);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        if (!juce::isPositiveAndBelow (row, table.visibleRows.size()) || table.isSettling() ||
+            table.isDraggedAway (row))
+            return;
+
+        // Drawn in the table's coordinates, so every edge rounds as where the table draws a row itself.
+        const auto origin = table.getLocalPoint (this, juce::Point<int>());
+        g.setOrigin (-origin);
+        const auto rowsArea = table.getRowsArea();
+
+        // Columns wider than the space left stop where the rows stop.
+        if (g.reduceClipRegion (rowsArea.withY (origin.y).withHeight (getHeight())))
+            table.paintCellText (g, row, column, { origin.x, origin.y, getWidth(), getHeight() });
+    }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::cell);
+    }
+
+private:
+    LibraryBrowserTable& table;
+    int row = -1;
+    LibraryColumnId column = LibraryColumnId::none;
+};
+
 LibraryBrowserTable::LibraryBrowserTable (ScanFunction scanFunction, desktop::ProgramLauncher& launcherIn,
                                           library_scan::MetadataLoader loadMetadata)
     : scanner (std::move (scanFunction), countContents, std::move (loadMetadata))
@@ -29,15 +114,35 @@ LibraryBrowserTable::LibraryBrowserTable (ScanFunction scanFunction, desktop::Pr
 {
     setVisible (false);
     setWantsKeyboardFocus (true);
+    setTitle ("Library Table");
     progressBar.setTextToDisplay (juce::String (juce::CharPointer_UTF8 ("Reading library\xe2\x80\xa6")));
     progressBar.setColour (juce::ProgressBar::foregroundColourId, accent);
+
+    list = std::make_unique<RowList> (*this);
+    list->setHeader (std::make_unique<Header> (*this));
+    auto& header = list->getHeader();
+    header.setPopupMenuActive (false);
+    header.toBack(); // drawn before the rows, as a row's edge may share a pixel with it at a fractional scale
+
+    for (const auto column : getDisplayedColumns())
+        header.addColumn (getColumnTitle (column), (int)column, 100, 1, -1, juce::TableHeaderComponent::visible);
+
+    // This table handles the mouse, the keys and the scroll bar; the list draws, scrolls and reads.
+    list->setInterceptsMouseClicks (false, false);
+    list->setWantsKeyboardFocus (false);
+    list->setMultipleSelectionEnabled (true);
+    list->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    list->getViewport()->setScrollBarsShown (false, false);
+    addAndMakeVisible (*list);
     addChildComponent (progressBar);
+    layoutList();
 }
 
 LibraryBrowserTable::~LibraryBrowserTable()
 {
     stopTimer();
     bankMenu.reset();
+    list.reset(); // before the rows it reads
 }
 
 void LibraryBrowserTable::setClock (Clock newClock)
@@ -77,6 +182,8 @@ void LibraryBrowserTable::setLibrarySettings (const LibrarySettings& newSettings
     allRows.clear();
     visibleRows.clear();
     libraryLoaded = false;
+    layoutList();
+    updateList();
     refresh (true);
 }
 
@@ -397,6 +504,7 @@ int LibraryBrowserTable::columnAt (int x) const
 
 void LibraryBrowserTable::clampScroll()
 {
+    layoutList();
     const auto visibleHeight = std::max (0, getContentBounds().getHeight() - headerHeight());
     const auto maximum = std::max (0, rowHeight() * (int)visibleRows.size() - visibleHeight);
     scrollOffset = juce::jlimit (0, maximum, scrollOffset);
@@ -410,6 +518,144 @@ void LibraryBrowserTable::clampScroll()
 
         reorder.setRows (bounds);
     }
+
+    updateList();
+}
+
+void LibraryBrowserTable::layoutList()
+{
+    if (list == nullptr)
+        return;
+
+    const juce::ScopedValueSetter<bool> quiet (updatingList, true);
+
+    if (list->getRowHeight() != rowHeight())
+        list->setRowHeight (rowHeight());
+
+    if (list->getHeaderHeight() != headerHeight())
+        list->setHeaderHeight (headerHeight());
+
+    // One pixel wider, for the header's last separator just right of the rows when no scroll bar is there.
+    const auto content = getContentBounds();
+    list->setBounds (content.withWidth (content.getWidth() + 1));
+    const auto widths = computeColumnWidths (getColumnsWidth());
+
+    for (size_t i = 0; i < widths.size(); ++i)
+        list->getHeader().setColumnWidth ((int)getDisplayedColumns()[i], widths[i]);
+}
+
+void LibraryBrowserTable::updateList()
+{
+    if (list == nullptr)
+        return;
+
+    const juce::ScopedValueSetter<bool> quiet (updatingList, true);
+    list->updateContent();
+    juce::SparseSet<int> selection;
+
+    for (int i = 0; i < (int)visibleRows.size(); ++i)
+        if (isRowSelected (i))
+            selection.addRange ({ i, i + 1 });
+
+    if (selection != list->getSelectedRows())
+        list->setSelectedRows (selection, juce::dontSendNotification);
+
+    list->getViewport()->setViewPosition (0, scrollOffset);
+}
+
+int LibraryBrowserTable::getNumRows()
+{
+    return (int)visibleRows.size();
+}
+
+void LibraryBrowserTable::paintRowBackground (juce::Graphics& g, int row, int, int height, bool)
+{
+    // While dropped rows glide, paintOverChildren draws every row where it is on its way.
+    if (!juce::isPositiveAndBelow (row, visibleRows.size()) || isSettling())
+        return;
+
+    // Drawn in the table's coordinates, so every edge rounds as where the table draws a row itself.
+    const auto origin = list->getPosition() + list->getRowPosition (row, true).getPosition();
+    const juce::Rectangle<int> bounds (origin.x, origin.y, getColumnsWidth(), height);
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setOrigin (-origin);
+    g.reduceClipRegion (bounds);
+
+    // Each row's bottom line lies on the next row's top, and shows through a selected row's tint or the gap
+    // of a lifted row, when the row above is drawn.
+    if (row > 0 && !isDraggedAway (row - 1) && row - 1 >= scrollOffset / rowHeight())
+    {
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x57));
+        g.fillRect (bounds.getX(), bounds.getY(), bounds.getWidth(), 1);
+    }
+
+    if (isDraggedAway (row))
+        return;
+
+    paintRowFill (g, row, bounds);
+    paintRowLines (g, bounds);
+}
+
+void LibraryBrowserTable::paintCell (juce::Graphics&, int, int, int, int, bool)
+{
+    // Every cell is a Cell, which draws itself.
+}
+
+juce::Component* LibraryBrowserTable::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)
+{
+    auto* cell = dynamic_cast<Cell*> (existing);
+
+    if (cell == nullptr)
+    {
+        delete existing;
+        cell = new Cell (*this);
+    }
+
+    cell->show (row, toColumnId (columnId));
+    return cell;
+}
+
+void LibraryBrowserTable::selectedRowsChanged (int)
+{
+    if (updatingList || list == nullptr)
+        return;
+
+    // A screen reader picked rows in the list.
+    const auto rows = list->getSelectedRows();
+    selectedPaths.clear();
+
+    for (int i = 0; i < rows.size(); ++i)
+        if (juce::isPositiveAndBelow (rows[i], visibleRows.size()))
+            selectedPaths.add (visibleRows[(size_t)rows[i]].path);
+
+    repaint();
+}
+
+void LibraryBrowserTable::returnKeyPressed (int)
+{
+    if (!updatingList)
+        keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+}
+
+void LibraryBrowserTable::listWasScrolled()
+{
+    if (updatingList || list == nullptr)
+        return;
+
+    scrollOffset = list->getViewport()->getViewPositionY();
+    repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> LibraryBrowserTable::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
+}
+
+juce::Rectangle<int> LibraryBrowserTable::getRowsArea() const
+{
+    const auto content = getContentBounds();
+    const auto top = content.getY() + std::min (headerHeight(), content.getHeight());
+    return { content.getX(), top, getColumnsWidth(), std::max (0, content.getBottom() - top) };
 }
 
 void LibraryBrowserTable::updateProgressBar()
@@ -436,7 +682,7 @@ juce::String LibraryBrowserTable::getEmptyText() const
     return getEmptyTableText (isScanning(), errorText, library::isLibraryLocation (settings.path), filter);
 }
 
-void LibraryBrowserTable::paintRow (juce::Graphics& g, int index, juce::Rectangle<int> r)
+void LibraryBrowserTable::paintRowFill (juce::Graphics& g, int index, juce::Rectangle<int> r)
 {
     const auto& row = visibleRows[(size_t)index];
     const bool enabled = !importPickActive || canPickRow (row);
@@ -450,22 +696,47 @@ void LibraryBrowserTable::paintRow (juce::Graphics& g, int index, juce::Rectangl
         g.setColour (accent.withAlpha (selected ? 0.92f : 0.72f));
         g.drawRoundedRectangle (r.toFloat().reduced (2.0f * scale), 3.0f * scale, std::max (1.0f, scale));
     }
+}
 
+void LibraryBrowserTable::paintRowLines (juce::Graphics& g, juce::Rectangle<int> r)
+{
     const auto widths = computeColumnWidths (getColumnsWidth());
+    auto x = r.getX();
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x57));
+
+    for (const auto width : widths)
+    {
+        x += width;
+        g.fillRect (x, r.getY(), 1, r.getHeight());
+    }
+}
+
+void LibraryBrowserTable::paintCellText (juce::Graphics& g, int index, LibraryColumnId column,
+                                         juce::Rectangle<int> cell)
+{
+    const auto& row = visibleRows[(size_t)index];
+    const bool enabled = !importPickActive || canPickRow (row);
+    const auto* descriptor = findColumn (column);
+    const bool emphasised = descriptor != nullptr && descriptor->emphasised;
     const auto pad = scaledLength (5.0f, scale);
+    g.setFont (bodyFont (scale, emphasised ? 1 : 0));
+    g.setColour (palette::text.withAlpha (enabled ? (emphasised ? 0.88f : 0.74f) : 0.26f));
+    g.drawText (getCellText (row, column), cell.getX() + pad, cell.getY(), std::max (0, cell.getWidth() - 2 * pad),
+                cell.getHeight(), juce::Justification::centred, true);
+}
+
+// A row drawn by this table (as it glides or is lifted), the same as the list draws it.
+void LibraryBrowserTable::paintRow (juce::Graphics& g, int index, juce::Rectangle<int> r)
+{
+    paintRowFill (g, index, r);
+    paintRowLines (g, r);
+    const auto widths = computeColumnWidths (getColumnsWidth());
     auto x = r.getX();
 
     for (size_t i = 0; i < widths.size(); ++i)
     {
-        const auto column = getDisplayedColumns()[i];
-        const bool name = column == LibraryColumnId::patchName;
-        g.setFont (bodyFont (scale, name ? 1 : 0));
-        g.setColour (palette::text.withAlpha (enabled ? (name ? 0.88f : 0.74f) : 0.26f));
-        g.drawText (getCellText (row, column), x + pad, r.getY(), std::max (0, widths[i] - 2 * pad), r.getHeight(),
-                    juce::Justification::centred, true);
+        paintCellText (g, index, getDisplayedColumns()[i], { x, r.getY(), widths[i], r.getHeight() });
         x += widths[i];
-        g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x57));
-        g.fillRect (x, r.getY(), 1, r.getHeight());
     }
 
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x57));
@@ -494,6 +765,36 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
                     banner.getHeight(), juce::Justification::centredLeft, true);
         g.drawText ("Cancel", button, juce::Justification::centred, true);
     }
+    const auto content = getContentBounds();
+
+    if (content.isEmpty())
+        return;
+
+    // Columns squeezed to their least widths reach past the list: their part of the header is drawn here.
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (list->getBounds());
+        paintHeader (g);
+    }
+
+    if (!visibleRows.empty())
+        return;
+
+    const auto rowsArea = getRowsArea();
+
+    const auto text = getEmptyText();
+
+    if (text.isNotEmpty())
+    {
+        g.setFont (bodyFont (scale, 1));
+        g.setColour (palette::text.withAlpha ((juce::uint8)0x73));
+        g.drawText (text, rowsArea.getX() + 8, rowsArea.getY() + 8, std::max (0, rowsArea.getWidth() - 16),
+                    std::max (0, rowsArea.getHeight() - 16), juce::Justification::centred, false);
+    }
+}
+
+void LibraryBrowserTable::paintHeader (juce::Graphics& g)
+{
     const auto content = getContentBounds();
 
     if (content.isEmpty())
@@ -537,34 +838,61 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x80));
         g.fillRect (x, header.getY(), 1, header.getHeight());
     }
+}
 
-    const juce::Rectangle<int> rowsArea (content.getX(), header.getBottom(), getColumnsWidth(),
-                                         std::max (0, content.getBottom() - header.getBottom()));
+void LibraryBrowserTable::paintLastRowLine (juce::Graphics& g)
+{
+    // The line under the last row lies outside every row of the list.
+    const auto last = (int)visibleRows.size() - 1;
 
-    if (!visibleRows.empty())
+    if (last < 0 || isSettling() || isDraggedAway (last))
+        return;
+
+    const auto rowsArea = getRowsArea();
+    const auto r = getRowBounds (last);
+
+    if (r.getY() < rowsArea.getBottom() && r.intersects (rowsArea))
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (rowsArea);
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x57));
+        g.fillRect (r.getX(), r.getBottom(), r.getWidth(), 1);
+    }
+}
+
+void LibraryBrowserTable::paintOverChildren (juce::Graphics& g)
+{
+    const auto content = getContentBounds();
+
+    if (content.isEmpty())
+        return;
+
+    const auto rowsArea = getRowsArea();
+    const auto settling = isSettling();
+
+    if (!visibleRows.empty() && (settling || reorder.active))
     {
         const juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (rowsArea);
 
-        // While dropped rows settle any row may be moving, so every row is visited.
-        const auto settling = isSettling();
-        const auto eased = settleProgress (now() - reorder.offsetsTimeMs);
-
-        for (int i = settling ? 0 : scrollOffset / rowHeight(); i < (int)visibleRows.size(); ++i)
+        // While dropped rows settle any row may be moving, so every row is drawn here.
+        if (settling)
         {
-            auto r = getRowBounds (i);
+            const auto eased = settleProgress (now() - reorder.offsetsTimeMs);
 
-            if (!settling && r.getY() >= rowsArea.getBottom())
-                break;
+            for (int i = 0; i < (int)visibleRows.size(); ++i)
+            {
+                if (isDraggedAway (i))
+                    continue;
 
-            if (reorder.active && reorder.isDragged (i))
-                continue;
+                auto r = getRowBounds (i);
 
-            if (settling && (size_t)i < reorder.offsets.size())
-                r.translate (0, juce::roundToInt ((1.0f - eased) * reorder.offsets[(size_t)i]));
+                if ((size_t)i < reorder.offsets.size())
+                    r.translate (0, juce::roundToInt ((1.0f - eased) * reorder.offsets[(size_t)i]));
 
-            if (r.intersects (rowsArea))
-                paintRow (g, i, r);
+                if (r.intersects (rowsArea))
+                    paintRow (g, i, r);
+            }
         }
 
         // The dragged rows follow the pointer, see-through so the gap they leave shows beneath.
@@ -597,19 +925,6 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
         drawSfzScrollbar (g, track.getX(), track.getY(), track.getWidth(), track.getHeight(), true, thumb.getY(),
                           thumb.getHeight(), scrollbarHover, scrollbarDragging, getAccentColour(),
                           palette::lightTeal);
-    }
-
-    if (!visibleRows.empty())
-        return;
-
-    const auto text = getEmptyText();
-
-    if (text.isNotEmpty())
-    {
-        g.setFont (bodyFont (scale, 1));
-        g.setColour (palette::text.withAlpha ((juce::uint8)0x73));
-        g.drawText (text, rowsArea.getX() + 8, rowsArea.getY() + 8, std::max (0, rowsArea.getWidth() - 16),
-                    std::max (0, rowsArea.getHeight() - 16), juce::Justification::centred, false);
     }
 }
 
@@ -681,6 +996,7 @@ void LibraryBrowserTable::selectByClick (int index, const juce::ModifierKeys& mo
     else
         selectedPaths = juce::StringArray (path);
 
+    updateList();
     repaint();
 }
 
@@ -846,7 +1162,10 @@ void LibraryBrowserTable::mouseDrag (const juce::MouseEvent& event)
         reorder.active = true;
 
         if (!isRowSelected (reorder.pressedRow))
+        {
             selectedPaths = juce::StringArray (visibleRows[(size_t)reorder.pressedRow].path);
+            updateList();
+        }
     }
 
     reorder.updateInsertionIndex();
@@ -904,6 +1223,7 @@ void LibraryBrowserTable::mouseUp (const juce::MouseEvent&)
         endReorderDrag();
     }
 
+    updateList();
     repaint();
 }
 
@@ -1001,6 +1321,7 @@ bool LibraryBrowserTable::selectFile (const juce::File& file)
     if (canSelectUnlistedFile (settings, file))
     {
         selectedPaths = juce::StringArray (path);
+        updateList();
         repaint();
         return true;
     }
@@ -1008,6 +1329,7 @@ bool LibraryBrowserTable::selectFile (const juce::File& file)
     if (!selectedPaths.isEmpty())
     {
         selectedPaths.clear();
+        updateList();
         repaint();
     }
 

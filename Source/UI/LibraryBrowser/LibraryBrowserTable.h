@@ -16,8 +16,10 @@
 namespace orvella::ui
 {
 /** The Library tab's instrument table: rows from the background scan, filtered, sorted, selected,
-    loaded and reordered. Draws itself; everything on the message thread. */
-class LibraryBrowserTable final : public juce::Component, private juce::Timer
+    loaded and reordered. The model of a stock table list that draws and scrolls the rows and reads them to
+    screen readers; the mouse, the keys, the scroll bar and a dragged reorder stay with this component.
+    Everything on the message thread. */
+class LibraryBrowserTable final : public juce::Component, private juce::TableListBoxModel, private juce::Timer
 {
 public:
     using Row = LibraryRow;
@@ -118,8 +120,11 @@ public:
     int getColumnsWidth() const;
     int getScrollOffset() const noexcept { return scrollOffset; }
     int getRowAt (int y) const;
+    /** The stock list inside: it takes no mouse and no focus, this table hands them on. */
+    juce::TableListBox& getList() const noexcept { return *list; }
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -129,8 +134,31 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void modifierKeysChanged (const juce::ModifierKeys&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    class RowList;
+    class Header;
+    class Cell;
+
+    // The stock list's model.
+    int getNumRows() override;
+    void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
+    void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
+    juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component*) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void returnKeyPressed (int lastRowSelected) override;
+    void listWasScrolled() override;
+
+    void layoutList();
+    void updateList();
+    void paintHeader (juce::Graphics&);
+    void paintLastRowLine (juce::Graphics&);
+    void paintRowFill (juce::Graphics&, int index, juce::Rectangle<int> bounds);
+    void paintRowLines (juce::Graphics&, juce::Rectangle<int> bounds);
+    void paintCellText (juce::Graphics&, int index, LibraryColumnId, juce::Rectangle<int> cell);
+    juce::Rectangle<int> getRowsArea() const;
+
     void timerCallback() override;
     void updateTimer();
     void applyFilters();
@@ -149,6 +177,7 @@ private:
     void updateMouseCursor();
     double now() const;
     void paintRow (juce::Graphics&, int index, juce::Rectangle<int> bounds);
+    bool isDraggedAway (int index) const { return reorder.active && reorder.isDragged (index); }
     void closeBankMenuLater();
     void scrollToThumbPosition (int y);
     bool bannerShown() const { return importPickActive && importPrompt.isNotEmpty(); }
@@ -176,6 +205,8 @@ private:
     bool importPickActive = false;
     int importPickType = 0;
     juce::String importPrompt;
+    bool updatingList = false; // the list's own notifications are this table's changes
+    std::unique_ptr<juce::TableListBox> list;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryBrowserTable)
 };

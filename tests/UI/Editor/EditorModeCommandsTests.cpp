@@ -33,6 +33,46 @@ void loadKit (EditorTestRig& rig)
     rig.editor->refreshInstrumentView();
     rig.editor->wireInstrumentCommands();
 }
+
+// A library of one instrument, scanned, its table laid out as the Library tab shows it.
+juce::File showLibraryWith (EditorTestRig& rig, const juce::String& name)
+{
+    const auto library = rig.folder.root.getChildFile ("Library");
+    const auto file = library.getChildFile (name + ".sfz");
+    library.createDirectory();
+    file.replaceWithText ("<region> sample=*sine\n");
+    EXPECT_TRUE (library_settings::setLibraryPath (settings::sectionStore(), library));
+    auto& view = rig.editor->getMainView();
+    view.getLibrary().setLibrarySettings (library_settings::readLibrarySettings (settings::sectionStore()));
+    EXPECT_TRUE (uitest::pumpUntil ([&] { return !view.getLibraryBrowser().isScanning(); }, 5000));
+    view.getLibraryBrowser().setBounds (0, 0, 900, 400);
+    return file;
+}
+
+// "Learn PC" of the category menu a right-click on the instrument's row opens.
+::testing::AssertionResult learnFromTheMenu (ui::LibraryBrowserTable& browser, const juce::File& file)
+{
+    const auto& rows = browser.getVisibleRows();
+
+    for (size_t row = 0; row < rows.size(); ++row)
+        if (rows[row].path == file.getFullPathName())
+        {
+            uitest::MouseDriver (browser).rightClick (browser.getRowBounds ((int)row).getCentre().toFloat());
+            auto* menu = browser.getBankMenu();
+
+            if (menu == nullptr)
+                return ::testing::AssertionFailure() << "no menu on " << file.getFileName();
+
+            uitest::MouseDriver (*menu).press (
+                menu->getLayout()
+                    .mainRows[(size_t)ui::CategoryMenuItem::learnOrForgetProgramChange]
+                    .getCentre()
+                    .toFloat());
+            return ::testing::AssertionSuccess();
+        }
+
+    return ::testing::AssertionFailure() << file.getFileName() << " is not listed";
+}
 } // namespace
 
 TEST (EditorDrumNotes, CopiedNotesPasteWithTheirSpacingOrNotAtAll)
@@ -102,12 +142,12 @@ TEST (EditorProgramChangeLearn, WaitsThenSaysWhatWasLearned)
     auto& view = rig.editor->getMainView();
     auto& dialog = rig.editor->getConfirmDialog();
 
-    view.getLibrary().onLearnProgramChangeRequested (rig.folder.root.getChildFile ("Kick Deep.sfz"));
+    ASSERT_TRUE (learnFromTheMenu (view.getLibraryBrowser(), showLibraryWith (rig, "Kick Deep")));
     EXPECT_EQ (dialog.getTitle(), "Learn Program Change");
     EXPECT_EQ (dialog.getMessage(), "Waiting for a MIDI Program Change for\nKick Deep\n\nSend Bank Select and Program "
                                     "Change from your controller.");
 
-    view.getLibrary().onProgramChangeLearned ({ 0, 1, 5 });
+    view.getLibrary().handleProgramChange ({ 0, 1, 5 }); // the controller's Bank Select and Program Change
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_TRUE (view.getToast().isVisible());
     EXPECT_EQ (view.getToast().getMessage(), "Program Change learned: 000.001.005");
@@ -207,16 +247,10 @@ TEST (EditorModeConversion, WaitsForNoRunningJob)
 TEST (EditorProgramChangeLearn, TheNextProgramChangeIsStoredForTheInstrument)
 {
     EditorTestRig rig;
-    const auto library = rig.folder.root.getChildFile ("Library");
-    const auto kick = library.getChildFile ("Kick Deep.sfz");
-    library.createDirectory();
-    kick.replaceWithText ("<region> sample=*sine\n");
-    ASSERT_TRUE (library_settings::setLibraryPath (settings::sectionStore(), library));
+    const auto kick = showLibraryWith (rig, "Kick Deep");
     auto& view = rig.editor->getMainView();
-    view.getLibrary().setLibrarySettings (library_settings::readLibrarySettings (settings::sectionStore()));
-    ASSERT_TRUE (uitest::pumpUntil ([&] { return !view.getLibraryBrowser().isScanning(); }, 5000));
 
-    view.getLibraryBrowser().learnProgramChange (kick);
+    ASSERT_TRUE (learnFromTheMenu (view.getLibraryBrowser(), kick));
     EXPECT_EQ (rig.editor->getConfirmDialog().getTitle(), "Learn Program Change");
 
     juce::MidiBuffer midi;

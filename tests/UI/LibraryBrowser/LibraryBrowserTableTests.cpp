@@ -423,3 +423,103 @@ TEST (LibraryBrowserTable, DraggedRowsFollowThePointerAndGlideIntoPlaceAfterTheD
     EXPECT_FALSE (f.table.isSettling());
     EXPECT_EQ (bandTop (uitest::paintComponent (f.table)), landed);
 }
+
+// The stock list draws, scrolls and reads the rows to a screen reader; presses, keys and the scroll bar still
+// reach the table, and what the reader sees follows them.
+TEST (LibraryBrowserTable, TheStockListReadsTheRowsAndLeavesTheMouseToTheTable)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    TableFixture f;
+    ASSERT_TRUE (f.scan (f.settings));
+    uitest::DesktopWindow window (900, 300);
+    window.content().addAndMakeVisible (f.table);
+    ASSERT_TRUE (window.waitUntilFocused());
+
+    auto& list = f.table.getList();
+    EXPECT_FALSE (list.getWantsKeyboardFocus()) << "one Tab stop: the table";
+    auto* reader = list.getAccessibilityHandler();
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getRole(), juce::AccessibilityRole::table);
+    auto* cells = reader->getTableInterface();
+    ASSERT_NE (cells, nullptr);
+    EXPECT_EQ (cells->getNumRows(), 5);
+    ASSERT_EQ (cells->getNumColumns(), (int)getDisplayedColumns().size());
+    ASSERT_NE (cells->getHeaderHandler(), nullptr);
+    auto& header = list.getHeader();
+
+    for (int i = 0; i < cells->getNumColumns(); ++i)
+        EXPECT_EQ (header.getColumnName (header.getColumnIdOfIndex (i, true)),
+                   getColumnTitle (getDisplayedColumns()[(size_t)i]));
+
+    // The row a screen reader reads: its name, its selection and one cell per column with the cell's text.
+    const auto expectRead = [&] (int row, bool selected)
+    {
+        auto* rowReader = cells->getRowHandler (row);
+        ASSERT_NE (rowReader, nullptr) << row;
+        EXPECT_EQ (rowReader->getRole(), juce::AccessibilityRole::row);
+        const auto& shown = f.table.getVisibleRows()[(size_t)row];
+        EXPECT_EQ (rowReader->getTitle(), shown.name);
+        EXPECT_EQ (rowReader->getCurrentState().isSelected(), selected) << shown.name;
+
+        for (int column = 0; column < cells->getNumColumns(); ++column)
+        {
+            auto* cell = cells->getCellHandler (row, column);
+            ASSERT_NE (cell, nullptr) << shown.name << " " << column;
+            EXPECT_EQ (cell->getRole(), juce::AccessibilityRole::cell);
+            EXPECT_EQ (cell->getTitle(), getCellText (shown, getDisplayedColumns()[(size_t)column]));
+        }
+    };
+
+    // Real clicks through the window: on the Type header, then on a cell of Kit's row.
+    const auto widths = computeColumnWidths (f.table.getColumnsWidth());
+    const auto content = f.table.getContentBounds();
+    window.click ({ content.getX() + widths[0] + widths[1] + widths[2] / 2, content.getY() + 5 });
+    EXPECT_EQ (f.table.getSortState().column, LibraryColumnId::type);
+    EXPECT_EQ (f.table.getVisibleRows()[0].name, "Grand Piano");
+    expectRead (0, false);
+
+    const auto kit = f.rowOf ("Kit");
+    window.click (f.centreOfRow (kit).toInt());
+    EXPECT_EQ (f.table.getSelectedPaths(), juce::StringArray (f.table.getVisibleRows()[(size_t)kit].path));
+    expectRead (kit, true);
+
+    // Shift extends the selection; the reader sees every selected row.
+    uitest::MouseDriver mouse (f.table);
+    const auto shift = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier;
+    mouse.press (f.centreOfRow (kit + 2), shift);
+    mouse.release();
+    EXPECT_EQ (list.getNumSelectedRows(), 3);
+
+    for (int row = 0; row < 5; ++row)
+        expectRead (row, row >= kit && row <= kit + 2);
+
+    // The reader's focus on a row selects it in the table, and its press loads it.
+    auto* pianoReader = cells->getRowHandler (0);
+    ASSERT_NE (pianoReader, nullptr);
+    ASSERT_TRUE (pianoReader->getActions().invoke (juce::AccessibilityActionType::focus));
+    EXPECT_EQ (f.table.getSelectedPaths(), juce::StringArray (f.table.getVisibleRows()[0].path));
+    ASSERT_TRUE (pianoReader->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_EQ (f.loaded, juce::StringArray ("Grand Piano"));
+
+    // Keys go to the table, and the list follows.
+    f.table.grabKeyboardFocus();
+    ASSERT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (list.getSelectedRow (0), 1);
+    expectRead (1, true);
+
+    // The scroll bar dragged to its end scrolls the stock list's rows; a click then lands on the row shown.
+    f.table.setSize (900, 20 + 30 + 26 * 3);
+    const auto thumb = f.table.getScrollbarThumbBounds();
+    ASSERT_FALSE (thumb.isEmpty());
+    mouse.press (thumb.getCentre().toFloat());
+    mouse.dragTo (thumb.getCentre().toFloat().translated (0.0f, 200.0f));
+    mouse.release();
+    EXPECT_EQ (f.table.getScrollOffset(), 2 * 26);
+    EXPECT_EQ (list.getViewport()->getViewPositionY(), 2 * 26);
+    EXPECT_EQ (list.getRowContainingPosition (10, list.getHeaderHeight()), 2) << "the first row shown";
+
+    window.click (f.centreOfRow (2).toInt());
+    EXPECT_EQ (f.table.getSelectedPaths(), juce::StringArray (f.table.getVisibleRows()[2].path));
+    expectRead (2, true);
+    EXPECT_EQ (f.table.getScrollOffset(), 2 * 26) << "a click on a whole row shown does not scroll";
+}
