@@ -29,7 +29,7 @@ void AccentComboBoxLookAndFeel::setAccentColour (juce::Colour newAccent)
     setColour (juce::ComboBox::buttonColourId, withAlphaByte (accent, 0x38));
     setColour (juce::ComboBox::arrowColourId, juce::Colours::transparentBlack);
     setColour (juce::ComboBox::textColourId, withAlphaByte (palette::text, 0xf0));
-    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xf7181818));
+    setColour (juce::PopupMenu::backgroundColourId, palette::accentPopupMenuBackground);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, withAlphaByte (accent, 0xad));
     setColour (juce::PopupMenu::textColourId, withAlphaByte (palette::text, 0xf0));
     setColour (juce::PopupMenu::highlightedTextColourId, palette::text);

@@ -158,17 +158,41 @@ namespace portamento
     inline const juce::Colour legendOff{ 0xff414141 };
 } // namespace portamento
 
-// The equaliser curve's band handles.
+// The equaliser curve: its band handles, well, grid, scale labels, output handle, readout and fields.
 namespace eqCurve
 {
     inline const juce::Colour handle{ 0xff696969 };
     inline const juce::Colour handleOff{ 0x9e696969 };
     inline const juce::Colour handleShadow{ 0xe60c0c0e };
+    inline const juce::Colour well{ 0xf7141414 };
+    inline const juce::Colour gridLine{ 0x38646464 };
+    inline const juce::Colour zeroLine{ 0x61969696 };
+    inline const juce::Colour scaleText{ 0xd18e8e8e };
+    inline const juce::Colour outputHandle{ 0xd10a0a0c };
+    inline const juce::Colour readoutBackground{ 0xe608080a };
+    inline const juce::Colour fieldCaption{ 0xe0cccccc };
 } // namespace eqCurve
 
 // The title panel's radial glow.
 inline const juce::Colour glowCentre{ 0xff1e333c };
 inline const juce::Colour glowEdge{ 0xff081623 };
+// The drop-down lists' translucent backgrounds: the editor's own and the accented choosers'.
+inline const juce::Colour popupMenuBackground{ 0xf2181818 };
+inline const juce::Colour accentPopupMenuBackground{ 0xf7181818 };
+
+// The veil over an envelope whose regions differ, and its two lines of text.
+namespace mixedEnvelope
+{
+    inline const juce::Colour veil{ 0xbd0c0c0c };
+    inline const juce::Colour message{ 0xe6b9b9b9 };
+    inline const juce::Colour hint{ 0xe6919191 };
+} // namespace mixedEnvelope
+
+// The selected cell of a filter switch that is not lit, and the meters' well bevel (dark to light).
+inline const juce::Colour quietSelectionFill{ 0xd1363636 };
+inline const juce::Colour quietSelectionOutline{ 0x9e525252 };
+inline const juce::Colour meterBevelDark{ 0xcc282828 };
+inline const juce::Colour meterBevelLight{ 0xcc505050 };
 } // namespace orvella::ui::palette
 
 // Theme colours derived from the palette once, when the program is loaded.

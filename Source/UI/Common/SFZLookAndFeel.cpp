@@ -75,7 +75,7 @@ SFZLookAndFeel::SFZLookAndFeel()
     using namespace palette;
     setColour (juce::ResizableWindow::backgroundColourId, windowBackground);
     setColour (juce::DocumentWindow::textColourId, text);
-    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xf2181818));
+    setColour (juce::PopupMenu::backgroundColourId, palette::popupMenuBackground);
     setColour (juce::ComboBox::backgroundColourId, palette::darkField);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, teal);
     setColour (juce::Label::textColourId, text);

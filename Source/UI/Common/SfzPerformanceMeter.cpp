@@ -286,7 +286,7 @@ void SfzPerformanceMeter::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState clipped (g);
         g.reduceClipRegion (l.well);
         const auto bevel = well.reduced (l.stroke + 0.5f);
-        const juce::Colour dark (0xcc282828), light (0xcc505050);
+        const auto dark = palette::meterBevelDark, light = palette::meterBevelLight;
         g.setGradientFill (juce::ColourGradient (dark, bevel.getX(), 0.0f, light, bevel.getRight(), 0.0f, false));
         g.fillRect (juce::Rectangle<float> (bevel.getX(), bevel.getBottom() - 1.0f, bevel.getWidth(), 1.0f));
         g.setGradientFill (juce::ColourGradient (dark, 0.0f, bevel.getY(), light, 0.0f, bevel.getBottom(), false));

@@ -17,7 +17,7 @@ namespace
 const double gridFrequencies[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
 const double gridGains[] = { -24, -12, 0, 12, 24 };
 
-const juce::Colour fieldCaptionColour{ 0xe0cccccc };
+const juce::Colour fieldCaptionColour = palette::eqCurve::fieldCaption;
 const juce::Colour fieldValueColour = palette::valueText;
 
 bool curveEnabled (const juce::Component& c)
@@ -155,7 +155,7 @@ void SfzEqCurveComponent::ParameterEditor::paint (juce::Graphics& g)
 {
     const auto r =
         juce::Rectangle<float> (0.5f, 0.5f, std::max (0.0f, getWidth() - 1.0f), std::max (0.0f, getHeight() - 1.0f));
-    g.setColour (juce::Colour (0xf7141414));
+    g.setColour (palette::eqCurve::well);
     g.fillRoundedRectangle (r, 4.0f);
     g.setColour (curve.accent.withAlpha ((juce::uint8)0xb8));
     g.drawRoundedRectangle (r, 4.0f, 1.0f);
@@ -452,17 +452,17 @@ void SfzEqCurveComponent::paint (juce::Graphics& g)
                                                        (float)H));
     g.fillRect (getLocalBounds());
 
-    g.setColour (juce::Colour (0x38646464));
+    g.setColour (palette::eqCurve::gridLine);
     for (const auto f : gridFrequencies)
         g.fillRect ((float)roundHalfAwayFromZero (frequencyToProportion (f) * w), 0.0f, 1.0f, h);
     for (const auto gain : gridGains)
         g.fillRect (0.0f, (float)roundHalfAwayFromZero (h - gainToProportion (gain) * h), w, 1.0f);
-    g.setColour (juce::Colour (0x61969696));
+    g.setColour (palette::eqCurve::zeroLine);
     g.fillRect (0.0f, (float)roundHalfAwayFromZero (h - h / 2.0f), w, 1.0f);
 
     if (h >= eqLabelMinimumHeight * scale)
     {
-        g.setColour (juce::Colour (0xd18e8e8e));
+        g.setColour (palette::eqCurve::scaleText);
         g.setFont (graphFont (scale));
         for (const auto f : gridFrequencies)
         {
@@ -508,7 +508,7 @@ void SfzEqCurveComponent::paint (juce::Graphics& g)
     }
 
     const auto outBox = eqOutputHandleBounds (W, H, scale);
-    g.setColour (juce::Colour (0xd10a0a0c));
+    g.setColour (palette::eqCurve::outputHandle);
     g.fillRoundedRectangle (outBox, 4.0f * scale);
     g.setColour (accent.withAlpha ((juce::uint8)0xdb));
     g.drawRoundedRectangle (outBox, 4.0f * scale, std::max (scale, 1.0f));
@@ -519,7 +519,7 @@ void SfzEqCurveComponent::paint (juce::Graphics& g)
     if (readoutShown && readoutText.isNotEmpty())
     {
         const auto box = eqReadoutBounds (readoutAnchor, readoutText.length(), W, H, scale);
-        g.setColour (juce::Colour (0xe608080a));
+        g.setColour (palette::eqCurve::readoutBackground);
         g.fillRoundedRectangle (box, 4.0f * scale);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8)0xe0));
         g.setFont (editorFont (10.0f * scale));

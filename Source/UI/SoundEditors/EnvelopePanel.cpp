@@ -64,18 +64,18 @@ void EnvelopePanel::paint (juce::Graphics& g)
 
     if (envelopeOverride)
     {
-        g.setColour (juce::Colour (0xbd0c0c0c));
+        g.setColour (palette::mixedEnvelope::veil);
         g.fillRoundedRectangle (1.0f, 1.0f, (float)juce::jmax (0, w - 2), (float)juce::jmax (0, h - 2), 8.0f);
         const auto i = roundHalfAwayFromZero (12.0 * s);
         const auto innerW = juce::jmax (0, w - 2 * i), innerH = juce::jmax (0, h - 2 * i);
-        g.setColour (juce::Colour (0xe6b9b9b9));
+        g.setColour (palette::mixedEnvelope::message);
         auto semiBold = editorFont (13.0f * s);
         semiBold.setTypefaceStyle ("SemiBold");
         g.setFont (semiBold);
         g.drawFittedText ("Regions have different envelopes", { i, i, innerW, innerH }, juce::Justification::centred,
                           1);
         const auto k = juce::jmin (innerH, roundHalfAwayFromZero (24.0 * s));
-        g.setColour (juce::Colour (0xe6919191));
+        g.setColour (palette::mixedEnvelope::hint);
         g.setFont (editorFont (10.5f * s));
         g.drawFittedText ("Edit to reset to group", { i, i + k, innerW, innerH - k }, juce::Justification::centred, 1);
     }

@@ -141,9 +141,9 @@ void FilterOptionToggle::paint (juce::Graphics& g)
             drawGradientPanel (g, highlight, 0.12f);
         else
         {
-            g.setColour (juce::Colour (0xd1363636));
+            g.setColour (palette::quietSelectionFill);
             g.fillRoundedRectangle (highlight, 4.0f * scale);
-            g.setColour (juce::Colour (0x9e525252));
+            g.setColour (palette::quietSelectionOutline);
             g.drawRoundedRectangle (highlight, 4.0f * scale, juce::jmax (scale, 1.0f));
         }
     }
