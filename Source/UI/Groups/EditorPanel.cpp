@@ -636,7 +636,14 @@ void EditorPanel::setEnvelopeOverrideFlags (bool ampFlag, bool filterFlag)
         filter->setEnvelopeMismatch (filterFlag);
 }
 
-void EditorPanel::setGroupSoundSettings (const GroupSoundSettings& g)
+void EditorPanel::setGroupSoundSettings (const GroupSoundSettings& g, juce::NotificationType notification)
+{
+    loadGroupSoundSettings (g);
+    if (notification != juce::dontSendNotification && onSoundSettingsChanged)
+        onSoundSettingsChanged();
+}
+
+void EditorPanel::loadGroupSoundSettings (const GroupSoundSettings& g)
 {
     const juce::ScopedValueSetter<bool> quiet (loading, true);
     if (amp)

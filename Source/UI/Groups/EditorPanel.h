@@ -64,7 +64,9 @@ public:
     void setPortamentoState (const PortamentoControlState&);
     void setRegionRows (std::vector<RegionEditState>);
 
-    void setGroupSoundSettings (const GroupSoundSettings&);
+    /** Shows the values; with a notification other than dontSendNotification, onSoundSettingsChanged follows
+        once. */
+    void setGroupSoundSettings (const GroupSoundSettings&, juce::NotificationType = juce::dontSendNotification);
     GroupSoundSettings getGroupSoundSettings();
     void setEnvelopeOverrideFlags (bool amp, bool filter);
     /** Marks the controls whose values differ across the selection; the shown filter takes its own flags. */
@@ -88,6 +90,7 @@ public:
     void lookAndFeelChanged() override { updateSectionColours(); }
 
 private:
+    void loadGroupSoundSettings (const GroupSoundSettings&);
     void settingsChanged();
     void applyPageChange();
     void updateModulatorActivity();

@@ -391,7 +391,14 @@ GroupSettingsPanel::State GroupSettingsPanel::getState() const
     return s;
 }
 
-void GroupSettingsPanel::setState (const State& s)
+void GroupSettingsPanel::setState (const State& s, juce::NotificationType notification)
+{
+    loadState (s);
+    if (notification != juce::dontSendNotification && onSettingsChanged)
+        onSettingsChanged();
+}
+
+void GroupSettingsPanel::loadState (const State& s)
 {
     const juce::ScopedValueSetter<bool> loading (updating, true);
 

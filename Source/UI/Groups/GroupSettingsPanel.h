@@ -53,7 +53,8 @@ public:
     std::function<void (bool)> onPortamentoEditorToggled;
 
     State getState() const;
-    void setState (const State&);
+    /** Shows the values; with a notification other than dontSendNotification, onSettingsChanged follows once. */
+    void setState (const State&, juce::NotificationType = juce::dontSendNotification);
     /** Mode 0, 1, 2 selects Off, Sequential, Random; other modes keep the choice. */
     void setRoundRobinState (int mode, int position);
     /** Selects the id without notification, or the first item when the box has no such id. */
@@ -81,6 +82,8 @@ public:
     void setScale (float newScale) override;
 
 private:
+    void loadState (const State&);
+
     struct Field
     {
         juce::Label label;

@@ -132,7 +132,7 @@ GroupItemComponent* GroupsPanel::getRow (int index) const
     return index >= 0 && index < (int)items.size() ? items[(size_t)index].get() : nullptr;
 }
 
-void GroupsPanel::setGroupNames (const juce::StringArray& names)
+void GroupsPanel::setGroupNames (const juce::StringArray& names, juce::NotificationType notification)
 {
     clearItems();
     for (const auto& raw : names)
@@ -141,7 +141,7 @@ void GroupsPanel::setGroupNames (const juce::StringArray& names)
         if (name.isNotEmpty())
             addGroupItem (false, name, true, 0, 0, false, 0, 0, false, 0);
     }
-    selectSingleRow (0);
+    selectSingleRow (0, notification);
     layoutGroupRows();
 }
 
@@ -387,11 +387,11 @@ void GroupsPanel::notifySelectionChanged()
         onSelectionChanged (getSelectedGroupKey(), isGroupEnabled (selection.focus), getSelectedGroupKeys());
 }
 
-void GroupsPanel::selectSingleRow (int index)
+void GroupsPanel::selectSingleRow (int index, juce::NotificationType notification)
 {
     if (index < 0 || index >= (int)items.size())
         return;
-    applySelection (IndexSelection::single (index, (int)items.size()), true);
+    applySelection (IndexSelection::single (index, (int)items.size()), notification != juce::dontSendNotification);
 }
 
 void GroupsPanel::setSelection (std::vector<int> indices, int focusIndex)
@@ -417,7 +417,7 @@ void GroupsPanel::selectGroupsByKeys (const std::vector<int>& keys, int focusKey
     setSelection (indices, findItemIndexByKey (focusKey));
 }
 
-bool GroupsPanel::selectGroupByName (const juce::String& name)
+bool GroupsPanel::selectGroupByName (const juce::String& name, juce::NotificationType notification)
 {
     const auto wanted = name.trim();
     if (wanted.isEmpty())
@@ -425,7 +425,7 @@ bool GroupsPanel::selectGroupByName (const juce::String& name)
     for (int i = 0; i < (int)items.size(); ++i)
         if (items[(size_t)i]->name.equalsIgnoreCase (wanted))
         {
-            selectSingleRow (i);
+            selectSingleRow (i, notification);
             return true;
         }
     return false;

@@ -79,7 +79,8 @@ public:
 
     // ---- Driven by the main view ---------------------------------------------------------------------------
     void setInstrumentStructure (const InstrumentStructure&);
-    void setGroupNames (const juce::StringArray& names);
+    /** Lists the names and selects the first; onSelectionChanged follows unless dontSendNotification. */
+    void setGroupNames (const juce::StringArray& names, juce::NotificationType = juce::sendNotificationSync);
     void setPlaybackMode (InstrumentPlaybackMode);
     InstrumentPlaybackMode getPlaybackMode() const { return mode; }
     int addGroupItem (bool select, juce::String name, bool enabled, int parentKey, int level, bool isLayer,
@@ -96,11 +97,11 @@ public:
     void applySelection (IndexSelection, bool notify);
     void updateSelectedFlags();
     void notifySelectionChanged();
-    void selectSingleRow (int index);
+    void selectSingleRow (int index, juce::NotificationType = juce::sendNotificationSync);
     void setSelection (std::vector<int> indices, int focusIndex);
     void handleRowClick (int index, const juce::MouseEvent&);
     void selectGroupsByKeys (const std::vector<int>& keys, int focusKey);
-    bool selectGroupByName (const juce::String& name);
+    bool selectGroupByName (const juce::String& name, juce::NotificationType = juce::sendNotificationSync);
     const IndexSelection& getSelection() const { return selection; }
 
     // ---- Queries -------------------------------------------------------------------------------------------

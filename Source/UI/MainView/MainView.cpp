@@ -32,15 +32,15 @@ MainView::MainView (DrumKeyboardFactory keyboardFactory)
     setOpaque (true);
     initialiseChildComponents();
 
-    defaultPanelState = groupSettingsPanel.getState();
-    defaultSoundSettings = editorPanel.getGroupSoundSettings();
-    currentGroupId = groupsPanel.getSelectedGroupKey();
-    selectedGroupIds = groupsPanel.getSelectedGroupKeys();
-    if (currentGroupId > 0)
+    viewState.defaultPanelState = groupSettingsPanel.getState();
+    viewState.defaultSoundSettings = editorPanel.getGroupSoundSettings();
+    viewState.currentGroupId = groupsPanel.getSelectedGroupKey();
+    viewState.selectedGroupIds = groupsPanel.getSelectedGroupKeys();
+    if (viewState.currentGroupId > 0)
     {
-        groupPanelStates[currentGroupId] = defaultPanelState;
-        groupSoundSettings[currentGroupId] = defaultSoundSettings;
-        groupFxStates[currentGroupId] = instrumentFxState;
+        viewState.groupPanelStates[viewState.currentGroupId] = viewState.defaultPanelState;
+        viewState.groupSoundSettings[viewState.currentGroupId] = viewState.defaultSoundSettings;
+        viewState.groupFxStates[viewState.currentGroupId] = viewState.instrumentFxState;
     }
 
     initialiseCallbacks();
@@ -328,7 +328,7 @@ void MainView::setFxPage (int page)
         setTab (editorTab);
     fxPage = page;
     if (page == 2)
-        showGroupRack (currentFxState());
+        showGroupRack (viewState.currentFxState());
     if (page != editorPanel.getFlags().fxPage)
         editorPanel.showFxPage (page);
 
@@ -353,7 +353,7 @@ void MainView::returnToEditor()
 bool MainView::isModulationPanelShown() const
 {
     const auto& flags = editorPanel.getFlags();
-    return !drumMode && currentTab == editorTab && fxPage == 0 && !flags.regionEditorShown &&
+    return !viewState.drumMode && currentTab == editorTab && fxPage == 0 && !flags.regionEditorShown &&
            !(flags.portamentoShown && !flags.drumModeActive);
 }
 

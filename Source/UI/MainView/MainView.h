@@ -33,6 +33,7 @@
 #include "UI/LibraryBrowser/LibraryBrowserTable.h"
 #include "UI/Tuning/MicrotuningScaleEditor.h"
 #include "UI/MainView/MainViewLayout.h"
+#include "UI/MainView/MainViewState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -217,12 +218,12 @@ public:
                                const juce::String& newProjectName = {}, bool publish = false);
     /** Forgets the groups' values and lists the names (or the structure's groups) in Tone layout. */
     void resetGroupStates (const juce::StringArray& groupNames);
-    const InstrumentStructure& getInstrumentStructure() const noexcept { return instrumentStructure; }
+    const InstrumentStructure& getInstrumentStructure() const noexcept { return viewState.instrumentStructure; }
     void setPlaybackMode (InstrumentPlaybackMode, bool publish = false);
-    InstrumentPlaybackMode getPlaybackMode() const noexcept { return playbackMode; }
+    InstrumentPlaybackMode getPlaybackMode() const noexcept { return viewState.playbackMode; }
     /** Switches between the group list and the drum-note list without changing the mode. */
     void setDrumLayout (bool drums);
-    bool isDrumLayout() const noexcept { return drumMode; }
+    bool isDrumLayout() const noexcept { return viewState.drumMode; }
     void setGroupRuntimeSettings (const juce::String& runtimeKey, const GroupRuntimeSettings&);
     void setDrumNoteRuntimeSettings (int note, const GroupRuntimeSettings&);
     void setInstrumentFxState (const fx::FxState&, bool publish = false);
@@ -235,7 +236,7 @@ public:
     void setFxSlotType (int rack, int slot, int type);
     /** The engine key of the selection's rack: "note:N" in Drums, the group's first runtime key in Tone. */
     juce::String currentFxKey() const;
-    const fx::FxState& getInstrumentFxState() const noexcept { return instrumentFxState; }
+    const fx::FxState& getInstrumentFxState() const noexcept { return viewState.instrumentFxState; }
     void selectDrumNote (int note);
     void selectDrumNotes (int focusNote, const std::vector<int>& notes);
     /** A played MIDI note selects what the Settings menu's MIDI selection options allow; while hidden (apply
@@ -252,13 +253,13 @@ public:
     std::vector<RegionEditState> getSelectionRegions() const;
     void publishAllGroupRuntimeSettings();
     void publishSelectedGroupRuntimeSettings();
-    int getCurrentGroupId() const noexcept { return currentGroupId; }
-    const std::vector<int>& getSelectedGroupIds() const noexcept { return selectedGroupIds; }
-    int getCurrentNote() const noexcept { return currentNote; }
-    const std::vector<int>& getSelectedNotes() const noexcept { return selectedNotes; }
-    int getCurrentLayer() const noexcept { return currentLayer; }
-    const std::vector<int>& getSelectedLayers() const noexcept { return selectedLayers; }
-    int getSelectedRegionIndex() const noexcept { return selectedRegionIndex; }
+    int getCurrentGroupId() const noexcept { return viewState.currentGroupId; }
+    const std::vector<int>& getSelectedGroupIds() const noexcept { return viewState.selectedGroupIds; }
+    int getCurrentNote() const noexcept { return viewState.currentNote; }
+    const std::vector<int>& getSelectedNotes() const noexcept { return viewState.selectedNotes; }
+    int getCurrentLayer() const noexcept { return viewState.currentLayer; }
+    const std::vector<int>& getSelectedLayers() const noexcept { return viewState.selectedLayers; }
+    int getSelectedRegionIndex() const noexcept { return viewState.selectedRegionIndex; }
     //==== end mvstate (public)
 
     //==== Group actions and group clipboards [mvgroups: MainViewGroupActions.cpp, MainViewGroupClipboard.cpp]
@@ -437,26 +438,14 @@ private:
     void publishGroupFxStateForKey (const juce::String& key, const fx::FxState&);
     void publishRackSlots (const juce::String& key, fx::RackType, const fx::FxState::Rack&);
     void publishInstrumentFxStates();
-    fx::FxState& currentFxState();
-    // The two records are the view's rules' own (InterfaceStateRules.h).
-    struct EditorDefaults editorDefaults() const;
-    std::array<float, 4> noteSendLevelsFor (int note) const;
-    struct NoteDefaults noteDefaultsFor (int note) const;
-    struct GroupStateMaps groupStateMaps();
-    void ensureGroupSettings (int groupId);
-    /** Gives a note (clamped) without stored values its defaults and a copy of the instrument's racks. */
-    void ensureNoteSettings (int note);
     /** Stores what the panels show for the current group (Tone) or note (Drums). */
     void storeLiveGroupValues();
     void storeLiveNoteValues();
     void showStoredGroup (int groupId, bool keepViewSelectors);
     void showStoredNote (int note);
-    GroupSettingsStore makeStoreView() const;
     /** Takes the list's focus and selection as the current group and ids, with values for every group. */
     void adoptListSelection();
     bool selectionShowsRegion (int regionIndex) const;
-    /** The slot an FX page edit writes (rack and slot clamped in place): rack 1 is the selection's own. */
-    fx::FxSlotState& slotForEdit (int& rack, int& slot);
     //==== end mvstate (private)
 
     //==== mvgroups (private)
@@ -584,52 +573,12 @@ private:
     LibraryBrowserTable libraryBrowser;
     SfzToast toast;
 
-    // Per-group (by group id) and per-drum-note interface state.
-    PanelStateMap groupPanelStates;
-    SoundSettingsMap groupSoundSettings;
-    FxStateMap groupFxStates;
-    EnvelopeOverrideMap groupAmpEnvelopeOverrides;
-    EnvelopeOverrideMap groupFilterEnvelopeOverrides;
-    PanelStateMap notePanelStates;
-    SoundSettingsMap noteSoundSettings;
-    FxStateMap noteFxStates;
-    EnvelopeOverrideMap noteAmpEnvelopeOverrides;
-    EnvelopeOverrideMap noteFilterEnvelopeOverrides;
-    std::unordered_map<int, ModeDefaults::SendLevels> noteSendLevels;
-
-    GroupPanelState defaultPanelState;
-    GroupSoundSettings defaultSoundSettings;
-    bool defaultAmpEnvelopeOverride = false;
-    bool defaultFilterEnvelopeOverride = false;
-    bool defaultsFromFile = false;
-
-    int currentGroupId = 0;
-    std::vector<int> selectedGroupIds;
-    bool updatingSettingsPanel = false;
-    bool updatingEditorPanel = false;
+    MainViewState viewState;
     bool applyingState = false;
-    InstrumentPlaybackMode playbackMode = InstrumentPlaybackMode::Tone;
-    bool drumMode = false;
-    int currentNote = 60;
-    std::vector<int> selectedNotes{ 60 };
-    NoteSelection noteSelection;
-    int currentLayer = -1;
-    std::vector<int> selectedLayers;
-    RegionSelectionModel regionSelection;
-    int selectedRegionIndex = -1;
     bool regionPreviewActive = false;
     int fxPage = 0; // 0 none, 1 Send, 2 Group or Note, 3 Master
     int mainPage = 0;
-    fx::FxState instrumentFxState = []
-    {
-        fx::FxState state;
-        state.reset();
-        return state;
-    }();
     juce::String projectName;
-    InstrumentStructure instrumentStructure;
-    std::unordered_map<int, juce::StringArray> groupRuntimeKeys;
-    std::unordered_map<int, juce::StringArray> groupMemberNames; // by the list's group key
     int currentTab = editorTab;
     bool midiSelectsNotes = true, midiSelectsRegions = true, midiSelectsLayers = true;
     bool suppressRegionAutoSelect = false;
@@ -638,7 +587,6 @@ private:
 
     //==== extra state: each helper adds its members below its own marker
     //==== mvstate state
-    bool listSelectionQuiet = false; // the list is rebuilt by the view itself: its selection reports are ignored
     //==== mvgroups state
     //==== mvsound state
     //==== mvregions state

@@ -76,10 +76,10 @@ void MainView::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo&
             break;
         case commands::copyDrumNoteSettings:
         case commands::importDrumNote:
-            info.setActive (drumMode);
+            info.setActive (viewState.drumMode);
             break;
         case commands::pasteDrumNoteSettings:
-            info.setActive (drumMode && hasCopiedDrumNoteSettings (false));
+            info.setActive (viewState.drumMode && hasCopiedDrumNoteSettings (false));
             break;
         case commands::removeSelection:
         case commands::duplicateSelection:
@@ -161,7 +161,7 @@ juce::CommandID MainView::focusedListCommand (juce::CommandID generic) const
 {
     if (const auto* table = editorPanel.getRegionTable(); table != nullptr && hasFocusInside (*table))
         return generic == commands::removeSelection ? commands::removeRegions : 0;
-    if (!drumMode && hasFocusInside (groupsPanel))
+    if (!viewState.drumMode && hasFocusInside (groupsPanel))
     {
         switch (generic)
         {
@@ -219,6 +219,6 @@ std::optional<MainView::RegionRemoval> MainView::getRegionRemoval() const
 
 int MainView::getDrumNoteCommandNote() const
 {
-    return groupsPanel.getMenuNote().value_or (currentNote);
+    return groupsPanel.getMenuNote().value_or (viewState.currentNote);
 }
 } // namespace orvella::ui

@@ -76,23 +76,23 @@ std::optional<RegionEditState> firstExistingRegionState (const InstrumentStructu
 
 std::vector<int> MainView::concernedNotes() const
 {
-    return selectedNotes.empty() ? std::vector<int>{ currentNote } : selectedNotes;
+    return viewState.selectedNotes.empty() ? std::vector<int>{ viewState.currentNote } : viewState.selectedNotes;
 }
 
 void MainView::forEachSelectedLayer (
     const std::function<void (const InstrumentStructure::NoteEntry&, const LayerEntry&)>& visit) const
 {
     for (const auto note : concernedNotes())
-        if (const auto* entry = findNoteEntry (instrumentStructure, note))
-            for (const auto layer : selectedLayers)
+        if (const auto* entry = findNoteEntry (viewState.instrumentStructure, note))
+            for (const auto layer : viewState.selectedLayers)
                 if (layer >= 0 && layer < (int)entry->layers.size())
                     visit (*entry, entry->layers[(size_t)layer]);
 }
 
 GroupPanelState MainView::notePanelStateOrDefault (int note) const
 {
-    const auto it = notePanelStates.find (note);
-    return it != notePanelStates.end() ? it->second : noteDefaultsFor (note).panel;
+    const auto it = viewState.notePanelStates.find (note);
+    return it != viewState.notePanelStates.end() ? it->second : viewState.noteDefaultsFor (note).panel;
 }
 
 bool MainView::commitRegionEdits (const std::vector<RegionEditState>& edits, const InstrumentStructure& before,
@@ -102,7 +102,7 @@ bool MainView::commitRegionEdits (const std::vector<RegionEditState>& edits, con
         return true;
     // Refused: the engine still holds the rows as they were, so the view shows those again.
     refreshInstrumentStructure (before);
-    regionSelection = selectionBefore;
+    viewState.regionSelection = selectionBefore;
     return false;
 }
 
@@ -115,12 +115,12 @@ bool MainView::hasCopiedDrumNoteSettings (bool editorCopy) const
 
 bool MainView::copyDrumNoteSettings (int note, bool editorCopy)
 {
-    if (!drumMode)
+    if (!viewState.drumMode)
         return false;
 
     storeLiveNoteValues();
 
-    auto notes = selectedNotes;
+    auto notes = viewState.selectedNotes;
     notes.push_back (note);
     std::sort (notes.begin(), notes.end());
     notes.erase (std::unique (notes.begin(), notes.end()), notes.end());
@@ -130,23 +130,23 @@ bool MainView::copyDrumNoteSettings (int note, bool editorCopy)
     {
         if (n < 0 || n > 127)
             return false;
-        ensureNoteSettings (n);
+        viewState.ensureNoteSettings (n);
 
         DrumNoteSettingsClipboardEntry entry;
         entry.settings.group.key = n;
-        entry.settings.panelState = notePanelStates.at (n);
-        entry.settings.soundSettings = noteSoundSettings.at (n);
-        const auto fx = noteFxStates.find (n);
-        entry.settings.fxState = fx != noteFxStates.end() ? fx->second : instrumentFxState;
-        entry.settings.ampEnvelopeOverride =
-            GroupSettingsStore::flagForGroup (noteAmpEnvelopeOverrides, n, defaultAmpEnvelopeOverride);
-        entry.settings.filterEnvelopeOverride =
-            GroupSettingsStore::flagForGroup (noteFilterEnvelopeOverrides, n, defaultFilterEnvelopeOverride);
+        entry.settings.panelState = viewState.notePanelStates.at (n);
+        entry.settings.soundSettings = viewState.noteSoundSettings.at (n);
+        const auto fx = viewState.noteFxStates.find (n);
+        entry.settings.fxState = fx != viewState.noteFxStates.end() ? fx->second : viewState.instrumentFxState;
+        entry.settings.ampEnvelopeOverride = GroupSettingsStore::flagForGroup (viewState.noteAmpEnvelopeOverrides, n,
+                                                                               viewState.defaultAmpEnvelopeOverride);
+        entry.settings.filterEnvelopeOverride = GroupSettingsStore::flagForGroup (
+            viewState.noteFilterEnvelopeOverrides, n, viewState.defaultFilterEnvelopeOverride);
 
         if (!editorCopy)
-            if (const auto* noteEntry = findNoteEntry (instrumentStructure, n))
+            if (const auto* noteEntry = findNoteEntry (viewState.instrumentStructure, n))
                 for (const auto& layer : noteEntry->layers)
-                    entry.layerRegions.push_back (firstExistingRegionState (instrumentStructure, layer));
+                    entry.layerRegions.push_back (firstExistingRegionState (viewState.instrumentStructure, layer));
 
         entries.push_back (std::move (entry));
     }
@@ -159,7 +159,7 @@ bool MainView::pasteDrumNoteSettings (int startNote, bool editorCopy)
 {
     // A copy: the paste below may run code that copies into the same list.
     const auto entries = ProcessClipboards::get().drumNoteSettings (editorCopy);
-    if (!drumMode || entries.empty() || startNote < 0 || startNote > 127)
+    if (!viewState.drumMode || entries.empty() || startNote < 0 || startNote > 127)
         return false;
 
     const auto shift = startNote - entries.front().settings.group.key;
@@ -202,16 +202,18 @@ bool MainView::pasteDrumNoteSettings (int startNote, bool editorCopy)
             state.roundRobinPosition = own.roundRobinPosition;
         }
 
-        notePanelStates[note] = state;
-        noteSoundSettings[note] = copied.soundSettings;
-        noteFxStates[note] = copied.fxState;
-        noteAmpEnvelopeOverrides[note] = copied.ampEnvelopeOverride.value_or (defaultAmpEnvelopeOverride);
-        noteFilterEnvelopeOverrides[note] = copied.filterEnvelopeOverride.value_or (defaultFilterEnvelopeOverride);
+        viewState.notePanelStates[note] = state;
+        viewState.noteSoundSettings[note] = copied.soundSettings;
+        viewState.noteFxStates[note] = copied.fxState;
+        viewState.noteAmpEnvelopeOverrides[note] =
+            copied.ampEnvelopeOverride.value_or (viewState.defaultAmpEnvelopeOverride);
+        viewState.noteFilterEnvelopeOverrides[note] =
+            copied.filterEnvelopeOverride.value_or (viewState.defaultFilterEnvelopeOverride);
         publishGroupFxStateForKey (makeNoteKey (note), copied.fxState);
     }
 
-    showStoredNote (currentNote);
-    showGroupRack (currentFxState());
+    showStoredNote (viewState.currentNote);
+    showGroupRack (viewState.currentFxState());
     if (!editorCopy)
     {
         updateRoundRobinControls();
@@ -225,28 +227,28 @@ bool MainView::pasteDrumNoteSettings (int startNote, bool editorCopy)
 void MainView::pasteDrumNoteRegionSettings (const std::vector<std::vector<std::optional<RegionEditState>>>& layerStates,
                                             const std::vector<int>& destinations)
 {
-    const auto structureBefore = instrumentStructure;
-    const auto selectionBefore = regionSelection;
+    const auto structureBefore = viewState.instrumentStructure;
+    const auto selectionBefore = viewState.regionSelection;
 
     std::vector<RegionEditState> edits;
     std::set<int> visited;
     for (size_t i = 0; i < destinations.size() && i < layerStates.size(); ++i)
     {
-        const auto* entry = findNoteEntry (instrumentStructure, destinations[i]);
+        const auto* entry = findNoteEntry (viewState.instrumentStructure, destinations[i]);
         const auto& copied = layerStates[i];
         if (entry == nullptr || copied.empty())
             continue;
 
-        regionSelection.rememberNoteRegionOrder (entry->note, *entry);
+        viewState.regionSelection.rememberNoteRegionOrder (entry->note, *entry);
         for (size_t layer = 0; layer < copied.size() && layer < entry->layers.size(); ++layer)
         {
             if (!copied[layer].has_value())
                 continue;
             for (const auto r : regionsOwnThenLanes (entry->layers[layer]))
             {
-                if (!isRegion (instrumentStructure, r) || !visited.insert (r).second)
+                if (!isRegion (viewState.instrumentStructure, r) || !visited.insert (r).second)
                     continue;
-                auto edit = instrumentStructure.regions[(size_t)r];
+                auto edit = viewState.instrumentStructure.regions[(size_t)r];
                 edit.ccNumber = copied[layer]->ccNumber;
                 edit.ccLow = copied[layer]->ccLow;
                 edit.ccHigh = copied[layer]->ccHigh;
@@ -258,10 +260,10 @@ void MainView::pasteDrumNoteRegionSettings (const std::vector<std::vector<std::o
     if (edits.empty())
         return;
 
-    regionSelection.rememberRegionStates (edits);
-    if (const auto* current = findNoteEntry (instrumentStructure, currentNote))
-        regionSelection.selectLayers (*current, selectedLayers, currentLayer);
-    applyRegionEditStates (instrumentStructure, edits, true, {});
+    viewState.regionSelection.rememberRegionStates (edits);
+    if (const auto* current = findNoteEntry (viewState.instrumentStructure, viewState.currentNote))
+        viewState.regionSelection.selectLayers (*current, viewState.selectedLayers, viewState.currentLayer);
+    applyRegionEditStates (viewState.instrumentStructure, edits, true, {});
     commitRegionEdits (edits, structureBefore, selectionBefore);
     refreshLayerSelection();
     refreshRegionTable();
@@ -271,16 +273,17 @@ void MainView::pasteDrumNoteRegionSettings (const std::vector<std::vector<std::o
 
 bool MainView::applyDrumLayerTriggerChange (const GroupPanelState& state, GroupSettingsPanel::DrumCcChange change)
 {
-    if (!drumMode || selectedLayers.empty())
+    if (!viewState.drumMode || viewState.selectedLayers.empty())
         return false;
-    const auto* current = findNoteEntry (instrumentStructure, currentNote);
-    if (current == nullptr || currentLayer < 0 || currentLayer >= (int)current->layers.size())
+    const auto* current = findNoteEntry (viewState.instrumentStructure, viewState.currentNote);
+    if (current == nullptr || viewState.currentLayer < 0 || viewState.currentLayer >= (int)current->layers.size())
         return false;
-    const auto referenceIndex = firstRegionOf (instrumentStructure, current->layers[(size_t)currentLayer]);
+    const auto referenceIndex =
+        firstRegionOf (viewState.instrumentStructure, current->layers[(size_t)viewState.currentLayer]);
     if (!referenceIndex)
         return false;
 
-    const auto reference = instrumentStructure.regions[(size_t)*referenceIndex];
+    const auto reference = viewState.instrumentStructure.regions[(size_t)*referenceIndex];
     const bool relative = SFZKnob::isRelativeDragActive();
 
     std::vector<RegionEditState> changed;
@@ -289,9 +292,9 @@ bool MainView::applyDrumLayerTriggerChange (const GroupPanelState& state, GroupS
         [&] (const InstrumentStructure::NoteEntry&, const LayerEntry& layer)
         {
             for (const auto r : layerRegionIndices (layer))
-                if (isRegion (instrumentStructure, r) && visited.insert (r).second)
-                    if (auto edited = editLayerTrigger (instrumentStructure.regions[(size_t)r], state, reference,
-                                                        change, relative))
+                if (isRegion (viewState.instrumentStructure, r) && visited.insert (r).second)
+                    if (auto edited = editLayerTrigger (viewState.instrumentStructure.regions[(size_t)r], state,
+                                                        reference, change, relative))
                         changed.push_back (*edited);
         });
     if (changed.empty())
@@ -302,15 +305,16 @@ bool MainView::applyDrumLayerTriggerChange (const GroupPanelState& state, GroupS
 
 void MainView::showDrumLayerTriggerValues()
 {
-    if (!drumMode || currentLayer < 0)
+    if (!viewState.drumMode || viewState.currentLayer < 0)
         return;
-    const auto* current = findNoteEntry (instrumentStructure, currentNote);
-    if (current == nullptr || currentLayer >= (int)current->layers.size())
+    const auto* current = findNoteEntry (viewState.instrumentStructure, viewState.currentNote);
+    if (current == nullptr || viewState.currentLayer >= (int)current->layers.size())
         return;
-    const auto referenceIndex = firstRegionOf (instrumentStructure, current->layers[(size_t)currentLayer]);
+    const auto referenceIndex =
+        firstRegionOf (viewState.instrumentStructure, current->layers[(size_t)viewState.currentLayer]);
     if (!referenceIndex)
         return;
-    const auto& reference = instrumentStructure.regions[(size_t)*referenceIndex];
+    const auto& reference = viewState.instrumentStructure.regions[(size_t)*referenceIndex];
 
     auto state = groupSettingsPanel.getState();
     state.ccNumber = reference.ccNumber;
@@ -324,17 +328,14 @@ void MainView::showDrumLayerTriggerValues()
     state.xfoutSet = reference.crossfade.fadeOut.enabled;
     state.xfoutLow = reference.crossfade.fadeOut.low;
     state.xfoutHigh = reference.crossfade.fadeOut.high;
-    {
-        const ScopedFlag loading (updatingSettingsPanel);
-        groupSettingsPanel.setState (state);
-    }
+    groupSettingsPanel.setState (state, juce::dontSendNotification);
 
     std::vector<RegionEditState> firstRegions;
     forEachSelectedLayer (
         [&] (const InstrumentStructure::NoteEntry&, const LayerEntry& layer)
         {
-            if (const auto first = firstRegionOf (instrumentStructure, layer))
-                firstRegions.push_back (instrumentStructure.regions[(size_t)*first]);
+            if (const auto first = firstRegionOf (viewState.instrumentStructure, layer))
+                firstRegions.push_back (viewState.instrumentStructure.regions[(size_t)*first]);
         });
 
     const auto mixed = compareLayerTriggers (reference, firstRegions);
@@ -344,10 +345,11 @@ void MainView::showDrumLayerTriggerValues()
 
 void MainView::setDrumLayerRoundRobinPosition (int position)
 {
-    if (!drumMode || selectedLayers.empty())
+    if (!viewState.drumMode || viewState.selectedLayers.empty())
         return;
 
-    const auto slot = roundRobinInfoForLayer (instrumentStructure, currentNote, currentLayer);
+    const auto slot =
+        roundRobinInfoForLayer (viewState.instrumentStructure, viewState.currentNote, viewState.currentLayer);
     const auto reference = slot ? std::max (1, slot->position) : 1;
     const auto wanted = std::max (1, position);
     const bool relative = SFZKnob::isRelativeDragActive();
@@ -358,9 +360,9 @@ void MainView::setDrumLayerRoundRobinPosition (int position)
     {
         for (const auto r : layerRegionIndices (layer))
         {
-            if (!isRegion (instrumentStructure, r) || visited.count (r) != 0)
+            if (!isRegion (viewState.instrumentStructure, r) || visited.count (r) != 0)
                 continue;
-            const auto& row = instrumentStructure.regions[(size_t)r];
+            const auto& row = viewState.instrumentStructure.regions[(size_t)r];
             const auto from = row.roundRobinPosition;
             auto to = p;
             if (relative && primary)
@@ -384,16 +386,16 @@ void MainView::setDrumLayerRoundRobinPosition (int position)
         forEachSelectedLayer (
             [&] (const InstrumentStructure::NoteEntry& entry, const LayerEntry& layer)
             {
-                const auto first = firstRegionOf (instrumentStructure, layer);
+                const auto first = firstRegionOf (viewState.instrumentStructure, layer);
                 if (!first)
                     return;
-                const auto& trigger = instrumentStructure.regions[(size_t)*first];
+                const auto& trigger = viewState.instrumentStructure.regions[(size_t)*first];
                 for (const auto& sibling : entry.layers)
                 {
-                    const auto siblingFirst = firstRegionOf (instrumentStructure, sibling);
+                    const auto siblingFirst = firstRegionOf (viewState.instrumentStructure, sibling);
                     if (!siblingFirst)
                         continue;
-                    const auto& s = instrumentStructure.regions[(size_t)*siblingFirst];
+                    const auto& s = viewState.instrumentStructure.regions[(size_t)*siblingFirst];
                     if (s.ccNumber == trigger.ccNumber && s.ccLow == trigger.ccLow && s.ccHigh == trigger.ccHigh &&
                         s.roundRobinPosition < 1)
                         setLayerPosition (sibling, 1, false);
@@ -408,16 +410,16 @@ void MainView::setDrumLayerRoundRobinPosition (int position)
 
 bool MainView::applyLayerRegionEdits (const std::vector<RegionEditState>& edits, bool rememberTriggers)
 {
-    const auto structureBefore = instrumentStructure;
-    const auto selectionBefore = regionSelection;
+    const auto structureBefore = viewState.instrumentStructure;
+    const auto selectionBefore = viewState.regionSelection;
     for (const auto note : concernedNotes())
-        if (const auto* entry = findNoteEntry (instrumentStructure, note))
-            regionSelection.rememberNoteRegionOrder (note, *entry);
+        if (const auto* entry = findNoteEntry (viewState.instrumentStructure, note))
+            viewState.regionSelection.rememberNoteRegionOrder (note, *entry);
     if (rememberTriggers)
-        regionSelection.rememberRegionStates (edits);
-    if (const auto* current = findNoteEntry (instrumentStructure, currentNote))
-        regionSelection.selectLayers (*current, selectedLayers, currentLayer);
-    applyRegionEditStates (instrumentStructure, edits, true, {});
+        viewState.regionSelection.rememberRegionStates (edits);
+    if (const auto* current = findNoteEntry (viewState.instrumentStructure, viewState.currentNote))
+        viewState.regionSelection.selectLayers (*current, viewState.selectedLayers, viewState.currentLayer);
+    applyRegionEditStates (viewState.instrumentStructure, edits, true, {});
     const bool taken = commitRegionEdits (edits, structureBefore, selectionBefore);
 
     refreshLayerSelection();
@@ -429,7 +431,7 @@ bool MainView::applyLayerRegionEdits (const std::vector<RegionEditState>& edits,
 
 bool MainView::moveDrumLayers (const std::vector<int>& layers, int targetIndex)
 {
-    if (!drumMode || layers.empty())
+    if (!viewState.drumMode || layers.empty())
         return false;
 
     std::vector<int> moving;
@@ -437,15 +439,15 @@ bool MainView::moveDrumLayers (const std::vector<int>& layers, int targetIndex)
         if (!listHas (moving, layer))
             moving.push_back (layer);
 
-    const auto structureBefore = instrumentStructure;
-    const auto layersBefore = selectedLayers;
-    const auto currentBefore = currentLayer;
+    const auto structureBefore = viewState.instrumentStructure;
+    const auto layersBefore = viewState.selectedLayers;
+    const auto currentBefore = viewState.currentLayer;
     const auto notes = concernedNotes();
 
     bool movedAny = false;
     for (const auto note : notes)
     {
-        auto* entry = noteEntryOf (instrumentStructure, note);
+        auto* entry = noteEntryOf (viewState.instrumentStructure, note);
         if (entry == nullptr)
             continue;
         const auto count = (int)entry->layers.size();
@@ -466,25 +468,25 @@ bool MainView::moveDrumLayers (const std::vector<int>& layers, int targetIndex)
                 rest.push_back (std::move (entry->layers[(size_t)i]));
         rest.insert (rest.begin() + targetIndex, taken.begin(), taken.end());
         entry->layers = std::move (rest);
-        regionSelection.rememberNoteRegionOrder (note, *entry);
+        viewState.regionSelection.rememberNoteRegionOrder (note, *entry);
         movedAny = true;
     }
     if (!movedAny)
         return false;
 
-    currentLayer = targetIndex;
-    selectedLayers.clear();
+    viewState.currentLayer = targetIndex;
+    viewState.selectedLayers.clear();
     for (int i = 0; i < (int)moving.size(); ++i)
-        selectedLayers.push_back (targetIndex + i);
-    if (const auto* current = findNoteEntry (instrumentStructure, currentNote))
-        regionSelection.selectLayers (*current, selectedLayers, currentLayer);
+        viewState.selectedLayers.push_back (targetIndex + i);
+    if (const auto* current = findNoteEntry (viewState.instrumentStructure, viewState.currentNote))
+        viewState.regionSelection.selectLayers (*current, viewState.selectedLayers, viewState.currentLayer);
 
     // A group that two layers of one note share cannot move by section order alone: the lanes are rebuilt.
     bool shared = false;
     std::vector<DrumLayerGroupOrder> order;
     for (const auto note : notes)
     {
-        const auto* entry = findNoteEntry (instrumentStructure, note);
+        const auto* entry = findNoteEntry (viewState.instrumentStructure, note);
         if (entry == nullptr)
             continue;
         std::set<int> seenInNote;
@@ -510,9 +512,9 @@ bool MainView::moveDrumLayers (const std::vector<int>& layers, int targetIndex)
     {
         if (onRoundRobinStructureChanged != nullptr)
         {
-            if (const auto result = onRoundRobinStructureChanged (instrumentStructure))
+            if (const auto result = onRoundRobinStructureChanged (viewState.instrumentStructure))
             {
-                regionSelection.clear();
+                viewState.regionSelection.clear();
                 setInstrumentStructure (*result);
             }
             else
@@ -525,8 +527,8 @@ bool MainView::moveDrumLayers (const std::vector<int>& layers, int targetIndex)
     {
         if (const auto result = onDrumLayerOrderChanged (order))
         {
-            regionSelection.rememberedStates.clear();
-            regionSelection.clearSelection();
+            viewState.regionSelection.rememberedStates.clear();
+            viewState.regionSelection.clearSelection();
             setInstrumentStructure (*result);
         }
         else
@@ -537,10 +539,10 @@ bool MainView::moveDrumLayers (const std::vector<int>& layers, int targetIndex)
 
     if (refused)
     {
-        instrumentStructure = structureBefore;
-        selectedLayers = layersBefore;
-        currentLayer = currentBefore;
-        regionSelection.clear();
+        viewState.instrumentStructure = structureBefore;
+        viewState.selectedLayers = layersBefore;
+        viewState.currentLayer = currentBefore;
+        viewState.regionSelection.clear();
     }
 
     refreshLayerSelection();
@@ -554,23 +556,20 @@ bool MainView::moveDrumLayers (const std::vector<int>& layers, int targetIndex)
 
 void MainView::applySendLevelChange (int sendIndex, float level)
 {
-    if (!drumMode || sendIndex < 0 || sendIndex > 3 || !std::isfinite (level))
+    if (!viewState.drumMode || sendIndex < 0 || sendIndex > 3 || !std::isfinite (level))
         return;
     const auto v = std::clamp (level, 0.0f, 1.0f);
 
-    for (const auto note : selectedNotes)
+    for (const auto note : viewState.selectedNotes)
     {
         auto state = notePanelStateOrDefault (note);
         state.sends[(size_t)sendIndex] = v;
-        notePanelStates[note] = state;
+        viewState.notePanelStates[note] = state;
     }
 
     auto shown = groupSettingsPanel.getState();
     shown.sends[(size_t)sendIndex] = v;
-    {
-        const ScopedFlag loading (updatingSettingsPanel);
-        groupSettingsPanel.setState (shown);
-    }
+    groupSettingsPanel.setState (shown, juce::dontSendNotification);
     groupsPanel.updateSendKnobs (shown.sends.data());
     publishSelectedGroupRuntimeSettings();
 }

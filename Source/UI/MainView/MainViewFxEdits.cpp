@@ -10,16 +10,6 @@ namespace orvella::ui
 
 namespace
 {
-std::vector<int> targetDrumNotes (const std::vector<int>& selected, int current)
-{
-    std::vector<int> notes;
-    for (const auto note : selected.empty() ? std::vector<int>{ current } : selected)
-        notes.push_back (std::clamp (note, 0, 127));
-    std::sort (notes.begin(), notes.end());
-    notes.erase (std::unique (notes.begin(), notes.end()), notes.end());
-    return notes;
-}
-
 fx::RackType clampedRack (fx::RackType rack)
 {
     return static_cast<fx::RackType> (std::clamp (static_cast<int> (rack), 0, fx::numRackTypes - 1));
@@ -96,9 +86,9 @@ void MainView::initialiseFxAndTuningCallbacks()
 
     microtuningEditor.onScaleChanged = [this] (const MicrotuningScale& scale)
     {
-        instrumentStructure.scale = scale;
+        viewState.instrumentStructure.scale = scale;
         if (!applyingState && onMicrotuningScaleChanged)
-            onMicrotuningScaleChanged (instrumentStructure.scale);
+            onMicrotuningScaleChanged (viewState.instrumentStructure.scale);
     };
     // What a scale file import or export came to: a refused file that showed nothing would look ignored.
     microtuningEditor.onMessage = [this] (const juce::String& message) { showToast (message, false); };
@@ -111,20 +101,21 @@ void MainView::applyFxSlotEdit (fx::RackType rack, int slot, const std::function
 
     if (rack == fx::RackType::group)
     {
-        if (drumMode)
+        if (viewState.drumMode)
         {
-            for (const auto note : targetDrumNotes (selectedNotes, currentNote))
+            for (const auto note : viewState.fxTargetNotes())
             {
-                auto& state = noteFxStates.try_emplace (note, instrumentFxState).first->second;
+                auto& state = viewState.noteFxStates.try_emplace (note, viewState.instrumentFxState).first->second;
                 if (setField (state.getSlot (fx::RackType::group, storedSlot)))
                     publishGroupFxStateForKey (makeNoteKey (note), state);
             }
             return;
         }
 
-        for (const auto id : GroupSettingsStore::normaliseGroupSelection (selectedGroupIds, currentGroupId))
+        for (const auto id :
+             GroupSettingsStore::normaliseGroupSelection (viewState.selectedGroupIds, viewState.currentGroupId))
         {
-            auto& state = groupFxStates.try_emplace (id, instrumentFxState).first->second;
+            auto& state = viewState.groupFxStates.try_emplace (id, viewState.instrumentFxState).first->second;
             if (setField (state.getSlot (fx::RackType::group, storedSlot)))
                 publishGroupFxState (id, state);
         }
@@ -132,7 +123,7 @@ void MainView::applyFxSlotEdit (fx::RackType rack, int slot, const std::function
     }
 
     // The instrument's own racks reach the engine even while received state is applied.
-    if (setField (instrumentFxState.getSlot (clampedRack (rack), storedSlot)))
+    if (setField (viewState.instrumentFxState.getSlot (clampedRack (rack), storedSlot)))
         sendInstrumentEdit();
 }
 

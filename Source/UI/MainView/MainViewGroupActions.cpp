@@ -47,46 +47,46 @@ struct MainView::MergeCapture
 
 juce::StringArray MainView::rowRuntimeKeys (int key, const juce::String& name) const
 {
-    if (const auto members = groupMemberNames.find (key);
-        members != groupMemberNames.end() && !members->second.isEmpty())
+    if (const auto members = viewState.groupMemberNames.find (key);
+        members != viewState.groupMemberNames.end() && !members->second.isEmpty())
         return members->second;
-    return ui::runtimeKeysForGroup (instrumentStructure, key, name);
+    return ui::runtimeKeysForGroup (viewState.instrumentStructure, key, name);
 }
 
 void MainView::setRowMembers (int key, const juce::StringArray& names)
 {
-    groupMemberNames[key] = names;
-    groupRuntimeKeys[key] = names;
+    viewState.groupMemberNames[key] = names;
+    viewState.groupRuntimeKeys[key] = names;
 }
 
 void MainView::adoptAddedGroupMembers (int key, const InstrumentStructure& before, const juce::String& fallbackName)
 {
-    if (const auto* added = before.findAddedGroupEntry (instrumentStructure))
+    if (const auto* added = before.findAddedGroupEntry (viewState.instrumentStructure))
     {
         if (const auto names = entryRuntimeNames (*added); !names.isEmpty())
             setRowMembers (key, names);
     }
     else if (fallbackName.isNotEmpty())
     {
-        setRowMembers (key, ui::runtimeKeysForGroup (instrumentStructure, key, fallbackName));
+        setRowMembers (key, ui::runtimeKeysForGroup (viewState.instrumentStructure, key, fallbackName));
     }
 }
 
 void MainView::alignGroupIdsWithRows()
 {
     std::vector<int> keys;
-    for (const auto& [key, names] : groupMemberNames)
+    for (const auto& [key, names] : viewState.groupMemberNames)
         keys.push_back (key);
     std::sort (keys.begin(), keys.end());
 
-    auto& groups = instrumentStructure.groups;
+    auto& groups = viewState.instrumentStructure.groups;
     std::vector<int> ids (groups.size(), 0);
     std::set<int> taken;
     for (size_t i = 0; i < groups.size(); ++i)
     {
         const auto names = entryRuntimeNames (groups[i]);
         for (const auto key : keys)
-            if (taken.count (key) == 0 && listsAny (groupMemberNames[key], names))
+            if (taken.count (key) == 0 && listsAny (viewState.groupMemberNames[key], names))
             {
                 ids[i] = key;
                 taken.insert (key);
@@ -138,7 +138,7 @@ void MainView::handleGroupDuplicated (int newId, int sourceId)
 {
     if (newId <= 0)
         return;
-    if (currentGroupId > 0 && sourceId == currentGroupId)
+    if (viewState.currentGroupId > 0 && sourceId == viewState.currentGroupId)
         storeLiveGroupValues();
 
     if (sourceId > 0)
@@ -148,25 +148,25 @@ void MainView::handleGroupDuplicated (int newId, int sourceId)
         const auto newName = groupsPanel.getGroupNameForKey (newId);
         const auto sourceKeys = rowRuntimeKeys (sourceId, sourceName);
         const auto sourceRuntimeKey = sourceKeys.isEmpty() ? sourceName : sourceKeys[0];
-        const auto before = instrumentStructure;
+        const auto before = viewState.instrumentStructure;
         if (sourceName.isNotEmpty() && newName.isNotEmpty() && onDuplicateGroupRegions)
             if (const auto result = onDuplicateGroupRegions (sourceRuntimeKey, newName))
             {
-                instrumentStructure = *result;
+                viewState.instrumentStructure = *result;
                 adoptAddedGroupMembers (newId, before, {});
                 alignGroupIdsWithRows();
             }
     }
 
-    GroupSettingsStore::copyGroupSettingsOrDefaults (newId, sourceId, groupPanelStates, groupSoundSettings,
-                                                     groupAmpEnvelopeOverrides, groupFilterEnvelopeOverrides,
-                                                     defaultPanelState, defaultSoundSettings);
+    GroupSettingsStore::copyGroupSettingsOrDefaults (
+        newId, sourceId, viewState.groupPanelStates, viewState.groupSoundSettings, viewState.groupAmpEnvelopeOverrides,
+        viewState.groupFilterEnvelopeOverrides, viewState.defaultPanelState, viewState.defaultSoundSettings);
     if (sourceId <= 0)
-        groupFxStates[newId] = instrumentFxState;
-    else if (const auto fx = groupFxStates.find (sourceId); fx != groupFxStates.end())
-        groupFxStates[newId] = fx->second;
+        viewState.groupFxStates[newId] = viewState.instrumentFxState;
+    else if (const auto fx = viewState.groupFxStates.find (sourceId); fx != viewState.groupFxStates.end())
+        viewState.groupFxStates[newId] = fx->second;
 
-    if (groupFxStates.count (newId) != 0)
+    if (viewState.groupFxStates.count (newId) != 0)
         publishGroupFxState (newId);
     publishAllGroupRuntimeSettings();
 }
@@ -175,23 +175,23 @@ void MainView::copyGroupState (int sourceId, int targetId)
 {
     if (sourceId <= 0 || targetId <= 0)
         return;
-    if (sourceId == currentGroupId || targetId == currentGroupId)
+    if (sourceId == viewState.currentGroupId || targetId == viewState.currentGroupId)
         storeLiveGroupValues();
 
-    GroupSettingsStore::copyGroupSettings (sourceId, targetId, groupPanelStates, groupSoundSettings,
-                                           groupAmpEnvelopeOverrides, groupFilterEnvelopeOverrides);
-    if (const auto fx = groupFxStates.find (sourceId); fx != groupFxStates.end())
-        groupFxStates[targetId] = fx->second;
-    const bool targetHasRack = groupFxStates.count (targetId) != 0;
+    GroupSettingsStore::copyGroupSettings (sourceId, targetId, viewState.groupPanelStates, viewState.groupSoundSettings,
+                                           viewState.groupAmpEnvelopeOverrides, viewState.groupFilterEnvelopeOverrides);
+    if (const auto fx = viewState.groupFxStates.find (sourceId); fx != viewState.groupFxStates.end())
+        viewState.groupFxStates[targetId] = fx->second;
+    const bool targetHasRack = viewState.groupFxStates.count (targetId) != 0;
     if (targetHasRack)
         publishGroupFxState (targetId);
 
-    if (targetId == currentGroupId)
+    if (targetId == viewState.currentGroupId)
     {
         showStoredGroup (targetId, false);
         if (targetHasRack)
         {
-            showGroupRack (groupFxStates[targetId]);
+            showGroupRack (viewState.groupFxStates[targetId]);
             publishCurrentGroupFxState();
         }
     }
@@ -213,7 +213,7 @@ bool MainView::renameGroup (int groupId, const juce::String& oldName, const juce
     if (onRenameGroup && !onRenameGroup (target, to))
         return false;
 
-    for (auto& entry : instrumentStructure.groups)
+    for (auto& entry : viewState.instrumentStructure.groups)
     {
         const auto names = entryRuntimeNames (entry);
         if (std::any_of (names.begin(), names.end(),
@@ -243,29 +243,29 @@ bool MainView::handleGroupsMerged (int targetId, const juce::String& newName, co
     MergeCapture capture;
     capture.targetName = newName;
     capture.targetRow = groupsPanel.getRow (groupsPanel.findItemIndexByKey (targetId));
-    capture.panelStates = GroupSettingsStore::collectByName (keys, listNames, groupPanelStates);
-    capture.soundSettings = GroupSettingsStore::collectByName (keys, listNames, groupSoundSettings);
-    capture.ampFlags = GroupSettingsStore::collectByName (keys, listNames, groupAmpEnvelopeOverrides);
-    capture.filterFlags = GroupSettingsStore::collectByName (keys, listNames, groupFilterEnvelopeOverrides);
-    capture.fxStates = GroupSettingsStore::collectByName (keys, listNames, groupFxStates);
+    capture.panelStates = GroupSettingsStore::collectByName (keys, listNames, viewState.groupPanelStates);
+    capture.soundSettings = GroupSettingsStore::collectByName (keys, listNames, viewState.groupSoundSettings);
+    capture.ampFlags = GroupSettingsStore::collectByName (keys, listNames, viewState.groupAmpEnvelopeOverrides);
+    capture.filterFlags = GroupSettingsStore::collectByName (keys, listNames, viewState.groupFilterEnvelopeOverrides);
+    capture.fxStates = GroupSettingsStore::collectByName (keys, listNames, viewState.groupFxStates);
 
     if (onMergeGroups)
     {
         const auto result = onMergeGroups (names, newName, asRoundRobin);
         if (!result.has_value())
             return false;
-        instrumentStructure = *result;
+        viewState.instrumentStructure = *result;
     }
     else
     {
-        mergeGroups (instrumentStructure, names, newName, asRoundRobin);
+        mergeGroups (viewState.instrumentStructure, names, newName, asRoundRobin);
     }
 
     // The rows that stay keep their keys until the continuation rebuilds the list; the k-th row of a name
     // stands for the k-th entry of that name now.
-    const auto oldMembers = groupMemberNames;
-    groupMemberNames.clear();
-    groupRuntimeKeys.clear();
+    const auto oldMembers = viewState.groupMemberNames;
+    viewState.groupMemberNames.clear();
+    viewState.groupRuntimeKeys.clear();
     std::vector<juce::String> seen;
     for (const auto key : keys)
     {
@@ -274,7 +274,7 @@ bool MainView::handleGroupsMerged (int targetId, const juce::String& newName, co
         const auto name = listNames[key];
         auto namesakesBefore = std::count (seen.begin(), seen.end(), name);
         seen.push_back (name);
-        for (const auto& entry : instrumentStructure.groups)
+        for (const auto& entry : viewState.instrumentStructure.groups)
             if (entry.name == name && namesakesBefore-- == 0)
             {
                 setRowMembers (key, entryRuntimeNames (entry));
@@ -284,13 +284,13 @@ bool MainView::handleGroupsMerged (int targetId, const juce::String& newName, co
 
     alignGroupIdsWithRows();
 
-    GroupSettingsStore::eraseGroups (mergedIds, groupPanelStates, groupSoundSettings, groupAmpEnvelopeOverrides,
-                                     groupFilterEnvelopeOverrides);
+    GroupSettingsStore::eraseGroups (mergedIds, viewState.groupPanelStates, viewState.groupSoundSettings,
+                                     viewState.groupAmpEnvelopeOverrides, viewState.groupFilterEnvelopeOverrides);
     for (const auto id : mergedIds)
-        groupFxStates.erase (id);
+        viewState.groupFxStates.erase (id);
 
-    currentGroupId = targetId;
-    selectedGroupIds = { targetId };
+    viewState.currentGroupId = targetId;
+    viewState.selectedGroupIds = { targetId };
     showMergeTarget();
 
     // The panel removes the merged rows after this returns; the list is rebuilt once it has.
@@ -306,12 +306,14 @@ bool MainView::handleGroupsMerged (int targetId, const juce::String& newName, co
 
 void MainView::showMergeTarget()
 {
-    const auto state = GroupSettingsStore::stateForGroup (currentGroupId, groupPanelStates, groupSoundSettings,
-                                                          defaultPanelState, defaultSoundSettings);
+    const auto state = GroupSettingsStore::stateForGroup (viewState.currentGroupId, viewState.groupPanelStates,
+                                                          viewState.groupSoundSettings, viewState.defaultPanelState,
+                                                          viewState.defaultSoundSettings);
     showSelectionSettings (state.panel, state.sound, true);
     updateSendKnobs (state.panel);
     updateMixedValueFlags();
-    if (const auto rack = groupFxStates.find (currentGroupId); rack != groupFxStates.end())
+    if (const auto rack = viewState.groupFxStates.find (viewState.currentGroupId);
+        rack != viewState.groupFxStates.end())
         showGroupRack (rack->second);
     updateSelectionTitles();
     refreshRegionTable();
@@ -326,28 +328,29 @@ void MainView::finishGroupsMerge (const MergeCapture& capture)
 
     {
         const ScopedFlag guard (applyingState);
-        groupsPanel.setInstrumentStructure (instrumentStructure);
-        groupMemberNames.clear();
-        groupRuntimeKeys.clear();
-        for (const auto& [id, names] : makeGroupRuntimeKeys (instrumentStructure))
+        groupsPanel.setInstrumentStructure (viewState.instrumentStructure);
+        viewState.groupMemberNames.clear();
+        viewState.groupRuntimeKeys.clear();
+        for (const auto& [id, names] : makeGroupRuntimeKeys (viewState.instrumentStructure))
             setRowMembers (id, names);
 
         const auto keys = groupsPanel.getAllGroupKeys();
         GroupNamesByKey listNames;
         for (const auto key : keys)
             listNames[key] = groupsPanel.getGroupNameForKey (key);
-        GroupSettingsStore::restoreByName (keys, listNames, groupPanelStates, capture.panelStates);
-        GroupSettingsStore::restoreByName (keys, listNames, groupSoundSettings, capture.soundSettings);
-        GroupSettingsStore::restoreByName (keys, listNames, groupAmpEnvelopeOverrides, capture.ampFlags);
-        GroupSettingsStore::restoreByName (keys, listNames, groupFilterEnvelopeOverrides, capture.filterFlags);
-        GroupSettingsStore::restoreByName (keys, listNames, groupFxStates, capture.fxStates);
+        GroupSettingsStore::restoreByName (keys, listNames, viewState.groupPanelStates, capture.panelStates);
+        GroupSettingsStore::restoreByName (keys, listNames, viewState.groupSoundSettings, capture.soundSettings);
+        GroupSettingsStore::restoreByName (keys, listNames, viewState.groupAmpEnvelopeOverrides, capture.ampFlags);
+        GroupSettingsStore::restoreByName (keys, listNames, viewState.groupFilterEnvelopeOverrides,
+                                           capture.filterFlags);
+        GroupSettingsStore::restoreByName (keys, listNames, viewState.groupFxStates, capture.fxStates);
 
-        currentGroupId = 0;
+        viewState.currentGroupId = 0;
         groupsPanel.selectGroupByName (capture.targetName);
-        currentGroupId = groupsPanel.getSelectedGroupKey();
-        selectedGroupIds = groupsPanel.getSelectedGroupKeys();
+        viewState.currentGroupId = groupsPanel.getSelectedGroupKey();
+        viewState.selectedGroupIds = groupsPanel.getSelectedGroupKeys();
 
-        if (currentGroupId > 0)
+        if (viewState.currentGroupId > 0)
             showMergeTarget();
     }
     publishGroupEnabledState();
@@ -372,7 +375,7 @@ void MainView::initialiseGroupActionCallbacks()
         removedNames->clear();
         juce::StringArray names;
         for (const auto key : keys)
-            if (const auto members = groupMemberNames.find (key); members != groupMemberNames.end())
+            if (const auto members = viewState.groupMemberNames.find (key); members != viewState.groupMemberNames.end())
                 for (const auto& name : members->second)
                     names.addIfNotAlreadyThere (name);
         if (names.isEmpty())
@@ -393,28 +396,28 @@ void MainView::initialiseGroupActionCallbacks()
             return;
 
         std::vector<int> keys;
-        for (const auto& [key, members] : groupMemberNames)
+        for (const auto& [key, members] : viewState.groupMemberNames)
             keys.push_back (key);
         std::sort (keys.begin(), keys.end());
         for (const auto key : keys)
-            if (listsAny (groupMemberNames[key], *removedNames))
+            if (listsAny (viewState.groupMemberNames[key], *removedNames))
             {
-                groupPanelStates.erase (key);
-                groupSoundSettings.erase (key);
-                groupFxStates.erase (key);
-                groupAmpEnvelopeOverrides.erase (key);
-                groupFilterEnvelopeOverrides.erase (key);
+                viewState.groupPanelStates.erase (key);
+                viewState.groupSoundSettings.erase (key);
+                viewState.groupFxStates.erase (key);
+                viewState.groupAmpEnvelopeOverrides.erase (key);
+                viewState.groupFilterEnvelopeOverrides.erase (key);
             }
 
         // Carry the rows' keys into the structure being left, so the new one re-keys by them.
-        auto& groups = instrumentStructure.groups;
+        auto& groups = viewState.instrumentStructure.groups;
         groups.erase (std::remove_if (groups.begin(), groups.end(),
                                       [&removedNames] (const InstrumentStructure::GroupEntry& e)
                                       { return listsAny (e.memberNames, *removedNames); }),
                       groups.end());
         for (auto& entry : groups)
             for (const auto key : keys)
-                if (listsAny (groupMemberNames[key], entry.memberNames))
+                if (listsAny (viewState.groupMemberNames[key], entry.memberNames))
                 {
                     entry.groupId = key;
                     break;

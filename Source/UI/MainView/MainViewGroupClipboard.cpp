@@ -12,15 +12,18 @@ namespace orvella::ui
 GroupClipboardContent MainView::storedGroupContent (int key) const
 {
     GroupClipboardContent content;
-    const auto panel = groupPanelStates.find (key);
-    content.panelState = panel != groupPanelStates.end() ? panel->second : defaultPanelState;
-    const auto sound = groupSoundSettings.find (key);
-    content.soundSettings = sound != groupSoundSettings.end() ? sound->second : defaultSoundSettings;
-    const auto fx = groupFxStates.find (key);
-    content.fxState = fx != groupFxStates.end() ? fx->second : instrumentFxState;
-    if (const auto amp = groupAmpEnvelopeOverrides.find (key); amp != groupAmpEnvelopeOverrides.end())
+    const auto panel = viewState.groupPanelStates.find (key);
+    content.panelState = panel != viewState.groupPanelStates.end() ? panel->second : viewState.defaultPanelState;
+    const auto sound = viewState.groupSoundSettings.find (key);
+    content.soundSettings =
+        sound != viewState.groupSoundSettings.end() ? sound->second : viewState.defaultSoundSettings;
+    const auto fx = viewState.groupFxStates.find (key);
+    content.fxState = fx != viewState.groupFxStates.end() ? fx->second : viewState.instrumentFxState;
+    if (const auto amp = viewState.groupAmpEnvelopeOverrides.find (key);
+        amp != viewState.groupAmpEnvelopeOverrides.end())
         content.ampEnvelopeOverride = amp->second;
-    if (const auto filter = groupFilterEnvelopeOverrides.find (key); filter != groupFilterEnvelopeOverrides.end())
+    if (const auto filter = viewState.groupFilterEnvelopeOverrides.find (key);
+        filter != viewState.groupFilterEnvelopeOverrides.end())
         content.filterEnvelopeOverride = filter->second;
     return content;
 }
@@ -29,20 +32,20 @@ void MainView::applyGroupContent (int targetId, const GroupClipboardContent& con
 {
     if (targetId < 1)
         return;
-    if (currentGroupId > 0 && currentGroupId != targetId)
+    if (viewState.currentGroupId > 0 && viewState.currentGroupId != targetId)
         storeLiveGroupValues();
 
     auto panel = content.panelState;
     if (keepRoundRobin)
     {
-        const auto own = groupPanelStates.find (targetId);
-        const auto& kept = own != groupPanelStates.end() ? own->second : defaultPanelState;
+        const auto own = viewState.groupPanelStates.find (targetId);
+        const auto& kept = own != viewState.groupPanelStates.end() ? own->second : viewState.defaultPanelState;
         panel.roundRobinChoice = kept.roundRobinChoice;
         panel.roundRobinPosition = kept.roundRobinPosition;
     }
-    groupPanelStates[targetId] = panel;
-    groupSoundSettings[targetId] = content.soundSettings;
-    groupFxStates[targetId] = content.fxState;
+    viewState.groupPanelStates[targetId] = panel;
+    viewState.groupSoundSettings[targetId] = content.soundSettings;
+    viewState.groupFxStates[targetId] = content.fxState;
 
     const auto setFlag = [targetId] (EnvelopeOverrideMap& overrides, const std::optional<bool>& flag)
     {
@@ -51,10 +54,10 @@ void MainView::applyGroupContent (int targetId, const GroupClipboardContent& con
         else
             overrides.erase (targetId);
     };
-    setFlag (groupAmpEnvelopeOverrides, content.ampEnvelopeOverride);
-    setFlag (groupFilterEnvelopeOverrides, content.filterEnvelopeOverride);
+    setFlag (viewState.groupAmpEnvelopeOverrides, content.ampEnvelopeOverride);
+    setFlag (viewState.groupFilterEnvelopeOverrides, content.filterEnvelopeOverride);
 
-    if (targetId == currentGroupId)
+    if (targetId == viewState.currentGroupId)
     {
         showStoredGroup (targetId, false);
         showGroupRack (content.fxState);
@@ -76,7 +79,7 @@ bool MainView::copyGroup (const ClipboardGroup& row)
 {
     if (row.key < 1 || row.name.trim().isEmpty() || !onCopyGroup)
         return false;
-    if (row.key == currentGroupId)
+    if (row.key == viewState.currentGroupId)
         storeLiveGroupValues();
 
     const auto keys = rowRuntimeKeys (row.key, row.name);
@@ -94,7 +97,7 @@ bool MainView::copyGroup (const ClipboardGroup& row)
 bool MainView::copyGroupSettings (int groupId)
 {
     const auto order = groupsPanel.getGroupKeysInListOrder();
-    if (drumMode || std::find (order.begin(), order.end(), groupId) == order.end())
+    if (viewState.drumMode || std::find (order.begin(), order.end(), groupId) == order.end())
         return false;
 
     auto selected = groupsPanel.getSelectedGroupKeys();
@@ -134,22 +137,22 @@ bool MainView::pasteGroup (int targetId, const juce::String& previousName)
     if (name.trim().isEmpty())
         return false;
 
-    const auto before = instrumentStructure;
+    const auto before = viewState.instrumentStructure;
     const bool replace = previousName.trim().isNotEmpty();
     juce::StringArray members;
     if (replace)
     {
-        if (const auto known = groupMemberNames.find (targetId); known != groupMemberNames.end())
+        if (const auto known = viewState.groupMemberNames.find (targetId); known != viewState.groupMemberNames.end())
             members = known->second;
         if (members.isEmpty())
-            members = ui::runtimeKeysForGroup (instrumentStructure, targetId, previousName);
+            members = ui::runtimeKeysForGroup (viewState.instrumentStructure, targetId, previousName);
     }
     const auto targetRuntimeKey = members.isEmpty() ? previousName : members[0];
 
     const auto result = onPasteGroup (content.snapshot, name, targetRuntimeKey, replace);
     if (!result.has_value())
         return false;
-    instrumentStructure = *result;
+    viewState.instrumentStructure = *result;
     if (replace && !members.isEmpty())
         setRowMembers (targetId, members);
     else
@@ -166,7 +169,7 @@ bool MainView::pasteGroupSettings (int targetId)
     const auto entries = ProcessClipboards::get().groupSettings;
     const auto order = groupsPanel.getGroupKeysInListOrder();
     const auto at = std::find (order.begin(), order.end(), targetId);
-    if (drumMode || entries.empty() || at == order.end())
+    if (viewState.drumMode || entries.empty() || at == order.end())
         return false;
 
     // The copied groups land at the same distances from the clicked one; all of them or none.

@@ -49,7 +49,7 @@ void MainView::startRegionPreview()
     const auto region = editorPanel.getSelectedRegionState();
     if (!region.has_value() || onRegionPreviewStart == nullptr)
         return;
-    selectedRegionIndex = region->regionIndex;
+    viewState.selectedRegionIndex = region->regionIndex;
     regionPreviewActive = true;
     onRegionPreviewStart (*region);
 }
@@ -113,7 +113,7 @@ void MainView::toggleMenu (juce::Component& menu, SfzHeaderCommandButton& button
     if (fileMenuBounds)
     {
         // The items show their commands' states as they are now (Save over a file that became a factory one).
-        fileMenu.isDrums = drumMode;
+        fileMenu.isDrums = viewState.drumMode;
         fileMenu.hoveredItem = FileMenuDropdown::none;
         fileMenu.saveEnabled = commands::isActive (commandManager, commands::save);
         fileMenu.exportEnabled = commands::isActive (commandManager, commands::exportInstrument);
@@ -192,7 +192,7 @@ void MainView::beginDrumNoteImportPick (int note)
 void MainView::beginGroupImportPick()
 {
     importPickNote = -1;
-    if (drumMode)
+    if (viewState.drumMode)
         showLibraryImportPrompt (2, "Select a drum instrument to import notes from");
     else
         showLibraryImportPrompt (1, "Select an instrument to import groups from");

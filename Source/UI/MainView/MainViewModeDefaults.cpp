@@ -13,79 +13,84 @@ namespace orvella::ui
 
 void MainView::applyModeDefaults (bool publish)
 {
-    applyModeDefaults (playbackMode, publish, publish);
+    applyModeDefaults (viewState.playbackMode, publish, publish);
 }
 
 GroupPanelState MainView::defaultStateForDrumNote (int note) const
 {
-    return noteDefaultsFor (note).panel;
+    return viewState.noteDefaultsFor (note).panel;
 }
 
 void MainView::saveSettingsAsModeDefaults()
 {
     const auto panel = groupSettingsPanel.getState();
     const auto sound = editorPanel.getGroupSoundSettings();
-    if (drumMode)
-        GroupSettingsStore::setNoteState (currentNote, notePanelStates, noteSoundSettings, panel, sound);
-    else if (currentGroupId > 0)
-        GroupSettingsStore::setGroupState (currentGroupId, groupPanelStates, groupSoundSettings, panel, sound);
+    if (viewState.drumMode)
+        GroupSettingsStore::setNoteState (viewState.currentNote, viewState.notePanelStates, viewState.noteSoundSettings,
+                                          panel, sound);
+    else if (viewState.currentGroupId > 0)
+        GroupSettingsStore::setGroupState (viewState.currentGroupId, viewState.groupPanelStates,
+                                           viewState.groupSoundSettings, panel, sound);
 
     ModeDefaults defaults;
     defaults.globalSettings.volumeDb = getOutputVolumeDb();
     defaults.globalSettings.pan = getOutputPan();
     defaults.globalSettings.bendUp = getPitchBendUpSemitones();
     defaults.globalSettings.bendDown = getPitchBendDownSemitones();
-    defaults.fxState = instrumentFxState;
-    defaults.fxState.getRack (fx::RackType::group) = currentFxState().getRack (fx::RackType::group);
+    defaults.fxState = viewState.instrumentFxState;
+    defaults.fxState.getRack (fx::RackType::group) = viewState.currentFxState().getRack (fx::RackType::group);
 
-    const auto key = drumMode ? std::clamp (currentNote, 0, 127) : currentGroupId;
-    const auto& ampFlags = drumMode ? noteAmpEnvelopeOverrides : groupAmpEnvelopeOverrides;
-    const auto& filterFlags = drumMode ? noteFilterEnvelopeOverrides : groupFilterEnvelopeOverrides;
-    defaults.groupSettings =
-        fromEditorState (panel, sound, GroupSettingsStore::flagForGroup (ampFlags, key, defaultAmpEnvelopeOverride),
-                         GroupSettingsStore::flagForGroup (filterFlags, key, defaultFilterEnvelopeOverride));
+    const auto key = viewState.drumMode ? std::clamp (viewState.currentNote, 0, 127) : viewState.currentGroupId;
+    const auto& ampFlags =
+        viewState.drumMode ? viewState.noteAmpEnvelopeOverrides : viewState.groupAmpEnvelopeOverrides;
+    const auto& filterFlags =
+        viewState.drumMode ? viewState.noteFilterEnvelopeOverrides : viewState.groupFilterEnvelopeOverrides;
+    defaults.groupSettings = fromEditorState (
+        panel, sound, GroupSettingsStore::flagForGroup (ampFlags, key, viewState.defaultAmpEnvelopeOverride),
+        GroupSettingsStore::flagForGroup (filterFlags, key, viewState.defaultFilterEnvelopeOverride));
 
-    if (drumMode)
+    if (viewState.drumMode)
     {
         for (int note = 0; note < 128; ++note)
-            if (const auto stored = notePanelStates.find (note); stored != notePanelStates.end())
+            if (const auto stored = viewState.notePanelStates.find (note); stored != viewState.notePanelStates.end())
                 defaults.drumNoteSends[note] = stored->second.sends;
     }
     else
         defaults.groupSettings.sends = {};
 
-    if (!DefaultSettingsFile::save (playbackMode, defaults))
+    if (!DefaultSettingsFile::save (viewState.playbackMode, defaults))
     {
         showToast ("Could not save defaults.", false);
         return;
     }
 
-    const auto adopted = toEditorState (defaults.groupSettings, GroupPanelState{}, GroupSoundSettings{}, drumMode, -1);
-    defaultPanelState = adopted.panel;
-    defaultSoundSettings = adopted.sound;
-    defaultAmpEnvelopeOverride = adopted.ampEnvelopeOverride;
-    defaultFilterEnvelopeOverride = adopted.filterEnvelopeOverride;
-    defaultsFromFile = true;
+    const auto adopted =
+        toEditorState (defaults.groupSettings, GroupPanelState{}, GroupSoundSettings{}, viewState.drumMode, -1);
+    viewState.defaultPanelState = adopted.panel;
+    viewState.defaultSoundSettings = adopted.sound;
+    viewState.defaultAmpEnvelopeOverride = adopted.ampEnvelopeOverride;
+    viewState.defaultFilterEnvelopeOverride = adopted.filterEnvelopeOverride;
+    viewState.defaultsFromFile = true;
     modeDefaultsApplied = true;
 
-    noteSendLevels.clear();
-    if (drumMode)
-        noteSendLevels.insert (defaults.drumNoteSends.begin(), defaults.drumNoteSends.end());
+    viewState.noteSendLevels.clear();
+    if (viewState.drumMode)
+        viewState.noteSendLevels.insert (defaults.drumNoteSends.begin(), defaults.drumNoteSends.end());
 
-    if (drumMode)
+    if (viewState.drumMode)
     {
-        const auto note = std::clamp (currentNote, 0, 127);
-        notePanelStates[note] = defaultStateForDrumNote (note);
-        noteSoundSettings[note] = defaultSoundSettings;
-        noteAmpEnvelopeOverrides[note] = defaultAmpEnvelopeOverride;
-        noteFilterEnvelopeOverrides[note] = defaultFilterEnvelopeOverride;
+        const auto note = std::clamp (viewState.currentNote, 0, 127);
+        viewState.notePanelStates[note] = defaultStateForDrumNote (note);
+        viewState.noteSoundSettings[note] = viewState.defaultSoundSettings;
+        viewState.noteAmpEnvelopeOverrides[note] = viewState.defaultAmpEnvelopeOverride;
+        viewState.noteFilterEnvelopeOverrides[note] = viewState.defaultFilterEnvelopeOverride;
     }
-    else if (currentGroupId > 0)
+    else if (viewState.currentGroupId > 0)
     {
-        groupPanelStates[currentGroupId] = defaultPanelState;
-        groupSoundSettings[currentGroupId] = defaultSoundSettings;
-        groupAmpEnvelopeOverrides[currentGroupId] = defaultAmpEnvelopeOverride;
-        groupFilterEnvelopeOverrides[currentGroupId] = defaultFilterEnvelopeOverride;
+        viewState.groupPanelStates[viewState.currentGroupId] = viewState.defaultPanelState;
+        viewState.groupSoundSettings[viewState.currentGroupId] = viewState.defaultSoundSettings;
+        viewState.groupAmpEnvelopeOverrides[viewState.currentGroupId] = viewState.defaultAmpEnvelopeOverride;
+        viewState.groupFilterEnvelopeOverrides[viewState.currentGroupId] = viewState.defaultFilterEnvelopeOverride;
     }
 }
 
@@ -100,18 +105,18 @@ bool MainView::applyModeDefaults (InstrumentPlaybackMode mode, bool applyToPanel
     setGlobalSettings (defaults.globalSettings);
     setInstrumentFxState (defaults.fxState, applyToPanels);
 
-    noteSendLevels.clear();
+    viewState.noteSendLevels.clear();
     if (drums)
-        noteSendLevels.insert (defaults.drumNoteSends.begin(), defaults.drumNoteSends.end());
+        viewState.noteSendLevels.insert (defaults.drumNoteSends.begin(), defaults.drumNoteSends.end());
     else if (stored)
         defaults.groupSettings.sends = {};
 
     const auto adopted = toEditorState (defaults.groupSettings, GroupPanelState{}, GroupSoundSettings{}, drums, -1);
-    defaultPanelState = adopted.panel;
-    defaultSoundSettings = adopted.sound;
-    defaultAmpEnvelopeOverride = adopted.ampEnvelopeOverride;
-    defaultFilterEnvelopeOverride = adopted.filterEnvelopeOverride;
-    defaultsFromFile = stored.has_value();
+    viewState.defaultPanelState = adopted.panel;
+    viewState.defaultSoundSettings = adopted.sound;
+    viewState.defaultAmpEnvelopeOverride = adopted.ampEnvelopeOverride;
+    viewState.defaultFilterEnvelopeOverride = adopted.filterEnvelopeOverride;
+    viewState.defaultsFromFile = stored.has_value();
     modeDefaultsApplied = true;
 
     // Built-in defaults leave what the current group or note holds alone. Stored ones replace a drum note's
@@ -119,36 +124,25 @@ bool MainView::applyModeDefaults (InstrumentPlaybackMode mode, bool applyToPanel
     if (stored && drums)
     {
         const auto withNoteMapping = [this] (int note)
-        {
-            auto state = defaultStateForDrumNote (note);
-            if (const auto* entry = findNoteEntry (instrumentStructure, note))
-            {
-                state.centerKey = entry->centerNote;
-                state.keyLow = entry->keyLow;
-                state.keyHigh = entry->keyHigh;
-                state.velocityLow = entry->velocityLow;
-                state.velocityHigh = entry->velocityHigh;
-            }
-            return state;
-        };
-        const auto note = std::clamp (currentNote, 0, 127);
-        notePanelStates[note] = withNoteMapping (note);
-        noteSoundSettings[note] = defaultSoundSettings;
-        noteAmpEnvelopeOverrides[note] = defaultAmpEnvelopeOverride;
-        noteFilterEnvelopeOverrides[note] = defaultFilterEnvelopeOverride;
-        for (const auto& entry : noteSendLevels)
-            notePanelStates[entry.first] = withNoteMapping (entry.first);
+        { return viewState.withNoteRanges (note, defaultStateForDrumNote (note)); };
+        const auto note = std::clamp (viewState.currentNote, 0, 127);
+        viewState.notePanelStates[note] = withNoteMapping (note);
+        viewState.noteSoundSettings[note] = viewState.defaultSoundSettings;
+        viewState.noteAmpEnvelopeOverrides[note] = viewState.defaultAmpEnvelopeOverride;
+        viewState.noteFilterEnvelopeOverrides[note] = viewState.defaultFilterEnvelopeOverride;
+        for (const auto& entry : viewState.noteSendLevels)
+            viewState.notePanelStates[entry.first] = withNoteMapping (entry.first);
     }
-    else if (stored && currentGroupId > 0)
+    else if (stored && viewState.currentGroupId > 0)
     {
-        groupPanelStates[currentGroupId] = defaultPanelState;
-        groupSoundSettings[currentGroupId] = defaultSoundSettings;
-        groupAmpEnvelopeOverrides[currentGroupId] = defaultAmpEnvelopeOverride;
-        groupFilterEnvelopeOverrides[currentGroupId] = defaultFilterEnvelopeOverride;
+        viewState.groupPanelStates[viewState.currentGroupId] = viewState.defaultPanelState;
+        viewState.groupSoundSettings[viewState.currentGroupId] = viewState.defaultSoundSettings;
+        viewState.groupAmpEnvelopeOverrides[viewState.currentGroupId] = viewState.defaultAmpEnvelopeOverride;
+        viewState.groupFilterEnvelopeOverrides[viewState.currentGroupId] = viewState.defaultFilterEnvelopeOverride;
     }
 
     if (applyToPanels)
-        showSelectionSettings (defaultPanelState, defaultSoundSettings, false);
+        showSelectionSettings (viewState.defaultPanelState, viewState.defaultSoundSettings, false);
 
     updateGlobalControlTexts();
     updatePitchBendTexts();
@@ -157,26 +151,29 @@ bool MainView::applyModeDefaults (InstrumentPlaybackMode mode, bool applyToPanel
 
 void MainView::applyModeDefaultsAndPublish()
 {
-    applyModeDefaults (playbackMode, false, true);
+    applyModeDefaults (viewState.playbackMode, false, true);
     publishOutputTrim();
     publishPitchBendRange();
 
-    if (!drumMode)
+    if (!viewState.drumMode)
         publishAllGroupRuntimeSettings();
     else if (!applyingState && onDrumNoteRuntimeSettingsChanged)
     {
-        for (const auto& entry : instrumentStructure.notes)
+        for (const auto& entry : viewState.instrumentStructure.notes)
         {
             const auto note = std::clamp (entry.note, 0, 127);
-            const auto panel = notePanelStates.find (note);
-            const auto sound = noteSoundSettings.find (note);
+            const auto panel = viewState.notePanelStates.find (note);
+            const auto sound = viewState.noteSoundSettings.find (note);
             const auto settings = fromEditorState (
-                panel != notePanelStates.end() ? panel->second : defaultStateForDrumNote (note),
-                sanitiseModulationRoutes (sound != noteSoundSettings.end()
-                                              ? sound->second
-                                              : GroupSettingsStore::newNoteSoundSettings (defaultSoundSettings)),
-                GroupSettingsStore::flagForGroup (noteAmpEnvelopeOverrides, note, defaultAmpEnvelopeOverride),
-                GroupSettingsStore::flagForGroup (noteFilterEnvelopeOverrides, note, defaultFilterEnvelopeOverride));
+                panel != viewState.notePanelStates.end() ? panel->second : defaultStateForDrumNote (note),
+                sanitiseModulationRoutes (
+                    sound != viewState.noteSoundSettings.end()
+                        ? sound->second
+                        : GroupSettingsStore::newNoteSoundSettings (viewState.defaultSoundSettings)),
+                GroupSettingsStore::flagForGroup (viewState.noteAmpEnvelopeOverrides, note,
+                                                  viewState.defaultAmpEnvelopeOverride),
+                GroupSettingsStore::flagForGroup (viewState.noteFilterEnvelopeOverrides, note,
+                                                  viewState.defaultFilterEnvelopeOverride));
             onDrumNoteRuntimeSettingsChanged (note, settings);
         }
     }

@@ -12,44 +12,25 @@ namespace orvella::ui
 // Runtime settings leave the view here, once per runtime key. Every sender is silent while the view applies
 // what the engine holds: the engine has that state already.
 
-EditorDefaults MainView::editorDefaults() const
-{
-    return { defaultPanelState, defaultSoundSettings, defaultAmpEnvelopeOverride, defaultFilterEnvelopeOverride,
-             defaultsFromFile };
-}
-
-GroupSettingsStore MainView::makeStoreView() const
-{
-    GroupSettingsStore store;
-    store.panelStates = groupPanelStates;
-    store.soundSettings = groupSoundSettings;
-    store.ampEnvelopeOverrides = groupAmpEnvelopeOverrides;
-    store.filterEnvelopeOverrides = groupFilterEnvelopeOverrides;
-    store.notePanelStates = notePanelStates;
-    store.noteSoundSettings = noteSoundSettings;
-    store.noteAmpEnvelopeOverrides = noteAmpEnvelopeOverrides;
-    store.noteFilterEnvelopeOverrides = noteFilterEnvelopeOverrides;
-    return store;
-}
-
 void MainView::storeLiveGroupValues()
 {
-    if (currentGroupId > 0)
-        GroupSettingsStore::setGroupState (currentGroupId, groupPanelStates, groupSoundSettings,
-                                           groupSettingsPanel.getState(), editorPanel.getGroupSoundSettings());
+    if (viewState.currentGroupId > 0)
+        GroupSettingsStore::setGroupState (viewState.currentGroupId, viewState.groupPanelStates,
+                                           viewState.groupSoundSettings, groupSettingsPanel.getState(),
+                                           editorPanel.getGroupSoundSettings());
 }
 
 void MainView::storeLiveNoteValues()
 {
-    GroupSettingsStore::setNoteState (currentNote, notePanelStates, noteSoundSettings, groupSettingsPanel.getState(),
-                                      editorPanel.getGroupSoundSettings());
+    GroupSettingsStore::setNoteState (viewState.currentNote, viewState.notePanelStates, viewState.noteSoundSettings,
+                                      groupSettingsPanel.getState(), editorPanel.getGroupSoundSettings());
 }
 
 void MainView::publishAllGroupRuntimeSettings()
 {
     if (applyingState)
         return;
-    if (playbackMode == InstrumentPlaybackMode::Drums)
+    if (viewState.playbackMode == InstrumentPlaybackMode::Drums)
     {
         publishSelectedGroupRuntimeSettings();
         return;
@@ -60,7 +41,8 @@ void MainView::publishAllGroupRuntimeSettings()
     storeLiveGroupValues();
     publishGroups (
         groupsPanel.getAllGroupKeys(), [this] (int key) { return groupsPanel.getGroupNameForKey (key); },
-        instrumentStructure, makeStoreView(), editorDefaults(), onGroupRuntimeSettingsChanged);
+        viewState.instrumentStructure, viewState.makeStoreView(), viewState.editorDefaults(),
+        onGroupRuntimeSettingsChanged);
 }
 
 void MainView::publishSelectedGroupRuntimeSettings()
@@ -69,27 +51,28 @@ void MainView::publishSelectedGroupRuntimeSettings()
         return;
 
     const LivePanelValues live{ groupSettingsPanel.getState(), editorPanel.getGroupSoundSettings() };
-    if (playbackMode == InstrumentPlaybackMode::Drums)
+    if (viewState.playbackMode == InstrumentPlaybackMode::Drums)
     {
-        publishSelectedNotes (selectedNotes, makeStoreView(), live, editorDefaults(), onDrumNoteRuntimeSettingsChanged);
+        publishSelectedNotes (viewState.selectedNotes, viewState.makeStoreView(), live, viewState.editorDefaults(),
+                              onDrumNoteRuntimeSettingsChanged);
         return;
     }
     publishSelectedGroups (
-        { selectedGroupIds, currentGroupId, groupsPanel.getSelectedGroupName() },
-        [this] (int key) { return groupsPanel.getGroupNameForKey (key); }, instrumentStructure, makeStoreView(), live,
-        editorDefaults(), onGroupRuntimeSettingsChanged);
+        { viewState.selectedGroupIds, viewState.currentGroupId, groupsPanel.getSelectedGroupName() },
+        [this] (int key) { return groupsPanel.getGroupNameForKey (key); }, viewState.instrumentStructure,
+        viewState.makeStoreView(), live, viewState.editorDefaults(), onGroupRuntimeSettingsChanged);
 }
 
 juce::StringArray MainView::runtimeKeysForGroup (int groupId) const
 {
-    return ui::runtimeKeysForGroup (instrumentStructure, groupId, groupsPanel.getGroupNameForKey (groupId));
+    return ui::runtimeKeysForGroup (viewState.instrumentStructure, groupId, groupsPanel.getGroupNameForKey (groupId));
 }
 
 void MainView::publishGroupEnabledState()
 {
-    if (applyingState || drumMode || onGroupEnabledChanged == nullptr)
+    if (applyingState || viewState.drumMode || onGroupEnabledChanged == nullptr)
         return;
-    const auto keys = ui::runtimeKeysForGroup (instrumentStructure, groupsPanel.getSelectedGroupKey(),
+    const auto keys = ui::runtimeKeysForGroup (viewState.instrumentStructure, groupsPanel.getSelectedGroupKey(),
                                                groupsPanel.getSelectedGroupName());
     const auto enabled = groupsPanel.isFocusedGroupEnabled();
     for (const auto& key : keys)
@@ -98,7 +81,7 @@ void MainView::publishGroupEnabledState()
 
 void MainView::publishGroupEnabledState (int groupId)
 {
-    if (applyingState || drumMode || onGroupEnabledChanged == nullptr || groupId <= 0)
+    if (applyingState || viewState.drumMode || onGroupEnabledChanged == nullptr || groupId <= 0)
         return;
     const auto enabled = groupsPanel.isGroupKeyEnabled (groupId);
     for (const auto& key : runtimeKeysForGroup (groupId))
@@ -138,36 +121,33 @@ void MainView::publishGroupFxState (int groupId, const fx::FxState& state)
 
 void MainView::publishGroupFxState (int groupId)
 {
-    const auto stored = groupFxStates.find (groupId);
-    publishGroupFxState (groupId, stored != groupFxStates.end() ? stored->second : instrumentFxState);
+    const auto stored = viewState.groupFxStates.find (groupId);
+    publishGroupFxState (groupId,
+                         stored != viewState.groupFxStates.end() ? stored->second : viewState.instrumentFxState);
 }
 
 void MainView::publishCurrentGroupFxState()
 {
     if (applyingState)
         return;
-    if (playbackMode == InstrumentPlaybackMode::Drums)
-        publishGroupFxStateForKey (currentFxKey(), currentFxState());
+    if (viewState.playbackMode == InstrumentPlaybackMode::Drums)
+        publishGroupFxStateForKey (currentFxKey(), viewState.currentFxState());
     else
-        publishGroupFxState (currentGroupId, currentFxState());
+        publishGroupFxState (viewState.currentGroupId, viewState.currentFxState());
 }
 
 void MainView::publishAllGroupFxStates()
 {
     if (applyingState)
         return;
-    if (playbackMode == InstrumentPlaybackMode::Drums)
+    if (viewState.playbackMode == InstrumentPlaybackMode::Drums)
     {
-        for (const auto& [note, state] : noteFxStates)
+        for (const auto& [note, state] : viewState.noteFxStates)
             publishGroupFxStateForKey (makeNoteKey (std::clamp (note, 0, 127)), state);
         return;
     }
 
-    auto ids = groupsPanel.getAllGroupKeys();
-    for (const auto& entry : groupFxStates)
-        ids.push_back (entry.first);
-    ids.push_back (currentGroupId);
-    for (const auto id : GroupSettingsStore::normaliseGroupSelection (ids, 0))
+    for (const auto id : viewState.groupsSendingRacks (groupsPanel.getAllGroupKeys()))
         publishGroupFxState (id);
 }
 
@@ -175,8 +155,8 @@ void MainView::publishInstrumentFxStates()
 {
     if (applyingState)
         return;
-    publishRackSlots ({}, fx::RackType::send, instrumentFxState.getRack (fx::RackType::send));
-    publishRackSlots ({}, fx::RackType::master, instrumentFxState.getRack (fx::RackType::master));
+    publishRackSlots ({}, fx::RackType::send, viewState.instrumentFxState.getRack (fx::RackType::send));
+    publishRackSlots ({}, fx::RackType::master, viewState.instrumentFxState.getRack (fx::RackType::master));
     publishAllGroupFxStates();
 }
 } // namespace orvella::ui

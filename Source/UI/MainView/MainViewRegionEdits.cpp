@@ -13,25 +13,26 @@ void MainView::initialiseRegionEditCallbacks()
     editorPanel.onRegionStateEdited = [this] (const RegionEditState& state) { applyRegionEdits ({ state }, false); };
     editorPanel.onRegionStatesEdited = [this] (const std::vector<RegionEditState>& states)
     { applyRegionEdits (states, true); };
-    editorPanel.onRegionFocused = [this] (const RegionEditState& state) { selectedRegionIndex = state.regionIndex; };
+    editorPanel.onRegionFocused = [this] (const RegionEditState& state)
+    { viewState.selectedRegionIndex = state.regionIndex; };
 }
 
 void MainView::applyRegionEdits (const std::vector<RegionEditState>& states, bool several)
 {
     const auto groupName = groupsPanel.getSelectedGroupName();
-    const auto engineStructure = instrumentStructure;
-    const auto engineSelection = regionSelection;
+    const auto engineStructure = viewState.instrumentStructure;
+    const auto engineSelection = viewState.regionSelection;
 
-    if (drumMode)
+    if (viewState.drumMode)
     {
-        for (const auto& entry : instrumentStructure.notes)
-            regionSelection.rememberNoteRegionOrder (entry.note, entry);
-        regionSelection.rememberRegionStates (states);
-        if (const auto* entry = findNoteEntry (instrumentStructure, currentNote))
-            regionSelection.selectLayers (*entry, selectedLayers, currentLayer);
+        for (const auto& entry : viewState.instrumentStructure.notes)
+            viewState.regionSelection.rememberNoteRegionOrder (entry.note, entry);
+        viewState.regionSelection.rememberRegionStates (states);
+        if (const auto* entry = findNoteEntry (viewState.instrumentStructure, viewState.currentNote))
+            viewState.regionSelection.selectLayers (*entry, viewState.selectedLayers, viewState.currentLayer);
     }
 
-    const bool changed = applyRegionEditStates (instrumentStructure, states, drumMode, groupName);
+    const bool changed = applyRegionEditStates (viewState.instrumentStructure, states, viewState.drumMode, groupName);
 
     bool accepted = true;
     if (several && onRegionsEdited)
@@ -45,11 +46,11 @@ void MainView::applyRegionEdits (const std::vector<RegionEditState>& states, boo
         return;
     }
 
-    if (changed && !drumMode)
+    if (changed && !viewState.drumMode)
     {
-        groupsPanel.setInstrumentStructure (instrumentStructure);
-        currentGroupId = groupsPanel.getSelectedGroupKey();
-        selectedGroupIds = groupsPanel.getSelectedGroupKeys();
+        groupsPanel.setInstrumentStructure (viewState.instrumentStructure);
+        viewState.currentGroupId = groupsPanel.getSelectedGroupKey();
+        viewState.selectedGroupIds = groupsPanel.getSelectedGroupKeys();
     }
     refreshAfterRegionEdit();
 }
@@ -59,7 +60,7 @@ void MainView::refreshAfterRegionEdit()
     updateDrumKeyboardNotes();
     refreshLayerSelection();
     updateRoundRobinControls();
-    if (drumMode && currentLayer >= 0)
+    if (viewState.drumMode && viewState.currentLayer >= 0)
         showDrumLayerTriggerValues();
     refreshRegionTable();
 }
@@ -67,7 +68,7 @@ void MainView::refreshAfterRegionEdit()
 void MainView::restoreRefusedEdit (const InstrumentStructure& engineStructure, const RegionSelectionModel& selection)
 {
     // Not refreshInstrumentStructure: that one follows a save and also clears every panel's transpose.
-    regionSelection = selection;
+    viewState.regionSelection = selection;
     setInstrumentStructure (engineStructure);
     refreshAfterRegionEdit();
 }
@@ -75,7 +76,7 @@ void MainView::restoreRefusedEdit (const InstrumentStructure& engineStructure, c
 MainView::GroupSelectionSnapshot MainView::makeGroupSelectionSnapshot() const
 {
     GroupSelectionSnapshot snapshot;
-    snapshot.mode = drumMode ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
+    snapshot.mode = viewState.drumMode ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
     snapshot.groupId = groupsPanel.getSelectedGroupKey();
     snapshot.groupName = groupsPanel.getSelectedGroupName();
     snapshot.roundRobinOnly = groupsPanel.isFocusedRowLayer();
@@ -84,8 +85,9 @@ MainView::GroupSelectionSnapshot MainView::makeGroupSelectionSnapshot() const
         snapshot.roundRobinMode = groupsPanel.getFocusedLayerRoundRobinMode();
         snapshot.roundRobinPosition = groupsPanel.getFocusedLayerRoundRobinPosition();
     }
-    snapshot.notes = selectedNotes.empty() ? std::vector<int>{ currentNote } : selectedNotes;
-    snapshot.layers = selectedLayers;
+    snapshot.notes =
+        viewState.selectedNotes.empty() ? std::vector<int>{ viewState.currentNote } : viewState.selectedNotes;
+    snapshot.layers = viewState.selectedLayers;
     return snapshot;
 }
 
@@ -99,9 +101,9 @@ MainView::buildStructureWithoutRegions (const std::vector<RegionEditState>& regi
         return std::nullopt;
 
     const auto snapshot = makeGroupSelectionSnapshot();
-    auto reduced = instrumentStructure;
-    const bool removed = drumMode ? reduced.removeRegionsFromNoteEntries (snapshot, indices)
-                                  : reduced.removeRegionsFromGroupEntry (snapshot, indices);
+    auto reduced = viewState.instrumentStructure;
+    const bool removed = viewState.drumMode ? reduced.removeRegionsFromNoteEntries (snapshot, indices)
+                                            : reduced.removeRegionsFromGroupEntry (snapshot, indices);
     if (!removed)
         return std::nullopt;
     return reduced;

@@ -26,10 +26,7 @@ constexpr int groupRack = static_cast<int> (fx::RackType::group);
 void MainView::initialiseSelectionCallbacks()
 {
     groupsPanel.onSelectionChanged = [this] (int focusedKey, bool focusedEnabled, const std::vector<int>& keys)
-    {
-        if (!listSelectionQuiet)
-            handleGroupSelectionChanged (focusedKey, focusedEnabled, keys);
-    };
+    { handleGroupSelectionChanged (focusedKey, focusedEnabled, keys); };
     groupsPanel.onDrumNoteSelected = [this] (int note) { selectDrumNote (note); };
     groupsPanel.onDrumNotesSelected = [this] (int focusNote, const std::vector<int>& notes)
     { selectDrumNotes (focusNote, notes); };
@@ -40,14 +37,15 @@ void MainView::handleGroupSelectionChanged (int focusedKey, bool focusedEnabled,
 {
     if (focusedKey < 1)
         return;
-    if (currentGroupId > 0 && currentGroupId != focusedKey)
+    if (viewState.currentGroupId > 0 && viewState.currentGroupId != focusedKey)
         storeLiveGroupValues();
 
-    selectedGroupIds = selectedKeys;
-    GroupSettingsStore::ensureGroupStates (selectedGroupIds, groupPanelStates, groupSoundSettings, defaultPanelState,
-                                           defaultSoundSettings);
+    viewState.selectedGroupIds = selectedKeys;
+    GroupSettingsStore::ensureGroupStates (viewState.selectedGroupIds, viewState.groupPanelStates,
+                                           viewState.groupSoundSettings, viewState.defaultPanelState,
+                                           viewState.defaultSoundSettings);
 
-    if (focusedKey == currentGroupId)
+    if (focusedKey == viewState.currentGroupId)
     {
         storeLiveGroupValues();
         setTargetEnabled (focusedEnabled);
@@ -58,10 +56,10 @@ void MainView::handleGroupSelectionChanged (int focusedKey, bool focusedEnabled,
     }
     else
     {
-        currentGroupId = focusedKey;
-        ensureGroupSettings (currentGroupId);
-        showStoredGroup (currentGroupId, true);
-        showGroupRack (currentFxState());
+        viewState.currentGroupId = focusedKey;
+        viewState.ensureGroupSettings (viewState.currentGroupId);
+        showStoredGroup (viewState.currentGroupId, true);
+        showGroupRack (viewState.currentFxState());
         setTargetEnabled (focusedEnabled);
         updateRoundRobinControls();
         updateSelectionTitles();
@@ -82,15 +80,9 @@ void MainView::setTargetEnabled (bool enabled)
 void MainView::showSelectionSettings (const GroupPanelState& panel, const GroupSoundSettings& sound,
                                       bool showEnvelopeFlags)
 {
-    {
-        const ScopedFlag loading (updatingSettingsPanel);
-        groupSettingsPanel.setState (panel);
-    }
+    groupSettingsPanel.setState (panel, juce::dontSendNotification);
     updateSendKnobs (panel);
-    {
-        const ScopedFlag loading (updatingEditorPanel);
-        editorPanel.setGroupSoundSettings (sound);
-    }
+    editorPanel.setGroupSoundSettings (sound, juce::dontSendNotification);
     editorPanel.setEnvelopeOverrideFlags (showEnvelopeFlags && sound.ampEnvelopeMixed,
                                           showEnvelopeFlags && sound.filterEnvelopeMixed);
     updateMixedValueFlags();
@@ -98,7 +90,7 @@ void MainView::showSelectionSettings (const GroupPanelState& panel, const GroupS
 
 void MainView::updateSelectionTitles()
 {
-    const auto name = drumMode ? midiNoteName (currentNote) : groupsPanel.getSelectedGroupName();
+    const auto name = viewState.drumMode ? midiNoteName (viewState.currentNote) : groupsPanel.getSelectedGroupName();
     editorPanel.setSecondaryTitle (name);
     groupSettingsPanel.setSecondaryTitle (name);
     editorPanel.repaint();
@@ -108,20 +100,21 @@ void MainView::updateSelectionTitles()
 void MainView::updateMixedValueFlags()
 {
     std::vector<GroupSoundSettings> items;
-    if (playbackMode == InstrumentPlaybackMode::Drums)
+    if (viewState.playbackMode == InstrumentPlaybackMode::Drums)
     {
-        for (const auto note : selectedNotes)
+        for (const auto note : viewState.selectedNotes)
         {
-            const auto stored = noteSoundSettings.find (std::clamp (note, 0, 127));
-            items.push_back (stored != noteSoundSettings.end()
+            const auto stored = viewState.noteSoundSettings.find (std::clamp (note, 0, 127));
+            items.push_back (stored != viewState.noteSoundSettings.end()
                                  ? stored->second
-                                 : GroupSettingsStore::newNoteSoundSettings (defaultSoundSettings));
+                                 : GroupSettingsStore::newNoteSoundSettings (viewState.defaultSoundSettings));
         }
     }
     else
     {
-        for (const auto id : selectedGroupIds)
-            if (const auto stored = groupSoundSettings.find (id); id > 0 && stored != groupSoundSettings.end())
+        for (const auto id : viewState.selectedGroupIds)
+            if (const auto stored = viewState.groupSoundSettings.find (id);
+                id > 0 && stored != viewState.groupSoundSettings.end())
                 items.push_back (stored->second);
     }
     editorPanel.setMixedValueFlags (computeMixedValueFlags (items));
@@ -130,7 +123,7 @@ void MainView::updateMixedValueFlags()
 void MainView::updateRoundRobinControls()
 {
     // A drum note's trigger and crossfade fields belong to its layers: without a layer there is nothing to edit.
-    groupSettingsPanel.setGroupTargeted (!(drumMode && currentLayer < 0));
+    groupSettingsPanel.setGroupTargeted (!(viewState.drumMode && viewState.currentLayer < 0));
 
     bool applies = false, modeEditable = false, positionEditable = false, positionMixed = false, shown = false;
     int mode = 0, position = 1;
@@ -145,10 +138,10 @@ void MainView::updateRoundRobinControls()
         return hasMode (1) ? 1 : hasMode (2) ? 2 : ownRegions ? 1 : 0;
     };
 
-    if (drumMode)
+    if (viewState.drumMode)
     {
-        const auto* entry = findNoteEntry (instrumentStructure, currentNote);
-        if (currentLayer < 0)
+        const auto* entry = findNoteEntry (viewState.instrumentStructure, viewState.currentNote);
+        if (viewState.currentLayer < 0)
         {
             if (entry != nullptr && !entry->roundRobinCopies.empty())
             {
@@ -156,15 +149,17 @@ void MainView::updateRoundRobinControls()
                 applies = modeEditable = shown = mode != 0;
             }
         }
-        else if (const auto slot = roundRobinInfoForLayer (instrumentStructure, currentNote, currentLayer))
+        else if (const auto slot = roundRobinInfoForLayer (viewState.instrumentStructure, viewState.currentNote,
+                                                           viewState.currentLayer))
         {
             mode = slot->mode;
             position = slot->position;
             applies = positionEditable = shown = true;
-            const auto notes = selectedNotes.empty() ? std::vector<int>{ currentNote } : selectedNotes;
+            const auto notes =
+                viewState.selectedNotes.empty() ? std::vector<int>{ viewState.currentNote } : viewState.selectedNotes;
             for (const auto note : notes)
-                for (const auto layer : selectedLayers)
-                    if (const auto other = roundRobinInfoForLayer (instrumentStructure, note, layer))
+                for (const auto layer : viewState.selectedLayers)
+                    if (const auto other = roundRobinInfoForLayer (viewState.instrumentStructure, note, layer))
                         positionMixed = positionMixed || other->position != position;
         }
     }
@@ -178,7 +173,7 @@ void MainView::updateRoundRobinControls()
     {
         const auto focusedKey = groupsPanel.getSelectedGroupKey();
         const auto name = groupsPanel.getSelectedGroupName().trim();
-        const auto& groups = instrumentStructure.groups;
+        const auto& groups = viewState.instrumentStructure.groups;
         auto entry =
             std::find_if (groups.begin(), groups.end(),
                           [focusedKey, &name] (const InstrumentStructure::GroupEntry& e)
@@ -193,7 +188,7 @@ void MainView::updateRoundRobinControls()
             }
             applies = modeEditable = shown = mode != 0;
         }
-        if (selectedGroupIds.size() >= 2)
+        if (viewState.selectedGroupIds.size() >= 2)
         {
             const auto singleUnit = [&groups] (int id)
             {
@@ -203,7 +198,7 @@ void MainView::updateRoundRobinControls()
                 return e != groups.end() && e->roundRobinCopies.size() <= 1 &&
                        (e->regions.empty() != e->roundRobinCopies.empty());
             };
-            if (std::all_of (selectedGroupIds.begin(), selectedGroupIds.end(), singleUnit))
+            if (std::all_of (viewState.selectedGroupIds.begin(), viewState.selectedGroupIds.end(), singleUnit))
                 applies = modeEditable = true;
         }
     }
@@ -226,8 +221,8 @@ void MainView::updateRoundRobinControls()
 std::vector<RegionEditState> MainView::getSelectionRegions() const
 {
     RegionRemovalScope scope;
-    scope.mode = drumMode ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
-    if (!drumMode)
+    scope.mode = viewState.drumMode ? InstrumentPlaybackMode::Drums : InstrumentPlaybackMode::Tone;
+    if (!viewState.drumMode)
     {
         scope.groupId = groupsPanel.getSelectedGroupKey();
         scope.groupName = groupsPanel.getSelectedGroupName().trim();
@@ -235,7 +230,8 @@ std::vector<RegionEditState> MainView::getSelectionRegions() const
         scope.roundRobinMode = groupsPanel.getFocusedLayerRoundRobinMode();
         scope.roundRobinPosition = groupsPanel.getFocusedLayerRoundRobinPosition();
     }
-    return collectRegionEditStates (instrumentStructure, drumMode, selectedNotes, selectedLayers, scope);
+    return collectRegionEditStates (viewState.instrumentStructure, viewState.drumMode, viewState.selectedNotes,
+                                    viewState.selectedLayers, scope);
 }
 
 bool MainView::selectionShowsRegion (int regionIndex) const
@@ -252,27 +248,28 @@ void MainView::refreshRegionTable()
 
 void MainView::refreshLayerSelection()
 {
-    const auto names = drumMode ? layerNamesForNote (instrumentStructure, currentNote) : juce::StringArray();
+    const auto names = viewState.drumMode ? layerNamesForNote (viewState.instrumentStructure, viewState.currentNote)
+                                          : juce::StringArray();
     const auto count = names.size();
-    if (currentLayer >= count)
-        currentLayer = -1;
-    selectedLayers.erase (std::remove_if (selectedLayers.begin(), selectedLayers.end(),
-                                          [count] (int layer) { return layer < 0 || layer >= count; }),
-                          selectedLayers.end());
+    if (viewState.currentLayer >= count)
+        viewState.currentLayer = -1;
+    viewState.selectedLayers.erase (std::remove_if (viewState.selectedLayers.begin(), viewState.selectedLayers.end(),
+                                                    [count] (int layer) { return layer < 0 || layer >= count; }),
+                                    viewState.selectedLayers.end());
 
     auto& strip = groupsPanel.getDrumLayerStrip();
     if (strip.getLayerNames() != names)
         groupsPanel.setDrumLayerNames (names);
-    strip.setVisible (drumMode && count > 0);
+    strip.setVisible (viewState.drumMode && count > 0);
     groupsPanel.resized();
-    groupsPanel.setSelectedIds (selectedLayers, currentLayer);
-    selectedLayers = strip.getSelectedIndices();
+    groupsPanel.setSelectedIds (viewState.selectedLayers, viewState.currentLayer);
+    viewState.selectedLayers = strip.getSelectedIndices();
 }
 
 void MainView::setCurrentLayer (int layer)
 {
-    currentLayer = layer;
-    selectedLayers = groupsPanel.getDrumLayerStrip().getSelectedIndices();
+    viewState.currentLayer = layer;
+    viewState.selectedLayers = groupsPanel.getDrumLayerStrip().getSelectedIndices();
     updateRoundRobinControls();
     showDrumLayerTriggerValues();
     refreshRegionTable();
@@ -280,7 +277,7 @@ void MainView::setCurrentLayer (int layer)
 
 void MainView::updateDrumKeyboardNotes()
 {
-    groupsPanel.setAvailableDrumNotes (GroupSettingsStore::noteNumbersOf (instrumentStructure.notes));
+    groupsPanel.setAvailableDrumNotes (GroupSettingsStore::noteNumbersOf (viewState.instrumentStructure.notes));
 }
 
 void MainView::updateSendKnobs (const GroupPanelState& panel)
@@ -297,35 +294,35 @@ void MainView::selectDrumNote (int note)
 void MainView::selectDrumNotes (int focusNote, const std::vector<int>& notes)
 {
     const auto selection = GroupSettingsStore::makeDrumNoteSelection (focusNote, notes);
-    if (selection.anchor == currentNote && selection.notes == selectedNotes)
+    if (selection.anchor == viewState.currentNote && selection.notes == viewState.selectedNotes)
         return;
-    if (drumMode)
+    if (viewState.drumMode)
         storeLiveNoteValues();
 
-    currentNote = selection.anchor;
-    selectedNotes = selection.notes;
-    currentLayer = -1;
-    selectedLayers.clear();
+    viewState.currentNote = selection.anchor;
+    viewState.selectedNotes = selection.notes;
+    viewState.currentLayer = -1;
+    viewState.selectedLayers.clear();
     if (auto* keyboard = groupsPanel.getDrumKeyboard();
-        keyboard == nullptr || keyboard->getSelectedNotes() != selectedNotes)
-        groupsPanel.setSelectedNotes (selectedNotes, currentNote);
+        keyboard == nullptr || keyboard->getSelectedNotes() != viewState.selectedNotes)
+        groupsPanel.setSelectedNotes (viewState.selectedNotes, viewState.currentNote);
 
-    for (const auto n : selectedNotes)
-        ensureNoteSettings (n);
-    showStoredNote (currentNote);
-    showGroupRack (currentFxState());
+    for (const auto n : viewState.selectedNotes)
+        viewState.ensureNoteSettings (n);
+    showStoredNote (viewState.currentNote);
+    showGroupRack (viewState.currentFxState());
     updateSelectionTitles();
     refreshLayerSelection();
     updateRoundRobinControls();
     refreshRegionTable();
 
-    if (!drumMode || suppressRegionAutoSelect)
+    if (!viewState.drumMode || suppressRegionAutoSelect)
         return;
     const auto regions = getSelectionRegions();
     if (regions.empty() || regions.front().regionIndex < 0)
         return;
-    selectedRegionIndex = regions.front().regionIndex;
-    editorPanel.selectRegionById (selectedRegionIndex);
+    viewState.selectedRegionIndex = regions.front().regionIndex;
+    editorPanel.selectRegionById (viewState.selectedRegionIndex);
     if (editorPanel.isShowing())
     {
         if (auto* table = editorPanel.getRegionTable(); table != nullptr && table->isShowing())
@@ -337,23 +334,23 @@ void MainView::selectDrumNotes (int focusNote, const std::vector<int>& notes)
 
 void MainView::selectFromMidiNote (int note, bool isNoteOn, bool apply, juce::ModifierKeys modifiers)
 {
-    if (!drumMode || !midiSelectsNotes)
+    if (!viewState.drumMode || !midiSelectsNotes)
         return;
     const auto n = std::clamp (note, 0, 127);
 
     if (isNoteOn && apply && modifiers.isShiftDown())
     {
-        noteSelection.clear();
+        viewState.noteSelection.clear();
         std::vector<int> range;
-        for (int i = std::min (n, currentNote); i <= std::max (n, currentNote); ++i)
+        for (int i = std::min (n, viewState.currentNote); i <= std::max (n, viewState.currentNote); ++i)
             range.push_back (i);
         selectDrumNotes (n, range);
         return;
     }
     if (isNoteOn && apply && modifiers.isCommandDown())
     {
-        noteSelection.clear();
-        auto notes = selectedNotes;
+        viewState.noteSelection.clear();
+        auto notes = viewState.selectedNotes;
         if (const auto at = std::find (notes.begin(), notes.end(), n); at == notes.end())
             notes.push_back (n);
         else if (notes.size() > 1)
@@ -362,7 +359,7 @@ void MainView::selectFromMidiNote (int note, bool isNoteOn, bool apply, juce::Mo
         return;
     }
 
-    const auto toggled = noteSelection.toggleNote (n, isNoteOn, selectedNotes);
+    const auto toggled = viewState.noteSelection.toggleNote (n, isNoteOn, viewState.selectedNotes);
     if (apply && toggled.selecting)
     {
         const ScopedFlag quiet (suppressRegionAutoSelect);
@@ -373,10 +370,10 @@ void MainView::selectFromMidiNote (int note, bool isNoteOn, bool apply, juce::Mo
 
 void MainView::selectRegionOwner (int regionIndex, bool keepNoteSelection)
 {
-    const auto location = locateRegion (instrumentStructure, drumMode, regionIndex);
+    const auto location = locateRegion (viewState.instrumentStructure, viewState.drumMode, regionIndex);
     if (!location.found)
         return;
-    if (!drumMode)
+    if (!viewState.drumMode)
     {
         if (groupsPanel.selectGroupByName (location.groupName))
             refreshRegionTable();
@@ -384,7 +381,7 @@ void MainView::selectRegionOwner (int regionIndex, bool keepNoteSelection)
     }
     if (!midiSelectsNotes)
         return;
-    if (!listHolds (selectedNotes, location.note))
+    if (!listHolds (viewState.selectedNotes, location.note))
     {
         if (keepNoteSelection)
             return;
@@ -392,17 +389,17 @@ void MainView::selectRegionOwner (int regionIndex, bool keepNoteSelection)
     }
     else
     {
-        selectDrumNotes (location.note, selectedNotes);
+        selectDrumNotes (location.note, viewState.selectedNotes);
     }
 
     if (!midiSelectsLayers || location.layer < 0)
         return;
-    auto layers = layersWithMatchingRegion (instrumentStructure, location.note, regionIndex);
+    auto layers = layersWithMatchingRegion (viewState.instrumentStructure, location.note, regionIndex);
     if (layers.empty())
         layers = { location.layer };
-    selectedLayers = layers;
-    currentLayer = listHolds (layers, location.layer) ? location.layer : layers.front();
-    groupsPanel.setSelectedIds (selectedLayers, currentLayer);
+    viewState.selectedLayers = layers;
+    viewState.currentLayer = listHolds (layers, location.layer) ? location.layer : layers.front();
+    groupsPanel.setSelectedIds (viewState.selectedLayers, viewState.currentLayer);
     updateRoundRobinControls();
     showDrumLayerTriggerValues();
     refreshRegionTable();
@@ -414,7 +411,7 @@ void MainView::selectRegion (int regionIndex)
         return;
     if (!selectionShowsRegion (regionIndex))
         selectRegionOwner (regionIndex, false);
-    selectedRegionIndex = regionIndex;
+    viewState.selectedRegionIndex = regionIndex;
     editorPanel.selectRegionById (regionIndex);
 }
 
@@ -427,7 +424,7 @@ void MainView::selectFromPlayedNote (int regionIndex)
     {
         if (!midiSelectsRegions)
             return;
-        selectedRegionIndex = regionIndex;
+        viewState.selectedRegionIndex = regionIndex;
         editorPanel.selectRegionById (regionIndex);
     };
     const auto showOwner = [this, regionIndex]
@@ -437,7 +434,7 @@ void MainView::selectFromPlayedNote (int regionIndex)
         selectRegionOwner (regionIndex, true);
     };
 
-    if (!drumMode)
+    if (!viewState.drumMode)
     {
         if (shown())
             selectRow();
@@ -461,7 +458,7 @@ void MainView::selectFromPlayedNotes (const std::vector<int>& regionIndices)
 {
     if (regionIndices.empty())
         return;
-    if (drumMode)
+    if (viewState.drumMode)
     {
         selectFromPlayedNote (regionIndices.back());
         return;
@@ -470,21 +467,12 @@ void MainView::selectFromPlayedNotes (const std::vector<int>& regionIndices)
         selectFromPlayedNote (index);
 }
 
-fx::FxState& MainView::currentFxState()
-{
-    if (playbackMode == InstrumentPlaybackMode::Drums)
-        return noteFxStates.try_emplace (std::clamp (currentNote, 0, 127), instrumentFxState).first->second;
-    if (currentGroupId > 0)
-        return groupFxStates.try_emplace (currentGroupId, instrumentFxState).first->second;
-    return instrumentFxState;
-}
-
 juce::String MainView::currentFxKey() const
 {
-    if (playbackMode == InstrumentPlaybackMode::Drums)
-        return makeNoteKey (currentNote);
-    const auto keys =
-        ui::runtimeKeysForGroup (instrumentStructure, currentGroupId, groupsPanel.getGroupNameForKey (currentGroupId));
+    if (viewState.playbackMode == InstrumentPlaybackMode::Drums)
+        return makeNoteKey (viewState.currentNote);
+    const auto keys = ui::runtimeKeysForGroup (viewState.instrumentStructure, viewState.currentGroupId,
+                                               groupsPanel.getGroupNameForKey (viewState.currentGroupId));
     return keys.isEmpty() ? juce::String() : keys[0];
 }
 
@@ -503,8 +491,8 @@ void MainView::showGroupRack (const fx::FxState& state)
 
 void MainView::setInstrumentFxState (const fx::FxState& state, bool publish)
 {
-    instrumentFxState = state;
-    currentFxState() = state;
+    viewState.instrumentFxState = state;
+    viewState.currentFxState() = state;
     for (const auto rack : { fx::RackType::send, fx::RackType::master })
     {
         const auto& slots = state.getRack (rack);
@@ -517,7 +505,7 @@ void MainView::setInstrumentFxState (const fx::FxState& state, bool publish)
             editorPanel.setFxSlotParameters (static_cast<int> (rack), slot, s.parameters.data());
         }
     }
-    showGroupRack (currentFxState());
+    showGroupRack (viewState.currentFxState());
     if (publish)
         publishInstrumentFxStates();
 }
@@ -525,67 +513,59 @@ void MainView::setInstrumentFxState (const fx::FxState& state, bool publish)
 void MainView::setGroupFxStates (const std::map<juce::String, fx::FxState>& states)
 {
     const ScopedFlag applying (applyingState);
-    groupFxStates.clear();
-    noteFxStates.clear();
-    if (playbackMode == InstrumentPlaybackMode::Drums)
+    viewState.groupFxStates.clear();
+    viewState.noteFxStates.clear();
+    if (viewState.playbackMode == InstrumentPlaybackMode::Drums)
     {
         for (const auto& [key, state] : states)
             if (const auto note = parseNoteFxKey (key))
-                noteFxStates[*note] = state;
+                viewState.noteFxStates[*note] = state;
     }
     else
     {
         auto ids = groupsPanel.getAllGroupKeys();
-        ids.push_back (currentGroupId);
-        for (const auto& entry : instrumentStructure.groups)
+        ids.push_back (viewState.currentGroupId);
+        for (const auto& entry : viewState.instrumentStructure.groups)
             ids.push_back (entry.groupId);
         for (const auto id : GroupSettingsStore::normaliseGroupSelection (ids, 0))
             for (const auto& key : runtimeKeysForGroup (id))
                 if (const auto found = states.find (key); found != states.end())
                 {
-                    groupFxStates[id] = found->second;
+                    viewState.groupFxStates[id] = found->second;
                     break;
                 }
     }
-    showGroupRack (currentFxState());
-}
-
-fx::FxSlotState& MainView::slotForEdit (int& rack, int& slot)
-{
-    rack = std::clamp (rack, 0, 2);
-    slot = std::clamp (slot, 0, 3);
-    auto& target = rack == groupRack ? currentFxState() : instrumentFxState;
-    return target.getSlot (fx::rackTypeFromInt (rack), slot);
+    showGroupRack (viewState.currentFxState());
 }
 
 void MainView::setFxSlotState (int rack, int slot, const fx::FxSlotState& state)
 {
-    slotForEdit (rack, slot) = state;
+    viewState.slotForEdit (rack, slot) = state;
     editorPanel.setFxSlotParameters (rack, slot, state.parameters.data());
 }
 
 void MainView::setFxSlotEnabled (int rack, int slot, bool enabled)
 {
-    slotForEdit (rack, slot).enabled = enabled;
+    viewState.slotForEdit (rack, slot).enabled = enabled;
     editorPanel.setFxSlotEnabled (rack, slot, enabled);
 }
 
 void MainView::setFxSlotAmount (int rack, int slot, float amount)
 {
     const auto clamped = std::clamp (amount, 0.0f, 1.0f);
-    slotForEdit (rack, slot).amount = clamped;
+    viewState.slotForEdit (rack, slot).amount = clamped;
     editorPanel.setFxSlotAmount (rack, slot, clamped);
 }
 
 void MainView::setFxSlotType (int rack, int slot, int type)
 {
-    slotForEdit (rack, slot).effectType = fx::effectTypeFromInt (type);
+    viewState.slotForEdit (rack, slot).effectType = fx::effectTypeFromInt (type);
     editorPanel.setFxSlotEffectType (rack, slot, type);
 }
 
 void MainView::updateGroupFxButtonText()
 {
-    const juce::String text (playbackMode == InstrumentPlaybackMode::Drums ? "Note FX" : "Group FX");
+    const juce::String text (viewState.playbackMode == InstrumentPlaybackMode::Drums ? "Note FX" : "Group FX");
     groupFxButton.setLabel (text);
     editorPanel.setGroupFxTitle (text);
 }

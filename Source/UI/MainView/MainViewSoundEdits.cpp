@@ -27,15 +27,6 @@ int previewVelocity (float velocity)
         return 1;
     return std::clamp ((int)std::lround (velocity * 127.0f), 1, 127);
 }
-
-template <typename Value> void rekey (std::unordered_map<int, Value>& map, const std::unordered_map<int, int>& newIds)
-{
-    std::unordered_map<int, Value> rebuilt;
-    for (auto& [id, value] : map)
-        if (const auto to = newIds.find (id); to != newIds.end())
-            rebuilt[to->second] = std::move (value);
-    map = std::move (rebuilt);
-}
 } // namespace
 
 void MainView::initialiseSoundEditCallbacks()
@@ -64,15 +55,13 @@ void MainView::initialiseSoundEditCallbacks()
 
 void MainView::handleSoundSettingsChanged()
 {
-    if (updatingEditorPanel)
-        return;
-
-    const SoundSettingsMaps maps{ groupSoundSettings,           noteSoundSettings,        groupAmpEnvelopeOverrides,
-                                  groupFilterEnvelopeOverrides, noteAmpEnvelopeOverrides, noteFilterEnvelopeOverrides,
-                                  defaultSoundSettings };
-    const auto result =
-        applyChangesToGroups (maps, drumMode, currentNote, selectedNotes, selectedGroupIds, currentGroupId,
-                              editorPanel.getGroupSoundSettings(), SFZKnob::isRelativeDragActive());
+    const SoundSettingsMaps maps{ viewState.groupSoundSettings,        viewState.noteSoundSettings,
+                                  viewState.groupAmpEnvelopeOverrides, viewState.groupFilterEnvelopeOverrides,
+                                  viewState.noteAmpEnvelopeOverrides,  viewState.noteFilterEnvelopeOverrides,
+                                  viewState.defaultSoundSettings };
+    const auto result = applyChangesToGroups (maps, viewState.drumMode, viewState.currentNote, viewState.selectedNotes,
+                                              viewState.selectedGroupIds, viewState.currentGroupId,
+                                              editorPanel.getGroupSoundSettings(), SFZKnob::isRelativeDragActive());
     if (result.envelopesChanged)
         editorPanel.setEnvelopeOverrideFlags (result.settings.ampEnvelopeMixed, result.settings.filterEnvelopeMixed);
 
@@ -88,21 +77,21 @@ void MainView::syncPortamentoToggle()
 
 void MainView::handleGroupSettingsChanged()
 {
-    if (updatingSettingsPanel)
-        return;
-
     const auto newState = groupSettingsPanel.getState();
-    GroupPanelState oldState = drumMode ? notePanelStateOrDefault (currentNote) : defaultPanelState;
-    if (!drumMode)
-        if (const auto it = groupPanelStates.find (currentGroupId); currentGroupId > 0 && it != groupPanelStates.end())
+    GroupPanelState oldState =
+        viewState.drumMode ? notePanelStateOrDefault (viewState.currentNote) : viewState.defaultPanelState;
+    if (!viewState.drumMode)
+        if (const auto it = viewState.groupPanelStates.find (viewState.currentGroupId);
+            viewState.currentGroupId > 0 && it != viewState.groupPanelStates.end())
             oldState = it->second;
 
     bool roundRobinChanged = false;
     if (oldState.roundRobinChoice != newState.roundRobinChoice)
         roundRobinChanged = applyRoundRobinChange (newState);
 
-    applyPanelChangesToGroups ({ groupPanelStates, notePanelStates, defaultPanelState }, drumMode, selectedNotes,
-                               selectedGroupIds, currentGroupId, oldState, newState, SFZKnob::isRelativeDragActive());
+    applyPanelChangesToGroups ({ viewState.groupPanelStates, viewState.notePanelStates, viewState.defaultPanelState },
+                               viewState.drumMode, viewState.selectedNotes, viewState.selectedGroupIds,
+                               viewState.currentGroupId, oldState, newState, SFZKnob::isRelativeDragActive());
 
     if (roundRobinChanged)
         updateRoundRobinControls();
@@ -113,7 +102,7 @@ void MainView::handleGroupSettingsChanged()
 
 void MainView::handleRoundRobinPositionChanged (int position)
 {
-    if (drumMode)
+    if (viewState.drumMode)
         setDrumLayerRoundRobinPosition (position);
     else
         setGroupRoundRobinPosition (position);
@@ -121,7 +110,7 @@ void MainView::handleRoundRobinPositionChanged (int position)
 
 void MainView::setGroupRoundRobinPosition (int position)
 {
-    if (drumMode)
+    if (viewState.drumMode)
         return;
     auto states = getSelectionRegions();
     if (states.empty())
@@ -137,14 +126,14 @@ void MainView::setGroupRoundRobinPosition (int position)
         state.roundRobinPosition = (int)std::clamp (x, 1LL, (long long)INT_MAX);
     }
 
-    const auto structureBefore = instrumentStructure;
-    const auto selectionBefore = regionSelection;
-    applyRegionEditStates (instrumentStructure, states, false, groupsPanel.getSelectedGroupName());
+    const auto structureBefore = viewState.instrumentStructure;
+    const auto selectionBefore = viewState.regionSelection;
+    applyRegionEditStates (viewState.instrumentStructure, states, false, groupsPanel.getSelectedGroupName());
     if (commitRegionEdits (states, structureBefore, selectionBefore))
-        groupsPanel.setInstrumentStructure (instrumentStructure);
+        groupsPanel.setInstrumentStructure (viewState.instrumentStructure);
 
-    currentGroupId = groupsPanel.getSelectedGroupKey();
-    selectedGroupIds = groupsPanel.getSelectedGroupKeys();
+    viewState.currentGroupId = groupsPanel.getSelectedGroupKey();
+    viewState.selectedGroupIds = groupsPanel.getSelectedGroupKeys();
     updateRoundRobinControls();
     refreshRegionTable();
 }
@@ -152,18 +141,18 @@ void MainView::setGroupRoundRobinPosition (int position)
 bool MainView::applyRoundRobinChange (const GroupPanelState& state)
 {
     const auto mode = state.roundRobinChoice == 2 ? 1 : state.roundRobinChoice == 3 ? 2 : 0;
-    if (drumMode && mode == 0)
+    if (viewState.drumMode && mode == 0)
         return false;
 
-    const auto before = instrumentStructure;
+    const auto before = viewState.instrumentStructure;
     bool changed = false;
 
-    if (drumMode)
+    if (viewState.drumMode)
     {
-        if (currentLayer >= 0)
+        if (viewState.currentLayer >= 0)
             return false;
         for (const auto note : concernedNotes())
-            for (auto& entry : instrumentStructure.notes)
+            for (auto& entry : viewState.instrumentStructure.notes)
                 if (entry.note == note)
                     changed = setCopyListRoundRobinMode (entry.regions, entry.roundRobinCopies, mode, {}) || changed;
     }
@@ -171,19 +160,19 @@ bool MainView::applyRoundRobinChange (const GroupPanelState& state)
     {
         if (groupsPanel.isFocusedRowLayer())
             return false;
-        auto ids = selectedGroupIds;
-        if (ids.empty() && currentGroupId > 0)
-            ids.push_back (currentGroupId);
+        auto ids = viewState.selectedGroupIds;
+        if (ids.empty() && viewState.currentGroupId > 0)
+            ids.push_back (viewState.currentGroupId);
 
-        changed =
-            mode == 0 ? clearRoundRobin (instrumentStructure, ids) : setRoundRobinMode (instrumentStructure, ids, mode);
+        changed = mode == 0 ? clearRoundRobin (viewState.instrumentStructure, ids)
+                            : setRoundRobinMode (viewState.instrumentStructure, ids, mode);
 
         // Groups outside any family take the mode on their own lanes.
         if (!changed && mode != 0)
             for (const auto id : ids)
             {
                 const auto name = groupsPanel.getGroupNameForKey (id);
-                auto& groups = instrumentStructure.groups;
+                auto& groups = viewState.instrumentStructure.groups;
                 auto entry =
                     std::find_if (groups.begin(), groups.end(), [id] (const auto& g) { return g.groupId == id; });
                 if (entry == groups.end())
@@ -202,26 +191,26 @@ bool MainView::applyRoundRobinChange (const GroupPanelState& state)
 
     if (onRoundRobinStructureChanged != nullptr)
     {
-        const auto result = onRoundRobinStructureChanged (instrumentStructure);
+        const auto result = onRoundRobinStructureChanged (viewState.instrumentStructure);
         if (!result)
         {
             // Refused: the panel goes back to what the engine still plays.
-            instrumentStructure = before;
+            viewState.instrumentStructure = before;
             updateRoundRobinControls();
             return false;
         }
-        instrumentStructure = *result;
+        viewState.instrumentStructure = *result;
     }
 
-    if (drumMode)
+    if (viewState.drumMode)
     {
         refreshLayerSelection();
     }
     else
     {
-        groupsPanel.setInstrumentStructure (instrumentStructure);
-        currentGroupId = groupsPanel.getSelectedGroupKey();
-        selectedGroupIds = groupsPanel.getSelectedGroupKeys();
+        groupsPanel.setInstrumentStructure (viewState.instrumentStructure);
+        viewState.currentGroupId = groupsPanel.getSelectedGroupKey();
+        viewState.selectedGroupIds = groupsPanel.getSelectedGroupKeys();
     }
     updateRoundRobinControls();
     refreshRegionTable();
@@ -232,7 +221,7 @@ bool MainView::applyRoundRobinChange (const GroupPanelState& state)
 
 std::optional<std::vector<int>> MainView::reorderToneGroups (const std::vector<int>& requestedOrder)
 {
-    if (drumMode || onToneGroupOrderChanged == nullptr)
+    if (viewState.drumMode || onToneGroupOrderChanged == nullptr)
         return std::nullopt;
 
     auto sortedRequest = requestedOrder;
@@ -246,10 +235,10 @@ std::optional<std::vector<int>> MainView::reorderToneGroups (const std::vector<i
     std::unordered_map<int, bool> switchedOn;
     for (const auto id : requestedOrder)
     {
-        const auto known = groupRuntimeKeys.find (id);
-        const auto keys = known != groupRuntimeKeys.end() ? known->second : runtimeKeysForGroup (id);
-        const auto entry = GroupSettingsStore::findGroupByNames (instrumentStructure.groups, keys);
-        if (entry == instrumentStructure.groups.end())
+        const auto known = viewState.groupRuntimeKeys.find (id);
+        const auto keys = known != viewState.groupRuntimeKeys.end() ? known->second : runtimeKeysForGroup (id);
+        const auto entry = GroupSettingsStore::findGroupByNames (viewState.instrumentStructure.groups, keys);
+        if (entry == viewState.instrumentStructure.groups.end())
             return std::nullopt;
 
         std::vector<int> numbers;
@@ -284,8 +273,8 @@ std::optional<std::vector<int>> MainView::reorderToneGroups (const std::vector<i
 
     publishAllGroupRuntimeSettings();
     publishAllGroupFxStates();
-    const auto selectedBefore = selectedGroupIds;
-    const auto currentBefore = currentGroupId;
+    const auto selectedBefore = viewState.selectedGroupIds;
+    const auto currentBefore = viewState.currentGroupId;
 
     const auto result = onToneGroupOrderChanged (physicalOrder);
     if (!result)
@@ -293,24 +282,16 @@ std::optional<std::vector<int>> MainView::reorderToneGroups (const std::vector<i
 
     {
         const ScopedFlag applying (applyingState);
-        rekey (groupPanelStates, newIds);
-        rekey (groupSoundSettings, newIds);
-        rekey (groupFxStates, newIds);
-        rekey (groupAmpEnvelopeOverrides, newIds);
-        rekey (groupFilterEnvelopeOverrides, newIds);
-        rekey (groupRuntimeKeys, newIds);
-        for (auto& [id, keys] : groupRuntimeKeys)
-            for (auto& key : keys)
-                key = remapGroupKey (key, *remap);
+        viewState.reorderGroups (newIds, *remap);
 
-        instrumentStructure = *result;
-        currentGroupId = 0;
-        selectedGroupIds.clear();
+        viewState.instrumentStructure = *result;
+        viewState.currentGroupId = 0;
+        viewState.selectedGroupIds.clear();
         setInstrumentStructure (*result);
         // The panels still show the group that stood at the focused row (stored before the call): no group
         // may take those values as its own now that the rows hold other groups.
-        currentGroupId = 0;
-        selectedGroupIds.clear();
+        viewState.currentGroupId = 0;
+        viewState.selectedGroupIds.clear();
         for (const auto& [id, on] : switchedOn)
             groupsPanel.setGroupEnabled (newIds.at (id), on);
 

@@ -24,45 +24,11 @@ int clampNote (int note)
 }
 } // namespace
 
-GroupStateMaps MainView::groupStateMaps()
-{
-    return { groupPanelStates, groupSoundSettings, groupFxStates, groupAmpEnvelopeOverrides,
-             groupFilterEnvelopeOverrides };
-}
-
-void MainView::ensureGroupSettings (int groupId)
-{
-    ui::ensureGroupSettings (groupId, groupStateMaps(), editorDefaults(), instrumentFxState);
-}
-
-std::array<float, 4> MainView::noteSendLevelsFor (int note) const
-{
-    const auto levels = noteSendLevels.find (clampNote (note));
-    return levels != noteSendLevels.end() ? levels->second : defaultPanelState.sends;
-}
-
-NoteDefaults MainView::noteDefaultsFor (int note) const
-{
-    return drumNoteDefaults (editorDefaults(), noteSendLevelsFor (note));
-}
-
-void MainView::ensureNoteSettings (int note)
-{
-    note = clampNote (note);
-    const auto defaults = noteDefaultsFor (note);
-    notePanelStates.try_emplace (note, defaults.panel);
-    noteFxStates.try_emplace (note, instrumentFxState);
-    if (noteSoundSettings.try_emplace (note, defaults.sound).second)
-    {
-        noteAmpEnvelopeOverrides[note] = defaults.ampEnvelopeOverride;
-        noteFilterEnvelopeOverrides[note] = defaults.filterEnvelopeOverride;
-    }
-}
-
 void MainView::showStoredGroup (int groupId, bool keepViewSelectors)
 {
-    const auto state = GroupSettingsStore::stateForGroup (groupId, groupPanelStates, groupSoundSettings,
-                                                          defaultPanelState, defaultSoundSettings);
+    const auto state =
+        GroupSettingsStore::stateForGroup (groupId, viewState.groupPanelStates, viewState.groupSoundSettings,
+                                           viewState.defaultPanelState, viewState.defaultSoundSettings);
     auto sound = state.sound;
     if (keepViewSelectors)
     {
@@ -78,86 +44,54 @@ void MainView::showStoredGroup (int groupId, bool keepViewSelectors)
 
 void MainView::showStoredNote (int note)
 {
-    ensureNoteSettings (note);
+    viewState.ensureNoteSettings (note);
     const auto [panel, sound] = GroupSettingsStore::stateForNote (
-        note, notePanelStates, noteSoundSettings, noteAmpEnvelopeOverrides, defaultPanelState, defaultSoundSettings);
+        note, viewState.notePanelStates, viewState.noteSoundSettings, viewState.noteAmpEnvelopeOverrides,
+        viewState.defaultPanelState, viewState.defaultSoundSettings);
     showSelectionSettings (panel, sound, true);
 }
 
 void MainView::adoptListSelection()
 {
-    currentGroupId = groupsPanel.getSelectedGroupKey();
-    selectedGroupIds = groupsPanel.getSelectedGroupKeys();
-    for (const auto& entry : instrumentStructure.groups)
-        ensureGroupSettings (entry.groupId);
-    ensureGroupSettings (currentGroupId);
+    viewState.currentGroupId = groupsPanel.getSelectedGroupKey();
+    viewState.selectedGroupIds = groupsPanel.getSelectedGroupKeys();
+    for (const auto& entry : viewState.instrumentStructure.groups)
+        viewState.ensureGroupSettings (entry.groupId);
+    viewState.ensureGroupSettings (viewState.currentGroupId);
 }
 
 void MainView::setInstrumentStructure (const InstrumentStructure& structure)
 {
     const ScopedFlag applying (applyingState);
-    if (structure.kind != playbackMode)
+    if (structure.kind != viewState.playbackMode)
         setPlaybackMode (structure.kind, false);
 
-    bool rekeyed = false;
-    if (structure.kind == tone && groupIdsChanged (instrumentStructure.groups, structure.groups))
-    {
+    if (viewState.renumbersGroups (structure))
         storeLiveGroupValues();
-        const auto& held = instrumentStructure.groups;
-        rekeyByName (held, structure.groups, groupPanelStates);
-        rekeyByName (held, structure.groups, groupSoundSettings);
-        rekeyByName (held, structure.groups, groupFxStates);
-        rekeyByName (held, structure.groups, groupAmpEnvelopeOverrides);
-        rekeyByName (held, structure.groups, groupFilterEnvelopeOverrides);
-        rekeyed = true;
-    }
+    const auto rekeyed = viewState.takeStructure (structure);
 
-    instrumentStructure = structure;
-    groupRuntimeKeys = makeGroupRuntimeKeys (instrumentStructure);
-    groupMemberNames = groupRuntimeKeys;
+    microtuningEditor.setMicrotuningScale (viewState.instrumentStructure.scale, false);
 
-    // Layers keep the order the user saw, and regions the controller range an edit took away.
-    regionSelection.restoreLayerOrder (instrumentStructure);
-    regionSelection.restoreControllerRanges (instrumentStructure);
-    if (drumMode)
-        if (const auto* entry = findNoteEntry (instrumentStructure, currentNote))
-            regionSelection.layersHoldingSelection (*entry, selectedLayers, currentLayer);
-    regionSelection.clearSelection();
-
-    microtuningEditor.setMicrotuningScale (instrumentStructure.scale, false);
-
-    if (structure.kind == tone && !drumMode)
+    if (structure.kind == tone && !viewState.drumMode)
     {
-        groupsPanel.setInstrumentStructure (instrumentStructure);
+        groupsPanel.setInstrumentStructure (viewState.instrumentStructure);
         adoptListSelection();
-        if (rekeyed && currentGroupId > 0)
+        if (rekeyed && viewState.currentGroupId > 0)
         {
-            showStoredGroup (currentGroupId, false);
-            showGroupRack (currentFxState());
+            showStoredGroup (viewState.currentGroupId, false);
+            showGroupRack (viewState.currentFxState());
         }
     }
 
-    for (const auto& entry : instrumentStructure.notes)
-    {
-        const auto note = clampNote (entry.note);
-        const auto stored = notePanelStates.find (note);
-        auto panel = stored != notePanelStates.end() ? stored->second : noteDefaultsFor (note).panel;
-        panel.centerKey = entry.centerNote;
-        panel.keyLow = entry.keyLow;
-        panel.keyHigh = entry.keyHigh;
-        panel.velocityLow = entry.velocityLow;
-        panel.velocityHigh = entry.velocityHigh;
-        notePanelStates[note] = panel;
-        ensureNoteSettings (note);
-    }
+    viewState.takeNoteRanges();
 
     updateDrumKeyboardNotes();
-    if (structure.kind == drums && !instrumentStructure.notes.empty() &&
-        findNoteEntry (instrumentStructure, currentNote) == nullptr)
-        selectDrumNote (instrumentStructure.notes.front().note);
+    if (structure.kind == drums && !viewState.instrumentStructure.notes.empty() &&
+        findNoteEntry (viewState.instrumentStructure, viewState.currentNote) == nullptr)
+        selectDrumNote (viewState.instrumentStructure.notes.front().note);
     refreshLayerSelection();
     updateRoundRobinControls();
-    if (drumMode && currentLayer >= 0)
+    if (viewState.drumMode && viewState.currentLayer >= 0)
         showDrumLayerTriggerValues();
     refreshRegionTable();
     publishAllGroupFxStates();
@@ -165,33 +99,30 @@ void MainView::setInstrumentStructure (const InstrumentStructure& structure)
 
 void MainView::handleRegionsRemoved (const std::vector<int>& regionIndices)
 {
-    regionSelection.clear();
+    viewState.regionsRemoved (regionIndices);
     editorPanel.regionsRemoved (regionIndices);
-    selectedRegionIndex = regionIdAfterRemoval (selectedRegionIndex, regionIndices);
 }
 
 void MainView::refreshInstrumentStructure (const InstrumentStructure& structure)
 {
     const ScopedFlag applying (applyingState);
-    const auto selectedName = drumMode ? juce::String() : groupsPanel.getSelectedGroupName();
-    regionSelection.clear();
+    const auto selectedName = viewState.drumMode ? juce::String() : groupsPanel.getSelectedGroupName();
+    viewState.regionSelection.clear();
     setInstrumentStructure (structure);
-    if (!drumMode && selectedName.isNotEmpty())
+    if (!viewState.drumMode && selectedName.isNotEmpty())
     {
-        const ScopedFlag quiet (listSelectionQuiet);
-        groupsPanel.selectGroupByName (selectedName);
-        currentGroupId = groupsPanel.getSelectedGroupKey();
-        selectedGroupIds = groupsPanel.getSelectedGroupKeys();
+        groupsPanel.selectGroupByName (selectedName, juce::dontSendNotification);
+        viewState.currentGroupId = groupsPanel.getSelectedGroupKey();
+        viewState.selectedGroupIds = groupsPanel.getSelectedGroupKeys();
     }
 
     // A save writes the transposes into the file, so the panels start again from none.
-    for (auto* states : { &groupPanelStates, &notePanelStates })
+    for (auto* states : { &viewState.groupPanelStates, &viewState.notePanelStates })
         for (auto& entry : *states)
             entry.second.transpose = 0;
     auto shown = groupSettingsPanel.getState();
     shown.transpose = 0;
-    const ScopedFlag loading (updatingSettingsPanel);
-    groupSettingsPanel.setState (shown);
+    groupSettingsPanel.setState (shown, juce::dontSendNotification);
 }
 
 void MainView::resetInstrumentState (InstrumentPlaybackMode mode, const juce::String& newProjectName, bool publish)
@@ -200,61 +131,46 @@ void MainView::resetInstrumentState (InstrumentPlaybackMode mode, const juce::St
     const ScopedFlag applying (applyingState);
     applyingState = silent;
 
-    const auto forgetStoredValues = [this]
-    {
-        for (auto* map : { &groupPanelStates, &notePanelStates })
-            map->clear();
-        for (auto* map : { &groupSoundSettings, &noteSoundSettings })
-            map->clear();
-        for (auto* map : { &groupFxStates, &noteFxStates })
-            map->clear();
-        for (auto* map : { &groupAmpEnvelopeOverrides, &groupFilterEnvelopeOverrides, &noteAmpEnvelopeOverrides,
-                           &noteFilterEnvelopeOverrides })
-            map->clear();
-    };
-    forgetStoredValues();
-    regionSelection.clear();
-    selectedGroupIds.clear();
-    instrumentStructure = {};
-    instrumentStructure.kind = mode;
-    groupRuntimeKeys.clear();
-    groupMemberNames.clear();
-    microtuningEditor.setMicrotuningScale (instrumentStructure.scale, false);
+    viewState.forgetStoredValues();
+    viewState.regionSelection.clear();
+    viewState.selectedGroupIds.clear();
+    viewState.instrumentStructure = {};
+    viewState.instrumentStructure.kind = mode;
+    viewState.groupRuntimeKeys.clear();
+    viewState.groupMemberNames.clear();
+    microtuningEditor.setMicrotuningScale (viewState.instrumentStructure.scale, false);
 
-    playbackMode = mode;
+    viewState.playbackMode = mode;
     applyModeDefaults (false);
     setProjectName (newProjectName);
     setPlaybackMode (mode, publish);
     // A layout switch stores what the panels showed under the previous instrument's note or group; kept, a
     // later kit or instrument with that note or id would start from the old instrument's values.
-    forgetStoredValues();
+    viewState.forgetStoredValues();
 
-    {
-        const ScopedFlag quiet (listSelectionQuiet);
-        groupsPanel.setGroupNames (juce::StringArray ("Group 1"));
-    }
-    currentGroupId = groupsPanel.getSelectedGroupKey();
-    selectedGroupIds = groupsPanel.getSelectedGroupKeys();
+    groupsPanel.setGroupNames (juce::StringArray ("Group 1"), juce::dontSendNotification);
+    viewState.currentGroupId = groupsPanel.getSelectedGroupKey();
+    viewState.selectedGroupIds = groupsPanel.getSelectedGroupKeys();
 
-    currentNote = 60;
-    selectedNotes = { 60 };
-    noteSelection.clear();
-    currentLayer = -1;
-    selectedLayers.clear();
-    groupsPanel.setSelectedNotes (selectedNotes, currentNote);
+    viewState.currentNote = 60;
+    viewState.selectedNotes = { 60 };
+    viewState.noteSelection.clear();
+    viewState.currentLayer = -1;
+    viewState.selectedLayers.clear();
+    groupsPanel.setSelectedNotes (viewState.selectedNotes, viewState.currentNote);
 
-    const auto noteDefaults = noteDefaultsFor (currentNote);
-    if (mode == drums && !defaultsFromFile)
+    const auto noteDefaults = viewState.noteDefaultsFor (viewState.currentNote);
+    if (mode == drums && !viewState.defaultsFromFile)
         showSelectionSettings (noteDefaults.panel, noteDefaults.sound, false);
     else
-        showSelectionSettings (defaultPanelState, defaultSoundSettings, false);
+        showSelectionSettings (viewState.defaultPanelState, viewState.defaultSoundSettings, false);
 
     if (publish)
         publishInstrumentFxStates();
 
-    ensureGroupSettings (currentGroupId);
+    viewState.ensureGroupSettings (viewState.currentGroupId);
     if (mode == drums)
-        ensureNoteSettings (currentNote);
+        viewState.ensureNoteSettings (viewState.currentNote);
 
     updateDrumKeyboardNotes();
     refreshLayerSelection();
@@ -269,23 +185,20 @@ void MainView::resetGroupStates (const juce::StringArray& groupNames)
 {
     const ScopedFlag applying (applyingState);
     setPlaybackMode (tone, false);
-    groupPanelStates.clear();
-    groupSoundSettings.clear();
-    groupFxStates.clear();
-    groupAmpEnvelopeOverrides.clear();
-    groupFilterEnvelopeOverrides.clear();
-    noteFxStates.clear();
-    selectedGroupIds.clear();
-    currentGroupId = 0;
-    {
-        const ScopedFlag quiet (listSelectionQuiet);
-        if (instrumentStructure.groups.empty())
-            groupsPanel.setGroupNames (groupNames);
-        else
-            groupsPanel.setInstrumentStructure (instrumentStructure);
-    }
+    viewState.groupPanelStates.clear();
+    viewState.groupSoundSettings.clear();
+    viewState.groupFxStates.clear();
+    viewState.groupAmpEnvelopeOverrides.clear();
+    viewState.groupFilterEnvelopeOverrides.clear();
+    viewState.noteFxStates.clear();
+    viewState.selectedGroupIds.clear();
+    viewState.currentGroupId = 0;
+    if (viewState.instrumentStructure.groups.empty())
+        groupsPanel.setGroupNames (groupNames, juce::dontSendNotification);
+    else
+        groupsPanel.setInstrumentStructure (viewState.instrumentStructure);
     adoptListSelection();
-    showSelectionSettings (defaultPanelState, defaultSoundSettings, false);
+    showSelectionSettings (viewState.defaultPanelState, viewState.defaultSoundSettings, false);
     updateSelectionTitles();
     updateRoundRobinControls();
     refreshRegionTable();
@@ -298,7 +211,7 @@ void MainView::setPlaybackMode (InstrumentPlaybackMode mode, bool publish)
 {
     const ScopedFlag applying (applyingState);
     applyingState = applying.previous || !publish;
-    playbackMode = mode;
+    viewState.playbackMode = mode;
     setDrumLayout (mode == drums);
     updateGroupFxButtonText();
     publishSelectedGroupRuntimeSettings();
@@ -306,15 +219,15 @@ void MainView::setPlaybackMode (InstrumentPlaybackMode mode, bool publish)
 
 void MainView::setDrumLayout (bool drumsShown)
 {
-    if (drumMode == drumsShown)
+    if (viewState.drumMode == drumsShown)
         return;
 
-    if (drumMode)
+    if (viewState.drumMode)
         storeLiveNoteValues();
     else
         storeLiveGroupValues();
 
-    drumMode = drumsShown;
+    viewState.drumMode = drumsShown;
     groupsPanel.setPlaybackMode (drumsShown ? drums : tone);
     groupsPanel.setPanelTitle (drumsShown ? "Notes" : "Groups");
     groupSettingsPanel.setPanelTitle (drumsShown ? "Note Settings" : "Group Settings");
@@ -323,14 +236,14 @@ void MainView::setDrumLayout (bool drumsShown)
 
     if (drumsShown)
     {
-        groupsPanel.setSelectedNotes (selectedNotes, currentNote);
-        showStoredNote (currentNote);
-        showGroupRack (currentFxState());
+        groupsPanel.setSelectedNotes (viewState.selectedNotes, viewState.currentNote);
+        showStoredNote (viewState.currentNote);
+        showGroupRack (viewState.currentFxState());
         setTargetEnabled (true);
     }
-    else if (currentGroupId > 0)
+    else if (viewState.currentGroupId > 0)
     {
-        showStoredGroup (currentGroupId, false);
+        showStoredGroup (viewState.currentGroupId, false);
         setTargetEnabled (groupsPanel.isFocusedGroupEnabled());
         publishGroupEnabledState();
         publishSelectedGroupRuntimeSettings();
@@ -352,12 +265,12 @@ void MainView::setGroupRuntimeSettings (const juce::String& runtimeKey, const Gr
     if (groupId <= 0)
         return;
 
-    const auto state = toEditorState (settings, defaultPanelState, defaultSoundSettings, false, 0);
-    groupPanelStates[groupId] = state.panel;
-    groupSoundSettings[groupId] = state.sound;
-    groupAmpEnvelopeOverrides[groupId] = state.ampEnvelopeOverride;
-    groupFilterEnvelopeOverrides[groupId] = state.filterEnvelopeOverride;
-    if (groupId == currentGroupId)
+    const auto state = toEditorState (settings, viewState.defaultPanelState, viewState.defaultSoundSettings, false, 0);
+    viewState.groupPanelStates[groupId] = state.panel;
+    viewState.groupSoundSettings[groupId] = state.sound;
+    viewState.groupAmpEnvelopeOverrides[groupId] = state.ampEnvelopeOverride;
+    viewState.groupFilterEnvelopeOverrides[groupId] = state.filterEnvelopeOverride;
+    if (groupId == viewState.currentGroupId)
     {
         showSelectionSettings (state.panel, state.sound, true);
         updateRoundRobinControls();
@@ -369,17 +282,17 @@ void MainView::setDrumNoteRuntimeSettings (int note, const GroupRuntimeSettings&
 {
     const ScopedFlag applying (applyingState);
     note = clampNote (note);
-    const auto stored = notePanelStates.find (note);
-    auto base = stored != notePanelStates.end() ? stored->second : defaultPanelState;
-    if (stored == notePanelStates.end() && !defaultsFromFile)
+    const auto stored = viewState.notePanelStates.find (note);
+    auto base = stored != viewState.notePanelStates.end() ? stored->second : viewState.defaultPanelState;
+    if (stored == viewState.notePanelStates.end() && !viewState.defaultsFromFile)
         base.triggerChoice = 5;
 
-    const auto state = toEditorState (settings, base, defaultSoundSettings, true, note);
-    notePanelStates[note] = state.panel;
-    noteSoundSettings[note] = state.sound;
-    noteAmpEnvelopeOverrides[note] = state.ampEnvelopeOverride;
-    noteFilterEnvelopeOverrides[note] = state.filterEnvelopeOverride;
-    if (drumMode && note == currentNote)
+    const auto state = toEditorState (settings, base, viewState.defaultSoundSettings, true, note);
+    viewState.notePanelStates[note] = state.panel;
+    viewState.noteSoundSettings[note] = state.sound;
+    viewState.noteAmpEnvelopeOverrides[note] = state.ampEnvelopeOverride;
+    viewState.noteFilterEnvelopeOverrides[note] = state.filterEnvelopeOverride;
+    if (viewState.drumMode && note == viewState.currentNote)
     {
         showSelectionSettings (state.panel, state.sound, true);
         updateRoundRobinControls();

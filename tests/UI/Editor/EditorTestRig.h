@@ -2,6 +2,7 @@
 
 #include "Library/DownloadServer.h"
 #include "Plugin/SettingsStore.h"
+#include "UI/Common/DefaultLookAndFeel.h"
 #include "UI/Editor/OrvellaAudioProcessorEditor.h"
 
 #include "../../Plugin/PluginTestFolder.h"
@@ -26,6 +27,8 @@ struct EditorTestRig
         processor.setNonRealtime (true);
         processor.setRateAndBufferSizeDetails (rate, block);
         processor.prepareToPlay (rate, block);
+        // As the plug-in's entry point does, so that the editor draws in the faces users see.
+        ui::installDefaultLookAndFeel();
         editor.reset (static_cast<Editor*> (processor.createEditor()));
         editor->setFileChooserLauncher (
             [this] (Editor::ChooserFamily family, const Editor::FileChooserRequest& request,

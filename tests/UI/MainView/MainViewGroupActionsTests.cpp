@@ -15,9 +15,9 @@ struct MainViewGroupActionsProbe
     MainView& view;
 
     GroupsPanel& panel() { return view.getGroupsPanel(); }
-    PanelStateMap& panelStates() { return view.groupPanelStates; }
-    FxStateMap& fxStates() { return view.groupFxStates; }
-    std::unordered_map<int, juce::StringArray>& members() { return view.groupMemberNames; }
+    PanelStateMap& panelStates() { return view.viewState.groupPanelStates; }
+    FxStateMap& fxStates() { return view.viewState.groupFxStates; }
+    std::unordered_map<int, juce::StringArray>& members() { return view.viewState.groupMemberNames; }
 
     void load (const InstrumentStructure& structure) { view.setInstrumentStructure (structure); }
 
