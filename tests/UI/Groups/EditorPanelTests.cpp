@@ -358,12 +358,15 @@ template <typename T> std::vector<T*> descendantsOfType (juce::Component& parent
 TEST_F (EditorPanelTest, SelectorButtonsShowOneEditorOfTheirBox)
 {
     ORVELLA_REQUIRE_DESKTOP();
-    DesktopWindow window (900, 760);
-    window.content().addAndMakeVisible (*panel);
+    // The panel owns the modulators frame; the main view places it beside the panel.
+    auto& modulators = *panel->getModulationPanel();
+    DesktopWindow window (320, 420);
+    window.content().addAndMakeVisible (modulators);
+    modulators.setBounds (0, 0, 320, 420);
     ASSERT_TRUE (window.waitUntilFocused());
 
-    const auto lfoBoxes = descendantsOfType<LfoSwitcherPanel> (*panel);
-    const auto columns = descendantsOfType<SectionToggleColumn> (*panel);
+    const auto lfoBoxes = descendantsOfType<LfoSwitcherPanel> (modulators);
+    const auto columns = descendantsOfType<SectionToggleColumn> (modulators);
     ASSERT_EQ (lfoBoxes.size(), 1u);
     ASSERT_NE (panel->getKeytrackPanel(), nullptr);
     const auto columnWith = [&] (int buttons) -> SectionToggleColumn*
@@ -399,7 +402,7 @@ TEST_F (EditorPanelTest, SelectorButtonsShowOneEditorOfTheirBox)
             const auto before = soundChanges;
             auto* button = box.column->getButton (pressed);
             ASSERT_NE (button, nullptr);
-            window.click (panel->getLocalArea (button, button->getLocalBounds()).getCentre());
+            window.click (modulators.getLocalArea (button, button->getLocalBounds()).getCentre());
             EXPECT_EQ (box.column->getSelectedIndex(), pressed) << box.name;
             EXPECT_EQ (box.shown(), pressed) << box.name;
             for (int i = 0; i < box.count; ++i)
@@ -407,5 +410,5 @@ TEST_F (EditorPanelTest, SelectorButtonsShowOneEditorOfTheirBox)
             EXPECT_EQ (soundChanges, before + 1) << box.name;
         }
     }
-    window.content().removeChildComponent (panel.get());
+    window.content().removeChildComponent (&modulators);
 }
