@@ -1,4 +1,5 @@
 #include "UI/Common/AccentComboBoxLookAndFeel.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
@@ -123,7 +124,7 @@ void AccentComboBoxLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce
 
 juce::Font AccentComboBoxLookAndFeel::getPopupMenuFont()
 {
-    return juce::Font (montserratFamily, 14.0f * scale, juce::Font::bold);
+    return captionFont (scale);
 }
 
 void AccentComboBoxLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int,
@@ -162,7 +163,7 @@ void AccentComboBoxLookAndFeel::drawComboBox (juce::Graphics& g, int width, int 
 
 juce::Font AccentComboBoxLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 {
-    return juce::Font (montserratFamily, juce::jmin ((float)box.getHeight() * 0.58f, 14.0f * scale), juce::Font::bold);
+    return editorFont (juce::jmin ((float)box.getHeight() * 0.58f, 14.0f * scale), true);
 }
 
 void AccentComboBoxLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)

@@ -1,4 +1,5 @@
 #include "UI/Common/DropdownPainters.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
@@ -8,11 +9,6 @@
 
 namespace orvella::ui
 {
-juce::Font getDropdownFont (float scale)
-{
-    return makeScaledBoldFont (scale);
-}
-
 void drawDropdownPanel (juce::Graphics& g, juce::Rectangle<int> panel, float scale)
 {
     const juce::Rectangle<float> area (static_cast<float> (panel.getX()) + 0.5f,
@@ -46,7 +42,7 @@ void drawDropdownItem (juce::Graphics& g, juce::Rectangle<int> row, const juce::
     const auto inset = scaledLength (10.0f, scale);
     const juce::Rectangle<int> textArea (inner.getX() + inset, inner.getY(), std::max (0, inner.getWidth() - 2 * inset),
                                          inner.getHeight());
-    g.setFont (getDropdownFont (scale));
+    g.setFont (captionFont (scale));
     g.setColour (palette::text.withAlpha (enabled ? 0.94f : 0.42f));
     g.drawText (text, textArea, juce::Justification::centredLeft, false);
 }

@@ -6,9 +6,6 @@ namespace orvella::ui
 {
 // Painters shared by the header's drop-downs and the library browser's bank menu.
 
-/** "Montserrat" bold at 14 x scale. */
-juce::Font getDropdownFont (float scale);
-
 /** A dark rounded card with a black outline over the integer rectangle. */
 void drawDropdownPanel (juce::Graphics&, juce::Rectangle<int> panel, float scale);
 

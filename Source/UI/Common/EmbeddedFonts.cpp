@@ -111,14 +111,4 @@ juce::Typeface::Ptr findEmbeddedTypeface (const juce::Font& font)
         return font.isItalic() ? getMontserratBoldItalicTypeface() : getMontserratBoldTypeface();
     return font.isItalic() ? getMontserratItalicTypeface() : getMontserratRegularTypeface();
 }
-
-juce::Font makeScaledFont (float scale, int styleFlags)
-{
-    return juce::Font (montserratFamily, 13.0f * scale, styleFlags);
-}
-
-juce::Font makeScaledBoldFont (float scale)
-{
-    return juce::Font (montserratFamily, 14.0f * scale, juce::Font::bold);
-}
 } // namespace orvella::ui

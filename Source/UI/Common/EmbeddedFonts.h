@@ -38,10 +38,4 @@ juce::Typeface::Ptr getBitcountTypeface();
     JUCE 7 on Linux does not find typefaces made from memory by their family name, so the default
     look-and-feel resolves fonts through this. */
 juce::Typeface::Ptr findEmbeddedTypeface (const juce::Font& font);
-
-/** "Montserrat" at 13 x scale with juce::Font style flags (0 plain, 1 bold, 2 italic). */
-juce::Font makeScaledFont (float scale, int styleFlags);
-
-/** "Montserrat" bold at 14 x scale: captions and section titles. */
-juce::Font makeScaledBoldFont (float scale);
 } // namespace orvella::ui

@@ -1,4 +1,5 @@
 #include "UI/Common/EnvelopeParameterControl.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
@@ -213,7 +214,7 @@ void EnvelopeParameterControl::commitTypedText (const juce::String& text)
 
 FieldTextLayout EnvelopeParameterControl::getTextLayout() const
 {
-    const auto font = makeScaledBoldFont (uiScale);
+    const auto font = captionFont (uiScale);
     const auto shown = mixed ? juce::String ("MUL") : valueText;
     return computeFieldTextLayout (getWidth(), getHeight(), uiScale, segment, caption,
                                    caption.isEmpty() ? 0.0f : font.getStringWidthFloat (caption), shown,
@@ -280,7 +281,7 @@ void EnvelopeParameterControl::paint (juce::Graphics& g)
                                                juce::PathStrokeType::butt));
 
     const auto layout = getTextLayout();
-    g.setFont (makeScaledBoldFont (uiScale));
+    g.setFont (captionFont (uiScale));
     if (caption.isNotEmpty())
     {
         g.setColour (captionColour);

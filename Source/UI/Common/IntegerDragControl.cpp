@@ -1,4 +1,5 @@
 #include "UI/Common/IntegerDragControl.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
@@ -153,7 +154,7 @@ void IntegerDragControl::paint (juce::Graphics& g)
     g.setColour (accentColour.withAlpha (isEnabled() ? 0.55f : 0.44f));
     g.drawRoundedRectangle (box, corner, juce::jmax (uiScale, 1.0f));
 
-    g.setFont (makeScaledBoldFont (uiScale));
+    g.setFont (captionFont (uiScale));
     g.setColour (textColour);
     g.drawText (mixed ? juce::String ("MUL") : juce::String (value),
                 juce::Rectangle<int> (6, 0, width < 13 ? 0 : width - 12, juce::jmax (0, height)),

@@ -1,4 +1,5 @@
 #include "UI/Common/OrvellaTitle.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
@@ -10,16 +11,6 @@ namespace orvella::ui
 {
 namespace
 {
-juce::Font boldFont (float scale)
-{
-    return juce::Font (getMontserratBoldTypeface()).withHeight (32.0f * scale);
-}
-
-juce::Font regularFont (float scale)
-{
-    return juce::Font (getMontserratRegularTypeface()).withHeight (30.0f * scale);
-}
-
 float runWidth (const juce::Font& font, const juce::String& text)
 {
     juce::GlyphArrangement glyphs;
@@ -45,7 +36,7 @@ void OrvellaTitle::setScale (float newScale)
 
 float OrvellaTitle::getNaturalWidth() const
 {
-    return runWidth (boldFont (scale), boldRun) + 6.0f * scale + runWidth (regularFont (scale), regularRun);
+    return runWidth (editorFont (32.0f * scale, true), boldRun) + 6.0f * scale + runWidth (editorFont (30.0f * scale), regularRun);
 }
 
 float OrvellaTitle::getFitFactor() const
@@ -58,14 +49,14 @@ float OrvellaTitle::getFitFactor() const
 
 float OrvellaTitle::getBoldRunWidth() const
 {
-    return runWidth (boldFont (scale * getFitFactor()), boldRun);
+    return runWidth (editorFont (32.0f * (scale * getFitFactor()), true), boldRun);
 }
 
 void OrvellaTitle::paint (juce::Graphics& g)
 {
     const auto s = scale * getFitFactor();
-    const auto bold = boldFont (s);
-    const auto regular = regularFont (s);
+    const auto bold = editorFont (32.0f * s, true);
+    const auto regular = editorFont (30.0f * s);
     const auto w1 = runWidth (bold, boldRun);
     const auto y0 = static_cast<float> (roundHalfAwayFromZero (-4.0 * s)); // the text rises above the top
     const auto rowHeight = std::clamp (4.0f * s + std::max (regular.getHeight(), bold.getHeight()), 0.0f,

@@ -1,4 +1,5 @@
 #include "UI/Common/SFZKnob.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/Palette.h"
 #include "UI/Common/SFZLookAndFeel.h"
@@ -406,10 +407,10 @@ void SFZKnob::paintOverChildren (juce::Graphics& g)
     g.setColour (textCol);
     if (label.isNotEmpty())
     {
-        g.setFont (juce::Font (14.0f * uiScale, juce::Font::bold));
+        g.setFont (captionFont (uiScale));
         g.drawText (label, layout.label, juce::Justification::centred, true);
     }
-    g.setFont (juce::Font (13.0f * uiScale, juce::Font::plain));
+    g.setFont (bodyFont (uiScale));
     g.drawText (getValueText(), layout.valueText, juce::Justification::centred, false);
 }
 } // namespace orvella::ui

@@ -1,4 +1,5 @@
 #include "UI/Common/SFZLookAndFeel.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
@@ -162,7 +163,7 @@ void SFZLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butt
 
 juce::Font SFZLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
-    return juce::Font (montserratFamily, juce::jmin ((float)buttonHeight * 0.48f, 14.0f), juce::Font::bold);
+    return editorFont (juce::jmin ((float)buttonHeight * 0.48f, 14.0f), true);
 }
 
 void SFZLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
@@ -197,7 +198,7 @@ void SFZLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& bu
         g.strokePath (tick, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
-    g.setFont (juce::Font (montserratFamily, 14.0f, juce::Font::plain));
+    g.setFont (textFont (1.0f));
     g.setColour (button.isEnabled() ? palette::text : palette::outlineGrey);
     g.drawFittedText (button.getButtonText(),
                       juce::Rectangle<int> (28, 0, juce::jmax (button.getWidth() - 28, 0), button.getHeight()),
@@ -243,7 +244,7 @@ void SFZLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, boo
 
 juce::Font SFZLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 {
-    return juce::Font (montserratFamily, juce::jmin ((float)box.getHeight() * 0.56f, 14.0f), juce::Font::bold);
+    return editorFont (juce::jmin ((float)box.getHeight() * 0.56f, 14.0f), true);
 }
 
 void SFZLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window, juce::Graphics& g, int w, int h,
@@ -258,7 +259,7 @@ void SFZLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window, j
     g.setColour (juce::Colours::white.withAlpha (active ? 0.08f : 0.05f));
     g.fillRect (0, h - 1, w, 1);
 
-    g.setFont (juce::Font (montserratFamily, juce::jlimit (12.0f, 15.0f, (float)h * 0.46f), juce::Font::plain));
+    g.setFont (editorFont (juce::jlimit (12.0f, 15.0f, (float)h * 0.46f)));
 
     auto textX = titleSpaceX + 10;
     auto textW = juce::jmax (titleSpaceW - 20, 0);

@@ -1,4 +1,5 @@
 #include "UI/Common/SFZPanel.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/UiScale.h"
 
 #include "UI/Common/EmbeddedFonts.h"
@@ -72,7 +73,7 @@ void SFZPanel::enableGradientBackground()
 
 juce::Font SFZPanel::getTitleFont() const
 {
-    return juce::Font (montserratFamily, 18.0f * uiScale, juce::Font::plain);
+    return titleFont (uiScale);
 }
 
 int SFZPanel::getTitleHeight() const

@@ -1,4 +1,5 @@
 #include "UI/Common/SettingsMenuDropdown.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/CommandTable.h"
 #include "UI/Common/DropdownPainters.h"
@@ -241,7 +242,7 @@ void SettingsMenuDropdown::paintMainRow (juce::Graphics& g, int index) const
     const auto arrowWidth = std::min (inner.getWidth(), scaledLength (14.0f, s));
     const auto arrowBox = inner.withLeft (inner.getRight() - arrowWidth);
 
-    g.setFont (getDropdownFont (s));
+    g.setFont (captionFont (s));
     g.setColour (palette::text.withAlpha (static_cast<juce::uint8> (0xb2)));
     g.drawText (">", arrowBox, juce::Justification::centredRight, false);
 

@@ -1,4 +1,5 @@
 #include "UI/Common/SfzHeaderCommandButton.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
@@ -193,7 +194,7 @@ void SfzHeaderCommandButton::paintHeaderLook (juce::Graphics& g)
 
     const auto area = getHeaderLabelArea();
     const auto fitted = layoutHeaderLabel (label, area, labelFontHeight (true, label, w, s));
-    g.setFont (juce::Font (montserratFamily, fitted.fontHeight, juce::Font::bold));
+    g.setFont (editorFont (fitted.fontHeight, true));
     g.setColour ((selected ? selectedTextColour : palette::text).withAlpha (0.94f));
     g.drawFittedText (fitted.lines.joinIntoString ("\n"), area, juce::Justification::centred,
                       std::max (1, fitted.lines.size()), 1.0f);
@@ -207,7 +208,7 @@ juce::Rectangle<int> SfzHeaderCommandButton::getHeaderLabelArea() const
 SfzHeaderCommandButton::LabelLayout
 SfzHeaderCommandButton::layoutHeaderLabel (const juce::String& label, juce::Rectangle<int> area, float nominalHeight)
 {
-    const juce::Font nominal (montserratFamily, nominalHeight, juce::Font::bold);
+    const auto nominal = editorFont (nominalHeight, true);
     const auto widest = [&nominal] (const juce::StringArray& lines)
     {
         float width = 0.0f;
@@ -297,7 +298,7 @@ void SfzHeaderCommandButton::paintDefaultLook (juce::Graphics& g)
     }
 
     const auto padding = std::max (2, roundHalfAwayFromZero (6.0 * s));
-    g.setFont (juce::Font (montserratFamily, labelFontHeight (false, label, w, s), juce::Font::bold));
+    g.setFont (editorFont (labelFontHeight (false, label, w, s), true));
     g.setColour ((selected ? selectedTextColour : palette::text).withAlpha (0.94f));
     g.drawText (label, juce::Rectangle<int> (padding, 0, std::max (0, w - 2 * padding), std::max (0, h)),
                 juce::Justification::centred, false);

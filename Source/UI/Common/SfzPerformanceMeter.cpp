@@ -1,4 +1,5 @@
 #include "UI/Common/SfzPerformanceMeter.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/Palette.h"
 
@@ -234,7 +235,7 @@ void SfzPerformanceMeter::paint (juce::Graphics& g)
     if (l.readout.isEmpty())
         return;
 
-    g.setFont (juce::Font (montserratFamily, 14.0f * s, juce::Font::bold));
+    g.setFont (captionFont (s));
     g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x6b)));
     g.drawFittedText (valueText, l.readout.translated (0, l.shadowOffset), juce::Justification::centred, 1, 0.82f);
     g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0xf5)));

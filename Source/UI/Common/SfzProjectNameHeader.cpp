@@ -1,4 +1,5 @@
 #include "UI/Common/SfzProjectNameHeader.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
 #include "UI/Common/EmbeddedFonts.h"
@@ -27,7 +28,7 @@ void drawNameText (juce::Graphics& g, juce::Rectangle<int> area, const juce::Str
         return;
 
     juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (SfzProjectNameHeader::makeHeaderFont (height), text, 0.0f, 0.0f);
+    glyphs.addLineOfText (projectNameFont (height), text, 0.0f, 0.0f);
     juce::Path path;
     glyphs.createPath (path);
     const auto bounds = path.getBounds();
@@ -65,7 +66,7 @@ SfzProjectNameHeader::SfzProjectNameHeader()
     editor.setColour (juce::CaretComponent::caretColourId, accent);
     editor.setTextToShowWhenEmpty (emptyText, accent.withAlpha (static_cast<juce::uint8> (0x40)));
     editor.setJustification (juce::Justification::centred);
-    editor.setFont (makeHeaderFont (24.0f));
+    editor.setFont (projectNameFont (24.0f));
     editor.setBorder (juce::BorderSize<int> (0));
     editor.setIndents (0, 0);
     editor.setPopupMenuEnabled (false);
@@ -89,18 +90,6 @@ SfzProjectNameHeader::~SfzProjectNameHeader()
 {
     stopTimer();
     editor.setLookAndFeel (nullptr);
-}
-
-juce::Font SfzProjectNameHeader::makeHeaderFont (float height)
-{
-    if (auto typeface = getBitcountTypeface())
-        return juce::Font (typeface)
-            .withHeight (height * 1.0384615f)
-            .withHorizontalScale (1.0384615f)
-            .withExtraKerningFactor (0.025f);
-
-    return juce::Font (juce::Font::getDefaultMonospacedFontName(), height, juce::Font::plain)
-        .withExtraKerningFactor (0.025f);
 }
 
 float SfzProjectNameHeader::nameHeightFor (int editorHeight, float scale)
@@ -129,7 +118,7 @@ SfzProjectNameHeader::Metrics SfzProjectNameHeader::computeMetrics() const
 {
     Metrics m;
     m.nameHeight = nameHeightFor (editor.getHeight(), scale);
-    const auto font = makeHeaderFont (m.nameHeight);
+    const auto font = projectNameFont (m.nameHeight);
     m.glyphWidth = static_cast<int> (std::ceil (font.getStringWidthFloat (getDisplayText())));
     m.textWidth = m.glyphWidth + 2;
     m.gapWidth =
@@ -221,7 +210,7 @@ void SfzProjectNameHeader::resetMarquee()
 
 void SfzProjectNameHeader::updateEditorFont()
 {
-    const auto font = makeHeaderFont (verticalStretch * nameHeightFor (editor.getHeight(), scale))
+    const auto font = projectNameFont (verticalStretch * nameHeightFor (editor.getHeight(), scale))
                           .withHorizontalScale (editorHorizontalScale);
     editor.setFont (font);
     editor.applyFontToAllText (font);
@@ -338,7 +327,7 @@ void SfzProjectNameHeader::paint (juce::Graphics& g)
     if (loading && loadStage.isNotEmpty())
     {
         // Small, along the plate's bottom edge, under the name.
-        const auto stageFont = makeScaledFont (0.55f * scale, 0);
+        const auto stageFont = bodyFont (0.55f * scale, 0);
         const auto height = (int)std::ceil (stageFont.getHeight());
         g.setFont (stageFont);
         g.setColour (pendingGrey);

@@ -98,8 +98,6 @@ public:
 
     /** Height of the painted name for an editor height and scale. */
     static float nameHeightFor (int editorHeight, float scale);
-    /** The Bitcount face at a height (the monospaced default when it cannot be made). */
-    static juce::Font makeHeaderFont (float height);
 
     /** Presses on the plate begin a rename; presses elsewhere in the owner's view end one. */
     void mouseDown (const juce::MouseEvent&) override;

@@ -1,4 +1,5 @@
 #include "UI/Common/SfzToast.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
@@ -64,7 +65,7 @@ void SfzToast::paint (juce::Graphics& g)
 
     const auto margin = roundHalfAwayFromZero (14.0 * s);
     const juce::Rectangle<int> textArea (margin, 0, std::max (getWidth() - 2 * margin, 0), getHeight());
-    g.setFont (juce::Font (montserratFamily, (large ? 32.0f : 14.0f) * s, juce::Font::bold));
+    g.setFont (editorFont ((large ? 32.0f : 14.0f) * s, true));
     g.setColour (palette::lightTeal);
     if (large)
         g.drawFittedText (message, textArea, juce::Justification::centred, 2, 1.0f);

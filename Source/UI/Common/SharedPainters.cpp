@@ -1,4 +1,5 @@
 #include "UI/Common/SharedPainters.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
@@ -306,7 +307,7 @@ void styleComboBox (juce::ComboBox& box, juce::LookAndFeel& lookAndFeel)
 void styleFieldLabel (juce::Label& label, const juce::String& text, float scale)
 {
     label.setText (text, juce::dontSendNotification);
-    label.setFont (makeScaledBoldFont (scale));
+    label.setFont (captionFont (scale));
     label.setJustificationType (juce::Justification::centred);
     label.setMinimumHorizontalScale (0.72f);
     label.setColour (juce::Label::textColourId, palette::text.withAlpha (static_cast<juce::uint8> (0xc7)));

@@ -1,4 +1,5 @@
 #include "UI/Common/TonewrightEditButton.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
@@ -68,7 +69,7 @@ void TonewrightEditButton::paintButton (juce::Graphics& g, bool, bool)
         g.setOpacity (1.0f);
     }
 
-    g.setFont (juce::Font (montserratFamily, 18.0f * s, juce::Font::bold).withExtraKerningFactor (0.04f));
+    g.setFont (editorFont (18.0f * s, true).withExtraKerningFactor (0.04f));
     g.setColour (palette::text.withAlpha (lit ? 0.98f : 0.9f));
     g.drawText (captionText, l.caption, juce::Justification::centredLeft, false);
 }

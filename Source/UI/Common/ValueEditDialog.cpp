@@ -1,4 +1,5 @@
 #include "UI/Common/ValueEditDialog.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/Palette.h"
 
@@ -76,7 +77,7 @@ ValueEditDialog::ValueEditDialog (const juce::String& initialText, CommitFunctio
     setWantsKeyboardFocus (true);
     setInterceptsMouseClicks (true, true);
 
-    editor.setFont (juce::Font (14.0f, juce::Font::bold));
+    editor.setFont (captionFont (1.0f));
     editor.setText (initialText, juce::dontSendNotification);
     editor.setSelectAllWhenFocused (true);
     editor.setJustification (juce::Justification::centred);

@@ -1,4 +1,5 @@
 #include "UI/Editor/Sf2PresetDialog.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
 #include <algorithm>
@@ -307,11 +308,6 @@ bool Sf2PresetDialog::hitTest (int x, int y)
     return getMode() == Mode::presets || panelBounds.contains (x, y);
 }
 
-juce::Font Sf2PresetDialog::dialogFont (bool bold) const
-{
-    return juce::Font ("Montserrat", 14.0f * layoutScale, bold ? juce::Font::bold : juce::Font::plain);
-}
-
 void Sf2PresetDialog::resized()
 {
     const auto mode = getMode();
@@ -348,12 +344,12 @@ void Sf2PresetDialog::paint (juce::Graphics& g)
 
     auto text = panelBounds.reduced (juce::roundToInt (24 * c), juce::roundToInt (18 * c));
     g.setColour (textColour.withAlpha ((juce::uint8)0xf5));
-    g.setFont (dialogFont (true).withHeight (juce::jlimit (0.1f, 10000.0f, 16.0f * c)));
+    g.setFont (editorFont (juce::jlimit (0.1f, 10000.0f, 16.0f * c), true));
     g.drawText (title, text.removeFromTop (juce::roundToInt (24 * c)), juce::Justification::centredLeft, true);
 
     const auto notes = getMode() == Mode::notes;
     text.removeFromTop (juce::roundToInt ((notes ? 12 : 4) * c));
-    g.setFont (dialogFont (false));
+    g.setFont (textFont (layoutScale));
     g.setColour (textColour.withAlpha ((juce::uint8) (notes ? 0x94 : 0xad)));
     g.drawText (notes ? juce::String ("Select a range: click the first note, then Shift-click the last note.")
                       : subtitle,
@@ -402,7 +398,7 @@ void Sf2PresetDialog::paintCell (juce::Graphics& g, int row, int columnId, int w
     if (text.isEmpty())
         return;
 
-    g.setFont (dialogFont (false));
+    g.setFont (textFont (layoutScale));
     g.setColour (textColour.withAlpha ((juce::uint8)0xeb));
     const auto inset = juce::roundToInt (9 * layoutScale);
     g.drawText (text, inset, 0, width - juce::roundToInt (12 * layoutScale), height,

@@ -75,7 +75,6 @@ private:
     void addPresetColumns();
     void showAndFocus();
     void clearChoice();
-    juce::Font dialogFont (bool bold) const;
 
     juce::String subtitle;
     juce::String title;

@@ -1,4 +1,5 @@
 #include "UI/Editor/SfzConfirmDialog.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
 #include <cmath>
@@ -20,10 +21,6 @@ float dialogScale (int width) noexcept
     return juce::jlimit (0.75f, 1.5f, (float)width / 1500.0f);
 }
 
-juce::Font montserrat (float height, bool bold)
-{
-    return juce::Font (montserratFamily, height, bold ? juce::Font::bold : juce::Font::plain);
-}
 } // namespace
 
 SfzConfirmDialog::DialogButton::DialogButton (const juce::String& text)
@@ -61,7 +58,7 @@ void SfzConfirmDialog::DialogButton::paintButton (juce::Graphics& g, bool highli
     g.setColour (outline);
     g.drawRoundedRectangle (r, corner, juce::jmax (s, 1.0f));
 
-    g.setFont (montserrat (14.0f * s, true));
+    g.setFont (captionFont (s));
     g.setColour (emphasised ? destructiveRed.withAlpha ((juce::uint8) (down ? 199 : 250))
                             : textColour.withAlpha ((juce::uint8)240));
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, false);
@@ -340,7 +337,7 @@ void SfzConfirmDialog::resized()
         const auto s = dialogScale (getWidth());
         const auto S = [s] (int v) { return scaledLength ((float)v, s); };
         juce::GlyphArrangement text;
-        text.addJustifiedText (montserrat (14.0f * s, false), message, 0.0f, 0.0f,
+        text.addJustifiedText (textFont (s), message, 0.0f, 0.0f,
                                (float)juce::jmax (1, layout.panel.getWidth() - 2 * S (24)),
                                juce::Justification::topLeft);
         const auto textHeight = (int)std::ceil (text.getBoundingBox (0, -1, true).getHeight());
@@ -379,7 +376,7 @@ void SfzConfirmDialog::paint (juce::Graphics& g)
     available -= juce::jmin (available, destructiveStyle ? S (42) : S (48));
     juce::Rectangle<int> area (textLeft, panelBounds.getY() + inset, textWidth, available);
 
-    g.setFont (montserrat (16.0f * s, true));
+    g.setFont (editorFont (16.0f * s, true));
     g.setColour (textColour.withAlpha ((juce::uint8)245));
     g.drawText (title, area.removeFromTop (juce::jmin (area.getHeight(), S (25))), juce::Justification::centredLeft,
                 false);
@@ -387,7 +384,7 @@ void SfzConfirmDialog::paint (juce::Graphics& g)
 
     const juce::Graphics::ScopedSaveState clip (g);
     g.reduceClipRegion (area);
-    g.setFont (montserrat (14.0f * s, false));
+    g.setFont (textFont (s));
     g.setColour (textColour.withAlpha ((juce::uint8)199));
     if (progressStyle)
         g.drawText (message, area, juce::Justification::centred, false);

@@ -1,4 +1,5 @@
 #include "UI/FxRack/FxSlotComponent.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
 #include "UI/Common/EmbeddedFonts.h"
@@ -19,11 +20,6 @@ const juce::Colour valueTextColour = palette::valueText;
 const juce::Colour fieldCaptionColour = palette::text.withAlpha (0.88f);
 const juce::Colour labelColour = palette::text;
 constexpr float inactiveAlpha = 0.34f;
-
-juce::Font montserrat (float height, bool bold = false)
-{
-    return juce::Font (montserratFamily, height, bold ? juce::Font::bold : juce::Font::plain);
-}
 
 bool hasWatermark (EffectType type)
 {
@@ -383,14 +379,14 @@ void FxSlotComponent::paint (juce::Graphics& g)
         g.drawLine (0.0f, 0.5f, (float)W, 0.5f, std::max (scale, 1.0f));
     }
 
-    const auto captionFont = montserrat (18.0f * scale);
+    const auto captionFont = editorFont (18.0f * scale);
     g.setFont (captionFont);
     g.setColour (captionColour.withMultipliedAlpha (b * 0.82f));
     g.drawText (caption, P (8), P (20), std::max (0, W - 2 * P (8)),
                 roundHalfAwayFromZero (captionFont.getHeight() + 4.0f), juce::Justification::topLeft, true);
 
     const auto layout = currentLayout();
-    g.setFont (montserrat (14.0f * scale));
+    g.setFont (textFont (scale));
     g.setColour (labelColour.withMultipliedAlpha (b * 0.74f));
     if (showAmount)
         g.drawText ("Amount", layout.chooser.getX(), layout.amount.getY(),
@@ -418,7 +414,7 @@ void FxSlotComponent::paint (juce::Graphics& g)
         return;
 
     const auto text = getFxChooserNames()[(int)effectType].toUpperCase();
-    const auto font = montserrat (std::min (0.82f * (float)h, 70.0f * scale), true);
+    const auto font = editorFont (std::min (0.82f * (float)h, 70.0f * scale), true);
     juce::GlyphArrangement whole;
     whole.addLineOfText (font, text, 0.0f, 0.0f);
     const float spacing = whole.getBoundingBox (0, -1, true).getWidth() / (float)text.length() / 2.0f;

@@ -1,4 +1,5 @@
 #include "UI/FxRack/SfzEqCurveComponent.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
 #include "FX/EqualiserCurve.h"
@@ -157,7 +158,7 @@ void SfzEqCurveComponent::ParameterEditor::paint (juce::Graphics& g)
     g.setColour (curve.accent.withAlpha ((juce::uint8)0xb8));
     g.drawRoundedRectangle (r, 4.0f, 1.0f);
 
-    g.setFont (makeScaledBoldFont (scale));
+    g.setFont (captionFont (scale));
     g.setColour (palette::text);
     const int p2 = scaledLength (2.0f, scale), p18 = scaledLength (18.0f, scale);
     for (int i = 0; i < numFields; ++i)
@@ -460,7 +461,7 @@ void SfzEqCurveComponent::paint (juce::Graphics& g)
     if (h >= eqLabelMinimumHeight * scale)
     {
         g.setColour (juce::Colour (0xd18e8e8e));
-        g.setFont (juce::Font (9.0f * scale));
+        g.setFont (graphFont (scale));
         for (const auto f : gridFrequencies)
         {
             const auto x = (float)frequencyToProportion (f) * w;
@@ -494,7 +495,7 @@ void SfzEqCurveComponent::paint (juce::Graphics& g)
         const auto disc = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (c);
         g.fillEllipse (disc);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8)0xe6));
-        g.setFont (juce::Font (9.0f * scale, juce::Font::bold));
+        g.setFont (graphFont (scale, true));
         g.drawText (juce::String (b + 1), disc, juce::Justification::centred, false);
         if (b == selectedBand)
         {
@@ -510,7 +511,7 @@ void SfzEqCurveComponent::paint (juce::Graphics& g)
     g.setColour (accent.withAlpha ((juce::uint8)0xdb));
     g.drawRoundedRectangle (outBox, 4.0f * scale, std::max (scale, 1.0f));
     g.setColour (palette::valueText);
-    g.setFont (makeScaledBoldFont (scale));
+    g.setFont (captionFont (scale));
     g.drawText ("OUT " + formatEqGain (s.outputGainDb), outBox, juce::Justification::centred, false);
 
     if (readoutShown && readoutText.isNotEmpty())
@@ -519,7 +520,7 @@ void SfzEqCurveComponent::paint (juce::Graphics& g)
         g.setColour (juce::Colour (0xe608080a));
         g.fillRoundedRectangle (box, 4.0f * scale);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8)0xe0));
-        g.setFont (juce::Font (10.0f * scale));
+        g.setFont (editorFont (10.0f * scale));
         g.drawText (readoutText, box, juce::Justification::centred, false);
     }
 }

@@ -1,4 +1,5 @@
 #include "UI/Groups/DrumLayerStrip.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/Palette.h"
 #include "UI/Common/SharedPainters.h"
@@ -57,7 +58,7 @@ std::vector<juce::Rectangle<int>> DrumLayerStrip::allRowBounds() const
 
 juce::Font DrumLayerStrip::nameFont() const
 {
-    return juce::Font (juce::Font::getDefaultSansSerifFontName(), 12.0f * scale, juce::Font::bold);
+    return editorFont (12.0f * scale, true);
 }
 
 int DrumLayerStrip::measureName (const juce::String& text) const

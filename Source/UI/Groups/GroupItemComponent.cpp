@@ -1,4 +1,5 @@
 #include "UI/Groups/GroupItemComponent.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/Palette.h"
 #include "UI/Common/SharedPainters.h"
@@ -313,7 +314,7 @@ void GroupItemComponent::setScale (float newScale)
 
 void GroupItemComponent::updateNameStyle()
 {
-    const juce::Font wanted ("Montserrat", 14.0f * scale, juce::Font::bold);
+    const auto wanted = captionFont (scale);
     if (nameLabel->getFont() != wanted)
         nameLabel->setFont (wanted);
     nameLabel->setColour (juce::Label::textColourId, groupItemNameColour (selected, isLayer, enabled));
@@ -349,7 +350,7 @@ void GroupItemComponent::paint (juce::Graphics& g)
     g.setColour (palette::plum.withAlpha (enabled ? 0.6f : 0.2f));
     g.drawRoundedRectangle (badge, 3.0f * scale, std::max (scale, 1.0f));
     g.setColour (enabled ? palette::text : palette::outlineGrey);
-    g.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 11.0f * scale, juce::Font::bold));
+    g.setFont (editorFont (11.0f * scale, true));
     g.drawText ("RR" + juce::String (roundRobinPosition), badge, juce::Justification::centred, true);
 }
 

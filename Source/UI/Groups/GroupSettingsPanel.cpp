@@ -1,4 +1,5 @@
 #include "UI/Groups/GroupSettingsPanel.h"
+#include "UI/Common/Fonts.h"
 
 #include "Model/GroupSettingsConversion.h"
 #include "Model/MidiNoteName.h"
@@ -787,7 +788,7 @@ void GroupSettingsPanel::setScale (float newScale)
     comboLookAndFeel.setScale (clampUiScale (uiScale));
     portamentoField.button.getProperties().set (SFZLookAndFeel::controlScaleProperty, (double)uiScale);
 
-    const auto font = makeScaledBoldFont (uiScale);
+    const auto font = captionFont (uiScale);
     forEachLabel ([&] (juce::Label& label) { label.setFont (font); });
 
     for (auto* control :

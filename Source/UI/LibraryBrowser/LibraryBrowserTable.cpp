@@ -1,4 +1,5 @@
 #include "UI/LibraryBrowser/LibraryBrowserTable.h"
+#include "UI/Common/Fonts.h"
 
 #include "Document/SfzInstrumentCounts.h"
 #include "Library/LibraryFileAccess.h"
@@ -458,7 +459,7 @@ void LibraryBrowserTable::paintRow (juce::Graphics& g, int index, juce::Rectangl
     {
         const auto column = getDisplayedColumns()[i];
         const bool name = column == LibraryColumnId::patchName;
-        g.setFont (makeScaledFont (scale, name ? 1 : 0));
+        g.setFont (bodyFont (scale, name ? 1 : 0));
         g.setColour (palette::text.withAlpha (enabled ? (name ? 0.88f : 0.74f) : 0.26f));
         g.drawText (getCellText (row, column), x + pad, r.getY(), std::max (0, widths[i] - 2 * pad), r.getHeight(),
                     juce::Justification::centred, true);
@@ -485,7 +486,7 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
         g.fillRoundedRectangle (button.toFloat(), 4.0f * scale);
         g.setColour (getAccentColour().withAlpha ((juce::uint8)0xd6));
         g.drawRoundedRectangle (button.toFloat().reduced (0.5f), 4.0f * scale, std::max (1.0f, scale));
-        g.setFont (makeScaledFont (scale, 1));
+        g.setFont (bodyFont (scale, 1));
         g.setColour (palette::text.withAlpha ((juce::uint8)0xed));
         const auto c = std::min (banner.getWidth(), scaledLength (82.0f, scale));
         const auto pad = scaledLength (10.0f, scale);
@@ -523,7 +524,7 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
         if (sorted)
             textWidth -= std::min (textWidth, scaledLength (22.0f, scale));
 
-        g.setFont (makeScaledFont (scale, 1));
+        g.setFont (bodyFont (scale, 1));
         g.setColour (palette::text.withAlpha (sorted ? 0.96f : 0.82f));
         g.drawText (getColumnTitle (column), x + pad, header.getY(), textWidth, header.getHeight(),
                     juce::Justification::centred, true);
@@ -605,7 +606,7 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
 
     if (text.isNotEmpty())
     {
-        g.setFont (makeScaledFont (scale, 1));
+        g.setFont (bodyFont (scale, 1));
         g.setColour (palette::text.withAlpha ((juce::uint8)0x73));
         g.drawText (text, rowsArea.getX() + 8, rowsArea.getY() + 8, std::max (0, rowsArea.getWidth() - 16),
                     std::max (0, rowsArea.getHeight() - 16), juce::Justification::centred, false);

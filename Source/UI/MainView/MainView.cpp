@@ -1,4 +1,5 @@
 #include "UI/MainView/MainView.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
 #include "BinaryData.h"
@@ -203,7 +204,7 @@ void MainView::initialiseGlobalControls()
         label.setText (text, juce::dontSendNotification);
         label.setJustificationType (juce::Justification::centred);
         label.setMinimumHorizontalScale (0.72f);
-        label.setFont (juce::Font (montserratFamily, 14.0f * getUiScale(), juce::Font::bold));
+        label.setFont (captionFont (getUiScale()));
         label.setColour (juce::Label::textColourId, palette::captionText);
         label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
         label.setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
@@ -599,7 +600,7 @@ void MainView::resized()
          { &refreshButton, &oneClickLoadButton, &closeOnLoadButton, &previousSfzButton, &nextSfzButton, &fileButton,
            &settingsButton, &libraryButton, &sendFxButton, &groupFxButton, &masterFxButton, &scalesButton })
         button->setScale (s);
-    const juce::Font searchFont (montserratFamily, 12.0f * s, juce::Font::plain);
+    const auto searchFont = smallFont (s);
     librarySearchBox.setFont (searchFont);
     librarySearchBox.applyFontToAllText (searchFont);
     externalEditorButton.setScale (s);
@@ -653,12 +654,12 @@ void MainView::resized()
     logoImage.setBounds (h.logoImage);
     wideLogoImage.setBounds (h.wideLogoImage);
 
-    const juce::Font captionFont (montserratFamily, 14.0f * s, juce::Font::bold);
-    volumeLabel.setFont (captionFont);
-    panLabel.setFont (captionFont);
-    if (pitchBendLabel.getFont() != captionFont)
+    const auto labelFont = captionFont (s);
+    volumeLabel.setFont (labelFont);
+    panLabel.setFont (labelFont);
+    if (pitchBendLabel.getFont() != labelFont)
     {
-        pitchBendLabel.setFont (captionFont);
+        pitchBendLabel.setFont (labelFont);
         pitchBendLabel.repaint();
     }
     volumeLabel.setBounds (h.volumeLabel);

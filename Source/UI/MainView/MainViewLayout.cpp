@@ -1,4 +1,5 @@
 #include "UI/MainView/MainViewLayout.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/FileMenuDropdown.h"
@@ -26,9 +27,9 @@ int Z (int value) noexcept
     return std::max (0, value);
 }
 
-float montserratHeight (float size, int styleFlags)
+float montserratHeight (float size, bool bold)
 {
-    return juce::Font (montserratFamily, size, styleFlags).getHeight();
+    return editorFont (size, bold).getHeight();
 }
 } // namespace
 
@@ -61,7 +62,7 @@ HeaderLayout computeHeaderLayout (const juce::Rectangle<int>& bounds, float scal
     l.editorArea = { X + M, bodyY, Z (W - gw - M), bodyH };
 
     // Top band: logo, title, project name and the file row under it, wide logo.
-    const float titleH = montserratHeight (30.0f * s, juce::Font::bold);
+    const float titleH = montserratHeight (30.0f * s, true);
     const int a0 = R (4.0f * s + titleH);
     const int t0 = P (48.0f);
     const int t = std::max (t0, R (1.72 * titleH));
@@ -97,7 +98,7 @@ HeaderLayout computeHeaderLayout (const juce::Rectangle<int>& bounds, float scal
     l.wideLogoImage = { lx, band / 2 + 2 * M - lh / 2 - P (5.0f), lw, lh };
 
     // Bottom band: the global controls, the Library and Settings buttons, the tab grid and the meters.
-    const float labelH = montserratHeight (18.0f * s, juce::Font::plain);
+    const float labelH = montserratHeight (18.0f * s, false);
     const int inner = Z (hh - 2 * M);
     const int lab = std::min (inner, R (4.0f * s + labelH));
     const int N = P (2.0f), O = P (18.0f);
@@ -183,7 +184,7 @@ MainLayout computeLayout (const juce::Rectangle<int>& bounds, float scale, const
 
     // Library page: the table under a row of text, and the controls of that row.
     const int inset = P (8.0f);
-    const int rowText = R (4.0f * s + montserratHeight (18.0f * s, juce::Font::plain));
+    const int rowText = R (4.0f * s + montserratHeight (18.0f * s, false));
     const int h = Z (main.getHeight() - 2 * inset);
     const int w = Z (main.getWidth() - 2 * inset);
     const int top = std::min (h, rowText);

@@ -1,4 +1,5 @@
 #include "EditorSection.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
 #include "../Common/EmbeddedFonts.h"
@@ -240,7 +241,7 @@ void EditorSection::setScale (float scale)
     lookAndFeel->setScale (s);
     for (auto* label : { sustainLabel.get(), pitchTrackLabel.get() })
         if (label != nullptr)
-            label->setFont (makeScaledBoldFont (s));
+            label->setFont (captionFont (s));
 }
 
 void EditorSection::setColours (juce::Colour accentColour, juce::Colour text)

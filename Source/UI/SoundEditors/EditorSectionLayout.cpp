@@ -1,4 +1,5 @@
 #include "EditorSectionLayout.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
 #include "../Common/UiRounding.h"
@@ -161,7 +162,7 @@ void paintSectionRowLabels (juce::Graphics& g, juce::Rectangle<int> area, float 
     const auto rowH = juce::jmax (0, area.getHeight() - T) / 3;
     const juce::Colour colours[] = { palette::ampAccent, palette::filterAccent, palette::pitchAccent };
     const char* captions[] = { "AMP", "FILTER", "PITCH" };
-    const juce::Font font ("Montserrat", 18.0f * s, juce::Font::plain);
+    const auto font = titleFont (s);
     for (int i = 0; i < 3; ++i)
     {
         const auto colour = enabled ? colours[i] : greyedAccent (colours[i]);

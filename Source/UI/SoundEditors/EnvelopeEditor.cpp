@@ -1,4 +1,5 @@
 #include "EnvelopeEditor.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/ControlAccessibility.h"
 
@@ -330,7 +331,7 @@ void EnvelopeEditor::paint (juce::Graphics& g)
     if (isCurveHandle (dragged) && geometry.alphas[(size_t)dragged] > 0.05f)
     {
         const auto text = curveValueToText (curveValue (shape, dragged));
-        const juce::Font font ("Montserrat", 13.0f * s, juce::Font::bold);
+        const auto font = bodyFont (s, juce::Font::bold);
         const auto boxWidth = juce::jmax (std::ceil ((float)font.getStringWidth (text)) + 18.0f * s, 48.0f * s);
         const auto boxHeight = 26.0f * s;
         const auto handle = geometry.handles[(size_t)dragged];

@@ -1,4 +1,5 @@
 #include "EnvelopePanel.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
 #include "../Common/UiRounding.h"
@@ -68,14 +69,14 @@ void EnvelopePanel::paint (juce::Graphics& g)
         const auto i = roundHalfAwayFromZero (12.0 * s);
         const auto innerW = juce::jmax (0, w - 2 * i), innerH = juce::jmax (0, h - 2 * i);
         g.setColour (juce::Colour (0xe6b9b9b9));
-        auto semiBold = juce::Font ("Montserrat", 13.0f * s, juce::Font::plain);
+        auto semiBold = editorFont (13.0f * s);
         semiBold.setTypefaceStyle ("SemiBold");
         g.setFont (semiBold);
         g.drawFittedText ("Regions have different envelopes", { i, i, innerW, innerH }, juce::Justification::centred,
                           1);
         const auto k = juce::jmin (innerH, roundHalfAwayFromZero (24.0 * s));
         g.setColour (juce::Colour (0xe6919191));
-        g.setFont (juce::Font ("Montserrat", 10.5f * s, juce::Font::plain));
+        g.setFont (editorFont (10.5f * s));
         g.drawFittedText ("Edit to reset to group", { i, i + k, innerW, innerH - k }, juce::Justification::centred, 1);
     }
 
@@ -83,7 +84,7 @@ void EnvelopePanel::paint (juce::Graphics& g)
     {
         const auto x = roundHalfAwayFromZero (9.0 * s);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8)0x66));
-        g.setFont (juce::Font ("Montserrat", 14.0f * s, juce::Font::plain));
+        g.setFont (textFont (s));
         g.drawFittedText (caption,
                           { x, roundHalfAwayFromZero (6.0 * s), juce::jmax (0, w - 2 * x),
                             juce::jmax (0, roundHalfAwayFromZero (24.0 * s)) },

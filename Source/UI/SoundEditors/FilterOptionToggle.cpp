@@ -1,4 +1,5 @@
 #include "FilterOptionToggle.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/Palette.h"
 
@@ -150,7 +151,7 @@ void FilterOptionToggle::paint (juce::Graphics& g)
             g.fillRect (roundHalfAwayFromZero ((double)i * getWidth() / count), w4, 1, getHeight() - 2 * w4);
     }
 
-    g.setFont (juce::Font ("Montserrat", getLabelHeight(), juce::Font::bold));
+    g.setFont (editorFont (getLabelHeight(), true));
     const auto side = (float)scaledLength (1.0f, scale);
     for (int i = 0; i < count; ++i)
     {

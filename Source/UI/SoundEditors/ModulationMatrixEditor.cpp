@@ -1,4 +1,5 @@
 #include "ModulationMatrixEditor.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
 #include "../Common/UiRounding.h"
@@ -361,7 +362,7 @@ void ModulationMatrixEditor::paint (juce::Graphics& g)
     if (layout.empty)
         return;
     g.setColour (textColour);
-    g.setFont (juce::Font ("Montserrat", 14.0f * scale, juce::Font::bold));
+    g.setFont (captionFont (scale));
     g.drawText ("Source", layout.sourceHeader, juce::Justification::centred, false);
     g.drawText ("Depth", layout.depthHeader, juce::Justification::centred, false);
     g.drawText ("Destination", layout.destinationHeader, juce::Justification::centred, false);

@@ -1,4 +1,5 @@
 #include "ModulationPanel.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
 #include "../Common/UiRounding.h"
@@ -129,7 +130,7 @@ void ModulationPanel::paint (juce::Graphics& g)
     g.fillRect (content.getX(), y, content.getWidth(), 1);
 
     g.setColour (palette::text.withAlpha ((juce::uint8)0x9e));
-    g.setFont (juce::Font ("Montserrat", 13.0f * s, juce::Font::bold));
+    g.setFont (bodyFont (s, juce::Font::bold));
     g.drawText ("LFO", content.getX(), content.getY(), juce::jmax (1, content.getWidth() - P (172.0f)), P (24.0f),
                 juce::Justification::centredLeft, false);
     g.drawText ("KEYTRACK", content.getX(), content.getY() + content.getHeight() / 2 + P (8.0f),

@@ -1,4 +1,5 @@
 #include "UI/SoundEditors/PortamentoCurveEditor.h"
+#include "UI/Common/Fonts.h"
 
 #include "Model/PortamentoCurve.h"
 #include "UI/Common/EmbeddedFonts.h"
@@ -115,7 +116,7 @@ void PortamentoCurveEditor::paint (juce::Graphics& g)
         g.drawEllipse (disc, 1.8f * s);
     }
 
-    g.setFont (juce::Font (montserratFamily, 12.0f * s, juce::Font::plain));
+    g.setFont (smallFont (s));
     g.setColour (palette::text.withAlpha (isEnabled() ? 0.7f : 0.35f));
     g.drawText ("Pitch", juce::Rectangle<float> (plot.getX(), 3.0f * s, plot.getWidth(), 18.0f * s),
                 juce::Justification::centredLeft, false);

@@ -1,4 +1,5 @@
 #include "UI/SoundEditors/PortamentoPanel.h"
+#include "UI/Common/Fonts.h"
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
@@ -293,10 +294,10 @@ void PortamentoPanel::setScale (float newScale)
     curveEditor.setScale (scale);
     for (auto* graph : { &typeGraph, &modeGraph, &limitGraph })
         graph->setScale (scale);
-    titleLabel.setFont (juce::Font (montserratFamily, 18.0f * scale, juce::Font::plain));
+    titleLabel.setFont (titleFont (scale));
     for (auto* caption :
          { &typeCaption, &velocityCaption, &modeCaption, &limitCaption, &curveCaption, &referenceLabel })
-        caption->setFont (makeScaledBoldFont (scale));
+        caption->setFont (captionFont (scale));
     setControlsEnabled (controlsEnabled);
     resized();
 }

@@ -1,4 +1,5 @@
 #include "UI/SoundEditors/PortamentoVisualiser.h"
+#include "UI/Common/Fonts.h"
 
 #include "Model/PortamentoCurve.h"
 #include "UI/Common/EmbeddedFonts.h"
@@ -160,7 +161,7 @@ void PortamentoVisualiser::paint (juce::Graphics& g)
     const auto inner = getInnerArea();
     if (inner.isEmpty())
         return;
-    g.setFont (juce::Font (montserratFamily, 12.0f * scale, juce::Font::plain));
+    g.setFont (smallFont (scale));
     const auto colour = isEnabled() ? accent : greyedAccent (accent);
     if (kind == typeGraph)
         paintTypeGraph (g, inner, colour);

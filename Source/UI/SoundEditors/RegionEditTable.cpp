@@ -1,4 +1,5 @@
 #include "UI/SoundEditors/RegionEditTable.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
 #include "UI/Common/CommandTable.h"
@@ -584,7 +585,7 @@ void RegionEditTable::paint (juce::Graphics& g)
 
     if (rows.empty())
     {
-        g.setFont (makeScaledFont (scale, juce::Font::bold)); // the header's font, as it always was
+        g.setFont (bodyFont (scale, juce::Font::bold)); // the header's font, as it always was
         g.setColour (juce::Colour (0x73cccccc));
         g.drawText ("No regions in this context", P + 8, P + Hh + 8, std::max (0, Wc - 16),
                     std::max (0, std::max (0, Hi - 16) - Hh), juce::Justification::centred, true);
@@ -609,7 +610,7 @@ void RegionEditTable::paintHeader (juce::Graphics& g)
     const auto widths = regionColumnWidths (Wc);
     const auto& columns = regionTableColumns();
 
-    g.setFont (makeScaledFont (scale, juce::Font::bold));
+    g.setFont (bodyFont (scale, juce::Font::bold));
     g.setColour (palette::darkField);
     g.fillRect (0, 0, Wc, std::min (Hi, Hh));
     int x = 0;
@@ -653,7 +654,7 @@ void RegionEditTable::paintRowBackground (juce::Graphics& g, int position, int, 
     }
 
     const auto& row = rows[(size_t)position];
-    g.setFont (makeScaledFont (scale, juce::Font::plain));
+    g.setFont (bodyFont (scale, juce::Font::plain));
     g.setColour (selection.contains (row.regionIndex) ? juce::Colour (0x57008e84)
                                                       : (position % 2 == 1 ? palette::alternateRowBackground : palette::rowBackground));
     g.fillRect (0, 0, Wc, R);

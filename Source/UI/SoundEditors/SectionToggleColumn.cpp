@@ -1,4 +1,5 @@
 #include "SectionToggleColumn.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
 #include "../Common/UiRounding.h"
@@ -67,7 +68,7 @@ public:
         g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f), 4.0f * scale,
                                 1.0f);
         g.setColour (text.withAlpha ((juce::uint8) (on ? 0xf0 : 0x7a)));
-        g.setFont (juce::Font ("Montserrat", 13.0f * scale, juce::Font::bold));
+        g.setFont (bodyFont (scale, juce::Font::bold));
         g.drawText (label, getLocalBounds(), juce::Justification::centred, false);
     }
 

@@ -1,4 +1,5 @@
 #include "UI/Tuning/MicrotuningScaleEditor.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
 #include "Model/BuiltInTunings.h"
@@ -115,7 +116,7 @@ void MicrotuningScaleEditor::setScale (float newScale)
     uiScale = clampUiScale (newScale);
     lookAndFeel.setScale (uiScale);
     for (auto* label : { &keyLabel, &sclLabel, &kbmLabel })
-        label->setFont (juce::Font (12.0f * uiScale));
+        label->setFont (smallFont (uiScale));
     for (auto* button : { &resetButton, &importSclButton, &importKbmButton, &exportSclButton })
         button->setScale (uiScale);
     resized();

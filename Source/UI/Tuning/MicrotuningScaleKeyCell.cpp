@@ -1,4 +1,5 @@
 #include "UI/Tuning/MicrotuningScaleKeyCell.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/UiScale.h"
 #include "UI/Common/Palette.h"
 
@@ -82,10 +83,10 @@ void MicrotuningScaleKeyCell::paint (juce::Graphics& g)
     g.drawRoundedRectangle (box, 3.0f * s, std::max (s, 1.0f));
 
     g.setColour (!enabled ? palette::keyCell::valueOff : (blackKey ? palette::keyCell::blackValue : palette::text));
-    g.setFont (juce::Font (14.0f * s, juce::Font::bold));
+    g.setFont (captionFont (s));
     g.drawText (getValueText(), box.toNearestInt(), juce::Justification::centred, false);
 
-    g.setFont (juce::Font (26.0f * s, juce::Font::bold));
+    g.setFont (editorFont (26.0f * s, true));
     const int n = blackKey ? 26 : 30;
     g.drawText (noteName, 0, h - roundHalfAwayFromZero (25.0 * s) - roundHalfAwayFromZero (n * s), w,
                 roundHalfAwayFromZero (40.0 * s), juce::Justification::centred, false);

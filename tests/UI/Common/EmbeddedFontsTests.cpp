@@ -1,5 +1,6 @@
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/EmbeddedTypefaceCache.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/SFZLookAndFeel.h"
 #include "../UiTestKit.h"
 
@@ -98,7 +99,7 @@ TEST_F (EmbeddedFonts, FontsByNameResolveToTheEmbeddedFaces)
     for (const auto& c : cases)
         EXPECT_EQ (c.font.getTypefacePtr(), c.expected) << c.font.getTypefaceName() << " " << c.font.getTypefaceStyle();
 
-    EXPECT_EQ (makeScaledFont (1.0f, juce::Font::bold | juce::Font::italic).getTypefacePtr(),
+    EXPECT_EQ (bodyFont (1.0f, juce::Font::bold | juce::Font::italic).getTypefacePtr(),
                getMontserratBoldItalicTypeface());
 }
 
@@ -117,16 +118,35 @@ TEST_F (EmbeddedFonts, TextDrawnByNameIsDrawnWithTheEmbeddedFace)
     EXPECT_FALSE (imagesNear (byName, system));
 }
 
-TEST_F (EmbeddedFonts, ScaledFontMakers)
+TEST_F (EmbeddedFonts, EachKindOfTextIsAnEmbeddedFaceAtItsSize)
 {
+    const auto regular = getMontserratRegularTypeface(), bold = getMontserratBoldTypeface();
     for (const auto scale : testScales)
     {
-        const auto plain = makeScaledFont (scale, juce::Font::plain);
-        EXPECT_EQ (plain.getTypefaceName(), "Montserrat");
-        EXPECT_FLOAT_EQ (plain.getHeight(), 13.0f * scale);
-        EXPECT_FALSE (plain.isBold());
-        const auto bold = makeScaledBoldFont (scale);
-        EXPECT_FLOAT_EQ (bold.getHeight(), 14.0f * scale);
-        EXPECT_TRUE (bold.isBold());
+        struct Kind
+        {
+            const char* name;
+            juce::Font font;
+            float height;
+            juce::Typeface::Ptr face;
+        };
+        const Kind kinds[] = {
+            { "caption", captionFont (scale), 14.0f * scale, bold },
+            { "body", bodyFont (scale), 13.0f * scale, regular },
+            { "body bold", bodyFont (scale, juce::Font::bold), 13.0f * scale, bold },
+            { "text", textFont (scale), 14.0f * scale, regular },
+            { "title", titleFont (scale), 18.0f * scale, regular },
+            { "small", smallFont (scale), 12.0f * scale, regular },
+            { "graph", graphFont (scale), 9.0f * scale, regular },
+            { "graph bold", graphFont (scale, true), 9.0f * scale, bold },
+            { "editor", editorFont (21.0f * scale), 21.0f * scale, regular },
+            { "editor bold", editorFont (21.0f * scale, true), 21.0f * scale, bold },
+        };
+        for (const auto& kind : kinds)
+        {
+            EXPECT_EQ (kind.font.getTypefacePtr(), kind.face) << kind.name << " at " << scale;
+            EXPECT_FLOAT_EQ (kind.font.getHeight(), kind.height) << kind.name << " at " << scale;
+        }
+        EXPECT_EQ (projectNameFont (24.0f * scale).getTypefacePtr(), getBitcountTypeface()) << scale;
     }
 }
