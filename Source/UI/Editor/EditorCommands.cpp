@@ -9,55 +9,43 @@ void OrvellaAudioProcessorEditor::wireInstrumentCommands()
     using namespace engine::EditMessages;
     auto& view = *mainView;
     auto* editor = this;
-    // A refused edit springs the list back; the banner says why, so it does not look ignored.
+    const auto structureIf = [editor] (bool done, const juce::String& error, const char* fallback)
+    { return editor->structureAfterEdit (done, error, fallback); };
     const auto reportRefusal = [editor] (const juce::String& error, const char* fallback)
-    {
-        if (editor->mainView != nullptr)
-            editor->mainView->showToast (error.isNotEmpty() ? error : juce::String (fallback), false);
-    };
-    // A structural edit hands the view the processor's structure afterwards, or nothing when it was refused.
-    const auto structureIf = [editor, reportRefusal] (bool done, const juce::String& error,
-                                                      const char* fallback) -> std::optional<InstrumentStructure>
-    {
-        if (!done)
-        {
-            reportRefusal (error, fallback);
-            return std::nullopt;
-        }
-        return editor->audioProcessor.getInstrumentStructure();
-    };
+    { editor->reportEditRefusal (error, fallback); };
 
-    view.onDuplicateGroupRegions = [editor, structureIf] (const juce::String& source, const juce::String& newName)
+    view.getGroups().onDuplicateGroupRegions =
+        [editor, structureIf] (const juce::String& source, const juce::String& newName)
     {
         juce::String error;
         const auto done = editor->audioProcessor.getEngine().duplicateGroupRegions (source, newName, &error);
         return structureIf (done, error, duplicateFailed);
     };
-    view.onCopyGroup = [editor] (const juce::String& group)
+    view.getGroups().onCopyGroup = [editor] (const juce::String& group)
     { return editor->audioProcessor.getEngine().copyGroupToClipboard (group, {}); };
-    view.onPasteGroup = [editor, structureIf] (const sfz::SfzGroupClipboardSnapshot& snapshot,
-                                               const juce::String& targetName, const juce::String& targetKey,
-                                               bool asRoundRobinCopy)
+    view.getGroups().onPasteGroup = [editor, structureIf] (const sfz::SfzGroupClipboardSnapshot& snapshot,
+                                                           const juce::String& targetName,
+                                                           const juce::String& targetKey, bool asRoundRobinCopy)
     {
         juce::String error;
         const auto done =
             editor->audioProcessor.pasteGroupFromClipboard (snapshot, targetName, targetKey, asRoundRobinCopy, &error);
         return structureIf (done, error, pasteGroupFailed);
     };
-    view.onRemoveGroups = [editor, structureIf] (const juce::StringArray& names)
+    view.getGroups().onRemoveGroups = [editor, structureIf] (const juce::StringArray& names)
     {
         juce::String error;
         const auto done = editor->audioProcessor.getEngine().removeGroups (names, &error);
         return structureIf (done, error, removeGroupFailed);
     };
-    view.onMergeGroups =
+    view.getGroups().onMergeGroups =
         [editor, structureIf] (const juce::StringArray& names, const juce::String& target, bool asRoundRobin)
     {
         juce::String error;
         const auto done = editor->audioProcessor.getEngine().mergeGroups (names, target, asRoundRobin, &error);
         return structureIf (done, error, mergeFailed);
     };
-    view.onRenameGroup = [editor, reportRefusal] (const juce::String& oldName, const juce::String& newName)
+    view.getGroups().onRenameGroup = [editor, reportRefusal] (const juce::String& oldName, const juce::String& newName)
     {
         juce::String error;
         const auto done = editor->audioProcessor.getEngine().renameGroup (oldName, newName, &error);
@@ -66,47 +54,87 @@ void OrvellaAudioProcessorEditor::wireInstrumentCommands()
         return done;
     };
 
-    view.onRoundRobinStructureChanged = [editor, structureIf] (const InstrumentStructure& structure)
-    {
-        juce::String error;
-        const auto done = editor->audioProcessor.getEngine().setRoundRobinStructure (structure, &error);
-        return structureIf (done, error, roundRobinFailed);
-    };
-    view.onDrumLayerOrderChanged = [editor, structureIf] (const std::vector<DrumLayerGroupOrder>& orders)
-    {
-        juce::String error;
-        const auto done = orders.empty() || editor->audioProcessor.getEngine().setDrumLayerOrders (orders, &error);
-        return structureIf (done, error, drumLayerOrderFailed);
-    };
-    view.onToneGroupOrderChanged = [editor, structureIf] (const std::vector<int>& order)
-    {
-        juce::String error;
-        const auto done = editor->audioProcessor.setToneGroupOrder (order, &error);
-        return structureIf (done, error, toneOrderRefused);
-    };
-
-    view.onRegionEdited = [editor] (const RegionEditState& region) { return editor->updateRegion (region); };
-    view.onRegionsEdited = [editor] (const std::vector<RegionEditState>& regions)
-    { return editor->updateRegions (regions); };
-    view.onImportGroupsFromFileRequested = [editor] (const juce::File& file)
+    view.getLibrary().onImportGroupsFromFileRequested = [editor] (const juce::File& file)
     { editor->chooseGroupToImportFromLibraryFile (file); };
-    view.onImportDrumNotesFromFileRequested = [editor] (const juce::File& file, int note)
+    view.getLibrary().onImportDrumNotesFromFileRequested = [editor] (const juce::File& file, int note)
     { editor->chooseDrumNotesToImportFromLibraryFile (file, note); };
-    view.onLearnProgramChangeRequested = [editor] (const juce::File& file) { editor->learnProgramChange (file); };
-    view.onProgramChangeLearned = [editor] (const library_settings::ProgramChangeAddress& address)
+    view.getLibrary().onLearnProgramChangeRequested = [editor] (const juce::File& file)
+    { editor->learnProgramChange (file); };
+    view.getLibrary().onProgramChangeLearned = [editor] (const library_settings::ProgramChangeAddress& address)
     { editor->programChangeLearned (address); };
-    view.onProgramChangeRefused = [editor] (const juce::String& reason) { editor->programChangeRefused (reason); };
+    view.getLibrary().onProgramChangeRefused = [editor] (const juce::String& reason)
+    { editor->programChangeRefused (reason); };
+}
 
-    view.onRegionPreviewStart = [editor] (const RegionEditState& region)
-    { editor->audioProcessor.getEngine().previewRegion (region.regionIndex, juce::jlimit (0, 127, region.centerKey)); };
-    view.onRegionPreviewStop = [editor] { editor->audioProcessor.getEngine().stopPreview(); };
-    view.onKeyboardNoteOn = [editor] (int note, int velocity)
+void OrvellaAudioProcessorEditor::reportEditRefusal (const juce::String& error, const char* fallback)
+{
+    if (mainView != nullptr)
+        mainView->showToast (error.isNotEmpty() ? error : juce::String (fallback), false);
+}
+
+std::optional<InstrumentStructure>
+OrvellaAudioProcessorEditor::structureAfterEdit (bool done, const juce::String& error, const char* fallback)
+{
+    if (!done)
     {
-        editor->audioProcessor.noteMidiActivity();
-        editor->audioProcessor.getEngine().noteOn (juce::jlimit (0, 127, note), juce::jlimit (1, 127, velocity));
-    };
-    view.onKeyboardNoteOff = [editor] (int note)
-    { editor->audioProcessor.getEngine().noteOff (juce::jlimit (0, 127, note)); };
+        reportEditRefusal (error, fallback);
+        return std::nullopt;
+    }
+    return audioProcessor.getInstrumentStructure();
+}
+
+std::optional<InstrumentStructure>
+OrvellaAudioProcessorEditor::roundRobinStructureChanged (const InstrumentStructure& structure)
+{
+    juce::String error;
+    const auto done = audioProcessor.getEngine().setRoundRobinStructure (structure, &error);
+    return structureAfterEdit (done, error, engine::EditMessages::roundRobinFailed);
+}
+
+std::optional<InstrumentStructure>
+OrvellaAudioProcessorEditor::drumLayerOrderChanged (const std::vector<DrumLayerGroupOrder>& orders)
+{
+    juce::String error;
+    const auto done = orders.empty() || audioProcessor.getEngine().setDrumLayerOrders (orders, &error);
+    return structureAfterEdit (done, error, engine::EditMessages::drumLayerOrderFailed);
+}
+
+std::optional<InstrumentStructure> OrvellaAudioProcessorEditor::toneGroupOrderChanged (const std::vector<int>& order)
+{
+    juce::String error;
+    const auto done = audioProcessor.setToneGroupOrder (order, &error);
+    return structureAfterEdit (done, error, engine::EditMessages::toneOrderRefused);
+}
+
+bool OrvellaAudioProcessorEditor::regionEdited (const RegionEditState& region)
+{
+    return updateRegion (region);
+}
+
+bool OrvellaAudioProcessorEditor::regionsEdited (const std::vector<RegionEditState>& regions)
+{
+    return updateRegions (regions);
+}
+
+void OrvellaAudioProcessorEditor::regionPreviewStarted (const RegionEditState& region)
+{
+    audioProcessor.getEngine().previewRegion (region.regionIndex, juce::jlimit (0, 127, region.centerKey));
+}
+
+void OrvellaAudioProcessorEditor::regionPreviewStopped()
+{
+    audioProcessor.getEngine().stopPreview();
+}
+
+void OrvellaAudioProcessorEditor::keyboardNoteOn (int note, int velocity)
+{
+    audioProcessor.noteMidiActivity();
+    audioProcessor.getEngine().noteOn (juce::jlimit (0, 127, note), juce::jlimit (1, 127, velocity));
+}
+
+void OrvellaAudioProcessorEditor::keyboardNoteOff (int note)
+{
+    audioProcessor.getEngine().noteOff (juce::jlimit (0, 127, note));
 }
 
 void OrvellaAudioProcessorEditor::confirmRemoveRegionsAndDeleteSamples (const InstrumentStructure& structure,

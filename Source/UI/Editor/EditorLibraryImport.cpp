@@ -191,7 +191,7 @@ void OrvellaAudioProcessorEditor::loadStartupLibraryPatchIfConfigured()
         return;
     }
 
-    const auto patch = mainView->getLibrarySettings().startupPatch;
+    const auto patch = mainView->getLibrary().getLibrarySettings().startupPatch;
     if (patch == juce::File() || !library::libraryFileExists (patch))
         return;
 

@@ -37,7 +37,7 @@ void OrvellaAudioProcessorEditor::chooseLibraryPath()
 
                            safeThis->audioProcessor.applySampleLoadingSettings();
                            if (safeThis->mainView != nullptr)
-                               safeThis->mainView->setLibrarySettings (
+                               safeThis->mainView->getLibrary().setLibrarySettings (
                                    library_settings::readLibrarySettings (settings::sectionStore()));
                        });
 }
@@ -70,7 +70,7 @@ void OrvellaAudioProcessorEditor::learnProgramChange (const juce::File& instrume
                                     [safeThis]
                                     {
                                         if (safeThis != nullptr && safeThis->mainView != nullptr)
-                                            safeThis->mainView->cancelProgramChangeLearn();
+                                            safeThis->mainView->getLibrary().cancelProgramChangeLearn();
                                     });
 }
 
@@ -197,11 +197,11 @@ void OrvellaAudioProcessorEditor::loadAdjacentSfzFile (int direction)
         !library::libraryFileExists (juce::File (currentSfzPath)))
         return;
 
-    if (mainView != nullptr && mainView->isLibraryLocationValid())
+    if (mainView != nullptr && mainView->getLibrary().isLibraryLocationValid())
     {
-        if (mainView->getLibraryBrowser().isScanning() && !mainView->hasVisibleLibraryRows())
+        if (mainView->getLibraryBrowser().isScanning() && !mainView->getLibrary().hasVisibleLibraryRows())
             return;
-        if (const auto next = mainView->getAdjacentLibraryFile (juce::File (currentSfzPath), direction))
+        if (const auto next = mainView->getLibrary().getAdjacentLibraryFile (juce::File (currentSfzPath), direction))
             loadInstrumentFile (*next);
         return;
     }

@@ -122,7 +122,7 @@ void OrvellaAudioProcessorEditor::refreshInstrumentView()
     refreshFxView();
     // A reopened window shows the instrument it plays highlighted in the library.
     if (content->pathExists)
-        view.selectLibraryFile (juce::File (content->sfzPath));
+        view.getLibrary().selectLibraryFile (juce::File (content->sfzPath));
 }
 
 void OrvellaAudioProcessorEditor::refreshFxView()
@@ -138,12 +138,12 @@ void OrvellaAudioProcessorEditor::refreshFxView()
             auto state = racks.getSlot (rack, slot);
             state.amount = juce::jlimit (0.0f, 1.0f, state.amount);
             const auto index = static_cast<int> (rack);
-            mainView->setFxSlotState (index, slot, state);
-            mainView->setFxSlotType (index, slot, static_cast<int> (state.effectType));
-            mainView->setFxSlotAmount (index, slot, state.amount);
-            mainView->setFxSlotEnabled (index, slot, state.enabled);
+            mainView->getEffects().setFxSlotState (index, slot, state);
+            mainView->getEffects().setFxSlotType (index, slot, static_cast<int> (state.effectType));
+            mainView->getEffects().setFxSlotAmount (index, slot, state.amount);
+            mainView->getEffects().setFxSlotEnabled (index, slot, state.enabled);
         }
-    mainView->setGroupFxStates (audioProcessor.getFxRackHost().getGroupFxStates());
+    mainView->getEffects().setGroupFxStates (audioProcessor.getFxRackHost().getGroupFxStates());
 }
 
 void OrvellaAudioProcessorEditor::startNewInstrument (InstrumentPlaybackMode mode)

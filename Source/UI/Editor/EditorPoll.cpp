@@ -125,7 +125,7 @@ void OrvellaAudioProcessorEditor::pollMainView (bool showing)
 
     for (const auto& address : audioProcessor.takeProgramChanges())
         if (address.isValid())
-            view.handleProgramChange (address);
+            view.getLibrary().handleProgramChange (address);
 
     // Only the last volume and the last pan of a poll count: a fast controller sweep moves them once.
     std::optional<int> volume, pan;
@@ -163,11 +163,11 @@ void OrvellaAudioProcessorEditor::pollMainView (bool showing)
     {
         lastLibrarySettingsPoll = now;
         const auto fresh = library_settings::readLibrarySettings (settings::sectionStore());
-        const auto& current = view.getLibrarySettings();
+        const auto& current = view.getLibrary().getLibrarySettings();
         if (!fresh.path.getFullPathName().equalsIgnoreCase (current.path.getFullPathName()) ||
             !fresh.factoryPath.getFullPathName().equalsIgnoreCase (current.factoryPath.getFullPathName()))
         {
-            view.setLibrarySettings (fresh);
+            view.getLibrary().setLibrarySettings (fresh);
             audioProcessor.applySampleLoadingSettings();
         }
     }

@@ -211,7 +211,7 @@ void OrvellaAudioProcessorEditor::updateViewAfterWrite (const juce::String& sele
     auto& view = *mainView;
     const auto structure = audioProcessor.getInstrumentStructure();
     view.refreshInstrumentStructure (structure);
-    view.setGroupFxStates (audioProcessor.getFxRackHost().getGroupFxStates());
+    view.getEffects().setGroupFxStates (audioProcessor.getFxRackHost().getGroupFxStates());
     view.setGlobalSettings (audioProcessor.getGlobalRuntimeSettings());
     if (structure.kind == InstrumentPlaybackMode::Tone)
         for (const auto& name : audioProcessor.getGroupNames())
@@ -220,9 +220,10 @@ void OrvellaAudioProcessorEditor::updateViewAfterWrite (const juce::String& sele
         for (const auto& entry : structure.notes)
             view.setDrumNoteRuntimeSettings (entry.note, audioProcessor.getNoteRuntimeSettings (entry.note));
     // The library lists what was written and highlights it, without the user pressing Refresh.
-    view.refreshLibrary (false);
-    if (!view.selectLibraryFile (juce::File (currentSfzPath)) && juce::File::isAbsolutePath (selectIfRefused))
-        view.selectLibraryFile (juce::File (selectIfRefused));
+    view.getLibrary().refreshLibrary (false);
+    if (!view.getLibrary().selectLibraryFile (juce::File (currentSfzPath)) &&
+        juce::File::isAbsolutePath (selectIfRefused))
+        view.getLibrary().selectLibraryFile (juce::File (selectIfRefused));
     view.setProjectName (instrumentNameOfPath (currentSfzPath, structure.kind));
 }
 } // namespace orvella::ui

@@ -219,7 +219,8 @@ bool OrvellaAudioProcessorEditor::offerLibraryDownloadWhenReady (bool userReques
         if (succeeded)
         {
             if (mainView != nullptr)
-                mainView->setLibrarySettings (library_settings::readLibrarySettings (settings::sectionStore()));
+                mainView->getLibrary().setLibrarySettings (
+                    library_settings::readLibrarySettings (settings::sectionStore()));
             if (message.isNotEmpty())
                 confirmDialog->showMessage ("Library", message, "OK");
             // A first run ends with something to play: the new library's start-up instrument, once it is read.

@@ -2,35 +2,61 @@
 
 namespace orvella::ui
 {
-// The main view's edits reach the processor through these members (its commands come through the command
-// manager). The closures hold the editor by plain pointer: the editor owns the view and destroys it first.
+// The main view's edits reach the processor through the editor as the view's listener and through the
+// controllers' callbacks (its commands come through the command manager). The listener and the closures hold
+// the editor by plain pointer: the editor owns the view and destroys it first.
 
 void OrvellaAudioProcessorEditor::wireMainViewCallbacks()
 {
     auto& view = *mainView;
-    view.onLoadInstrumentFileRequested = [this] (const juce::File& file) { loadInstrumentFile (file); };
-    view.onOutputTrimChanged = [this] (double volumeDb, double pan) { audioProcessor.setOutputTrim (volumeDb, pan); };
-    view.onGroupRuntimeSettingsChanged = [this] (const juce::String& key, const GroupRuntimeSettings& settings)
-    { audioProcessor.setGroupRuntimeSettings (key, settings); };
-    view.onDrumNoteRuntimeSettingsChanged = [this] (int note, const GroupRuntimeSettings& settings)
-    { audioProcessor.getEngine().setDrumNoteSettings (juce::jlimit (0, 127, note), settings); };
-    view.onGroupEnabledChanged = [this] (const juce::String& key, bool enabled)
-    { audioProcessor.getEngine().setGroupEnabled (key, enabled); };
-    view.onGlobalSettingsChanged = [this] (const GroupRuntimeSettings& settings) { onGlobalSettingsChosen (settings); };
-    view.onMicrotuningScaleChanged = [this] (const MicrotuningScale& scale) { onMicrotuningScaleChosen (scale); };
+    view.getLibrary().onLoadInstrumentFileRequested = [this] (const juce::File& file) { loadInstrumentFile (file); };
+    view.setListener (this);
 
-    view.onFxSlotTypeChanged = [this] (const juce::String& key, fx::RackType rack, int slot, fx::EffectType type)
+    view.getEffects().onFxSlotTypeChanged =
+        [this] (const juce::String& key, fx::RackType rack, int slot, fx::EffectType type)
     { editFxSlot (key, rack, slot, [type] (fx::FxRackProcessor& r, int s) { r.setSlotEffectType (s, type); }); };
-    view.onFxSlotAmountChanged = [this] (const juce::String& key, fx::RackType rack, int slot, float amount)
+    view.getEffects().onFxSlotAmountChanged =
+        [this] (const juce::String& key, fx::RackType rack, int slot, float amount)
     { editFxSlot (key, rack, slot, [amount] (fx::FxRackProcessor& r, int s) { r.setSlotAmount (s, amount); }); };
-    view.onFxSlotEnabledChanged = [this] (const juce::String& key, fx::RackType rack, int slot, bool on)
+    view.getEffects().onFxSlotEnabledChanged = [this] (const juce::String& key, fx::RackType rack, int slot, bool on)
     { editFxSlot (key, rack, slot, [on] (fx::FxRackProcessor& r, int s) { r.setSlotEnabled (s, on); }); };
-    view.onFxSlotParametersChanged =
+    view.getEffects().onFxSlotParametersChanged =
         [this] (const juce::String& key, fx::RackType rack, int slot, const fx::EffectParameterValues& values)
     {
         editFxSlot (key, rack, slot,
                     [&values] (fx::FxRackProcessor& r, int s) { r.setSlotParameters (s, values.data()); });
     };
+}
+
+void OrvellaAudioProcessorEditor::outputTrimChanged (double volumeDb, double pan)
+{
+    audioProcessor.setOutputTrim (volumeDb, pan);
+}
+
+void OrvellaAudioProcessorEditor::groupRuntimeSettingsChanged (const juce::String& key,
+                                                               const GroupRuntimeSettings& settings)
+{
+    audioProcessor.setGroupRuntimeSettings (key, settings);
+}
+
+void OrvellaAudioProcessorEditor::drumNoteRuntimeSettingsChanged (int note, const GroupRuntimeSettings& settings)
+{
+    audioProcessor.getEngine().setDrumNoteSettings (juce::jlimit (0, 127, note), settings);
+}
+
+void OrvellaAudioProcessorEditor::groupEnabledChanged (const juce::String& key, bool enabled)
+{
+    audioProcessor.getEngine().setGroupEnabled (key, enabled);
+}
+
+void OrvellaAudioProcessorEditor::globalSettingsChanged (const GroupRuntimeSettings& settings)
+{
+    onGlobalSettingsChosen (settings);
+}
+
+void OrvellaAudioProcessorEditor::microtuningScaleChanged (const MicrotuningScale& scale)
+{
+    onMicrotuningScaleChosen (scale);
 }
 
 void OrvellaAudioProcessorEditor::editFxSlot (const juce::String& groupKey, fx::RackType rack, int slot,

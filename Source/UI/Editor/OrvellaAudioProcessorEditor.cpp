@@ -80,7 +80,7 @@ OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor&
     commandManager.setFirstCommandTarget (this);
     mainView->setCommandManager (&commandManager);
     addAndMakeVisible (*mainView);
-    mainView->setLibrarySettings (library_settings::readLibrarySettings (settings::sectionStore()));
+    mainView->getLibrary().setLibrarySettings (library_settings::readLibrarySettings (settings::sectionStore()));
 
     confirmDialog = std::make_unique<SfzConfirmDialog>();
     addChildComponent (*confirmDialog);

@@ -38,6 +38,7 @@ struct PendingSfzActivation
 class OrvellaAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::FileDragAndDropTarget,
                                     public juce::ApplicationCommandTarget,
+                                    private MainViewListener,
                                     private juce::Timer
 {
 public:
@@ -258,8 +259,12 @@ public:
     /** The neighbour of a file among the ".sfz" files of its folder, by file name, wrapping; none when the
         folder holds fewer than two. */
     static std::optional<juce::File> findAdjacentSfzInFolder (const juce::String& currentPath, int direction);
-    /** Fills the main view's group, order, region, preview and keyboard callbacks. */
+    /** Fills the main view's group callbacks. */
     void wireInstrumentCommands();
+    /** A refused edit springs the list back; the banner says why, so it does not look ignored. */
+    void reportEditRefusal (const juce::String& error, const char* fallback);
+    /** After a structural edit, the processor's structure for the view, or nothing when it was refused. */
+    std::optional<InstrumentStructure> structureAfterEdit (bool done, const juce::String& error, const char* fallback);
     bool updateRegion (const RegionEditState&);
     bool updateRegions (const std::vector<RegionEditState>&);
     void removeRegions (const InstrumentStructure&, const std::vector<RegionEditState>&, bool moveSamplesToTrash);
@@ -275,6 +280,23 @@ public:
 
 private:
     void timerCallback() override;
+
+    // The main view's edits for the engine.
+    void groupEnabledChanged (const juce::String& groupKey, bool enabled) override;
+    void outputTrimChanged (double volumeDb, double pan) override;
+    void globalSettingsChanged (const GroupRuntimeSettings&) override;
+    void microtuningScaleChanged (const MicrotuningScale&) override;
+    void groupRuntimeSettingsChanged (const juce::String& groupKey, const GroupRuntimeSettings&) override;
+    void drumNoteRuntimeSettingsChanged (int note, const GroupRuntimeSettings&) override;
+    bool regionEdited (const RegionEditState&) override;
+    bool regionsEdited (const std::vector<RegionEditState>&) override;
+    void regionPreviewStarted (const RegionEditState&) override;
+    void regionPreviewStopped() override;
+    void keyboardNoteOn (int note, int velocity) override;
+    void keyboardNoteOff (int note) override;
+    std::optional<InstrumentStructure> roundRobinStructureChanged (const InstrumentStructure&) override;
+    std::optional<InstrumentStructure> drumLayerOrderChanged (const std::vector<DrumLayerGroupOrder>&) override;
+    std::optional<InstrumentStructure> toneGroupOrderChanged (const std::vector<int>& groupOrder) override;
 
     //==== edcore (private)
     void wireMainViewCallbacks();

@@ -186,7 +186,7 @@ void MainView::initialiseChildComponents()
 void MainView::initialiseCallbacks()
 {
     initialiseSelectionCallbacks();
-    initialiseGroupActionCallbacks();
+    groupsController.initialiseGroupActionCallbacks();
     initialiseSoundEditCallbacks();
     initialiseLibraryAndMenuCallbacks();
     initialiseRegionEditCallbacks();
@@ -329,7 +329,7 @@ void MainView::setFxPage (int page)
         setTab (editorTab);
     fxPage = page;
     if (page == 2)
-        showGroupRack (viewState.currentFxState());
+        effectsController.showGroupRack (viewState.currentFxState());
     if (page != editorPanel.getFlags().fxPage)
         editorPanel.showFxPage (page);
 
@@ -443,16 +443,16 @@ void MainView::updatePitchBendTexts()
 
 void MainView::publishOutputTrim()
 {
-    if (applyingState || onOutputTrimChanged == nullptr)
+    if (applyingState || listener == nullptr)
         return;
-    onOutputTrimChanged (getOutputVolumeDb(), getOutputPan());
+    listener->outputTrimChanged (getOutputVolumeDb(), getOutputPan());
 }
 
 void MainView::publishPitchBendRange()
 {
-    if (applyingState || onGlobalSettingsChanged == nullptr)
+    if (applyingState || listener == nullptr)
         return;
-    onGlobalSettingsChanged (
+    listener->globalSettingsChanged (
         GroupSettingsStore::bendRangeSettings (getPitchBendUpSemitones(), getPitchBendDownSemitones()));
 }
 

@@ -32,7 +32,11 @@
 #include "UI/Groups/GroupsPanel.h"
 #include "UI/LibraryBrowser/LibraryBrowserTable.h"
 #include "UI/Tuning/MicrotuningScaleEditor.h"
+#include "UI/MainView/EffectsController.h"
+#include "UI/MainView/GroupsController.h"
+#include "UI/MainView/LibraryController.h"
 #include "UI/MainView/MainViewLayout.h"
+#include "UI/MainView/MainViewListener.h"
 #include "UI/MainView/MainViewState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,9 +52,9 @@ namespace orvella::ui
 {
 /** The editor's one content component: every panel of the window on the 1500 x 1006 design grid, scaled by
     width / 1500. It holds no pointer to the editor, processor or engine: its buttons, menus and lists invoke
-    commands by id through the editor's command manager, and the edits it asks of the engine leave through its
-    on... members, which the editor fills and which are skipped while empty. In the command chain it comes after
-    the editor and performs the commands of its pages, menus and focused lists. Message thread only. */
+    commands by id through the editor's command manager, and the edits it asks of the engine go to its listener
+    (the editor) and through its controllers' callbacks, which the editor fills. In the command chain it comes
+    after the editor and performs the commands of its pages, menus and focused lists. Message thread only. */
 class MainView : public juce::Component,
                  public juce::ApplicationCommandTarget,
                  public commands::ManagerHost,
@@ -105,47 +109,9 @@ public:
     /** The note a drum-note command acts on: the one its menu was opened on, else the current note. */
     int getDrumNoteCommandNote() const;
 
-    // Outward callbacks, filled by the editor; an empty one is skipped.
-    std::function<void (const juce::File&)> onLoadInstrumentFileRequested;
-    std::function<void (const juce::File&)> onLearnProgramChangeRequested;
-    std::function<void (const library_settings::ProgramChangeAddress&)> onProgramChangeLearned;
-    /** A learn that ended without an assignment, with the reason to show. */
-    std::function<void (const juce::String&)> onProgramChangeRefused;
-    std::function<void (const juce::File&)> onImportGroupsFromFileRequested;
-    std::function<void (const juce::File&, int note)> onImportDrumNotesFromFileRequested;
-    std::function<void (const juce::String& groupName, bool enabled)> onGroupEnabledChanged;
-    std::function<void (double volumeDb, double pan)> onOutputTrimChanged;
-    std::function<void (const GroupRuntimeSettings&)> onGlobalSettingsChanged;
-    std::function<void (const MicrotuningScale&)> onMicrotuningScaleChanged;
-    std::function<void (const juce::String& groupKey, const GroupRuntimeSettings&)> onGroupRuntimeSettingsChanged;
-    std::function<void (int note, const GroupRuntimeSettings&)> onDrumNoteRuntimeSettingsChanged;
-    /** False when the engine refused the edit; the view then takes back the engine's structure. */
-    std::function<bool (const RegionEditState&)> onRegionEdited;
-    std::function<bool (const std::vector<RegionEditState>&)> onRegionsEdited;
-    std::function<void (const RegionEditState&)> onRegionPreviewStart;
-    std::function<void()> onRegionPreviewStop;
-    std::function<void (int note, int velocity)> onKeyboardNoteOn;
-    std::function<void (int note)> onKeyboardNoteOff;
-    std::function<void (const juce::String& groupKey, fx::RackType, int slot, fx::EffectType)> onFxSlotTypeChanged;
-    std::function<void (const juce::String& groupKey, fx::RackType, int slot, float amount)> onFxSlotAmountChanged;
-    std::function<void (const juce::String& groupKey, fx::RackType, int slot, bool enabled)> onFxSlotEnabledChanged;
-    std::function<void (const juce::String& groupKey, fx::RackType, int slot, const fx::EffectParameterValues&)>
-        onFxSlotParametersChanged;
-    std::function<std::optional<InstrumentStructure> (const juce::String& sourceGroup, const juce::String& newGroup)>
-        onDuplicateGroupRegions;
-    std::function<std::optional<sfz::SfzGroupClipboardSnapshot> (const juce::String& group)> onCopyGroup;
-    std::function<std::optional<InstrumentStructure> (const sfz::SfzGroupClipboardSnapshot&,
-                                                      const juce::String& targetGroup, const juce::String& newName,
-                                                      bool replace)>
-        onPasteGroup;
-    std::function<std::optional<InstrumentStructure> (const juce::StringArray& groups, const juce::String& targetName,
-                                                      bool toRoundRobin)>
-        onMergeGroups;
-    std::function<std::optional<InstrumentStructure> (const juce::StringArray& groups)> onRemoveGroups;
-    std::function<bool (const juce::String& oldName, const juce::String& newName)> onRenameGroup;
-    std::function<std::optional<InstrumentStructure> (const InstrumentStructure&)> onRoundRobinStructureChanged;
-    std::function<std::optional<InstrumentStructure> (const std::vector<DrumLayerGroupOrder>&)> onDrumLayerOrderChanged;
-    std::function<std::optional<InstrumentStructure> (const std::vector<int>& groupOrder)> onToneGroupOrderChanged;
+    /** Where the edits for the engine go; null sends nothing. The listener outlives the view or is reset. */
+    void setListener (MainViewListener* newListener) noexcept { listener = newListener; }
+    MainViewListener* getListener() const noexcept { return listener; }
 
     float getUiScale() const noexcept { return mainViewScale (getWidth()); }
     int scaled (int designLength) const noexcept;
@@ -226,17 +192,6 @@ public:
     bool isDrumLayout() const noexcept { return viewState.drumMode; }
     void setGroupRuntimeSettings (const juce::String& runtimeKey, const GroupRuntimeSettings&);
     void setDrumNoteRuntimeSettings (int note, const GroupRuntimeSettings&);
-    void setInstrumentFxState (const fx::FxState&, bool publish = false);
-    /** The racks the engine holds per group ("note:" keys in Drums); sends nothing. */
-    void setGroupFxStates (const std::map<juce::String, fx::FxState>&);
-    // Slot edits of the FX page: rack 1 is the selection's own, 0 and 2 the instrument's. They do not publish.
-    void setFxSlotState (int rack, int slot, const fx::FxSlotState&);
-    void setFxSlotEnabled (int rack, int slot, bool enabled);
-    void setFxSlotAmount (int rack, int slot, float amount);
-    void setFxSlotType (int rack, int slot, int type);
-    /** The engine key of the selection's rack: "note:N" in Drums, the group's first runtime key in Tone. */
-    juce::String currentFxKey() const;
-    const fx::FxState& getInstrumentFxState() const noexcept { return viewState.instrumentFxState; }
     void selectDrumNote (int note);
     void selectDrumNotes (int focusNote, const std::vector<int>& notes);
     /** A played MIDI note selects what the Settings menu's MIDI selection options allow; while hidden (apply
@@ -261,19 +216,6 @@ public:
     const std::vector<int>& getSelectedLayers() const noexcept { return viewState.selectedLayers; }
     int getSelectedRegionIndex() const noexcept { return viewState.selectedRegionIndex; }
     //==== end mvstate (public)
-
-    //==== Group actions and group clipboards [mvgroups: MainViewGroupActions.cpp, MainViewGroupClipboard.cpp]
-    // Each returns false, changing nothing, when it is refused; the groups panel then undoes its own change.
-    bool handleGroupsMerged (int targetId, const juce::String& newName, const std::vector<int>& mergedIds,
-                             const juce::StringArray& names, bool asRoundRobin);
-    bool renameGroup (int groupId, const juce::String& oldName, const juce::String& newName);
-    bool copyGroup (const ClipboardGroup& row);
-    bool copyGroupSettings (int groupId);
-    bool pasteGroup (int targetId, const juce::String& previousName);
-    bool pasteGroupSettings (int targetId);
-    void handleGroupDuplicated (int newId, int sourceId);
-    void copyGroupState (int sourceId, int targetId);
-    //==== end mvgroups (public)
 
     //==== Drum notes, round robin, sound, effect and tuning edits [mvsound: MainViewDrumNotes.cpp,
     // MainViewSoundEdits.cpp, MainViewFxEdits.cpp]
@@ -353,24 +295,14 @@ public:
     bool dismissDropdownsForMouseDown (const juce::MouseEvent&);
     static bool isMouseEventInside (const juce::MouseEvent&, juce::Component&);
 
-    void setLibrarySettings (const library_settings::LibrarySettings&);
-    const library_settings::LibrarySettings& getLibrarySettings() const noexcept
-    {
-        return libraryBrowser.getLibrarySettings();
-    }
-    void handleProgramChange (const library_settings::ProgramChangeAddress&);
-    void cancelProgramChangeLearn();
-    std::optional<juce::File> getAdjacentLibraryFile (const juce::File& current, int direction);
-    bool selectLibraryFile (const juce::File&);
-    void refreshLibrary (bool reloadMetadata);
-    bool hasVisibleLibraryRows() const;
-    bool isLibraryLocationValid() const;
-
     GroupsPanel& getGroupsPanel() noexcept { return groupsPanel; }
     GroupSettingsPanel& getGroupSettingsPanel() noexcept { return groupSettingsPanel; }
     EditorPanel& getEditorPanel() noexcept { return editorPanel; }
     MicrotuningScaleEditor& getMicrotuningEditor() noexcept { return microtuningEditor; }
     LibraryBrowserTable& getLibraryBrowser() noexcept { return libraryBrowser; }
+    LibraryController& getLibrary() noexcept { return libraryController; }
+    EffectsController& getEffects() noexcept { return effectsController; }
+    GroupsController& getGroups() noexcept { return groupsController; }
     juce::ComboBox& getCategoryFilterBox() noexcept { return categoryFilterBox; }
     juce::TextEditor& getLibrarySearchEditor() noexcept { return librarySearchBox; }
     juce::ImageComponent& getWideLogoImage() noexcept { return wideLogoImage; }
@@ -422,7 +354,6 @@ private:
     void updateRoundRobinControls();
     void refreshRegionTable();
     void refreshLayerSelection();
-    void showGroupRack (const fx::FxState&);
     void updateGroupFxButtonText();
     void updateDrumKeyboardNotes();
     void updateSendKnobs (const GroupPanelState&);
@@ -431,13 +362,6 @@ private:
     /** The focused list item's switch, for each runtime key of its group (Tone layout only). */
     void publishGroupEnabledState();
     void publishGroupEnabledState (int groupId);
-    void publishAllGroupFxStates();
-    void publishCurrentGroupFxState();
-    void publishGroupFxState (int groupId);
-    void publishGroupFxState (int groupId, const fx::FxState&);
-    void publishGroupFxStateForKey (const juce::String& key, const fx::FxState&);
-    void publishRackSlots (const juce::String& key, fx::RackType, const fx::FxState::Rack&);
-    void publishInstrumentFxStates();
     /** Stores what the panels show for the current group (Tone) or note (Drums). */
     void storeLiveGroupValues();
     void storeLiveNoteValues();
@@ -448,36 +372,10 @@ private:
     bool selectionShowsRegion (int regionIndex) const;
     //==== end mvstate (private)
 
-    //==== mvgroups (private)
-    void initialiseGroupActionCallbacks();
-    void initialiseGroupClipboardCallbacks();
-    /** The names the engine knows a list row by: the member names the row was given (a fresh copy shares its
-        source's name and, until the list is rebuilt, maybe another group's id), else the structure's rule. */
-    juce::StringArray rowRuntimeKeys (int key, const juce::String& name) const;
-    GroupClipboardContent storedGroupContent (int key) const;
-    /** The member names of the group the new structure added, for a row that stands for it. */
-    void adoptAddedGroupMembers (int key, const InstrumentStructure& before, const juce::String& fallbackName);
-    /** Gives the shown structure's groups the keys of the rows that stand for them (by member names), so
-        that until the list is rebuilt a lookup by key finds the row's own group and a later structure
-        carries the values over from the right ones. */
-    void alignGroupIdsWithRows();
-    /** Both maps of a row's runtime names, kept alike. */
-    void setRowMembers (int key, const juce::StringArray& names);
-    void applyCopiedSettings (int targetId, const GroupClipboardContent&);
-    void applyClipboardGroup (int targetId, const GroupClipboardContent&);
-    /** Stores the content under the group (keeping its round-robin place when asked), shows it when the
-        group is the current one and publishes its rack. */
-    void applyGroupContent (int targetId, const GroupClipboardContent&, bool keepRoundRobin);
-    /** After a rename or paste: titles, round-robin controls and regions, then the focused switch, every
-        group's settings and the current rack go out. */
-    void showAndPublishGroupEdit();
-    void handleGroupEnabledChanged (int key, bool enabled);
-    struct MergeCapture;
-    /** Loads the merged group's values into the panels. */
-    void showMergeTarget();
-    void finishGroupsMerge (const MergeCapture&);
     friend struct MainViewGroupActionsProbe;
-    //==== end mvgroups (private)
+    friend class LibraryController;
+    friend class EffectsController;
+    friend class GroupsController;
 
     //==== mvsound (private)
     void initialiseSoundEditCallbacks();
@@ -507,9 +405,6 @@ private:
     void initialiseRegionEditCallbacks();
     void applyModeDefaults (bool publish);
     void initialiseFxAndTuningCallbacks();
-    /** Stores one field of a slot for its targets and sends what changed. */
-    void applyFxSlotEdit (fx::RackType rack, int slot, const std::function<bool (fx::FxSlotState&)>& setField,
-                          const std::function<void()>& sendInstrumentEdit);
     void showPortamentoPage (bool shown);
 
     void applyRegionEdits (const std::vector<RegionEditState>&, bool several);
@@ -530,9 +425,6 @@ private:
     void toggleLibraryTab();
     void toggleFxPage (int page);
     void toggleScalesTab();
-    void rebuildCategoryFilterBox();
-    void applyCategoryFilterChoice();
-    void toggleLibraryOption (bool closeOnSelect);
     void storeMidiSelectionOptions (bool notes, bool regions, bool layers);
     void setLibraryButtonColours (bool importPick);
     void showLibraryImportPrompt (int type, const juce::String& prompt);
@@ -572,6 +464,9 @@ private:
     MicrotuningScaleEditor microtuningEditor;
     LibraryBrowserTable libraryBrowser;
     SfzToast toast;
+    LibraryController libraryController{ *this };
+    EffectsController effectsController{ *this };
+    GroupsController groupsController{ *this };
 
     MainViewState viewState;
     bool applyingState = false;
@@ -602,6 +497,7 @@ private:
     SettingsMenuDropdown settingsMenu;
     std::unique_ptr<juce::ApplicationCommandManager> ownCommandManager;
     juce::ApplicationCommandManager* commandManager = nullptr;
+    MainViewListener* listener = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainView)
 };

@@ -121,7 +121,7 @@ bool MainView::perform (const InvocationInfo& invocation)
             return true;
         case commands::toggleOneClickLoad:
         case commands::toggleCloseOnLoad:
-            toggleLibraryOption (id == commands::toggleCloseOnLoad);
+            libraryController.toggleLibraryOption (id == commands::toggleCloseOnLoad);
             return true;
         case commands::midiSelectsNotes:
             storeMidiSelectionOptions (!midiSelectsNotes, midiSelectsRegions, midiSelectsLayers);

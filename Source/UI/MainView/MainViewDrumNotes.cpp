@@ -98,7 +98,7 @@ GroupPanelState MainView::notePanelStateOrDefault (int note) const
 bool MainView::commitRegionEdits (const std::vector<RegionEditState>& edits, const InstrumentStructure& before,
                                   const RegionSelectionModel& selectionBefore)
 {
-    if (onRegionsEdited == nullptr || onRegionsEdited (edits))
+    if (listener == nullptr || listener->regionsEdited (edits))
         return true;
     // Refused: the engine still holds the rows as they were, so the view shows those again.
     refreshInstrumentStructure (before);
@@ -209,11 +209,11 @@ bool MainView::pasteDrumNoteSettings (int startNote, bool editorCopy)
             copied.ampEnvelopeOverride.value_or (viewState.defaultAmpEnvelopeOverride);
         viewState.noteFilterEnvelopeOverrides[note] =
             copied.filterEnvelopeOverride.value_or (viewState.defaultFilterEnvelopeOverride);
-        publishGroupFxStateForKey (makeNoteKey (note), copied.fxState);
+        effectsController.publishGroupFxStateForKey (makeNoteKey (note), copied.fxState);
     }
 
     showStoredNote (viewState.currentNote);
-    showGroupRack (viewState.currentFxState());
+    effectsController.showGroupRack (viewState.currentFxState());
     if (!editorCopy)
     {
         updateRoundRobinControls();
@@ -510,9 +510,9 @@ bool MainView::moveDrumLayers (const std::vector<int>& layers, int targetIndex)
     bool refused = false;
     if (shared)
     {
-        if (onRoundRobinStructureChanged != nullptr)
+        if (listener != nullptr)
         {
-            if (const auto result = onRoundRobinStructureChanged (viewState.instrumentStructure))
+            if (const auto result = listener->roundRobinStructureChanged (viewState.instrumentStructure))
             {
                 viewState.regionSelection.clear();
                 setInstrumentStructure (*result);
@@ -523,9 +523,9 @@ bool MainView::moveDrumLayers (const std::vector<int>& layers, int targetIndex)
             }
         }
     }
-    else if (!order.empty() && onDrumLayerOrderChanged != nullptr)
+    else if (!order.empty() && listener != nullptr)
     {
-        if (const auto result = onDrumLayerOrderChanged (order))
+        if (const auto result = listener->drumLayerOrderChanged (order))
         {
             viewState.regionSelection.rememberedStates.clear();
             viewState.regionSelection.clearSelection();

@@ -47,18 +47,18 @@ bool MainView::keyStateChanged (bool)
 void MainView::startRegionPreview()
 {
     const auto region = editorPanel.getSelectedRegionState();
-    if (!region.has_value() || onRegionPreviewStart == nullptr)
+    if (!region.has_value() || listener == nullptr)
         return;
     viewState.selectedRegionIndex = region->regionIndex;
     regionPreviewActive = true;
-    onRegionPreviewStart (*region);
+    listener->regionPreviewStarted (*region);
 }
 
 void MainView::stopRegionPreview()
 {
     regionPreviewActive = false;
-    if (onRegionPreviewStop)
-        onRegionPreviewStop();
+    if (listener != nullptr)
+        listener->regionPreviewStopped();
 }
 
 void MainView::setSpaceKeyQuery (std::function<bool()> query)

@@ -103,7 +103,7 @@ bool MainView::applyModeDefaults (InstrumentPlaybackMode mode, bool applyToPanel
     if (applyOutputTrim)
         stored ? setOutputTrim (defaults.globalSettings.volumeDb, defaults.globalSettings.pan) : setOutputTrim (0, 0);
     setGlobalSettings (defaults.globalSettings);
-    setInstrumentFxState (defaults.fxState, applyToPanels);
+    effectsController.setInstrumentFxState (defaults.fxState, applyToPanels);
 
     viewState.noteSendLevels.clear();
     if (drums)
@@ -157,7 +157,7 @@ void MainView::applyModeDefaultsAndPublish()
 
     if (!viewState.drumMode)
         publishAllGroupRuntimeSettings();
-    else if (!applyingState && onDrumNoteRuntimeSettingsChanged)
+    else if (!applyingState && listener != nullptr)
     {
         for (const auto& entry : viewState.instrumentStructure.notes)
         {
@@ -174,9 +174,9 @@ void MainView::applyModeDefaultsAndPublish()
                                                   viewState.defaultAmpEnvelopeOverride),
                 GroupSettingsStore::flagForGroup (viewState.noteFilterEnvelopeOverrides, note,
                                                   viewState.defaultFilterEnvelopeOverride));
-            onDrumNoteRuntimeSettingsChanged (note, settings);
+            listener->drumNoteRuntimeSettingsChanged (note, settings);
         }
     }
-    publishInstrumentFxStates();
+    effectsController.publishInstrumentFxStates();
 }
 } // namespace orvella::ui

@@ -9,6 +9,25 @@
 
 namespace orvella::ui
 {
+namespace
+{
+GroupSettingsSender groupSender (MainViewListener* listener)
+{
+    if (listener == nullptr)
+        return {};
+    return [listener] (const juce::String& key, const GroupRuntimeSettings& settings)
+    { listener->groupRuntimeSettingsChanged (key, settings); };
+}
+
+NoteSettingsSender noteSender (MainViewListener* listener)
+{
+    if (listener == nullptr)
+        return {};
+    return [listener] (int note, const GroupRuntimeSettings& settings)
+    { listener->drumNoteRuntimeSettingsChanged (note, settings); };
+}
+} // namespace
+
 // Runtime settings leave the view here, once per runtime key. Every sender is silent while the view applies
 // what the engine holds: the engine has that state already.
 
@@ -35,14 +54,13 @@ void MainView::publishAllGroupRuntimeSettings()
         publishSelectedGroupRuntimeSettings();
         return;
     }
-    if (onGroupRuntimeSettingsChanged == nullptr)
+    if (listener == nullptr)
         return;
 
     storeLiveGroupValues();
     publishGroups (
         groupsPanel.getAllGroupKeys(), [this] (int key) { return groupsPanel.getGroupNameForKey (key); },
-        viewState.instrumentStructure, viewState.makeStoreView(), viewState.editorDefaults(),
-        onGroupRuntimeSettingsChanged);
+        viewState.instrumentStructure, viewState.makeStoreView(), viewState.editorDefaults(), groupSender (listener));
 }
 
 void MainView::publishSelectedGroupRuntimeSettings()
@@ -54,13 +72,13 @@ void MainView::publishSelectedGroupRuntimeSettings()
     if (viewState.playbackMode == InstrumentPlaybackMode::Drums)
     {
         publishSelectedNotes (viewState.selectedNotes, viewState.makeStoreView(), live, viewState.editorDefaults(),
-                              onDrumNoteRuntimeSettingsChanged);
+                              noteSender (listener));
         return;
     }
     publishSelectedGroups (
         { viewState.selectedGroupIds, viewState.currentGroupId, groupsPanel.getSelectedGroupName() },
         [this] (int key) { return groupsPanel.getGroupNameForKey (key); }, viewState.instrumentStructure,
-        viewState.makeStoreView(), live, viewState.editorDefaults(), onGroupRuntimeSettingsChanged);
+        viewState.makeStoreView(), live, viewState.editorDefaults(), groupSender (listener));
 }
 
 juce::StringArray MainView::runtimeKeysForGroup (int groupId) const
@@ -70,93 +88,22 @@ juce::StringArray MainView::runtimeKeysForGroup (int groupId) const
 
 void MainView::publishGroupEnabledState()
 {
-    if (applyingState || viewState.drumMode || onGroupEnabledChanged == nullptr)
+    if (applyingState || viewState.drumMode || listener == nullptr)
         return;
     const auto keys = ui::runtimeKeysForGroup (viewState.instrumentStructure, groupsPanel.getSelectedGroupKey(),
                                                groupsPanel.getSelectedGroupName());
     const auto enabled = groupsPanel.isFocusedGroupEnabled();
     for (const auto& key : keys)
-        onGroupEnabledChanged (key, enabled);
+        listener->groupEnabledChanged (key, enabled);
 }
 
 void MainView::publishGroupEnabledState (int groupId)
 {
-    if (applyingState || viewState.drumMode || onGroupEnabledChanged == nullptr || groupId <= 0)
+    if (applyingState || viewState.drumMode || listener == nullptr || groupId <= 0)
         return;
     const auto enabled = groupsPanel.isGroupKeyEnabled (groupId);
     for (const auto& key : runtimeKeysForGroup (groupId))
-        onGroupEnabledChanged (key, enabled);
+        listener->groupEnabledChanged (key, enabled);
 }
 
-void MainView::publishRackSlots (const juce::String& key, fx::RackType rack, const fx::FxState::Rack& slots)
-{
-    for (int slot = 0; slot < static_cast<int> (slots.size()); ++slot)
-    {
-        const auto& state = slots[static_cast<size_t> (slot)];
-        if (onFxSlotTypeChanged)
-            onFxSlotTypeChanged (key, rack, slot, state.effectType);
-        if (onFxSlotAmountChanged)
-            onFxSlotAmountChanged (key, rack, slot, state.amount);
-        if (onFxSlotEnabledChanged)
-            onFxSlotEnabledChanged (key, rack, slot, state.enabled);
-        if (onFxSlotParametersChanged)
-            onFxSlotParametersChanged (key, rack, slot, state.parameters);
-    }
-}
-
-void MainView::publishGroupFxStateForKey (const juce::String& key, const fx::FxState& state)
-{
-    if (applyingState || key.isEmpty())
-        return;
-    publishRackSlots (key, fx::RackType::group, state.getRack (fx::RackType::group));
-}
-
-void MainView::publishGroupFxState (int groupId, const fx::FxState& state)
-{
-    if (applyingState || groupId <= 0)
-        return;
-    for (const auto& key : runtimeKeysForGroup (groupId))
-        publishGroupFxStateForKey (key, state);
-}
-
-void MainView::publishGroupFxState (int groupId)
-{
-    const auto stored = viewState.groupFxStates.find (groupId);
-    publishGroupFxState (groupId,
-                         stored != viewState.groupFxStates.end() ? stored->second : viewState.instrumentFxState);
-}
-
-void MainView::publishCurrentGroupFxState()
-{
-    if (applyingState)
-        return;
-    if (viewState.playbackMode == InstrumentPlaybackMode::Drums)
-        publishGroupFxStateForKey (currentFxKey(), viewState.currentFxState());
-    else
-        publishGroupFxState (viewState.currentGroupId, viewState.currentFxState());
-}
-
-void MainView::publishAllGroupFxStates()
-{
-    if (applyingState)
-        return;
-    if (viewState.playbackMode == InstrumentPlaybackMode::Drums)
-    {
-        for (const auto& [note, state] : viewState.noteFxStates)
-            publishGroupFxStateForKey (makeNoteKey (std::clamp (note, 0, 127)), state);
-        return;
-    }
-
-    for (const auto id : viewState.groupsSendingRacks (groupsPanel.getAllGroupKeys()))
-        publishGroupFxState (id);
-}
-
-void MainView::publishInstrumentFxStates()
-{
-    if (applyingState)
-        return;
-    publishRackSlots ({}, fx::RackType::send, viewState.instrumentFxState.getRack (fx::RackType::send));
-    publishRackSlots ({}, fx::RackType::master, viewState.instrumentFxState.getRack (fx::RackType::master));
-    publishAllGroupFxStates();
-}
 } // namespace orvella::ui

@@ -35,10 +35,10 @@ void MainView::applyRegionEdits (const std::vector<RegionEditState>& states, boo
     const bool changed = applyRegionEditStates (viewState.instrumentStructure, states, viewState.drumMode, groupName);
 
     bool accepted = true;
-    if (several && onRegionsEdited)
-        accepted = onRegionsEdited (states);
-    else if (!several && onRegionEdited && !states.empty())
-        accepted = onRegionEdited (states.front());
+    if (several && listener != nullptr)
+        accepted = listener->regionsEdited (states);
+    else if (!several && listener != nullptr && !states.empty())
+        accepted = listener->regionEdited (states.front());
 
     if (!accepted)
     {

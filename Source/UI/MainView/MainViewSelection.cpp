@@ -59,7 +59,7 @@ void MainView::handleGroupSelectionChanged (int focusedKey, bool focusedEnabled,
         viewState.currentGroupId = focusedKey;
         viewState.ensureGroupSettings (viewState.currentGroupId);
         showStoredGroup (viewState.currentGroupId, true);
-        showGroupRack (viewState.currentFxState());
+        effectsController.showGroupRack (viewState.currentFxState());
         setTargetEnabled (focusedEnabled);
         updateRoundRobinControls();
         updateSelectionTitles();
@@ -68,7 +68,7 @@ void MainView::handleGroupSelectionChanged (int focusedKey, bool focusedEnabled,
 
     publishGroupEnabledState();
     publishAllGroupRuntimeSettings();
-    publishCurrentGroupFxState();
+    effectsController.publishCurrentGroupFxState();
 }
 
 void MainView::setTargetEnabled (bool enabled)
@@ -310,7 +310,7 @@ void MainView::selectDrumNotes (int focusNote, const std::vector<int>& notes)
     for (const auto n : viewState.selectedNotes)
         viewState.ensureNoteSettings (n);
     showStoredNote (viewState.currentNote);
-    showGroupRack (viewState.currentFxState());
+    effectsController.showGroupRack (viewState.currentFxState());
     updateSelectionTitles();
     refreshLayerSelection();
     updateRoundRobinControls();
@@ -465,102 +465,6 @@ void MainView::selectFromPlayedNotes (const std::vector<int>& regionIndices)
     }
     for (const auto index : regionIndices)
         selectFromPlayedNote (index);
-}
-
-juce::String MainView::currentFxKey() const
-{
-    if (viewState.playbackMode == InstrumentPlaybackMode::Drums)
-        return makeNoteKey (viewState.currentNote);
-    const auto keys = ui::runtimeKeysForGroup (viewState.instrumentStructure, viewState.currentGroupId,
-                                               groupsPanel.getGroupNameForKey (viewState.currentGroupId));
-    return keys.isEmpty() ? juce::String() : keys[0];
-}
-
-void MainView::showGroupRack (const fx::FxState& state)
-{
-    const auto& rack = state.getRack (fx::RackType::group);
-    for (int slot = 0; slot < static_cast<int> (rack.size()); ++slot)
-    {
-        const auto& s = rack[static_cast<size_t> (slot)];
-        editorPanel.setFxSlotEffectType (groupRack, slot, static_cast<int> (s.effectType));
-        editorPanel.setFxSlotAmount (groupRack, slot, std::clamp (s.amount, 0.0f, 1.0f));
-        editorPanel.setFxSlotEnabled (groupRack, slot, s.enabled);
-        editorPanel.setFxSlotParameters (groupRack, slot, s.parameters.data());
-    }
-}
-
-void MainView::setInstrumentFxState (const fx::FxState& state, bool publish)
-{
-    viewState.instrumentFxState = state;
-    viewState.currentFxState() = state;
-    for (const auto rack : { fx::RackType::send, fx::RackType::master })
-    {
-        const auto& slots = state.getRack (rack);
-        for (int slot = 0; slot < static_cast<int> (slots.size()); ++slot)
-        {
-            const auto& s = slots[static_cast<size_t> (slot)];
-            editorPanel.setFxSlotEffectType (static_cast<int> (rack), slot, static_cast<int> (s.effectType));
-            editorPanel.setFxSlotAmount (static_cast<int> (rack), slot, std::clamp (s.amount, 0.0f, 1.0f));
-            editorPanel.setFxSlotEnabled (static_cast<int> (rack), slot, s.enabled);
-            editorPanel.setFxSlotParameters (static_cast<int> (rack), slot, s.parameters.data());
-        }
-    }
-    showGroupRack (viewState.currentFxState());
-    if (publish)
-        publishInstrumentFxStates();
-}
-
-void MainView::setGroupFxStates (const std::map<juce::String, fx::FxState>& states)
-{
-    const ScopedFlag applying (applyingState);
-    viewState.groupFxStates.clear();
-    viewState.noteFxStates.clear();
-    if (viewState.playbackMode == InstrumentPlaybackMode::Drums)
-    {
-        for (const auto& [key, state] : states)
-            if (const auto note = parseNoteFxKey (key))
-                viewState.noteFxStates[*note] = state;
-    }
-    else
-    {
-        auto ids = groupsPanel.getAllGroupKeys();
-        ids.push_back (viewState.currentGroupId);
-        for (const auto& entry : viewState.instrumentStructure.groups)
-            ids.push_back (entry.groupId);
-        for (const auto id : GroupSettingsStore::normaliseGroupSelection (ids, 0))
-            for (const auto& key : runtimeKeysForGroup (id))
-                if (const auto found = states.find (key); found != states.end())
-                {
-                    viewState.groupFxStates[id] = found->second;
-                    break;
-                }
-    }
-    showGroupRack (viewState.currentFxState());
-}
-
-void MainView::setFxSlotState (int rack, int slot, const fx::FxSlotState& state)
-{
-    viewState.slotForEdit (rack, slot) = state;
-    editorPanel.setFxSlotParameters (rack, slot, state.parameters.data());
-}
-
-void MainView::setFxSlotEnabled (int rack, int slot, bool enabled)
-{
-    viewState.slotForEdit (rack, slot).enabled = enabled;
-    editorPanel.setFxSlotEnabled (rack, slot, enabled);
-}
-
-void MainView::setFxSlotAmount (int rack, int slot, float amount)
-{
-    const auto clamped = std::clamp (amount, 0.0f, 1.0f);
-    viewState.slotForEdit (rack, slot).amount = clamped;
-    editorPanel.setFxSlotAmount (rack, slot, clamped);
-}
-
-void MainView::setFxSlotType (int rack, int slot, int type)
-{
-    viewState.slotForEdit (rack, slot).effectType = fx::effectTypeFromInt (type);
-    editorPanel.setFxSlotEffectType (rack, slot, type);
 }
 
 void MainView::updateGroupFxButtonText()

@@ -33,13 +33,13 @@ void MainView::initialiseSoundEditCallbacks()
 {
     groupsPanel.onDrumNotePlayed = [this] (int note, float velocity)
     {
-        if (onKeyboardNoteOn)
-            onKeyboardNoteOn (note, previewVelocity (velocity));
+        if (listener != nullptr)
+            listener->keyboardNoteOn (note, previewVelocity (velocity));
     };
     groupsPanel.onDrumNoteReleased = [this] (int note)
     {
-        if (onKeyboardNoteOff)
-            onKeyboardNoteOff (note);
+        if (listener != nullptr)
+            listener->keyboardNoteOff (note);
     };
     groupsPanel.onDrumLayersMoved = [this] (const std::vector<int>& layers, int insertPosition)
     { return moveDrumLayers (layers, insertPosition); };
@@ -189,9 +189,9 @@ bool MainView::applyRoundRobinChange (const GroupPanelState& state)
     if (!changed)
         return false;
 
-    if (onRoundRobinStructureChanged != nullptr)
+    if (listener != nullptr)
     {
-        const auto result = onRoundRobinStructureChanged (viewState.instrumentStructure);
+        const auto result = listener->roundRobinStructureChanged (viewState.instrumentStructure);
         if (!result)
         {
             // Refused: the panel goes back to what the engine still plays.
@@ -221,7 +221,7 @@ bool MainView::applyRoundRobinChange (const GroupPanelState& state)
 
 std::optional<std::vector<int>> MainView::reorderToneGroups (const std::vector<int>& requestedOrder)
 {
-    if (viewState.drumMode || onToneGroupOrderChanged == nullptr)
+    if (viewState.drumMode || listener == nullptr)
         return std::nullopt;
 
     auto sortedRequest = requestedOrder;
@@ -272,11 +272,11 @@ std::optional<std::vector<int>> MainView::reorderToneGroups (const std::vector<i
         newIds[id] = remap->at (firstPhysical.at (id));
 
     publishAllGroupRuntimeSettings();
-    publishAllGroupFxStates();
+    effectsController.publishAllGroupFxStates();
     const auto selectedBefore = viewState.selectedGroupIds;
     const auto currentBefore = viewState.currentGroupId;
 
-    const auto result = onToneGroupOrderChanged (physicalOrder);
+    const auto result = listener->toneGroupOrderChanged (physicalOrder);
     if (!result)
         return std::nullopt;
 
@@ -305,7 +305,7 @@ std::optional<std::vector<int>> MainView::reorderToneGroups (const std::vector<i
 
     publishGroupEnabledState();
     publishAllGroupRuntimeSettings();
-    publishAllGroupFxStates();
+    effectsController.publishAllGroupFxStates();
 
     std::vector<int> keys;
     for (const auto id : requestedOrder)

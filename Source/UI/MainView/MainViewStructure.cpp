@@ -79,7 +79,7 @@ void MainView::setInstrumentStructure (const InstrumentStructure& structure)
         if (rekeyed && viewState.currentGroupId > 0)
         {
             showStoredGroup (viewState.currentGroupId, false);
-            showGroupRack (viewState.currentFxState());
+            effectsController.showGroupRack (viewState.currentFxState());
         }
     }
 
@@ -94,7 +94,7 @@ void MainView::setInstrumentStructure (const InstrumentStructure& structure)
     if (viewState.drumMode && viewState.currentLayer >= 0)
         showDrumLayerTriggerValues();
     refreshRegionTable();
-    publishAllGroupFxStates();
+    effectsController.publishAllGroupFxStates();
 }
 
 void MainView::handleRegionsRemoved (const std::vector<int>& regionIndices)
@@ -166,7 +166,7 @@ void MainView::resetInstrumentState (InstrumentPlaybackMode mode, const juce::St
         showSelectionSettings (viewState.defaultPanelState, viewState.defaultSoundSettings, false);
 
     if (publish)
-        publishInstrumentFxStates();
+        effectsController.publishInstrumentFxStates();
 
     viewState.ensureGroupSettings (viewState.currentGroupId);
     if (mode == drums)
@@ -204,7 +204,7 @@ void MainView::resetGroupStates (const juce::StringArray& groupNames)
     refreshRegionTable();
     publishGroupEnabledState();
     publishSelectedGroupRuntimeSettings();
-    publishAllGroupFxStates();
+    effectsController.publishAllGroupFxStates();
 }
 
 void MainView::setPlaybackMode (InstrumentPlaybackMode mode, bool publish)
@@ -238,7 +238,7 @@ void MainView::setDrumLayout (bool drumsShown)
     {
         groupsPanel.setSelectedNotes (viewState.selectedNotes, viewState.currentNote);
         showStoredNote (viewState.currentNote);
-        showGroupRack (viewState.currentFxState());
+        effectsController.showGroupRack (viewState.currentFxState());
         setTargetEnabled (true);
     }
     else if (viewState.currentGroupId > 0)

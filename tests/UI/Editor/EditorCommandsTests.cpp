@@ -54,7 +54,7 @@ TEST (EditorCommands, AToneOrderSwapsUnlabelledGroupsWithTheirSettingsStateAndRa
     rack.racks[(size_t)fx::RackType::group][0].effectType = fx::EffectType::delay;
     rig.processor.getFxRackHost().setGroupFxStates ({ { second, rack } });
 
-    const auto structure = rig.editor->getMainView().onToneGroupOrderChanged ({ 2, 1 });
+    const auto structure = rig.editor->getMainView().getListener()->toneGroupOrderChanged ({ 2, 1 });
     ASSERT_TRUE (structure.has_value());
 
     EXPECT_DOUBLE_EQ (rig.processor.getCurrentGroupState()->getGroupSettings (first).volumeDb, -7.0);
@@ -66,7 +66,7 @@ TEST (EditorCommands, AToneOrderSwapsUnlabelledGroupsWithTheirSettingsStateAndRa
     EXPECT_EQ (racks.count (second), 0u);
 
     // A repeated number is refused and changes nothing.
-    EXPECT_FALSE (rig.editor->getMainView().onToneGroupOrderChanged ({ 1, 1 }).has_value());
+    EXPECT_FALSE (rig.editor->getMainView().getListener()->toneGroupOrderChanged ({ 1, 1 }).has_value());
 }
 
 TEST (EditorCommands, PreviewAndKeyboardNotesPlayOnlyWhatExists)
@@ -78,25 +78,25 @@ TEST (EditorCommands, PreviewAndKeyboardNotesPlayOnlyWhatExists)
 
     RegionEditState outside;
     outside.regionIndex = 99;
-    view.onRegionPreviewStart (outside);
+    view.getListener()->regionPreviewStarted (outside);
     EXPECT_LT (renderPeak (rig, 8), 1.0e-6f);
 
     RegionEditState first;
     first.regionIndex = 0;
     first.centerKey = 300; // played at 127
-    view.onRegionPreviewStart (first);
+    view.getListener()->regionPreviewStarted (first);
     EXPECT_GT (renderPeak (rig, 8), 0.1f);
-    view.onRegionPreviewStop();
+    view.getListener()->regionPreviewStopped();
     renderPeak (rig, 40);
     EXPECT_LT (renderPeak (rig, 4), 1.0e-6f);
 
     rig.processor.takeMidiActivity();
-    view.onKeyboardNoteOn (62, 0); // velocity 0 plays softly, it is no note-off
+    view.getListener()->keyboardNoteOn (62, 0); // velocity 0 plays softly, it is no note-off
     EXPECT_TRUE (rig.processor.takeMidiActivity());
     EXPECT_GT (renderPeak (rig, 8), 0.0f);
-    view.onRegionPreviewStop(); // leaves keyboard notes sounding
+    view.getListener()->regionPreviewStopped(); // leaves keyboard notes sounding
     EXPECT_GT (renderPeak (rig, 8), 0.0f);
-    view.onKeyboardNoteOff (62);
+    view.getListener()->keyboardNoteOff (62);
 }
 
 TEST (EditorCommands, RemovingWithTheSamplesAsksThenSaysWhichFilesWentToTheTrash)
@@ -162,7 +162,7 @@ TEST (EditorCommands, ARefusedRegionEditIsShownAndReported)
     loadTwoGroups (rig);
     RegionEditState missing;
     missing.regionIndex = 42;
-    EXPECT_FALSE (rig.editor->getMainView().onRegionEdited (missing));
+    EXPECT_FALSE (rig.editor->getMainView().getListener()->regionEdited (missing));
     EXPECT_EQ (rig.editor->getConfirmDialog().getTitle(), "Region Edit");
     EXPECT_FALSE (rig.editor->getConfirmDialog().getMessage().isEmpty());
 }
@@ -179,14 +179,18 @@ TEST (EditorCommands, RefusedGroupEditsSayWhyInTheBanner)
         std::function<bool()> refused; // true when the view got its refusal
     };
     const Case cases[] = {
-        { "remove", [&] { return !view.onRemoveGroups (juce::StringArray ("No Such Group")).has_value(); } },
+        { "remove",
+          [&] { return !view.getGroups().onRemoveGroups (juce::StringArray ("No Such Group")).has_value(); } },
         { "merge",
-          [&] { return !view.onMergeGroups (juce::StringArray ("No Such Group"), "Both", false).has_value(); } },
-        { "rename", [&] { return !view.onRenameGroup (rig.processor.getGroupNames()[0], ""); } },
-        { "duplicate", [&] { return !view.onDuplicateGroupRegions ("No Such Group", "Copy").has_value(); } },
+          [&] {
+              return !view.getGroups().onMergeGroups (juce::StringArray ("No Such Group"), "Both", false).has_value();
+          } },
+        { "rename", [&] { return !view.getGroups().onRenameGroup (rig.processor.getGroupNames()[0], ""); } },
+        { "duplicate",
+          [&] { return !view.getGroups().onDuplicateGroupRegions ("No Such Group", "Copy").has_value(); } },
         { "reorder",
           [&] {
-              return !view.onToneGroupOrderChanged ({ 7, 7 }).has_value();
+              return !view.getListener()->toneGroupOrderChanged ({ 7, 7 }).has_value();
           } },
     };
     for (const auto& c : cases)

@@ -302,7 +302,7 @@ struct LibraryRig : EditorTestRig
             library_settings::getMetadataFile (factory.path).existsAsFile()
                 ? library_settings::getMetadataFile (factory.path)
                 : factory.path.getChildFile (library_settings::metadataFileName)));
-        view().setLibrarySettings (library_settings::readLibrarySettings (store));
+        view().getLibrary().setLibrarySettings (library_settings::readLibrarySettings (store));
         EXPECT_TRUE (scanned());
     }
 
@@ -383,7 +383,7 @@ TEST (EditorEditRoads, ALearnTheFactoryRefusesClosesItsDialogAndSaysWhy)
     EXPECT_EQ (dialog.getTitle(), "Learn Program Change");
 
     // The controller sends the address the factory piano keeps.
-    rig.view().handleProgramChange ({ 0, 0, 5 });
+    rig.view().getLibrary().handleProgramChange ({ 0, 0, 5 });
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_TRUE (rig.view().getToast().getMessage().contains ("was not learned")) << rig.view().getToast().getMessage();
     EXPECT_TRUE (browser.getPendingLearnFile().isEmpty());

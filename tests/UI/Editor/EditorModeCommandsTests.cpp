@@ -102,12 +102,12 @@ TEST (EditorProgramChangeLearn, WaitsThenSaysWhatWasLearned)
     auto& view = rig.editor->getMainView();
     auto& dialog = rig.editor->getConfirmDialog();
 
-    view.onLearnProgramChangeRequested (rig.folder.root.getChildFile ("Kick Deep.sfz"));
+    view.getLibrary().onLearnProgramChangeRequested (rig.folder.root.getChildFile ("Kick Deep.sfz"));
     EXPECT_EQ (dialog.getTitle(), "Learn Program Change");
     EXPECT_EQ (dialog.getMessage(), "Waiting for a MIDI Program Change for\nKick Deep\n\nSend Bank Select and Program "
                                     "Change from your controller.");
 
-    view.onProgramChangeLearned ({ 0, 1, 5 });
+    view.getLibrary().onProgramChangeLearned ({ 0, 1, 5 });
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_TRUE (view.getToast().isVisible());
     EXPECT_EQ (view.getToast().getMessage(), "Program Change learned: 000.001.005");
@@ -174,7 +174,7 @@ TEST (EditorLibraryPath, AcceptsAFolderButNotTheFactoryLibraryOrNothing)
     ASSERT_FALSE (rig.chooserRequests.empty());
     EXPECT_EQ (rig.chooserRequests.back().request.title, "Choose User Path");
     EXPECT_TRUE (rig.chooserRequests.back().request.directories);
-    EXPECT_EQ (rig.editor->getMainView().getLibrarySettings().path, mine);
+    EXPECT_EQ (rig.editor->getMainView().getLibrary().getLibrarySettings().path, mine);
 }
 
 TEST (EditorModeConversion, WaitsForNoRunningJob)
@@ -213,7 +213,7 @@ TEST (EditorProgramChangeLearn, TheNextProgramChangeIsStoredForTheInstrument)
     kick.replaceWithText ("<region> sample=*sine\n");
     ASSERT_TRUE (library_settings::setLibraryPath (settings::sectionStore(), library));
     auto& view = rig.editor->getMainView();
-    view.setLibrarySettings (library_settings::readLibrarySettings (settings::sectionStore()));
+    view.getLibrary().setLibrarySettings (library_settings::readLibrarySettings (settings::sectionStore()));
     ASSERT_TRUE (uitest::pumpUntil ([&] { return !view.getLibraryBrowser().isScanning(); }, 5000));
 
     view.getLibraryBrowser().learnProgramChange (kick);
@@ -229,7 +229,7 @@ TEST (EditorProgramChangeLearn, TheNextProgramChangeIsStoredForTheInstrument)
     EXPECT_FALSE (rig.editor->getConfirmDialog().isVisible());
     EXPECT_EQ (view.getToast().getMessage(), "Program Change learned: 000.001.005");
     ASSERT_TRUE (uitest::pumpUntil ([&] { return !view.getLibraryBrowser().isScanning(); }, 5000));
-    const auto& assigned = view.getLibrarySettings().programChanges;
+    const auto& assigned = view.getLibrary().getLibrarySettings().programChanges;
     const auto it = assigned.find (kick.getFullPathName());
     ASSERT_NE (it, assigned.end());
     EXPECT_EQ (library_settings::formatProgramChangeAddress (it->second), "000.001.005");

@@ -1,4 +1,5 @@
 #include "EditorTestRig.h"
+#include "../MainView/RecordingMainViewCallbacks.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,9 @@ TEST (EditorPoll, OnlyTheLastVolumeAndPanOfAPollApply)
     PolledEditor rig;
     auto& view = rig.editor->getMainView();
     std::vector<std::pair<double, double>> published;
-    auto forward = view.onOutputTrimChanged;
-    view.onOutputTrimChanged = [&] (double volume, double pan)
-    {
-        published.push_back ({ volume, pan });
-        forward (volume, pan);
-    };
+    orvella::ui::testing::RecordingMainViewCallbacks heard;
+    heard.listen (view, true);
+    heard.onOutputTrimChanged = [&] (double volume, double pan) { published.push_back ({ volume, pan }); };
 
     rig.renderBlocks (1, controllers ({ 0, 64, 127 }));
     rig.pollAt (1033);

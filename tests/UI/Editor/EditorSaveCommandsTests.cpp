@@ -511,8 +511,10 @@ TEST (EditorSaveCommands, RefreshShowsWhatTheProcessorHolds)
     racks.getSlot (fx::RackType::master, 3).effectType = fx::EffectType::compressor;
     rig.processor.getFxRackHost().applyRackStates (racks);
     rig.editor->refreshFxView();
-    EXPECT_EQ (view.getInstrumentFxState().getSlot (fx::RackType::send, 1), racks.getSlot (fx::RackType::send, 1));
-    EXPECT_EQ (view.getInstrumentFxState().getSlot (fx::RackType::master, 3), racks.getSlot (fx::RackType::master, 3));
+    EXPECT_EQ (view.getEffects().getInstrumentFxState().getSlot (fx::RackType::send, 1),
+               racks.getSlot (fx::RackType::send, 1));
+    EXPECT_EQ (view.getEffects().getInstrumentFxState().getSlot (fx::RackType::master, 3),
+               racks.getSlot (fx::RackType::master, 3));
     EXPECT_EQ (view.getPlaybackMode(), InstrumentPlaybackMode::Tone);
     EXPECT_EQ (view.getInstrumentStructure().regions.size(), 1u);
     EXPECT_EQ (rig.editor->getCurrentSfzPath(), rig.file ("Own/Piano.sfz").getFullPathName());
@@ -576,7 +578,7 @@ TEST (EditorSaveCommands, NewToneAndNewDrumsStartAFreshInstrument)
         auto& view = rig.editor->getMainView();
         EXPECT_EQ (view.getProjectNameText(), c.name);
         EXPECT_EQ (view.getPlaybackMode(), c.mode);
-        EXPECT_EQ (view.getInstrumentFxState().getSlot (fx::RackType::master, 0),
+        EXPECT_EQ (view.getEffects().getInstrumentFxState().getSlot (fx::RackType::master, 0),
                    defaults.getSlot (fx::RackType::master, 0));
 
         // The empty instrument leaves the fresh view alone, and Save becomes Save As.

@@ -155,7 +155,7 @@ TEST (OrvellaAudioProcessorEditor, OutputTrimAndEffectSlotCallbacksClampAndChoos
     for (const auto& row : { TrimRow{ 10.0, 0.0, 6.0, 0.0 }, TrimRow{ -120.0, 150.0, -96.0, 100.0 },
                              TrimRow{ -3.5, -40.0, -3.5, -40.0 } })
     {
-        view.onOutputTrimChanged (row.volume, row.pan);
+        view.getListener()->outputTrimChanged (row.volume, row.pan);
         EXPECT_DOUBLE_EQ (rig.processor.getOutputTrimVolumeDb(), row.storedVolume);
         EXPECT_DOUBLE_EQ (rig.processor.getOutputTrimPan(), row.storedPan);
     }
@@ -172,22 +172,22 @@ TEST (OrvellaAudioProcessorEditor, OutputTrimAndEffectSlotCallbacksClampAndChoos
     };
     for (const auto& row : { AmountRow{ 1.5f, 1.0f }, AmountRow{ -0.2f, 0.0f }, AmountRow{ 0.25f, 0.25f } })
     {
-        view.onFxSlotAmountChanged ({}, fx::RackType::group, 1, row.amount);
+        view.getEffects().onFxSlotAmountChanged ({}, fx::RackType::group, 1, row.amount);
         EXPECT_FLOAT_EQ (sharedGroupSlot (1).amount.load(), row.stored);
     }
 
     // The same type again prepares nothing new; a slot outside the rack changes nothing.
-    view.onFxSlotTypeChanged ({}, fx::RackType::master, 0, fx::EffectType::delay);
+    view.getEffects().onFxSlotTypeChanged ({}, fx::RackType::master, 0, fx::EffectType::delay);
     auto& master = host.getRack (fx::RackType::master).getSlot (0).getAsyncState();
     const auto sequence = master.configurationSequence.load();
-    view.onFxSlotTypeChanged ({}, fx::RackType::master, 0, fx::EffectType::delay);
+    view.getEffects().onFxSlotTypeChanged ({}, fx::RackType::master, 0, fx::EffectType::delay);
     EXPECT_EQ (master.configurationSequence.load(), sequence);
-    view.onFxSlotTypeChanged ({}, fx::RackType::master, 4, fx::EffectType::reverb);
-    view.onFxSlotEnabledChanged ({}, fx::RackType::send, 2, false);
+    view.getEffects().onFxSlotTypeChanged ({}, fx::RackType::master, 4, fx::EffectType::reverb);
+    view.getEffects().onFxSlotEnabledChanged ({}, fx::RackType::send, 2, false);
     EXPECT_FALSE (host.getRack (fx::RackType::send).getSlot (2).getAsyncState().enabled.load());
 
     // A group key edits that group's own rack, not the shared one.
-    view.onFxSlotAmountChanged ("Pads", fx::RackType::group, 1, 0.75f);
+    view.getEffects().onFxSlotAmountChanged ("Pads", fx::RackType::group, 1, 0.75f);
     EXPECT_FLOAT_EQ (host.getOrCreateGroupRack ("Pads")->getSlot (1).getAsyncState().amount.load(), 0.75f);
     EXPECT_FLOAT_EQ (sharedGroupSlot (1).amount.load(), 0.25f);
 }
@@ -201,7 +201,7 @@ TEST (OrvellaAudioProcessorEditor, SettingsCallbacksWithoutAnInstrument)
     // A pitch-bend change with nothing loaded reaches the engine without a dialog.
     GroupRuntimeSettings settings;
     settings.bendUp = 7.0;
-    view.onGlobalSettingsChanged (settings);
+    view.getListener()->globalSettingsChanged (settings);
     ASSERT_NE (rig.processor.getCurrentGroupState(), nullptr);
     EXPECT_DOUBLE_EQ (rig.processor.getCurrentGroupState()->global.bendUp, 7.0);
     EXPECT_FALSE (dialog.isVisible());
@@ -210,7 +210,7 @@ TEST (OrvellaAudioProcessorEditor, SettingsCallbacksWithoutAnInstrument)
     MicrotuningScale scale;
     scale.enabled = true;
     scale.pitchClassCents[1] = 25.0;
-    view.onMicrotuningScaleChanged (scale);
+    view.getListener()->microtuningScaleChanged (scale);
     EXPECT_TRUE (dialog.isVisible());
     EXPECT_EQ (dialog.getTitle(), "Scales");
     EXPECT_EQ (dialog.getMessage(), "Load an SFZ instrument before changing the scale.");
@@ -219,7 +219,7 @@ TEST (OrvellaAudioProcessorEditor, SettingsCallbacksWithoutAnInstrument)
     // A drum-note setting beyond the keyboard lands on its top note.
     auto note = rig.processor.getCurrentGroupState()->getNoteSettings (127);
     note.volumeDb = -9.0;
-    view.onDrumNoteRuntimeSettingsChanged (200, note);
+    view.getListener()->drumNoteRuntimeSettingsChanged (200, note);
     EXPECT_DOUBLE_EQ (rig.processor.getCurrentGroupState()->getNoteSettings (127).volumeDb, -9.0);
 }
 
@@ -332,10 +332,10 @@ TEST (OrvellaAudioProcessorEditor, GroupSwitchesEditTheDisabledList)
     for (const auto& step : { Step{ "Group 2", false, 1 }, Step{ "Group 2", false, 1 }, Step{ "", false, 1 },
                               Step{ "Group 3", true, 1 }, Step{ "Group 2", true, 0 } })
     {
-        view.onGroupEnabledChanged (step.key, step.enabled);
+        view.getListener()->groupEnabledChanged (step.key, step.enabled);
         EXPECT_EQ (disabledCount(), step.disabled) << step.key << " " << (int)step.enabled;
     }
 
-    view.onOutputTrimChanged (-6.0, 0.0);
+    view.getListener()->outputTrimChanged (-6.0, 0.0);
     EXPECT_DOUBLE_EQ (rig.processor.getOutputTrimVolumeDb(), -6.0);
 }

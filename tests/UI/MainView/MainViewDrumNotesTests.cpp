@@ -314,7 +314,7 @@ TEST_F (MainViewDrumNotesTest, LayersMoveThroughTheEngineAndARefusalPutsThemBack
 
     // Taken: the engine hears each group's new place, and unnamed layers are named by where they stood.
     std::vector<DrumLayerGroupOrder> heard;
-    view.onDrumLayerOrderChanged = [this, &heard] (const std::vector<DrumLayerGroupOrder>& order)
+    editor.onDrumLayerOrderChanged = [this, &heard] (const std::vector<DrumLayerGroupOrder>& order)
     {
         heard = order;
         return std::optional<InstrumentStructure> (view.getInstrumentStructure());
@@ -346,7 +346,7 @@ TEST_F (MainViewDrumNotesTest, DrumNoteLanesBecomeARandomFamilyUnlessTheEngineRe
     EXPECT_EQ (view.getInstrumentStructure().notes[0].roundRobinCopies[2].hirand, 1.0);
     EXPECT_EQ (view.getInstrumentStructure().notes[0].roundRobinCopies[2].mode, 0);
 
-    view.onRoundRobinStructureChanged = [] (const InstrumentStructure& s)
+    editor.onRoundRobinStructureChanged = [] (const InstrumentStructure& s)
     { return std::optional<InstrumentStructure> (s); };
     EXPECT_TRUE (view.applyRoundRobinChange (state));
     const auto& lanes = view.getInstrumentStructure().notes[0].roundRobinCopies;

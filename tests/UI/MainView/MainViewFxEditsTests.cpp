@@ -57,9 +57,11 @@ TEST_F (MainViewFxEditsTest, InstrumentRackEditsStoreClampedAndSendAsReported)
         recorder.clear();
         panel().onFxAmountChanged (static_cast<fx::RackType> (r.rack), r.slot, r.amount);
         EXPECT_EQ (recorder.calls, r.calls) << r.what;
-        EXPECT_FLOAT_EQ (
-            view.getInstrumentFxState().getSlot (static_cast<fx::RackType> (r.storedRack), r.storedSlot).amount,
-            r.stored)
+        EXPECT_FLOAT_EQ (view.getEffects()
+                             .getInstrumentFxState()
+                             .getSlot (static_cast<fx::RackType> (r.storedRack), r.storedSlot)
+                             .amount,
+                         r.stored)
             << r.what;
     }
 
@@ -73,7 +75,7 @@ TEST_F (MainViewFxEditsTest, InstrumentRackEditsStoreClampedAndSendAsReported)
     panel().onFxParametersChanged (fx::RackType::master, 0, parameters.data());
     EXPECT_EQ (recorder.calls,
                (std::vector<juce::String>{ "onFxSlotTypeChanged(, 2, 0, 1)", "onFxSlotParametersChanged(, 2, 0)" }));
-    EXPECT_FLOAT_EQ (view.getInstrumentFxState().getSlot (fx::RackType::master, 0).parameters[3], 0.5f);
+    EXPECT_FLOAT_EQ (view.getEffects().getInstrumentFxState().getSlot (fx::RackType::master, 0).parameters[3], 0.5f);
 }
 
 TEST_F (MainViewFxEditsTest, GroupRackEditsResendTheirTargetsWholeRacks)
@@ -96,7 +98,7 @@ TEST_F (MainViewFxEditsTest, GroupRackEditsResendTheirTargetsWholeRacks)
     }
     EXPECT_EQ (recorder.calls, expected);
     // The instrument's racks stay as they were.
-    EXPECT_FLOAT_EQ (view.getInstrumentFxState().getSlot (fx::RackType::group, 0).amount, 0.0f);
+    EXPECT_FLOAT_EQ (view.getEffects().getInstrumentFxState().getSlot (fx::RackType::group, 0).amount, 0.0f);
 
     recorder.clear();
     panel().onFxAmountChanged (fx::RackType::group, 0, 0.5f);

@@ -83,7 +83,7 @@ TEST_F (MainViewGroupActionsTest, CopiedSettingsLandAtTheSameDistancesOrNotAtAll
     for (int key = 1; key <= 4; ++key)
         probe.setPanelValues (key, key * 10, key);
     probe.panel().selectGroupsByKeys ({ 2, 4 }, 4);
-    ASSERT_TRUE (view.copyGroupSettings (4));
+    ASSERT_TRUE (view.getGroups().copyGroupSettings (4));
 
     std::vector<int> offsets;
     for (const auto& entry : ProcessClipboards::get().groupSettings)
@@ -106,7 +106,7 @@ TEST_F (MainViewGroupActionsTest, CopiedSettingsLandAtTheSameDistancesOrNotAtAll
     for (const auto& r : rows)
     {
         SCOPED_TRACE (r.what);
-        EXPECT_EQ (view.pasteGroupSettings (r.target), r.pasted);
+        EXPECT_EQ (view.getGroups().pasteGroupSettings (r.target), r.pasted);
         EXPECT_EQ ((std::vector<int>{ probe.markerOf (1), probe.markerOf (2), probe.markerOf (3), probe.markerOf (4) }),
                    r.markers);
         EXPECT_EQ (probe.panel().getSelectedGroupKeys(), r.selected);
@@ -116,13 +116,13 @@ TEST_F (MainViewGroupActionsTest, CopiedSettingsLandAtTheSameDistancesOrNotAtAll
     EXPECT_EQ (probe.panelStates()[3].roundRobinPosition, 3);
 
     // A right-click outside the selection copies that row alone.
-    ASSERT_TRUE (view.copyGroupSettings (2));
+    ASSERT_TRUE (view.getGroups().copyGroupSettings (2));
     ASSERT_EQ (ProcessClipboards::get().groupSettings.size(), 1u);
     EXPECT_EQ (ProcessClipboards::get().groupSettings[0].settings.group.key, 2);
 
     view.setPlaybackMode (InstrumentPlaybackMode::Drums);
-    EXPECT_FALSE (view.copyGroupSettings (2));
-    EXPECT_FALSE (view.pasteGroupSettings (1));
+    EXPECT_FALSE (view.getGroups().copyGroupSettings (2));
+    EXPECT_FALSE (view.getGroups().pasteGroupSettings (1));
 }
 
 TEST_F (MainViewGroupActionsTest, ASecondViewOfTheProcessSeesTheSameClipboards)
@@ -130,8 +130,8 @@ TEST_F (MainViewGroupActionsTest, ASecondViewOfTheProcessSeesTheSameClipboards)
     probe.load (namedGroups ({ "Lead", "Pad" }));
     probe.setPanelValues (2, 7);
     calls.copiedGroup = sfz::SfzGroupClipboardSnapshot{};
-    ASSERT_TRUE (view.copyGroup ({ 2, "Pad", false }));
-    ASSERT_TRUE (view.copyGroupSettings (2));
+    ASSERT_TRUE (view.getGroups().copyGroup ({ 2, "Pad", false }));
+    ASSERT_TRUE (view.getGroups().copyGroupSettings (2));
 
     MainView other;
     RecordingMainViewCallbacks otherCalls;
@@ -147,7 +147,7 @@ TEST_F (MainViewGroupActionsTest, ASecondViewOfTheProcessSeesTheSameClipboards)
     EXPECT_EQ (copied->name, "Pad");
     EXPECT_FALSE (copied->enabled);
 
-    EXPECT_TRUE (other.pasteGroupSettings (1));
+    EXPECT_TRUE (other.getGroups().pasteGroupSettings (1));
     EXPECT_EQ (otherProbe.markerOf (1), 7);
 }
 
@@ -157,11 +157,11 @@ TEST_F (MainViewGroupActionsTest, CopyAndPasteOfAWholeGroup)
     probe.setPanelValues (1, 5);
 
     calls.copiedGroup.reset();
-    EXPECT_FALSE (view.copyGroup ({ 1, "Lead", true })) << "the engine gave no snapshot";
-    EXPECT_FALSE (view.copyGroup ({ 0, "Lead", true }));
-    EXPECT_FALSE (view.copyGroup ({ 1, "  ", true }));
+    EXPECT_FALSE (view.getGroups().copyGroup ({ 1, "Lead", true })) << "the engine gave no snapshot";
+    EXPECT_FALSE (view.getGroups().copyGroup ({ 0, "Lead", true }));
+    EXPECT_FALSE (view.getGroups().copyGroup ({ 1, "  ", true }));
     calls.copiedGroup = sfz::SfzGroupClipboardSnapshot{};
-    ASSERT_TRUE (view.copyGroup ({ 1, "Lead", true }));
+    ASSERT_TRUE (view.getGroups().copyGroup ({ 1, "Lead", true }));
     EXPECT_EQ (calls.callsNamed ("onCopyGroup").back(), "onCopyGroup(Lead1)");
 
     // Onto Pad: the engine replaces Pad's group, which the row keeps standing for.
@@ -197,7 +197,7 @@ TEST_F (MainViewGroupActionsTest, AFreshCopyIsSwitchedAndAddressedUnderItsOwnKey
         probe.load (namedGroups ({ "A", "B" }));
         probe.setPanelValues (1, 9);
         calls.copiedGroup = sfz::SfzGroupClipboardSnapshot{};
-        ASSERT_TRUE (view.copyGroup ({ 1, "A", true }));
+        ASSERT_TRUE (view.getGroups().copyGroup ({ 1, "A", true }));
         calls.clear();
         calls.structureResult =
             toneStructure ({ makeGroupEntry ("A", 1, { "A1" }, "A"), makeGroupEntry ("A", 2, { "A copy" }, "A"),
@@ -269,7 +269,7 @@ TEST_F (MainViewGroupActionsTest, Renames)
         probe.load (namedGroups ({ "Pad" }));
         calls.clear();
         calls.renameResult = r.engineAgrees;
-        EXPECT_EQ (view.renameGroup (r.key, r.oldName, r.newName), r.result);
+        EXPECT_EQ (view.getGroups().renameGroup (r.key, r.oldName, r.newName), r.result);
         const auto asked = calls.callsNamed ("onRenameGroup");
         EXPECT_EQ (asked.empty() ? juce::String() : asked.front(), juce::String (r.engineCall));
         EXPECT_EQ (view.getInstrumentStructure().groups[0].name, r.nameAfter);
@@ -358,9 +358,9 @@ TEST_F (MainViewGroupActionsTest, AMergeKeepsEachNamesakesSettingsByOccurrence)
 
     calls.clear();
     calls.structureResult.reset();
-    EXPECT_FALSE (view.handleGroupsMerged (1, "A", { 2 }, { "A", "Pad" }, true)) << "the engine refused";
-    EXPECT_FALSE (view.handleGroupsMerged (1, " ", { 2 }, { "A", "Pad" }, true));
-    EXPECT_FALSE (view.handleGroupsMerged (0, "A", { 2 }, { "A", "Pad" }, true));
+    EXPECT_FALSE (view.getGroups().handleGroupsMerged (1, "A", { 2 }, { "A", "Pad" }, true)) << "the engine refused";
+    EXPECT_FALSE (view.getGroups().handleGroupsMerged (1, " ", { 2 }, { "A", "Pad" }, true));
+    EXPECT_FALSE (view.getGroups().handleGroupsMerged (0, "A", { 2 }, { "A", "Pad" }, true));
     EXPECT_EQ (calls.callsNamed ("onMergeGroups").size(), 1u);
     EXPECT_EQ (probe.markerOf (2), 20);
     EXPECT_EQ (probe.members()[2], juce::StringArray ("Pad2"));

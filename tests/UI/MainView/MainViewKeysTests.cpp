@@ -75,7 +75,7 @@ TEST_F (MainViewKeysTest, SpaceWithoutASelectedRegionStartsNothingAndIsStillCons
     // Nor without the editor's callback.
     spaceChanged (false);
     showRegions (true);
-    view.onRegionPreviewStart = nullptr;
+    view.setListener (nullptr);
     spaceChanged (true);
     EXPECT_FALSE (view.isRegionPreviewActive());
 }

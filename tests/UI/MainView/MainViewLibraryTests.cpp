@@ -209,15 +209,15 @@ TEST_F (MainViewLibraryTest, LibraryPassThroughs)
 {
     library_settings::LibrarySettings settings;
     settings.path = dataFolder.folder.getChildFile ("Library");
-    EXPECT_FALSE (view.isLibraryLocationValid()) << "no library set";
+    EXPECT_FALSE (view.getLibrary().isLibraryLocationValid()) << "no library set";
     settings.path.createDirectory();
-    view.setLibrarySettings (settings);
-    EXPECT_EQ (view.getLibrarySettings().path, settings.path);
-    EXPECT_TRUE (view.isLibraryLocationValid());
+    view.getLibrary().setLibrarySettings (settings);
+    EXPECT_EQ (view.getLibrary().getLibrarySettings().path, settings.path);
+    EXPECT_TRUE (view.getLibrary().isLibraryLocationValid());
     ASSERT_TRUE (waitForScan());
-    EXPECT_FALSE (view.hasVisibleLibraryRows());
-    EXPECT_FALSE (view.selectLibraryFile (juce::File()));
-    EXPECT_FALSE (view.getAdjacentLibraryFile (settings.path.getChildFile ("a.sfz"), 1).has_value());
-    view.cancelProgramChangeLearn();
+    EXPECT_FALSE (view.getLibrary().hasVisibleLibraryRows());
+    EXPECT_FALSE (view.getLibrary().selectLibraryFile (juce::File()));
+    EXPECT_FALSE (view.getLibrary().getAdjacentLibraryFile (settings.path.getChildFile ("a.sfz"), 1).has_value());
+    view.getLibrary().cancelProgramChangeLearn();
     EXPECT_TRUE (view.getLibraryBrowser().getPendingLearnFile().isEmpty());
 }

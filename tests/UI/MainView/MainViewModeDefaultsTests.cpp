@@ -42,8 +42,8 @@ protected:
         if (auto& power = rack.getSlot (3).getOnOffButton(); power.getLabel() == "On")
             uitest::clickCentre (power);
         uitest::clickCentre (view.getHeaderButton ("Master FX"));
-        const auto& send = view.getInstrumentFxState().getSlot (fx::RackType::send, 1);
-        const auto& master = view.getInstrumentFxState().getSlot (fx::RackType::master, 3);
+        const auto& send = view.getEffects().getInstrumentFxState().getSlot (fx::RackType::send, 1);
+        const auto& master = view.getEffects().getInstrumentFxState().getSlot (fx::RackType::master, 3);
         ASSERT_EQ (send.effectType, fx::EffectType::delay);
         ASSERT_FLOAT_EQ (send.amount, 0.35f);
         ASSERT_EQ (master.effectType, fx::EffectType::compressor);
@@ -64,7 +64,7 @@ protected:
         view.setGlobalSettings ({});
         fx::FxState empty;
         empty.reset();
-        view.setInstrumentFxState (empty);
+        view.getEffects().setInstrumentFxState (empty);
         view.getGroupSettingsPanel().setState ({});
     }
 };
@@ -77,7 +77,7 @@ TEST_F (MainViewModeDefaultsTest, SavedDefaultsComeBackThroughTheFile)
         const bool drums = mode == InstrumentPlaybackMode::Drums;
         view.setPlaybackMode (mode);
         showCustomSettings();
-        const auto savedFx = view.getInstrumentFxState();
+        const auto savedFx = view.getEffects().getInstrumentFxState();
 
         view.toggleSettingsMenu();
         uitest::clickSettingsMenuItem (view.getSettingsMenu(), SettingsMenuDropdown::setDefaults);
@@ -91,7 +91,7 @@ TEST_F (MainViewModeDefaultsTest, SavedDefaultsComeBackThroughTheFile)
         EXPECT_EQ (view.getPanControl().getValueText(), "40R") << drums;
         EXPECT_EQ (view.getPitchBendUpControl().getValueText(), "7st") << drums;
         EXPECT_EQ (view.getPitchBendDownControl().getValueText(), "-5st") << drums;
-        EXPECT_TRUE (view.getInstrumentFxState() == savedFx) << drums;
+        EXPECT_TRUE (view.getEffects().getInstrumentFxState() == savedFx) << drums;
 
         const auto shown = view.getGroupSettingsPanel().getState();
         EXPECT_EQ (shown.transpose, 5) << drums;
@@ -112,7 +112,7 @@ TEST_F (MainViewModeDefaultsTest, WithoutAFileTheBuiltInDefaultsApply)
     EXPECT_FALSE (view.applyModeDefaults (InstrumentPlaybackMode::Tone, true, true));
     EXPECT_EQ (view.getVolumeControl().getValueText(), "0.0dB");
     EXPECT_EQ (view.getPanControl().getValueText(), "C");
-    EXPECT_TRUE (view.getInstrumentFxState() ==
+    EXPECT_TRUE (view.getEffects().getInstrumentFxState() ==
                  DefaultSettingsFile::builtInDefaults (InstrumentPlaybackMode::Tone).fxState);
     EXPECT_TRUE (view.hasModeDefaults());
 

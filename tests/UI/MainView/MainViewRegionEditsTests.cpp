@@ -248,7 +248,7 @@ TEST_F (MainViewRegionEditsTest, FocusLocateAndMissingCallbacks)
     EXPECT_EQ (recorder.calls, std::vector<juce::String>{ "Locate" });
 
     // Without the editor's callbacks nothing is asked or worked out.
-    view.onRegionEdited = nullptr;
+    view.setListener (nullptr);
     showTone();
     panel().onRegionStateEdited (regionRow (0, -1.0));
     EXPECT_TRUE (recorder.calls.empty());

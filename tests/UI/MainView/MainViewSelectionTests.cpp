@@ -80,7 +80,7 @@ TEST_F (MainViewSelectionTest, DrumNotesAreSentInTheOrderOfTheSelection)
     EXPECT_EQ (recorder.calls,
                Calls ({ "onDrumNoteRuntimeSettingsChanged(36)", "onDrumNoteRuntimeSettingsChanged(38)" }));
     EXPECT_EQ (view.getCurrentNote(), 38);
-    EXPECT_EQ (view.currentFxKey(), "note:38");
+    EXPECT_EQ (view.getEffects().currentFxKey(), "note:38");
 }
 
 TEST_F (MainViewSelectionTest, TheInstrumentRacksGoFirstSlotBySlotThenEveryGroupsRack)
@@ -90,7 +90,7 @@ TEST_F (MainViewSelectionTest, TheInstrumentRacksGoFirstSlotBySlotThenEveryGroup
     racks.reset();
     racks.getSlot (fx::RackType::master, 3).amount = 0.5f;
     recorder.clear();
-    view.setInstrumentFxState (racks, true);
+    view.getEffects().setInstrumentFxState (racks, true);
 
     const auto& calls = recorder.calls;
     ASSERT_EQ (calls.size(), 16u * 6u); // send, master, and the group rack of four engine groups
@@ -266,11 +266,11 @@ TEST_F (MainViewSelectionTest, RackEditsLandInTheSelectionsRackOrTheInstruments)
 {
     view.setInstrumentStructure (threeGroups());
     view.getGroupsPanel().selectGroupByName ("Keys");
-    view.setFxSlotAmount (1, 7, 3.0f); // slot and amount clamped
-    view.setFxSlotType (2, 0, 5);
-    view.setFxSlotEnabled (-4, 1, false); // a rack below 0 is the Send rack
+    view.getEffects().setFxSlotAmount (1, 7, 3.0f); // slot and amount clamped
+    view.getEffects().setFxSlotType (2, 0, 5);
+    view.getEffects().setFxSlotEnabled (-4, 1, false); // a rack below 0 is the Send rack
 
-    const auto& instrument = view.getInstrumentFxState();
+    const auto& instrument = view.getEffects().getInstrumentFxState();
     EXPECT_EQ (instrument.getSlot (fx::RackType::master, 0).effectType, fx::effectTypeFromInt (5));
     EXPECT_FALSE (instrument.getSlot (fx::RackType::send, 1).enabled);
     EXPECT_EQ (instrument.getSlot (fx::RackType::group, 3).amount, 0.0f); // the template stays as it was

@@ -32,7 +32,7 @@ protected:
     {
         UiTest::SetUp();
         editor.install (view);
-        view.onGroupRuntimeSettingsChanged = [this] (const juce::String& key, const GroupRuntimeSettings& settings)
+        editor.onGroupRuntimeSettingsChanged = [this] (const juce::String& key, const GroupRuntimeSettings& settings)
         { published[key] = settings; };
         view.setInstrumentStructure (toneGroups ({ "A", "B", "C" }));
     }
@@ -50,9 +50,7 @@ protected:
         auto& panel = view.getEditorPanel();
         auto settings = panel.getGroupSoundSettings();
         settings.volumeDb = db;
-        panel.setGroupSoundSettings (settings);
-        ASSERT_TRUE (panel.onSoundSettingsChanged != nullptr);
-        panel.onSoundSettingsChanged();
+        panel.setGroupSoundSettings (settings, juce::sendNotificationSync);
     }
 
     /** The volume published for group n, or a sentinel when nothing was sent for it. */
@@ -133,7 +131,7 @@ TEST_F (MainViewSoundEditsTest, ToneGroupsReorderWithTheirSettingsAndSwitches)
                std::vector<juce::String>{ "onToneGroupOrderChanged(3 1 2)" });
 
     // Taken: the engine renumbers the groups in the new order.
-    view.onToneGroupOrderChanged = [] (const std::vector<int>&)
+    editor.onToneGroupOrderChanged = [] (const std::vector<int>&)
     {
         auto s = toneGroups ({ "C", "A", "B" });
         return std::optional<InstrumentStructure> (s);
@@ -190,7 +188,7 @@ TEST_F (MainViewSoundEditsTest, ToneLanePositionsAndFamiliesGoBackWhenTheEngineR
     EXPECT_FALSE (view.applyRoundRobinChange (state));
     EXPECT_EQ (editor.callsNamed ("onRoundRobinStructureChanged").size(), 1u);
     EXPECT_TRUE (view.getInstrumentStructure().groups[0].familyName.isEmpty());
-    view.onRoundRobinStructureChanged = [] (const InstrumentStructure& s)
+    editor.onRoundRobinStructureChanged = [] (const InstrumentStructure& s)
     { return std::optional<InstrumentStructure> (s); };
     EXPECT_TRUE (view.applyRoundRobinChange (state));
     EXPECT_TRUE (view.getInstrumentStructure().groups[0].familyName.isNotEmpty());

@@ -184,7 +184,9 @@ TEST (MainViewState, AnEffectEditWritesTheSelectionsRack)
         EXPECT_EQ (s.groupFxStates.size(), c.target == group ? 1u : 0u);
         EXPECT_EQ (s.noteFxStates.size(), c.target == note ? 1u : 0u);
         if (c.target != instrument && !(c.writtenRack == 1 && c.writtenSlot == 0))
+        {
             EXPECT_FLOAT_EQ (written.racks[1][0].amount, 0.25f);
+        }
     }
 }
 

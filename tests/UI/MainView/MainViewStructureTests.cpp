@@ -29,9 +29,11 @@ protected:
     std::map<juce::String, int> publishedTransposes()
     {
         std::map<juce::String, int> sent;
-        view.onGroupRuntimeSettingsChanged = [&sent] (const juce::String& key, const GroupRuntimeSettings& s)
+        recorder.listen (view);
+        recorder.onGroupRuntimeSettingsChanged = [&sent] (const juce::String& key, const GroupRuntimeSettings& s)
         { sent[key] = s.transpose; };
         view.publishAllGroupRuntimeSettings();
+        recorder.onGroupRuntimeSettingsChanged = nullptr;
         return sent;
     }
 
@@ -93,9 +95,9 @@ TEST_F (MainViewStructureTest, NothingIsSentWhileTheEnginesStateIsApplied)
         [&] { view.refreshInstrumentStructure (makeToneStructure ({ makeGroupEntry ("Hit", 5) })); },
         [&] { view.setGroupRuntimeSettings ("pad", withTranspose (3)); },
         [&] {
-            view.setGroupFxStates ({ { "pad", racks } });
+            view.getEffects().setGroupFxStates ({ { "pad", racks } });
         },
-        [&] { view.setInstrumentFxState (racks, false); },
+        [&] { view.getEffects().setInstrumentFxState (racks, false); },
         [&] { view.setPlaybackMode (InstrumentPlaybackMode::Drums, false); },
         [&] {
             view.setInstrumentStructure (makeDrumKit ({ 36, 38 }));

@@ -22,11 +22,13 @@ protected:
     MainView view;
     std::vector<std::pair<double, double>> trims;
     std::vector<std::pair<double, double>> bends;
+    orvella::ui::testing::RecordingMainViewCallbacks listener;
 
     void record()
     {
-        view.onOutputTrimChanged = [this] (double db, double pan) { trims.emplace_back (db, pan); };
-        view.onGlobalSettingsChanged = [this] (const GroupRuntimeSettings& s)
+        listener.listen (view);
+        listener.onOutputTrimChanged = [this] (double db, double pan) { trims.emplace_back (db, pan); };
+        listener.onGlobalSettingsChanged = [this] (const GroupRuntimeSettings& s)
         { bends.emplace_back (s.bendUp, s.bendDown); };
     }
 };
@@ -346,6 +348,6 @@ TEST (MainViewRecording, StandsInForTheEditorsCommandsAndCallbacks)
     orvella::ui::testing::RecordingMainViewCallbacks recorder;
     recorder.install (view);
     EXPECT_TRUE (view.getCommandManager()->invokeDirectly (orvella::ui::commands::save, false));
-    view.onRegionPreviewStop();
+    view.getListener()->regionPreviewStopped();
     EXPECT_EQ (recorder.calls, (std::vector<juce::String>{ "Save", "onRegionPreviewStop" }));
 }
