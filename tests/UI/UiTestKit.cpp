@@ -366,6 +366,20 @@ void DesktopWindow::click (juce::Point<int> position)
     pumpFor (10);
 }
 
+void DesktopWindow::sendMouse (juce::Point<int> position, juce::ModifierKeys buttonsAndKeys)
+{
+    auto* peer = impl->window.getPeer();
+    if (peer == nullptr)
+        return;
+    // The mouse source reads the held keys from the current modifiers, as the peer sets them for a real event.
+    const auto before = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = buttonsAndKeys;
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), buttonsAndKeys,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis());
+    juce::ModifierKeys::currentModifiers = before.withoutMouseButtons();
+}
+
 bool DesktopWindow::pressKey (const juce::KeyPress& key)
 {
     auto* peer = impl->window.getPeer();

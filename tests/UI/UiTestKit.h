@@ -136,6 +136,10 @@ public:
         window's peer and the main mouse source, as a real click arrives. */
     void click (juce::Point<int> position);
 
+    /** One mouse event through the window's peer at a position in the content's coordinates, with the buttons
+        and keys of buttonsAndKeys held: a move, press, drag or release as the held buttons change. */
+    void sendMouse (juce::Point<int> position, juce::ModifierKeys buttonsAndKeys);
+
     /** A key press through the window's peer, as a real one arrives: to the focused component, then up its
         parents; Tab moves the focus when nothing uses it. Whether something used the key. */
     bool pressKey (const juce::KeyPress&);

@@ -37,7 +37,7 @@ EditorPanel::EditorPanel (juce::Colour background, juce::Colour outline, juce::C
     keytrackColumn = std::make_unique<SectionToggleColumn> (3, modulatorGrey);
     lfoColumn->onSelectionChanged = [this] (int i)
     {
-        lfoSwitcher->setVisibleLfo (i);
+        lfoSwitcher->setVisibleEditor (i);
         settingsChanged();
     };
     keytrackColumn->onSelectionChanged = [this] (int i)
@@ -130,7 +130,7 @@ EditorPanel::EditorPanel (juce::Colour background, juce::Colour outline, juce::C
     }
     filter->setFilterChoiceCallback ([this] (int i) { selectFilter (i); });
     for (int i = 0; i < 5; ++i)
-        lfoSwitcher->getLfoEditor (i).onChange = [this] { settingsChanged(); };
+        lfoSwitcher->getEditor (i).onChange = [this] { settingsChanged(); };
     for (int i = 0; i < 3; ++i)
         keytrackPanel->getEditor (i).onChange = [this] { settingsChanged(); };
 
@@ -159,8 +159,8 @@ void EditorPanel::updateSectionColours()
     {
         if (lfoSwitcher)
         {
-            lfoSwitcher->getLfoEditor (i).setTextColour (c.text);
-            lfoSwitcher->setLfoAccentColour (i, c.lfos[(std::size_t)i]);
+            lfoSwitcher->getEditor (i).setTextColour (c.text);
+            lfoSwitcher->setEditorAccentColour (i, c.lfos[(std::size_t)i]);
         }
         if (lfoColumn)
             lfoColumn->setButtonAccentColour (i, c.lfos[(std::size_t)i]);
@@ -692,7 +692,7 @@ void EditorPanel::loadGroupSoundSettings (const GroupSoundSettings& g)
     if (lfoColumn)
         lfoColumn->setSelectedIndex (juce::jlimit (0, lfoColumn->getNumButtons() - 1, g.lfoToggle), false);
     if (lfoSwitcher)
-        lfoSwitcher->setVisibleLfo (g.lfoToggle);
+        lfoSwitcher->setVisibleEditor (g.lfoToggle);
     if (keytrackColumn)
         keytrackColumn->setSelectedIndex (juce::jlimit (0, keytrackColumn->getNumButtons() - 1, g.keytrackToggle),
                                           false);

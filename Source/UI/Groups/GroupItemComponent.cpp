@@ -252,6 +252,32 @@ void GroupItemComponent::setSelected (bool shouldBeSelected)
     selected = shouldBeSelected;
     updateNameStyle();
     repaint();
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::rowSelectionChanged);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> GroupItemComponent::createAccessibilityHandler()
+{
+    class ItemReading : public juce::AccessibilityHandler
+    {
+    public:
+        explicit ItemReading (GroupItemComponent& itemToRead)
+            : juce::AccessibilityHandler (itemToRead, juce::AccessibilityRole::listItem), item (itemToRead)
+        {
+        }
+
+        juce::String getTitle() const override { return item.name; }
+
+        juce::AccessibleState getCurrentState() const override
+        {
+            const auto state = juce::AccessibilityHandler::getCurrentState().withSelectable();
+            return item.selected ? state.withSelected() : state;
+        }
+
+    private:
+        GroupItemComponent& item;
+    };
+    return std::make_unique<ItemReading> (*this);
 }
 
 void GroupItemComponent::setLayerItem (bool layer)

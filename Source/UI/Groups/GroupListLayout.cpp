@@ -73,4 +73,15 @@ int autoScrollStep (float scale)
 {
     return std::max (1, roundHalfToEven (16.0 * scale));
 }
+
+GroupListContent::GroupListContent()
+{
+    setTitle ("Group List");
+    setFocusContainerType (FocusContainerType::focusContainer); // a screen reader finds the rows inside it
+}
+
+std::unique_ptr<juce::AccessibilityHandler> GroupListContent::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::list);
+}
 } // namespace orvella::ui

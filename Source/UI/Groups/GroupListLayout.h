@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orvella::ui
 {
@@ -37,4 +37,13 @@ juce::Rectangle<int> computeGroupRowBounds (const GroupListMetrics&, int index, 
 int autoScrollDirection (int pointerY, int viewportTop, int viewportBottom, float scale);
 /** Pixels scrolled per tick: max (1, round (16 x scale)). */
 int autoScrollStep (float scale);
+
+/** What the group list's viewport scrolls: to a screen reader, the list titled "Group List" whose items are
+    the group rows placed on it. */
+class GroupListContent : public juce::Component
+{
+public:
+    GroupListContent();
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+};
 } // namespace orvella::ui

@@ -10,6 +10,7 @@
 #include "UI/Groups/GroupActionIndexModel.h"
 #include "UI/Groups/GroupItemComponent.h"
 #include "UI/Groups/GroupListEntries.h"
+#include "UI/Groups/GroupListLayout.h"
 #include "UI/Common/IndexSelection.h"
 
 #include <array>
@@ -226,7 +227,7 @@ private:
     IndexSelection selection;
     AccentComboBoxLookAndFeel menuLookAndFeel;
     juce::Viewport listViewport;
-    juce::Component listContent;
+    GroupListContent listContent;
     juce::MidiKeyboardState keyboardState;
     std::unique_ptr<DrumNoteKeyboard> drumKeyboard;
     DrumLayerStrip drumLayerStrip;

@@ -8,7 +8,6 @@
 #include "../Common/UiRounding.h"
 #include "FramedEditorBox.h"
 #include "SoundEditorTexts.h"
-#include "SwitcherEditors.h"
 
 namespace orvella::ui
 {
@@ -165,33 +164,10 @@ void KeytrackEditor::paint (juce::Graphics& g)
     g.drawEllipse (dot, 1.2f * s);
 }
 
-void drawSwitcherBox (juce::Graphics& g, int width, int height, juce::Colour accent, bool enabledLook)
+KeytrackPanel::KeytrackPanel (juce::Colour accent) : SwitcherPanel (accent)
 {
-    drawFramedEditorBox (g, width, height);
-    g.setColour ((enabledLook ? accent : palette::disabledText).withAlpha ((juce::uint8)0x6b));
-    g.drawRoundedRectangle (1.5f, 1.5f, (float)juce::jmax (0, width - 3), (float)juce::jmax (0, height - 3), 7.0f,
-                            1.0f);
-}
-
-KeytrackPanel::KeytrackPanel (juce::Colour accent)
-    : SFZPanel (palette::panelBackground, palette::glowOutline, palette::glowHighlight)
-    , accentColour (accent)
-{
-    editorAccents.fill (accent);
-    buildSwitcherEditors (*this, editors, accent);
     for (size_t i = 0; i < editors.size(); ++i)
         editors[i]->setTitle (soundSectionName ((int)i) + " Key Tracking");
-}
-
-void KeytrackPanel::setVisibleEditor (int index)
-{
-    visibleIndex = showOnlyEditor (editors, index);
-    repaint();
-}
-
-KeytrackEditor& KeytrackPanel::getEditor (int index)
-{
-    return switcherEditor (editors, index);
 }
 
 void KeytrackPanel::setValues (const KeytrackPanelState& state)
@@ -206,47 +182,8 @@ KeytrackPanelState KeytrackPanel::getValues() const
     KeytrackPanelState state;
     for (size_t i = 0; i < editors.size(); ++i)
         state.centres[i] = editors[i]->getCentreNote();
-    state.visibleIndex = visibleIndex;
+    state.visibleIndex = getVisibleEditor();
     return state;
 }
 
-void KeytrackPanel::setEditorAccentColour (int index, juce::Colour colour)
-{
-    if (index < 0 || index > 2)
-        return;
-    editorAccents[(size_t)index] = colour;
-    editors[(size_t)index]->setAccentColour (colour);
-    repaint();
-}
-
-void KeytrackPanel::setEnabledLook (bool enabled)
-{
-    if (enabled == enabledLook)
-        return;
-    enabledLook = enabled;
-    setEnabled (enabled);
-    for (auto& editor : editors)
-        editor->setEnabled (enabled);
-    setInterceptsMouseClicks (enabled, enabled);
-    repaint();
-}
-
-void KeytrackPanel::setScale (float newScale)
-{
-    SFZPanel::setScale (newScale);
-    for (auto& editor : editors)
-        editor->setScale (uiScale);
-    resized();
-    repaint();
-}
-
-void KeytrackPanel::paint (juce::Graphics& g)
-{
-    drawSwitcherBox (g, getWidth(), getHeight(), editorAccents[(size_t)juce::jlimit (0, 2, visibleIndex)], enabledLook);
-}
-
-void KeytrackPanel::resized()
-{
-    fillWithEditors (editors, getLocalBounds());
-}
 } // namespace orvella::ui

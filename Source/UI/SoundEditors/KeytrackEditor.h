@@ -3,6 +3,7 @@
 #include "../Common/EnvelopeParameterControl.h"
 #include "UI/Common/Palette.h"
 #include "../Common/SFZPanel.h"
+#include "SwitcherPanel.h"
 
 #include <array>
 #include <functional>
@@ -63,31 +64,12 @@ struct KeytrackPanelState
 };
 
 /** The framed box holding the amp, filter and pitch key-tracking editors, one visible at a time. */
-class KeytrackPanel : public SFZPanel
+class KeytrackPanel : public SwitcherPanel<KeytrackEditor, 3>
 {
 public:
     explicit KeytrackPanel (juce::Colour accent);
 
-    void setVisibleEditor (int);
-    int getVisibleEditor() const noexcept { return visibleIndex; }
-    KeytrackEditor& getEditor (int);
     void setValues (const KeytrackPanelState&);
     KeytrackPanelState getValues() const;
-    void setEditorAccentColour (int index, juce::Colour);
-    void setEnabledLook (bool);
-    void setScale (float) override;
-
-    void paint (juce::Graphics&) override;
-    void resized() override;
-
-private:
-    juce::Colour accentColour;
-    int visibleIndex = 0;
-    bool enabledLook = true;
-    std::array<juce::Colour, 3> editorAccents;
-    std::array<std::unique_ptr<KeytrackEditor>, 3> editors;
 };
-
-/** The accent outline both framed switcher boxes (key tracking, LFOs) draw inside the framed box. */
-void drawSwitcherBox (juce::Graphics&, int width, int height, juce::Colour accent, bool enabledLook);
 } // namespace orvella::ui

@@ -3,36 +3,20 @@
 #include "UI/Common/Palette.h"
 
 #include "../Common/UiRounding.h"
-#include "SwitcherEditors.h"
 
 namespace orvella::ui
 {
-LfoSwitcherPanel::LfoSwitcherPanel (juce::Colour accent)
-    : SFZPanel (palette::panelBackground, palette::glowOutline, palette::glowHighlight)
-    , accentColour (accent)
+LfoSwitcherPanel::LfoSwitcherPanel (juce::Colour accent) : SwitcherPanel (accent)
 {
-    lfoAccents.fill (accent);
-    buildSwitcherEditors (*this, editors, accent);
     for (size_t i = 0; i < editors.size(); ++i)
         editors[i]->setTitle ("LFO " + juce::String (i + 1));
-}
-
-void LfoSwitcherPanel::setVisibleLfo (int index)
-{
-    visibleIndex = showOnlyEditor (editors, index);
-    repaint();
-}
-
-LfoEditor& LfoSwitcherPanel::getLfoEditor (int index)
-{
-    return switcherEditor (editors, index);
 }
 
 void LfoSwitcherPanel::setStates (const LfoSwitcherState& state)
 {
     for (size_t i = 0; i < editors.size(); ++i)
         editors[i]->setSettings (state.lfos[i]);
-    setVisibleLfo (state.visibleIndex);
+    setVisibleEditor (state.visibleIndex);
 }
 
 LfoSwitcherState LfoSwitcherPanel::getStates() const
@@ -40,7 +24,7 @@ LfoSwitcherState LfoSwitcherPanel::getStates() const
     LfoSwitcherState state;
     for (size_t i = 0; i < editors.size(); ++i)
         state.lfos[i] = editors[i]->getSettings();
-    state.visibleIndex = visibleIndex;
+    state.visibleIndex = getVisibleEditor();
     return state;
 }
 
@@ -48,34 +32,6 @@ void LfoSwitcherPanel::setMixedValueFlags (const std::array<bool, 15>& mixedFlag
 {
     for (size_t i = 0; i < editors.size(); ++i)
         editors[i]->setMixedValueFlags (mixedFlags[3 * i], mixedFlags[3 * i + 1], mixedFlags[3 * i + 2]);
-}
-
-void LfoSwitcherPanel::setLfoAccentColour (int index, juce::Colour colour)
-{
-    if (index < 0 || index > 4)
-        return;
-    lfoAccents[(size_t)index] = colour;
-    editors[(size_t)index]->setAccentColour (colour);
-    repaint();
-}
-
-void LfoSwitcherPanel::setScale (float newScale)
-{
-    SFZPanel::setScale (newScale);
-    for (auto& editor : editors)
-        editor->setScale (uiScale);
-    resized();
-    repaint();
-}
-
-void LfoSwitcherPanel::paint (juce::Graphics& g)
-{
-    drawSwitcherBox (g, getWidth(), getHeight(), lfoAccents[(size_t)juce::jlimit (0, 4, visibleIndex)], true);
-}
-
-void LfoSwitcherPanel::resized()
-{
-    fillWithEditors (editors, getLocalBounds());
 }
 
 namespace

@@ -4,6 +4,7 @@
 #include "KeytrackEditor.h"
 #include "LfoEditor.h"
 #include "SectionToggleColumn.h"
+#include "SwitcherPanel.h"
 
 #include <array>
 #include <memory>
@@ -17,28 +18,14 @@ struct LfoSwitcherState
 };
 
 /** The framed box holding the five LFO editors, one visible at a time. */
-class LfoSwitcherPanel : public SFZPanel
+class LfoSwitcherPanel : public SwitcherPanel<LfoEditor, 5>
 {
 public:
     explicit LfoSwitcherPanel (juce::Colour accent);
 
-    void setVisibleLfo (int);
-    int getVisibleLfo() const noexcept { return visibleIndex; }
-    LfoEditor& getLfoEditor (int);
     void setStates (const LfoSwitcherState&);
     LfoSwitcherState getStates() const;
     void setMixedValueFlags (const std::array<bool, 15>&);
-    void setLfoAccentColour (int index, juce::Colour);
-    void setScale (float) override;
-
-    void paint (juce::Graphics&) override;
-    void resized() override;
-
-private:
-    juce::Colour accentColour;
-    int visibleIndex = 0;
-    std::array<juce::Colour, 5> lfoAccents;
-    std::array<std::unique_ptr<LfoEditor>, 5> editors;
 };
 
 /** Where the modulators frame puts its four children. */

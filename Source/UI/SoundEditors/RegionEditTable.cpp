@@ -28,22 +28,105 @@ int modifierFlags (juce::ModifierKeys modifiers)
 {
     return (modifiers.isShiftDown() ? 1 : 0) | (modifiers.isCommandDown() ? 2 : 0);
 }
+
+
+int columnIdOf (RegionEditColumn column)
+{
+    return static_cast<int> (column) + 1; // the list's ids start at 1
+}
+
+RegionEditColumn columnOfId (int columnId)
+{
+    return static_cast<RegionEditColumn> (columnId - 1);
+}
+
+/** What a screen reader reads of one cell; the row paints the cell, so this draws nothing and lets the mouse
+    through to the table. */
+class CellReading : public juce::Component
+{
+public:
+    CellReading() { setInterceptsMouseClicks (false, false); }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::cell);
+    }
+};
 } // namespace
 
-RegionEditTable::RegionEditTable()
+/** The stock header, painted as the table always drew it; the table handles its clicks. */
+class RegionEditTable::Header : public juce::TableHeaderComponent
+{
+public:
+    explicit Header (RegionEditTable& owner) : table (owner)
+    {
+        setInterceptsMouseClicks (false, false);
+        setPopupMenuActive (false);
+        for (const auto& descriptor : regionColumnDescriptors())
+            addColumn (descriptor.title, columnIdOf (descriptor.column), 40, 1, -1, visible);
+    }
+
+    void paint (juce::Graphics& g) override { table.paintHeader (g); }
+
+private:
+    RegionEditTable& table;
+};
+
+/** The stock list, naming each row by its region for screen readers. */
+class RegionEditTable::List : public juce::TableListBox
+{
+public:
+    explicit List (RegionEditTable& owner) : juce::TableListBox ("Regions", &owner), table (owner) {}
+
+    juce::String getNameForRow (int row) override { return table.describeRow (row); }
+
+private:
+    RegionEditTable& table;
+};
+
+RegionEditTable::RegionEditTable() : list (std::make_unique<List> (*this))
 {
     accentLookAndFeel.setAccentColour (tableAccent);
-    scrollBar.setLookAndFeel (&accentLookAndFeel);
-    scrollBar.setVisible (false);
-    scrollBar.addListener (this);
-    addChildComponent (scrollBar);
+    list->setTitle ("Regions");
+    list->setHeader (std::make_unique<Header> (*this));
+    list->setMultipleSelectionEnabled (true);
+    list->setWantsKeyboardFocus (false);
+    list->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    list->setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
+    // The mouse reaches the rows and the header through this component; only the scroll bar takes it itself.
+    list->setInterceptsMouseClicks (false, true);
+    auto& viewport = *list->getViewport();
+    viewport.setInterceptsMouseClicks (false, true);
+    viewport.getViewedComponent()->setInterceptsMouseClicks (false, false);
+    if (auto* holder = viewport.getViewedComponent()->getParentComponent(); holder != &viewport)
+        holder->setInterceptsMouseClicks (false, false);
+    viewport.setScrollBarsShown (true, false);
+    viewport.getVerticalScrollBar().setLookAndFeel (&accentLookAndFeel);
+    addAndMakeVisible (*list);
+    setTitle ("Region Table");
     setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::focusContainer); // a screen reader finds the list inside it
+    updateScrollBar();
 }
 
 RegionEditTable::~RegionEditTable()
 {
-    scrollBar.removeListener (this);
-    scrollBar.setLookAndFeel (nullptr);
+    list->getViewport()->getVerticalScrollBar().setLookAndFeel (nullptr);
+}
+
+const juce::ScrollBar& RegionEditTable::getScrollBar() const
+{
+    return list->getVerticalScrollBar();
+}
+
+juce::TableListBox& RegionEditTable::getList() const
+{
+    return *list;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> RegionEditTable::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
 }
 
 void RegionEditTable::setRows (std::vector<RegionEditState> newRows)
@@ -55,7 +138,7 @@ void RegionEditTable::setRows (std::vector<RegionEditState> newRows)
     sortRegionRows (rows, sortColumn, sortAscending);
     pruneSelection();
     updateScrollBar();
-    repaint();
+    refresh();
 }
 
 void RegionEditTable::setScale (float newScale)
@@ -63,7 +146,7 @@ void RegionEditTable::setScale (float newScale)
     scale = clampUiScale (newScale);
     accentLookAndFeel.setScale (scale);
     updateScrollBar();
-    repaint();
+    refresh();
 }
 
 void RegionEditTable::selectRegionById (int regionId)
@@ -73,13 +156,13 @@ void RegionEditTable::selectRegionById (int regionId)
         return;
     selectRow (position);
     scrollToSelectedRow();
-    repaint();
+    refresh();
 }
 
 void RegionEditTable::regionsRemoved (const std::vector<int>& regionIds)
 {
     selection = RegionRowSelection::afterRegionsRemoved (std::move (selection), regionIds);
-    repaint();
+    refresh();
 }
 
 void RegionEditTable::selectRow (int position)
@@ -89,7 +172,7 @@ void RegionEditTable::selectRow (int position)
     selection = RegionRowSelection::selectSingleRow (rows, position);
     if (onRegionSelected)
         onRegionSelected (rows[(size_t)position]);
-    repaint();
+    refresh();
 }
 
 void RegionEditTable::clickRow (int position, juce::ModifierKeys modifiers)
@@ -98,7 +181,7 @@ void RegionEditTable::clickRow (int position, juce::ModifierKeys modifiers)
         return;
     selection = RegionRowSelection::applyRowClick (std::move (selection), rows, position, modifierFlags (modifiers));
     raiseSelected();
-    repaint();
+    refresh();
 }
 
 void RegionEditTable::raiseSelected()
@@ -165,7 +248,7 @@ void RegionEditTable::sortByColumn (RegionEditColumn column)
     sortRegionRows (rows, sortColumn, sortAscending);
     updateScrollBar();
     scrollToSelectedRow();
-    repaint();
+    refresh();
 }
 
 RegionTableGeometry RegionEditTable::getGeometry() const
@@ -227,34 +310,75 @@ void RegionEditTable::updateScrollBar()
 {
     const auto g = getGeometry();
     scrollOffset = std::clamp (scrollOffset, 0, g.maxScroll);
-    const int total = g.rowHeight * (int)rows.size();
-    const bool needed = g.visibleRowsHeight < total && g.innerHeight - g.headerHeight > 0;
-    scrollBar.setBounds (g.innerWidth + g.margin - g.barWidth, g.margin + g.headerHeight, g.barWidth,
-                         g.visibleRowsHeight);
-    updatingScrollBar = true;
-    scrollBar.setVisible (needed);
-    scrollBar.setSingleStepSize (g.rowHeight);
-    scrollBar.setRangeLimits (0.0, (double)std::max (1, std::max (total, g.visibleRowsHeight)),
-                              juce::dontSendNotification);
-    scrollBar.setCurrentRange ((double)scrollOffset, (double)std::max (1, g.visibleRowsHeight),
-                               juce::dontSendNotification);
-    updatingScrollBar = false;
+    {
+        const juce::ScopedValueSetter<bool> laying (updatingScrollBar, true);
+        list->setBounds (getLocalBounds());
+        list->setOutlineThickness (g.margin);
+        list->setHeaderHeight (g.headerHeight);
+        list->setRowHeight (g.rowHeight);
+        list->getViewport()->setScrollBarThickness (g.barWidth);
+        const auto widths = regionColumnWidths (g.contentWidth);
+        auto& header = list->getHeader();
+        for (size_t i = 0; i < widths.size(); ++i)
+            header.setColumnWidth (columnIdOf (regionTableColumns()[i]), widths[i]);
+        header.setSortColumnId (sortColumn == RegionEditColumn::None ? 0 : columnIdOf (sortColumn), sortAscending);
+        list->setMinimumContentWidth (header.getTotalWidth());
+        list->updateContent();
+        list->getViewport()->setViewPosition (0, scrollOffset);
+    }
+    mirrorSelection();
 }
 
-void RegionEditTable::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart)
+void RegionEditTable::refresh()
 {
-    if (bar != &scrollBar || updatingScrollBar)
-        return;
-    scrollOffset = roundHalfAwayFromZero (newRangeStart);
-    updateScrollBar();
+    mirrorSelection();
+    list->updateContent();
     repaint();
+}
+
+void RegionEditTable::mirrorSelection()
+{
+    juce::SparseSet<int> shown;
+    for (int i = 0; i < (int)rows.size(); ++i)
+        if (isRowSelected (i))
+            shown.addRange ({ i, i + 1 });
+    if (shown != list->getSelectedRows())
+        list->setSelectedRows (shown, juce::dontSendNotification);
+}
+
+void RegionEditTable::listWasScrolled()
+{
+    // The scroll bar was dragged or stepped; the table's own scrolling sets the list while laying it out.
+    if (updatingScrollBar)
+        return;
+    scrollOffset = list->getViewport()->getViewPositionY();
+    repaint();
+}
+
+int RegionEditTable::getNumRows()
+{
+    return (int)rows.size();
+}
+
+juce::String RegionEditTable::describeRow (int row) const
+{
+    return row >= 0 && row < (int)rows.size() ? rows[(size_t)row].name : juce::String();
+}
+
+juce::Component* RegionEditTable::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)
+{
+    auto* cell = existing != nullptr ? existing : new CellReading();
+    const auto column = columnOfId (columnId);
+    cell->setTitle (row >= 0 && row < (int)rows.size() ? regionCellText (rows[(size_t)row], column) : juce::String());
+    cell->setHelpText (regionColumnTitle (column));
+    return cell;
 }
 
 void RegionEditTable::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
     scrollOffset -= roundHalfAwayFromZero (wheel.deltaY * 120.0 * scale);
     updateScrollBar();
-    repaint();
+    refresh();
 }
 
 void RegionEditTable::resized()
@@ -327,7 +451,7 @@ void RegionEditTable::mouseDrag (const juce::MouseEvent& e)
     if (!editSnapshot.isPending())
         return;
     commitDragEdit (e.getScreenY());
-    repaint();
+    refresh();
 }
 
 void RegionEditTable::mouseUp (const juce::MouseEvent&)
@@ -340,7 +464,7 @@ void RegionEditTable::mouseUp (const juce::MouseEvent&)
     notifyRowsEdited (positions);
     // The callbacks may have replaced the rows; keep only what still names one.
     selection = RegionRowSelection::retainRowIds (saved, rows);
-    repaint();
+    refresh();
 }
 
 void RegionEditTable::mouseDoubleClick (const juce::MouseEvent& e)
@@ -356,7 +480,7 @@ void RegionEditTable::mouseDoubleClick (const juce::MouseEvent& e)
     for (int p : targets)
         rows[(size_t)p] = resetRegionColumn (rows[(size_t)p], column);
     notifyRowsEdited (targets);
-    repaint();
+    refresh();
 }
 
 bool RegionEditTable::keyPressed (const juce::KeyPress& key)
@@ -379,7 +503,7 @@ bool RegionEditTable::keyPressed (const juce::KeyPress& key)
         selection = RegionRowSelection::selectAllRows (rows);
         if (selection.focus >= 0 && onRegionSelected)
             onRegionSelected (rows.front());
-        repaint();
+        refresh();
         return true;
     }
     return false;
@@ -450,7 +574,35 @@ void RegionEditTable::paint (juce::Graphics& g)
 {
     drawTableFrame (g, getLocalBounds(), scale);
     const auto geo = getGeometry();
-    const int P = geo.margin, Hh = geo.headerHeight, R = geo.rowHeight, T = geo.textInset;
+    const int P = geo.margin, Hh = geo.headerHeight, R = geo.rowHeight;
+    const int Wc = geo.contentWidth, Hi = geo.innerHeight;
+    if (Wc <= 0 || Hi <= 0)
+        return;
+
+    // The header ends at the content's edge; its last line falls just past it.
+    g.setColour (juce::Colour (0x80000000));
+    g.fillRect (P + list->getHeader().getTotalWidth(), P, 1, Hh);
+
+    if (rows.empty())
+    {
+        g.setFont (bodyFont (scale, juce::Font::bold)); // the header's font, as it always was
+        g.setColour (juce::Colour (0x73cccccc));
+        g.drawText ("No regions in this context", P + 8, P + Hh + 8, std::max (0, Wc - 16),
+                    std::max (0, std::max (0, Hi - 16) - Hh), juce::Justification::centred, true);
+        return;
+    }
+
+    // The line under the last row lies below every row the list draws.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (P, P + Hh, Wc, geo.visibleRowsHeight);
+    g.setColour (juce::Colour (0x57000000));
+    g.fillRect (P, P + Hh + R * (int)rows.size() - scrollOffset, Wc, 1);
+}
+
+void RegionEditTable::paintHeader (juce::Graphics& g)
+{
+    const auto geo = getGeometry();
+    const int Hh = geo.headerHeight, T = geo.textInset;
     const int Wc = geo.contentWidth, Hi = geo.innerHeight;
     if (Wc <= 0 || Hi <= 0)
         return;
@@ -460,8 +612,8 @@ void RegionEditTable::paint (juce::Graphics& g)
 
     g.setFont (bodyFont (scale, juce::Font::bold));
     g.setColour (palette::darkField);
-    g.fillRect (P, P, Wc, std::min (Hi, Hh));
-    int x = P;
+    g.fillRect (0, 0, Wc, std::min (Hi, Hh));
+    int x = 0;
     for (size_t i = 0; i < columns.size(); ++i)
     {
         const int w = widths[i];
@@ -470,53 +622,58 @@ void RegionEditTable::paint (juce::Graphics& g)
         if (sorted)
         {
             g.setColour (juce::Colour (0x1f008e84));
-            g.fillRect (x + 1, P, std::max (0, w - 2), Hh);
+            g.fillRect (x + 1, 0, std::max (0, w - 2), Hh);
             titleWidth -= std::min (titleWidth, geo.sortRoom);
         }
         const auto base = isTrimColumn (columns[i]) ? palette::trimColumn : textColour;
         g.setColour (base.withAlpha ((juce::uint8) (sorted ? 0xf5 : 0xd1)));
-        g.drawText (regionColumnTitle (columns[i]), x + T, P, titleWidth, Hh, juce::Justification::centred, true);
+        g.drawText (regionColumnTitle (columns[i]), x + T, 0, titleWidth, Hh, juce::Justification::centred, true);
         if (sorted)
-            drawSortIndicator (g, { x, P, w, Hh }, sortColour, sortAscending, scale);
+            drawSortIndicator (g, { x, 0, w, Hh }, sortColour, sortAscending, scale);
         g.setColour (juce::Colour (0x80000000));
-        g.fillRect (x + w, P, 1, Hh);
+        g.fillRect (x + w, 0, 1, Hh);
         x += w;
     }
+}
 
-    if (rows.empty())
-    {
-        g.setColour (juce::Colour (0x73cccccc));
-        g.drawText ("No regions in this context", P + 8, P + Hh + 8, std::max (0, Wc - 16),
-                    std::max (0, std::max (0, Hi - 16) - Hh), juce::Justification::centred, true);
+void RegionEditTable::paintRowBackground (juce::Graphics& g, int position, int, int height, bool)
+{
+    if (position < 0 || position >= (int)rows.size())
         return;
+    const auto geo = getGeometry();
+    const int R = geo.rowHeight, T = geo.textInset, Wc = geo.contentWidth;
+    const auto widths = regionColumnWidths (Wc);
+    const auto& columns = regionTableColumns();
+    g.reduceClipRegion (0, 0, Wc, height);
+
+    // The row above, when it shows, ends in a line on this row's top pixels.
+    if (position > 0 && position * R > list->getViewport()->getViewPositionY())
+    {
+        g.setColour (juce::Colour (0x57000000));
+        g.fillRect (0, 0, Wc, 1);
     }
 
-    juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (P, P + Hh, Wc, geo.visibleRowsHeight);
+    const auto& row = rows[(size_t)position];
     g.setFont (bodyFont (scale, juce::Font::plain));
-    int position = scrollOffset / R;
-    int y = P + Hh - (scrollOffset % R);
-    for (; position < (int)rows.size() && y < geo.rowsBottom(); ++position, y += R)
+    g.setColour (selection.contains (row.regionIndex) ? juce::Colour (0x57008e84)
+                                                      : (position % 2 == 1 ? palette::alternateRowBackground : palette::rowBackground));
+    g.fillRect (0, 0, Wc, R);
+    int x = 0;
+    for (size_t i = 0; i < columns.size(); ++i)
     {
-        const auto& row = rows[(size_t)position];
-        g.setColour (selection.contains (row.regionIndex) ? juce::Colour (0x57008e84)
-                                                          : (position % 2 == 1 ? palette::alternateRowBackground : palette::rowBackground));
-        g.fillRect (P, y, Wc, R);
-        x = P;
-        for (size_t i = 0; i < columns.size(); ++i)
-        {
-            const int w = widths[i];
-            g.setColour (juce::Colour (0x57000000));
-            g.fillRect (x + w, y, 1, R);
-            const bool isName = columns[i] == RegionEditColumn::Name;
-            g.setColour (row.sampleMissing ? missingColour
-                                           : textColour.withAlpha ((juce::uint8) (isName ? 0xe0 : 0xc2)));
-            g.drawText (regionCellText (row, columns[i]), x + T, y, std::max (0, w - 2 * T), R,
-                        isName ? juce::Justification::centredLeft : juce::Justification::centred, true);
-            x += w;
-        }
+        const int w = widths[i];
         g.setColour (juce::Colour (0x57000000));
-        g.fillRect (P, y + R, Wc, 1);
+        g.fillRect (x + w, 0, 1, R);
+        const bool isName = columns[i] == RegionEditColumn::Name;
+        g.setColour (row.sampleMissing ? missingColour : textColour.withAlpha ((juce::uint8) (isName ? 0xe0 : 0xc2)));
+        g.drawText (regionCellText (row, columns[i]), x + T, 0, std::max (0, w - 2 * T), R,
+                    isName ? juce::Justification::centredLeft : juce::Justification::centred, true);
+        x += w;
     }
+}
+
+void RegionEditTable::paintCell (juce::Graphics&, int, int, int, int, bool)
+{
+    // The row paints its cells: its lines cross the cell edges.
 }
 } // namespace orvella::ui

@@ -15,8 +15,10 @@ namespace orvella::ui
 {
 /** The region page: one row per region of the selection, sortable, scrollable, edited by vertical drags and
     double-clicks. It changes only its own copy of the rows and reports every change through its callbacks;
-    the owner applies them and passes fresh rows back through setRows. */
-class RegionEditTable : public juce::Component, private juce::ScrollBar::Listener
+    the owner applies them and passes fresh rows back through setRows.
+    A stock table list draws and scrolls the rows and tells screen readers the rows, cells and selection; the
+    clicks, drags and keys stay with this component, which keeps the one selection and mirrors it into the list. */
+class RegionEditTable : public juce::Component, private juce::TableListBoxModel
 {
 public:
     std::function<void (const RegionEditState&)> onRegionSelected;
@@ -66,7 +68,9 @@ public:
     RegionEditColumn getSortColumn() const { return sortColumn; }
     bool isSortAscending() const { return sortAscending; }
     int getScrollOffset() const { return scrollOffset; }
-    const juce::ScrollBar& getScrollBar() const { return scrollBar; }
+    const juce::ScrollBar& getScrollBar() const;
+    /** The stock list that draws the rows and reads them to screen readers. */
+    juce::TableListBox& getList() const;
     void scrollToSelectedRow();
 
     RegionTableGeometry getGeometry() const;
@@ -93,10 +97,24 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
-    void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
+    class Header;
+    class List;
+
+    int getNumRows() override;
+    void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
+    void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
+    juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component*) override;
+    void listWasScrolled() override;
+    juce::String describeRow (int row) const;
+    void paintHeader (juce::Graphics&);
+
     void updateScrollBar();
+    /** After a change of rows or selection: the list shows the selection and the fresh rows. */
+    void refresh();
+    void mirrorSelection();
     void showContextMenu();
     void commitDragEdit (int screenY);
     void raiseSelected();
@@ -107,7 +125,7 @@ private:
     int scrollOffset = 0;
     bool updatingScrollBar = false;
     AccentComboBoxLookAndFeel accentLookAndFeel;
-    juce::ScrollBar scrollBar{ true };
+    std::unique_ptr<List> list;
     RegionRowSelection selection;
     EditSnapshot editSnapshot;
     RegionEditColumn sortColumn = RegionEditColumn::None;

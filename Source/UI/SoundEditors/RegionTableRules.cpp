@@ -11,35 +11,174 @@ namespace orvella::ui
 {
 namespace
 {
-struct ColumnInfo
-{
-    RegionEditColumn column;
-    const char* title;
-    float weight;
-};
-
-constexpr ColumnInfo columnInfos[regionTableColumnCount] = {
-    { RegionEditColumn::Name, "Region name", 1.48f },       { RegionEditColumn::CenterKey, "Center Key", 0.90f },
-    { RegionEditColumn::LoKey, "Low Key", 0.74f },          { RegionEditColumn::HiKey, "High Key", 0.74f },
-    { RegionEditColumn::LoVel, "Low Vel", 0.68f },          { RegionEditColumn::HiVel, "High Vel", 0.74f },
-    { RegionEditColumn::Volume, "Volume Trim", 0.76f },     { RegionEditColumn::Pan, "Pan Trim", 0.72f },
-    { RegionEditColumn::Tune, "Tune Trim", 0.82f },         { RegionEditColumn::Offset, "Offset", 0.78f },
-    { RegionEditColumn::RoundRobin, "Round Robin", 0.82f }, { RegionEditColumn::Path, "Path", 1.48f },
-};
-
-const ColumnInfo* findInfo (RegionEditColumn column)
-{
-    for (const auto& info : columnInfos)
-        if (info.column == column)
-            return &info;
-    return nullptr;
-}
-
 template <typename T> int threeWay (T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
+
+/** A key or velocity bound moved by whole steps of six pixels, kept between low and high. */
+int steppedWithin (int start, int delta, int low, int high)
+{
+    const int value = start + delta / 6;
+    return value < low ? low : std::min (value, high);
+}
+
+juce::String panText (double pan)
+{
+    const double magnitude = std::abs (pan);
+    if (!(magnitude >= 0.5))
+        return "C";
+    return juce::String (roundHalfAwayFromZero (magnitude)) + (pan < 0.0 ? "L" : "R");
+}
+
+int roundRobinOf (const RegionEditState& row)
+{
+    return std::max (1, row.roundRobinPosition);
+}
+
+template <double RegionEditState::*trim> int compareTrim (const RegionEditState& a, const RegionEditState& b)
+{
+    return threeWay (a.*trim, b.*trim);
+}
+
+template <double RegionEditState::*trim> RegionEditState zeroTrim (RegionEditState row)
+{
+    row.*trim = 0.0;
+    return row;
+}
+
+using Row = RegionEditState;
+
+constexpr std::array<RegionColumnDescriptor, regionTableColumnCount> descriptors = { {
+    { RegionEditColumn::Name, "Region name", 1.48f, [] (const Row& r) { return r.name; },
+      [] (const Row& a, const Row& b) { return a.name.compareIgnoreCase (b.name); }, nullptr, nullptr },
+    { RegionEditColumn::CenterKey, "Center Key", 0.90f, [] (const Row& r) { return midiNoteName (r.centerKey); },
+      [] (const Row& a, const Row& b) { return threeWay (a.centerKey, b.centerKey); },
+      [] (Row r, int delta)
+      {
+          r.centerKey = std::clamp (r.centerKey + delta / 6, 0, 127);
+          return r;
+      },
+      [] (Row r)
+      {
+          r.centerKey = 0;
+          return r;
+      } },
+    { RegionEditColumn::LoKey, "Low Key", 0.74f, [] (const Row& r) { return midiNoteName (r.keyLow); },
+      [] (const Row& a, const Row& b) { return threeWay (a.keyLow, b.keyLow); },
+      [] (Row r, int delta)
+      {
+          r.keyLow = steppedWithin (r.keyLow, delta, 0, r.keyHigh);
+          return r;
+      },
+      [] (Row r)
+      {
+          r.keyLow = 0;
+          return r;
+      } },
+    { RegionEditColumn::HiKey, "High Key", 0.74f, [] (const Row& r) { return midiNoteName (r.keyHigh); },
+      [] (const Row& a, const Row& b) { return threeWay (a.keyHigh, b.keyHigh); },
+      [] (Row r, int delta)
+      {
+          r.keyHigh = steppedWithin (r.keyHigh, delta, r.keyLow, 127);
+          return r;
+      },
+      [] (Row r)
+      {
+          r.keyHigh = r.keyLow;
+          return r;
+      } },
+    { RegionEditColumn::LoVel, "Low Vel", 0.68f, [] (const Row& r) { return juce::String (r.velocityLow); },
+      [] (const Row& a, const Row& b) { return threeWay (a.velocityLow, b.velocityLow); },
+      [] (Row r, int delta)
+      {
+          r.velocityLow = steppedWithin (r.velocityLow, delta, 1, r.velocityHigh);
+          return r;
+      },
+      [] (Row r)
+      {
+          r.velocityLow = 1;
+          return r;
+      } },
+    { RegionEditColumn::HiVel, "High Vel", 0.74f, [] (const Row& r) { return juce::String (r.velocityHigh); },
+      [] (const Row& a, const Row& b) { return threeWay (a.velocityHigh, b.velocityHigh); },
+      [] (Row r, int delta)
+      {
+          r.velocityHigh = steppedWithin (r.velocityHigh, delta, r.velocityLow, 127);
+          return r;
+      },
+      [] (Row r)
+      {
+          r.velocityHigh = r.velocityLow;
+          return r;
+      } },
+    { RegionEditColumn::Volume, "Volume Trim", 0.76f, [] (const Row& r) { return juce::String (r.volume, 1) + "dB"; },
+      compareTrim<&Row::volume>,
+      [] (Row r, int delta)
+      {
+          r.volume = std::clamp (r.volume + delta * 0.025, -96.0, 24.0);
+          return r;
+      },
+      zeroTrim<&Row::volume> },
+    { RegionEditColumn::Pan, "Pan Trim", 0.72f, [] (const Row& r) { return panText (r.pan); }, compareTrim<&Row::pan>,
+      [] (Row r, int delta)
+      {
+          r.pan = std::clamp (r.pan + delta * 0.25, -100.0, 100.0);
+          return r;
+      },
+      zeroTrim<&Row::pan> },
+    { RegionEditColumn::Tune, "Tune Trim", 0.82f, [] (const Row& r) { return juce::String (r.tune, 1) + "c"; },
+      compareTrim<&Row::tune>,
+      [] (Row r, int delta)
+      {
+          r.tune = std::clamp (r.tune + delta * 0.25, -1200.0, 1200.0);
+          return r;
+      },
+      zeroTrim<&Row::tune> },
+    { RegionEditColumn::Offset, "Offset", 0.78f,
+      [] (const Row& r) { return r.offset > 0 ? juce::String (r.offset) : juce::String ("-"); },
+      [] (const Row& a, const Row& b) { return threeWay (a.offset, b.offset); },
+      [] (Row r, int delta)
+      {
+          const auto moved = static_cast<long long> (r.offset) + 100LL * (delta / 6);
+          r.offset = static_cast<int> (std::clamp (moved, 0LL, 2000000000LL));
+          return r;
+      },
+      [] (Row r)
+      {
+          r.offset = 0;
+          return r;
+      } },
+    { RegionEditColumn::RoundRobin, "Round Robin", 0.82f, [] (const Row& r) { return juce::String (roundRobinOf (r)); },
+      [] (const Row& a, const Row& b) { return threeWay (roundRobinOf (a), roundRobinOf (b)); },
+      [] (Row r, int delta)
+      {
+          r.roundRobinPosition = std::clamp (roundRobinOf (r) + delta / 6, 1, 128);
+          return r;
+      },
+      [] (Row r)
+      {
+          r.roundRobinPosition = 1;
+          return r;
+      } },
+    { RegionEditColumn::Path, "Path", 1.48f,
+      [] (const Row& r) { return r.sampleMissing ? juce::String ("Missing...") : r.samplePath; },
+      [] (const Row& a, const Row& b) { return a.samplePath.compareIgnoreCase (b.samplePath); }, nullptr, nullptr },
+} };
 } // namespace
+
+const std::array<RegionColumnDescriptor, regionTableColumnCount>& regionColumnDescriptors()
+{
+    return descriptors;
+}
+
+const RegionColumnDescriptor* findRegionColumn (RegionEditColumn column)
+{
+    for (const auto& descriptor : descriptors)
+        if (descriptor.column == column)
+            return &descriptor;
+    return nullptr;
+}
 
 const std::array<RegionEditColumn, regionTableColumnCount>& regionTableColumns()
 {
@@ -47,7 +186,7 @@ const std::array<RegionEditColumn, regionTableColumnCount>& regionTableColumns()
     {
         std::array<RegionEditColumn, regionTableColumnCount> c{};
         for (size_t i = 0; i < c.size(); ++i)
-            c[i] = columnInfos[i].column;
+            c[i] = descriptors[i].column;
         return c;
     }();
     return columns;
@@ -55,104 +194,26 @@ const std::array<RegionEditColumn, regionTableColumnCount>& regionTableColumns()
 
 juce::String regionColumnTitle (RegionEditColumn column)
 {
-    const auto* info = findInfo (column);
-    return info != nullptr ? juce::String (info->title) : juce::String();
-}
-
-float regionColumnWeight (RegionEditColumn column)
-{
-    const auto* info = findInfo (column);
-    return info != nullptr ? info->weight : 0.0f;
+    const auto* descriptor = findRegionColumn (column);
+    return descriptor != nullptr ? juce::String (descriptor->title) : juce::String();
 }
 
 bool isEditableRegionColumn (RegionEditColumn column)
 {
-    return findInfo (column) != nullptr && column != RegionEditColumn::Name && column != RegionEditColumn::Path;
+    const auto* descriptor = findRegionColumn (column);
+    return descriptor != nullptr && descriptor->drag != nullptr;
 }
 
 juce::String regionCellText (const RegionEditState& row, RegionEditColumn column)
 {
-    switch (column)
-    {
-        case RegionEditColumn::Name:
-            return row.name;
-        case RegionEditColumn::CenterKey:
-            return midiNoteName (row.centerKey);
-        case RegionEditColumn::LoKey:
-            return midiNoteName (row.keyLow);
-        case RegionEditColumn::HiKey:
-            return midiNoteName (row.keyHigh);
-        case RegionEditColumn::LoVel:
-            return juce::String (row.velocityLow);
-        case RegionEditColumn::HiVel:
-            return juce::String (row.velocityHigh);
-        case RegionEditColumn::Volume:
-            return juce::String (row.volume, 1) + "dB";
-        case RegionEditColumn::Pan:
-        {
-            const double magnitude = std::abs (row.pan);
-            if (!(magnitude >= 0.5))
-                return "C";
-            return juce::String (roundHalfAwayFromZero (magnitude)) + (row.pan < 0.0 ? "L" : "R");
-        }
-        case RegionEditColumn::Tune:
-            return juce::String (row.tune, 1) + "c";
-        case RegionEditColumn::Offset:
-            return row.offset > 0 ? juce::String (row.offset) : juce::String ("-");
-        case RegionEditColumn::RoundRobin:
-            return juce::String (std::max (1, row.roundRobinPosition));
-        case RegionEditColumn::Path:
-            return row.sampleMissing ? juce::String ("Missing...") : row.samplePath;
-        case RegionEditColumn::None:
-            break;
-    }
-    return {};
+    const auto* descriptor = findRegionColumn (column);
+    return descriptor != nullptr ? descriptor->text (row) : juce::String();
 }
 
 int compareRegionRows (const RegionEditState& a, const RegionEditState& b, RegionEditColumn column)
 {
-    int result = 0;
-    switch (column)
-    {
-        case RegionEditColumn::CenterKey:
-            result = threeWay (a.centerKey, b.centerKey);
-            break;
-        case RegionEditColumn::LoKey:
-            result = threeWay (a.keyLow, b.keyLow);
-            break;
-        case RegionEditColumn::HiKey:
-            result = threeWay (a.keyHigh, b.keyHigh);
-            break;
-        case RegionEditColumn::LoVel:
-            result = threeWay (a.velocityLow, b.velocityLow);
-            break;
-        case RegionEditColumn::HiVel:
-            result = threeWay (a.velocityHigh, b.velocityHigh);
-            break;
-        case RegionEditColumn::Offset:
-            result = threeWay (a.offset, b.offset);
-            break;
-        case RegionEditColumn::Volume:
-            result = threeWay (a.volume, b.volume);
-            break;
-        case RegionEditColumn::Pan:
-            result = threeWay (a.pan, b.pan);
-            break;
-        case RegionEditColumn::Tune:
-            result = threeWay (a.tune, b.tune);
-            break;
-        case RegionEditColumn::RoundRobin:
-            result = threeWay (std::max (1, a.roundRobinPosition), std::max (1, b.roundRobinPosition));
-            break;
-        case RegionEditColumn::Name:
-            result = a.name.compareIgnoreCase (b.name);
-            break;
-        case RegionEditColumn::Path:
-            result = a.samplePath.compareIgnoreCase (b.samplePath);
-            break;
-        case RegionEditColumn::None:
-            break;
-    }
+    const auto* descriptor = findRegionColumn (column);
+    const int result = descriptor != nullptr ? descriptor->compare (a, b) : 0;
     return result != 0 ? result : threeWay (a.regionIndex, b.regionIndex);
 }
 
@@ -170,93 +231,14 @@ void sortRegionRows (std::vector<RegionEditState>& rows, RegionEditColumn column
 
 RegionEditState applyRegionDragDelta (const RegionEditState& start, RegionEditColumn column, int delta)
 {
-    auto row = start;
-    const int step = delta / 6;
-    const auto above = [] (int value, int low, int high) { return value < low ? low : std::min (value, high); };
-    switch (column)
-    {
-        case RegionEditColumn::CenterKey:
-            row.centerKey = std::clamp (start.centerKey + step, 0, 127);
-            break;
-        case RegionEditColumn::LoKey:
-            row.keyLow = above (start.keyLow + step, 0, start.keyHigh);
-            break;
-        case RegionEditColumn::HiKey:
-            row.keyHigh = above (start.keyHigh + step, start.keyLow, 127);
-            break;
-        case RegionEditColumn::LoVel:
-            row.velocityLow = above (start.velocityLow + step, 1, start.velocityHigh);
-            break;
-        case RegionEditColumn::HiVel:
-            row.velocityHigh = above (start.velocityHigh + step, start.velocityLow, 127);
-            break;
-        case RegionEditColumn::Volume:
-            row.volume = std::clamp (start.volume + delta * 0.025, -96.0, 24.0);
-            break;
-        case RegionEditColumn::Pan:
-            row.pan = std::clamp (start.pan + delta * 0.25, -100.0, 100.0);
-            break;
-        case RegionEditColumn::Tune:
-            row.tune = std::clamp (start.tune + delta * 0.25, -1200.0, 1200.0);
-            break;
-        case RegionEditColumn::Offset:
-        {
-            const auto moved = static_cast<long long> (start.offset) + 100LL * step;
-            row.offset = static_cast<int> (std::clamp (moved, 0LL, 2000000000LL));
-            break;
-        }
-        case RegionEditColumn::RoundRobin:
-            row.roundRobinPosition = std::clamp (std::max (1, start.roundRobinPosition) + step, 1, 128);
-            break;
-        case RegionEditColumn::Name:
-        case RegionEditColumn::Path:
-        case RegionEditColumn::None:
-            break;
-    }
-    return row;
+    const auto* descriptor = findRegionColumn (column);
+    return descriptor != nullptr && descriptor->drag != nullptr ? descriptor->drag (start, delta) : start;
 }
 
 RegionEditState resetRegionColumn (const RegionEditState& source, RegionEditColumn column)
 {
-    auto row = source;
-    switch (column)
-    {
-        case RegionEditColumn::CenterKey:
-            row.centerKey = 0;
-            break;
-        case RegionEditColumn::LoKey:
-            row.keyLow = 0;
-            break;
-        case RegionEditColumn::HiKey:
-            row.keyHigh = row.keyLow;
-            break;
-        case RegionEditColumn::LoVel:
-            row.velocityLow = 1;
-            break;
-        case RegionEditColumn::HiVel:
-            row.velocityHigh = row.velocityLow;
-            break;
-        case RegionEditColumn::Volume:
-            row.volume = 0.0;
-            break;
-        case RegionEditColumn::Pan:
-            row.pan = 0.0;
-            break;
-        case RegionEditColumn::Tune:
-            row.tune = 0.0;
-            break;
-        case RegionEditColumn::Offset:
-            row.offset = 0;
-            break;
-        case RegionEditColumn::RoundRobin:
-            row.roundRobinPosition = 1;
-            break;
-        case RegionEditColumn::Name:
-        case RegionEditColumn::Path:
-        case RegionEditColumn::None:
-            break;
-    }
-    return row;
+    const auto* descriptor = findRegionColumn (column);
+    return descriptor != nullptr && descriptor->reset != nullptr ? descriptor->reset (source) : source;
 }
 
 RegionTableGeometry RegionTableGeometry::compute (int width, int height, size_t rowCount, float scale)
@@ -282,14 +264,14 @@ RegionTableGeometry RegionTableGeometry::compute (int width, int height, size_t 
 std::array<int, regionTableColumnCount> regionColumnWidths (int contentWidth)
 {
     float sum = 0.0f;
-    for (const auto& info : columnInfos)
-        sum += info.weight;
+    for (const auto& descriptor : descriptors)
+        sum += descriptor.weight;
 
     std::array<int, regionTableColumnCount> widths{};
     int used = 0;
     for (size_t i = 0; i + 1 < widths.size(); ++i)
     {
-        widths[i] = std::max (40, (int)std::floor ((float)contentWidth * columnInfos[i].weight / sum));
+        widths[i] = std::max (40, (int)std::floor ((float)contentWidth * descriptors[i].weight / sum));
         used += widths[i];
     }
     widths.back() = std::max (46, contentWidth - used);

@@ -29,10 +29,27 @@ enum class RegionEditColumn
 
 inline constexpr int regionTableColumnCount = 12;
 
+/** Everything the table does by column: its title and share of the width, the text of its cells, how two
+    rows compare by it, and for an editable column what a vertical drag and a double-click do to a row. */
+struct RegionColumnDescriptor
+{
+    RegionEditColumn column;
+    const char* title;
+    float weight;
+    juce::String (*text) (const RegionEditState&);
+    /** Negative, 0 or positive; equal rows are left to the caller. */
+    int (*compare) (const RegionEditState&, const RegionEditState&);
+    /** The start row moved by a drag of delta pixels (up is positive); null for a column that is not edited. */
+    RegionEditState (*drag) (RegionEditState start, int delta);
+    RegionEditState (*reset) (RegionEditState);
+};
+
 /** The twelve columns from left to right. */
+const std::array<RegionColumnDescriptor, regionTableColumnCount>& regionColumnDescriptors();
+/** The column's descriptor; null for None. */
+const RegionColumnDescriptor* findRegionColumn (RegionEditColumn);
 const std::array<RegionEditColumn, regionTableColumnCount>& regionTableColumns();
 juce::String regionColumnTitle (RegionEditColumn);
-float regionColumnWeight (RegionEditColumn);
 /** Every shown column but the name and the path. */
 bool isEditableRegionColumn (RegionEditColumn);
 

@@ -360,10 +360,10 @@ TEST (EditorStandardInstruments, AnInstrumentsEnvelopesFilterAndLfoShowOnItsPage
         ASSERT_NE (column, nullptr);
         ASSERT_NE (lfos, nullptr);
         clickButton (*column->getButton (2));
-        EXPECT_EQ (lfos->getVisibleLfo(), 2);
-        EXPECT_EQ (lfos->getLfoEditor (2).getRateControl().getValueText(), "6.5Hz");
-        EXPECT_EQ (lfos->getLfoEditor (2).getDelayControl().getValueText(), "100ms");
-        EXPECT_EQ (lfos->getLfoEditor (2).getAttackControl().getValueText(), "200ms");
+        EXPECT_EQ (lfos->getVisibleEditor(), 2);
+        EXPECT_EQ (lfos->getEditor (2).getRateControl().getValueText(), "6.5Hz");
+        EXPECT_EQ (lfos->getEditor (2).getDelayControl().getValueText(), "100ms");
+        EXPECT_EQ (lfos->getEditor (2).getAttackControl().getValueText(), "200ms");
     };
 
     openAsUserDoes (rig, sfz, InstrumentPlaybackMode::Tone);

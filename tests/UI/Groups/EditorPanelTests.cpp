@@ -337,3 +337,78 @@ TEST_F (EditorPanelTest, ScaleReachesTheGearAndThePages)
     panel->setScale (9.0f);
     EXPECT_FLOAT_EQ (panel->getScale(), 2.0f);
 }
+
+namespace
+{
+template <typename T> std::vector<T*> descendantsOfType (juce::Component& parent)
+{
+    std::vector<T*> found;
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* match = dynamic_cast<T*> (child))
+            found.push_back (match);
+        for (auto* deeper : descendantsOfType<T> (*child))
+            found.push_back (deeper);
+    }
+    return found;
+}
+} // namespace
+
+// Each numbered button of a switcher box shows that box's editor and no other, and reports the change once.
+TEST_F (EditorPanelTest, SelectorButtonsShowOneEditorOfTheirBox)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    // The panel owns the modulators frame; the main view places it beside the panel.
+    auto& modulators = *panel->getModulationPanel();
+    DesktopWindow window (320, 420);
+    window.content().addAndMakeVisible (modulators);
+    modulators.setBounds (0, 0, 320, 420);
+    ASSERT_TRUE (window.waitUntilFocused());
+
+    const auto lfoBoxes = descendantsOfType<LfoSwitcherPanel> (modulators);
+    const auto columns = descendantsOfType<SectionToggleColumn> (modulators);
+    ASSERT_EQ (lfoBoxes.size(), 1u);
+    ASSERT_NE (panel->getKeytrackPanel(), nullptr);
+    const auto columnWith = [&] (int buttons) -> SectionToggleColumn*
+    {
+        for (auto* column : columns)
+            if (column->getNumButtons() == buttons && column->isShowing())
+                return column;
+        return nullptr;
+    };
+
+    struct Box
+    {
+        const char* name;
+        SectionToggleColumn* column;
+        std::function<int()> shown;
+        std::function<bool (int)> editorVisible;
+        int count;
+    };
+    auto& lfos = *lfoBoxes.front();
+    auto& keytrack = *panel->getKeytrackPanel();
+    const Box boxes[] = {
+        { "LFOs", columnWith (5), [&] { return lfos.getVisibleEditor(); },
+          [&] (int i) { return lfos.getEditor (i).isVisible(); }, 5 },
+        { "key tracking", columnWith (3), [&] { return keytrack.getVisibleEditor(); },
+          [&] (int i) { return keytrack.getEditor (i).isVisible(); }, 3 },
+    };
+    for (const auto& box : boxes)
+    {
+        ASSERT_NE (box.column, nullptr) << box.name;
+        // From the last button down, so every click changes the shown editor.
+        for (int pressed = box.count - 1; pressed >= 0; --pressed)
+        {
+            const auto before = soundChanges;
+            auto* button = box.column->getButton (pressed);
+            ASSERT_NE (button, nullptr);
+            window.click (modulators.getLocalArea (button, button->getLocalBounds()).getCentre());
+            EXPECT_EQ (box.column->getSelectedIndex(), pressed) << box.name;
+            EXPECT_EQ (box.shown(), pressed) << box.name;
+            for (int i = 0; i < box.count; ++i)
+                EXPECT_EQ (box.editorVisible (i), i == pressed) << box.name << " editor " << i << " after " << pressed;
+            EXPECT_EQ (soundChanges, before + 1) << box.name;
+        }
+    }
+    window.content().removeChildComponent (&modulators);
+}

@@ -8,6 +8,7 @@
 #include "UI/SoundEditors/KeytrackEditor.h"
 #include "UI/SoundEditors/LfoEditor.h"
 #include "../UiTestKit.h"
+#include "GroupEntryBuilder.h"
 #include "MainViewFixture.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,59 @@ TEST_F (MainViewAccessibilityTest, EveryVisibleControlReportsARoleAndATitle)
     EXPECT_TRUE (scales->getCurrentState().isCheckable());
     EXPECT_FALSE (scales->getCurrentState().isChecked());
     EXPECT_FALSE (handler->getCurrentState().isCheckable()) << ">> is a command, not a tab";
+
+    // The group list is a list of its rows, each read by its name and whether it is selected.
+    view.setTab (MainView::editorTab);
+    InstrumentStructure structure;
+    auto pad = makeGroupEntry ("Pad", 1, { "Pad" });
+    pad.regions = { 0 };
+    auto lead = makeGroupEntry ("Lead", 2, { "Lead" });
+    lead.regions = { 1 };
+    structure.groups = { pad, lead };
+    for (int i = 0; i < 2; ++i)
+    {
+        RegionEditState region;
+        region.regionIndex = i;
+        region.name = i == 0 ? "Pad hit" : "Lead hit";
+        region.samplePath = "s" + juce::String (i) + ".wav";
+        structure.regions.push_back (region);
+    }
+    view.setInstrumentStructure (structure);
+    auto& groups = view.getGroupsPanel();
+    auto* list = groups.getListContent().getAccessibilityHandler();
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->getRole(), Role::list);
+    EXPECT_EQ (list->getTitle(), "Group List");
+    ASSERT_EQ (groups.getNumRows(), 2);
+    const auto readRow = [&] (int index) { return groups.getRow (index)->getAccessibilityHandler(); };
+    ASSERT_TRUE (readRow (0) != nullptr && readRow (1) != nullptr);
+    EXPECT_EQ (readRow (1)->getRole(), Role::listItem);
+    EXPECT_EQ (readRow (1)->getTitle(), "Lead");
+    EXPECT_EQ (readRow (1)->getParent(), list) << "the rows are the list's items";
+    auto* leadRow = groups.getRow (1);
+    window->click (view.getLocalArea (leadRow, leadRow->getLocalBounds().withWidth (40)).getCentre());
+    EXPECT_EQ (groups.getSelectedGroupName(), "Lead");
+    EXPECT_TRUE (readRow (1)->getCurrentState().isSelected());
+    EXPECT_TRUE (readRow (0)->getCurrentState().isSelectable());
+    EXPECT_FALSE (readRow (0)->getCurrentState().isSelected());
+
+    // The region page: the focusable table is a group that holds the stock table of the group's regions.
+    auto& gear = *view.getEditorPanel().getGearButton();
+    window->click (view.getLocalArea (&gear, gear.getLocalBounds()).getCentre());
+    auto* regions = view.getEditorPanel().getRegionTable();
+    ASSERT_TRUE (regions != nullptr && regions->isShowing());
+    auto* regionsReader = regions->getAccessibilityHandler();
+    ASSERT_NE (regionsReader, nullptr);
+    EXPECT_EQ (regionsReader->getRole(), Role::group);
+    EXPECT_EQ (regionsReader->getTitle(), "Region Table");
+    auto* stock = regions->getList().getAccessibilityHandler();
+    ASSERT_NE (stock, nullptr);
+    EXPECT_EQ (stock->getParent(), regionsReader);
+    EXPECT_EQ (stock->getRole(), Role::table);
+    ASSERT_NE (stock->getTableInterface(), nullptr);
+    EXPECT_EQ (stock->getTableInterface()->getNumRows(), 1);
+    ASSERT_NE (stock->getTableInterface()->getRowHandler (0), nullptr);
+    EXPECT_EQ (stock->getTableInterface()->getRowHandler (0)->getTitle(), "Lead hit");
 }
 
 // Tab walks the header, the group list and the editor panel; Return presses the focused header button.

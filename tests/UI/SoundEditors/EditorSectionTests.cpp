@@ -211,7 +211,7 @@ TEST_F (EditorSectionTest, EveryLoadingSetterStaysSilent)
           {
               LfoSwitcherPanel panel (juce::Colours::grey);
               for (int i = 0; i < 5; ++i)
-                  panel.getLfoEditor (i).onChange = [&] { ++raised; };
+                  panel.getEditor (i).onChange = [&] { ++raised; };
               LfoSwitcherState state;
               state.visibleIndex = 3;
               panel.setStates (state);

@@ -100,16 +100,16 @@ TEST_F (KeytrackAndModulatorsTest, TheFrameSplitsLfosAndKeyTracking)
     EXPECT_TRUE (lfos.getBounds().isEmpty());
     EXPECT_TRUE (keytrackColumn.getBounds().isEmpty());
 
-    lfos.setVisibleLfo (7);
-    EXPECT_EQ (lfos.getVisibleLfo(), 4);
+    lfos.setVisibleEditor (7);
+    EXPECT_EQ (lfos.getVisibleEditor(), 4);
     LfoSwitcherState state;
     state.visibleIndex = -2;
     state.lfos[3].rate = 50.0f;
     int changes = 0;
     for (int i = 0; i < 5; ++i)
-        lfos.getLfoEditor (i).onChange = [&] { ++changes; };
+        lfos.getEditor (i).onChange = [&] { ++changes; };
     lfos.setStates (state);
-    EXPECT_EQ (lfos.getVisibleLfo(), 0);
+    EXPECT_EQ (lfos.getVisibleEditor(), 0);
     EXPECT_FLOAT_EQ (lfos.getStates().lfos[3].rate, 20.0f);
     EXPECT_EQ (changes, 0);
 

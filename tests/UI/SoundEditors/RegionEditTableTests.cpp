@@ -419,3 +419,114 @@ TEST_F (RegionEditTableTest, MenuOutlivingTheTableDoesNothing)
     pumpFor (50);
     EXPECT_TRUE (host.recorder.performed.empty());
 }
+
+TEST_F (RegionEditTableTest, TheStockListReadsTheRowsAndLeavesTheMouseToTheTable)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    DesktopWindow window (1000, 400);
+    window.content().addAndMakeVisible (table);
+    table.setTopLeftPosition (0, 0);
+    ASSERT_TRUE (window.waitUntilFocused());
+    table.setRows (makeRows (40));
+
+    const auto at = [] (juce::Point<float> p) { return p.roundToInt(); };
+    const auto click = [&] (juce::Point<float> p, juce::ModifierKeys keys = {})
+    {
+        window.sendMouse (at (p), keys);
+        window.sendMouse (at (p), keys.withFlags (juce::ModifierKeys::leftButtonModifier));
+        window.sendMouse (at (p), keys);
+        pumpFor (10);
+    };
+    auto& list = table.getList();
+    auto* reader = list.getAccessibilityHandler();
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getRole(), juce::AccessibilityRole::table);
+    EXPECT_EQ (reader->getTitle(), "Regions");
+    auto* tableReader = reader->getTableInterface();
+    ASSERT_NE (tableReader, nullptr);
+    EXPECT_EQ (tableReader->getNumRows(), 40);
+    EXPECT_EQ (tableReader->getNumColumns(), regionTableColumnCount);
+    ASSERT_NE (tableReader->getHeaderHandler(), nullptr);
+    ASSERT_NE (table.getAccessibilityHandler(), nullptr);
+    EXPECT_EQ (table.getAccessibilityHandler()->getRole(), juce::AccessibilityRole::group);
+    EXPECT_EQ (table.getAccessibilityHandler()->getTitle(), "Region Table");
+
+    const auto readSelected = [&]
+    {
+        std::vector<int> shown;
+        for (int row = 0; row < tableReader->getNumRows(); ++row)
+            if (auto* rowReader = tableReader->getRowHandler (row))
+                if (rowReader->getCurrentState().isSelected())
+                    shown.push_back (row);
+        return shown;
+    };
+
+    // Every point over the rows and the header reaches the table itself; only the scroll bar takes its own.
+    for (const auto& p : { cell (0, C::Name), cell (3, C::Path), header (C::Tune) })
+        EXPECT_EQ (window.content().getComponentAt (at (p)), &table);
+
+    click (cell (2, C::Name));
+    EXPECT_EQ (selectedIds, (std::vector<int>{ 2 }));
+    EXPECT_EQ (readSelected(), (std::vector<int>{ 2 }));
+    auto* row2 = tableReader->getRowHandler (2);
+    ASSERT_NE (row2, nullptr);
+    EXPECT_EQ (row2->getRole(), juce::AccessibilityRole::row);
+    EXPECT_EQ (row2->getTitle(), "Region 2");
+    EXPECT_TRUE (row2->getCurrentState().isMultiSelectable());
+    auto* lowKey = tableReader->getCellHandler (2, 2);
+    ASSERT_NE (lowKey, nullptr);
+    EXPECT_EQ (lowKey->getTitle(), "C2");
+    EXPECT_EQ (lowKey->getHelp(), "Low Key");
+
+    click (cell (4, C::Path), juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (readSelected(), (std::vector<int>{ 2, 3, 4 }));
+    click (cell (3, C::Name), juce::ModifierKeys::commandModifier);
+    EXPECT_EQ (readSelected(), (std::vector<int>{ 2, 4 }));
+
+    // A drag on a selected cell edits both rows; the reader reads the new value.
+    const auto start = at (cell (4, C::HiVel));
+    window.sendMouse (start, juce::ModifierKeys::leftButtonModifier);
+    window.sendMouse (start - juce::Point<int> (0, 30), juce::ModifierKeys::leftButtonModifier);
+    window.sendMouse (start - juce::Point<int> (0, 30), {});
+    pumpFor (10);
+    ASSERT_EQ (edits.size(), 1u);
+    EXPECT_EQ (ids (edits[0]), (std::vector<int>{ 2, 4 }));
+    EXPECT_EQ (tableReader->getCellHandler (4, 5)->getTitle(), "105");
+    EXPECT_EQ (readSelected(), (std::vector<int>{ 2, 4 }));
+
+    // A double-click resets the selection's cells.
+    pumpFor (juce::MouseEvent::getDoubleClickTimeout() + 50);
+    edits.clear();
+    click (cell (2, C::HiVel));
+    click (cell (2, C::HiVel));
+    ASSERT_FALSE (edits.empty());
+    EXPECT_EQ (edits.back()[0].velocityHigh, 1) << "the high velocity falls to the low one";
+    EXPECT_EQ (tableReader->getCellHandler (2, 5)->getTitle(), "1");
+
+    // A header click sorts; the stock header shows the same column and direction.
+    click (header (C::HiVel));
+    EXPECT_EQ (table.getSortColumn(), C::HiVel);
+    EXPECT_EQ (list.getHeader().getSortColumnId(), static_cast<int> (C::HiVel) + 1);
+    EXPECT_EQ (tableReader->getRowHandler (0)->getTitle(), "Region 2") << "the two reset rows first";
+    EXPECT_EQ (tableReader->getRowHandler (1)->getTitle(), "Region 4");
+    EXPECT_EQ (readSelected(), (std::vector<int>{ 0, 1 })) << "the selection follows its regions through the sort";
+
+    // Dragging the scroll bar's thumb scrolls the rows the table hits and the list draws.
+    const auto& bar = table.getScrollBar();
+    ASSERT_TRUE (bar.isShowing());
+    const auto barBounds = window.content().getLocalArea (&bar, bar.getLocalBounds());
+    const auto thumb = juce::Point<int> (barBounds.getCentreX(), barBounds.getY() + 10);
+    EXPECT_EQ (window.content().getComponentAt (thumb), &bar);
+    window.sendMouse (thumb, juce::ModifierKeys::leftButtonModifier);
+    window.sendMouse (thumb + juce::Point<int> (0, 60), juce::ModifierKeys::leftButtonModifier);
+    window.sendMouse (thumb + juce::Point<int> (0, 60), {});
+    pumpFor (10);
+    const int scrolled = table.getScrollOffset();
+    EXPECT_GT (scrolled, 0);
+    EXPECT_EQ (list.getViewport()->getViewPositionY(), scrolled);
+    const int under = table.getRowAtY (200);
+    click ({ cell (0, C::Name).x, 200.0f });
+    EXPECT_EQ (readSelected(), std::vector<int>{ under });
+    EXPECT_EQ (list.getRowContainingPosition (20, 200), under) << "the list draws the row the table hit";
+    window.content().removeChildComponent (&table);
+}
