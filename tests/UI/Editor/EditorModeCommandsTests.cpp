@@ -31,7 +31,6 @@ void loadKit (EditorTestRig& rig)
     ASSERT_TRUE (rig.processor.loadSfzFile (sfz, InstrumentPlaybackMode::Drums, &error, nullptr)) << error;
     rig.renderBlocks (2); // the audio thread takes the load
     rig.editor->refreshInstrumentView();
-    rig.editor->wireInstrumentCommands();
 }
 } // namespace
 
@@ -88,7 +87,6 @@ TEST (EditorModeConversion, ConvertsBackAndForthAndForgetsTheFile)
 TEST (EditorModeConversion, NothingLoadedChangesNothing)
 {
     EditorTestRig rig;
-    rig.editor->wireInstrumentCommands();
     const auto revision = rig.processor.getInstrumentRevision();
     EXPECT_FALSE (rig.invoke (ui::commands::convertMode)) << "Convert is disabled without regions";
     EXPECT_EQ (rig.processor.getInstrumentRevision(), revision);
@@ -98,16 +96,15 @@ TEST (EditorModeConversion, NothingLoadedChangesNothing)
 TEST (EditorProgramChangeLearn, WaitsThenSaysWhatWasLearned)
 {
     EditorTestRig rig;
-    rig.editor->wireInstrumentCommands();
     auto& view = rig.editor->getMainView();
     auto& dialog = rig.editor->getConfirmDialog();
 
-    view.getLibrary().onLearnProgramChangeRequested (rig.folder.root.getChildFile ("Kick Deep.sfz"));
+    view.getLibrary().getListener()->learnProgramChange (rig.folder.root.getChildFile ("Kick Deep.sfz"));
     EXPECT_EQ (dialog.getTitle(), "Learn Program Change");
     EXPECT_EQ (dialog.getMessage(), "Waiting for a MIDI Program Change for\nKick Deep\n\nSend Bank Select and Program "
                                     "Change from your controller.");
 
-    view.getLibrary().onProgramChangeLearned ({ 0, 1, 5 });
+    view.getLibrary().getListener()->programChangeLearned ({ 0, 1, 5 });
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_TRUE (view.getToast().isVisible());
     EXPECT_EQ (view.getToast().getMessage(), "Program Change learned: 000.001.005");
@@ -144,7 +141,6 @@ TEST (EditorAdjacentSfz, FolderOrderWrapsByFileName)
 TEST (EditorLibraryPath, AcceptsAFolderButNotTheFactoryLibraryOrNothing)
 {
     EditorTestRig rig;
-    rig.editor->wireInstrumentCommands();
     const auto mine = rig.folder.root.getChildFile ("My Library");
     mine.createDirectory();
     const auto factory = library::getFactoryLibraryFolder();
