@@ -82,15 +82,6 @@ void EnvelopeParameterControl::setDragDistance (float pixels)
     dragDistance = juce::jmax (1.0f, pixels);
 }
 
-void EnvelopeParameterControl::setScale (float newScale)
-{
-    const auto clamped = clampUiScale (newScale);
-    if (juce::approximatelyEqual (clamped, uiScale))
-        return;
-    uiScale = clamped;
-    repaint();
-}
-
 void EnvelopeParameterControl::setAccentColour (juce::Colour colour)
 {
     accentColour = colour;
@@ -214,6 +205,7 @@ void EnvelopeParameterControl::commitTypedText (const juce::String& text)
 
 FieldTextLayout EnvelopeParameterControl::getTextLayout() const
 {
+    const auto uiScale = getScale();
     const auto font = captionFont (uiScale);
     const auto shown = mixed ? juce::String ("MUL") : valueText;
     return computeFieldTextLayout (getWidth(), getHeight(), uiScale, segment, caption,
@@ -223,6 +215,7 @@ FieldTextLayout EnvelopeParameterControl::getTextLayout() const
 
 juce::Path EnvelopeParameterControl::makeBoxShape() const
 {
+    const auto uiScale = getScale();
     const auto left = 0.5f;
     const auto right = juce::jmax (left, (float)getWidth() - 0.5f);
     const auto top = 1.0f;
@@ -264,6 +257,7 @@ juce::Path EnvelopeParameterControl::makeBoxShape() const
 
 void EnvelopeParameterControl::paint (juce::Graphics& g)
 {
+    const auto uiScale = getScale();
     const auto shape = makeBoxShape();
     g.setColour (palette::fieldBackground);
     g.fillPath (shape);

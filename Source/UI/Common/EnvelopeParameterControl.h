@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include "UI/Common/UiScale.h"
 
 namespace orvella::ui
 {
@@ -48,8 +49,8 @@ public:
     void setDefaultValue (float);
     /** Pixels of vertical travel for the whole range (at least 1). */
     void setDragDistance (float pixels);
-    void setScale (float);
-    float getScale() const { return uiScale; }
+    /** The scale of the nearest component that holds one (findUiScale); the field draws at it. */
+    float getScale() const { return findUiScale (*this); }
     void setAccentColour (juce::Colour);
     void setTextColours (juce::Colour captionColour, juce::Colour valueColour);
     void setMixedValue (bool);
@@ -95,7 +96,6 @@ private:
     juce::Colour captionColour;
     juce::Colour valueColour;
     float outlineAlpha = 0.55f;
-    float uiScale = 1.0f;
     float value = 0.0f;
     float defaultValue = 0.0f;
     float dragDistance = 180.0f;

@@ -76,12 +76,6 @@ void IntegerDragControl::setMixedValue (bool shouldBeMixed)
     repaint();
 }
 
-void IntegerDragControl::setScale (float newScale)
-{
-    uiScale = clampUiScale (newScale);
-    repaint();
-}
-
 void IntegerDragControl::setAccentColour (juce::Colour colour)
 {
     accentColour = colour;
@@ -144,6 +138,7 @@ void IntegerDragControl::commitTypedText (const juce::String& text)
 
 void IntegerDragControl::paint (juce::Graphics& g)
 {
+    const auto uiScale = getScale();
     const auto width = getWidth();
     const auto height = getHeight();
     const juce::Rectangle<float> box (0.5f, 1.0f, (float)juce::jmax (0, width - 1), (float)juce::jmax (0, height - 2));

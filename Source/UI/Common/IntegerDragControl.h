@@ -4,6 +4,7 @@
 #include "UI/Common/Palette.h"
 
 #include <functional>
+#include "UI/Common/UiScale.h"
 
 namespace orvella::ui
 {
@@ -31,8 +32,8 @@ public:
     void setRange (int minimum, int maximum);
     void setMixedValue (bool);
     bool isMixedValue() const { return mixed; }
-    void setScale (float);
-    float getScale() const { return uiScale; }
+    /** The scale of the nearest component that holds one (findUiScale); the field draws at it. */
+    float getScale() const { return findUiScale (*this); }
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
 
@@ -53,7 +54,6 @@ private:
     int value = 1;
     int dragStartValue = 1;
     bool mixed = false;
-    float uiScale = 1.0f;
     juce::Colour accentColour = palette::ampAccent;
     juce::Colour textColour;
 

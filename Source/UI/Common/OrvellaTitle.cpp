@@ -24,19 +24,11 @@ OrvellaTitle::OrvellaTitle()
     setInterceptsMouseClicks (false, false);
 }
 
-void OrvellaTitle::setScale (float newScale)
-{
-    const auto clamped = clampUiScale (newScale);
-    if (!juce::approximatelyEqual (clamped, scale))
-    {
-        scale = clamped;
-        repaint();
-    }
-}
-
 float OrvellaTitle::getNaturalWidth() const
 {
-    return runWidth (editorFont (32.0f * scale, true), boldRun) + 6.0f * scale + runWidth (editorFont (30.0f * scale), regularRun);
+    const auto scale = getScale();
+    return runWidth (editorFont (32.0f * scale, true), boldRun) + 6.0f * scale
+           + runWidth (editorFont (30.0f * scale), regularRun);
 }
 
 float OrvellaTitle::getFitFactor() const
@@ -49,12 +41,12 @@ float OrvellaTitle::getFitFactor() const
 
 float OrvellaTitle::getBoldRunWidth() const
 {
-    return runWidth (editorFont (32.0f * (scale * getFitFactor()), true), boldRun);
+    return runWidth (editorFont (32.0f * (getScale() * getFitFactor()), true), boldRun);
 }
 
 void OrvellaTitle::paint (juce::Graphics& g)
 {
-    const auto s = scale * getFitFactor();
+    const auto s = getScale() * getFitFactor();
     const auto bold = editorFont (32.0f * s, true);
     const auto regular = editorFont (30.0f * s);
     const auto w1 = runWidth (bold, boldRun);

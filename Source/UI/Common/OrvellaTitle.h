@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "UI/Common/UiScale.h"
 
 namespace orvella::ui
 {
@@ -14,8 +15,8 @@ public:
 
     OrvellaTitle();
 
-    void setScale (float);
-    float getScale() const noexcept { return scale; }
+    /** The scale of the nearest component that holds one (findUiScale). */
+    float getScale() const { return findUiScale (*this); }
 
     /** Width of the bold run as drawn; the gradient spans it. */
     float getBoldRunWidth() const;
@@ -27,6 +28,5 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    float scale = 1.0f;
 };
 } // namespace orvella::ui

@@ -26,16 +26,6 @@ void SfzClickableComponent::setCommandToTrigger (juce::CommandID id)
     setEnabled (wasEnabled);
 }
 
-void SfzClickableComponent::setScale (float newScale)
-{
-    const auto clamped = clampUiScale (newScale);
-    if (!juce::approximatelyEqual (clamped, scale))
-    {
-        scale = clamped;
-        repaint();
-    }
-}
-
 void SfzClickableComponent::mouseUp (const juce::MouseEvent& e)
 {
     // A release off the button cancels the press even when no drag told it the mouse had left.

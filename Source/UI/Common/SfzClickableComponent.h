@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "UI/Common/UiScale.h"
 
 namespace orvella::ui
 {
@@ -16,9 +17,8 @@ public:
     /** The command a click invokes, by id (0 for none); read back with getCommandID(). */
     void setCommandToTrigger (juce::CommandID id);
 
-    /** Clamps to the UI range 0.5..2.0; repaints only when the scale changes. */
-    void setScale (float);
-    float getScale() const noexcept { return scale; }
+    /** The scale of the nearest component that holds one (findUiScale). */
+    float getScale() const { return findUiScale (*this); }
 
     bool isHovered() const noexcept { return isOver(); }
     bool isPressed() const noexcept { return isDown(); }
@@ -35,7 +35,6 @@ protected:
     void clicked() override;
 
 private:
-    float scale = 1.0f;
 };
 
 /** Whether an integer position lies in 0 <= x < width, 0 <= y < height. */

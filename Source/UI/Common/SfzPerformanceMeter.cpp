@@ -111,16 +111,6 @@ void SfzPerformanceMeter::setCompactLayout()
     }
 }
 
-void SfzPerformanceMeter::setScale (float newScale)
-{
-    const auto clamped = clampUiScale (newScale);
-    if (!juce::approximatelyEqual (clamped, scale))
-    {
-        scale = clamped;
-        repaint();
-    }
-}
-
 void SfzPerformanceMeter::setFillFraction (float fraction)
 {
     fraction = std::clamp (fraction, 0.0f, 1.0f);
@@ -230,7 +220,7 @@ void SfzPerformanceMeter::paint (juce::Graphics& g)
 {
     // Both layouts draw the compact strip: the editor only ever shows that one, and the caption is kept for
     // the owner (it names the meter) rather than drawn.
-    const auto s = scale;
+    const auto s = getScale();
     const auto l = computeLayout (mode, getWidth(), getHeight(), s);
     if (l.readout.isEmpty())
         return;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include "UI/Common/UiScale.h"
 
 namespace orvella::ui
 {
@@ -43,7 +44,6 @@ public:
 
     void setClock (Clock);
     void setCompactLayout();
-    void setScale (float);
 
     /** Output level in dB per channel; inputs are clamped to -60..+6 (not finite counts as -60). */
     void setLevels (float leftDb, float rightDb);
@@ -59,7 +59,8 @@ public:
     float getDisplayedLeft() const noexcept { return displayedLeft; }
     float getDisplayedRight() const noexcept { return displayedRight; }
     bool isCompactLayout() const noexcept { return compact; }
-    float getScale() const noexcept { return scale; }
+    /** The scale of the nearest component that holds one (findUiScale). */
+    float getScale() const { return findUiScale (*this); }
 
     void paint (juce::Graphics&) override;
     /** A read-only bar titled by what it measures, its value the read-out. */
@@ -74,7 +75,6 @@ private:
     juce::String valueText;
     int mode = processorLoad;
     bool compact = false;
-    float scale = 1.0f;
     float fillFraction = 0.0f;
     float cpuAverage = 0.0f;
     float cpuSum = 0.0f;

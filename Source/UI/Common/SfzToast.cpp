@@ -39,12 +39,6 @@ void SfzToast::show (const juce::String& text, int durationMs, bool largeBanner)
     startTimer (timerIntervalFor (durationMs));
 }
 
-void SfzToast::setScale (float newScale)
-{
-    scale = clampUiScale (newScale);
-    repaint();
-}
-
 void SfzToast::timerCallback()
 {
     stopTimer();
@@ -53,7 +47,7 @@ void SfzToast::timerCallback()
 
 void SfzToast::paint (juce::Graphics& g)
 {
-    const auto s = scale;
+    const auto s = getScale();
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
     const juce::Rectangle<float> area (0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "UI/Common/UiScale.h"
 
 namespace orvella::ui
 {
@@ -18,11 +19,11 @@ public:
 
     /** Shows the message for max (durationMs, 250) ms, replacing whatever is showing and restarting the time. */
     void show (const juce::String& message, int durationMs, bool large = false);
-    void setScale (float);
 
     const juce::String& getMessage() const noexcept { return message; }
     bool isLarge() const noexcept { return large; }
-    float getScale() const noexcept { return scale; }
+    /** The scale of the nearest component that holds one (findUiScale). */
+    float getScale() const { return findUiScale (*this); }
 
     static int timerIntervalFor (int durationMs) noexcept;
     static int displayDurationMs (bool large) noexcept { return large ? largeDurationMs : normalDurationMs; }
@@ -37,6 +38,5 @@ public:
 private:
     juce::String message;
     bool large = false;
-    float scale = 1.0f;
 };
 } // namespace orvella::ui

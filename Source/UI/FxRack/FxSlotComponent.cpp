@@ -1,4 +1,5 @@
 #include "UI/FxRack/FxSlotComponent.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
@@ -230,15 +231,12 @@ void FxSlotComponent::setAccentColour (juce::Colour colour)
 void FxSlotComponent::setScale (float newScale)
 {
     newScale = clampUiScale (newScale);
+    setUiScale (*this, newScale);
     if (juce::approximatelyEqual (newScale, scale))
         return;
     scale = newScale;
     lookAndFeel.setScale (scale);
-    amountField.setScale (scale);
-    onOffButton.setScale (scale);
     curve.setScale (scale);
-    for (auto& field : fields)
-        field->setScale (scale);
     resized();
     repaint();
 }

@@ -1,4 +1,5 @@
 #include "UI/FxRack/SfzEqCurveComponent.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
@@ -34,13 +35,14 @@ SfzEqCurveComponent::ParameterEditor::ParameterEditor (SfzEqCurveComponent& owne
     , numFields (bandIndex < 0 ? 1 : 3)
 {
     setWantsKeyboardFocus (true);
+    // It lives on the top-level component, so its fields take the curve's scale from here.
+    setUiScale (*this, scale);
     const char* labels[] = { "Freq", "Gain", "Q" };
 
     for (int i = 0; i < numFields; ++i)
     {
         auto field = std::make_unique<EnvelopeParameterControl> (juce::String());
         field->setName (band < 0 ? "Output" : labels[i]);
-        field->setScale (clampUiScale (scale));
         field->setAccentColour (curve.accent);
         field->setTextColours (fieldCaptionColour, fieldValueColour);
 

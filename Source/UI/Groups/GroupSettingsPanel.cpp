@@ -64,7 +64,6 @@ GroupSettingsPanel::GroupSettingsPanel()
     position.setComponentID ("rrPosition");
     position.setRange (1, 2147483647);
     position.setValue (1, juce::dontSendNotification);
-    position.setScale (clampUiScale (uiScale));
     position.setAccentColour (palette::plum);
     position.setTextColour (valueEnabled);
     position.onValueChange = [this] (int p)
@@ -206,7 +205,6 @@ void GroupSettingsPanel::configureValueControl (EnvelopeParameterControl& contro
                                                 const juce::String& text)
 {
     control.setAccentColour (palette::plum);
-    control.setScale (uiScale);
     control.setDefaultValue (std::clamp (defaultValue, 0.0f, 1.0f));
     control.setValue (value, juce::dontSendNotification);
     control.setValueText (text);
@@ -790,12 +788,6 @@ void GroupSettingsPanel::setScale (float newScale)
 
     const auto font = captionFont (uiScale);
     forEachLabel ([&] (juce::Label& label) { label.setFont (font); });
-
-    for (auto* control :
-         { &ccRangeField.low, &ccRangeField.high, &velocityRangeField.low, &velocityRangeField.high, &keyRangeField.low,
-           &keyRangeField.high, &ccTriggerField.control, &transposeField.control, &xfadeField.width })
-        control->setScale (clampUiScale (uiScale));
-    rrPositionField.control.setScale (clampUiScale (uiScale));
 
     resized();
     applyPortamentoStyles();

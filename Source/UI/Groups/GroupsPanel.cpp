@@ -351,7 +351,6 @@ void GroupsPanel::setScale (float newScale)
     {
         styleFieldLabel (sendCaptions[i], sendCaptions[i].getText(), scale);
         sendCaptions[i].setJustificationType (juce::Justification::centredLeft);
-        sendKnobs[i]->setScale (scale);
     }
     for (auto& row : items)
         row->setScale (scale);

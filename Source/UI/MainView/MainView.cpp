@@ -1,4 +1,5 @@
 #include "UI/MainView/MainView.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
@@ -214,7 +215,6 @@ void MainView::initialiseGlobalControls()
         control.setAccentColour (palette::teal);
         control.setAccentFillOpacity (0.3f);
         control.setTextColours (palette::hiddenCaption, palette::valueText);
-        control.setScale (getUiScale());
         control.setSegment (segment);
     };
 
@@ -591,27 +591,17 @@ void MainView::setInterfaceSizePercent (int percent)
 void MainView::resized()
 {
     const auto s = getUiScale();
+    setUiScale (*this, s);
     for (auto* panel : std::initializer_list<SFZPanel*>{ &headerPanel, &groupSettingsPanel, &groupsPanel, &editorPanel,
                                                          &microtuningEditor })
         panel->setScale (s);
     projectNameHeader.setScale (std::max (0.1f, s));
     libraryBrowser.setScale (s);
-    for (auto* button :
-         { &refreshButton, &oneClickLoadButton, &closeOnLoadButton, &previousSfzButton, &nextSfzButton, &fileButton,
-           &settingsButton, &libraryButton, &sendFxButton, &groupFxButton, &masterFxButton, &scalesButton })
-        button->setScale (s);
     const auto searchFont = smallFont (s);
     librarySearchBox.setFont (searchFont);
     librarySearchBox.applyFontToAllText (searchFont);
-    externalEditorButton.setScale (s);
     fileMenu.setScale (s);
     settingsMenu.setScale (s);
-    toast.setScale (s);
-    titleComponent.setScale (s);
-    cpuMeter.setScale (s);
-    levelMeter.setScale (s);
-    for (auto* control : { &volumeControl, &panControl, &pitchBendUpControl, &pitchBendDownControl })
-        control->setScale (s);
 
     const auto layout = computeLayout (getLocalBounds(), s, { isModulationPanelShown(), toast.isLarge() });
     const auto& h = layout.header;

@@ -226,8 +226,6 @@ void EditorSection::setVisible (bool visible)
 void EditorSection::setScale (float scale)
 {
     const auto s = clampUiScale (scale);
-    if (pitchTrackControl)
-        pitchTrackControl->setScale (s);
     if (envelopePanel)
         envelopePanel->setScale (s);
     if (matrixPanel)

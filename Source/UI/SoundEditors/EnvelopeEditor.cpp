@@ -1,4 +1,5 @@
 #include "EnvelopeEditor.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 
 #include "UI/Common/ControlAccessibility.h"
@@ -96,11 +97,10 @@ void EnvelopeEditor::setTextColour (juce::Colour colour)
 void EnvelopeEditor::setScale (float newScale)
 {
     newScale = clampUiScale (newScale);
+    setUiScale (*this, newScale);
     if (juce::approximatelyEqual (newScale, scale))
         return;
     scale = newScale;
-    for (auto& control : controls)
-        control->setScale (scale);
     resized();
     repaint();
 }

@@ -1,4 +1,5 @@
 #include "KeytrackEditor.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/Palette.h"
 
@@ -101,7 +102,7 @@ void KeytrackEditor::setTextColour (juce::Colour colour)
 void KeytrackEditor::setScale (float newScale)
 {
     scale = clampUiScale (newScale);
-    centreControl.setScale (scale);
+    setUiScale (*this, scale);
     resized();
     repaint();
 }

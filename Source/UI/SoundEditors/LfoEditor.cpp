@@ -1,4 +1,5 @@
 #include "LfoEditor.h"
+#include "UI/Common/UiScale.h"
 
 #include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/Palette.h"
@@ -205,12 +206,11 @@ void LfoEditor::setTextColour (juce::Colour colour)
 void LfoEditor::setScale (float newScale)
 {
     newScale = clampUiScale (newScale);
+    setUiScale (*this, newScale);
     if (juce::approximatelyEqual (newScale, scale))
         return;
     scale = newScale;
     waveLookAndFeel.setScale (scale);
-    for (auto* control : { &rateControl, &delayControl, &attackControl })
-        control->setScale (scale);
     resized();
     repaint();
 }

@@ -1,4 +1,5 @@
 #include "ModulationMatrixEditor.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
@@ -134,7 +135,6 @@ void ModulationMatrixEditor::configureDepthControl (int row)
     auto& control = *depthControls[(size_t)row];
     control.setAccentColour (accentColour);
     control.repaint();
-    control.setScale (scale);
     control.setLabel ("D");
     control.setDefaultValue (0.5f);
     control.setDragDistance (400.0f);
@@ -289,10 +289,9 @@ void ModulationMatrixEditor::setTextColour (juce::Colour colour)
 void ModulationMatrixEditor::setScale (float newScale)
 {
     scale = clampUiScale (newScale);
+    setUiScale (*this, scale);
     sourceLookAndFeel.setScale (scale);
     destinationLookAndFeel.setScale (scale);
-    for (auto& control : depthControls)
-        control->setScale (scale);
     resized();
     repaint();
 }

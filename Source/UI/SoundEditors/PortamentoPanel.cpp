@@ -287,10 +287,6 @@ void PortamentoPanel::setScale (float newScale)
 {
     scale = clampUiScale (newScale);
     setUiScale (*this, scale);
-    for (auto* b : { &retriggerButton, &repitchButton, &lastButton, &firstButton, &perNoteButton, &fixedButton,
-                     &scaledButton, &autoButton, &manualButton })
-        b->setScale (scale);
-    referenceField.setScale (scale);
     curveEditor.setScale (scale);
     for (auto* graph : { &typeGraph, &modeGraph, &limitGraph })
         graph->setScale (scale);

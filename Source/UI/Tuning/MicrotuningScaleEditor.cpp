@@ -117,8 +117,6 @@ void MicrotuningScaleEditor::setScale (float newScale)
     lookAndFeel.setScale (uiScale);
     for (auto* label : { &keyLabel, &sclLabel, &kbmLabel })
         label->setFont (smallFont (uiScale));
-    for (auto* button : { &resetButton, &importSclButton, &importKbmButton, &exportSclButton })
-        button->setScale (uiScale);
     resized();
 }
 

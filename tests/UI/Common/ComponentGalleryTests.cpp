@@ -4,6 +4,7 @@
 #include "UI/Common/SFZKnob.h"
 #include "UI/Common/SFZPanel.h"
 #include "UI/Common/UiRounding.h"
+#include "UI/Common/UiScale.h"
 #include "../UiTestKit.h"
 
 using namespace orvella::ui;
@@ -49,8 +50,8 @@ struct Gallery : juce::Component
         setSize (scaledLength (360.0f, s), scaledLength (170.0f, s));
         panel.setScale (s);
         for (auto* field : { &attack, &low, &high })
-            field->setScale (s);
-        polyphony.setScale (s);
+            setUiScale (*field, s);
+        setUiScale (polyphony, s);
         resized();
     }
 

@@ -1,6 +1,7 @@
 #include "UI/Common/DragValueField.h"
 #include "UI/Common/EnvelopeParameterControl.h"
 #include "UI/Common/IntegerDragControl.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Tuning/MicrotuningScaleKeyCell.h"
 #include "../UiTestKit.h"
 
@@ -109,5 +110,39 @@ TEST_F (DragValueFieldTest, TheFieldsShareOneMouse)
                 EXPECT_DOUBLE_EQ (end, resetValue);
             else
                 EXPECT_DOUBLE_EQ (end, start);
+        }
+}
+
+TEST_F (DragValueFieldTest, EachFieldDrawsAtTheScaleOfTheNearestComponentThatSetsOne)
+{
+    using Place = std::function<void (juce::Component& outer, juce::Component& inner, juce::Component& field)>;
+    const auto paintPlaced = [] (const FieldKind& kind, const Place& place)
+    {
+        juce::Component outer, inner;
+        auto field = kind.make();
+        kind.moveAway (*field);
+        for (auto* c : { &outer, &inner, static_cast<juce::Component*> (field.get()) })
+            c->setSize (90, 40);
+        outer.addAndMakeVisible (inner);
+        inner.addAndMakeVisible (*field);
+        place (outer, inner, *field);
+        return paintComponent (outer);
+    };
+
+    for (const auto& kind : kinds)
+        for (const auto scale : { 0.67f, 1.6f })
+        {
+            const auto onItself = paintPlaced (kind, [&] (auto&, auto&, auto& f) { setUiScale (f, scale); });
+            const auto fromTwoUp = paintPlaced (kind, [&] (auto& o, auto&, auto&) { setUiScale (o, scale); });
+            const auto nearerWins = paintPlaced (kind,
+                                                 [&] (auto& o, auto& i, auto&)
+                                                 {
+                                                     setUiScale (o, 1.0f);
+                                                     setUiScale (i, scale);
+                                                 });
+            const auto unscaled = paintPlaced (kind, [] (auto&, auto&, auto&) {});
+            EXPECT_FALSE (imagesNear (onItself, unscaled, 0)) << kind.name << " at " << scale;
+            EXPECT_TRUE (imagesNear (fromTwoUp, onItself, 0)) << kind.name << " at " << scale;
+            EXPECT_TRUE (imagesNear (nearerWins, onItself, 0)) << kind.name << " at " << scale;
         }
 }

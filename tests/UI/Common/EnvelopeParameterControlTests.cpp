@@ -2,6 +2,7 @@
 #include "UI/Common/EnvelopeParameterControl.h"
 #include "UI/Common/UiRounding.h"
 #include "UI/Common/ValueEditDialog.h"
+#include "UI/Common/UiScale.h"
 #include "../UiTestKit.h"
 
 using namespace orvella::ui;
@@ -219,7 +220,7 @@ TEST_F (EnvelopeParameterControlTest, JoinedHalvesHaveSquareInnerCorners)
     right.setSegment (2);
     for (auto* half : { &left, &right })
     {
-        half->setScale (2.0f);
+        setUiScale (*half, 2.0f);
         half->setSize (60, 30);
     }
     const auto leftImage = paintComponent (left);

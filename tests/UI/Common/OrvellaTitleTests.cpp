@@ -1,5 +1,6 @@
 #include "UI/Common/OrvellaTitle.h"
 #include "UI/Common/UiRounding.h"
+#include "UI/Common/UiScale.h"
 #include "../UiTestKit.h"
 
 using namespace orvella::ui;
@@ -18,7 +19,7 @@ TEST_F (OrvellaTitleTest, BoldRunRunsFromCyanToGreenAndTheSecondRunIsWhite)
     {
         SCOPED_TRACE (testing::Message() << "scale " << scale);
         OrvellaTitle title;
-        title.setScale (scale);
+        setUiScale (title, scale);
         title.setSize (scaledLength (260.0f, scale), scaledLength (40.0f, scale));
         const auto image = paintComponent (title);
         writeSnapshot (image, "OrvellaTitle-" + juce::String (scale, 2));
@@ -44,6 +45,6 @@ TEST_F (OrvellaTitleTest, BoldRunRunsFromCyanToGreenAndTheSecondRunIsWhite)
     }
 
     OrvellaTitle clamped;
-    clamped.setScale (9.0f);
+    setUiScale (clamped, 9.0f);
     EXPECT_FLOAT_EQ (clamped.getScale(), 2.0f);
 }

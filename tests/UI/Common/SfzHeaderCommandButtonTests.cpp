@@ -2,6 +2,7 @@
 #include "UI/Common/SfzHeaderCommandButton.h"
 #include "UI/Common/TonewrightEditButton.h"
 #include "UI/Common/UiRounding.h"
+#include "UI/Common/UiScale.h"
 #include "../UiTestKit.h"
 
 using namespace orvella::ui;
@@ -162,8 +163,8 @@ TEST_F (HeaderButtons, ScaleIsClampedToTheUiRange)
     TonewrightEditButton editButton;
     for (const auto& [set, stored] : { std::pair{ 5.0f, 2.0f }, { 0.1f, 0.5f }, { 1.25f, 1.25f } })
     {
-        button.setScale (set);
-        editButton.setScale (set);
+        setUiScale (button, set);
+        setUiScale (editButton, set);
         EXPECT_FLOAT_EQ (button.getScale(), stored);
         EXPECT_FLOAT_EQ (editButton.getScale(), stored);
     }
@@ -177,14 +178,14 @@ TEST_F (HeaderButtons, HeaderLabelsWithASpaceWrapOntoTwoLines)
         for (auto* b : { &twoWords, &oneWord })
         {
             b->setHeaderStyle();
-            b->setScale (scale);
+            setUiScale (*b, scale);
             b->setSize (scaledLength (90.0f, scale), scaledLength (44.0f, scale));
         }
         EXPECT_GT (labelInkHeight (twoWords), labelInkHeight (oneWord) * 3 / 2) << scale;
 
         // The default look never wraps.
         SfzHeaderCommandButton plain ("Group FX");
-        plain.setScale (scale);
+        setUiScale (plain, scale);
         plain.setSize (scaledLength (90.0f, scale), scaledLength (44.0f, scale));
         EXPECT_LT (labelInkHeight (plain), labelInkHeight (twoWords) * 3 / 4) << scale;
     }
@@ -200,7 +201,7 @@ TEST_F (HeaderButtons, SelectedAndHoveredLooks)
 
         // Default look: the accent outline while selected, a black one otherwise.
         SfzHeaderCommandButton key ("On");
-        key.setScale (scale);
+        setUiScale (key, scale);
         key.setSize (w, h);
         key.setVisible (true);
         const auto plain = paintComponent (key);
@@ -220,7 +221,7 @@ TEST_F (HeaderButtons, SelectedAndHoveredLooks)
         // Header look: selected tints the body towards the accent.
         SfzHeaderCommandButton tab ("Send FX");
         tab.setHeaderStyle();
-        tab.setScale (scale);
+        setUiScale (tab, scale);
         tab.setSize (w, h);
         const auto idle = paintComponent (tab);
         tab.setSelected (true);
@@ -263,7 +264,7 @@ TEST_F (HeaderButtons, TonewrightLayoutShrinksTheCaptionBeforeTheIcon)
     EXPECT_TRUE (button.hasIcon());
     for (const auto scale : testScales)
     {
-        button.setScale (scale);
+        setUiScale (button, scale);
         button.setSize (scaledLength (230.0f, scale), scaledLength (40.0f, scale));
         const auto image = paintComponent (button);
         writeSnapshot (image, "TonewrightEditButton-" + juce::String (scale, 2));

@@ -1,5 +1,6 @@
 #include "UI/Common/SfzPerformanceMeter.h"
 #include "UI/Common/UiRounding.h"
+#include "UI/Common/UiScale.h"
 #include "../UiTestKit.h"
 
 #include <gtest/gtest.h>
@@ -233,7 +234,7 @@ TEST_F (SfzPerformanceMeterPaint, BarsAreGreenLowRedHighAndFlatRedWhenOverloaded
         SCOPED_TRACE (testing::Message() << "scale " << scale);
         SteppedMeter m (1);
         m.meter.setCompactLayout();
-        m.meter.setScale (scale);
+        setUiScale (m.meter, scale);
         m.meter.setSize (orvella::ui::scaledLength (60.0f, scale), orvella::ui::scaledLength (160.0f, scale));
         const auto l =
             SfzPerformanceMeter::computeLayout (1, m.meter.getWidth(), m.meter.getHeight(), m.meter.getScale());
@@ -262,7 +263,7 @@ TEST_F (SfzPerformanceMeterPaint, CpuBarTurnsRedFromAMeanOf100)
     {
         SteppedMeter m (0);
         m.meter.setCompactLayout();
-        m.meter.setScale (scale);
+        setUiScale (m.meter, scale);
         m.meter.setSize (orvella::ui::scaledLength (40.0f, scale), orvella::ui::scaledLength (160.0f, scale));
         const auto inner =
             SfzPerformanceMeter::computeLayout (0, m.meter.getWidth(), m.meter.getHeight(), m.meter.getScale()).inner;

@@ -1,4 +1,5 @@
 #include "UI/Common/SfzToast.h"
+#include "UI/Common/UiScale.h"
 #include "../UiTestKit.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ TEST_F (SfzToastPaint, CardIsDarkWithATealOutlineAtEveryScale)
     for (const auto scale : orvella::uitest::testScales)
     {
         SfzToast toast;
-        toast.setScale (scale);
+        setUiScale (toast, scale);
         toast.setBounds (SfzToast::computeBounds ({ 0, 0, 1500, 1006 }, scale, false).withPosition (0, 0));
         toast.show ("Instrument saved.", 2200);
         const auto image = orvella::uitest::paintComponent (toast);
