@@ -1,4 +1,5 @@
 #include "UI/Common/EnvelopeParameterControl.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/Fonts.h"
 
 #include "UI/Common/EmbeddedFonts.h"
@@ -84,7 +85,11 @@ void EnvelopeParameterControl::setDragDistance (float pixels)
 
 void EnvelopeParameterControl::setAccentColour (juce::Colour colour)
 {
-    accentColour = colour;
+    setColour (SFZLookAndFeel::fieldAccentColourId, colour);
+}
+
+void EnvelopeParameterControl::colourChanged()
+{
     repaint();
 }
 
@@ -258,6 +263,7 @@ juce::Path EnvelopeParameterControl::makeBoxShape() const
 void EnvelopeParameterControl::paint (juce::Graphics& g)
 {
     const auto uiScale = getScale();
+    const auto accentColour = findColour (SFZLookAndFeel::fieldAccentColourId, true);
     const auto shape = makeBoxShape();
     g.setColour (palette::fieldBackground);
     g.fillPath (shape);

@@ -51,6 +51,8 @@ public:
     void setDragDistance (float pixels);
     /** The scale of the nearest component that holds one (findUiScale); the field draws at it. */
     float getScale() const { return findUiScale (*this); }
+    /** Sets the accent on this field alone; without one it takes the nearest ancestor's
+        (SFZLookAndFeel::fieldAccentColourId). */
     void setAccentColour (juce::Colour);
     void setTextColours (juce::Colour captionColour, juce::Colour valueColour);
     void setMixedValue (bool);
@@ -77,6 +79,7 @@ public:
     FieldTextLayout getTextLayout() const;
 
     void paint (juce::Graphics&) override;
+    void colourChanged() override;
 
 private:
     void beginDrag() override;
@@ -92,7 +95,6 @@ private:
 
     juce::String caption;
     juce::String valueText;
-    juce::Colour accentColour = palette::ampAccent;
     juce::Colour captionColour;
     juce::Colour valueColour;
     float outlineAlpha = 0.55f;

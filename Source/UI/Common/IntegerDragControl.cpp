@@ -1,4 +1,5 @@
 #include "UI/Common/IntegerDragControl.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/Fonts.h"
 
 #include "UI/Common/EmbeddedFonts.h"
@@ -78,7 +79,11 @@ void IntegerDragControl::setMixedValue (bool shouldBeMixed)
 
 void IntegerDragControl::setAccentColour (juce::Colour colour)
 {
-    accentColour = colour;
+    setColour (SFZLookAndFeel::fieldAccentColourId, colour);
+}
+
+void IntegerDragControl::colourChanged()
+{
     repaint();
 }
 
@@ -139,6 +144,7 @@ void IntegerDragControl::commitTypedText (const juce::String& text)
 void IntegerDragControl::paint (juce::Graphics& g)
 {
     const auto uiScale = getScale();
+    const auto accentColour = findColour (SFZLookAndFeel::fieldAccentColourId, true);
     const auto width = getWidth();
     const auto height = getHeight();
     const juce::Rectangle<float> box (0.5f, 1.0f, (float)juce::jmax (0, width - 1), (float)juce::jmax (0, height - 2));

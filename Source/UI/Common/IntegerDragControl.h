@@ -34,12 +34,15 @@ public:
     bool isMixedValue() const { return mixed; }
     /** The scale of the nearest component that holds one (findUiScale); the field draws at it. */
     float getScale() const { return findUiScale (*this); }
+    /** Sets the accent on this field alone; without one it takes the nearest ancestor's
+        (SFZLookAndFeel::fieldAccentColourId). */
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
 
     void showValueEditor() override;
 
     void paint (juce::Graphics&) override;
+    void colourChanged() override;
 
 private:
     void beginDrag() override;
@@ -54,7 +57,6 @@ private:
     int value = 1;
     int dragStartValue = 1;
     bool mixed = false;
-    juce::Colour accentColour = palette::ampAccent;
     juce::Colour textColour;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IntegerDragControl)

@@ -98,6 +98,8 @@ SFZLookAndFeel::SFZLookAndFeel()
 
     setColour (accentColourId, knobAccent);
     setColour (controlTextColourId, text);
+    setColour (fieldAccentColourId, palette::ampAccent);
+    setColour (filterToggleAccentColourId, palette::filterAccent);
 }
 
 juce::Typeface::Ptr SFZLookAndFeel::getTypefaceForFont (const juce::Font& font)

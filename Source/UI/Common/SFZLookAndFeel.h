@@ -15,7 +15,9 @@ public:
     enum ColourIds
     {
         accentColourId = 0x2f0f001, ///< a panel's accent: its knobs' arcs and its toggles' lit options
-        controlTextColourId = 0x2f0f002 ///< the captions and values of those controls
+        controlTextColourId = 0x2f0f002, ///< the captions and values of those controls
+        fieldAccentColourId = 0x2f0f003, ///< the outline and fill of the dragged value fields
+        filterToggleAccentColourId = 0x2f0f004 ///< the lit option of the filter type and slope switches
     };
 
     SFZLookAndFeel();

@@ -38,6 +38,8 @@ GroupSettingsPanel::GroupSettingsPanel()
     : SFZPanel (palette::panelBackground, palette::glowOutline, palette::glowHighlight.withAlpha (0.8f))
 {
     comboLookAndFeel.setAccentColour (palette::plum);
+    // Every field starts in the panel's accent; styleControl greys the disabled ones on themselves.
+    setColour (SFZLookAndFeel::fieldAccentColourId, palette::plum);
 
     const auto addItems = [] (juce::ComboBox& box, const juce::StringArray& items)
     {
@@ -64,7 +66,6 @@ GroupSettingsPanel::GroupSettingsPanel()
     position.setComponentID ("rrPosition");
     position.setRange (1, 2147483647);
     position.setValue (1, juce::dontSendNotification);
-    position.setAccentColour (palette::plum);
     position.setTextColour (valueEnabled);
     position.onValueChange = [this] (int p)
     {
@@ -204,7 +205,6 @@ void GroupSettingsPanel::initialiseValueField (ValueField& field, const juce::St
 void GroupSettingsPanel::configureValueControl (EnvelopeParameterControl& control, float defaultValue, float value,
                                                 const juce::String& text)
 {
-    control.setAccentColour (palette::plum);
     control.setDefaultValue (std::clamp (defaultValue, 0.0f, 1.0f));
     control.setValue (value, juce::dontSendNotification);
     control.setValueText (text);

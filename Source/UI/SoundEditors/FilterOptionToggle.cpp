@@ -1,4 +1,5 @@
 #include "FilterOptionToggle.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/Palette.h"
@@ -77,7 +78,11 @@ void FilterOptionToggle::setScale (float newScale)
 
 void FilterOptionToggle::setAccentColour (juce::Colour colour)
 {
-    accentColour = colour;
+    setColour (SFZLookAndFeel::filterToggleAccentColourId, colour);
+}
+
+void FilterOptionToggle::colourChanged()
+{
     repaint();
 }
 
@@ -119,6 +124,7 @@ void FilterOptionToggle::mouseUp (const juce::MouseEvent& e)
 
 void FilterOptionToggle::paint (juce::Graphics& g)
 {
+    const auto accentColour = findColour (SFZLookAndFeel::filterToggleAccentColourId, true);
     if (getWidth() <= 0 || getHeight() <= 0 || options.empty())
         return;
 

@@ -29,6 +29,8 @@ public:
     void setDimmed (bool);
     bool isDimmed() const noexcept { return dimmed; }
     void setScale (float);
+    /** Sets the accent on this switch alone; without one it takes the nearest ancestor's
+        (SFZLookAndFeel::filterToggleAccentColourId). */
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
 
@@ -40,6 +42,7 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void colourChanged() override;
     /** A combo box titled by its owner (setTitle), its value the selected cell's label. */
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
@@ -49,7 +52,6 @@ private:
     FilterOptionList options;
     int selectedId = 0;
     float scale = 1.0f;
-    juce::Colour accentColour = palette::filterAccent;
     juce::Colour textColour = palette::text;
     bool interactive = true;
     bool dimmed = false;

@@ -1,6 +1,7 @@
 #include "UI/Common/DragValueField.h"
 #include "UI/Common/EnvelopeParameterControl.h"
 #include "UI/Common/IntegerDragControl.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiScale.h"
 #include "UI/Tuning/MicrotuningScaleKeyCell.h"
 #include "../UiTestKit.h"
@@ -33,6 +34,22 @@ const FieldKind kinds[] = {
       [] (DragValueField& f) { return static_cast<MicrotuningScaleKeyCell&> (f).getValue(); },
       [] (DragValueField& f) { static_cast<MicrotuningScaleKeyCell&> (f).setValue (40.0, false); } },
 };
+
+using Place = std::function<void (juce::Component& outer, juce::Component& inner, juce::Component& field)>;
+
+// The field inside two plain components, each the field's size; place sets what the case is about.
+juce::Image paintPlaced (const FieldKind& kind, const Place& place)
+{
+    juce::Component outer, inner;
+    auto field = kind.make();
+    kind.moveAway (*field);
+    for (auto* c : { &outer, &inner, static_cast<juce::Component*> (field.get()) })
+        c->setSize (90, 40);
+    outer.addAndMakeVisible (inner);
+    inner.addAndMakeVisible (*field);
+    place (outer, inner, *field);
+    return paintComponent (outer);
+}
 
 class DragValueFieldTest : public UiTest
 {
@@ -115,20 +132,6 @@ TEST_F (DragValueFieldTest, TheFieldsShareOneMouse)
 
 TEST_F (DragValueFieldTest, EachFieldDrawsAtTheScaleOfTheNearestComponentThatSetsOne)
 {
-    using Place = std::function<void (juce::Component& outer, juce::Component& inner, juce::Component& field)>;
-    const auto paintPlaced = [] (const FieldKind& kind, const Place& place)
-    {
-        juce::Component outer, inner;
-        auto field = kind.make();
-        kind.moveAway (*field);
-        for (auto* c : { &outer, &inner, static_cast<juce::Component*> (field.get()) })
-            c->setSize (90, 40);
-        outer.addAndMakeVisible (inner);
-        inner.addAndMakeVisible (*field);
-        place (outer, inner, *field);
-        return paintComponent (outer);
-    };
-
     for (const auto& kind : kinds)
         for (const auto scale : { 0.67f, 1.6f })
         {
@@ -145,4 +148,25 @@ TEST_F (DragValueFieldTest, EachFieldDrawsAtTheScaleOfTheNearestComponentThatSet
             EXPECT_TRUE (imagesNear (fromTwoUp, onItself, 0)) << kind.name << " at " << scale;
             EXPECT_TRUE (imagesNear (nearerWins, onItself, 0)) << kind.name << " at " << scale;
         }
+}
+
+TEST_F (DragValueFieldTest, TheAccentComesFromTheNearestComponentThatSetsOne)
+{
+    constexpr auto id = SFZLookAndFeel::fieldAccentColourId;
+    const juce::Colour accent (0xff3fa0d0), other (0xffd0a03f);
+    for (const auto& kind : { kinds[0], kinds[1] }) // the key cell draws in the keyboard's colours
+    {
+        const auto onItself = paintPlaced (kind, [&] (auto&, auto&, auto& f) { f.setColour (id, accent); });
+        const auto fromTwoUp = paintPlaced (kind, [&] (auto& o, auto&, auto&) { o.setColour (id, accent); });
+        const auto nearerWins = paintPlaced (kind,
+                                             [&] (auto& o, auto& i, auto&)
+                                             {
+                                                 o.setColour (id, other);
+                                                 i.setColour (id, accent);
+                                             });
+        const auto lookAndFeelDefault = paintPlaced (kind, [] (auto&, auto&, auto&) {});
+        EXPECT_FALSE (imagesNear (onItself, lookAndFeelDefault, 0)) << kind.name;
+        EXPECT_TRUE (imagesNear (fromTwoUp, onItself, 0)) << kind.name;
+        EXPECT_TRUE (imagesNear (nearerWins, onItself, 0)) << kind.name;
+    }
 }
