@@ -126,13 +126,18 @@ double nsPerVoiceSample (int voiceCount, int variant)
 ORVELLA_BENCH (voices)
 {
     const char* names[] = { "plain", "filter_env_lfos", "two_filters" };
+    // ORVELLA_VOICES_VARIANT=0..2 and ORVELLA_VOICES_COUNT=1|32|160 run one variant or voice count
+    // alone, for a profiler.
     const auto only = std::getenv ("ORVELLA_VOICES_VARIANT");
+    const auto onlyCount = std::getenv ("ORVELLA_VOICES_COUNT");
     for (int variant = 0; variant < 3; ++variant)
     {
         if (only != nullptr && std::atoi (only) != variant)
             continue;
         for (int voices : { 1, 32, 160 })
         {
+            if (onlyCount != nullptr && std::atoi (onlyCount) != voices)
+                continue;
             const auto ns = nsPerVoiceSample (voices, variant);
             orvella::bench::report (std::string ("voices_") + names[variant] + "_" + std::to_string (voices) +
                                         "_ns_per_voice_sample",

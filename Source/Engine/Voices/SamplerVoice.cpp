@@ -32,7 +32,7 @@ namespace
 {
 double dbToGain (double db) noexcept
 {
-    return fastExp2 (std::clamp (db, -144.0, 24.0) * 0.16609640474436813);
+    return fastExp2InRange (std::clamp (db, -144.0, 24.0) * 0.16609640474436813);
 }
 
 double& envelopeField (GroupRuntimeSettings::Envelope& e, int field) noexcept
@@ -42,12 +42,27 @@ double& envelopeField (GroupRuntimeSettings::Envelope& e, int field) noexcept
     return *fields[std::clamp (field, 0, 11)];
 }
 
-/** out += in times a gain ramp; each gain is computed directly, so the compiler runs the loop as
-    wide as the processor allows. */
-void accumulate (float* __restrict out, const float* __restrict in, float gain, float step, int n) noexcept
+/** The ramp's multipliers 1, 2, .. of a control period, so that no sample converts its index. */
+constexpr std::array<float, controlPeriod> rampSteps = []
+{
+    std::array<float, controlPeriod> steps{};
+    for (int i = 0; i < controlPeriod; ++i)
+        steps[(size_t)i] = (float)(i + 1);
+    return steps;
+}();
+
+/** Both channels of out += in times its gain ramp, in one pass; n is at most a control period.
+    Each gain is computed directly, so the compiler runs the loop as wide as the processor allows. */
+void mixRamp (float* __restrict outLeft, float* __restrict outRight, const float* __restrict left,
+              const float* __restrict right, float gainLeft, float stepLeft, float gainRight, float stepRight,
+              int n) noexcept
 {
     for (int i = 0; i < n; ++i)
-        out[i] += in[i] * (gain + step * (float)(i + 1));
+    {
+        const auto k = rampSteps[(size_t)i];
+        outLeft[i] += left[i] * (gainLeft + stepLeft * k);
+        outRight[i] += right[i] * (gainRight + stepRight * k);
+    }
 }
 
 /** Linear interpolation of both channels along a gliding position (pos moves by inc, inc by
@@ -60,7 +75,8 @@ int interpolateGliding (const float* L, const float* R, double& pos, double& inc
 {
     int s = 0;
 #if defined(__SSE2__)
-    const auto pairAt = [] (const float* data, int i)
+    // Frame offsets as unsigned: they are never negative here, and need no sign extension.
+    const auto pairAt = [] (const float* data, unsigned i)
     { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (data + i))); };
     auto p = pos, v = inc;
     for (; s + 4 <= count; s += 4)
@@ -76,8 +92,8 @@ int interpolateGliding (const float* L, const float* R, double& pos, double& inc
         const auto i01 = _mm_cvttpd_epi32 (p01), i23 = _mm_cvttpd_epi32 (p23);
         const auto t = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
                                       _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
-        const int i0 = _mm_cvtsi128_si32 (i01), i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i01, 1));
-        const int i2 = _mm_cvtsi128_si32 (i23), i3 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i23, 1));
+        const auto i0 = (unsigned)_mm_cvtsi128_si32 (i01), i1 = (unsigned)_mm_cvtsi128_si32 (_mm_shuffle_epi32 (i01, 1));
+        const auto i2 = (unsigned)_mm_cvtsi128_si32 (i23), i3 = (unsigned)_mm_cvtsi128_si32 (_mm_shuffle_epi32 (i23, 1));
         const auto lerp = [&] (const float* data, float* out)
         {
             // { d[i0], d[i1], d[i0 + 1], d[i1 + 1] } and the same for i2, i3.
@@ -307,6 +323,10 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
         startStandard (p, perf);
     else
         standardFilterChain = sincReads = widthActive = standardBend = false;
+    runningLfoCount = 0;
+    for (size_t i = 0; i < lfos.size(); ++i)
+        if (routes.lfoInUse[i])
+            runningLfos[(size_t)runningLfoCount++] = (std::int8_t)i;
 
     active.store (true, std::memory_order_relaxed);
 }
@@ -501,9 +521,11 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
             depthScales[i] = (byController ? depthController[i] : 1.0) + depthLfo[i];
         }
     }
-    for (size_t i = 0; i < lfos.size(); ++i)
-        if (routes.lfoInUse[i])
-            lfoValue[i] = lfos[i].advance (lfoFrequency[i] + rateHz[i], n);
+    for (int k = 0; k < runningLfoCount; ++k)
+    {
+        const auto i = (size_t)runningLfos[(size_t)k];
+        lfoValue[i] = lfos[i].advance (lfoFrequency[i] + rateHz[i], n);
+    }
 
     // Pitch.
     if (glideLength > 0.0 && glideElapsed < glideLength)
@@ -545,7 +567,8 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
             continue;
         const auto env = filterEnvelopeUsed[f] ? filterEnvelopes[f].advance (n) : 0.0;
         const auto cents = (envelopeDepth[f] + filterEnvCents[f]) * env + cutoffCents[f];
-        const auto cutoff = baseCutoff[f] * fastExp2 (std::clamp (finiteOr (cents, 0.0), -20000.0, 20000.0) / 1200.0);
+        const auto cutoff =
+            baseCutoff[f] * fastExp2InRange (std::clamp (finiteOr (cents, 0.0), -20000.0, 20000.0) / 1200.0);
         const auto resonance = baseResonance[f] + resonanceDb[f];
         if (!firstPeriod && cutoff == lastCutoff[f] && resonance == lastResonance[f])
         {
@@ -626,7 +649,6 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
 
 template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) noexcept
 {
-    const auto length = (double)(loopEnd - loopStart);
     const auto L = directLeft;
     const auto R = directRight;
     const auto last = frames - 1;
@@ -661,7 +683,13 @@ template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) n
             // A gliding pitch: the positions run one after the other, the reads need not.
             auto pos = position, inc = increment;
             const auto count = std::min (safe, controlPeriod);
-            s = limit < 2147483646.0 ? interpolateGliding (L, R, pos, inc, incrementStep, l, r, count) : 0;
+            if (limit < 2147483646.0)
+            {
+                // A whole period, the usual case, with its length known to the compiler.
+                s = count == controlPeriod
+                        ? interpolateGliding (L, R, pos, inc, incrementStep, l, r, controlPeriod)
+                        : interpolateGliding (L, R, pos, inc, incrementStep, l, r, count);
+            }
             for (; s < count; ++s)
             {
                 const auto i = (std::int64_t)pos;
@@ -717,6 +745,7 @@ template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) n
         increment += incrementStep;
         if (looping && position >= (double)loopEnd)
         {
+            const auto length = (double)(loopEnd - loopStart);
             position -= length * std::floor ((position - (double)loopStart) / length);
             wrapped = true;
             if (loopsLeft > 0 && --loopsLeft == 0)
@@ -818,16 +847,30 @@ ORVELLA_VOICE_RENDER void SamplerVoice::render (float* outLeft, float* outRight,
             standardFilters[0].process (left, right, chunk);
             standardFilters[1].process (left, right, chunk);
         }
+        else if (chunk == controlPeriod)
+        {
+            // A whole period, the usual case, with its length known to the compiler.
+            filter1.process (left, right, controlPeriod);
+            filter2.process (left, right, controlPeriod);
+        }
         else
         {
             filter1.process (left, right, chunk);
             filter2.process (left, right, chunk);
         }
 
-        accumulate (outLeft, left, gainLeft, stepLeft, chunk);
-        accumulate (outRight, right, gainRight, stepRight, chunk);
-        gainLeft += stepLeft * (float)chunk;
-        gainRight += stepRight * (float)chunk;
+        if (chunk == controlPeriod)
+        {
+            mixRamp (outLeft, outRight, left, right, gainLeft, stepLeft, gainRight, stepRight, controlPeriod);
+            gainLeft += stepLeft * (float)controlPeriod;
+            gainRight += stepRight * (float)controlPeriod;
+        }
+        else
+        {
+            mixRamp (outLeft, outRight, left, right, gainLeft, stepLeft, gainRight, stepRight, chunk);
+            gainLeft += stepLeft * (float)chunk;
+            gainRight += stepRight * (float)chunk;
+        }
         periodLeft -= chunk;
         outLeft += chunk;
         outRight += chunk;

@@ -142,6 +142,8 @@ private:
     std::array<voices::Lfo, 5> lfos;
     std::array<float, 5> lfoFrequency{};
     std::array<float, 5> lfoValue{};
+    std::array<std::int8_t, 5> runningLfos{}; // the LFOs in use, in order
+    int runningLfoCount = 0;
     voices::SvfFilter filter1;
     voices::LadderFilter filter2;
     std::array<voices::FilterMode, 2> filterModes{};

@@ -70,11 +70,9 @@ inline float floorOfSmall (float x) noexcept
     return t > x ? t - 1.0f : t;
 }
 
-/** 2 to the power x to about 2e-6 relative: for gains and cutoffs computed at control rate.
-    x must not be NaN. */
-inline double fastExp2 (double x) noexcept
+/** fastExp2 for an x the caller has already kept within -1000..1000. */
+inline double fastExp2InRange (double x) noexcept
 {
-    x = std::clamp (x, -1000.0, 1000.0);
     const auto whole = floorOfSmall (x);
     const auto f = x - whole;
     const auto p =
@@ -87,6 +85,13 @@ inline double fastExp2 (double x) noexcept
     double scale;
     std::memcpy (&scale, &bits, sizeof scale);
     return p * scale;
+}
+
+/** 2 to the power x to about 2e-6 relative: for gains and cutoffs computed at control rate.
+    x must not be NaN. */
+inline double fastExp2 (double x) noexcept
+{
+    return fastExp2InRange (std::clamp (x, -1000.0, 1000.0));
 }
 
 /** sin (2 pi x) for x in 0..1, to about 0.1 %: the LFO shape. */

@@ -4,6 +4,7 @@
 #include "Model/StandardSound.h"
 
 #include <array>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,47 +25,46 @@ inline Quad swapHalves (Quad v) noexcept
 {
     return ORVELLA_SHUFFLE (v, v, 2, 3, 0, 1);
 }
-/** Samples i and i + 1 of both channels as { left i, right i, left i + 1, right i + 1 }. */
+/** Samples i and i + 1 of both channels, channel by channel: { left i, left i + 1, right i, right i + 1 }. */
 inline Quad loadPair (const float* left, const float* right, int i) noexcept
 {
 #if defined(__SSE2__)
-    return _mm_unpacklo_ps (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (left + i))),
-                            _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (right + i))));
+    return _mm_loadh_pi (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (left + i))),
+                         reinterpret_cast<const __m64*> (right + i));
 #else
-    return Quad{ left[i], right[i], left[i + 1], right[i + 1] };
+    return Quad{ left[i], left[i + 1], right[i], right[i + 1] };
 #endif
 }
 /** The inverse of loadPair. */
 inline void storePair (float* left, float* right, int i, Quad y) noexcept
 {
-    const Quad planar = ORVELLA_SHUFFLE (y, y, 0, 2, 1, 3);
 #if defined(__SSE2__)
-    _mm_storel_pi (reinterpret_cast<__m64*> (left + i), planar);
-    _mm_storeh_pi (reinterpret_cast<__m64*> (right + i), planar);
+    _mm_storel_pi (reinterpret_cast<__m64*> (left + i), y);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (right + i), y);
 #else
-    left[i] = planar[0];
-    left[i + 1] = planar[1];
-    right[i] = planar[2];
-    right[i + 1] = planar[3];
+    left[i] = y[0];
+    left[i + 1] = y[1];
+    right[i] = y[2];
+    right[i + 1] = y[3];
 #endif
 }
-/** { a0, a1, a0, a1 } and { a2, a3, a2, a3 }. */
-inline Quad lowTwice (Quad a) noexcept
+/** The first and the second sample of a loadPair pair, both channels twice: { l, r, l, r }. */
+inline Quad firstTwice (Quad a) noexcept
 {
-    return ORVELLA_SHUFFLE (a, a, 0, 1, 0, 1);
+    return ORVELLA_SHUFFLE (a, a, 0, 2, 0, 2);
 }
-inline Quad highTwice (Quad a) noexcept
+inline Quad secondTwice (Quad a) noexcept
 {
-    return ORVELLA_SHUFFLE (a, a, 2, 3, 2, 3);
+    return ORVELLA_SHUFFLE (a, a, 1, 3, 1, 3);
 }
-/** { a0, a1, b0, b1 } and { a2, a3, b2, b3 }. */
-inline Quad lowHalves (Quad a, Quad b) noexcept
+/** { a0, b0, a1, b1 } and { a2, b2, a3, b3 }. */
+inline Quad interleaveLow (Quad a, Quad b) noexcept
 {
-    return ORVELLA_SHUFFLE (a, b, 0, 1, 4, 5);
+    return ORVELLA_SHUFFLE (a, b, 0, 4, 1, 5);
 }
-inline Quad highHalves (Quad a, Quad b) noexcept
+inline Quad interleaveHigh (Quad a, Quad b) noexcept
 {
-    return ORVELLA_SHUFFLE (a, b, 2, 3, 6, 7);
+    return ORVELLA_SHUFFLE (a, b, 2, 6, 3, 7);
 }
 #undef ORVELLA_SHUFFLE
 #else
@@ -88,30 +88,30 @@ inline Quad swapHalves (Quad v) noexcept
 }
 inline Quad loadPair (const float* left, const float* right, int i) noexcept
 {
-    return { left[i], right[i], left[i + 1], right[i + 1] };
+    return { left[i], left[i + 1], right[i], right[i + 1] };
 }
 inline void storePair (float* left, float* right, int i, Quad y) noexcept
 {
     left[i] = y[0];
-    right[i] = y[1];
-    left[i + 1] = y[2];
+    left[i + 1] = y[1];
+    right[i] = y[2];
     right[i + 1] = y[3];
 }
-inline Quad lowTwice (Quad a) noexcept
+inline Quad firstTwice (Quad a) noexcept
 {
-    return { a[0], a[1], a[0], a[1] };
+    return { a[0], a[2], a[0], a[2] };
 }
-inline Quad highTwice (Quad a) noexcept
+inline Quad secondTwice (Quad a) noexcept
 {
-    return { a[2], a[3], a[2], a[3] };
+    return { a[1], a[3], a[1], a[3] };
 }
-inline Quad lowHalves (Quad a, Quad b) noexcept
+inline Quad interleaveLow (Quad a, Quad b) noexcept
 {
-    return { a[0], a[1], b[0], b[1] };
+    return { a[0], b[0], a[1], b[1] };
 }
-inline Quad highHalves (Quad a, Quad b) noexcept
+inline Quad interleaveHigh (Quad a, Quad b) noexcept
 {
-    return { a[2], a[3], b[2], b[3] };
+    return { a[2], b[2], a[3], b[3] };
 }
 #endif
 inline Quad splatQuad (float x) noexcept
@@ -191,11 +191,17 @@ public:
         if (mode.response == FilterResponse::off)
             return;
         auto g = (double)std::tan ((float)(pi * clampCutoff (cutoffHz, sampleRate) / sampleRate));
-        const auto db = std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0);
-        if (db != lastResonanceDb)
+        // The damping follows the clamped resonance, which changes only when the resonance does (a
+        // NaN never equals the last one).
+        if (resonanceDb != lastResonanceIn)
         {
-            lastResonanceDb = db;
-            damping = formatResonance ? formatDamping (db) : 1.0 / (0.70710678 * std::pow (10.0, db / 40.0 * 1.7));
+            lastResonanceIn = resonanceDb;
+            const auto db = std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0);
+            if (db != lastResonanceDb)
+            {
+                lastResonanceDb = db;
+                damping = formatResonance ? formatDamping (db) : 1.0 / (0.70710678 * std::pow (10.0, db / 40.0 * 1.7));
+            }
         }
         if (formatResonance)
         {
@@ -204,15 +210,20 @@ public:
             else if (mode.response == FilterResponse::highShelf)
                 g *= std::sqrt (gain);
         }
-        Section targetOuter, targetInner;
-        if (mode.fourPoles)
-            design (targetOuter, g, 1.41421356, mode.response, gain);
+        // A two-pole filter never runs its outer section, nor designs it. Every coefficient of a
+        // section is designed, so the sections start unset.
+        const auto outerTarget = [&]
+        {
+            Section section;
+            design (section, g, 1.41421356, mode.response, gain);
+            return Packed::of (section);
+        };
+        Section targetInner;
         design (targetInner, g, damping, mode.response, gain);
         if (!primed || n <= 0)
         {
-            // A two-pole filter never runs its outer section.
             if (mode.fourPoles)
-                outer = Packed::of (targetOuter);
+                outer = outerTarget();
             inner = Packed::of (targetInner);
             hold();
             primed = true;
@@ -223,7 +234,7 @@ public:
         innerMove = innerStep.times (4.0f);
         if (mode.fourPoles)
         {
-            outerStep = Packed::of (targetOuter).minus (outer).times (inv);
+            outerStep = outerTarget().minus (outer).times (inv);
             outerMove = outerStep.times (4.0f);
         }
         ramping = true;
@@ -251,7 +262,7 @@ private:
     // s1' = m11 s1 + m12 s2 + b1 x, s2' = m21 s1 + m22 s2 + b2 x, y = c1 s1 + c2 s2 + d x
     struct Section
     {
-        float c[coefficientCount]{};
+        float c[coefficientCount];
     };
 
     // Both states of both channels in one vector: s1 left, s1 right, s2 left, s2 right.
@@ -323,15 +334,16 @@ private:
 
         Quad step (Quad s, Quad x) const noexcept { return (own * s + in * x) + cross * swapHalves (s); }
 
-        /** The outputs of two samples, both laid out as loadPair gives them; s moves on two
-            samples. Both outputs are summed in one vector, as output would sum each. */
+        /** The outputs of two samples, both laid out channel by channel as loadPair gives them;
+            s moves on two samples. Both outputs are summed in one vector, as output would sum each,
+            and come out in the input's layout. */
         Quad pair (Quad& s, Quad both) const noexcept
         {
-            const auto x0 = lowTwice (both), x1 = highTwice (both);
+            const auto x0 = firstTwice (both), x1 = secondTwice (both);
             const auto mid = step (s, x0);
             const auto v0 = out * s, v1 = out * mid;
             s = (own2 * s + (in2 * x0 + in * x1)) + cross2 * swapHalves (s);
-            return (lowHalves (v0, v1) + highHalves (v0, v1)) + direct * both;
+            return (interleaveLow (v0, v1) + interleaveHigh (v0, v1)) + direct * both;
         }
     };
 
@@ -474,7 +486,8 @@ private:
                     o.moveBy (outerStep, (float)(n - start));
                 runFixed<fourPoles> (Runner (o), Runner (in), first, second, left, right, start, n);
             }
-            outer = o;
+            if constexpr (fourPoles)
+                outer = o;
             inner = in;
         }
         state[0].s = first;
@@ -496,7 +509,7 @@ private:
     }
 
     FilterMode mode;
-    double lastResonanceDb = -1.0, damping = 1.41421356;
+    double lastResonanceIn = std::numeric_limits<double>::quiet_NaN(), lastResonanceDb = -1.0, damping = 1.41421356;
     Packed outer{}, inner{}, outerStep{}, innerStep{}, outerMove{}, innerMove{};
     State state[2];
     bool primed = false, ramping = false;

@@ -2,6 +2,8 @@
 
 #include "Engine/Voices/VoiceDsp.h"
 
+#include <limits>
+
 namespace orvella::engine::voices
 {
 /** One LFO evaluated at control rate. Waveforms: 0 sine, 1 saw, 2 and 3 square, 4 triangle,
@@ -20,6 +22,8 @@ public:
         fadeLength = std::clamp (finiteOr (fadeSeconds, 0.0), 0.0, 60.0) * sampleRate;
         fadeDone = 0.0;
         stepFrequency = -1.0;
+        frequencyIn = std::numeric_limits<double>::quiet_NaN();
+        steady = false;
         random = seed | 1u;
         held = nextRandom();
     }
@@ -27,40 +31,54 @@ public:
     /** Moves on n samples at the given frequency; returns the output (0 during the delay). */
     float advance (double frequencyHz, int n) noexcept
     {
+        // Past the delay and the fade, at the frequency and length of the last update: the usual
+        // case, which needs neither the clamp nor the fade.
+        if (steady && frequencyHz == frequencyIn && n == stepSamples)
+            return output = nextShape();
         if (delayLeft > 0.0)
         {
             delayLeft -= n;
             return output = 0.0f;
         }
-        const auto f = std::clamp (finiteOr (frequencyHz, 5.0), 0.0, 100.0);
-        if (f != stepFrequency || n != stepSamples)
+        // The frequency rarely changes between updates: the clamp and the division run only when it
+        // does (a NaN never equals the last one, so it always takes the clamp).
+        if (frequencyHz != frequencyIn || n != stepSamples)
         {
-            // The frequency rarely changes between updates: the division runs only when it does.
-            stepFrequency = f;
-            stepSamples = n;
-            phaseStep = f * n / rate;
+            frequencyIn = frequencyHz;
+            const auto f = std::clamp (finiteOr (frequencyHz, 5.0), 0.0, 100.0);
+            if (f != stepFrequency || n != stepSamples)
+            {
+                stepFrequency = f;
+                stepSamples = n;
+                phaseStep = f * n / rate;
+            }
         }
+        auto v = nextShape();
+        // Without a fade, or once it is over, the level is v times exactly 1.
+        if (fadeLength > 0.0)
+        {
+            fadeDone += n;
+            v *= (float)std::min (1.0, fadeDone / fadeLength);
+        }
+        steady = fadeLength <= 0.0 || fadeDone >= fadeLength;
+        return output = v;
+    }
+
+    float getOutput() const noexcept { return output; }
+
+private:
+    float nextShape() noexcept
+    {
         phase += phaseStep;
         if (phase >= 1.0)
         {
             phase -= std::floor (phase);
             held = nextRandom();
         }
-        auto fade = 1.0;
-        if (fadeLength > 0.0)
-        {
-            fadeDone += n;
-            fade = std::min (1.0, fadeDone / fadeLength);
-        }
-        auto v = shape();
-        if (!bipolar)
-            v = 0.5f * (v + 1.0f);
-        return output = v * (float)fade;
+        const auto v = shape();
+        return bipolar ? v : 0.5f * (v + 1.0f);
     }
 
-    float getOutput() const noexcept { return output; }
-
-private:
     float nextRandom() noexcept
     {
         random = random * 1664525u + 1013904223u;
@@ -70,6 +88,8 @@ private:
     float shape() const noexcept
     {
         const auto x = (float)phase;
+        if (waveform == 0) // the usual shape, before the switch's table
+            return fastSinCycle (x);
         const auto pulse = [x] (float duty) { return x < duty ? 1.0f : -1.0f; };
         switch (waveform)
         {
@@ -94,9 +114,9 @@ private:
     }
 
     int waveform = 0;
-    bool bipolar = true;
+    bool bipolar = true, steady = false; // steady: past the delay and the fade
     double phase = 0.0, rate = 44100.0, delayLeft = 0.0, fadeLength = 0.0, fadeDone = 0.0;
-    double stepFrequency = -1.0, phaseStep = 0.0;
+    double stepFrequency = -1.0, phaseStep = 0.0, frequencyIn = std::numeric_limits<double>::quiet_NaN();
     int stepSamples = 0;
     std::uint32_t random = 1;
     float held = 0.0f, output = 0.0f;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace orvella::engine
@@ -30,6 +31,76 @@ TEST (VoiceLfo, AChangedFrequencyMovesThePhaseFromTheNextUpdate)
     // A different update length moves by its own share.
     EXPECT_NEAR (lfo.advance (quarter, 2 * n), 0.0f, 0.01f);
     EXPECT_NEAR (lfo.advance (quarter, n), -1.0f, 0.01f);
+}
+
+TEST (VoiceLfo, TheDelayAndTheFadeEndBeforeItRunsAtFullDepth)
+{
+    // A quarter cycle per update; 20 ms of delay and 40 ms of fade are two and four updates.
+    constexpr int n = 480;
+    const auto quarter = rate / (4.0 * n);
+    struct Case
+    {
+        bool bipolar;
+        double delay, fade;
+        std::vector<float> expected;
+    };
+    const std::vector<Case> cases{
+        { true, 0.02, 0.04, { 0.0f, 0.0f, 0.25f, 0.0f, -0.75f, 0.0f, 1.0f, 0.0f, -1.0f, 0.0f } },
+        { false, 0.02, 0.04, { 0.0f, 0.0f, 0.25f, 0.25f, 0.0f, 0.5f, 1.0f, 0.5f, 0.0f, 0.5f } },
+        { true, 0.0, 0.02, { 0.5f, 0.0f, -1.0f, 0.0f, 1.0f } },
+        { true, 0.02, 0.0, { 0.0f, 0.0f, 1.0f, 0.0f, -1.0f, 0.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        voices::Lfo lfo;
+        lfo.start (0, c.bipolar, 0.0, c.delay, c.fade, rate, 1);
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_NEAR (lfo.advance (quarter, n), c.expected[i], 0.01f)
+                << "bipolar " << c.bipolar << ", delay " << c.delay << ", fade " << c.fade << ", update " << i;
+    }
+}
+
+TEST (VoiceLfo, ANonFiniteFrequencyRunsAtFiveHertzUntilAFiniteOneReturns)
+{
+    constexpr int n = 480; // 5 Hz moves 0.05 of a cycle per update, 25 Hz a quarter
+    voices::Lfo lfo;
+    lfo.start (0, true, 0.0, 0.0, 0.0, rate, 1);
+    const auto cycle = [] (double phase) { return (float)std::sin (twoPi * phase); };
+    EXPECT_NEAR (lfo.advance (25.0, n), cycle (0.25), 0.01f);
+    EXPECT_NEAR (lfo.advance (std::nan (""), n), cycle (0.30), 0.01f);
+    EXPECT_NEAR (lfo.advance (std::nan (""), n), cycle (0.35), 0.01f);
+    EXPECT_NEAR (lfo.advance (std::numeric_limits<double>::infinity(), n), cycle (0.40), 0.01f);
+    EXPECT_NEAR (lfo.advance (25.0, n), cycle (0.65), 0.01f);
+    EXPECT_NEAR (lfo.advance (25.0, n), cycle (0.90), 0.01f);
+}
+
+TEST (VoiceFilter, ANewResonanceTakesEffectAsIfTheFilterStartedWithIt)
+{
+    // Set at one resonance and then at another, a filter plays as one set at the second alone; a
+    // resonance that is not finite plays as none.
+    const auto mode = voices::FilterMode::fromType (1);
+    struct Case
+    {
+        double first, second, equivalent;
+    };
+    const auto nan = std::nan ("");
+    const std::vector<Case> cases{ { 0.0, 12.0, 12.0 }, { 12.0, 12.0, 12.0 }, { 12.0, 3.0, 3.0 },
+                                   { 12.0, nan, 0.0 },  { nan, 6.0, 6.0 },    { nan, nan, 0.0 } };
+    for (const auto& c : cases)
+    {
+        voices::SvfFilter moved, fresh;
+        moved.setTarget (mode, 1000.0, c.first, rate, 0);
+        moved.setTarget (mode, 1000.0, c.second, rate, 0);
+        fresh.setTarget (mode, 1000.0, c.equivalent, rate, 0);
+        constexpr int length = 256;
+        std::vector<float> a (length), b (length), x (length), y (length);
+        for (int i = 0; i < length; ++i)
+            a[(size_t)i] = b[(size_t)i] = x[(size_t)i] = y[(size_t)i] = 0.5f * (float)std::sin (twoPi * 1000.0 * i / rate);
+        moved.process (a.data(), b.data(), length);
+        fresh.process (x.data(), y.data(), length);
+        EXPECT_EQ (a, x) << c.first << " then " << c.second;
+        EXPECT_EQ (b, y) << c.first << " then " << c.second;
+    }
 }
 
 TEST (VoiceFilter, HoldingAfterARampKeepsTheCoefficientsItReached)
