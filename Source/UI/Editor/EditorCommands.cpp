@@ -4,66 +4,51 @@
 
 namespace orvella::ui
 {
-void OrvellaAudioProcessorEditor::wireInstrumentCommands()
+std::optional<InstrumentStructure> OrvellaAudioProcessorEditor::duplicateGroupRegions (const juce::String& source,
+                                                                                  const juce::String& newName)
 {
-    using namespace engine::EditMessages;
-    auto& view = *mainView;
-    auto* editor = this;
-    const auto structureIf = [editor] (bool done, const juce::String& error, const char* fallback)
-    { return editor->structureAfterEdit (done, error, fallback); };
-    const auto reportRefusal = [editor] (const juce::String& error, const char* fallback)
-    { editor->reportEditRefusal (error, fallback); };
+    juce::String error;
+    const auto done = audioProcessor.getEngine().duplicateGroupRegions (source, newName, &error);
+    return structureAfterEdit (done, error, engine::EditMessages::duplicateFailed);
+}
 
-    view.getGroups().onDuplicateGroupRegions =
-        [editor, structureIf] (const juce::String& source, const juce::String& newName)
-    {
-        juce::String error;
-        const auto done = editor->audioProcessor.getEngine().duplicateGroupRegions (source, newName, &error);
-        return structureIf (done, error, duplicateFailed);
-    };
-    view.getGroups().onCopyGroup = [editor] (const juce::String& group)
-    { return editor->audioProcessor.getEngine().copyGroupToClipboard (group, {}); };
-    view.getGroups().onPasteGroup = [editor, structureIf] (const sfz::SfzGroupClipboardSnapshot& snapshot,
-                                                           const juce::String& targetName,
-                                                           const juce::String& targetKey, bool asRoundRobinCopy)
-    {
-        juce::String error;
-        const auto done =
-            editor->audioProcessor.pasteGroupFromClipboard (snapshot, targetName, targetKey, asRoundRobinCopy, &error);
-        return structureIf (done, error, pasteGroupFailed);
-    };
-    view.getGroups().onRemoveGroups = [editor, structureIf] (const juce::StringArray& names)
-    {
-        juce::String error;
-        const auto done = editor->audioProcessor.getEngine().removeGroups (names, &error);
-        return structureIf (done, error, removeGroupFailed);
-    };
-    view.getGroups().onMergeGroups =
-        [editor, structureIf] (const juce::StringArray& names, const juce::String& target, bool asRoundRobin)
-    {
-        juce::String error;
-        const auto done = editor->audioProcessor.getEngine().mergeGroups (names, target, asRoundRobin, &error);
-        return structureIf (done, error, mergeFailed);
-    };
-    view.getGroups().onRenameGroup = [editor, reportRefusal] (const juce::String& oldName, const juce::String& newName)
-    {
-        juce::String error;
-        const auto done = editor->audioProcessor.getEngine().renameGroup (oldName, newName, &error);
-        if (!done)
-            reportRefusal (error, renameFailed);
-        return done;
-    };
+std::optional<sfz::SfzGroupClipboardSnapshot> OrvellaAudioProcessorEditor::copyGroup (const juce::String& group)
+{
+    return audioProcessor.getEngine().copyGroupToClipboard (group, {});
+}
 
-    view.getLibrary().onImportGroupsFromFileRequested = [editor] (const juce::File& file)
-    { editor->chooseGroupToImportFromLibraryFile (file); };
-    view.getLibrary().onImportDrumNotesFromFileRequested = [editor] (const juce::File& file, int note)
-    { editor->chooseDrumNotesToImportFromLibraryFile (file, note); };
-    view.getLibrary().onLearnProgramChangeRequested = [editor] (const juce::File& file)
-    { editor->learnProgramChange (file); };
-    view.getLibrary().onProgramChangeLearned = [editor] (const library_settings::ProgramChangeAddress& address)
-    { editor->programChangeLearned (address); };
-    view.getLibrary().onProgramChangeRefused = [editor] (const juce::String& reason)
-    { editor->programChangeRefused (reason); };
+std::optional<InstrumentStructure> OrvellaAudioProcessorEditor::pasteGroup (const sfz::SfzGroupClipboardSnapshot& snapshot,
+                                                                       const juce::String& targetName,
+                                                                       const juce::String& targetKey,
+                                                                       bool asRoundRobinCopy)
+{
+    juce::String error;
+    const auto done = audioProcessor.pasteGroupFromClipboard (snapshot, targetName, targetKey, asRoundRobinCopy, &error);
+    return structureAfterEdit (done, error, engine::EditMessages::pasteGroupFailed);
+}
+
+std::optional<InstrumentStructure> OrvellaAudioProcessorEditor::removeGroups (const juce::StringArray& names)
+{
+    juce::String error;
+    const auto done = audioProcessor.getEngine().removeGroups (names, &error);
+    return structureAfterEdit (done, error, engine::EditMessages::removeGroupFailed);
+}
+
+std::optional<InstrumentStructure>
+OrvellaAudioProcessorEditor::mergeGroups (const juce::StringArray& names, const juce::String& target, bool asRoundRobin)
+{
+    juce::String error;
+    const auto done = audioProcessor.getEngine().mergeGroups (names, target, asRoundRobin, &error);
+    return structureAfterEdit (done, error, engine::EditMessages::mergeFailed);
+}
+
+bool OrvellaAudioProcessorEditor::renameGroup (const juce::String& oldName, const juce::String& newName)
+{
+    juce::String error;
+    const auto done = audioProcessor.getEngine().renameGroup (oldName, newName, &error);
+    if (!done)
+        reportEditRefusal (error, engine::EditMessages::renameFailed);
+    return done;
 }
 
 void OrvellaAudioProcessorEditor::reportEditRefusal (const juce::String& error, const char* fallback)

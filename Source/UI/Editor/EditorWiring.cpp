@@ -2,30 +2,36 @@
 
 namespace orvella::ui
 {
-// The main view's edits reach the processor through the editor as the view's listener and through the
-// controllers' callbacks (its commands come through the command manager). The listener and the closures hold
-// the editor by plain pointer: the editor owns the view and destroys it first.
+// The main view's edits and the library's requests reach the processor through the editor as their listener
+// (the view's commands come through the command manager). The editor owns the view and destroys it first.
 
 void OrvellaAudioProcessorEditor::wireMainViewCallbacks()
 {
-    auto& view = *mainView;
-    view.getLibrary().onLoadInstrumentFileRequested = [this] (const juce::File& file) { loadInstrumentFile (file); };
-    view.setListener (this);
+    mainView->setListener (this);
+    mainView->getLibrary().setListener (this);
+}
 
-    view.getEffects().onFxSlotTypeChanged =
-        [this] (const juce::String& key, fx::RackType rack, int slot, fx::EffectType type)
-    { editFxSlot (key, rack, slot, [type] (fx::FxRackProcessor& r, int s) { r.setSlotEffectType (s, type); }); };
-    view.getEffects().onFxSlotAmountChanged =
-        [this] (const juce::String& key, fx::RackType rack, int slot, float amount)
-    { editFxSlot (key, rack, slot, [amount] (fx::FxRackProcessor& r, int s) { r.setSlotAmount (s, amount); }); };
-    view.getEffects().onFxSlotEnabledChanged = [this] (const juce::String& key, fx::RackType rack, int slot, bool on)
-    { editFxSlot (key, rack, slot, [on] (fx::FxRackProcessor& r, int s) { r.setSlotEnabled (s, on); }); };
-    view.getEffects().onFxSlotParametersChanged =
-        [this] (const juce::String& key, fx::RackType rack, int slot, const fx::EffectParameterValues& values)
-    {
-        editFxSlot (key, rack, slot,
-                    [&values] (fx::FxRackProcessor& r, int s) { r.setSlotParameters (s, values.data()); });
-    };
+void OrvellaAudioProcessorEditor::fxSlotTypeChanged (const juce::String& key, fx::RackType rack, int slot,
+                                                     fx::EffectType type)
+{
+    editFxSlot (key, rack, slot, [type] (fx::FxRackProcessor& r, int s) { r.setSlotEffectType (s, type); });
+}
+
+void OrvellaAudioProcessorEditor::fxSlotAmountChanged (const juce::String& key, fx::RackType rack, int slot,
+                                                       float amount)
+{
+    editFxSlot (key, rack, slot, [amount] (fx::FxRackProcessor& r, int s) { r.setSlotAmount (s, amount); });
+}
+
+void OrvellaAudioProcessorEditor::fxSlotEnabledChanged (const juce::String& key, fx::RackType rack, int slot, bool on)
+{
+    editFxSlot (key, rack, slot, [on] (fx::FxRackProcessor& r, int s) { r.setSlotEnabled (s, on); });
+}
+
+void OrvellaAudioProcessorEditor::fxSlotParametersChanged (const juce::String& key, fx::RackType rack, int slot,
+                                                           const fx::EffectParameterValues& values)
+{
+    editFxSlot (key, rack, slot, [&values] (fx::FxRackProcessor& r, int s) { r.setSlotParameters (s, values.data()); });
 }
 
 void OrvellaAudioProcessorEditor::outputTrimChanged (double volumeDb, double pan)

@@ -75,7 +75,6 @@ OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor&
 
     mainView = std::make_unique<MainView> (DrumKeyboardFactory (&makeDrumListKeyboard));
     wireMainViewCallbacks();
-    wireInstrumentCommands();
     commands::registerAll (commandManager);
     commandManager.setFirstCommandTarget (this);
     mainView->setCommandManager (&commandManager);

@@ -39,6 +39,7 @@ class OrvellaAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::FileDragAndDropTarget,
                                     public juce::ApplicationCommandTarget,
                                     private MainViewListener,
+                                    private LibraryListener,
                                     private juce::Timer
 {
 public:
@@ -132,7 +133,7 @@ public:
 
     void openSfzFile();
     void openImportFile (ImportFormat);
-    void loadInstrumentFile (const juce::File&);
+    void loadInstrumentFile (const juce::File&) override;
     void locateMissingSamples();
     /** Where every SFZ open ends, prepared (switched in by the audio thread) or not. */
     void handleSfzLoadFinished (const juce::String& sfzPath, InstrumentPlaybackMode mode, bool prepared,
@@ -161,8 +162,8 @@ public:
                                const juce::String& warnings);
 
     /** Offers the groups (Tone) or drum notes (Drums) of another SFZ file in the picker. */
-    void chooseGroupToImportFromLibraryFile (const juce::File&);
-    void chooseDrumNotesToImportFromLibraryFile (const juce::File&, int firstTargetKey);
+    void chooseGroupToImportFromLibraryFile (const juce::File&) override;
+    void chooseDrumNotesToImportFromLibraryFile (const juce::File&, int firstTargetKey) override;
 
     Sf2PresetDialog& getPresetDialog();
     double getJobProgress() const;
@@ -245,9 +246,9 @@ public:
     void openCommandLineOrStartupInstrument (const juce::StringArray& arguments);
     /** "Choose User Path": a folder or .sfzlib package becomes the user library. */
     void chooseLibraryPath();
-    void learnProgramChange (const juce::File& instrument);
-    void programChangeLearned (const library_settings::ProgramChangeAddress&);
-    void programChangeRefused (const juce::String& reason);
+    void learnProgramChange (const juce::File& instrument) override;
+    void programChangeLearned (const library_settings::ProgramChangeAddress&) override;
+    void programChangeRefused (const juce::String& reason) override;
     void closeLearnDialog();
     void copyDrumNotes (int invokedNote);
     void pasteDrumNotes (int startKey);
@@ -259,8 +260,6 @@ public:
     /** The neighbour of a file among the ".sfz" files of its folder, by file name, wrapping; none when the
         folder holds fewer than two. */
     static std::optional<juce::File> findAdjacentSfzInFolder (const juce::String& currentPath, int direction);
-    /** Fills the main view's group callbacks. */
-    void wireInstrumentCommands();
     /** A refused edit springs the list back; the banner says why, so it does not look ignored. */
     void reportEditRefusal (const juce::String& error, const char* fallback);
     /** After a structural edit, the processor's structure for the view, or nothing when it was refused. */
@@ -297,6 +296,20 @@ private:
     std::optional<InstrumentStructure> roundRobinStructureChanged (const InstrumentStructure&) override;
     std::optional<InstrumentStructure> drumLayerOrderChanged (const std::vector<DrumLayerGroupOrder>&) override;
     std::optional<InstrumentStructure> toneGroupOrderChanged (const std::vector<int>& groupOrder) override;
+    void fxSlotTypeChanged (const juce::String& groupKey, fx::RackType, int slot, fx::EffectType) override;
+    void fxSlotAmountChanged (const juce::String& groupKey, fx::RackType, int slot, float amount) override;
+    void fxSlotEnabledChanged (const juce::String& groupKey, fx::RackType, int slot, bool enabled) override;
+    void fxSlotParametersChanged (const juce::String& groupKey, fx::RackType, int slot,
+                                  const fx::EffectParameterValues&) override;
+    std::optional<InstrumentStructure> duplicateGroupRegions (const juce::String& sourceGroup,
+                                                              const juce::String& newGroup) override;
+    std::optional<sfz::SfzGroupClipboardSnapshot> copyGroup (const juce::String& group) override;
+    std::optional<InstrumentStructure> pasteGroup (const sfz::SfzGroupClipboardSnapshot&, const juce::String& targetName,
+                                                   const juce::String& targetKey, bool replace) override;
+    std::optional<InstrumentStructure> mergeGroups (const juce::StringArray& groups, const juce::String& targetName,
+                                                    bool toRoundRobin) override;
+    std::optional<InstrumentStructure> removeGroups (const juce::StringArray& groups) override;
+    bool renameGroup (const juce::String& oldName, const juce::String& newName) override;
 
     //==== edcore (private)
     void wireMainViewCallbacks();

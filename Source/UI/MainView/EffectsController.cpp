@@ -135,17 +135,16 @@ void EffectsController::setFxSlotType (int rack, int slot, int type)
 
 void EffectsController::publishRackSlots (const juce::String& key, fx::RackType rack, const fx::FxState::Rack& slots)
 {
+    auto* listener = view.listener;
+    if (listener == nullptr)
+        return;
     for (int slot = 0; slot < static_cast<int> (slots.size()); ++slot)
     {
         const auto& state = slots[static_cast<size_t> (slot)];
-        if (onFxSlotTypeChanged)
-            onFxSlotTypeChanged (key, rack, slot, state.effectType);
-        if (onFxSlotAmountChanged)
-            onFxSlotAmountChanged (key, rack, slot, state.amount);
-        if (onFxSlotEnabledChanged)
-            onFxSlotEnabledChanged (key, rack, slot, state.enabled);
-        if (onFxSlotParametersChanged)
-            onFxSlotParametersChanged (key, rack, slot, state.parameters);
+        listener->fxSlotTypeChanged (key, rack, slot, state.effectType);
+        listener->fxSlotAmountChanged (key, rack, slot, state.amount);
+        listener->fxSlotEnabledChanged (key, rack, slot, state.enabled);
+        listener->fxSlotParametersChanged (key, rack, slot, state.parameters);
     }
 }
 
@@ -213,8 +212,8 @@ void EffectsController::connect()
             rack, slot, [type] (fx::FxSlotState& s) { return assignIfDifferent (s.effectType, type); },
             [this, rack, slot, type]
             {
-                if (onFxSlotTypeChanged)
-                    onFxSlotTypeChanged ({}, rack, slot, type);
+                if (view.listener != nullptr)
+                    view.listener->fxSlotTypeChanged ({}, rack, slot, type);
             });
     };
     view.editorPanel.onFxAmountChanged = [this] (fx::RackType rack, int slot, float amount)
@@ -224,8 +223,8 @@ void EffectsController::connect()
             rack, slot, [stored] (fx::FxSlotState& s) { return assignIfDifferent (s.amount, stored); },
             [this, rack, slot, amount]
             {
-                if (onFxSlotAmountChanged)
-                    onFxSlotAmountChanged ({}, rack, slot, amount);
+                if (view.listener != nullptr)
+                    view.listener->fxSlotAmountChanged ({}, rack, slot, amount);
             });
     };
     view.editorPanel.onFxSlotEnabledChanged = [this] (fx::RackType rack, int slot, bool enabled)
@@ -234,8 +233,8 @@ void EffectsController::connect()
             rack, slot, [enabled] (fx::FxSlotState& s) { return assignIfDifferent (s.enabled, enabled); },
             [this, rack, slot, enabled]
             {
-                if (onFxSlotEnabledChanged)
-                    onFxSlotEnabledChanged ({}, rack, slot, enabled);
+                if (view.listener != nullptr)
+                    view.listener->fxSlotEnabledChanged ({}, rack, slot, enabled);
             });
     };
     view.editorPanel.onFxParametersChanged = [this] (fx::RackType rack, int slot, const float* values)
@@ -248,8 +247,8 @@ void EffectsController::connect()
             rack, slot, [&parameters] (fx::FxSlotState& s) { return assignIfDifferent (s.parameters, parameters); },
             [this, rack, slot, &parameters]
             {
-                if (onFxSlotParametersChanged)
-                    onFxSlotParametersChanged ({}, rack, slot, parameters);
+                if (view.listener != nullptr)
+                    view.listener->fxSlotParametersChanged ({}, rack, slot, parameters);
             });
     };
 }

@@ -13,19 +13,12 @@ class MainView;
 
 /** The effect racks of the main view's selection: the instrument's Send and Master racks and each group's (or
     drum note's) own rack as the view keeps them, the FX page's slot edits, and sending the racks to the engine
-    through the callbacks below. Nothing is sent while the view applies what the engine holds, except the
+    through the view's listener. Nothing is sent while the view applies what the engine holds, except the
     instrument's own racks, which an edit always reaches. The main view owns it. Message thread only. */
 class EffectsController
 {
 public:
     explicit EffectsController (MainView&);
-
-    // Filled by the editor; an empty one is skipped. An empty key is the instrument's rack.
-    std::function<void (const juce::String& groupKey, fx::RackType, int slot, fx::EffectType)> onFxSlotTypeChanged;
-    std::function<void (const juce::String& groupKey, fx::RackType, int slot, float amount)> onFxSlotAmountChanged;
-    std::function<void (const juce::String& groupKey, fx::RackType, int slot, bool enabled)> onFxSlotEnabledChanged;
-    std::function<void (const juce::String& groupKey, fx::RackType, int slot, const fx::EffectParameterValues&)>
-        onFxSlotParametersChanged;
 
     void setInstrumentFxState (const fx::FxState&, bool publish = false);
     const fx::FxState& getInstrumentFxState() const noexcept;

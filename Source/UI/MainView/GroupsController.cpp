@@ -157,8 +157,8 @@ void GroupsController::handleGroupDuplicated (int newId, int sourceId)
         const auto sourceKeys = rowRuntimeKeys (sourceId, sourceName);
         const auto sourceRuntimeKey = sourceKeys.isEmpty() ? sourceName : sourceKeys[0];
         const auto before = view.viewState.instrumentStructure;
-        if (sourceName.isNotEmpty() && newName.isNotEmpty() && onDuplicateGroupRegions)
-            if (const auto result = onDuplicateGroupRegions (sourceRuntimeKey, newName))
+        if (sourceName.isNotEmpty() && newName.isNotEmpty() && view.listener != nullptr)
+            if (const auto result = view.listener->duplicateGroupRegions (sourceRuntimeKey, newName))
             {
                 view.viewState.instrumentStructure = *result;
                 adoptAddedGroupMembers (newId, before, {});
@@ -220,7 +220,7 @@ bool GroupsController::renameGroup (int groupId, const juce::String& oldName, co
     if (keys.isEmpty())
         return false;
     const auto target = keys[0];
-    if (onRenameGroup && !onRenameGroup (target, to))
+    if (view.listener != nullptr && !view.listener->renameGroup (target, to))
         return false;
 
     for (auto& entry : view.viewState.instrumentStructure.groups)
@@ -260,9 +260,9 @@ bool GroupsController::handleGroupsMerged (int targetId, const juce::String& new
         GroupSettingsStore::collectByName (keys, listNames, view.viewState.groupFilterEnvelopeOverrides);
     capture.fxStates = GroupSettingsStore::collectByName (keys, listNames, view.viewState.groupFxStates);
 
-    if (onMergeGroups)
+    if (view.listener != nullptr)
     {
-        const auto result = onMergeGroups (names, newName, asRoundRobin);
+        const auto result = view.listener->mergeGroups (names, newName, asRoundRobin);
         if (!result.has_value())
             return false;
         view.viewState.instrumentStructure = *result;
@@ -395,10 +395,10 @@ void GroupsController::initialiseGroupActionCallbacks()
                     names.addIfNotAlreadyThere (name);
         if (names.isEmpty())
             return true;
-        if (!onRemoveGroups)
+        if (view.listener == nullptr)
             return false;
         view.storeLiveGroupValues();
-        auto result = onRemoveGroups (names);
+        auto result = view.listener->removeGroups (names);
         if (!result.has_value())
             return false;
         *pendingStructure = std::move (result);

@@ -16,27 +16,13 @@ class MainView;
 
 /** The group list's actions on the main view's groups: switching a group on or off, duplicating, copying a
     group's state, removing, renaming and merging groups, and copying and pasting whole groups or their settings
-    through the process-wide clipboards. Changes to the instrument go to the engine through the callbacks below,
-    which answer with the structure (or the result) the engine took; the view then shows it. The main view owns
+    through the process-wide clipboards. Changes to the instrument go to the engine through the view's listener,
+    which answers with the structure (or the result) the engine took; the view then shows it. The main view owns
     it. Message thread only. */
 class GroupsController
 {
 public:
     explicit GroupsController (MainView&);
-
-    // Filled by the editor; an empty one refuses the action.
-    std::function<std::optional<InstrumentStructure> (const juce::String& sourceGroup, const juce::String& newGroup)>
-        onDuplicateGroupRegions;
-    std::function<std::optional<sfz::SfzGroupClipboardSnapshot> (const juce::String& group)> onCopyGroup;
-    std::function<std::optional<InstrumentStructure> (const sfz::SfzGroupClipboardSnapshot&,
-                                                      const juce::String& targetGroup, const juce::String& newName,
-                                                      bool replace)>
-        onPasteGroup;
-    std::function<std::optional<InstrumentStructure> (const juce::StringArray& groups, const juce::String& targetName,
-                                                      bool toRoundRobin)>
-        onMergeGroups;
-    std::function<std::optional<InstrumentStructure> (const juce::StringArray& groups)> onRemoveGroups;
-    std::function<bool (const juce::String& oldName, const juce::String& newName)> onRenameGroup;
 
     // Each returns false, changing nothing, when it is refused; the groups panel then undoes its own change.
     bool handleGroupsMerged (int targetId, const juce::String& newName, const std::vector<int>& mergedIds,

@@ -81,13 +81,13 @@ void GroupsController::applyClipboardGroup (int targetId, const GroupClipboardCo
 
 bool GroupsController::copyGroup (const ClipboardGroup& row)
 {
-    if (row.key < 1 || row.name.trim().isEmpty() || !onCopyGroup)
+    if (row.key < 1 || row.name.trim().isEmpty() || view.listener == nullptr)
         return false;
     if (row.key == view.viewState.currentGroupId)
         view.storeLiveGroupValues();
 
     const auto keys = rowRuntimeKeys (row.key, row.name);
-    const auto snapshot = onCopyGroup (keys.isEmpty() ? row.name : keys[0]);
+    const auto snapshot = view.listener->copyGroup (keys.isEmpty() ? row.name : keys[0]);
     if (!snapshot.has_value())
         return false;
 
@@ -134,7 +134,7 @@ bool GroupsController::copyGroupSettings (int groupId)
 bool GroupsController::pasteGroup (int targetId, const juce::String& previousName)
 {
     const auto& clipboard = ProcessClipboards::get().group;
-    if (!clipboard.has_value() || targetId <= 0 || !onPasteGroup)
+    if (!clipboard.has_value() || targetId <= 0 || view.listener == nullptr)
         return false;
     const auto content = *clipboard;
     const auto name = view.groupsPanel.getGroupNameForKey (targetId);
@@ -154,7 +154,7 @@ bool GroupsController::pasteGroup (int targetId, const juce::String& previousNam
     }
     const auto targetRuntimeKey = members.isEmpty() ? previousName : members[0];
 
-    const auto result = onPasteGroup (content.snapshot, name, targetRuntimeKey, replace);
+    const auto result = view.listener->pasteGroup (content.snapshot, name, targetRuntimeKey, replace);
     if (!result.has_value())
         return false;
     view.viewState.instrumentStructure = *result;

@@ -16,12 +16,6 @@ library_settings::SettingsSectionStore settingsFileStore()
              [] (const juce::XmlElement& section) { return settings::saveSection (section); } };
 }
 
-template <typename... Params, typename... Args>
-void callIfSet (const std::function<void (Params...)>& callback, Args&&... args)
-{
-    if (callback)
-        callback (std::forward<Args> (args)...);
-}
 } // namespace
 
 LibraryController::LibraryController (MainView& v)
@@ -56,21 +50,34 @@ void LibraryController::connect()
     {
         if (view.importPickActive)
             return;
-        callIfSet (onLoadInstrumentFileRequested, file);
+        if (listener != nullptr)
+            listener->loadInstrumentFile (file);
         if (getLibrarySettings().closeOnSelect)
             view.setMainPage (MainView::editorTab);
     };
     table.onProgramChangeLearnStarted = [this] (const juce::File& file)
-    { callIfSet (onLearnProgramChangeRequested, file); };
+    {
+        if (listener != nullptr)
+            listener->learnProgramChange (file);
+    };
     table.onProgramChangeLearned = [this] (const library_settings::ProgramChangeAddress& address)
-    { callIfSet (onProgramChangeLearned, address); };
-    table.onProgramChangeRefused = [this] (const juce::String& reason) { callIfSet (onProgramChangeRefused, reason); };
+    {
+        if (listener != nullptr)
+            listener->programChangeLearned (address);
+    };
+    table.onProgramChangeRefused = [this] (const juce::String& reason)
+    {
+        if (listener != nullptr)
+            listener->programChangeRefused (reason);
+    };
     table.onImportPicked = [this] (const juce::File& file)
     {
-        if (view.importPickNote >= 0 && onImportDrumNotesFromFileRequested)
-            onImportDrumNotesFromFileRequested (file, view.importPickNote);
+        if (listener == nullptr)
+            return;
+        if (view.importPickNote >= 0)
+            listener->chooseDrumNotesToImportFromLibraryFile (file, view.importPickNote);
         else
-            callIfSet (onImportGroupsFromFileRequested, file);
+            listener->chooseGroupToImportFromLibraryFile (file);
     };
     table.onImportPickCancelled = [this]
     {

@@ -4,29 +4,39 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <optional>
 
 namespace orvella::ui
 {
 class MainView;
 
+/** What the library page asks of the editor: open an instrument, learn a program change for one (and the learn's
+    end), and offer another file's groups or drum notes for import. Message thread only. */
+class LibraryListener
+{
+public:
+    virtual ~LibraryListener() = default;
+
+    virtual void loadInstrumentFile (const juce::File&) = 0;
+    virtual void learnProgramChange (const juce::File& instrument) = 0;
+    virtual void programChangeLearned (const library_settings::ProgramChangeAddress&) = 0;
+    /** A learn that ended without an assignment, with the reason to show. */
+    virtual void programChangeRefused (const juce::String& reason) = 0;
+    virtual void chooseGroupToImportFromLibraryFile (const juce::File&) = 0;
+    virtual void chooseDrumNotesToImportFromLibraryFile (const juce::File&, int firstTargetKey) = 0;
+};
+
 /** The library page's behaviour apart from its layout: the category filter and the search box drive the table,
-    the table's settings are saved, its requests leave through the callbacks below, and the editor's questions
+    the table's settings are saved, its requests go to the listener, and the editor's questions
     about the library are answered here. The main view owns it and the controls it drives. Message thread only. */
 class LibraryController
 {
 public:
     explicit LibraryController (MainView&);
 
-    // Filled by the editor; an empty one is skipped.
-    std::function<void (const juce::File&)> onLoadInstrumentFileRequested;
-    std::function<void (const juce::File&)> onLearnProgramChangeRequested;
-    std::function<void (const library_settings::ProgramChangeAddress&)> onProgramChangeLearned;
-    /** A learn that ended without an assignment, with the reason to show. */
-    std::function<void (const juce::String&)> onProgramChangeRefused;
-    std::function<void (const juce::File&)> onImportGroupsFromFileRequested;
-    std::function<void (const juce::File&, int note)> onImportDrumNotesFromFileRequested;
+    /** Where the table's requests go; null drops them. The listener outlives the controller or is reset. */
+    void setListener (LibraryListener* newListener) noexcept { listener = newListener; }
+    LibraryListener* getListener() const noexcept { return listener; }
 
     void setLibrarySettings (const library_settings::LibrarySettings&);
     const library_settings::LibrarySettings& getLibrarySettings() const noexcept;
@@ -47,6 +57,7 @@ private:
     void applyCategoryFilterChoice();
 
     MainView& view;
+    LibraryListener* listener = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryController)
 };

@@ -34,7 +34,6 @@ void loadTwoGroups (EditorTestRig& rig)
                                                "<group>\n<region> sample=b.wav key=62 pitch_keytrack=0\n");
     juce::String error;
     ASSERT_TRUE (rig.processor.loadSfzFile (sfz, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
-    rig.editor->wireInstrumentCommands();
 }
 } // namespace
 
@@ -180,14 +179,14 @@ TEST (EditorCommands, RefusedGroupEditsSayWhyInTheBanner)
     };
     const Case cases[] = {
         { "remove",
-          [&] { return !view.getGroups().onRemoveGroups (juce::StringArray ("No Such Group")).has_value(); } },
+          [&] { return !view.getListener()->removeGroups (juce::StringArray ("No Such Group")).has_value(); } },
         { "merge",
           [&] {
-              return !view.getGroups().onMergeGroups (juce::StringArray ("No Such Group"), "Both", false).has_value();
+              return !view.getListener()->mergeGroups (juce::StringArray ("No Such Group"), "Both", false).has_value();
           } },
-        { "rename", [&] { return !view.getGroups().onRenameGroup (rig.processor.getGroupNames()[0], ""); } },
+        { "rename", [&] { return !view.getListener()->renameGroup (rig.processor.getGroupNames()[0], ""); } },
         { "duplicate",
-          [&] { return !view.getGroups().onDuplicateGroupRegions ("No Such Group", "Copy").has_value(); } },
+          [&] { return !view.getListener()->duplicateGroupRegions ("No Such Group", "Copy").has_value(); } },
         { "reorder",
           [&] {
               return !view.getListener()->toneGroupOrderChanged ({ 7, 7 }).has_value();

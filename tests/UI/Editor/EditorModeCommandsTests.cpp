@@ -31,7 +31,6 @@ void loadKit (EditorTestRig& rig)
     ASSERT_TRUE (rig.processor.loadSfzFile (sfz, InstrumentPlaybackMode::Drums, &error, nullptr)) << error;
     rig.renderBlocks (2); // the audio thread takes the load
     rig.editor->refreshInstrumentView();
-    rig.editor->wireInstrumentCommands();
 }
 
 // A library of one instrument, scanned, its table laid out as the Library tab shows it.
@@ -128,7 +127,6 @@ TEST (EditorModeConversion, ConvertsBackAndForthAndForgetsTheFile)
 TEST (EditorModeConversion, NothingLoadedChangesNothing)
 {
     EditorTestRig rig;
-    rig.editor->wireInstrumentCommands();
     const auto revision = rig.processor.getInstrumentRevision();
     EXPECT_FALSE (rig.invoke (ui::commands::convertMode)) << "Convert is disabled without regions";
     EXPECT_EQ (rig.processor.getInstrumentRevision(), revision);
@@ -138,7 +136,6 @@ TEST (EditorModeConversion, NothingLoadedChangesNothing)
 TEST (EditorProgramChangeLearn, WaitsThenSaysWhatWasLearned)
 {
     EditorTestRig rig;
-    rig.editor->wireInstrumentCommands();
     auto& view = rig.editor->getMainView();
     auto& dialog = rig.editor->getConfirmDialog();
 
@@ -184,7 +181,6 @@ TEST (EditorAdjacentSfz, FolderOrderWrapsByFileName)
 TEST (EditorLibraryPath, AcceptsAFolderButNotTheFactoryLibraryOrNothing)
 {
     EditorTestRig rig;
-    rig.editor->wireInstrumentCommands();
     const auto mine = rig.folder.root.getChildFile ("My Library");
     mine.createDirectory();
     const auto factory = library::getFactoryLibraryFolder();

@@ -172,22 +172,22 @@ TEST (OrvellaAudioProcessorEditor, OutputTrimAndEffectSlotCallbacksClampAndChoos
     };
     for (const auto& row : { AmountRow{ 1.5f, 1.0f }, AmountRow{ -0.2f, 0.0f }, AmountRow{ 0.25f, 0.25f } })
     {
-        view.getEffects().onFxSlotAmountChanged ({}, fx::RackType::group, 1, row.amount);
+        view.getListener()->fxSlotAmountChanged ({}, fx::RackType::group, 1, row.amount);
         EXPECT_FLOAT_EQ (sharedGroupSlot (1).amount.load(), row.stored);
     }
 
     // The same type again prepares nothing new; a slot outside the rack changes nothing.
-    view.getEffects().onFxSlotTypeChanged ({}, fx::RackType::master, 0, fx::EffectType::delay);
+    view.getListener()->fxSlotTypeChanged ({}, fx::RackType::master, 0, fx::EffectType::delay);
     auto& master = host.getRack (fx::RackType::master).getSlot (0).getAsyncState();
     const auto sequence = master.configurationSequence.load();
-    view.getEffects().onFxSlotTypeChanged ({}, fx::RackType::master, 0, fx::EffectType::delay);
+    view.getListener()->fxSlotTypeChanged ({}, fx::RackType::master, 0, fx::EffectType::delay);
     EXPECT_EQ (master.configurationSequence.load(), sequence);
-    view.getEffects().onFxSlotTypeChanged ({}, fx::RackType::master, 4, fx::EffectType::reverb);
-    view.getEffects().onFxSlotEnabledChanged ({}, fx::RackType::send, 2, false);
+    view.getListener()->fxSlotTypeChanged ({}, fx::RackType::master, 4, fx::EffectType::reverb);
+    view.getListener()->fxSlotEnabledChanged ({}, fx::RackType::send, 2, false);
     EXPECT_FALSE (host.getRack (fx::RackType::send).getSlot (2).getAsyncState().enabled.load());
 
     // A group key edits that group's own rack, not the shared one.
-    view.getEffects().onFxSlotAmountChanged ("Pads", fx::RackType::group, 1, 0.75f);
+    view.getListener()->fxSlotAmountChanged ("Pads", fx::RackType::group, 1, 0.75f);
     EXPECT_FLOAT_EQ (host.getOrCreateGroupRack ("Pads")->getSlot (1).getAsyncState().amount.load(), 0.75f);
     EXPECT_FLOAT_EQ (sharedGroupSlot (1).amount.load(), 0.25f);
 }

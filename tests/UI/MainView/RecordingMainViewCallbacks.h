@@ -41,10 +41,11 @@ inline bool isCommandActive (const MainView& view, juce::CommandID id)
 
 /** Stands in for the editor: heads the view's command chain with a target that performs the editor's commands
     by logging their names in `calls` (their state from `commands.isEnabled`), listens to the view's edits and
-    fills every callback of its controllers with one that logs the call as "name" or "name(arg, ...)". Calls with
-    a result answer from the public members below; a test sets one of the answer hooks, or replaces a single
-    controller callback after install, when it needs more. */
-struct RecordingMainViewCallbacks : public MainViewListener
+    takes the library's requests, logging each call as "name" or "name(arg, ...)". Calls with a result answer
+    from the public members below (or from the listener it forwards to); a test sets one of the answer hooks
+    when it needs more. */
+struct RecordingMainViewCallbacks : public MainViewListener,
+                                    public LibraryListener
 {
     RecordingMainViewCallbacks() = default;
     RecordingMainViewCallbacks (const RecordingMainViewCallbacks&) = delete;
@@ -54,6 +55,8 @@ struct RecordingMainViewCallbacks : public MainViewListener
             installedOn->setCommandManager (nullptr);
         if (listenedTo != nullptr && listenedTo->getListener() == this)
             listenedTo->setListener (forwardTo);
+        if (installedOn != nullptr && installedOn->getLibrary().getListener() == this)
+            installedOn->getLibrary().setListener (nullptr);
     }
 
     std::vector<juce::String> calls;
@@ -103,70 +106,93 @@ struct RecordingMainViewCallbacks : public MainViewListener
         view.setCommandManager (&commandTarget->manager);
         installedOn = &view;
 
-        const auto withFile = [this] (const char* name)
-        { return [this, name] (const juce::File& file) { log (name, { file.getFullPathName() }); }; };
-        const auto returnsStructure = [this] (const char* name, const juce::StringArray& args)
-        {
-            log (name, args);
-            return structureResult;
-        };
+        view.getLibrary().setListener (this);
+    }
 
-        view.getLibrary().onLoadInstrumentFileRequested = withFile ("onLoadInstrumentFileRequested");
-        view.getLibrary().onLearnProgramChangeRequested = withFile ("onLearnProgramChangeRequested");
-        view.getLibrary().onProgramChangeLearned = [this] (const library_settings::ProgramChangeAddress& address)
-        { log ("onProgramChangeLearned", { library_settings::formatProgramChangeAddress (address) }); };
-        view.getLibrary().onImportGroupsFromFileRequested = withFile ("onImportGroupsFromFileRequested");
-        view.getLibrary().onImportDrumNotesFromFileRequested = [this] (const juce::File& file, int note) {
-            log ("onImportDrumNotesFromFileRequested", { file.getFullPathName(), juce::String (note) });
-        };
-        view.getEffects().onFxSlotTypeChanged =
-            [this] (const juce::String& key, fx::RackType rack, int slot, fx::EffectType type)
-        {
-            log ("onFxSlotTypeChanged", { key, juce::String (static_cast<int> (rack)), juce::String (slot),
-                                          juce::String (static_cast<int> (type)) });
-        };
-        view.getEffects().onFxSlotAmountChanged =
-            [this] (const juce::String& key, fx::RackType rack, int slot, float amount)
-        {
-            log ("onFxSlotAmountChanged",
-                 { key, juce::String (static_cast<int> (rack)), juce::String (slot), juce::String (amount) });
-        };
-        view.getEffects().onFxSlotEnabledChanged =
-            [this] (const juce::String& key, fx::RackType rack, int slot, bool enabled)
-        {
-            log ("onFxSlotEnabledChanged",
-                 { key, juce::String (static_cast<int> (rack)), juce::String (slot), enabled ? "on" : "off" });
-        };
-        view.getEffects().onFxSlotParametersChanged = [this] (const juce::String& key, fx::RackType rack, int slot,
-                                                              const fx::EffectParameterValues&) {
-            log ("onFxSlotParametersChanged", { key, juce::String (static_cast<int> (rack)), juce::String (slot) });
-        };
-        view.getGroups().onDuplicateGroupRegions = [returnsStructure] (const juce::String& source,
-                                                                       const juce::String& copy) {
-            return returnsStructure ("onDuplicateGroupRegions", { source, copy });
-        };
-        view.getGroups().onCopyGroup = [this] (const juce::String& group)
-        {
-            log ("onCopyGroup", { group });
-            return copiedGroup;
-        };
-        view.getGroups().onPasteGroup = [returnsStructure] (const sfz::SfzGroupClipboardSnapshot&,
-                                                            const juce::String& target, const juce::String& name,
-                                                            bool replace) {
-            return returnsStructure ("onPasteGroup", { target, name, replace ? "replace" : "insert" });
-        };
-        view.getGroups().onMergeGroups = [returnsStructure] (const juce::StringArray& groups,
-                                                             const juce::String& target, bool toRoundRobin) {
-            return returnsStructure ("onMergeGroups",
-                                     { groups.joinIntoString ("|"), target, toRoundRobin ? "rr" : "layers" });
-        };
-        view.getGroups().onRemoveGroups = [returnsStructure] (const juce::StringArray& groups)
-        { return returnsStructure ("onRemoveGroups", { groups.joinIntoString ("|") }); };
-        view.getGroups().onRenameGroup = [this] (const juce::String& oldName, const juce::String& newName)
-        {
-            log ("onRenameGroup", { oldName, newName });
-            return renameResult;
-        };
+    void loadInstrumentFile (const juce::File& file) override
+    {
+        log ("onLoadInstrumentFileRequested", { file.getFullPathName() });
+    }
+    void learnProgramChange (const juce::File& file) override
+    {
+        log ("onLearnProgramChangeRequested", { file.getFullPathName() });
+    }
+    void programChangeLearned (const library_settings::ProgramChangeAddress& address) override
+    {
+        log ("onProgramChangeLearned", { library_settings::formatProgramChangeAddress (address) });
+    }
+    void programChangeRefused (const juce::String& reason) override { log ("onProgramChangeRefused", { reason }); }
+    void chooseGroupToImportFromLibraryFile (const juce::File& file) override
+    {
+        log ("onImportGroupsFromFileRequested", { file.getFullPathName() });
+    }
+    void chooseDrumNotesToImportFromLibraryFile (const juce::File& file, int note) override
+    {
+        log ("onImportDrumNotesFromFileRequested", { file.getFullPathName(), juce::String (note) });
+    }
+
+    void fxSlotTypeChanged (const juce::String& key, fx::RackType rack, int slot, fx::EffectType type) override
+    {
+        log ("onFxSlotTypeChanged", { key, juce::String (static_cast<int> (rack)), juce::String (slot),
+                                      juce::String (static_cast<int> (type)) });
+        if (forwardTo != nullptr)
+            forwardTo->fxSlotTypeChanged (key, rack, slot, type);
+    }
+    void fxSlotAmountChanged (const juce::String& key, fx::RackType rack, int slot, float amount) override
+    {
+        log ("onFxSlotAmountChanged",
+             { key, juce::String (static_cast<int> (rack)), juce::String (slot), juce::String (amount) });
+        if (forwardTo != nullptr)
+            forwardTo->fxSlotAmountChanged (key, rack, slot, amount);
+    }
+    void fxSlotEnabledChanged (const juce::String& key, fx::RackType rack, int slot, bool enabled) override
+    {
+        log ("onFxSlotEnabledChanged",
+             { key, juce::String (static_cast<int> (rack)), juce::String (slot), enabled ? "on" : "off" });
+        if (forwardTo != nullptr)
+            forwardTo->fxSlotEnabledChanged (key, rack, slot, enabled);
+    }
+    void fxSlotParametersChanged (const juce::String& key, fx::RackType rack, int slot,
+                                  const fx::EffectParameterValues& values) override
+    {
+        log ("onFxSlotParametersChanged", { key, juce::String (static_cast<int> (rack)), juce::String (slot) });
+        if (forwardTo != nullptr)
+            forwardTo->fxSlotParametersChanged (key, rack, slot, values);
+    }
+
+    std::optional<InstrumentStructure> duplicateGroupRegions (const juce::String& source,
+                                                              const juce::String& copy) override
+    {
+        log ("onDuplicateGroupRegions", { source, copy });
+        return forwardTo != nullptr ? forwardTo->duplicateGroupRegions (source, copy) : structureResult;
+    }
+    std::optional<sfz::SfzGroupClipboardSnapshot> copyGroup (const juce::String& group) override
+    {
+        log ("onCopyGroup", { group });
+        return forwardTo != nullptr ? forwardTo->copyGroup (group) : copiedGroup;
+    }
+    std::optional<InstrumentStructure> pasteGroup (const sfz::SfzGroupClipboardSnapshot& snapshot,
+                                                   const juce::String& target, const juce::String& name,
+                                                   bool replace) override
+    {
+        log ("onPasteGroup", { target, name, replace ? "replace" : "insert" });
+        return forwardTo != nullptr ? forwardTo->pasteGroup (snapshot, target, name, replace) : structureResult;
+    }
+    std::optional<InstrumentStructure> mergeGroups (const juce::StringArray& groups, const juce::String& target,
+                                                    bool toRoundRobin) override
+    {
+        log ("onMergeGroups", { groups.joinIntoString ("|"), target, toRoundRobin ? "rr" : "layers" });
+        return forwardTo != nullptr ? forwardTo->mergeGroups (groups, target, toRoundRobin) : structureResult;
+    }
+    std::optional<InstrumentStructure> removeGroups (const juce::StringArray& groups) override
+    {
+        log ("onRemoveGroups", { groups.joinIntoString ("|") });
+        return forwardTo != nullptr ? forwardTo->removeGroups (groups) : structureResult;
+    }
+    bool renameGroup (const juce::String& oldName, const juce::String& newName) override
+    {
+        log ("onRenameGroup", { oldName, newName });
+        return forwardTo != nullptr ? forwardTo->renameGroup (oldName, newName) : renameResult;
     }
 
     // Answer hooks: when set, a call also goes here and its answer is taken.
