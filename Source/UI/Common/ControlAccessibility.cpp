@@ -65,6 +65,16 @@ std::unique_ptr<juce::AccessibilityHandler> makeAccessibilityHandler (juce::Comp
                                              std::move (interfaces));
 }
 
+void showSelectionInList (juce::ListBox& list, int numRows, const std::function<bool (int row)>& isSelected)
+{
+    juce::SparseSet<int> shown;
+    for (int row = 0; row < numRows; ++row)
+        if (isSelected (row))
+            shown.addRange ({ row, row + 1 });
+    if (shown != list.getSelectedRows())
+        list.setSelectedRows (shown, juce::dontSendNotification);
+}
+
 std::unique_ptr<juce::AccessibilityHandler> TitledComboBox::createAccessibilityHandler()
 {
     const juce::Component::SafePointer<TitledComboBox> self (this);

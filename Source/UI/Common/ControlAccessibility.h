@@ -22,6 +22,10 @@ struct AccessibleControl
 /** The handler a control returns from createAccessibilityHandler. */
 std::unique_ptr<juce::AccessibilityHandler> makeAccessibilityHandler (juce::Component&, AccessibleControl);
 
+/** Copies a table's own selection into the stock list under it, so that screen readers read the same rows; the list
+    reports nothing back. */
+void showSelectionInList (juce::ListBox&, int numRows, const std::function<bool (int row)>& isSelected);
+
 /** A combo box that screen readers name by its title (setTitle), with the choice shown as its value; a stock
     one is named by the choice, which says nothing about what it chooses. */
 class TitledComboBox : public juce::ComboBox

@@ -3,6 +3,7 @@
 
 #include "Document/SfzInstrumentCounts.h"
 #include "Library/LibraryFileAccess.h"
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/RowReorderState.h"
 #include "UI/Common/Palette.h"
@@ -551,15 +552,7 @@ void LibraryBrowserTable::updateList()
 
     const juce::ScopedValueSetter<bool> quiet (updatingList, true);
     list->updateContent();
-    juce::SparseSet<int> selection;
-
-    for (int i = 0; i < (int)visibleRows.size(); ++i)
-        if (isRowSelected (i))
-            selection.addRange ({ i, i + 1 });
-
-    if (selection != list->getSelectedRows())
-        list->setSelectedRows (selection, juce::dontSendNotification);
-
+    showSelectionInList (*list, (int)visibleRows.size(), [this] (int row) { return isRowSelected (row); });
     list->getViewport()->setViewPosition (0, scrollOffset);
 }
 

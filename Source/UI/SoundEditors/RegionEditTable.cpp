@@ -3,6 +3,7 @@
 #include "UI/Common/Palette.h"
 
 #include "UI/Common/CommandTable.h"
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/SharedPainters.h"
 #include "UI/Common/UiRounding.h"
@@ -338,12 +339,7 @@ void RegionEditTable::refresh()
 
 void RegionEditTable::mirrorSelection()
 {
-    juce::SparseSet<int> shown;
-    for (int i = 0; i < (int)rows.size(); ++i)
-        if (isRowSelected (i))
-            shown.addRange ({ i, i + 1 });
-    if (shown != list->getSelectedRows())
-        list->setSelectedRows (shown, juce::dontSendNotification);
+    showSelectionInList (*list, (int)rows.size(), [this] (int row) { return isRowSelected (row); });
 }
 
 void RegionEditTable::listWasScrolled()
