@@ -24,7 +24,6 @@ public:
     void setState (const PortamentoControlState&);
     const PortamentoControlState& getState() const { return state; }
     void setControlsEnabled (bool);
-    void setScale (float);
 
     SFZKnob timeKnob, curveKnob, limitKnob, velocityTimeKnob;
     PortamentoCurveEditor curveEditor;
@@ -48,7 +47,6 @@ private:
     void layoutReferenceRow();
 
     PortamentoControlState state;
-    float scale = 1.0f;
     bool suppressCallbacks = false;
     bool controlsEnabled = true;
 };
