@@ -74,6 +74,11 @@ private:
     juce::Colour text = palette::text;
 };
 
+std::unique_ptr<juce::AccessibilityHandler> SectionToggleColumn::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
+}
+
 SectionToggleColumn::SectionToggleColumn (int count, juce::Colour accent)
     : accentColour (accent)
 {
