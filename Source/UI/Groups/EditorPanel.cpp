@@ -323,10 +323,6 @@ void EditorPanel::setScale (float newScale)
         keytrackPanel->setScale (uiScale);
     if (modulationPanel)
         modulationPanel->setScale (uiScale);
-    if (regionTable)
-        regionTable->setScale (uiScale);
-    if (fxRack)
-        fxRack->setScale (uiScale);
     resized();
     repaint();
 }
