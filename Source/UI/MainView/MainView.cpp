@@ -163,12 +163,14 @@ void MainView::initialiseChildComponents()
     logoImage.setImage (juce::ImageCache::getFromMemory (BinaryData::OrvellaLogo_png, BinaryData::OrvellaLogo_pngSize),
                         placement);
     logoImage.setInterceptsMouseClicks (false, false);
+    logoImage.setTitle ("Orvella Logo");
     headerPanel.addAndMakeVisible (logoImage);
     wideLogoImage.setImage (
         juce::ImageCache::getFromMemory (BinaryData::OrvellaWideLogo_png, BinaryData::OrvellaWideLogo_pngSize),
         placement);
     wideLogoImage.setAlpha (0.5f);
     wideLogoImage.setInterceptsMouseClicks (false, false);
+    wideLogoImage.setAccessible (false); // the word mark already reads the name
     headerPanel.addChildComponent (wideLogoImage);
 
     headerPanel.setTitle ("Header"); // announced only; the header draws no title
@@ -222,6 +224,7 @@ void MainView::initialiseGlobalControls()
     styleGlobalLabel (panLabel, "Pan");
     styleGlobalLabel (pitchBendLabel, "Pitch Bend");
     styleGlobalLabel (pitchBendSpacerLabel, {});
+    pitchBendSpacerLabel.setAccessible (false);
     volumeControl.setTitle ("Volume");
     panControl.setTitle ("Pan");
     pitchBendDownControl.setTitle ("Pitch Bend Down");

@@ -266,3 +266,57 @@ TEST_F (MainViewAccessibilityTest, TabMovesTheFocusThroughTheMainViewAndReturnPr
     EXPECT_EQ (recorder.callsNamed ("Next Instrument").size(), 2u);
     EXPECT_TRUE (view.hasKeyboardFocus (false));
 }
+
+// Containers, the word mark and the name plate too: a reader that lands on anything showing hears what it is.
+TEST_F (MainViewAccessibilityTest, NothingShowingReadsAsBlank)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    ASSERT_TRUE (showInWindow());
+
+    juce::StringArray blank;
+    int read = 0;
+    visitShowing (view,
+                  [&] (juce::Component& c)
+                  {
+                      // JUCE's own scrolling frame reads as nothing; what it holds reads on its own.
+                      if (!c.isAccessible() || dynamic_cast<juce::Viewport*> (&c) != nullptr)
+                          return;
+                      auto* handler = c.getAccessibilityHandler();
+                      if (handler != nullptr && handler->getRole() == juce::AccessibilityRole::ignored)
+                          return;
+                      ++read;
+                      if (handler == nullptr || handler->getRole() == juce::AccessibilityRole::unspecified
+                          || handler->getTitle().trim().isEmpty())
+                          blank.add (describe (c));
+                  });
+    EXPECT_GT (read, 100);
+    EXPECT_TRUE (blank.isEmpty()) << blank.size() << " blank:\n" << blank.joinIntoString ("\n");
+}
+
+// The name plate reads the instrument's name, and a reader's press starts a rename as a click on it does.
+TEST_F (MainViewAccessibilityTest, TheNamePlateReadsTheNameAndAPressRenames)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    ASSERT_TRUE (showInWindow());
+    auto& plate = view.getProjectNameHeader();
+    plate.setEditorText ("Felt Piano");
+
+    auto* handler = plate.getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::label);
+    EXPECT_EQ (handler->getTitle(), "Instrument Name");
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "Felt Piano");
+
+    EXPECT_FALSE (plate.isEditing());
+    EXPECT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_TRUE (plate.isEditing());
+
+    // While a load runs the plate shows the loading name and what the load does, and a press does nothing.
+    plate.setEditorText ("Felt Piano");
+    plate.setProjectName ("Grand");
+    plate.setLoadStage ("Loading samples: 3 / 12");
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "Grand, Loading samples: 3 / 12");
+    EXPECT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_FALSE (plate.isEditing());
+}
