@@ -252,7 +252,9 @@ TEST_F (MicrotuningPageTest, LoadingWithoutNotifyIsSilentAndChooserCallbacksOutl
         recorder->requests = &otherRequests;
         recorder->overwriteQuestions = &questions;
         other->setFileChooserLauncher (std::move (recorder));
+        other->setSize (1000, 800); // laid out, as the page is on screen
         clickCentre (other->getImportSclButton());
+        ASSERT_EQ (otherRequests.size(), 1u);
         pending = otherRequests[0].onChosen;
     }
     pending (write ("late.scl", werckmeisterScl)); // the page is gone: nothing happens
