@@ -1,4 +1,5 @@
 #include "UI/MainView/MainView.h"
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
@@ -82,7 +83,7 @@ void MainView::initialiseChildComponents()
     addAndMakeVisible (groupSettingsPanel);
     addAndMakeVisible (groupsPanel);
     addChildComponent (groupsInteractionOverlay);
-    groupsInteractionOverlay.onMouseDown = [this] (const juce::MouseEvent&) { returnToEditor(); };
+    groupsInteractionOverlay.onPress = [this] { returnToEditor(); };
     groupsInteractionOverlay.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
     // The editor panel owns its modulation panel, but it sits in the right column under the group list.
@@ -104,6 +105,7 @@ void MainView::initialiseChildComponents()
     categoryFilterBox.setSelectedId (1, juce::dontSendNotification);
 
     librarySearchBox.setName ("Library search");
+    librarySearchBox.setTitle ("Search Library");
     librarySearchBox.setTooltip ("Search instrument names and categories");
     librarySearchBox.setPasswordCharacter (0);
     librarySearchBox.setMultiLine (false);
@@ -341,6 +343,18 @@ void MainView::setFxPage (int page)
     setSelectedIfChanged (masterFxButton, page == 3);
     updateExternalEditorButton();
     updateGroupsInteractionOverlay();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> MainView::GroupsInteractionOverlay::createAccessibilityHandler()
+{
+    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::button,
+                                              [] { return juce::String ("Back to the Editor"); },
+                                              {},
+                                              [this]
+                                              {
+                                                  if (onPress)
+                                                      onPress();
+                                              } });
 }
 
 void MainView::returnToEditor()

@@ -71,6 +71,24 @@ bool hasItsOwnTitle (juce::Component& c, juce::AccessibilityHandler& handler)
            || (c.getTitle().isNotEmpty() && handler.getTitle() == c.getTitle());
 }
 
+// Whether a reader meets the component: it and its ancestors up to the view are accessible, and none is passed
+// over (an ignored role, or a stock list's unused row).
+bool isReadAloud (juce::Component& c, juce::Component& top)
+{
+    for (auto* p = &c; p != nullptr && p != &top; p = p->getParentComponent())
+    {
+        if (!p->isAccessible())
+            return false;
+        if (auto* handler = p->getAccessibilityHandler();
+            handler != nullptr && p == &c
+            && (handler->getRole() == juce::AccessibilityRole::ignored || handler->getCurrentState().isIgnored()))
+            return false;
+        else if (handler != nullptr && p != &c && handler->getCurrentState().isIgnored())
+            return false;
+    }
+    return true;
+}
+
 juce::String describe (juce::Component& c)
 {
     return juce::String (typeid (c).name()) + " \"" + c.getComponentID() + "\" in " + typeid (*c.getParentComponent()).name() + " at " + c.getScreenBounds().toString();
@@ -267,30 +285,56 @@ TEST_F (MainViewAccessibilityTest, TabMovesTheFocusThroughTheMainViewAndReturnPr
     EXPECT_TRUE (view.hasKeyboardFocus (false));
 }
 
-// Containers, the word mark and the name plate too: a reader that lands on anything showing hears what it is.
+// Containers, the word mark and the name plate too: on every page, a reader that lands on anything showing hears
+// what it is.
 TEST_F (MainViewAccessibilityTest, NothingShowingReadsAsBlank)
 {
     ORVELLA_REQUIRE_DESKTOP();
     ASSERT_TRUE (showInWindow());
 
-    juce::StringArray blank;
-    int read = 0;
-    visitShowing (view,
-                  [&] (juce::Component& c)
-                  {
-                      // JUCE's own scrolling frame reads as nothing; what it holds reads on its own.
-                      if (!c.isAccessible() || dynamic_cast<juce::Viewport*> (&c) != nullptr)
-                          return;
-                      auto* handler = c.getAccessibilityHandler();
-                      if (handler != nullptr && handler->getRole() == juce::AccessibilityRole::ignored)
-                          return;
-                      ++read;
-                      if (handler == nullptr || handler->getRole() == juce::AccessibilityRole::unspecified
-                          || handler->getTitle().trim().isEmpty())
-                          blank.add (describe (c));
-                  });
-    EXPECT_GT (read, 100);
-    EXPECT_TRUE (blank.isEmpty()) << blank.size() << " blank:\n" << blank.joinIntoString ("\n");
+    const std::pair<const char*, std::function<void()>> pages[] = {
+        { "a tone instrument", [this] { view.setInstrumentStructure (makeToneStructure ({ makeGroupEntry ("Keys", 1) })); } },
+        { "the region page", [this] { view.getEditorPanel().getGearButton()->triggerClick(); } },
+        { "the glide page", [this] { view.getEditorPanel().setPortamentoPageShown (true); } },
+        { "a drum kit",
+          [this]
+          {
+              view.setPlaybackMode (InstrumentPlaybackMode::Drums);
+              auto kit = makeDrumKit ({ 36, 38 });
+              for (int id : { 1, 2 })
+              {
+                  InstrumentStructure::LayerEntry layer;
+                  layer.groupId = id;
+                  layer.groupIds = { id };
+                  kit.notes[0].layers.push_back (layer);
+              }
+              view.setInstrumentStructure (kit);
+              view.selectDrumNotes (36, { 36 });
+          } },
+        { "the scales tab", [this] { view.setScalesShown (true); } },
+        { "the library tab", [this] { view.setLibraryShown (true); } },
+    };
+    for (const auto& [page, show] : pages)
+    {
+        show();
+        pumpFor();
+        juce::StringArray blank;
+        int read = 0;
+        visitShowing (view,
+                      [&] (juce::Component& c)
+                      {
+                          // JUCE's own scrolling frame reads as nothing; what it holds reads on its own.
+                          if (!isReadAloud (c, view) || dynamic_cast<juce::Viewport*> (&c) != nullptr)
+                              return;
+                          auto* handler = c.getAccessibilityHandler();
+                          ++read;
+                          if (handler == nullptr || handler->getRole() == juce::AccessibilityRole::unspecified
+                              || handler->getTitle().trim().isEmpty())
+                              blank.add (describe (c));
+                      });
+        EXPECT_GT (read, 20) << page;
+        EXPECT_TRUE (blank.isEmpty()) << page << ": " << blank.size() << " blank:\n" << blank.joinIntoString ("\n");
+    }
 }
 
 // The name plate reads the instrument's name, and a reader's press starts a rename as a click on it does.
