@@ -85,7 +85,7 @@ void PortamentoCurveEditor::paint (juce::Graphics& g)
 
     drawPortamentoFrame (g, getWidth(), getHeight(), s);
 
-    g.setColour (juce::Colour (0x0fcccccc));
+    g.setColour (palette::portamento::curveGrid);
     for (int i = 0; i <= 8; ++i)
         g.fillRect ((float)roundHalfAwayFromZero (plot.getX() + i * plot.getWidth() / 8.0f), plot.getY(), 1.0f,
                     plot.getHeight());
