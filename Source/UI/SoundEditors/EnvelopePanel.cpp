@@ -1,6 +1,7 @@
 #include "EnvelopePanel.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
+#include "UI/Common/UiScale.h"
 
 #include "../Common/UiRounding.h"
 #include "FramedEditorBox.h"
@@ -50,7 +51,7 @@ void EnvelopePanel::resized()
 void EnvelopePanel::paint (juce::Graphics& g)
 {
     const auto w = getWidth(), h = getHeight();
-    const auto s = uiScale;
+    const auto s = findUiScale (*this);
     drawFramedEditorBox (g, w, h);
 
     if (envelopeOverride)
