@@ -75,6 +75,11 @@ void showSelectionInList (juce::ListBox& list, int numRows, const std::function<
         list.setSelectedRows (shown, juce::dontSendNotification);
 }
 
+std::unique_ptr<juce::AccessibilityHandler> AccessibleGroup::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
+}
+
 std::unique_ptr<juce::AccessibilityHandler> TitledComboBox::createAccessibilityHandler()
 {
     const juce::Component::SafePointer<TitledComboBox> self (this);

@@ -26,6 +26,13 @@ std::unique_ptr<juce::AccessibilityHandler> makeAccessibilityHandler (juce::Comp
     reports nothing back. */
 void showSelectionInList (juce::ListBox&, int numRows, const std::function<bool (int row)>& isSelected);
 
+/** A plain container that screen readers meet as a group named by its title (setTitle). */
+class AccessibleGroup : public juce::Component
+{
+public:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+};
+
 /** A combo box that screen readers name by its title (setTitle), with the choice shown as its value; a stock
     one is named by the choice, which says nothing about what it chooses. */
 class TitledComboBox : public juce::ComboBox
