@@ -294,7 +294,16 @@ TEST_F (MainViewAccessibilityTest, NothingShowingReadsAsBlank)
           [this]
           {
               view.setPlaybackMode (InstrumentPlaybackMode::Drums);
-              view.setInstrumentStructure (makeDrumKit ({ 36, 38 }));
+              auto kit = makeDrumKit ({ 36, 38 });
+              for (int id : { 1, 2 })
+              {
+                  InstrumentStructure::LayerEntry layer;
+                  layer.groupId = id;
+                  layer.groupIds = { id };
+                  kit.notes[0].layers.push_back (layer);
+              }
+              view.setInstrumentStructure (kit);
+              view.selectDrumNotes (36, { 36 });
           } },
         { "the scales tab", [this] { view.setScalesShown (true); } },
         { "the library tab", [this] { view.setLibraryShown (true); } },
