@@ -216,6 +216,12 @@ TEST_F (MainViewAccessibilityTest, EveryVisibleControlReportsARoleAndATitle)
     EXPECT_TRUE (readRow (1)->getCurrentState().isSelected());
     EXPECT_TRUE (readRow (0)->getCurrentState().isSelectable());
     EXPECT_FALSE (readRow (0)->getCurrentState().isSelected());
+    // A reader's press does what a click does: the row alone is selected.
+    ASSERT_TRUE (readRow (0)->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_EQ (groups.getSelectedGroupName(), "Pad");
+    EXPECT_TRUE (readRow (0)->getCurrentState().isSelected());
+    EXPECT_FALSE (readRow (1)->getCurrentState().isSelected());
+    window->click (view.getLocalArea (leadRow, leadRow->getLocalBounds().withWidth (40)).getCentre());
 
     // The region page: the focusable table is a group that holds the stock table of the group's regions.
     auto& gear = *view.getEditorPanel().getGearButton();
