@@ -321,23 +321,8 @@ void EditorPanel::setScale (float newScale)
         lfoSwitcher->setScale (getScale());
     if (keytrackPanel)
         keytrackPanel->setScale (getScale());
-    if (lfoColumn)
-        lfoColumn->setScale (getScale());
-    if (keytrackColumn)
-        keytrackColumn->setScale (getScale());
     if (modulationPanel)
         modulationPanel->setScale (getScale());
-    if (gearButton)
-    {
-        gearButton->setScale (getScale());
-        gearButton->repaint();
-    }
-    if (regionTable)
-        regionTable->setScale (getScale());
-    if (fxRack)
-        fxRack->setScale (getScale());
-    if (portamento)
-        portamento->setScale (getScale());
     resized();
     repaint();
 }
