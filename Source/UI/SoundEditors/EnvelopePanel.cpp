@@ -1,7 +1,6 @@
 #include "EnvelopePanel.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
-#include "UI/Common/UiScale.h"
 
 #include "../Common/UiRounding.h"
 #include "FramedEditorBox.h"
@@ -51,7 +50,7 @@ void EnvelopePanel::resized()
 void EnvelopePanel::paint (juce::Graphics& g)
 {
     const auto w = getWidth(), h = getHeight();
-    const auto s = findUiScale (*this);
+    const auto s = getScale();
     drawFramedEditorBox (g, w, h);
 
     if (envelopeOverride)
