@@ -1,4 +1,5 @@
 #include "EnvelopeEditor.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 
@@ -23,11 +24,11 @@ juce::String controlText (const EnvelopeShape& shape, EnvelopeControl control)
 
 EnvelopeEditor::EnvelopeEditor()
 {
+    // The fields read the accent from here.
+    setColour (SFZLookAndFeel::fieldAccentColourId, accentColour);
     for (size_t i = 0; i < controls.size(); ++i)
     {
         controls[i] = std::make_unique<EnvelopeParameterControl> (captions[i]);
-        controls[i]->setAccentColour (accentColour);
-        controls[i]->repaint();
         addAndMakeVisible (*controls[i]);
     }
     for (size_t i = 0; i < controls.size(); ++i)
@@ -75,11 +76,7 @@ void EnvelopeEditor::setShape (const Shape& newShape)
 void EnvelopeEditor::setAccentColour (juce::Colour colour)
 {
     accentColour = colour;
-    for (auto& control : controls)
-    {
-        control->setAccentColour (colour);
-        control->repaint();
-    }
+    setColour (SFZLookAndFeel::fieldAccentColourId, colour);
     repaint();
 }
 
@@ -91,17 +88,6 @@ void EnvelopeEditor::setTextColour (juce::Colour colour)
         control->setTextColours (colour.withAlpha ((juce::uint8)0xe0), colour.withAlpha ((juce::uint8)0xf0));
         control->repaint();
     }
-    repaint();
-}
-
-void EnvelopeEditor::setScale (float newScale)
-{
-    newScale = clampUiScale (newScale);
-    setUiScale (*this, newScale);
-    if (juce::approximatelyEqual (newScale, scale))
-        return;
-    scale = newScale;
-    resized();
     repaint();
 }
 
@@ -141,12 +127,12 @@ void EnvelopeEditor::syncControls()
 
 EnvelopeGeometry EnvelopeEditor::getGeometry() const
 {
-    return computeEnvelopeGeometry (shape, getWidth(), getHeight(), scale);
+    return computeEnvelopeGeometry (shape, getWidth(), getHeight(), getScale());
 }
 
 void EnvelopeEditor::resized()
 {
-    const auto layout = computeEnvelopeLayout (getWidth(), getHeight(), scale);
+    const auto layout = computeEnvelopeLayout (getWidth(), getHeight(), getScale());
     for (size_t i = 0; i < controls.size(); ++i)
         controls[i]->setBounds (layout.controls[i]);
 }
@@ -228,7 +214,7 @@ void EnvelopeEditor::showCurveValueEditor (EnvelopeCurveHandle handle)
     if (!isCurveHandle (handle))
         return;
     const auto g = getGeometry();
-    const auto side = scaledLength (24.0f, scale);
+    const auto side = scaledLength (24.0f, getScale());
     const auto centre = g.handles[(size_t)handle].roundToInt();
     const auto anchor = juce::Rectangle<int> (side, side).withCentre (centre);
     juce::Component::SafePointer<EnvelopeEditor> safe (this);
@@ -268,7 +254,7 @@ void EnvelopeEditor::paint (juce::Graphics& g)
     const auto& graph = geometry.layout.graph;
     if (graph.getWidth() <= 1.0f || graph.getHeight() <= 1.0f)
         return;
-    const auto s = scale;
+    const auto s = getScale();
 
     g.setColour (palette::envelopeGrid);
     for (int i = 1; i <= 6; ++i)
