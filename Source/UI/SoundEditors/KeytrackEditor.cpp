@@ -1,4 +1,5 @@
 #include "KeytrackEditor.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiScale.h"
 #include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/Palette.h"
@@ -43,8 +44,9 @@ KeytrackLine computeKeytrackLine (int width, int height, float scale, float amou
 
 KeytrackEditor::KeytrackEditor()
 {
+    // The centre field reads the accent from here.
+    setColour (SFZLookAndFeel::fieldAccentColourId, accentColour);
     addAndMakeVisible (centreControl);
-    centreControl.setAccentColour (palette::neutralGrey);
     centreControl.setDefaultValue (64.0f / 127.0f);
     centreControl.setValue (64.0f / 127.0f, juce::dontSendNotification);
     centreControl.setValueText (midiNoteName (64));
@@ -85,8 +87,7 @@ void KeytrackEditor::setTrackAmount (float a)
 void KeytrackEditor::setAccentColour (juce::Colour colour)
 {
     accentColour = colour;
-    centreControl.setAccentColour (colour);
-    centreControl.repaint();
+    setColour (SFZLookAndFeel::fieldAccentColourId, colour);
     repaint();
 }
 
