@@ -72,12 +72,4 @@ inline void clickSettingsMenuItem (ui::SettingsMenuDropdown& menu, int item)
 {
     clickMenuItem (menu, openSettingsMenuRow (menu, item));
 }
-
-/** A left click in the middle of a component, as the kit's mouse makes it. */
-inline void clickCentre (juce::Component& component)
-{
-    MouseDriver mouse (component);
-    mouse.press (component.getLocalBounds().getCentre().toFloat());
-    mouse.release();
-}
 } // namespace orvella::uitest

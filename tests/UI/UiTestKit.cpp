@@ -208,6 +208,13 @@ void MouseDriver::dragVertically (juce::Point<float> start, float pixelsUp, juce
     release();
 }
 
+void clickCentre (juce::Component& component)
+{
+    MouseDriver mouse (component);
+    mouse.press (component.getLocalBounds().getCentre().toFloat());
+    mouse.release();
+}
+
 ::testing::AssertionResult typeIntoValueEditor (juce::Component& control, juce::Point<float> rightClickAt,
                                                 const juce::String& text)
 {

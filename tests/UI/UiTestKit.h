@@ -88,6 +88,9 @@ private:
     juce::ModifierKeys heldModifiers;
 };
 
+/** A left click in the middle of a component, as the kit's mouse makes it (a button needs only be visible). */
+void clickCentre (juce::Component&);
+
 // ---- Value editor -------------------------------------------------------------------------------------
 
 /** Right-clicks the control at a position, types the text into the value editor that opens and commits it;

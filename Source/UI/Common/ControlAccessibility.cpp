@@ -37,6 +37,12 @@ public:
     juce::AccessibleState getCurrentState() const override
     {
         auto state = juce::AccessibilityHandler::getCurrentState();
+        if (control.isSelected)
+        {
+            state = state.withSelectable();
+            if (control.isSelected())
+                state = state.withSelected();
+        }
         if (control.isOn)
         {
             state = state.withCheckable();
@@ -73,6 +79,22 @@ void showSelectionInList (juce::ListBox& list, int numRows, const std::function<
             shown.addRange ({ row, row + 1 });
     if (shown != list.getSelectedRows())
         list.setSelectedRows (shown, juce::dontSendNotification);
+}
+
+ReaderItem::ReaderItem (AccessibleControl controlIn) : control (std::move (controlIn))
+{
+    setInterceptsMouseClicks (false, false);
+    setWantsKeyboardFocus (false);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ReaderItem::createAccessibilityHandler()
+{
+    return makeAccessibilityHandler (*this, control);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> AccessibleGroup::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> TitledComboBox::createAccessibilityHandler()

@@ -1,6 +1,7 @@
 #include "UI/Common/OrvellaTitle.h"
 #include "UI/Common/Fonts.h"
 
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
 #include "UI/Common/UiRounding.h"
@@ -22,6 +23,12 @@ float runWidth (const juce::Font& font, const juce::String& text)
 OrvellaTitle::OrvellaTitle()
 {
     setInterceptsMouseClicks (false, false);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> OrvellaTitle::createAccessibilityHandler()
+{
+    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::image,
+                                              [] { return juce::String (boldRun) + " " + regularRun; } });
 }
 
 float OrvellaTitle::getNaturalWidth() const

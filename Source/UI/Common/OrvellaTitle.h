@@ -15,6 +15,8 @@ public:
 
     OrvellaTitle();
 
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     /** The scale of the nearest component that holds one (findUiScale). */
     float getScale() const { return findUiScale (*this); }
 

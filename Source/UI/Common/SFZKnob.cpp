@@ -145,6 +145,11 @@ private:
     SFZKnob& knob;
 };
 
+std::unique_ptr<juce::AccessibilityHandler> SFZKnob::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::ignored);
+}
+
 SFZKnob::SFZKnob()
     : slider (std::make_unique<InternalSlider> (*this))
 {

@@ -51,6 +51,9 @@ public:
     SFZKnob();
     ~SFZKnob() override;
 
+    /** Readers meet the slider inside, which carries the title and the value. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     /** Called whenever the value the knob shows changes. */
     std::function<void()> onValueChange;
 

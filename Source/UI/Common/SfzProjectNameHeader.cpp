@@ -1,4 +1,5 @@
 #include "UI/Common/SfzProjectNameHeader.h"
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
@@ -250,6 +251,25 @@ void SfzProjectNameHeader::resized()
     updateEditorFont();
     resetMarquee();
     updateScrolling();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SfzProjectNameHeader::createAccessibilityHandler()
+{
+    AccessibleControl reading;
+    reading.role = juce::AccessibilityRole::label;
+    reading.title = [] { return juce::String ("Instrument Name"); };
+    reading.value = [this]
+    {
+        if (!loading || loadStage.isEmpty())
+            return getDisplayText();
+        return getDisplayText() + ", " + loadStage;
+    };
+    reading.press = [this]
+    {
+        if (!loading && !isEditing())
+            beginEditing();
+    };
+    return makeAccessibilityHandler (*this, std::move (reading));
 }
 
 void SfzProjectNameHeader::mouseDown (const juce::MouseEvent& e)

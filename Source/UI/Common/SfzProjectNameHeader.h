@@ -99,6 +99,9 @@ public:
     /** Height of the painted name for an editor height and scale. */
     static float nameHeightFor (int editorHeight, float scale);
 
+    /** Reads as the instrument's name; a reader's press begins a rename, as a click does. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     /** Presses on the plate begin a rename; presses elsewhere in the owner's view end one. */
     void mouseDown (const juce::MouseEvent&) override;
     void resized() override;

@@ -20,11 +20,46 @@ constexpr int animationTickMs = 16;
 DrumLayerStrip::DrumLayerStrip()
 {
     setInterceptsMouseClicks (true, false);
+    setFocusContainerType (FocusContainerType::focusContainer); // a screen reader finds the layers inside it
 }
 
 DrumLayerStrip::~DrumLayerStrip()
 {
     stopTimer();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> DrumLayerStrip::createAccessibilityHandler()
+{
+    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::list, [] { return juce::String ("Drum Layers"); } });
+}
+
+void DrumLayerStrip::updateReaderItems()
+{
+    const auto count = (size_t)layerNames.size();
+    while (readerItems.size() > count)
+        readerItems.pop_back();
+    while (readerItems.size() < count)
+    {
+        const int index = (int)readerItems.size();
+        AccessibleControl item;
+        item.role = juce::AccessibilityRole::listItem;
+        item.title = [this, index] { return layerNames[index]; };
+        item.isSelected = [this, index]
+        { return std::find (selectedIndices.begin(), selectedIndices.end(), index) != selectedIndices.end(); };
+        item.press = [this, index]
+        {
+            if (index >= layerNames.size())
+                return;
+            clearDrag();
+            selectSingle (index);
+            notifySelectionChanged();
+        };
+        readerItems.push_back (std::make_unique<ReaderItem> (std::move (item)));
+        addAndMakeVisible (*readerItems.back());
+    }
+    const auto bounds = allRowBounds();
+    for (size_t i = 0; i < readerItems.size() && i < bounds.size(); ++i)
+        readerItems[i]->setBounds (bounds[i]);
 }
 
 void DrumLayerStrip::setClock (Clock newClock)
@@ -115,6 +150,7 @@ void DrumLayerStrip::setLayerNames (const juce::StringArray& names)
     if (selectedIndices.empty())
         focusIndex = -1;
     setVisible (count > 0);
+    updateReaderItems();
     resetMarquee();
     updateAnimationTimer();
     repaint();
@@ -314,6 +350,7 @@ void DrumLayerStrip::mouseUp (const juce::MouseEvent&)
 
 void DrumLayerStrip::resized()
 {
+    updateReaderItems();
     reorder.setRows (allRowBounds());
     resetMarquee();
     updateAnimationTimer();

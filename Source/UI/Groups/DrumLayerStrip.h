@@ -1,10 +1,12 @@
 #pragma once
 
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/RowReorderState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace orvella::ui
@@ -53,6 +55,9 @@ public:
     int getMarqueePause() const { return marqueePause; }
     const RowReorderState& getReorderState() const { return reorder; }
 
+    /** A list titled "Drum Layers"; each layer reads as an item by its name and selection, and a reader's press
+        selects it alone, as a click does. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
@@ -68,6 +73,7 @@ private:
     int marqueeGapWidth() const;
     bool overflows (int index) const;
     void clearDrag();
+    void updateReaderItems();
     void paintLayerBox (juce::Graphics&, int index, juce::Rectangle<int> box, float alpha) const;
     double now() const;
 
@@ -81,6 +87,7 @@ private:
     double lastMarqueeStepMs = 0.0;
     RowReorderState reorder;
     Clock clock;
+    std::vector<std::unique_ptr<ReaderItem>> readerItems;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumLayerStrip)
 };

@@ -35,6 +35,10 @@ EditorPanel::EditorPanel (juce::Colour background, juce::Colour outline, juce::C
     keytrackPanel = std::make_unique<KeytrackPanel> (modulatorGrey);
     lfoColumn = std::make_unique<SectionToggleColumn> (5, modulatorGrey);
     keytrackColumn = std::make_unique<SectionToggleColumn> (3, modulatorGrey);
+    lfoSwitcher->setTitle ("LFOs");
+    keytrackPanel->setTitle ("Key Tracking");
+    lfoColumn->setTitle ("LFO Choice");
+    keytrackColumn->setTitle ("Key Tracking Choice");
     lfoColumn->onSelectionChanged = [this] (int i)
     {
         lfoSwitcher->setVisibleEditor (i);

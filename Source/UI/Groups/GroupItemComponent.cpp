@@ -262,7 +262,10 @@ std::unique_ptr<juce::AccessibilityHandler> GroupItemComponent::createAccessibil
     {
     public:
         explicit ItemReading (GroupItemComponent& itemToRead)
-            : juce::AccessibilityHandler (itemToRead, juce::AccessibilityRole::listItem), item (itemToRead)
+            : juce::AccessibilityHandler (itemToRead, juce::AccessibilityRole::listItem,
+                                          juce::AccessibilityActions().addAction (
+                                              juce::AccessibilityActionType::press, [&itemToRead] { itemToRead.pressAsClick(); })),
+              item (itemToRead)
         {
         }
 
@@ -377,6 +380,20 @@ void GroupItemComponent::mouseDown (const juce::MouseEvent& e)
     }
     if (onClick)
         onClick (e);
+}
+
+void GroupItemComponent::pressAsClick()
+{
+    // A plain left click in the row, so that the list selects it as it would for the mouse.
+    if (!onClick)
+        return;
+    const auto centre = getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    onClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre,
+                               juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                               juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, this, this,
+                               now, centre, now, 1, false));
 }
 
 void GroupItemComponent::mouseDrag (const juce::MouseEvent& e)

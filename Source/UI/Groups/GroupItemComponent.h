@@ -76,10 +76,12 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
-    /** An item of the group list, read by its name and whether it is selected. */
+    /** An item of the group list, read by its name and whether it is selected; its press selects it as a click
+        does. */
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    void pressAsClick();
     void nameEdited();
     void switchClicked();
 

@@ -88,6 +88,7 @@ void GroupsPanel::initialiseDrumControls()
         knob->setTextConverters ([] (float v) { return formatSendLevel (v); },
                                  [] (const juce::String& text) { return parseSendLevel (text); });
         knob->setValueText ("0%");
+        knob->setTitle ("Send FX " + juce::String ((int)i + 1) + " Level");
         auto* control = knob.get();
         const int sendIndex = (int)i;
         knob->onValueChange = [this, control, sendIndex] (float value)

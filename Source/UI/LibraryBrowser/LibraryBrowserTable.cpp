@@ -27,7 +27,10 @@ library_scan::InstrumentCounts countContents (const juce::File& file, const libr
 class LibraryBrowserTable::RowList final : public juce::TableListBox
 {
 public:
-    explicit RowList (LibraryBrowserTable& tableIn) : juce::TableListBox ("Instruments", &tableIn), table (tableIn) {}
+    explicit RowList (LibraryBrowserTable& tableIn) : juce::TableListBox ("Instruments", &tableIn), table (tableIn)
+    {
+        setTitle ("Instruments");
+    }
 
     juce::String getNameForRow (int row) override
     {
@@ -121,6 +124,8 @@ LibraryBrowserTable::LibraryBrowserTable (ScanFunction scanFunction, desktop::Pr
 
     list = std::make_unique<RowList> (*this);
     list->setHeader (std::make_unique<Header> (*this));
+    list->getHeader().setTitle ("Instrument Columns");
+    progressBar.setTitle ("Library Scan");
     auto& header = list->getHeader();
     header.setPopupMenuActive (false);
     header.toBack(); // drawn before the rows, as a row's edge may share a pixel with it at a fractional scale

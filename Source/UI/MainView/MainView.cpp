@@ -1,4 +1,5 @@
 #include "UI/MainView/MainView.h"
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
@@ -82,7 +83,7 @@ void MainView::initialiseChildComponents()
     addAndMakeVisible (groupSettingsPanel);
     addAndMakeVisible (groupsPanel);
     addChildComponent (groupsInteractionOverlay);
-    groupsInteractionOverlay.onMouseDown = [this] (const juce::MouseEvent&) { returnToEditor(); };
+    groupsInteractionOverlay.onPress = [this] { returnToEditor(); };
     groupsInteractionOverlay.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
     // The editor panel owns its modulation panel, but it sits in the right column under the group list.
@@ -104,6 +105,7 @@ void MainView::initialiseChildComponents()
     categoryFilterBox.setSelectedId (1, juce::dontSendNotification);
 
     librarySearchBox.setName ("Library search");
+    librarySearchBox.setTitle ("Search Library");
     librarySearchBox.setTooltip ("Search instrument names and categories");
     librarySearchBox.setPasswordCharacter (0);
     librarySearchBox.setMultiLine (false);
@@ -163,12 +165,14 @@ void MainView::initialiseChildComponents()
     logoImage.setImage (juce::ImageCache::getFromMemory (BinaryData::OrvellaLogo_png, BinaryData::OrvellaLogo_pngSize),
                         placement);
     logoImage.setInterceptsMouseClicks (false, false);
+    logoImage.setTitle ("Orvella Logo");
     headerPanel.addAndMakeVisible (logoImage);
     wideLogoImage.setImage (
         juce::ImageCache::getFromMemory (BinaryData::OrvellaWideLogo_png, BinaryData::OrvellaWideLogo_pngSize),
         placement);
     wideLogoImage.setAlpha (0.5f);
     wideLogoImage.setInterceptsMouseClicks (false, false);
+    wideLogoImage.setAccessible (false); // the word mark already reads the name
     headerPanel.addChildComponent (wideLogoImage);
 
     headerPanel.setTitle ("Header"); // announced only; the header draws no title
@@ -222,6 +226,7 @@ void MainView::initialiseGlobalControls()
     styleGlobalLabel (panLabel, "Pan");
     styleGlobalLabel (pitchBendLabel, "Pitch Bend");
     styleGlobalLabel (pitchBendSpacerLabel, {});
+    pitchBendSpacerLabel.setAccessible (false);
     volumeControl.setTitle ("Volume");
     panControl.setTitle ("Pan");
     pitchBendDownControl.setTitle ("Pitch Bend Down");
@@ -338,6 +343,18 @@ void MainView::setFxPage (int page)
     setSelectedIfChanged (masterFxButton, page == 3);
     updateExternalEditorButton();
     updateGroupsInteractionOverlay();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> MainView::GroupsInteractionOverlay::createAccessibilityHandler()
+{
+    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::button,
+                                              [] { return juce::String ("Back to the Editor"); },
+                                              {},
+                                              [this]
+                                              {
+                                                  if (onPress)
+                                                      onPress();
+                                              } });
 }
 
 void MainView::returnToEditor()

@@ -65,13 +65,15 @@ public:
     class GroupsInteractionOverlay : public juce::Component
     {
     public:
-        ~GroupsInteractionOverlay() override { onMouseDown = nullptr; }
-        std::function<void (const juce::MouseEvent&)> onMouseDown;
-        void mouseDown (const juce::MouseEvent& e) override
+        ~GroupsInteractionOverlay() override { onPress = nullptr; }
+        /** A click on it, or a reader's press, while another tab covers the group list. */
+        std::function<void()> onPress;
+        void mouseDown (const juce::MouseEvent&) override
         {
-            if (onMouseDown)
-                onMouseDown (e);
+            if (onPress)
+                onPress();
         }
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     };
 
     enum Tab

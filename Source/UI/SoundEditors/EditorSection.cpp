@@ -97,8 +97,11 @@ std::unique_ptr<EditorSection> makeEditorSection (EditorSectionKind kind)
 void EditorSection::buildPanels()
 {
     envelopePanel = std::make_unique<EnvelopePanel> (accent);
-    envelopePanel->getEditor().setTitle (soundSectionName ((int)kind) + " Envelope");
+    const auto name = soundSectionName ((int)kind);
+    envelopePanel->setTitle (name + " Envelope Settings");
+    envelopePanel->getEditor().setTitle (name + " Envelope");
     matrixPanel = ModulationMatrixPanel::create (accent, static_cast<ModulationDestinationGroup> (kind));
+    matrixPanel->setTitle (name + " Modulation Matrix");
 }
 
 void EditorSection::configureAmp()
@@ -147,6 +150,7 @@ void EditorSection::configureFilter()
     slopeToggle->setAccentColour (accent);
     buildPanels();
     filterChoice = std::make_unique<SectionToggleColumn> (2, accent);
+    filterChoice->setTitle ("Filter Choice");
 }
 
 void EditorSection::configurePitch()

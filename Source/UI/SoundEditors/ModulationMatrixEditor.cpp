@@ -70,6 +70,11 @@ ModulationMatrixEditor::RowLayout ModulationMatrixEditor::computeLayout (juce::R
     return layout;
 }
 
+std::unique_ptr<juce::AccessibilityHandler> ModulationMatrixEditor::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::ignored);
+}
+
 ModulationMatrixEditor::ModulationMatrixEditor (ModulationDestinationGroup destinationGroup)
     : group (destinationGroup)
 {

@@ -36,6 +36,9 @@ public:
     static RowLayout computeLayout (juce::Rectangle<int> bounds, float scale);
 
     explicit ModulationMatrixEditor (ModulationDestinationGroup);
+
+    /** Its panel is the group readers meet; the cells carry their section, column and row. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     ~ModulationMatrixEditor() override;
 
     std::function<void()> onRoutingChange;

@@ -11,6 +11,11 @@
 
 namespace orvella::ui
 {
+std::unique_ptr<juce::AccessibilityHandler> PortamentoCurveEditor::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::image);
+}
+
 PortamentoCurveEditor::PortamentoCurveEditor()
     : accent (theme::groupRackAccent)
 {

@@ -15,6 +15,9 @@ public:
 
     PortamentoCurveEditor();
 
+    /** A graph readers meet by its title; the page's knobs carry the values. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     void setCurve (float);
     float getCurve() const { return curve; }
     void setScale (float);

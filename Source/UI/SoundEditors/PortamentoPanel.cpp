@@ -36,6 +36,16 @@ PortamentoPanel::PortamentoPanel()
     modeSection.setComponentID ("portamentoModeSection");
     limitSection.setComponentID ("portamentoLimitSection");
     curveSection.setComponentID ("portamentoCurveSection");
+    setTitle ("Portamento");
+    const std::pair<juce::Component*, const char*> titles[] = {
+        { &typeSection, "Portamento Type" },       { &modeSection, "Portamento Mode" },
+        { &limitSection, "Portamento Limit" },     { &curveSection, "Portamento Curve" },
+        { &typeGraph, "Portamento Type Graph" },   { &modeGraph, "Portamento Mode Graph" },
+        { &limitGraph, "Portamento Limit Graph" }, { &curveEditor, "Portamento Curve Graph" },
+        { &referenceField, "Reference Point" },
+    };
+    for (const auto& [component, text] : titles)
+        component->setTitle (text);
 
     const std::pair<juce::Label*, const char*> labels[] = {
         { &referenceLabel, "Reference Point" },

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/PortamentoControlState.h"
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/EnvelopeParameterControl.h"
 #include "UI/Common/SFZKnob.h"
 #include "UI/Common/SfzHeaderCommandButton.h"
@@ -14,7 +15,7 @@ namespace orvella::ui
 /** The portamento page: glide type, velocity source, mode, time, limit, curve and velocity depth of the
     selected group, with three explaining graphs and the curve editor. setState loads silently; each user
     edit raises onStateChange with the whole state, unless the page is switched off. */
-class PortamentoPanel : public juce::Component
+class PortamentoPanel : public AccessibleGroup
 {
 public:
     std::function<void (const PortamentoControlState&)> onStateChange;
@@ -30,7 +31,7 @@ public:
     PortamentoCurveEditor curveEditor;
     PortamentoVisualiser typeGraph{ PortamentoVisualiser::typeGraph }, modeGraph{ PortamentoVisualiser::modeGraph },
         limitGraph{ PortamentoVisualiser::limitGraph };
-    juce::Component typeSection, modeSection, limitSection, curveSection;
+    AccessibleGroup typeSection, modeSection, limitSection, curveSection;
     SfzHeaderCommandButton retriggerButton{ "Re-Trigger" }, repitchButton{ "Re-Pitch" }, lastButton{ "Last" },
         firstButton{ "First" }, perNoteButton{ "Per Note" }, fixedButton{ "Fixed" }, scaledButton{ "Scaled" },
         autoButton{ "Auto" }, manualButton{ "Manual" };

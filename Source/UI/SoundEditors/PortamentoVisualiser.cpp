@@ -80,6 +80,11 @@ std::vector<juce::Rectangle<float>> layoutPortamentoKeys (juce::Rectangle<float>
     return keys;
 }
 
+std::unique_ptr<juce::AccessibilityHandler> PortamentoVisualiser::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::image);
+}
+
 PortamentoVisualiser::PortamentoVisualiser (int graphKind)
     : kind (graphKind)
     , accent (theme::groupRackAccent)

@@ -29,6 +29,9 @@ public:
 
     explicit PortamentoVisualiser (int kind);
 
+    /** A graph readers meet by its title; the page's knobs carry the values. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     int getKind() const { return kind; }
     void setState (const PortamentoControlState&);
     const PortamentoControlState& getState() const { return state; }

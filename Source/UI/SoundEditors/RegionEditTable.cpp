@@ -90,6 +90,7 @@ RegionEditTable::RegionEditTable() : list (std::make_unique<List> (*this))
     accentLookAndFeel.setAccentColour (tableAccent);
     list->setTitle ("Regions");
     list->setHeader (std::make_unique<Header> (*this));
+    list->getHeader().setTitle ("Region Columns");
     list->setMultipleSelectionEnabled (true);
     list->setWantsKeyboardFocus (false);
     list->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);

@@ -79,6 +79,11 @@ private:
     float scale = 1.0f;
 };
 
+std::unique_ptr<juce::AccessibilityHandler> SectionToggleColumn::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
+}
+
 SectionToggleColumn::SectionToggleColumn (int count, juce::Colour accent)
     : accentColour (accent)
 {

@@ -24,6 +24,9 @@ public:
     SectionToggleColumn (int count, juce::Colour accent);
     ~SectionToggleColumn() override;
 
+    /** A group of numbered buttons, named by its owner (setTitle). */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     std::function<void (int)> onSelectionChanged;
 
     void setSelectedIndex (int index, bool notify);

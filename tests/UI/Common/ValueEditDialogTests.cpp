@@ -110,7 +110,9 @@ TEST_F (ValueEditDialogTest, ReturnCommitsOnceEscapeCancels)
     EXPECT_TRUE (pumpUntil ([&] { return dialog.isReady(); }));
     dialog.getEditor().setText ("  42 ", false);
     EXPECT_TRUE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    dialog.getEditor().onFocusLost(); // the focus leaving right after Return finds the dialog closing
+    // The focus leaving right after Return finds the dialog closing. Called at once: the editor's own focus
+    // event would arrive only after the dialog has gone.
+    dialog.getEditor().onFocusLost();
     EXPECT_EQ (outcome.commits, 1);
     EXPECT_EQ (outcome.text, "42");
     EXPECT_EQ (ValueEditDialog::getOpenDialog(), nullptr);
@@ -156,7 +158,8 @@ TEST_F (ValueEditDialogTest, MovePromptTakesDigitsAndStaysOpenOnARefusal)
 
     // No commit on a focus loss in the prompt, even once it is ready.
     EXPECT_TRUE (pumpUntil ([&] { return dialog.isReady(); }));
-    editor.onFocusLost();
+    editor.focusLost (juce::Component::focusChangedByMouseClick);
+    pumpFor (10);
     EXPECT_EQ (outcome.commits, 0);
 
     editor.setText ("7", false);

@@ -1,4 +1,5 @@
 #include "EditorTestRig.h"
+#include "../LibraryClicks.h"
 
 #include "Library/LibraryLocations.h"
 #include "Library/LibrarySettingsOperations.h"
@@ -9,6 +10,7 @@
 using namespace orvella;
 using namespace orvella::ui::testing;
 using Editor = orvella::ui::OrvellaAudioProcessorEditor;
+using orvella::uitest::learnFromTheMenu;
 
 namespace
 {
@@ -46,31 +48,6 @@ juce::File showLibraryWith (EditorTestRig& rig, const juce::String& name)
     EXPECT_TRUE (uitest::pumpUntil ([&] { return !view.getLibraryBrowser().isScanning(); }, 5000));
     view.getLibraryBrowser().setBounds (0, 0, 900, 400);
     return file;
-}
-
-// "Learn PC" of the category menu a right-click on the instrument's row opens.
-::testing::AssertionResult learnFromTheMenu (ui::LibraryBrowserTable& browser, const juce::File& file)
-{
-    const auto& rows = browser.getVisibleRows();
-
-    for (size_t row = 0; row < rows.size(); ++row)
-        if (rows[row].path == file.getFullPathName())
-        {
-            uitest::MouseDriver (browser).rightClick (browser.getRowBounds ((int)row).getCentre().toFloat());
-            auto* menu = browser.getBankMenu();
-
-            if (menu == nullptr)
-                return ::testing::AssertionFailure() << "no menu on " << file.getFileName();
-
-            uitest::MouseDriver (*menu).press (
-                menu->getLayout()
-                    .mainRows[(size_t)ui::CategoryMenuItem::learnOrForgetProgramChange]
-                    .getCentre()
-                    .toFloat());
-            return ::testing::AssertionSuccess();
-        }
-
-    return ::testing::AssertionFailure() << file.getFileName() << " is not listed";
 }
 } // namespace
 

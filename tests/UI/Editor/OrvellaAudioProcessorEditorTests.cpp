@@ -226,7 +226,6 @@ TEST (OrvellaAudioProcessorEditor, SettingsCallbacksWithoutAnInstrument)
 TEST (OrvellaAudioProcessorEditor, LoadingPreferencesAreStoredAndApplied)
 {
     EditorTestRig rig;
-    auto& view = rig.editor->getMainView();
     auto& engine = rig.processor.getEngine();
 
     rig.invoke (ui::commands::slowDisk);

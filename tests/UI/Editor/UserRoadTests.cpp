@@ -1,4 +1,5 @@
 #include "EditorTestRig.h"
+#include "../LibraryClicks.h"
 
 #include "Library/DownloadServer.h"
 #include "Library/LibraryDownloadInstaller.h"
@@ -379,8 +380,7 @@ TEST (UserRoadOnTheDesktop, FirstStartOffersTheLibraryInstallsItAndTheBrowserLis
         const auto piano = *findPiano();
         EXPECT_TRUE (piano.path.startsWith (installed.getFullPathName())) << piano.path;
 
-        ASSERT_TRUE (browser.onLoadFile != nullptr);
-        browser.onLoadFile (juce::File (piano.path));
+        ASSERT_TRUE (uitest::doubleClickLibraryRow (browser, juce::File (piano.path)));
         ASSERT_TRUE (rig.pumpUntil (
             [&] { return !rig.editor->isJobRunning() && rig.processor.getSfzPath() == piano.path; }, 10000))
             << rig.processor.getSfzPath() << " | " << dialog.isVisible() << " " << dialog.getTitle() << ": "

@@ -133,7 +133,7 @@ TEST_F (FxSlotTest, SwitchedOffSlotDimsEverythingButItsSwitch)
 {
     slot.setHasOnOff (true);
     slot.setParameters (EffectType::reverb, fx::getDefaultEffectParameters (EffectType::reverb).data());
-    slot.getOnOffButton().onClick();
+    clickCentre (slot.getOnOffButton());
     ASSERT_EQ (recorder.switches, std::vector<bool>{ false });
     EXPECT_EQ (slot.getOnOffButton().getLabel(), "Off");
 
@@ -343,7 +343,7 @@ TEST_F (FxRackPanelTest, ChoosingAnEffectStartsItFromItsDefaults)
     EXPECT_TRUE (panel.getSlot (2).getCurve().isVisible());
 
     log.clear();
-    panel.getSlot (1).getOnOffButton().onClick();
+    clickCentre (panel.getSlot (1).getOnOffButton());
     EXPECT_EQ (log, juce::StringArray ({ "enabled 2 1 0" }));
     panel.setSlotEnabled (2, 1, true);
     EXPECT_EQ (log.size(), 1);

@@ -224,3 +224,37 @@ TEST_F (DrumLayerStripTest, PaintedDuringAndAfterADrag)
         mouse.release();
     }
 }
+
+// The strip paints its layers itself; a reader finds them as items of a list, and clicks still reach the strip.
+TEST_F (DrumLayerStripTest, AReaderFindsTheLayersAndItsPressSelectsOne)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    DesktopWindow window (200, 320);
+    window.content().addAndMakeVisible (strip);
+    ASSERT_TRUE (pumpUntil ([this] { return strip.isShowing(); }));
+    strip.setSelectedIndices ({ 1 }, 1);
+
+    auto* list = strip.getAccessibilityHandler();
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->getRole(), juce::AccessibilityRole::list);
+    EXPECT_EQ (list->getTitle(), "Drum Layers");
+    const auto read = [list]
+    {
+        juce::StringArray items;
+        for (auto* item : list->getChildren())
+            items.add (item->getTitle() + (item->getCurrentState().isSelected() ? " (selected)" : ""));
+        return items.joinIntoString (", ");
+    };
+    ASSERT_EQ (read(), "Kick, Snare (selected), Hat, Tom");
+
+    ASSERT_TRUE (list->getChildren()[2]->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_EQ (read(), "Kick, Snare, Hat (selected), Tom");
+    EXPECT_EQ (events, (std::vector<juce::String>{ "selection 2 1" }));
+
+    // A click through the window lands on the strip, not on the reader's stand-in.
+    window.click (layer (3).toInt());
+    EXPECT_EQ (read(), "Kick, Snare, Hat, Tom (selected)");
+
+    strip.setLayerNames ({ "Kick" });
+    EXPECT_EQ (read(), "Kick");
+}

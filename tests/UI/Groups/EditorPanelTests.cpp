@@ -38,9 +38,8 @@ TEST_F (EditorPanelTest, HostsRealChildrenAndSwitchesPages)
     EXPECT_TRUE (panel->getModulationPanel()->isVisible());
     EXPECT_EQ (panel->getGearButton()->getName(), "Region Editor");
 
-    // What a click does: the button toggles, then reports.
-    panel->getGearButton()->setToggleState (true, juce::dontSendNotification);
-    panel->getGearButton()->onClick();
+    clickCentre (*panel->getGearButton());
+    EXPECT_TRUE (panel->getGearButton()->getToggleState());
     EXPECT_TRUE (panel->getRegionTable()->isVisible());
     EXPECT_FALSE (amp->getEnvelopePanel()->isVisible());
     EXPECT_EQ (panel->getRegionTable()->getBounds(),

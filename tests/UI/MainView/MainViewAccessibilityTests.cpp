@@ -71,6 +71,24 @@ bool hasItsOwnTitle (juce::Component& c, juce::AccessibilityHandler& handler)
            || (c.getTitle().isNotEmpty() && handler.getTitle() == c.getTitle());
 }
 
+// Whether a reader meets the component: it and its ancestors up to the view are accessible, and none is passed
+// over (an ignored role, or a stock list's unused row).
+bool isReadAloud (juce::Component& c, juce::Component& top)
+{
+    for (auto* p = &c; p != nullptr && p != &top; p = p->getParentComponent())
+    {
+        if (!p->isAccessible())
+            return false;
+        if (auto* handler = p->getAccessibilityHandler();
+            handler != nullptr && p == &c
+            && (handler->getRole() == juce::AccessibilityRole::ignored || handler->getCurrentState().isIgnored()))
+            return false;
+        else if (handler != nullptr && p != &c && handler->getCurrentState().isIgnored())
+            return false;
+    }
+    return true;
+}
+
 juce::String describe (juce::Component& c)
 {
     return juce::String (typeid (c).name()) + " \"" + c.getComponentID() + "\" in " + typeid (*c.getParentComponent()).name() + " at " + c.getScreenBounds().toString();
@@ -198,6 +216,12 @@ TEST_F (MainViewAccessibilityTest, EveryVisibleControlReportsARoleAndATitle)
     EXPECT_TRUE (readRow (1)->getCurrentState().isSelected());
     EXPECT_TRUE (readRow (0)->getCurrentState().isSelectable());
     EXPECT_FALSE (readRow (0)->getCurrentState().isSelected());
+    // A reader's press does what a click does: the row alone is selected.
+    ASSERT_TRUE (readRow (0)->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_EQ (groups.getSelectedGroupName(), "Pad");
+    EXPECT_TRUE (readRow (0)->getCurrentState().isSelected());
+    EXPECT_FALSE (readRow (1)->getCurrentState().isSelected());
+    window->click (view.getLocalArea (leadRow, leadRow->getLocalBounds().withWidth (40)).getCentre());
 
     // The region page: the focusable table is a group that holds the stock table of the group's regions.
     auto& gear = *view.getEditorPanel().getGearButton();
@@ -259,4 +283,84 @@ TEST_F (MainViewAccessibilityTest, TabMovesTheFocusThroughTheMainViewAndReturnPr
     window->click (view.getLocalArea (&header, next.getBounds()).getCentre());
     EXPECT_EQ (recorder.callsNamed ("Next Instrument").size(), 2u);
     EXPECT_TRUE (view.hasKeyboardFocus (false));
+}
+
+// Containers, the word mark and the name plate too: on every page, a reader that lands on anything showing hears
+// what it is.
+TEST_F (MainViewAccessibilityTest, NothingShowingReadsAsBlank)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    ASSERT_TRUE (showInWindow());
+
+    const std::pair<const char*, std::function<void()>> pages[] = {
+        { "a tone instrument", [this] { view.setInstrumentStructure (makeToneStructure ({ makeGroupEntry ("Keys", 1) })); } },
+        { "the region page", [this] { view.getEditorPanel().getGearButton()->triggerClick(); } },
+        { "the glide page", [this] { view.getEditorPanel().setPortamentoPageShown (true); } },
+        { "a drum kit",
+          [this]
+          {
+              view.setPlaybackMode (InstrumentPlaybackMode::Drums);
+              auto kit = makeDrumKit ({ 36, 38 });
+              for (int id : { 1, 2 })
+              {
+                  InstrumentStructure::LayerEntry layer;
+                  layer.groupId = id;
+                  layer.groupIds = { id };
+                  kit.notes[0].layers.push_back (layer);
+              }
+              view.setInstrumentStructure (kit);
+              view.selectDrumNotes (36, { 36 });
+          } },
+        { "the scales tab", [this] { view.setScalesShown (true); } },
+        { "the library tab", [this] { view.setLibraryShown (true); } },
+    };
+    for (const auto& [page, show] : pages)
+    {
+        show();
+        pumpFor();
+        juce::StringArray blank;
+        int read = 0;
+        visitShowing (view,
+                      [&] (juce::Component& c)
+                      {
+                          // JUCE's own scrolling frame reads as nothing; what it holds reads on its own.
+                          if (!isReadAloud (c, view) || dynamic_cast<juce::Viewport*> (&c) != nullptr)
+                              return;
+                          auto* handler = c.getAccessibilityHandler();
+                          ++read;
+                          if (handler == nullptr || handler->getRole() == juce::AccessibilityRole::unspecified
+                              || handler->getTitle().trim().isEmpty())
+                              blank.add (describe (c));
+                      });
+        EXPECT_GT (read, 20) << page;
+        EXPECT_TRUE (blank.isEmpty()) << page << ": " << blank.size() << " blank:\n" << blank.joinIntoString ("\n");
+    }
+}
+
+// The name plate reads the instrument's name, and a reader's press starts a rename as a click on it does.
+TEST_F (MainViewAccessibilityTest, TheNamePlateReadsTheNameAndAPressRenames)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    ASSERT_TRUE (showInWindow());
+    auto& plate = view.getProjectNameHeader();
+    plate.setEditorText ("Felt Piano");
+
+    auto* handler = plate.getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::label);
+    EXPECT_EQ (handler->getTitle(), "Instrument Name");
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "Felt Piano");
+
+    EXPECT_FALSE (plate.isEditing());
+    EXPECT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_TRUE (plate.isEditing());
+
+    // While a load runs the plate shows the loading name and what the load does, and a press does nothing.
+    plate.setEditorText ("Felt Piano");
+    plate.setProjectName ("Grand");
+    plate.setLoadStage ("Loading samples: 3 / 12");
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "Grand, Loading samples: 3 / 12");
+    EXPECT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_FALSE (plate.isEditing());
 }

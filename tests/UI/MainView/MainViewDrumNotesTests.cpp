@@ -75,12 +75,29 @@ protected:
         view.selectDrumNotes (focus, notes);
     }
 
+    /** Clicks the last layer, then Shift-clicks the focused one (the first). No click selects no layer: that
+        one is set as a change of note leaves it. */
     void selectLayers (const std::vector<int>& layers, int focus)
     {
-        auto& panel = view.getGroupsPanel();
-        panel.getDrumLayerStrip().setSelectedIndices (layers, focus);
-        ASSERT_TRUE (panel.onDrumLayerSelected != nullptr);
-        panel.onDrumLayerSelected (focus);
+        auto& strip = view.getGroupsPanel().getDrumLayerStrip();
+        if (layers.empty())
+        {
+            strip.setSelectedIndices ({}, -1);
+            view.setCurrentLayer (-1);
+            return;
+        }
+        ASSERT_EQ (focus, layers.front());
+        MouseDriver mouse (strip);
+        mouse.press (strip.rowBounds (layers.back()).getCentre().toFloat());
+        mouse.release();
+        if (layers.size() > 1)
+        {
+            mouse.press (strip.rowBounds (focus).getCentre().toFloat(),
+                         juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+            mouse.release();
+        }
+        ASSERT_EQ (strip.getSelectedIndices(), layers);
+        ASSERT_EQ (view.getCurrentLayer(), focus);
     }
 
     MainView view;
@@ -90,6 +107,8 @@ protected:
 
 TEST_F (MainViewDrumNotesTest, PlayedKeysPreviewWithTheirVelocityInMidiSteps)
 {
+    // Exact velocities, some beyond any press, so the keyboard's report is made here (a press on a key is
+    // GroupsPanelKeyboardTest's).
     const std::pair<float, int> cases[] = { { 0.5f, 64 }, { 0.0f, 1 }, { 1.0f, 127 }, { 0.003f, 1 }, { 1.4f, 127 } };
     for (const auto& [velocity, midi] : cases)
     {
@@ -106,7 +125,8 @@ TEST_F (MainViewDrumNotesTest, SendEditsReachEverySelectedNoteWithinRange)
 {
     auto& panel = view.getGroupsPanel();
 
-    // Tone mode has no sends.
+    // Tone mode has no sends: the knobs are hidden, and a report from one changes nothing.
+    EXPECT_FALSE (panel.getSendKnob (2).isVisible());
     panel.onSendLevelChanged (2, 0.5f);
     EXPECT_TRUE (editor.calls.empty());
 
@@ -116,7 +136,8 @@ TEST_F (MainViewDrumNotesTest, SendEditsReachEverySelectedNoteWithinRange)
     showDrums (kit, { 36, 38 }, 36);
     editor.clear();
 
-    panel.onSendLevelChanged (2, 1.3f);
+    ASSERT_TRUE (panel.getSendKnob (2).isVisible());
+    ASSERT_TRUE (typeIntoValueEditor (panel.getSendKnob (2), { 10.0f, 10.0f }, "130"));
     EXPECT_FLOAT_EQ (view.getGroupSettingsPanel().getState().sends[2], 1.0f);
     EXPECT_EQ (panel.getSendKnob (2).getValueText(), "100%");
     EXPECT_EQ (
@@ -130,7 +151,7 @@ TEST_F (MainViewDrumNotesTest, SendEditsReachEverySelectedNoteWithinRange)
     for (const auto& entry : copied)
         EXPECT_FLOAT_EQ (entry.settings.panelState.sends[2], 1.0f) << entry.settings.group.key;
 
-    // Out-of-range sends change nothing.
+    // Sends past the four knobs change nothing (no knob can report them).
     editor.clear();
     panel.onSendLevelChanged (4, 0.2f);
     panel.onSendLevelChanged (-1, 0.2f);
@@ -307,7 +328,16 @@ TEST_F (MainViewDrumNotesTest, LayersMoveThroughTheEngineAndARefusalPutsThemBack
     EXPECT_TRUE (editor.callsNamed ("onDrumLayerOrderChanged").empty());
 
     // The engine refuses (the recording editor answers no structure): the order and names are as before.
-    EXPECT_FALSE (view.getGroupsPanel().onDrumLayersMoved ({ 0 }, 2));
+    // A Ctrl drag takes the first layer past the last.
+    auto& strip = view.getGroupsPanel().getDrumLayerStrip();
+    const auto names = strip.getLayerNames();
+    const auto ctrl = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier;
+    MouseDriver mouse (strip);
+    mouse.press (strip.rowBounds (0).getCentre().toFloat(), ctrl);
+    mouse.dragTo (strip.rowBounds (2).getCentre().toFloat().translated (0.0f, 0.4f * (float)strip.rowBounds (2).getHeight()),
+                  ctrl);
+    mouse.release();
+    EXPECT_EQ (strip.getLayerNames(), names);
     EXPECT_EQ (editor.callsNamed ("onDrumLayerOrderChanged"),
                std::vector<juce::String>{ "onDrumLayerOrderChanged(3)" });
     EXPECT_EQ (view.getInstrumentStructure().notes[0].layers[0].name, "");

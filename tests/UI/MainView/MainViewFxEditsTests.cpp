@@ -85,7 +85,7 @@ TEST_F (MainViewFxEditsTest, GroupRackEditsResendTheirTargetsWholeRacks)
                  makeGroupEntry ("Three", 3, { "three", "three b" }) };
     view.setInstrumentStructure (s);
     view.getGroupsPanel().setInstrumentStructure (s);
-    view.getGroupsPanel().onSelectionChanged (3, true, { 3, 1, 3 });
+    ASSERT_TRUE (ui::testing::clickGroupRows (view.getGroupsPanel(), { 0, 2 })); // One, then Three with Ctrl
     recorder.clear();
 
     panel().onFxAmountChanged (fx::RackType::group, 0, 0.5f);

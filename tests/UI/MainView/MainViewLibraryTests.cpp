@@ -4,6 +4,7 @@
 #include "../UiTestKit.h"
 #include "MainViewFixture.h"
 #include "../DropdownClicks.h"
+#include "../LibraryClicks.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,6 @@ TEST_F (MainViewLibraryTest, HeaderButtonsToggleTheirPagesAndAskForTheNeighbours
 TEST_F (MainViewLibraryTest, TheLibraryTablesRequestsGoOutAndItsOptionsWaitForTheScan)
 {
     auto& table = view.getLibraryBrowser();
-    const juce::File piano ("/tmp/orvella-library/Piano.sfz");
 
     view.setTab (MainView::libraryTab); // the first visit starts a scan
     ASSERT_TRUE (table.isScanning());
@@ -148,35 +148,50 @@ TEST_F (MainViewLibraryTest, TheLibraryTablesRequestsGoOutAndItsOptionsWaitForTh
     ASSERT_TRUE (waitForScan());
     EXPECT_TRUE (view.getHeaderButton ("Refresh").isEnabled());
 
-    table.onLoadFile (piano);
+    // A library of a tone and a drum kit.
+    const auto folder = dataFolder.folder.getChildFile ("Library");
+    const auto piano = folder.getChildFile ("Piano.sfz"), kit = folder.getChildFile ("Kit.sfz");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (piano.replaceWithText ("// Orvella: Tone\n<region> sample=p.wav\n"));
+    ASSERT_TRUE (kit.replaceWithText ("// Orvella: Drums\n<region> sample=k.wav\n"));
+    auto librarySettings = table.getLibrarySettings();
+    librarySettings.path = folder;
+    view.getLibrary().setLibrarySettings (librarySettings);
+    ASSERT_TRUE (waitForScan());
+    recorder.clear();
+
+    ASSERT_TRUE (doubleClickLibraryRow (table, piano));
     EXPECT_TRUE (view.isLibraryShown()) << "Close on Load is off";
     clickCentre (view.getHeaderButton ("Close on Load"));
     EXPECT_TRUE (table.getLibrarySettings().closeOnSelect);
     EXPECT_TRUE (view.getHeaderButton ("Close on Load").isSelected());
     EXPECT_NE (settings::loadSection ("LibrarySettings"), nullptr) << "the changed settings are saved";
-    table.onLoadFile (piano);
+    ASSERT_TRUE (doubleClickLibraryRow (table, piano));
     EXPECT_EQ (view.getCurrentTab(), MainView::editorTab);
 
-    table.onProgramChangeLearnStarted (piano);
+    clickCentre (view.getHeaderButton ("Library"));
+    ASSERT_TRUE (learnFromTheMenu (table, piano));
+    // The program change a MIDI input then brings, as the editor passes it on.
     library_settings::ProgramChangeAddress address;
     address.program = 5;
-    table.onProgramChangeLearned (address);
+    view.getLibrary().handleProgramChange (address);
     EXPECT_EQ (recorder.calls,
                (Calls{ "onLoadInstrumentFileRequested(" + piano.getFullPathName() + ")",
                        "onLoadInstrumentFileRequested(" + piano.getFullPathName() + ")",
                        "onLearnProgramChangeRequested(" + piano.getFullPathName() + ")",
                        "onProgramChangeLearned(" + library_settings::formatProgramChangeAddress (address) + ")" }));
 
-    // During an import pick the table's choice imports instead of loading.
+    // During an import pick the table's choice imports instead of loading, and a learned program change
+    // loads nothing.
     recorder.clear();
     view.beginDrumNoteImportPick (38);
-    table.onLoadFile (piano);
-    table.onImportPicked (piano);
+    view.getLibrary().handleProgramChange (address);
+    ASSERT_TRUE (clickLibraryRow (table, kit));
     view.beginGroupImportPick();
-    table.onImportPicked (piano);
-    EXPECT_EQ (recorder.calls, (Calls{ "onImportDrumNotesFromFileRequested(" + piano.getFullPathName() + ", 38)",
+    ASSERT_TRUE (clickLibraryRow (table, piano));
+    EXPECT_EQ (recorder.calls, (Calls{ "onImportDrumNotesFromFileRequested(" + kit.getFullPathName() + ", 38)",
                                        "onImportGroupsFromFileRequested(" + piano.getFullPathName() + ")" }));
-    table.onImportPickCancelled();
+    MouseDriver (table).press (table.getImportCancelButtonBounds().getCentre().toFloat());
     EXPECT_FALSE (view.isImportPickActive());
     EXPECT_EQ (view.getCurrentTab(), MainView::editorTab);
 }
@@ -185,14 +200,17 @@ TEST_F (MainViewLibraryTest, TheCategoryBoxFiltersTheTableAndEscapeClearsTheSear
 {
     auto& table = view.getLibraryBrowser();
     auto& box = view.getCategoryFilterBox();
-    table.onCategoriesChanged();
+    // Each finished scan rebuilds the box: the first visit's, then a Refresh.
+    view.setTab (MainView::libraryTab);
+    ASSERT_TRUE (waitForScan());
     ASSERT_EQ (box.getNumItems(), 2);
     EXPECT_EQ (box.getItemText (1), "Uncategorized");
     EXPECT_EQ (box.getSelectedId(), 1);
 
     box.setSelectedId (2, juce::sendNotificationSync);
     EXPECT_TRUE (table.isUncategorisedOnly());
-    table.onCategoriesChanged();
+    clickCentre (view.getHeaderButton ("Refresh"));
+    ASSERT_TRUE (waitForScan());
     EXPECT_EQ (box.getSelectedId(), 2) << "a rebuild keeps the choice";
     box.setSelectedId (1, juce::sendNotificationSync);
     EXPECT_FALSE (table.isUncategorisedOnly());

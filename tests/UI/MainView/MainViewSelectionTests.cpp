@@ -33,21 +33,19 @@ TEST_F (MainViewSelectionTest, AnEditSendsTheSelectedGroupsOncePerRuntimeKeyInId
 {
     struct Row
     {
-        int focused;
-        std::vector<int> selected;
+        std::vector<int> clicked; // rows; the last one has the focus
         Calls sent;
     };
     const Row rows[] = {
-        { 3,
-          { 3, 0, 3, 1 },
+        { { 0, 2 }, // Keys, then Pad with Ctrl
           { "onGroupRuntimeSettingsChanged(keys_soft)", "onGroupRuntimeSettingsChanged(keys_hard)",
             "onGroupRuntimeSettingsChanged(Pad Label)" } },
-        { 2, {}, { "onGroupRuntimeSettingsChanged(Bass)" } }, // the focused group alone; no members: its name
+        { { 1 }, { "onGroupRuntimeSettingsChanged(Bass)" } }, // one group, no members: its name
     };
     view.setInstrumentStructure (threeGroups());
     for (const auto& r : rows)
     {
-        view.getGroupsPanel().onSelectionChanged (r.focused, true, r.selected);
+        ASSERT_TRUE (ui::testing::clickGroupRows (view.getGroupsPanel(), r.clicked));
         recorder.clear();
         view.publishSelectedGroupRuntimeSettings();
         EXPECT_EQ (recorder.calls, r.sent);

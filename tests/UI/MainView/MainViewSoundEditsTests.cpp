@@ -174,6 +174,8 @@ TEST_F (MainViewSoundEditsTest, ToneLanePositionsAndFamiliesGoBackWhenTheEngineR
         return p;
     };
 
+    // A group in no turn greys its RR Position field, so the field's report is made here.
+    EXPECT_FALSE (view.getGroupSettingsPanel().findChildWithID ("rrPosition")->isEnabled());
     view.getGroupSettingsPanel().onRoundRobinPositionChanged (3);
     EXPECT_EQ (positions(), (std::vector<int>{ 3, 3, 1 }));
     editor.regionEditResult = false;

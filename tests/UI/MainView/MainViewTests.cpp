@@ -125,6 +125,15 @@ TEST_F (MainViewTest, WhatEachTabAndPageShowsAfterALayout)
     EXPECT_EQ (view.getFxPage(), 0);
     EXPECT_EQ (view.getCurrentTab(), MainView::editorTab);
     EXPECT_FALSE (view.getGroupsInteractionOverlay().isVisible());
+
+    // A screen reader's press on it does the same (the view is not on screen here, so the test makes the handler).
+    view.setLibraryShown (true);
+    ASSERT_TRUE (view.getGroupsInteractionOverlay().isVisible());
+    const auto reader = view.getGroupsInteractionOverlay().createAccessibilityHandler();
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getTitle(), "Back to the Editor");
+    EXPECT_TRUE (reader->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_EQ (view.getCurrentTab(), MainView::editorTab);
 }
 
 TEST_F (MainViewTest, PaintsTheBackgroundTheLibraryGradientAndTheDimmedList)

@@ -33,6 +33,24 @@ inline ::testing::AssertionResult typeRoundRobinPosition (orvella::ui::MainView&
     return orvella::uitest::typeIntoValueEditor (*field, { 10.0f, 10.0f }, juce::String (position));
 }
 
+/** Clicks the group list's rows as a user does: the first plainly, each other with Ctrl held; the last one clicked
+    has the focus. */
+inline ::testing::AssertionResult clickGroupRows (GroupsPanel& panel, const std::vector<int>& rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        auto* row = panel.getRow (rows[i]);
+        if (row == nullptr)
+            return ::testing::AssertionFailure() << "no row " << rows[i];
+        const auto keys = i == 0 ? juce::ModifierKeys::leftButtonModifier
+                                 : juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier;
+        uitest::MouseDriver mouse (*row);
+        mouse.press ({ 10.0f, (float)row->getHeight() / 2.0f }, keys);
+        mouse.release();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 /** Whether the view's command manager would run the command now. */
 inline bool isCommandActive (const MainView& view, juce::CommandID id)
 {

@@ -104,7 +104,7 @@ TEST_F (EnvelopeEditorTest, PointDragsAndStripEditsReportTheWholeShape)
     EXPECT_EQ (editor.getControl (EnvelopeControl::decay2).getValueText(), "0ms");
 
     // With the second decay off the S2 field moves both sustains.
-    editor.getControl (EnvelopeControl::sustain2).onValueChange (0.75f);
+    ASSERT_TRUE (typeIntoValueEditor (editor.getControl (EnvelopeControl::sustain2), { 5.0f, 5.0f }, "75"));
     EXPECT_FLOAT_EQ (last.sustain1, 0.75f);
     EXPECT_EQ (editor.getControl (EnvelopeControl::sustain1).getValueText(), "75%");
 }

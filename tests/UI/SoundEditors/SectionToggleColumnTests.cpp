@@ -72,13 +72,13 @@ TEST_F (SectionToggleColumnTest, SelectionIsClampedAndNotifiesOnlyOnChange)
     column.onSelectionChanged = [&] (int index) { raised.push_back (index); };
     column.setSelectedIndex (7, true);
     column.setSelectedIndex (2, true);
-    column.getButton (2)->onClick(); // the button that is on
+    clickCentre (*column.getButton (2)); // the button that is on
     column.setSelectedIndex (-4, false);
     EXPECT_EQ (raised, std::vector<int> ({ 2 }));
     EXPECT_EQ (column.getSelectedIndex(), 0);
     EXPECT_TRUE (column.getButton (0)->getToggleState());
     EXPECT_FALSE (column.getButton (2)->getToggleState());
-    column.getButton (1)->onClick();
+    clickCentre (*column.getButton (1));
     EXPECT_EQ (raised, std::vector<int> ({ 2, 1 }));
     column.setButtonAccentColour (9, juce::Colours::red); // past the last button: nothing
 }

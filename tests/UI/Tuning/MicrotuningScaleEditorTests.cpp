@@ -145,7 +145,7 @@ TEST_F (MicrotuningPageTest, BohlenPierceSwitchesToTheSequentialMap)
 TEST_F (MicrotuningPageTest, ResetThenSequentialShowsCustomAndStored)
 {
     choose (page.getTuningChooser(), 5);
-    page.getResetButton().onClick();
+    clickCentre (page.getResetButton());
     EXPECT_EQ (page.getScaleLabel(), "Equal");
     choose (page.getMapChooser(), 2);
     EXPECT_EQ (last.degreeCents, findBuiltInTuning (1)->degrees);
@@ -172,7 +172,7 @@ TEST_F (MicrotuningPageTest, EditingACellDropsThePerNoteTable)
 
 TEST_F (MicrotuningPageTest, ImportsThroughTheLauncherWithBothCases)
 {
-    page.getImportSclButton().onClick();
+    clickCentre (page.getImportSclButton());
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_EQ (requests[0].title, "Import SCL");
     EXPECT_EQ (requests[0].patterns, "*.scl;*.SCL");
@@ -182,7 +182,7 @@ TEST_F (MicrotuningPageTest, ImportsThroughTheLauncherWithBothCases)
     EXPECT_EQ (last.pitchClassCents[1], -10.0); // the file's, not the table's
     EXPECT_EQ (messages, juce::StringArray ({ "Imported SCL: Vallotti.scl" }));
 
-    page.getImportKbmButton().onClick();
+    clickCentre (page.getImportKbmButton());
     EXPECT_EQ (requests[1].patterns, "*.kbm;*.KBM");
     requests[1].onChosen (write ("Shifted.kbm", "12\n0\n127\n60\n69\n432\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n"));
     EXPECT_EQ (page.getScaleLabel(), "Vallotti");
@@ -191,7 +191,7 @@ TEST_F (MicrotuningPageTest, ImportsThroughTheLauncherWithBothCases)
     EXPECT_TRUE (last.perNote);
 
     const int before = changes;
-    page.getImportSclButton().onClick();
+    clickCentre (page.getImportSclButton());
     requests[2].onChosen (write ("bad.scl", "x\n2\n100.0\nnan\n"));
     EXPECT_EQ (messages[messages.size() - 1], scala_texts::sclInvalidInterval);
     EXPECT_EQ (page.getMapLabel(), "Shifted");
@@ -199,7 +199,7 @@ TEST_F (MicrotuningPageTest, ImportsThroughTheLauncherWithBothCases)
     requests[2].onChosen (folder);
     EXPECT_EQ (changes, before);
 
-    page.getResetButton().onClick();
+    clickCentre (page.getResetButton());
     page.importScaleFile (write ("m.kbm", "12\n0\n127\n60\n69\n440\n12\n0\n"), MicrotuningScaleEditor::ImportKind::KBM);
     EXPECT_EQ (messages[messages.size() - 1], scala_texts::kbmNeedsScale);
 }
@@ -209,7 +209,7 @@ TEST_F (MicrotuningPageTest, ExportAsksAboutTheNameItWrites)
     choose (page.getTuningChooser(), 5);
     const auto existing = write ("myscale.scl", "old");
 
-    page.getExportSclButton().onClick();
+    clickCentre (page.getExportSclButton());
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_EQ (requests[0].mode, FileChooserLauncher::Mode::save);
     EXPECT_EQ (requests[0].patterns, "*.scl;*.SCL");
@@ -252,7 +252,9 @@ TEST_F (MicrotuningPageTest, LoadingWithoutNotifyIsSilentAndChooserCallbacksOutl
         recorder->requests = &otherRequests;
         recorder->overwriteQuestions = &questions;
         other->setFileChooserLauncher (std::move (recorder));
-        other->getImportSclButton().onClick();
+        other->setSize (1000, 800); // laid out, as the page is on screen
+        clickCentre (other->getImportSclButton());
+        ASSERT_EQ (otherRequests.size(), 1u);
         pending = otherRequests[0].onChosen;
     }
     pending (write ("late.scl", werckmeisterScl)); // the page is gone: nothing happens
