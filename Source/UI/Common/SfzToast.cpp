@@ -1,4 +1,5 @@
 #include "UI/Common/SfzToast.h"
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/Fonts.h"
 
 #include "UI/Common/EmbeddedFonts.h"
@@ -37,6 +38,13 @@ void SfzToast::show (const juce::String& text, int durationMs, bool largeBanner)
     toFront (false);
     repaint();
     startTimer (timerIntervalFor (durationMs));
+    // The banner takes no focus, so a reader would not meet it on its own.
+    juce::AccessibilityHandler::postAnnouncement (message, juce::AccessibilityHandler::AnnouncementPriority::medium);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SfzToast::createAccessibilityHandler()
+{
+    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::staticText, [this] { return message; } });
 }
 
 void SfzToast::timerCallback()

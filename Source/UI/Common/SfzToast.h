@@ -32,6 +32,8 @@ public:
         centred. */
     static juce::Rectangle<int> computeBounds (juce::Rectangle<int> view, float scale, bool large);
 
+    /** Reads as the message it shows; showing one also announces it to a screen reader. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void timerCallback() override;
     void paint (juce::Graphics&) override;
 

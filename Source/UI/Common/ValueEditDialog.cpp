@@ -76,6 +76,7 @@ ValueEditDialog::ValueEditDialog (const juce::String& initialText, CommitFunctio
 {
     setWantsKeyboardFocus (true);
     setInterceptsMouseClicks (true, true);
+    setFocusContainerType (FocusContainerType::focusContainer); // a screen reader finds the field inside it
 
     editor.setFont (captionFont (1.0f));
     editor.setText (initialText, juce::dontSendNotification);
@@ -96,6 +97,11 @@ ValueEditDialog::ValueEditDialog (const juce::String& initialText, CommitFunctio
             commit();
     };
     addAndMakeVisible (editor);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ValueEditDialog::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::dialogWindow);
 }
 
 ValueEditDialog::~ValueEditDialog()
@@ -121,6 +127,10 @@ void ValueEditDialog::showFor (juce::Component& target, const juce::String& titl
     const auto hasValidator = validator != nullptr;
     auto* dialog = new ValueEditDialog (initialText, std::move (onCommit), std::move (onCancel), std::move (validator));
     openDialog() = dialog;
+    // The control's own name says more than the generic prompt ("Value").
+    const auto readerTitle = target.getTitle().isNotEmpty() ? target.getTitle() : title;
+    dialog->setTitle (readerTitle);
+    dialog->editor.setTitle (readerTitle);
 
     if (hasValidator)
         dialog->editor.setInputRestrictions (9, "0123456789");

@@ -48,6 +48,8 @@ public:
     juce::TextButton& getCancelButton() { return cancelButton; }
 
     void mouseDown (const juce::MouseEvent&) override;
+    /** A dialog window named by what it edits; the text field inside carries the same name. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;

@@ -66,10 +66,16 @@ void Sf2PresetDialog::sortPresets (std::vector<PresetInfo>& list, int columnId, 
                       });
 }
 
-Sf2PresetDialog::Sf2PresetDialog()
-    : title ("Select SoundFont Preset")
-    , noteKeyboard (keyboardState, juce::KeyboardComponentBase::horizontalKeyboard)
+std::unique_ptr<juce::AccessibilityHandler> Sf2PresetDialog::createAccessibilityHandler()
 {
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::dialogWindow);
+}
+
+Sf2PresetDialog::Sf2PresetDialog()
+    : noteKeyboard (keyboardState, juce::KeyboardComponentBase::horizontalKeyboard)
+{
+    setTitle ("Select SoundFont Preset");
+    setFocusContainerType (FocusContainerType::focusContainer); // a screen reader finds the table inside it
     noteKeyboard.multiSelectEnabled = false;
     noteKeyboard.setAccentColour (purple);
     noteKeyboard.setColour (juce::MidiKeyboardComponent::whiteNoteColourId, palette::whiteKey);
@@ -157,7 +163,7 @@ void Sf2PresetDialog::showPresets (juce::String newSubtitle, std::vector<PresetI
 {
     subtitle = std::move (newSubtitle);
     presets = std::move (list);
-    title = "Select SoundFont Preset";
+    setTitle ("Select SoundFont Preset");
     onPresetChosen = std::move (onChosen);
     onGroupChosen = nullptr;
     onNotesChosen = nullptr;
@@ -184,7 +190,7 @@ void Sf2PresetDialog::showGroups (juce::String newSubtitle, juce::StringArray na
                                   std::function<void (const juce::String&)> onChosen)
 {
     subtitle = std::move (newSubtitle);
-    title = "Select Group to Import";
+    setTitle ("Select Group to Import");
     groupNames = std::move (names);
     presets.clear();
     onGroupChosen = std::move (onChosen);
@@ -211,7 +217,7 @@ void Sf2PresetDialog::showNotes (juce::String newSubtitle, std::vector<int> note
                                  std::function<void (const std::vector<int>&)> onChosen)
 {
     subtitle = std::move (newSubtitle);
-    title = "Select Notes to Import";
+    setTitle ("Select Notes to Import");
     presets.clear();
     groupNames.clear();
     onNotesChosen = std::move (onChosen);
@@ -345,7 +351,7 @@ void Sf2PresetDialog::paint (juce::Graphics& g)
     auto text = panelBounds.reduced (juce::roundToInt (24 * c), juce::roundToInt (18 * c));
     g.setColour (textColour.withAlpha ((juce::uint8)0xf5));
     g.setFont (editorFont (juce::jlimit (0.1f, 10000.0f, 16.0f * c), true));
-    g.drawText (title, text.removeFromTop (juce::roundToInt (24 * c)), juce::Justification::centredLeft, true);
+    g.drawText (getTitle(), text.removeFromTop (juce::roundToInt (24 * c)), juce::Justification::centredLeft, true);
 
     const auto notes = getMode() == Mode::notes;
     text.removeFromTop (juce::roundToInt ((notes ? 12 : 4) * c));

@@ -49,7 +49,6 @@ public:
     void dismiss();
 
     Mode getMode() const noexcept;
-    const juce::String& getTitle() const noexcept { return title; }
     const std::vector<PresetInfo>& getPresets() const noexcept { return presets; }
     const juce::StringArray& getGroupNames() const noexcept { return groupNames; }
     juce::TableListBox& getTable() noexcept { return table; }
@@ -57,6 +56,8 @@ public:
     juce::TextButton& getConfirmButton() noexcept { return confirmButton; }
     juce::TextButton& getCancelButton() noexcept { return cancelButton; }
 
+    /** A dialog window named by its title (the component's title); the table and buttons are inside it. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -77,7 +78,6 @@ private:
     void clearChoice();
 
     juce::String subtitle;
-    juce::String title;
     std::vector<PresetInfo> presets;
     juce::StringArray groupNames;
     std::function<void (int)> onPresetChosen;

@@ -1,4 +1,5 @@
 #include "UI/Editor/SfzConfirmDialog.h"
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
@@ -74,7 +75,13 @@ SfzConfirmDialog::SfzConfirmDialog()
 
     setInterceptsMouseClicks (true, true);
     setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::focusContainer); // a screen reader finds the buttons inside it
     setVisible (false);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SfzConfirmDialog::createAccessibilityHandler()
+{
+    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::dialogWindow, {}, [this] { return message; } });
 }
 
 SfzConfirmDialog::~SfzConfirmDialog()
@@ -106,7 +113,7 @@ void SfzConfirmDialog::beginShow (juce::String newTitle, juce::String newMessage
     wideLayout = destructiveStyle = progressStyle = false;
     okButton.emphasised = false;
     okButton.repaint();
-    title = std::move (newTitle);
+    setTitle (newTitle);
     message = std::move (newMessage);
     onConfirm = nullptr;
     onSecondary = nullptr;
@@ -378,7 +385,7 @@ void SfzConfirmDialog::paint (juce::Graphics& g)
 
     g.setFont (editorFont (16.0f * s, true));
     g.setColour (textColour.withAlpha ((juce::uint8)245));
-    g.drawText (title, area.removeFromTop (juce::jmin (area.getHeight(), S (25))), juce::Justification::centredLeft,
+    g.drawText (getTitle(), area.removeFromTop (juce::jmin (area.getHeight(), S (25))), juce::Justification::centredLeft,
                 false);
     area.removeFromTop (juce::jmin (area.getHeight(), S (8)));
 

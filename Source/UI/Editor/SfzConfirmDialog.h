@@ -48,7 +48,6 @@ public:
         ends only through its button. */
     bool keyPressed (const juce::KeyPress& key) override;
 
-    const juce::String& getTitle() const noexcept { return title; }
     const juce::String& getMessage() const noexcept { return message; }
     DialogButton& getOkButton() noexcept { return okButton; }
     DialogButton& getSecondaryButton() noexcept { return secondaryButton; }
@@ -65,6 +64,9 @@ public:
     static Layout computeLayout (int width, int height, bool wide, bool destructive, bool okShown, bool secondaryShown,
                                  bool cancelShown, int minimumPanelHeight = 0);
 
+    /** A dialog window named by its title (the component's title) whose value is the message; its buttons are
+        inside it. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void paint (juce::Graphics&) override;
     void resized() override;
     void visibilityChanged() override;
@@ -78,7 +80,7 @@ private:
     void setButtons (const juce::String& ok, const juce::String& secondary, const juce::String& cancel);
     void finishShow();
 
-    juce::String title, message;
+    juce::String message;
     std::function<void()> onConfirm, onSecondary, onCancel;
     DialogButton okButton{ "OK" }, secondaryButton{ "Secondary" }, cancelButton{ "Cancel" };
     juce::Rectangle<int> panelBounds;

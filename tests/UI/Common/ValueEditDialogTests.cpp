@@ -252,3 +252,20 @@ TEST_F (ValueEditDialogTest, OnTheDesktopAClickOutsideCancelsAndFocusLossCommits
     dialog->cancel();
     pumpFor (20);
 }
+
+// A reader names the dialog and its field by the control being edited, or by the prompt when the control has no
+// name (the dialog is not on screen here, so the test makes the handlers).
+TEST_F (ValueEditDialogTest, AReaderNamesTheDialogByTheControlItEdits)
+{
+    Outcome outcome;
+    const std::pair<juce::String, juce::String> cases[] = { { "Cutoff", "Cutoff" }, { {}, "Move to" } };
+    for (const auto& [controlTitle, expected] : cases)
+    {
+        control.setTitle (controlTitle);
+        auto& dialog = open (outcome);
+        const auto reader = dialog.createAccessibilityHandler();
+        EXPECT_EQ (reader->getRole(), juce::AccessibilityRole::dialogWindow) << expected;
+        EXPECT_EQ (reader->getTitle(), expected);
+        EXPECT_EQ (dialog.getEditor().getTitle(), expected); // a stock field reads its component's title
+    }
+}

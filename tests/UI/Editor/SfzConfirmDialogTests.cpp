@@ -296,3 +296,46 @@ TEST_F (SfzConfirmDialogTest, ALongMessageMakesThePanelTallerInsteadOfCuttingItO
     EXPECT_EQ (tall.getWidth(), shortPanel.getWidth());
     EXPECT_EQ (tall.getCentreY(), shortPanel.getCentreY());
 }
+
+// A screen reader meets the dialog by its title and message, finds the shown buttons inside it, and its press on
+// one does what a click does.
+TEST_F (SfzConfirmDialogTest, AReaderReadsTheTitleTheMessageAndTheButtons)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    orvella::uitest::DesktopWindow window (800, 600);
+    SfzConfirmDialog dialog;
+    window.content().addChildComponent (dialog);
+    dialog.setBounds (0, 0, 800, 600);
+    juce::StringArray calls;
+    dialog.showDestructiveConfirm ("Remove Group", "Remove \"Keys\" and its regions?", "Remove", "Keep",
+                                   [&] { calls.add ("remove"); });
+    ASSERT_TRUE (orvella::uitest::pumpUntil ([&] { return dialog.isShowing(); }));
+
+    auto* reader = dialog.getAccessibilityHandler();
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getRole(), juce::AccessibilityRole::dialogWindow);
+    EXPECT_EQ (reader->getTitle(), "Remove Group");
+    ASSERT_NE (reader->getValueInterface(), nullptr);
+    EXPECT_EQ (reader->getValueInterface()->getCurrentValueAsString(), "Remove \"Keys\" and its regions?");
+
+    juce::AccessibilityHandler* remove = nullptr;
+    juce::StringArray buttons;
+    for (auto* child : reader->getChildren())
+    {
+        buttons.add (child->getTitle());
+        if (child->getTitle() == "Remove")
+            remove = child;
+    }
+    buttons.sort (false);
+    EXPECT_EQ (buttons, juce::StringArray ({ "Keep", "Remove" }));
+    ASSERT_NE (remove, nullptr);
+    EXPECT_TRUE (remove->getActions().invoke (juce::AccessibilityActionType::press));
+    // A stock button's press clicks it on the next message, as a click's release does.
+    ASSERT_TRUE (orvella::uitest::pumpUntil ([&] { return !calls.isEmpty(); }));
+    EXPECT_EQ (calls, juce::StringArray ({ "remove" }));
+    EXPECT_FALSE (dialog.isVisible());
+
+    // The next dialog reads its own title.
+    dialog.showMessage ("Saved", "The instrument was saved.", "OK");
+    EXPECT_EQ (dialog.getAccessibilityHandler()->getTitle(), "Saved");
+}

@@ -313,6 +313,7 @@ TEST_F (MainViewAccessibilityTest, NothingShowingReadsAsBlank)
           } },
         { "the scales tab", [this] { view.setScalesShown (true); } },
         { "the library tab", [this] { view.setLibraryShown (true); } },
+        { "a message", [this] { view.getToast().show ("Saved", SfzToast::normalDurationMs); } },
     };
     for (const auto& [page, show] : pages)
     {

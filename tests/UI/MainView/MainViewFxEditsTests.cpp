@@ -31,6 +31,17 @@ protected:
     }
 
     EditorPanel& panel() { return view.getEditorPanel(); }
+
+    /** Opens the Group FX page (Note FX for a kit) with its header button and types the amount into the first
+        slot's field. */
+    ::testing::AssertionResult typeGroupRackAmount (const juce::String& percent, const juce::String& button = "Group FX")
+    {
+        if (view.getFxPage() != 2)
+            clickCentre (view.getHeaderButton (button));
+        if (view.getFxPage() != 2)
+            return ::testing::AssertionFailure() << "no " << button << " page";
+        return typeIntoValueEditor (panel().getFxRack()->getSlot (0).getAmountField(), { 10.0f, 10.0f }, percent);
+    }
 };
 } // namespace
 
@@ -52,6 +63,7 @@ TEST_F (MainViewFxEditsTest, InstrumentRackEditsStoreClampedAndSendAsReported)
         { "slot 9", 2, 9, 0.5f, 2, 3, 0.5f, { "onFxSlotAmountChanged(, 2, 9, 0.5)" } },
         { "rack -2", -2, 2, 0.25f, 0, 2, 0.25f, { "onFxSlotAmountChanged(, -2, 2, 0.25)" } },
     };
+    // Amounts and places past any field's reach, so the rack's reports are made here.
     for (const auto& r : rows)
     {
         recorder.clear();
@@ -65,7 +77,8 @@ TEST_F (MainViewFxEditsTest, InstrumentRackEditsStoreClampedAndSendAsReported)
             << r.what;
     }
 
-    // The other three fields take the same road; an unchanged field sends nothing.
+    // The other three fields take the same road; an unchanged field sends nothing (the slot itself would not
+    // report it, so the reports are made here too).
     recorder.clear();
     panel().onFxEffectTypeChanged (fx::RackType::master, 0, fx::EffectType::reverb);
     panel().onFxSlotEnabledChanged (fx::RackType::master, 0, true);
@@ -88,7 +101,7 @@ TEST_F (MainViewFxEditsTest, GroupRackEditsResendTheirTargetsWholeRacks)
     ASSERT_TRUE (ui::testing::clickGroupRows (view.getGroupsPanel(), { 0, 2 })); // One, then Three with Ctrl
     recorder.clear();
 
-    panel().onFxAmountChanged (fx::RackType::group, 0, 0.5f);
+    ASSERT_TRUE (typeGroupRackAmount ("50"));
 
     std::vector<juce::String> expected;
     for (const auto* key : { "one", "three", "three b" })
@@ -101,7 +114,7 @@ TEST_F (MainViewFxEditsTest, GroupRackEditsResendTheirTargetsWholeRacks)
     EXPECT_FLOAT_EQ (view.getEffects().getInstrumentFxState().getSlot (fx::RackType::group, 0).amount, 0.0f);
 
     recorder.clear();
-    panel().onFxAmountChanged (fx::RackType::group, 0, 0.5f);
+    ASSERT_TRUE (typeGroupRackAmount ("50"));
     EXPECT_TRUE (recorder.calls.empty());
 }
 
@@ -111,22 +124,30 @@ TEST_F (MainViewFxEditsTest, DrumNoteRacksGoUnderTheClampedNote)
     view.selectDrumNotes (200, {});
     recorder.clear();
 
-    panel().onFxAmountChanged (fx::RackType::group, 0, 0.75f);
+    ASSERT_TRUE (typeGroupRackAmount ("75", "Note FX"));
 
     EXPECT_EQ (recorder.calls, groupRackCalls ("note:127", 0.75f));
 }
 
 TEST_F (MainViewFxEditsTest, ScaleAndPortamentoEdits)
 {
-    MicrotuningScale scale;
-    scale.enabled = true;
-    scale.pitchClassCents[4] = -13.7;
-    view.getMicrotuningEditor().onScaleChanged (scale);
+    // A tuning chosen on the Scales page is the instrument's.
+    auto& page = view.getMicrotuningEditor();
+    clickCentre (view.getHeaderButton ("Scales"));
+    recorder.clear();
+    page.getTuningChooser().setSelectedId (5, juce::sendNotificationSync);
     EXPECT_TRUE (view.getInstrumentStructure().scale.enabled);
-    EXPECT_DOUBLE_EQ (view.getInstrumentStructure().scale.pitchClassCents[4], -13.7);
+    EXPECT_NE (page.getMicrotuningScale().pitchClassCents[4], 0.0);
+    EXPECT_EQ (view.getInstrumentStructure().scale.pitchClassCents, page.getMicrotuningScale().pitchClassCents);
     EXPECT_EQ (recorder.calls, std::vector<juce::String>{ "onMicrotuningScaleChanged" });
-    view.getMicrotuningEditor().onMessage ("Imported");
-    EXPECT_EQ (recorder.calls.size(), 1u);
+
+    // An imported file (the file chooser's answer) changes the scale once; its message goes to the banner.
+    const auto good = dataFolder.folder.getChildFile ("Good.scl");
+    ASSERT_TRUE (good.replaceWithText ("Good\n12\n90.0\n200.0\n300.0\n390.0\n500.0\n600.0\n700.0\n790.0\n900.0\n1000.0\n1100.0\n2/1\n"));
+    recorder.clear();
+    page.importScaleFile (good, MicrotuningScaleEditor::ImportKind::SCL);
+    EXPECT_EQ (recorder.calls, std::vector<juce::String>{ "onMicrotuningScaleChanged" });
+    EXPECT_EQ (view.getToast().getMessage(), "Imported SCL: Good.scl");
 
     // A scale file the page refuses says why in the banner, where it does not go unseen.
     const auto bad = dataFolder.folder.getChildFile ("Broken.scl");
@@ -140,9 +161,7 @@ TEST_F (MainViewFxEditsTest, ScaleAndPortamentoEdits)
     ASSERT_NE (toggle, nullptr);
     clickCentre (*toggle);
     EXPECT_TRUE (panel().getFlags().portamentoShown);
-    PortamentoControlState glide;
-    glide.timeMs = 120.0f;
-    panel().onPortamentoStateChanged (glide);
+    ASSERT_TRUE (typeIntoValueEditor (panel().getPortamentoPanel()->timeKnob.getSlider(), { 5.0f, 5.0f }, "120"));
     EXPECT_FLOAT_EQ (view.getGroupSettingsPanel().getPortamentoControlState().timeMs, 120.0f);
     clickCentre (*toggle);
     EXPECT_FALSE (panel().getFlags().portamentoShown);
@@ -185,8 +204,8 @@ TEST_F (MainViewFxEditsTest, DrumControllerEditsReachEachSelectedRegionOnce)
         { "two layers sharing a region", { 0, 1 }, 1, 20, true, { "onRegionsEdited(3)" }, { 20, 20, 20 } },
         { "refused", { 0 }, 0, 30, false, { "onRegionsEdited(2)" }, { 20, 20, 20 } },
     };
-    GroupSettingsPanel::DrumCcChange lowChanged;
-    lowChanged.ccLowChanged = true;
+    auto* low = view.getGroupSettingsPanel().findChildWithID ("ccLow");
+    ASSERT_NE (low, nullptr);
     for (const auto& r : rows)
     {
         view.getGroupsPanel().setSelectedIds (r.layers, r.currentLayer);
@@ -194,10 +213,11 @@ TEST_F (MainViewFxEditsTest, DrumControllerEditsReachEachSelectedRegionOnce)
         recorder.clear();
         recorder.regionEditResult = r.engineTakesIt;
 
-        auto state = view.getGroupSettingsPanel().getState();
-        state.ccNumber = 1;
-        state.ccLow = r.ccLow;
-        view.getGroupSettingsPanel().onDrumCcChanged (state, lowChanged);
+        // The CC Range's low end, typed.
+        if (r.currentLayer < 0)
+            EXPECT_FALSE (low->isEnabled()) << r.what;
+        else
+            EXPECT_TRUE (typeIntoValueEditor (*low, { 10.0f, 10.0f }, juce::String (r.ccLow))) << r.what;
 
         EXPECT_EQ (recorder.calls, r.calls) << r.what;
         for (int i = 0; i < 3; ++i)

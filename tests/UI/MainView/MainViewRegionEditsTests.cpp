@@ -1,6 +1,7 @@
 #include "UI/MainView/MainView.h"
 #include "GroupEntryBuilder.h"
 #include "MainViewFixture.h"
+#include "../RegionTableClicks.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,8 @@ TEST_F (MainViewRegionEditsTest, EditsReachTheEditorAndTheListRebuildsOnlyWhenTh
         { "several values", { regionRow (0, -3.0), regionRow (1, -3.0) }, true, "onRegionsEdited(2)", false },
         { "a lane", { movedToSecondLane }, false, "onRegionEdited(1)", true },
     };
+    // Exact values and lanes (a drag moves by steps), and the panel's one-region report, which its table leaves
+    // unused: the panel's reports are made here.
     for (const auto& r : rows)
     {
         showTone();
@@ -108,7 +111,7 @@ TEST_F (MainViewRegionEditsTest, DrumEditsNeverRebuildTheList)
     auto moved = regionRow (1);
     moved.roundRobinPosition = 2;
 
-    panel().onRegionStateEdited (moved);
+    panel().onRegionStateEdited (moved); // the panel's one-region report, which its table leaves unused
 
     EXPECT_EQ (recorder.callsNamed ("onRegionEdited").size(), 1u);
     EXPECT_EQ (view.getGroupsPanel().getRow (0), firstRow);
@@ -126,6 +129,7 @@ TEST_F (MainViewRegionEditsTest, ARefusedEditRestoresTheEnginesRegions)
         auto moved = regionRow (1, -12.0);
         moved.roundRobinPosition = 2;
 
+        // Exact values and a lane, by the panel's two reports (its table uses only the first).
         if (several)
             panel().onRegionStatesEdited ({ regionRow (0, -12.0), moved });
         else
@@ -231,8 +235,13 @@ TEST_F (MainViewRegionEditsTest, RemovalsWorkOnACopyThroughTheSelection)
 TEST_F (MainViewRegionEditsTest, FocusLocateAndMissingCallbacks)
 {
     showTone();
-    panel().onRegionFocused (regionRow (2));
-    EXPECT_EQ (view.getSelectedRegionIndex(), 2);
+    clickCentre (*panel().getGearButton()); // the region page
+    auto& table = *panel().getRegionTable();
+    ASSERT_TRUE (table.isVisible());
+    MouseDriver mouse (table);
+    mouse.press (regionCell (table, 1, RegionEditColumn::Name));
+    mouse.release();
+    EXPECT_EQ (view.getSelectedRegionIndex(), 1);
     EXPECT_TRUE (recorder.calls.empty());
 
     // Locate is offered for rows with a missing sample and goes to the editor.
@@ -240,7 +249,6 @@ TEST_F (MainViewRegionEditsTest, FocusLocateAndMissingCallbacks)
     missing.regions[1].sampleMissing = true;
     view.setInstrumentStructure (missing);
     view.getGroupsPanel().selectSingleRow (0);
-    auto& table = *panel().getRegionTable();
     table.clickRow (1, {});
     recorder.clear();
     const auto menu = table.buildContextMenu();
@@ -250,7 +258,7 @@ TEST_F (MainViewRegionEditsTest, FocusLocateAndMissingCallbacks)
     // Without the editor's callbacks nothing is asked or worked out.
     view.setListener (nullptr);
     showTone();
-    panel().onRegionStateEdited (regionRow (0, -1.0));
+    mouse.dragVertically (regionCell (table, 0, RegionEditColumn::Volume), -40.0f); // a step of -1 dB
     EXPECT_TRUE (recorder.calls.empty());
     EXPECT_DOUBLE_EQ (view.getInstrumentStructure().regions[0].volume, -1.0);
 }

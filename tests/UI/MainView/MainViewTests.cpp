@@ -4,6 +4,7 @@
 #include "MainViewFixture.h"
 #include "RecordingMainViewCallbacks.h"
 #include "../DropdownClicks.h"
+#include "../LibraryClicks.h"
 
 #include <gtest/gtest.h>
 
@@ -212,12 +213,25 @@ TEST_F (MainViewTest, WithoutTheEditorEveryActionIsSafe)
         view.toggleSettingsMenu();
         clickSettingsMenuItem (view.getSettingsMenu(), item);
     }
-    view.getLibraryBrowser().onLoadFile (juce::File ("/tmp/none.sfz"));
-    view.getLibraryBrowser().onImportPicked (juce::File ("/tmp/none.sfz"));
     clickCentre (view.getExternalEditorButton());
     view.startRegionPreview();
     view.stopRegionPreview();
     EXPECT_EQ (view.getCurrentTab(), MainView::scalesTab) << "the tabs were the view's own";
+
+    // A library row loaded, then picked for an import.
+    const auto folder = dataFolder.folder.getChildFile ("Library");
+    const auto tone = folder.getChildFile ("Tone.sfz");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (tone.replaceWithText ("// Orvella: Tone\n<region> sample=t.wav\n"));
+    auto librarySettings = view.getLibraryBrowser().getLibrarySettings();
+    librarySettings.path = folder;
+    view.getLibrary().setLibrarySettings (librarySettings);
+    ASSERT_TRUE (pumpUntil ([this] { return !view.getLibraryBrowser().isScanning(); }, 5000));
+    EXPECT_TRUE (doubleClickLibraryRow (view.getLibraryBrowser(), tone));
+    view.beginGroupImportPick();
+    EXPECT_TRUE (clickLibraryRow (view.getLibraryBrowser(), tone));
+    EXPECT_TRUE (view.isImportPickActive());
+    view.endLibraryImportPick();
 }
 
 TEST (MainViewLifetime, GoesWithAMenuAndTheBannerShowing)

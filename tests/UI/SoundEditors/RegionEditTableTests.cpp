@@ -1,5 +1,6 @@
 #include "UI/SoundEditors/RegionEditTable.h"
 #include "../CommandTestKit.h"
+#include "../RegionTableClicks.h"
 #include "../UiTestKit.h"
 
 using namespace orvella;
@@ -48,20 +49,7 @@ protected:
         table.onRegionsEdited = [this] (const std::vector<RegionEditState>& rows) { edits.push_back (rows); };
     }
 
-    juce::Point<float> cell (int row, C column) const
-    {
-        const auto g = table.getGeometry();
-        const auto widths = regionColumnWidths (g.contentWidth);
-        int x = g.margin;
-        for (size_t i = 0; i < widths.size(); ++i)
-        {
-            if (regionTableColumns()[i] == column)
-                return { (float)(x + widths[i] / 2), (float)(g.margin + g.headerHeight + g.rowHeight * row +
-                                                             g.rowHeight / 2 - table.getScrollOffset()) };
-            x += widths[i];
-        }
-        return {};
-    }
+    juce::Point<float> cell (int row, C column) const { return regionCell (table, row, column); }
 
     juce::Point<float> header (C column) const { return { cell (0, column).x, 20.0f }; }
 
