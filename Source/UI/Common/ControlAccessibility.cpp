@@ -21,9 +21,9 @@ private:
 class ControlHandler : public juce::AccessibilityHandler
 {
 public:
-    ControlHandler (juce::Component& component, AccessibleControl controlIn, juce::AccessibilityActions actions,
-                    Interfaces interfaces)
-        : juce::AccessibilityHandler (component, controlIn.role, std::move (actions), std::move (interfaces))
+    ControlHandler (juce::Component& componentIn, AccessibleControl controlIn, juce::AccessibilityActions actionsIn,
+                    Interfaces interfacesIn)
+        : juce::AccessibilityHandler (componentIn, controlIn.role, std::move (actionsIn), std::move (interfacesIn))
         , control (std::move (controlIn))
     {
     }
@@ -62,8 +62,11 @@ std::unique_ptr<juce::AccessibilityHandler> makeAccessibilityHandler (juce::Comp
 {
     juce::AccessibilityActions actions;
     if (control.press)
-        actions.addAction (control.isOn ? juce::AccessibilityActionType::toggle : juce::AccessibilityActionType::press,
-                           control.press);
+    {
+        actions.addAction (juce::AccessibilityActionType::press, control.press);
+        if (control.isOn)
+            actions.addAction (juce::AccessibilityActionType::toggle, control.press);
+    }
     juce::AccessibilityHandler::Interfaces interfaces;
     if (control.value)
         interfaces = juce::AccessibilityHandler::Interfaces (std::make_unique<ReadOnlyText> (control.value));

@@ -16,12 +16,41 @@ constexpr const char* importTexts[] = { "SoundFont SF2", "Logic EXS",  "Korg KMP
 FileMenuDropdown::FileMenuDropdown()
     : layout (makeFileMenuLayout (1.0f))
 {
+    setTitle ("File Menu");
+    updateReaderEntries();
+}
+
+void FileMenuDropdown::updateReaderEntries()
+{
+    const auto& l = layout;
+    std::vector<ReaderEntry> entries;
+    const auto add = [&entries] (std::function<juce::String()> title, juce::Rectangle<int> row, int item)
+    {
+        ReaderEntry entry;
+        entry.title = std::move (title);
+        entry.bounds = row;
+        entry.command = commandForItem (item);
+        entries.push_back (std::move (entry));
+    };
+    const auto fixed = [] (juce::String text) { return [text] { return text; }; };
+    add (fixed ("New Tone"), l.newMenu.rows[0], newTone);
+    add (fixed ("New Drums"), l.newMenu.rows[1], newDrums);
+    add (fixed ("Load"), l.mainRows[1], load);
+    add (fixed ("Save"), l.mainRows[2], save);
+    add (fixed ("Save As"), l.mainRows[3], saveAs);
+    for (size_t j = 0; j < l.importMenu.rows.size(); ++j)
+        add (fixed (juce::String ("Import ") + importTexts[j]), l.importMenu.rows[j], importSoundFont + (int)j);
+    add ([this] { return "Convert " + getConvertText(); }, l.convertMenu.rows[0], convert);
+    add (fixed ("Export"), l.mainRows[6], exportInstrument);
+    add (fixed ("Export As"), l.mainRows[7], exportAs);
+    setReaderEntries (std::move (entries));
 }
 
 void FileMenuDropdown::setScale (float newScale)
 {
     scale = clampUiScale (newScale);
     layout = makeFileMenuLayout (scale);
+    updateReaderEntries();
     repaint();
 }
 

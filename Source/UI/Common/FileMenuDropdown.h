@@ -66,6 +66,8 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    void updateReaderEntries();
+
     float scale = 1.0f;
     FileMenuLayout layout;
 };

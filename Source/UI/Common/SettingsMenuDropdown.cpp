@@ -27,12 +27,46 @@ constexpr const char* midiTexts[] = { "Notes", "Regions", "Layers" };
 SettingsMenuDropdown::SettingsMenuDropdown()
     : layout (makeSettingsMenuLayout (1.0f))
 {
+    setTitle ("Settings Menu");
+    updateReaderEntries();
+}
+
+void SettingsMenuDropdown::updateReaderEntries()
+{
+    const auto& l = layout;
+    std::vector<ReaderEntry> entries;
+    const auto add = [&entries] (const juce::String& text, juce::Rectangle<int> row, int item,
+                                 std::function<bool()> marked)
+    {
+        ReaderEntry entry;
+        entry.title = [text] { return text; };
+        entry.bounds = row;
+        entry.command = commandForItem (item);
+        entry.isMarked = std::move (marked);
+        entries.push_back (std::move (entry));
+    };
+    const auto addSubmenu = [&] (const auto& menu, int firstItem, const char* menuName, const char* const* texts)
+    {
+        for (size_t j = 0; j < menu.rows.size(); ++j)
+        {
+            const auto item = firstItem + (int)j;
+            add (juce::String (menuName) + " " + texts[j], menu.rows[j], item, [this, item] { return isMarked (item); });
+        }
+    };
+    addSubmenu (l.sizeMenu, size70, "Size", sizeTexts);
+    addSubmenu (l.qualityMenu, qualityNormal, "Quality", qualityTexts);
+    addSubmenu (l.preloadMenu, fastDisk, "Preload", preloadTexts);
+    addSubmenu (l.midiMenu, selectNotesItem, "Midi selection", midiTexts);
+    for (int item = setDefaults; item <= about; ++item)
+        add (mainTexts[item - sizeMenu], l.mainRows[(size_t)(item - sizeMenu)], item, {});
+    setReaderEntries (std::move (entries));
 }
 
 void SettingsMenuDropdown::setScale (float newScale)
 {
     scale = clampUiScale (newScale);
     layout = makeSettingsMenuLayout (scale);
+    updateReaderEntries();
     repaint();
 }
 

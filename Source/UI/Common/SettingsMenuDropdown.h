@@ -100,6 +100,7 @@ public:
 
 private:
     void paintMainRow (juce::Graphics&, int index) const;
+    void updateReaderEntries();
 
     float scale = 1.0f;
     int interfaceSizePercent = 80;

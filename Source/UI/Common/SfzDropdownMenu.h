@@ -1,6 +1,12 @@
 #pragma once
 
+#include "UI/Common/ControlAccessibility.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace orvella::ui
 {
@@ -20,7 +26,24 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void timerCallback() override;
 
+    /** A menu named by its title (setTitle) that holds every entry a subclass lists, fly-outs' entries included,
+        since a reader cannot rest the mouse on a row to open one. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
 protected:
+    /** What a reader finds of one entry: its name, where its row is, the command a click on it invokes, and
+        whether it is marked as the current choice (empty: it has no mark). */
+    struct ReaderEntry
+    {
+        std::function<juce::String()> title;
+        juce::Rectangle<int> bounds;
+        juce::CommandID command = 0;
+        std::function<bool()> isMarked;
+    };
+    /** Replaces the entries readers find, each an invisible item over its row; a reader's press invokes the
+        entry's command as a click on the row does. */
+    void setReaderEntries (std::vector<ReaderEntry>);
+
     /** A mouse move resolved to an item (0 when over nothing, after the hover zones): over nothing with a
         fly-out open, the grace period starts and the light stays; otherwise the item is lit at once. */
     void hoverItem (int item);
@@ -29,5 +52,7 @@ protected:
 
 private:
     void startGraceTimer();
+
+    std::vector<std::unique_ptr<ReaderItem>> readerItems;
 };
 } // namespace orvella::ui

@@ -228,3 +228,50 @@ TEST_F (FileMenuDropdownTest, OpenSubmenusAreDrawnWholeInsideTheComponent)
         }
     }
 }
+
+// A reader cannot rest the mouse on a row to open a fly-out, so the menu lists every entry, fly-outs' too; each
+// lies over its row and its press invokes what a click on the row does.
+TEST_F (FileMenuDropdownTest, AReaderFindsEveryEntryAndItsPressInvokesTheRowsCommand)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    DesktopWindow window (1500, 1006);
+    window.content().addAndMakeVisible (host);
+    ASSERT_TRUE (pumpUntil ([this] { return menu.isShowing(); }));
+    auto* reader = menu.getAccessibilityHandler();
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getRole(), juce::AccessibilityRole::popupMenu);
+    EXPECT_EQ (reader->getTitle(), "File Menu");
+
+    const auto& l = layout();
+    const std::tuple<juce::Rectangle<int>, const char*, const char*> cases[] = {
+        { l.newMenu.rows[0], "New Tone", "tone" },         { l.newMenu.rows[1], "New Drums", "drums" },
+        { l.mainRows[1], "Load", "load" },                 { l.mainRows[2], "Save", "save" },
+        { l.mainRows[3], "Save As", "saveAs" },            { l.importMenu.rows[0], "Import SoundFont SF2", "sf2" },
+        { l.importMenu.rows[1], "Import Logic EXS", "exs" }, { l.importMenu.rows[6], "Import Yamaha X8U", "x8u" },
+        { l.convertMenu.rows[0], "Convert To Drums", "convert" }, { l.mainRows[6], "Export", "export" },
+        { l.mainRows[7], "Export As", "exportAs" },
+    };
+    std::map<juce::String, juce::AccessibilityHandler*> byTitle;
+    for (auto* child : reader->getChildren())
+        byTitle[child->getTitle()] = child;
+    EXPECT_EQ (byTitle.size(), 15u) << "two New, seven Import, Convert, and the five main rows with a command";
+    for (const auto& [row, title, fires] : cases)
+    {
+        ASSERT_EQ (byTitle.count (title), 1u) << title;
+        auto* entry = byTitle.at (title);
+        EXPECT_EQ (entry->getRole(), juce::AccessibilityRole::menuItem) << title;
+        EXPECT_EQ (entry->getComponent().getBounds(), row) << title;
+        host.recorder.performed.clear();
+        EXPECT_TRUE (entry->getActions().invoke (juce::AccessibilityActionType::press)) << title;
+        EXPECT_EQ (fired(), fires) << title;
+    }
+
+    // The entries follow the scale and what the menu says.
+    menu.isDrums = true;
+    place (1.5f);
+    byTitle.clear();
+    for (auto* child : menu.getAccessibilityHandler()->getChildren())
+        byTitle[child->getTitle()] = child;
+    ASSERT_EQ (byTitle.count ("Convert To Tone"), 1u);
+    EXPECT_EQ (byTitle.at ("Load")->getComponent().getBounds(), layout().mainRows[1]);
+}

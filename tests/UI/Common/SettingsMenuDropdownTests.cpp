@@ -271,3 +271,70 @@ TEST_F (SettingsMenuDropdownTest, OneStepIntoTheSubmenuKeepsItOpenAndLeavingClos
         EXPECT_FALSE (menu.isTimerRunning());
     }
 }
+
+// Every choice and command, fly-outs' included, reads as an entry over its row whose press invokes what a click
+// on the row does; the current choices read as checked.
+TEST_F (SettingsMenuDropdownTest, AReaderFindsEveryEntryAndItsPressInvokesTheRowsCommand)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    DesktopWindow window (1500, 1006);
+    window.content().addAndMakeVisible (host);
+    ASSERT_TRUE (pumpUntil ([this] { return menu.isShowing(); }));
+    menu.setInterfaceSize (90);
+    menu.setInterpolationMode (1);
+    auto* reader = menu.getAccessibilityHandler();
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getRole(), juce::AccessibilityRole::popupMenu);
+    EXPECT_EQ (reader->getTitle(), "Settings Menu");
+
+    // The fly-outs open at the same place one at a time, so a row's place may hold entries of several fly-outs:
+    // exactly one entry over the row invokes what a click on it does.
+    std::vector<int> items;
+    for (int item = Item::setDefaults; item <= Item::about; ++item)
+        items.push_back (item);
+    for (int item = Item::size70; item <= Item::selectLayersItem; ++item)
+        items.push_back (item);
+    const auto children = reader->getChildren();
+    EXPECT_EQ (children.size(), items.size());
+    juce::StringArray titles;
+    for (auto* child : children)
+        titles.addIfNotAlreadyThere (child->getTitle());
+    EXPECT_EQ (titles.size(), (int)children.size()) << titles.joinIntoString (", ");
+
+    const auto pressed = [this] (juce::AccessibilityHandler& entry)
+    {
+        host.recorder.performed.clear();
+        EXPECT_TRUE (entry.getActions().invoke (juce::AccessibilityActionType::press)) << entry.getTitle();
+        juce::StringArray names;
+        for (auto id : host.recorder.performed)
+            names.add (commands::nameOf (id));
+        return names.joinIntoString (",");
+    };
+    for (const auto item : items)
+    {
+        const auto byClick = clickItem (item);
+        menu.hoveredItem = 0;
+        ASSERT_FALSE (byClick.isEmpty()) << item;
+        const auto& l = menu.getLayout();
+        const auto row = item <= Item::about         ? l.mainRows[(size_t)(item - Item::sizeMenu)]
+                         : item <= Item::size100     ? l.sizeMenu.rows[(size_t)(item - Item::size70)]
+                         : item <= Item::qualityHigh ? l.qualityMenu.rows[(size_t)(item - Item::qualityNormal)]
+                         : item <= Item::sampleCache ? l.preloadMenu.rows[(size_t)(item - Item::fastDisk)]
+                                                     : l.midiMenu.rows[(size_t)(item - Item::selectNotesItem)];
+        std::vector<juce::AccessibilityHandler*> same;
+        for (auto* child : children)
+            if (child->getComponent().getBounds() == row && pressed (*child) == byClick)
+                same.push_back (child);
+        ASSERT_EQ (same.size(), 1u) << byClick;
+        EXPECT_EQ (same[0]->getRole(), juce::AccessibilityRole::menuItem) << byClick;
+        EXPECT_EQ (same[0]->getCurrentState().isChecked(), menu.isMarked (item)) << same[0]->getTitle();
+    }
+
+    juce::StringArray checked;
+    for (auto* child : children)
+        if (child->getCurrentState().isChecked())
+            checked.add (child->getTitle());
+    checked.sort (false);
+    EXPECT_EQ (checked.joinIntoString (", "), "Midi selection Layers, Midi selection Notes, Midi selection Regions, "
+                                              "Preload Fast Disk, Preload Off, Quality High, Size 90%");
+}
