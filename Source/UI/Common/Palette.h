@@ -156,6 +156,7 @@ namespace portamento
     inline const juce::Colour whiteKeyOff{ 0xff2b2b2b };
     inline const juce::Colour blackKeyOff{ 0xff0d0d0d };
     inline const juce::Colour legendOff{ 0xff414141 };
+    inline const juce::Colour curveGrid{ 0x0fcccccc };
 } // namespace portamento
 
 // The equaliser curve: its band handles, well, grid, scale labels, output handle, readout and fields.
@@ -193,6 +194,24 @@ inline const juce::Colour quietSelectionFill{ 0xd1363636 };
 inline const juce::Colour quietSelectionOutline{ 0x9e525252 };
 inline const juce::Colour meterBevelDark{ 0xcc282828 };
 inline const juce::Colour meterBevelLight{ 0xcc505050 };
+
+// The region table's lines, its text when empty, its sorted column and its selected rows.
+namespace regionTable
+{
+    inline const juce::Colour headerLine{ 0x80000000 };
+    inline const juce::Colour rowLine{ 0x57000000 };
+    inline const juce::Colour emptyText{ 0x73cccccc };
+    inline const juce::Colour sortedColumn{ 0x1f008e84 };
+    inline const juce::Colour selectedRow{ 0x57008e84 };
+} // namespace regionTable
+
+// The envelope graph's grid and the box that shows a dragged handle's value; the shadow under the LFO's wave.
+inline const juce::Colour envelopeGrid{ 0x38464646 };
+inline const juce::Colour envelopeValueBox{ 0xf5181818 };
+inline const juce::Colour lfoWaveShadow{ 0x75000000 };
+// The outline and fill of a modulation matrix chooser whose row is switched off.
+inline const juce::Colour inactiveChoiceOutline{ 0x94484848 };
+inline const juce::Colour inactiveChoiceFill{ 0x2e484848 };
 } // namespace orvella::ui::palette
 
 // Theme colours derived from the palette once, when the program is loaded.

@@ -1,4 +1,5 @@
 #include "UI/FxRack/FxRackPanel.h"
+#include "UI/Common/UiScale.h"
 
 #include "UI/Common/Palette.h"
 #include "UI/Common/UiRounding.h"
@@ -132,15 +133,9 @@ void FxRackPanel::setSlotParameters (int rack, int slot, const float* values)
         slots[(size_t)slot].setParameters (s.effect, s.parameters.data());
 }
 
-void FxRackPanel::setScale (float newScale)
+float FxRackPanel::getScale() const
 {
-    newScale = clampUiScale (newScale);
-    if (juce::approximatelyEqual (newScale, scale))
-        return;
-    scale = newScale;
-    for (auto& slot : slots)
-        slot.setScale (scale);
-    resized();
+    return findUiScale (*this);
 }
 
 void FxRackPanel::updateTitles()
@@ -177,6 +172,7 @@ void FxRackPanel::refreshSlots()
 
 void FxRackPanel::resized()
 {
+    const auto scale = getScale();
     const int left = std::max (1, roundHalfAwayFromZero (50.0 * scale));
     const int right = std::max (1, roundHalfAwayFromZero (24.0 * scale));
     const int w = getWidth() - left - right;

@@ -30,8 +30,8 @@ public:
     void setSlotAmount (int rack, int slot, float);
     void setSlotEnabled (int rack, int slot, bool);
     void setSlotParameters (int rack, int slot, const float* values);
-    void setScale (float);
-    float getScale() const { return scale; }
+    /** The scale of the nearest component that holds one (findUiScale). */
+    float getScale() const;
 
     void updateTitles();
     void applyRackStyle();
@@ -53,7 +53,6 @@ private:
     static int rackIndex (int rack) { return juce::jlimit (0, 2, rack); }
     SlotState& state (int rack, int slot) { return racks[(size_t)rackIndex (rack)][(size_t)slot]; }
 
-    float scale = 1.0f;
     int shownRack = 0;
     juce::String groupName{ "Group FX" };
     std::array<FxSlotComponent, fx::numSlotsPerRack> slots;

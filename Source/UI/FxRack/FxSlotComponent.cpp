@@ -228,17 +228,9 @@ void FxSlotComponent::setAccentColour (juce::Colour colour)
     repaint();
 }
 
-void FxSlotComponent::setScale (float newScale)
+float FxSlotComponent::getScale() const
 {
-    newScale = clampUiScale (newScale);
-    setUiScale (*this, newScale);
-    if (juce::approximatelyEqual (newScale, scale))
-        return;
-    scale = newScale;
-    lookAndFeel.setScale (scale);
-    curve.setScale (scale);
-    resized();
-    repaint();
+    return findUiScale (*this);
 }
 
 void FxSlotComponent::fieldChanged (int i, float p)
@@ -339,11 +331,12 @@ void FxSlotComponent::updateOnOffButton()
 FxSlotLayout FxSlotComponent::currentLayout() const
 {
     const auto table = fx::getEffectParameterDescriptors (effectType);
-    return computeFxSlotLayout (getWidth(), getHeight(), scale, table.size, effectType == EffectType::equaliser);
+    return computeFxSlotLayout (getWidth(), getHeight(), getScale(), table.size, effectType == EffectType::equaliser);
 }
 
 void FxSlotComponent::resized()
 {
+    lookAndFeel.setScale (getScale());
     const auto layout = currentLayout();
     chooser.setBounds (layout.chooser);
     amountField.setBounds (layout.amount);
@@ -364,7 +357,8 @@ void FxSlotComponent::paint (juce::Graphics& g)
 {
     const int W = getWidth(), H = getHeight();
     const float b = isActive() ? 1.0f : inactiveAlpha;
-    auto P = [this] (float k) { return scaledLength (k, scale); };
+    const auto scale = getScale();
+    auto P = [scale] (float k) { return scaledLength (k, scale); };
 
     if (W > 0)
     {

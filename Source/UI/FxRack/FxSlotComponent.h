@@ -40,7 +40,6 @@ public:
     void setCaption (const juce::String&);
     void setCaptionColour (juce::Colour);
     void setAccentColour (juce::Colour);
-    void setScale (float);
 
     void showParameterContextMenu (juce::Point<int> screenPosition);
     /** The Copy/Paste menu for the selected type (empty for none). */
@@ -57,7 +56,8 @@ public:
     const juce::String& getCaption() const { return caption; }
     juce::Colour getCaptionColour() const { return captionColour; }
     juce::Colour getAccentColour() const { return accentColour; }
-    float getScale() const { return scale; }
+    /** The scale of the nearest component that holds one (findUiScale). */
+    float getScale() const;
 
     juce::ComboBox& getChooser() { return chooser; }
     EnvelopeParameterControl& getAmountField() { return amountField; }
@@ -81,7 +81,6 @@ private:
     juce::String caption;
     juce::Colour accentColour = palette::neutralGrey;
     juce::Colour captionColour = palette::teal;
-    float scale = 1.0f;
     AccentComboBoxLookAndFeel lookAndFeel;
     juce::ComboBox chooser;
     EnvelopeParameterControl amountField{ juce::String() };

@@ -31,7 +31,7 @@ bool curveEnabled (const juce::Component& c)
 SfzEqCurveComponent::ParameterEditor::ParameterEditor (SfzEqCurveComponent& owner, int bandIndex)
     : curve (owner)
     , band (bandIndex)
-    , scale (owner.scale)
+    , scale (owner.getScale())
     , numFields (bandIndex < 0 ? 1 : 3)
 {
     setWantsKeyboardFocus (true);
@@ -259,14 +259,15 @@ void SfzEqCurveComponent::setAccentColour (juce::Colour colour)
     repaint();
 }
 
-void SfzEqCurveComponent::setScale (float newScale)
+float SfzEqCurveComponent::getScale() const
 {
-    newScale = clampUiScale (newScale);
-    if (juce::approximatelyEqual (newScale, scale))
-        return;
-    scale = newScale;
-    resetParameterEditor (nullptr);
-    repaint();
+    return findUiScale (*this);
+}
+
+void SfzEqCurveComponent::resized()
+{
+    if (editor != nullptr && !juce::approximatelyEqual (findUiScale (*editor), getScale()))
+        resetParameterEditor (nullptr);
 }
 
 void SfzEqCurveComponent::resetParameterEditor (std::unique_ptr<ParameterEditor> newEditor)
@@ -286,7 +287,7 @@ void SfzEqCurveComponent::openParameterEditor (int band, juce::Point<float> poin
     const int tw = std::max (0, top->getWidth() - 4), th = std::max (0, top->getHeight() - 4);
     auto place = [] (int v, int limit) { return v < 2 ? 2 : std::min (v, limit); };
     const int x = place (p.x - ew / 2, std::max (0, tw - ew) + 2);
-    const int y = place (p.y + (int)(16.0f * scale), std::max (0, th - eh) + 2);
+    const int y = place (p.y + (int)(16.0f * getScale()), std::max (0, th - eh) + 2);
 
     if (top != this)
         top->addAndMakeVisible (*editor);
@@ -327,8 +328,8 @@ void SfzEqCurveComponent::mouseDown (const juce::MouseEvent& e)
         return;
 
     const auto s = settings();
-    const int b = findEqBandAt (s, e.position, getWidth(), getHeight(), scale);
-    const auto outBox = eqOutputHandleBounds (getWidth(), getHeight(), scale);
+    const int b = findEqBandAt (s, e.position, getWidth(), getHeight(), getScale());
+    const auto outBox = eqOutputHandleBounds (getWidth(), getHeight(), getScale());
 
     if (e.mods.isRightButtonDown())
     {
@@ -400,14 +401,14 @@ void SfzEqCurveComponent::mouseDoubleClick (const juce::MouseEvent& e)
     if (!curveEnabled (*this))
         return;
 
-    const int b = findEqBandAt (settings(), e.position, getWidth(), getHeight(), scale);
+    const int b = findEqBandAt (settings(), e.position, getWidth(), getHeight(), getScale());
     if (b >= 0)
     {
         writeBand (b, { true, defaultEqBandFrequency (b), 0.0f, defaultEqBandQ });
         selectedBand = b;
         commitParameters();
     }
-    else if (eqOutputHandleBounds (getWidth(), getHeight(), scale).contains (e.position))
+    else if (eqOutputHandleBounds (getWidth(), getHeight(), getScale()).contains (e.position))
         setOutputGain (0.0f);
 }
 
@@ -416,7 +417,7 @@ void SfzEqCurveComponent::mouseWheelMove (const juce::MouseEvent& e, const juce:
     if (!curveEnabled (*this))
         return;
 
-    const int b = findEqBandAt (settings(), e.position, getWidth(), getHeight(), scale);
+    const int b = findEqBandAt (settings(), e.position, getWidth(), getHeight(), getScale());
     if (b < 0)
         return;
 
@@ -442,6 +443,7 @@ void SfzEqCurveComponent::enablementChanged()
 
 void SfzEqCurveComponent::paint (juce::Graphics& g)
 {
+    const auto scale = getScale();
     const int W = getWidth(), H = getHeight();
     const float w = (float)std::max (0, W - 1), h = (float)std::max (0, H - 1);
     const auto s = settings();

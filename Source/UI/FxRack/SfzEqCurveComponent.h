@@ -66,9 +66,8 @@ public:
     const fx::EffectParameterValues& getParameters() const { return values; }
     void setAccentColour (juce::Colour);
     juce::Colour getAccentColour() const { return accent; }
-    /** A change of scale closes the band editor. */
-    void setScale (float);
-    float getScale() const { return scale; }
+    /** The scale of the nearest component that holds one (findUiScale). */
+    float getScale() const;
 
     void resetParameterEditor (std::unique_ptr<ParameterEditor>);
     ParameterEditor* getParameterEditor() const { return editor.get(); }
@@ -79,6 +78,8 @@ public:
     const juce::String& getReadoutText() const { return readoutText; }
 
     void paint (juce::Graphics&) override;
+    /** Laid out at another scale, it closes the band editor, which was sized for the old one. */
+    void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
@@ -98,7 +99,6 @@ private:
     fx::EffectParameterValues values;
     juce::Colour accent = palette::neutralGrey;
     std::unique_ptr<ParameterEditor> editor;
-    float scale = 1.0f;
     int draggedBand = -1;
     int selectedBand = -1;
     bool draggingOutput = false;

@@ -321,23 +321,8 @@ void EditorPanel::setScale (float newScale)
         lfoSwitcher->setScale (uiScale);
     if (keytrackPanel)
         keytrackPanel->setScale (uiScale);
-    if (lfoColumn)
-        lfoColumn->setScale (uiScale);
-    if (keytrackColumn)
-        keytrackColumn->setScale (uiScale);
     if (modulationPanel)
         modulationPanel->setScale (uiScale);
-    if (gearButton)
-    {
-        gearButton->setScale (uiScale);
-        gearButton->repaint();
-    }
-    if (regionTable)
-        regionTable->setScale (uiScale);
-    if (fxRack)
-        fxRack->setScale (uiScale);
-    if (portamento)
-        portamento->setScale (uiScale);
     resized();
     repaint();
 }

@@ -234,12 +234,6 @@ void EditorSection::setScale (float scale)
         envelopePanel->setScale (s);
     if (matrixPanel)
         matrixPanel->setScale (s);
-    if (filterChoice)
-        filterChoice->setScale (s);
-    if (typeToggle)
-        typeToggle->setScale (s);
-    if (slopeToggle)
-        slopeToggle->setScale (s);
     lookAndFeel->setScale (s);
     for (auto* label : { sustainLabel.get(), pitchTrackLabel.get() })
         if (label != nullptr)

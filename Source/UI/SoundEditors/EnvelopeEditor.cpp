@@ -270,7 +270,7 @@ void EnvelopeEditor::paint (juce::Graphics& g)
         return;
     const auto s = scale;
 
-    g.setColour (juce::Colour (0x38464646));
+    g.setColour (palette::envelopeGrid);
     for (int i = 1; i <= 6; ++i)
         g.fillRect (roundHalfAwayFromZero (graph.getX() + graph.getWidth() * (float)i / 7.0f), (int)graph.getY(), 1,
                     (int)graph.getHeight());
@@ -342,7 +342,7 @@ void EnvelopeEditor::paint (juce::Graphics& g)
         y = juce::jmax (graph.getY(), juce::jmin (y, graph.getY() + juce::jmax (0.0f, graph.getHeight() - boxHeight)));
         const juce::Rectangle<float> box (x, y, juce::jmin (boxWidth, graph.getWidth()),
                                           juce::jmin (boxHeight, graph.getHeight()));
-        g.setColour (juce::Colour (0xf5181818));
+        g.setColour (palette::envelopeValueBox);
         g.fillRoundedRectangle (box, 4.0f * s);
         g.setColour (accentColour.withAlpha ((juce::uint8)0xdb));
         g.drawRoundedRectangle (box, 4.0f * s, 1.2f * s);

@@ -3,6 +3,7 @@
 #include "UI/Common/Fonts.h"
 #include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/Palette.h"
+#include "UI/Common/UiScale.h"
 
 #include "../Common/SharedPainters.h"
 #include "../Common/UiRounding.h"
@@ -70,12 +71,6 @@ void FilterOptionToggle::setDimmed (bool shouldBeDimmed)
     repaint();
 }
 
-void FilterOptionToggle::setScale (float newScale)
-{
-    scale = clampUiScale (newScale);
-    repaint();
-}
-
 void FilterOptionToggle::setAccentColour (juce::Colour colour)
 {
     setColour (SFZLookAndFeel::filterToggleAccentColourId, colour);
@@ -92,14 +87,14 @@ void FilterOptionToggle::setTextColour (juce::Colour colour)
     repaint();
 }
 
-juce::Rectangle<float> FilterOptionToggle::getCellBounds (int index) const noexcept
+juce::Rectangle<float> FilterOptionToggle::getCellBounds (int index) const
 {
-    return filterOptionCellBounds (options, index, getWidth(), getHeight(), scale);
+    return filterOptionCellBounds (options, index, getWidth(), getHeight(), findUiScale (*this));
 }
 
-float FilterOptionToggle::getLabelHeight() const noexcept
+float FilterOptionToggle::getLabelHeight() const
 {
-    return juce::jlimit (9.0f, 16.0f, 12.0f * scale);
+    return juce::jlimit (9.0f, 16.0f, 12.0f * findUiScale (*this));
 }
 
 void FilterOptionToggle::selectAt (int x)
@@ -131,6 +126,7 @@ void FilterOptionToggle::paint (juce::Graphics& g)
     drawAccentPanel (g, getLocalBounds().toFloat(), palette::panelBackground, palette::black,
                      palette::glowHighlight, 1.0f);
 
+    const auto scale = findUiScale (*this);
     const auto lively = interactive && !dimmed;
     const auto selectedIndex = indexOfFilterOption (options, selectedId);
     const auto inset = (float)scaledLength (3.0f, scale);

@@ -28,15 +28,14 @@ public:
     bool isInteractive() const noexcept { return interactive; }
     void setDimmed (bool);
     bool isDimmed() const noexcept { return dimmed; }
-    void setScale (float);
     /** Sets the accent on this switch alone; without one it takes the nearest ancestor's
         (SFZLookAndFeel::filterToggleAccentColourId). */
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
 
-    juce::Rectangle<float> getCellBounds (int index) const noexcept;
-    /** The label font height: 12 x scale, kept within 9..16. */
-    float getLabelHeight() const noexcept;
+    juce::Rectangle<float> getCellBounds (int index) const;
+    /** The label font height: 12 x the scale it finds (findUiScale), kept within 9..16. */
+    float getLabelHeight() const;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -51,7 +50,6 @@ private:
 
     FilterOptionList options;
     int selectedId = 0;
-    float scale = 1.0f;
     juce::Colour textColour = palette::text;
     bool interactive = true;
     bool dimmed = false;

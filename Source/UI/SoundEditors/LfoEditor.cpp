@@ -342,7 +342,7 @@ void LfoEditor::paint (juce::Graphics& g)
         g.reduceClipRegion (
             juce::Rectangle<float> (geometry.innerLeft, geometry.innerTop, geometry.innerWidth, geometry.innerHeight)
                 .toNearestInt());
-        g.setColour (juce::Colour (0x75000000));
+        g.setColour (palette::lfoWaveShadow);
         g.strokePath (path,
                       juce::PathStrokeType (4.2f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         g.setColour (accentColour);

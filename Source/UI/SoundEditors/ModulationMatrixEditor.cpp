@@ -11,7 +11,7 @@ namespace orvella::ui
 {
 namespace
 {
-const juce::Colour inactiveOutline (0x94484848);
+const juce::Colour inactiveOutline = palette::inactiveChoiceOutline;
 const juce::Colour disabledText = palette::disabledText;
 
 int sourceOf (const juce::ComboBox& box) noexcept
@@ -129,7 +129,7 @@ void ModulationMatrixEditor::styleChoiceBox (juce::ComboBox& box, bool active)
     box.setColour (juce::ComboBox::outlineColourId,
                    active ? accentColour.withAlpha ((juce::uint8)0x8c) : inactiveOutline);
     box.setColour (juce::ComboBox::buttonColourId,
-                   active ? accentColour.withAlpha ((juce::uint8)0x59) : juce::Colour (0x2e484848));
+                   active ? accentColour.withAlpha ((juce::uint8)0x59) : palette::inactiveChoiceFill);
     box.setColour (juce::ComboBox::arrowColourId, juce::Colours::transparentBlack);
     box.setColour (juce::ComboBox::textColourId, active ? textColour.withAlpha ((juce::uint8)0xcc) : disabledText);
     box.setColour (juce::PopupMenu::highlightedBackgroundColourId, accentColour.withAlpha ((juce::uint8)0xb8));

@@ -1,6 +1,7 @@
 #include "ModulationPanel.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
+#include "UI/Common/UiScale.h"
 
 #include "../Common/UiRounding.h"
 
@@ -144,15 +145,9 @@ EditorGearButton::EditorGearButton()
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-void EditorGearButton::setScale (float newScale)
-{
-    scale = clampUiScale (newScale);
-    repaint();
-}
-
 void EditorGearButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    const auto s = scale;
+    const auto s = findUiScale (*this);
     const auto on = getToggleState();
     const juce::Rectangle<float> area (s, s, juce::jmax (0.0f, (float)getWidth() - 2.0f * s),
                                        juce::jmax (0.0f, (float)getHeight() - 2.0f * s));

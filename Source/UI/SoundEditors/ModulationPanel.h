@@ -62,10 +62,6 @@ class EditorGearButton : public juce::Button
 {
 public:
     EditorGearButton();
-    void setScale (float);
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
-
-private:
-    float scale = 1.0f;
 };
 } // namespace orvella::ui

@@ -1,4 +1,5 @@
 #include "UI/SoundEditors/PortamentoCurveEditor.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 
 #include "Model/PortamentoCurve.h"
@@ -30,12 +31,6 @@ void PortamentoCurveEditor::setCurve (float newCurve)
     repaint();
 }
 
-void PortamentoCurveEditor::setScale (float newScale)
-{
-    scale = clampUiScale (newScale);
-    repaint();
-}
-
 void PortamentoCurveEditor::setAccentColour (juce::Colour colour)
 {
     accent = colour;
@@ -44,7 +39,7 @@ void PortamentoCurveEditor::setAccentColour (juce::Colour colour)
 
 juce::Rectangle<float> PortamentoCurveEditor::getPlotArea() const
 {
-    const float s = scale;
+    const float s = findUiScale (*this);
     return { 24.0f * s, 24.0f * s, std::max (0.0f, (float)getWidth() - 48.0f * s),
              std::max (0.0f, std::max (0.0f, (float)getHeight() - 48.0f * s) - 12.0f * s) };
 }
@@ -63,7 +58,7 @@ void PortamentoCurveEditor::subdivide (juce::Path& path, float a, juce::Point<fl
     const auto chord = q - p;
     const float length = std::max (1.0e-4f, chord.getDistanceFromOrigin());
     const float distance = std::abs (chord.x * (mid.y - p.y) - chord.y * (mid.x - p.x)) / length;
-    if (distance > 0.2f * scale && depth < 18)
+    if (distance > 0.2f * findUiScale (*this) && depth < 18)
     {
         subdivide (path, a, p, m, mid, depth + 1);
         subdivide (path, m, mid, b, q, depth + 1);
@@ -82,7 +77,7 @@ juce::Path PortamentoCurveEditor::buildCurvePath() const
 
 void PortamentoCurveEditor::paint (juce::Graphics& g)
 {
-    const float s = scale;
+    const float s = findUiScale (*this);
     const auto plot = getPlotArea();
     if (plot.isEmpty())
         return;
@@ -90,7 +85,7 @@ void PortamentoCurveEditor::paint (juce::Graphics& g)
 
     drawPortamentoFrame (g, getWidth(), getHeight(), s);
 
-    g.setColour (juce::Colour (0x0fcccccc));
+    g.setColour (palette::portamento::curveGrid);
     for (int i = 0; i <= 8; ++i)
         g.fillRect ((float)roundHalfAwayFromZero (plot.getX() + i * plot.getWidth() / 8.0f), plot.getY(), 1.0f,
                     plot.getHeight());

@@ -20,7 +20,6 @@ public:
 
     void setCurve (float);
     float getCurve() const { return curve; }
-    void setScale (float);
     void setAccentColour (juce::Colour);
 
     juce::Rectangle<float> getPlotArea() const;
@@ -39,7 +38,6 @@ private:
     void subdivide (juce::Path&, float a, juce::Point<float> p, float b, juce::Point<float> q, int depth) const;
 
     float curve = 0.0f;
-    float scale = 1.0f;
     juce::Colour accent;
 };
 } // namespace orvella::ui

@@ -189,7 +189,7 @@ PortamentoPanel::PortamentoPanel()
     manualButton.onClick = [this] { choose ([this] { state.manualReference = true; }); };
 
     setState ({});
-    setScale (1.0f);
+    setControlsEnabled (controlsEnabled);
 }
 
 void PortamentoPanel::choose (const std::function<void()>& setField)
@@ -293,26 +293,16 @@ void PortamentoPanel::setControlsEnabled (bool enabled)
     repaint();
 }
 
-void PortamentoPanel::setScale (float newScale)
+void PortamentoPanel::resized()
 {
-    scale = clampUiScale (newScale);
-    setUiScale (*this, scale);
-    curveEditor.setScale (scale);
-    for (auto* graph : { &typeGraph, &modeGraph, &limitGraph })
-        graph->setScale (scale);
+    const auto scale = findUiScale (*this);
     titleLabel.setFont (titleFont (scale));
     for (auto* caption :
          { &typeCaption, &velocityCaption, &modeCaption, &limitCaption, &curveCaption, &referenceLabel })
         caption->setFont (captionFont (scale));
-    setControlsEnabled (controlsEnabled);
-    resized();
-}
-
-void PortamentoPanel::resized()
-{
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
-    const auto px = [this] (float n) { return scaledLength (n, scale); };
+    const auto px = [scale] (float n) { return scaledLength (n, scale); };
 
     auto area = juce::Rectangle<int> (px (16), px (14), std::max (0, getWidth() - 2 * px (16)),
                                       std::max (0, getHeight() - 2 * px (14)));
@@ -398,7 +388,7 @@ void PortamentoPanel::resized()
 
 void PortamentoPanel::layoutReferenceRow()
 {
-    const auto px = [this] (float n) { return scaledLength (n, scale); };
+    const auto px = [s = findUiScale (*this)] (float n) { return scaledLength (n, s); };
     const int p = px (12);
     const int gw = std::max (0, typeGraph.getWidth() - 2 * p), gh = std::max (0, typeGraph.getHeight() - 2 * p);
     const int rh = std::min (gh, px (30));

@@ -25,7 +25,6 @@ public:
     void setState (const PortamentoControlState&);
     const PortamentoControlState& getState() const { return state; }
     void setControlsEnabled (bool);
-    void setScale (float);
 
     SFZKnob timeKnob, curveKnob, limitKnob, velocityTimeKnob;
     PortamentoCurveEditor curveEditor;
@@ -49,7 +48,6 @@ private:
     void layoutReferenceRow();
 
     PortamentoControlState state;
-    float scale = 1.0f;
     bool suppressCallbacks = false;
     bool controlsEnabled = true;
 };

@@ -1,4 +1,5 @@
 #include "UI/SoundEditors/PortamentoVisualiser.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 
 #include "Model/PortamentoCurve.h"
@@ -110,12 +111,6 @@ void PortamentoVisualiser::setState (const PortamentoControlState& newState)
     repaint();
 }
 
-void PortamentoVisualiser::setScale (float newScale)
-{
-    scale = clampUiScale (newScale);
-    repaint();
-}
-
 void PortamentoVisualiser::setAccentColour (juce::Colour colour)
 {
     accent = colour;
@@ -125,7 +120,7 @@ void PortamentoVisualiser::setAccentColour (juce::Colour colour)
 juce::Rectangle<float> PortamentoVisualiser::getInnerArea() const
 {
     const auto frame = portamentoFrameBounds (getWidth(), getHeight());
-    const float m = 18.0f * scale;
+    const float m = 18.0f * findUiScale (*this);
     return { frame.getX() + m, frame.getY() + m, std::max (0.0f, frame.getWidth() - 2 * m),
              std::max (0.0f, frame.getHeight() - 2 * m) };
 }
@@ -141,7 +136,7 @@ std::vector<PortamentoVisualiser::Marker> PortamentoVisualiser::getModeMarkers()
     const auto area = getInnerArea();
     if (kind != modeGraph || area.isEmpty())
         return markers;
-    const float s = scale;
+    const float s = findUiScale (*this);
     const float kh = std::max (0.0f, std::min (area.getHeight(), 110.0f * s));
     const auto keyArea = juce::Rectangle<float> (area.getX(), area.getBottom() - kh - 12.0f * s, area.getWidth(), kh);
     const auto keys = layoutPortamentoKeys (keyArea, 72);
@@ -161,12 +156,13 @@ std::vector<PortamentoVisualiser::Marker> PortamentoVisualiser::getModeMarkers()
 
 void PortamentoVisualiser::paint (juce::Graphics& g)
 {
-    drawPortamentoFrame (g, getWidth(), getHeight(), scale);
+    const auto s = findUiScale (*this);
+    drawPortamentoFrame (g, getWidth(), getHeight(), s);
 
     const auto inner = getInnerArea();
     if (inner.isEmpty())
         return;
-    g.setFont (smallFont (scale));
+    g.setFont (smallFont (s));
     const auto colour = isEnabled() ? accent : greyedAccent (accent);
     if (kind == typeGraph)
         paintTypeGraph (g, inner, colour);
@@ -178,7 +174,7 @@ void PortamentoVisualiser::paint (juce::Graphics& g)
 
 void PortamentoVisualiser::paintTypeGraph (juce::Graphics& g, juce::Rectangle<float> a, juce::Colour colour) const
 {
-    const float s = scale;
+    const float s = findUiScale (*this);
     const float left = a.getX() + 48.0f * s, right = a.getRight(), span = std::max (1.0f, right - left);
     const float top = a.getY() + 25.0f * s, bottom = a.getBottom() - 54.0f * s, H = std::max (1.0f, bottom - top);
     const float pitchY = top + 0.32f * H, sampleY = top + 0.61f * H;
@@ -257,7 +253,7 @@ void PortamentoVisualiser::paintTypeGraph (juce::Graphics& g, juce::Rectangle<fl
 
 void PortamentoVisualiser::paintModeGraph (juce::Graphics& g, juce::Rectangle<float> a, juce::Colour colour) const
 {
-    const float s = scale;
+    const float s = findUiScale (*this);
     const float kh = std::max (0.0f, std::min (a.getHeight(), 110.0f * s));
     const auto keyArea = juce::Rectangle<float> (a.getX(), a.getBottom() - kh - 12.0f * s, a.getWidth(), kh);
     drawKeys (g, keyArea, 72, colour, [] (int i) { return i >= 6 && i <= 18; });
@@ -288,7 +284,7 @@ void PortamentoVisualiser::paintModeGraph (juce::Graphics& g, juce::Rectangle<fl
 
 void PortamentoVisualiser::paintLimitGraph (juce::Graphics& g, juce::Rectangle<float> a, juce::Colour colour) const
 {
-    const float s = scale;
+    const float s = findUiScale (*this);
     const float kh = std::min (a.getHeight(), 110.0f * s);
     const auto keyArea =
         juce::Rectangle<float> (a.getX(), a.getY() + a.getHeight() / 2.0f - 6.0f * s - kh / 2.0f, a.getWidth(), kh);

@@ -35,7 +35,6 @@ public:
     int getKind() const { return kind; }
     void setState (const PortamentoControlState&);
     const PortamentoControlState& getState() const { return state; }
-    void setScale (float);
     void setAccentColour (juce::Colour);
 
     juce::Rectangle<float> getInnerArea() const;
@@ -53,7 +52,6 @@ private:
 
     const int kind;
     PortamentoControlState state;
-    float scale = 1.0f;
     juce::Colour accent;
 };
 

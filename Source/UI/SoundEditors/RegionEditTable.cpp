@@ -1,4 +1,5 @@
 #include "UI/SoundEditors/RegionEditTable.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
@@ -143,12 +144,9 @@ void RegionEditTable::setRows (std::vector<RegionEditState> newRows)
     refresh();
 }
 
-void RegionEditTable::setScale (float newScale)
+float RegionEditTable::getScale() const
 {
-    scale = clampUiScale (newScale);
-    accentLookAndFeel.setScale (scale);
-    updateScrollBar();
-    refresh();
+    return findUiScale (*this);
 }
 
 void RegionEditTable::selectRegionById (int regionId)
@@ -255,7 +253,7 @@ void RegionEditTable::sortByColumn (RegionEditColumn column)
 
 RegionTableGeometry RegionEditTable::getGeometry() const
 {
-    return RegionTableGeometry::compute (getWidth(), getHeight(), rows.size(), scale);
+    return RegionTableGeometry::compute (getWidth(), getHeight(), rows.size(), getScale());
 }
 
 juce::Rectangle<int> RegionEditTable::getContentBounds() const
@@ -310,6 +308,7 @@ void RegionEditTable::scrollToSelectedRow()
 
 void RegionEditTable::updateScrollBar()
 {
+    accentLookAndFeel.setScale (getScale());
     const auto g = getGeometry();
     scrollOffset = std::clamp (scrollOffset, 0, g.maxScroll);
     {
@@ -373,7 +372,7 @@ juce::Component* RegionEditTable::refreshComponentForCell (int row, int columnId
 
 void RegionEditTable::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    scrollOffset -= roundHalfAwayFromZero (wheel.deltaY * 120.0 * scale);
+    scrollOffset -= roundHalfAwayFromZero (wheel.deltaY * 120.0 * getScale());
     updateScrollBar();
     refresh();
 }
@@ -381,6 +380,7 @@ void RegionEditTable::mouseWheelMove (const juce::MouseEvent&, const juce::Mouse
 void RegionEditTable::resized()
 {
     updateScrollBar();
+    repaint();
 }
 
 void RegionEditTable::mouseMove (const juce::MouseEvent& e)
@@ -569,7 +569,7 @@ void RegionEditTable::handleContextMenuResult (int result, const std::vector<Reg
 
 void RegionEditTable::paint (juce::Graphics& g)
 {
-    drawTableFrame (g, getLocalBounds(), scale);
+    drawTableFrame (g, getLocalBounds(), getScale());
     const auto geo = getGeometry();
     const int P = geo.margin, Hh = geo.headerHeight, R = geo.rowHeight;
     const int Wc = geo.contentWidth, Hi = geo.innerHeight;
@@ -577,13 +577,13 @@ void RegionEditTable::paint (juce::Graphics& g)
         return;
 
     // The header ends at the content's edge; its last line falls just past it.
-    g.setColour (juce::Colour (0x80000000));
+    g.setColour (palette::regionTable::headerLine);
     g.fillRect (P + list->getHeader().getTotalWidth(), P, 1, Hh);
 
     if (rows.empty())
     {
-        g.setFont (bodyFont (scale, juce::Font::bold)); // the header's font, as it always was
-        g.setColour (juce::Colour (0x73cccccc));
+        g.setFont (bodyFont (getScale(), juce::Font::bold)); // the header's font, as it always was
+        g.setColour (palette::regionTable::emptyText);
         g.drawText ("No regions in this context", P + 8, P + Hh + 8, std::max (0, Wc - 16),
                     std::max (0, std::max (0, Hi - 16) - Hh), juce::Justification::centred, true);
         return;
@@ -592,7 +592,7 @@ void RegionEditTable::paint (juce::Graphics& g)
     // The line under the last row lies below every row the list draws.
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (P, P + Hh, Wc, geo.visibleRowsHeight);
-    g.setColour (juce::Colour (0x57000000));
+    g.setColour (palette::regionTable::rowLine);
     g.fillRect (P, P + Hh + R * (int)rows.size() - scrollOffset, Wc, 1);
 }
 
@@ -607,7 +607,7 @@ void RegionEditTable::paintHeader (juce::Graphics& g)
     const auto widths = regionColumnWidths (Wc);
     const auto& columns = regionTableColumns();
 
-    g.setFont (bodyFont (scale, juce::Font::bold));
+    g.setFont (bodyFont (getScale(), juce::Font::bold));
     g.setColour (palette::darkField);
     g.fillRect (0, 0, Wc, std::min (Hi, Hh));
     int x = 0;
@@ -618,7 +618,7 @@ void RegionEditTable::paintHeader (juce::Graphics& g)
         int titleWidth = std::max (0, w - 2 * T);
         if (sorted)
         {
-            g.setColour (juce::Colour (0x1f008e84));
+            g.setColour (palette::regionTable::sortedColumn);
             g.fillRect (x + 1, 0, std::max (0, w - 2), Hh);
             titleWidth -= std::min (titleWidth, geo.sortRoom);
         }
@@ -626,8 +626,8 @@ void RegionEditTable::paintHeader (juce::Graphics& g)
         g.setColour (base.withAlpha ((juce::uint8) (sorted ? 0xf5 : 0xd1)));
         g.drawText (regionColumnTitle (columns[i]), x + T, 0, titleWidth, Hh, juce::Justification::centred, true);
         if (sorted)
-            drawSortIndicator (g, { x, 0, w, Hh }, sortColour, sortAscending, scale);
-        g.setColour (juce::Colour (0x80000000));
+            drawSortIndicator (g, { x, 0, w, Hh }, sortColour, sortAscending, getScale());
+        g.setColour (palette::regionTable::headerLine);
         g.fillRect (x + w, 0, 1, Hh);
         x += w;
     }
@@ -646,20 +646,20 @@ void RegionEditTable::paintRowBackground (juce::Graphics& g, int position, int, 
     // The row above, when it shows, ends in a line on this row's top pixels.
     if (position > 0 && position * R > list->getViewport()->getViewPositionY())
     {
-        g.setColour (juce::Colour (0x57000000));
+        g.setColour (palette::regionTable::rowLine);
         g.fillRect (0, 0, Wc, 1);
     }
 
     const auto& row = rows[(size_t)position];
-    g.setFont (bodyFont (scale, juce::Font::plain));
-    g.setColour (selection.contains (row.regionIndex) ? juce::Colour (0x57008e84)
+    g.setFont (bodyFont (getScale(), juce::Font::plain));
+    g.setColour (selection.contains (row.regionIndex) ? palette::regionTable::selectedRow
                                                       : (position % 2 == 1 ? palette::alternateRowBackground : palette::rowBackground));
     g.fillRect (0, 0, Wc, R);
     int x = 0;
     for (size_t i = 0; i < columns.size(); ++i)
     {
         const int w = widths[i];
-        g.setColour (juce::Colour (0x57000000));
+        g.setColour (palette::regionTable::rowLine);
         g.fillRect (x + w, 0, 1, R);
         const bool isName = columns[i] == RegionEditColumn::Name;
         g.setColour (row.sampleMissing ? missingColour : textColour.withAlpha ((juce::uint8) (isName ? 0xe0 : 0xc2)));

@@ -49,8 +49,8 @@ public:
 
     void setRows (std::vector<RegionEditState> newRows);
     const std::vector<RegionEditState>& getRows() const { return rows; }
-    void setScale (float newScale);
-    float getScale() const { return scale; }
+    /** The scale of the nearest component that holds one (findUiScale). */
+    float getScale() const;
     void selectRegionById (int regionId);
     /** The regions of the ids left the instrument: they leave the selection and the ids above them move down. */
     void regionsRemoved (const std::vector<int>& regionIds);
@@ -121,7 +121,6 @@ private:
     std::vector<RegionEditState> rowsAt (const std::vector<int>& positions) const;
 
     std::vector<RegionEditState> rows;
-    float scale = 1.0f;
     int scrollOffset = 0;
     bool updatingScrollBar = false;
     AccentComboBoxLookAndFeel accentLookAndFeel;

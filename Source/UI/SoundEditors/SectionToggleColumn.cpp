@@ -1,6 +1,7 @@
 #include "SectionToggleColumn.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
+#include "UI/Common/UiScale.h"
 
 #include "../Common/UiRounding.h"
 
@@ -40,12 +41,6 @@ public:
     {
     }
 
-    void setScale (float newScale)
-    {
-        scale = clampUiScale (newScale);
-        repaint();
-    }
-
     void setAccentColour (juce::Colour colour)
     {
         accent = colour;
@@ -60,6 +55,7 @@ public:
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override
     {
+        const auto scale = findUiScale (*this);
         const auto on = getToggleState();
         const auto w = (float)getWidth(), h = (float)getHeight();
         g.setColour (sectionToggleBackground (on, highlighted, down));
@@ -76,7 +72,6 @@ private:
     juce::String label;
     juce::Colour accent;
     juce::Colour text = palette::text;
-    float scale = 1.0f;
 };
 
 std::unique_ptr<juce::AccessibilityHandler> SectionToggleColumn::createAccessibilityHandler()
@@ -130,15 +125,6 @@ void SectionToggleColumn::setHorizontal()
     resized();
 }
 
-void SectionToggleColumn::setScale (float newScale)
-{
-    scale = clampUiScale (newScale);
-    for (auto& button : buttons)
-        button->setScale (scale);
-    resized();
-    repaint();
-}
-
 void SectionToggleColumn::setAccentColour (juce::Colour colour)
 {
     accentColour = colour;
@@ -163,7 +149,8 @@ void SectionToggleColumn::setButtonAccentColour (int index, juce::Colour colour)
 
 void SectionToggleColumn::resized()
 {
-    const auto cells = sectionToggleCells (getNumButtons(), horizontal ? getWidth() : getHeight(), scale);
+    const auto cells = sectionToggleCells (getNumButtons(), horizontal ? getWidth() : getHeight(),
+                                          findUiScale (*this));
     for (size_t i = 0; i < cells.size(); ++i)
     {
         const auto cell = cells[i];

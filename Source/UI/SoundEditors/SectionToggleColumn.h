@@ -37,7 +37,6 @@ public:
     /** There is no way back to vertical. */
     void setHorizontal();
     bool isHorizontal() const noexcept { return horizontal; }
-    void setScale (float);
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
     void setButtonAccentColour (int index, juce::Colour);
@@ -50,7 +49,6 @@ private:
 
     juce::Colour accentColour;
     juce::Colour textColour = palette::text;
-    float scale = 1.0f;
     int selectedIndex = 0;
     bool horizontal = false;
     std::vector<std::unique_ptr<ToggleButton>> buttons;

@@ -1,3 +1,4 @@
+#include "UI/Common/UiScale.h"
 #include "FX/EffectParameters.h"
 #include "UI/FxRack/FxParameterClipboard.h"
 #include "UI/FxRack/FxRackPanel.h"
@@ -234,13 +235,13 @@ TEST_F (FxSlotTest, PaintsEveryEffectAtEveryScale)
         slot.setParameters ((EffectType)type, fx::getDefaultEffectParameters ((EffectType)type).data());
         for (const float scale : { 0.5f, 1.0f, 2.0f })
         {
-            slot.setScale (scale);
+            setUiScale (slot, scale);
             slot.setSize ((int)(1100 * scale), (int)(170 * scale));
             const auto image = paintComponent (slot, 1.0f, juce::Colour (0xff141414));
             if (scale == 1.0f)
                 writeSnapshot (image, "FxSlot-" + getFxChooserNames()[type]);
         }
-        slot.setScale (1.0f);
+        setUiScale (slot, 1.0f);
         slot.setSize (1100, 170);
     }
     slot.setSlotEnabled (false, false);
@@ -328,7 +329,7 @@ TEST_F (FxRackPanelTest, HiddenRackValuesShowWhenTheRackIs)
     EXPECT_FALSE (panel.getSlot (2).isSlotEnabled());
     EXPECT_TRUE (log.isEmpty());
 
-    panel.setScale (3.0f);
+    setUiScale (panel, 3.0f);
     EXPECT_EQ (panel.getScale(), 2.0f);
 }
 

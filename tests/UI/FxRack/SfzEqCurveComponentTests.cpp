@@ -1,3 +1,4 @@
+#include "UI/Common/UiScale.h"
 #include "FX/EqualiserCurve.h"
 #include "FX/FxProcessorFactory.h"
 #include "UI/Common/ValueEditDialog.h"
@@ -139,7 +140,8 @@ TEST_F (EqCurveTest, BandEditorCommitsTypedValuesRounded)
     mouse.rightClick (eqOutputHandleBounds (curve.getWidth(), curve.getHeight(), 1.0f).getCentre());
     ASSERT_NE (curve.getParameterEditor(), nullptr);
     EXPECT_EQ (curve.getParameterEditor()->getNumFields(), 1);
-    curve.setScale (1.5f);
+    setUiScale (host, 1.5f);
+    curve.resized(); // as the view lays its controls out again after a change of scale
     EXPECT_EQ (curve.getParameterEditor(), nullptr);
 }
 
@@ -162,7 +164,7 @@ TEST_F (EqCurveTest, PaintsWithAndWithoutLabelsAtEveryScale)
     curve.setAccentColour (juce::Colour (0xffff8c42));
     for (const float scale : testScales)
     {
-        curve.setScale (scale);
+        setUiScale (curve, scale);
         for (const int height : { 201, 60 })
         {
             curve.setSize (601, height);
@@ -174,7 +176,7 @@ TEST_F (EqCurveTest, PaintsWithAndWithoutLabelsAtEveryScale)
     }
     // Below 68 x scale of axis height (the height less one pixel) no label is drawn: the bottom strip
     // holds grid and background only.
-    curve.setScale (1.0f);
+    setUiScale (curve, 1.0f);
     curve.setParameters (fx::getDefaultEffectParameters (fx::EffectType::equaliser).data());
     curve.setSize (601, 68);
     const auto low = paintComponent (curve);

@@ -1,3 +1,4 @@
+#include "UI/Common/UiScale.h"
 #include "UI/SoundEditors/EditorSection.h"
 #include "UI/SoundEditors/EditorSectionLayout.h"
 #include "UI/SoundEditors/ModulationPanel.h"
@@ -259,7 +260,7 @@ TEST_F (EditorSectionTest, PaintsItsPanelsAtSeveralScales)
     auto filter = makeEditorSection (EditorSectionKind::filter);
     for (const auto scale : { 0.75f, 1.0f, 1.5f })
     {
-        filter->setScale (scale);
+        setUiScale (*filter->getTypeToggle(), scale);
         filter->getTypeToggle()->setBounds (0, 0, 90, 22);
         filter->setDimmed (false);
         const auto lively = paintComponent (*filter->getTypeToggle());

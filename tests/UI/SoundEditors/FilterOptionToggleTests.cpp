@@ -1,3 +1,4 @@
+#include "UI/Common/UiScale.h"
 #include "UI/SoundEditors/FilterOptionToggle.h"
 #include "../UiTestKit.h"
 
@@ -96,10 +97,10 @@ TEST_F (FilterOptionToggleTest, CellsLabelsAndLooks)
     };
     for (const auto row : { Row{ 0.5f, 9.0f }, Row{ 1.0f, 12.0f }, Row{ 2.0f, 16.0f } })
     {
-        toggle.setScale (row.scale);
+        setUiScale (toggle, row.scale);
         EXPECT_FLOAT_EQ (toggle.getLabelHeight(), row.height);
     }
-    toggle.setScale (1.0f);
+    setUiScale (toggle, 1.0f);
 
     const auto lively = paintComponent (toggle);
     toggle.setDimmed (true);

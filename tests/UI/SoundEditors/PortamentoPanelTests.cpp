@@ -1,3 +1,4 @@
+#include "UI/Common/UiScale.h"
 #include "UI/SoundEditors/PortamentoPanel.h"
 #include "../UiTestKit.h"
 
@@ -191,7 +192,7 @@ TEST_F (PortamentoPanelTest, Snapshot)
     panel.setControlsEnabled (true);
     for (float scale : { 0.75f, 1.5f })
     {
-        panel.setScale (scale);
+        setUiScale (panel, scale);
         panel.setSize (juce::roundToInt (1200 * scale), juce::roundToInt (760 * scale));
         writeSnapshot (paintComponent (panel, 1.0f, juce::Colour (0xff141414)),
                        "PortamentoPanelScale" + juce::String (scale));

@@ -1,3 +1,4 @@
+#include "UI/Common/UiScale.h"
 #include "UI/SoundEditors/RegionEditTable.h"
 #include "../CommandTestKit.h"
 #include "../RegionTableClicks.h"
@@ -319,11 +320,11 @@ TEST_F (RegionEditTableTest, PaintsMissingRowsAndEmptyText)
 
 TEST_F (RegionEditTableTest, ScaleAndHitTesting)
 {
-    table.setScale (3.0f);
+    setUiScale (table, 3.0f);
     EXPECT_FLOAT_EQ (table.getScale(), 2.0f);
-    table.setScale (0.1f);
+    setUiScale (table, 0.1f);
     EXPECT_FLOAT_EQ (table.getScale(), 0.5f);
-    table.setScale (1.0f);
+    setUiScale (table, 1.0f);
 
     table.setRows (makeRows (3));
     EXPECT_TRUE (table.isInHeader (10));

@@ -1,3 +1,4 @@
+#include "UI/Common/UiScale.h"
 #include "UI/SoundEditors/SectionToggleColumn.h"
 #include "../UiTestKit.h"
 
@@ -89,7 +90,7 @@ TEST_F (SectionToggleColumnTest, PaintsOnAndOffButtonsAtEveryScale)
     {
         SectionToggleColumn column (3, juce::Colour (0xff2a517f));
         column.setHorizontal();
-        column.setScale (scale);
+        setUiScale (column, scale);
         column.setSelectedIndex (1, false);
         column.setBounds (0, 0, 120, 30);
         const auto image = paintComponent (column);
