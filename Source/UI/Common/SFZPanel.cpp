@@ -21,12 +21,13 @@ SFZPanel::SFZPanel (juce::Colour background, juce::Colour outline, juce::Colour 
 
 void SFZPanel::setScale (float newScale)
 {
-    const auto clamped = clampUiScale (newScale);
-    setUiScale (*this, clamped);
-    if (juce::approximatelyEqual (clamped, uiScale))
-        return;
-    uiScale = clamped;
-    repaint();
+    if (setUiScale (*this, newScale))
+        repaint();
+}
+
+float SFZPanel::getScale() const
+{
+    return findUiScale (*this);
 }
 
 void SFZPanel::setPanelTitle (const juce::String& newTitle)
@@ -73,17 +74,17 @@ void SFZPanel::enableGradientBackground()
 
 juce::Font SFZPanel::getTitleFont() const
 {
-    return titleFont (uiScale);
+    return titleFont (getScale());
 }
 
 int SFZPanel::getTitleHeight() const
 {
-    return roundHalfAwayFromZero (4.0 * uiScale + getTitleFont().getHeight());
+    return roundHalfAwayFromZero (4.0 * getScale() + getTitleFont().getHeight());
 }
 
 int SFZPanel::getTitleInset() const
 {
-    const auto inset = roundHalfAwayFromZero (8.0 * uiScale);
+    const auto inset = roundHalfAwayFromZero (8.0 * getScale());
     return inset < 2 ? 1 : inset;
 }
 
@@ -133,7 +134,7 @@ void SFZPanel::paint (juce::Graphics& g)
     }
     else
     {
-        const auto band = roundHalfAwayFromZero (secondaryTitleOffset * uiScale);
+        const auto band = roundHalfAwayFromZero (secondaryTitleOffset * getScale());
         area = { inset, 0, textWidth, height - juce::jmax (height - inset - band - titleHeight, 0) };
         justification = juce::Justification::centred;
     }

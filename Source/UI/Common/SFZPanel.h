@@ -6,7 +6,7 @@ namespace orvella::ui
 {
 /** The rounded, titled card under every editor panel: a flat or gradient background, the glow border, a title
     at the top left and an optional secondary title. Derived panels place their children below
-    getTitleHeight(). The base setScale also gives the panel the scale its controls read (findUiScale). */
+    getTitleHeight(). The panel reads its scale from the tree (findUiScale), as its controls do. */
 class SFZPanel : public juce::Component
 {
 public:
@@ -16,9 +16,9 @@ public:
     void paint (juce::Graphics&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    /** Clamps to 0.5..2.0; repaints only when the scale changes. */
+    /** Gives the panel a scale of its own (setUiScale); repaints only when the scale changes. */
     virtual void setScale (float newScale);
-    float getScale() const { return uiScale; }
+    float getScale() const;
 
     /** The title drawn at the top left, which is also the title screen readers announce. */
     void setPanelTitle (const juce::String&);
@@ -47,7 +47,6 @@ protected:
     /** 0 or less: the secondary title sits in the title row; above 0: it is centred in a band that reaches
         this many (scaled) pixels below the title row. */
     int secondaryTitleOffset = 0;
-    float uiScale = 1.0f;
     bool gradientEnabled = false;
     float gradientSplit = 0.4f;
 

@@ -4,10 +4,15 @@
 
 namespace orvella::ui
 {
-/** Gives a component the editor's scale (clamped to 0.5..2.0). The main view and every panel hold one; the
-    controls inside read it with findUiScale, so a scale set once at the top reaches them all. */
-void setUiScale (juce::Component&, float scale);
+/** Gives a component the editor's scale (clamped to 0.5..2.0). The main view sets it once; everything inside
+    reads it with findUiScale. A component shown alone (a test, a pop-up off the tree) takes one of its own.
+    Returns true when the component's scale changed. Set it before the bounds, so that resized() reads it. */
+bool setUiScale (juce::Component&, float scale);
 
 /** The scale of the component or its nearest ancestor that holds one; 1 when none does. */
 float findUiScale (const juce::Component&);
+
+/** Lays out and repaints every descendant once, parents first: after a scale change, a child whose bounds
+    stayed the same still has to place its own children and text at the new scale. */
+void layOutDescendantsAgain (juce::Component&);
 } // namespace orvella::ui

@@ -290,19 +290,19 @@ void EditorPanel::paint (juce::Graphics& g)
     const auto page = editorPanelPageOf (flags);
     if (page == EditorPanelPage::fx || page == EditorPanelPage::portamento)
         return;
-    const auto l = computeEditorPanelLayout (getWidth(), getHeight(), getTitleHeight(), uiScale);
+    const auto l = computeEditorPanelLayout (getWidth(), getHeight(), getTitleHeight(), getScale());
     if (l.sectionContent.getWidth() <= 0 || l.sectionContent.getHeight() <= 0)
         return;
-    paintSectionRowLabels (g, l.sectionContent, uiScale, flags.targetEnabled);
+    paintSectionRowLabels (g, l.sectionContent, getScale(), flags.targetEnabled);
 }
 
 void EditorPanel::resized()
 {
-    const auto l = computeEditorPanelLayout (getWidth(), getHeight(), getTitleHeight(), uiScale);
+    const auto l = computeEditorPanelLayout (getWidth(), getHeight(), getTitleHeight(), getScale());
     if (gearButton)
         gearButton->setBounds (l.gearButton);
     if (l.sectionContent.getWidth() > 0 && l.sectionContent.getHeight() > 0)
-        layoutEditorSections (l.sectionContent, uiScale, amp.get(), filter.get(), pitch.get());
+        layoutEditorSections (l.sectionContent, getScale(), amp.get(), filter.get(), pitch.get());
     if (regionTable)
         regionTable->setBounds (l.regionTable);
     if (fxRack)
@@ -316,13 +316,13 @@ void EditorPanel::setScale (float newScale)
     SFZPanel::setScale (newScale);
     for (auto* s : { amp.get(), filter.get(), pitch.get() })
         if (s)
-            s->setScale (uiScale);
+            s->setScale (getScale());
     if (lfoSwitcher)
-        lfoSwitcher->setScale (uiScale);
+        lfoSwitcher->setScale (getScale());
     if (keytrackPanel)
-        keytrackPanel->setScale (uiScale);
+        keytrackPanel->setScale (getScale());
     if (modulationPanel)
-        modulationPanel->setScale (uiScale);
+        modulationPanel->setScale (getScale());
     resized();
     repaint();
 }

@@ -59,7 +59,7 @@ GroupSettingsPanel::GroupSettingsPanel()
     addItems (choiceFields[roundRobinField].box, { "Off", "Sequential", "Random" });
 
     // Round-robin position.
-    styleFieldLabel (rrPositionField.caption, "RR Position", uiScale);
+    styleFieldLabel (rrPositionField.caption, "RR Position", getScale());
     rrPositionField.control.setTitle ("RR Position");
     addAndMakeVisible (rrPositionField.caption);
     auto& position = rrPositionField.control;
@@ -89,8 +89,8 @@ GroupSettingsPanel::GroupSettingsPanel()
         choiceFields[i].box.setComponentID (choiceIds[i]);
 
     // Crossfade.
-    styleFieldLabel (xfadeField.shapeCaption, "Xfade Shape", uiScale);
-    styleFieldLabel (xfadeField.rangeCaption, "Xfade Range", uiScale);
+    styleFieldLabel (xfadeField.shapeCaption, "Xfade Shape", getScale());
+    styleFieldLabel (xfadeField.rangeCaption, "Xfade Range", getScale());
     xfadeField.width.setTitle ("Xfade Range");
     addAndMakeVisible (xfadeField.shapeCaption);
     addAndMakeVisible (xfadeField.rangeCaption);
@@ -146,7 +146,7 @@ GroupSettingsPanel::GroupSettingsPanel()
     };
 
     // Portamento editor toggle.
-    styleFieldLabel (portamentoField.caption, "Portamento", uiScale);
+    styleFieldLabel (portamentoField.caption, "Portamento", getScale());
     addAndMakeVisible (portamentoField.caption);
     auto& toggle = portamentoField.button;
     toggle.setComponentID ("portamentoToggle");
@@ -175,7 +175,7 @@ GroupSettingsPanel::~GroupSettingsPanel()
 
 void GroupSettingsPanel::styleField (Field& field, const juce::String& caption)
 {
-    styleFieldLabel (field.label, caption, uiScale);
+    styleFieldLabel (field.label, caption, getScale());
     addAndMakeVisible (field.label);
     styleComboBox (field.box, comboLookAndFeel);
     field.box.setTitle (caption);
@@ -193,7 +193,7 @@ void GroupSettingsPanel::initialiseValueField (ValueField& field, const juce::St
                                                EnvelopeParameterControl::ValueToText toText,
                                                EnvelopeParameterControl::TextToValue fromText)
 {
-    styleFieldLabel (field.caption, caption, uiScale);
+    styleFieldLabel (field.caption, caption, getScale());
     addAndMakeVisible (field.caption);
     field.control.setComponentID (id);
     field.control.setTitle (caption);
@@ -226,8 +226,8 @@ void GroupSettingsPanel::initialiseRangeFields()
            Setup{ keyRangeField, "key", "C-1", "G9", "Key Range" } })
     {
         auto& field = setup.field;
-        styleFieldLabel (field.caption, {}, uiScale);
-        styleFieldLabel (field.label, {}, uiScale);
+        styleFieldLabel (field.caption, {}, getScale());
+        styleFieldLabel (field.label, {}, getScale());
         field.caption.setComponentID (juce::String (setup.id) + "Caption");
         field.label.setComponentID (juce::String (setup.id) + "Label");
         addAndMakeVisible (field.caption);
@@ -500,13 +500,13 @@ void GroupSettingsPanel::setDrumModeActive (bool drums)
 {
     drumModeActive = drums;
 
-    styleFieldLabel (ccRangeField.caption, {}, uiScale);
-    styleFieldLabel (ccRangeField.label, "Range", uiScale);
-    styleFieldLabel (ccTriggerField.caption, "CC Trigger", uiScale);
-    styleFieldLabel (velocityRangeField.caption, drums ? "High Velocity" : "", uiScale);
-    styleFieldLabel (velocityRangeField.label, drums ? "Low Velocity" : "Vel Range", uiScale);
-    styleFieldLabel (keyRangeField.caption, {}, uiScale);
-    styleFieldLabel (keyRangeField.label, "Key Range", uiScale);
+    styleFieldLabel (ccRangeField.caption, {}, getScale());
+    styleFieldLabel (ccRangeField.label, "Range", getScale());
+    styleFieldLabel (ccTriggerField.caption, "CC Trigger", getScale());
+    styleFieldLabel (velocityRangeField.caption, drums ? "High Velocity" : "", getScale());
+    styleFieldLabel (velocityRangeField.label, drums ? "Low Velocity" : "Vel Range", getScale());
+    styleFieldLabel (keyRangeField.caption, {}, getScale());
+    styleFieldLabel (keyRangeField.label, "Key Range", getScale());
 
     ccRangeField.caption.setVisible (false);
     for (juce::Component* c : { (juce::Component*)&ccRangeField.label, (juce::Component*)&ccRangeField.low,
@@ -726,11 +726,11 @@ void GroupSettingsPanel::forEachLabel (const std::function<void (juce::Label&)>&
 
 void GroupSettingsPanel::resized()
 {
-    const auto content = groupSettingsContentBounds (getWidth(), getHeight(), getTitleHeight(), uiScale);
+    const auto content = groupSettingsContentBounds (getWidth(), getHeight(), getTitleHeight(), getScale());
     if (content.getWidth() <= 0 || content.getHeight() <= 0)
         return;
 
-    const auto layout = computeGroupSettingsLayout (content, uiScale, drumModeActive);
+    const auto layout = computeGroupSettingsLayout (content, getScale(), drumModeActive);
     const auto place = [] (juce::Component& caption, juce::Component& control, const GroupSettingsCell& cell)
     {
         caption.setBounds (cell.caption);
@@ -743,7 +743,7 @@ void GroupSettingsPanel::resized()
     {
         field.label.setBounds (cell.caption);
         field.caption.setBounds ({});
-        const auto [low, high] = splitRangeField (cell.control, uiScale);
+        const auto [low, high] = splitRangeField (cell.control, getScale());
         field.low.setBounds (low);
         field.high.setBounds (high);
     };
@@ -783,10 +783,10 @@ void GroupSettingsPanel::resized()
 void GroupSettingsPanel::setScale (float newScale)
 {
     SFZPanel::setScale (newScale);
-    comboLookAndFeel.setScale (clampUiScale (uiScale));
-    portamentoField.button.getProperties().set (SFZLookAndFeel::controlScaleProperty, (double)uiScale);
+    comboLookAndFeel.setScale (clampUiScale (getScale()));
+    portamentoField.button.getProperties().set (SFZLookAndFeel::controlScaleProperty, (double)getScale());
 
-    const auto font = captionFont (uiScale);
+    const auto font = captionFont (getScale());
     forEachLabel ([&] (juce::Label& label) { label.setFont (font); });
 
     resized();

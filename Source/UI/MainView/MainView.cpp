@@ -608,7 +608,7 @@ void MainView::setInterfaceSizePercent (int percent)
 void MainView::resized()
 {
     const auto s = getUiScale();
-    setUiScale (*this, s);
+    const auto scaleChanged = setUiScale (*this, s);
     for (auto* panel : std::initializer_list<SFZPanel*>{ &headerPanel, &groupSettingsPanel, &groupsPanel, &editorPanel,
                                                          &microtuningEditor })
         panel->setScale (s);
@@ -684,6 +684,8 @@ void MainView::resized()
         settingsMenu.setBounds (layout.settingsMenu);
 
     updateExternalEditorButton();
+    if (scaleChanged)
+        layOutDescendantsAgain (*this);
     repaint();
 }
 

@@ -45,8 +45,8 @@ void EnvelopePanel::setDimmed (bool flag)
 void EnvelopePanel::setScale (float newScale)
 {
     SFZPanel::setScale (newScale);
-    if (!juce::approximatelyEqual (editor.getScale(), uiScale))
-        editor.setScale (uiScale);
+    if (!juce::approximatelyEqual (editor.getScale(), getScale()))
+        editor.setScale (getScale());
     resized();
     repaint();
 }
@@ -59,7 +59,7 @@ void EnvelopePanel::resized()
 void EnvelopePanel::paint (juce::Graphics& g)
 {
     const auto w = getWidth(), h = getHeight();
-    const auto s = uiScale;
+    const auto s = getScale();
     drawFramedEditorBox (g, w, h);
 
     if (envelopeOverride)

@@ -389,7 +389,7 @@ std::unique_ptr<ModulationMatrixPanel> ModulationMatrixPanel::create (juce::Colo
 void ModulationMatrixPanel::setScale (float newScale)
 {
     SFZPanel::setScale (newScale);
-    editor.setScale (uiScale);
+    editor.setScale (getScale());
     resized();
     repaint();
 }

@@ -94,7 +94,7 @@ ModulationPanel::ModulationPanel (LfoSwitcherPanel& lfoPanel, KeytrackPanel& key
 
 ModulationPanelLayout ModulationPanel::getLayout() const
 {
-    return computeModulationPanelLayout (getLocalBounds(), getTitleHeight(), uiScale);
+    return computeModulationPanelLayout (getLocalBounds(), getTitleHeight(), getScale());
 }
 
 void ModulationPanel::setScale (float newScale)
@@ -119,7 +119,7 @@ void ModulationPanel::paint (juce::Graphics& g)
     const auto content = getLayout().content;
     if (content.isEmpty())
         return;
-    const auto s = uiScale;
+    const auto s = getScale();
     const auto P = [s] (float v) { return scaledLength (v, s); };
     const auto y = roundHalfAwayFromZero (content.getY() + content.getHeight() / 2.0 + 0.5);
     const auto grey = palette::disabledText;

@@ -60,7 +60,7 @@ template <typename Editor, size_t count> void SwitcherPanel<Editor, count>::setS
 {
     SFZPanel::setScale (newScale);
     for (auto& editor : editors)
-        editor->setScale (uiScale);
+        editor->setScale (getScale());
     resized();
     repaint();
 }

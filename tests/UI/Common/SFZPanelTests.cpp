@@ -1,4 +1,5 @@
 #include "UI/Common/SFZPanel.h"
+#include "UI/Common/UiScale.h"
 #include "../UiTestKit.h"
 
 using namespace orvella::ui;
@@ -38,6 +39,25 @@ TEST_F (SFZPanelTest, TitleMetricsFollowTheScale)
     EXPECT_EQ (panel.getScale(), 2.0f);
     panel.setScale (2.5f);
     EXPECT_EQ (panel.getScale(), 2.0f);
+}
+
+TEST_F (SFZPanelTest, ReadsItsScaleFromTheNearestScaledAncestor)
+{
+    juce::Component outer, middle;
+    outer.addAndMakeVisible (middle);
+    middle.addAndMakeVisible (panel);
+    EXPECT_EQ (panel.getTitleHeight(), 22); // nothing scaled: 1
+
+    setUiScale (outer, 1.5f);
+    EXPECT_EQ (panel.getTitleHeight(), 33);
+    setUiScale (outer, 0.5f); // no copy is kept: a later scale reaches the panel at once
+    EXPECT_EQ (panel.getTitleHeight(), 11);
+
+    setUiScale (panel, 2.0f); // a scale of its own wins over its ancestors'
+    EXPECT_EQ (panel.getTitleHeight(), 44);
+    setUiScale (outer, 1.0f);
+    EXPECT_EQ (panel.getScale(), 2.0f);
+    middle.removeChildComponent (&panel);
 }
 
 TEST_F (SFZPanelTest, GradientIsFlatBelowItsSplit)

@@ -1,4 +1,5 @@
 #include "Model/GroupSettingsStore.h"
+#include "UI/Common/UiScale.h"
 #include "UI/MainView/MainView.h"
 #include "../UiTestKit.h"
 #include "MainViewFixture.h"
@@ -317,6 +318,48 @@ TEST_F (MainViewTest, MenusOpenUnderTheirButtonsOneAtATime)
     clickCentre (view.getHeaderButton ("File"));
     view.setSize (750, 503); // an open menu follows its button
     EXPECT_EQ (view.getFileMenu().getPosition(), computeLayout ({ 0, 0, 750, 503 }, 0.5f).fileMenu.getPosition());
+}
+
+TEST_F (MainViewTest, AScaleChangeLaysOutAgainTheChildrenWhoseBoundsStay)
+{
+    // A probe the view does not place: its bounds never change, yet its inside must follow the scale.
+    struct Probe : juce::Component
+    {
+        juce::Component inner;
+        std::vector<float> layouts;
+        Probe() { addAndMakeVisible (inner); }
+        void resized() override
+        {
+            layouts.push_back (findUiScale (*this));
+            inner.setBounds (0, 0, juce::roundToInt (100.0f * layouts.back()), 10);
+        }
+    } probe;
+    view.addAndMakeVisible (probe);
+    probe.setBounds (0, 0, 300, 20);
+    ASSERT_EQ (probe.layouts, std::vector<float> ({ 1.0f }));
+
+    struct Case
+    {
+        int width, height;
+        std::vector<float> layouts; // after the start's one
+        int innerWidth;
+    };
+    const Case cases[] = {
+        { 2400, 1006, { 1.6f }, 160 },
+        { 2400, 900, {}, 160 }, // a new height at the same scale: nothing to lay out again
+        { 1005, 1006, { 0.67f }, 67 },
+        { 3000, 1006, { 2.0f }, 200 },
+        { 3200, 1006, {}, 200 }, // clamped at its limit
+    };
+    for (const auto& c : cases)
+    {
+        probe.layouts.clear();
+        view.setSize (c.width, c.height);
+        EXPECT_EQ (probe.getBounds(), juce::Rectangle<int> (0, 0, 300, 20)) << c.width;
+        EXPECT_EQ (probe.layouts, c.layouts) << c.width;
+        EXPECT_EQ (probe.inner.getWidth(), c.innerWidth) << c.width;
+    }
+    view.removeChildComponent (&probe);
 }
 
 TEST_F (MainViewTest, HeaderAndStatusSetters)
