@@ -314,9 +314,6 @@ void EditorPanel::resized()
 void EditorPanel::setScale (float newScale)
 {
     SFZPanel::setScale (newScale);
-    for (auto* s : { amp.get(), filter.get(), pitch.get() })
-        if (s)
-            s->setScale (getScale());
     if (lfoSwitcher)
         lfoSwitcher->setScale (getScale());
     if (keytrackPanel)

@@ -227,19 +227,6 @@ void EditorSection::setVisible (bool visible)
             c->setVisible (visible);
 }
 
-void EditorSection::setScale (float scale)
-{
-    const auto s = clampUiScale (scale);
-    if (envelopePanel)
-        envelopePanel->setScale (s);
-    if (matrixPanel)
-        matrixPanel->setScale (s);
-    lookAndFeel->setScale (s);
-    for (auto* label : { sustainLabel.get(), pitchTrackLabel.get() })
-        if (label != nullptr)
-            label->setFont (captionFont (s));
-}
-
 void EditorSection::setColours (juce::Colour accentColour, juce::Colour text)
 {
     accent = accentColour;

@@ -47,7 +47,6 @@ public:
 
     void addTo (juce::Component& parent);
     void setVisible (bool);
-    void setScale (float);
     void setColours (juce::Colour accent, juce::Colour text);
 
     void setValueChangeCallback (std::function<void()>);

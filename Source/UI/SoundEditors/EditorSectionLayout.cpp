@@ -87,6 +87,17 @@ void layoutEditorSections (juce::Rectangle<int> area, float scale, EditorSection
                            EditorSection* pitch)
 {
     const auto s = clampUiScale (scale);
+    for (auto* section : { amp, filter, pitch })
+    {
+        if (section == nullptr)
+            continue;
+        for (auto* label : { section->getSustainLabel(), section->getPitchTrackLabel() })
+            if (label != nullptr)
+                label->setFont (captionFont (s));
+        if (auto* box = section->getSustainBox())
+            if (auto* look = dynamic_cast<AccentComboBoxLookAndFeel*> (&box->getLookAndFeel()))
+                look->setScale (s);
+    }
     const auto P = [s] (float v) { return scaledLength (v, s); };
     const auto m = P (24.0f);
     const auto innerWidth = juce::jmax (0, area.getWidth() - 2 * m);

@@ -94,17 +94,6 @@ void EnvelopeEditor::setTextColour (juce::Colour colour)
     repaint();
 }
 
-void EnvelopeEditor::setScale (float newScale)
-{
-    newScale = clampUiScale (newScale);
-    setUiScale (*this, newScale);
-    if (juce::approximatelyEqual (newScale, scale))
-        return;
-    scale = newScale;
-    resized();
-    repaint();
-}
-
 void EnvelopeEditor::setMixedValueFlags (const std::array<bool, envelopeControlCount>& mixedFlags)
 {
     for (size_t i = 0; i < controls.size(); ++i)
@@ -141,12 +130,12 @@ void EnvelopeEditor::syncControls()
 
 EnvelopeGeometry EnvelopeEditor::getGeometry() const
 {
-    return computeEnvelopeGeometry (shape, getWidth(), getHeight(), scale);
+    return computeEnvelopeGeometry (shape, getWidth(), getHeight(), getScale());
 }
 
 void EnvelopeEditor::resized()
 {
-    const auto layout = computeEnvelopeLayout (getWidth(), getHeight(), scale);
+    const auto layout = computeEnvelopeLayout (getWidth(), getHeight(), getScale());
     for (size_t i = 0; i < controls.size(); ++i)
         controls[i]->setBounds (layout.controls[i]);
 }
@@ -228,7 +217,7 @@ void EnvelopeEditor::showCurveValueEditor (EnvelopeCurveHandle handle)
     if (!isCurveHandle (handle))
         return;
     const auto g = getGeometry();
-    const auto side = scaledLength (24.0f, scale);
+    const auto side = scaledLength (24.0f, getScale());
     const auto centre = g.handles[(size_t)handle].roundToInt();
     const auto anchor = juce::Rectangle<int> (side, side).withCentre (centre);
     juce::Component::SafePointer<EnvelopeEditor> safe (this);
@@ -268,7 +257,7 @@ void EnvelopeEditor::paint (juce::Graphics& g)
     const auto& graph = geometry.layout.graph;
     if (graph.getWidth() <= 1.0f || graph.getHeight() <= 1.0f)
         return;
-    const auto s = scale;
+    const auto s = getScale();
 
     g.setColour (palette::envelopeGrid);
     for (int i = 1; i <= 6; ++i)

@@ -30,8 +30,8 @@ public:
 
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
-    void setScale (float);
-    float getScale() const noexcept { return scale; }
+    /** The scale of the nearest component that holds one (findUiScale). */
+    float getScale() const { return findUiScale (*this); }
     void setMixedValueFlags (const std::array<bool, envelopeControlCount>&);
     void showCurveValueEditor (EnvelopeCurveHandle);
 
@@ -63,7 +63,6 @@ private:
     int dragStartScreenY = 0;
     juce::Colour accentColour = palette::ampAccent;
     juce::Colour textColour = palette::text;
-    float scale = 1.0f;
     std::array<std::unique_ptr<EnvelopeParameterControl>, envelopeControlCount> controls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvelopeEditor)

@@ -42,15 +42,6 @@ void EnvelopePanel::setDimmed (bool flag)
     repaint();
 }
 
-void EnvelopePanel::setScale (float newScale)
-{
-    SFZPanel::setScale (newScale);
-    if (!juce::approximatelyEqual (editor.getScale(), getScale()))
-        editor.setScale (getScale());
-    resized();
-    repaint();
-}
-
 void EnvelopePanel::resized()
 {
     editor.setBounds (getLocalBounds());

@@ -21,7 +21,6 @@ public:
     bool hasEnvelopeOverride() const noexcept { return envelopeOverride; }
     void setDimmed (bool);
     bool isDimmed() const noexcept { return dimmed; }
-    void setScale (float) override;
 
     void resized() override;
     void paint (juce::Graphics&) override;

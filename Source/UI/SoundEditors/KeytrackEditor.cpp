@@ -98,17 +98,9 @@ void KeytrackEditor::setTextColour (juce::Colour colour)
     repaint();
 }
 
-void KeytrackEditor::setScale (float newScale)
-{
-    scale = clampUiScale (newScale);
-    setUiScale (*this, scale);
-    resized();
-    repaint();
-}
-
 void KeytrackEditor::resized()
 {
-    const auto s = scale;
+    const auto s = findUiScale (*this);
     const juce::Rectangle<float> inner (4.0f * s, 4.0f * s, juce::jmax (0.0f, (float)getWidth() - 8.0f * s),
                                         juce::jmax (0.0f, (float)getHeight() - 8.0f * s));
     const auto stripHeight = juce::jmin (26.0f * s, inner.getHeight());
@@ -130,7 +122,7 @@ std::unique_ptr<juce::AccessibilityHandler> KeytrackEditor::createAccessibilityH
 
 void KeytrackEditor::paint (juce::Graphics& g)
 {
-    const auto s = scale;
+    const auto s = findUiScale (*this);
     const auto c = isEnabled() ? accentColour : palette::disabledText;
     const auto gx = 4.0f * s, gy = 4.0f * s;
     const auto gw = juce::jmax (0.0f, (float)getWidth() - 8.0f * s);

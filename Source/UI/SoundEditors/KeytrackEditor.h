@@ -39,7 +39,6 @@ public:
     float getTrackAmount() const noexcept { return amount; }
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
-    void setScale (float);
     EnvelopeParameterControl& getCentreControl() noexcept { return centreControl; }
 
     void paint (juce::Graphics&) override;
@@ -50,7 +49,6 @@ public:
 private:
     juce::Colour accentColour = palette::neutralGrey;
     juce::Colour textColour = palette::text;
-    float scale = 1.0f;
     float amount = 0.0f;
     float centre = 64.0f / 127.0f;
     bool suppressNotify = false;

@@ -203,18 +203,6 @@ void LfoEditor::setTextColour (juce::Colour colour)
     repaint();
 }
 
-void LfoEditor::setScale (float newScale)
-{
-    newScale = clampUiScale (newScale);
-    setUiScale (*this, newScale);
-    if (juce::approximatelyEqual (newScale, scale))
-        return;
-    scale = newScale;
-    waveLookAndFeel.setScale (scale);
-    resized();
-    repaint();
-}
-
 void LfoEditor::setMixedValueFlags (bool rate, bool delay, bool attack)
 {
     const std::array<std::pair<EnvelopeParameterControl*, bool>, 3> mixedFlags{
@@ -228,14 +216,15 @@ void LfoEditor::setMixedValueFlags (bool rate, bool delay, bool attack)
         }
 }
 
-juce::Rectangle<float> LfoEditor::getPreviewArea() const noexcept
+juce::Rectangle<float> LfoEditor::getPreviewArea() const
 {
-    return lfoPreviewArea (getWidth(), getHeight(), scale);
+    return lfoPreviewArea (getWidth(), getHeight(), findUiScale (*this));
 }
 
 void LfoEditor::resized()
 {
-    const auto s = scale;
+    const auto s = findUiScale (*this);
+    waveLookAndFeel.setScale (s);
     const auto innerWidth = roundHalfAwayFromZero (juce::jmax (0.0f, (float)getWidth() - 8.0f * s));
     const auto innerHeight = juce::jmax (0.0f, (float)getHeight() - 8.0f * s);
     const auto x0 = roundHalfAwayFromZero (4.0 * s), y0 = x0;
@@ -315,7 +304,7 @@ void LfoEditor::paint (juce::Graphics& g)
     const auto preview = getPreviewArea();
     if (preview.getWidth() <= 1.0f || preview.getHeight() <= 1.0f)
         return;
-    const auto s = scale;
+    const auto s = findUiScale (*this);
     if (animation.pulse > 0.0f)
     {
         g.setColour (accentColour.withAlpha (juce::jmin (animation.pulse, 1.0f) * 0.1f));

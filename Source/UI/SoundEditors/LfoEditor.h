@@ -43,7 +43,6 @@ public:
     LfoSettings getSettings() const { return settings; }
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
-    void setScale (float);
     void setMixedValueFlags (bool rate, bool delay, bool attack);
     void refreshControls();
     /** Replaces the clock the animation reads (milliseconds). */
@@ -53,7 +52,7 @@ public:
     EnvelopeParameterControl& getRateControl() noexcept { return rateControl; }
     EnvelopeParameterControl& getDelayControl() noexcept { return delayControl; }
     EnvelopeParameterControl& getAttackControl() noexcept { return attackControl; }
-    juce::Rectangle<float> getPreviewArea() const noexcept;
+    juce::Rectangle<float> getPreviewArea() const;
     const LfoPolarityAnimation& getAnimation() const noexcept { return animation; }
 
     void paint (juce::Graphics&) override;
@@ -75,7 +74,6 @@ private:
     LfoSettings settings;
     juce::Colour accentColour = palette::neutralGrey;
     juce::Colour textColour = palette::text;
-    float scale = 1.0f;
     bool suppressed = false;
     LfoPolarityAnimation animation;
     Clock clock;

@@ -291,16 +291,6 @@ void ModulationMatrixEditor::setTextColour (juce::Colour colour)
     repaint();
 }
 
-void ModulationMatrixEditor::setScale (float newScale)
-{
-    scale = clampUiScale (newScale);
-    setUiScale (*this, scale);
-    sourceLookAndFeel.setScale (scale);
-    destinationLookAndFeel.setScale (scale);
-    resized();
-    repaint();
-}
-
 void ModulationMatrixEditor::setFilterIndex (int index)
 {
     index = juce::jlimit (0, 1, index);
@@ -347,6 +337,9 @@ void ModulationMatrixEditor::refreshDestinationBoxes()
 
 void ModulationMatrixEditor::resized()
 {
+    const auto scale = findUiScale (*this);
+    sourceLookAndFeel.setScale (scale);
+    destinationLookAndFeel.setScale (scale);
     const auto layout = computeLayout (getLocalBounds(), scale);
     for (size_t i = 0; i < (size_t)rowCount; ++i)
     {
@@ -362,6 +355,7 @@ void ModulationMatrixEditor::resized()
 
 void ModulationMatrixEditor::paint (juce::Graphics& g)
 {
+    const auto scale = findUiScale (*this);
     const auto layout = computeLayout (getLocalBounds(), scale);
     if (layout.empty)
         return;
@@ -384,14 +378,6 @@ std::unique_ptr<ModulationMatrixPanel> ModulationMatrixPanel::create (juce::Colo
                                                                       ModulationDestinationGroup group)
 {
     return std::make_unique<ModulationMatrixPanel> (accent, group);
-}
-
-void ModulationMatrixPanel::setScale (float newScale)
-{
-    SFZPanel::setScale (newScale);
-    editor.setScale (getScale());
-    resized();
-    repaint();
 }
 
 void ModulationMatrixPanel::setDimmed (bool dimmed)

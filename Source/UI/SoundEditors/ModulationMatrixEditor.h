@@ -49,7 +49,6 @@ public:
 
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
-    void setScale (float);
     void setFilterIndex (int);
     int getFilterIndex() const noexcept { return filterIndex; }
     void setLfoAndKeySourcesEnabled (bool);
@@ -78,7 +77,6 @@ private:
     juce::Colour textColour = palette::text;
     ModulationDestinationGroup group;
     int filterIndex = 0;
-    float scale = 1.0f;
     bool suppressed = false;
     bool lfoAndKeySources = true;
     AccentComboBoxLookAndFeel sourceLookAndFeel, destinationLookAndFeel;
@@ -98,7 +96,6 @@ public:
     static std::unique_ptr<ModulationMatrixPanel> create (juce::Colour accent, ModulationDestinationGroup);
 
     ModulationMatrixEditor& getEditor() noexcept { return editor; }
-    void setScale (float) override;
     void setDimmed (bool);
 
     void resized() override;

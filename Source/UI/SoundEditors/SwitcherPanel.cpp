@@ -56,15 +56,6 @@ template <typename Editor, size_t count> void SwitcherPanel<Editor, count>::setE
     repaint();
 }
 
-template <typename Editor, size_t count> void SwitcherPanel<Editor, count>::setScale (float newScale)
-{
-    SFZPanel::setScale (newScale);
-    for (auto& editor : editors)
-        editor->setScale (getScale());
-    resized();
-    repaint();
-}
-
 template <typename Editor, size_t count> void SwitcherPanel<Editor, count>::paint (juce::Graphics& g)
 {
     drawSwitcherBox (g, getWidth(), getHeight(), editorAccents[(size_t)visibleIndex], enabledLook);

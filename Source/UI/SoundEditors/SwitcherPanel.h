@@ -23,7 +23,6 @@ public:
     void setEditorAccentColour (int index, juce::Colour);
     /** Greyed, the box and its editors take no clicks. */
     void setEnabledLook (bool);
-    void setScale (float) override;
 
     void paint (juce::Graphics&) override;
     void resized() override;

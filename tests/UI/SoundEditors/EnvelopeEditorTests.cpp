@@ -1,3 +1,4 @@
+#include "UI/Common/UiScale.h"
 #include "UI/SoundEditors/EnvelopeEditor.h"
 #include "UI/SoundEditors/EnvelopePanel.h"
 #include "../UiTestKit.h"
@@ -147,7 +148,7 @@ TEST_F (EnvelopeEditorTest, PaintsTheGraphAtEveryScaleAndNothingWhenTiny)
     editor.setBounds (0, 0, 12, 40);
     const auto tiny = paintComponent (editor);
     EXPECT_TRUE (inkBounds (tiny).isEmpty() || tiny.getHeight() > 0);
-    editor.setScale (3.0f);
+    setUiScale (editor, 3.0f);
     EXPECT_FLOAT_EQ (editor.getScale(), 2.0f);
 }
 

@@ -1,3 +1,4 @@
+#include "UI/Common/UiScale.h"
 #include "UI/SoundEditors/LfoEditor.h"
 #include "UI/SoundEditors/SoundEditorTexts.h"
 #include "../UiTestKit.h"
@@ -171,7 +172,8 @@ TEST_F (LfoEditorTest, PolarityAnimatesOverItsTimesWithTheInjectedClock)
 
     for (const auto scale : { 0.75f, 1.0f, 1.5f })
     {
-        editor.setScale (scale);
+        setUiScale (editor, scale);
+        editor.resized(); // as the view lays its controls out again after a change of scale
         const auto image = paintComponent (editor, 1.0f, juce::Colour (0xff101010));
         EXPECT_FALSE (inkBounds (image, juce::Colour (0xff101010)).isEmpty()) << scale;
         if (juce::approximatelyEqual (scale, 1.0f))

@@ -125,6 +125,7 @@ TEST_F (ModulationMatrixEditorTest, RowsNeedRoomAndPaint)
     for (const auto scale : testScales)
     {
         panel.setScale (scale);
+        panel.getEditor().resized(); // as the view lays its controls out again after a change of scale
         const auto image = paintComponent (panel);
         EXPECT_FALSE (inkBounds (image).isEmpty());
         if (juce::approximatelyEqual (scale, 1.0f))
