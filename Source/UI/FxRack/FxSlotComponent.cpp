@@ -1,4 +1,5 @@
 #include "UI/FxRack/FxSlotComponent.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
@@ -38,6 +39,8 @@ const juce::StringArray& getFxChooserNames()
 FxSlotComponent::FxSlotComponent()
 {
     lookAndFeel.setAccentColour (accentColour);
+    // The amount and parameter fields read the accent from here.
+    setColour (SFZLookAndFeel::fieldAccentColourId, accentColour);
 
     const auto& names = getFxChooserNames();
     for (int i = 0; i < names.size(); ++i)
@@ -54,7 +57,6 @@ FxSlotComponent::FxSlotComponent()
     amountField.setValue (0.0f, juce::dontSendNotification);
     amountField.setValueText ("0%");
     amountField.setDefaultValue (0.0f);
-    amountField.setAccentColour (accentColour);
     amountField.setTextColours (fieldCaptionColour, valueTextColour);
     amountField.setTextConverters ([] (float v) { return formatAmountText (v); },
                                    [] (const juce::String& t) { return parseAmountText (t); });
@@ -94,7 +96,6 @@ FxSlotComponent::FxSlotComponent()
     {
         auto field = std::make_unique<EnvelopeParameterControl> (juce::String());
         field->setDragDistance (1200.0f);
-        field->setAccentColour (accentColour);
         field->setTextColours (fieldCaptionColour, valueTextColour);
         field->setTextConverters (
             [this, i] (float)
@@ -221,10 +222,8 @@ void FxSlotComponent::setAccentColour (juce::Colour colour)
     accentColour = colour;
     curve.setAccentColour (colour);
     lookAndFeel.setAccentColour (colour);
-    amountField.setAccentColour (colour);
+    setColour (SFZLookAndFeel::fieldAccentColourId, colour);
     onOffButton.setAccentColour (colour);
-    for (auto& field : fields)
-        field->setAccentColour (colour);
     repaint();
 }
 

@@ -1,4 +1,5 @@
 #include "EnvelopeEditor.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 
@@ -23,11 +24,11 @@ juce::String controlText (const EnvelopeShape& shape, EnvelopeControl control)
 
 EnvelopeEditor::EnvelopeEditor()
 {
+    // The fields read the accent from here.
+    setColour (SFZLookAndFeel::fieldAccentColourId, accentColour);
     for (size_t i = 0; i < controls.size(); ++i)
     {
         controls[i] = std::make_unique<EnvelopeParameterControl> (captions[i]);
-        controls[i]->setAccentColour (accentColour);
-        controls[i]->repaint();
         addAndMakeVisible (*controls[i]);
     }
     for (size_t i = 0; i < controls.size(); ++i)
@@ -75,11 +76,7 @@ void EnvelopeEditor::setShape (const Shape& newShape)
 void EnvelopeEditor::setAccentColour (juce::Colour colour)
 {
     accentColour = colour;
-    for (auto& control : controls)
-    {
-        control->setAccentColour (colour);
-        control->repaint();
-    }
+    setColour (SFZLookAndFeel::fieldAccentColourId, colour);
     repaint();
 }
 

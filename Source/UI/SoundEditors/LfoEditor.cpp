@@ -1,4 +1,5 @@
 #include "LfoEditor.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiScale.h"
 
 #include "UI/Common/ControlAccessibility.h"
@@ -46,10 +47,10 @@ LfoEditor::LfoEditor()
     waveBox.setLookAndFeel (&waveLookAndFeel);
     configureWaveShapeBox();
     addAndMakeVisible (waveBox);
+    // The fields read the accent from here.
+    setColour (SFZLookAndFeel::fieldAccentColourId, accentColour);
     for (auto* control : { &rateControl, &delayControl, &attackControl })
     {
-        control->setAccentColour (accentColour);
-        control->repaint();
         addAndMakeVisible (*control);
     }
 
@@ -180,11 +181,7 @@ void LfoEditor::setAccentColour (juce::Colour colour)
 {
     accentColour = colour;
     waveLookAndFeel.setAccentColour (colour);
-    for (auto* control : { &rateControl, &delayControl, &attackControl })
-    {
-        control->setAccentColour (colour);
-        control->repaint();
-    }
+    setColour (SFZLookAndFeel::fieldAccentColourId, colour);
     waveBox.setColour (juce::ComboBox::outlineColourId, colour.withAlpha ((juce::uint8)0x8c));
     waveBox.setColour (juce::ComboBox::buttonColourId, colour.withAlpha ((juce::uint8)0x59));
     waveBox.setColour (juce::PopupMenu::highlightedBackgroundColourId, colour.withAlpha ((juce::uint8)0xb8));
