@@ -44,4 +44,13 @@ void layOutDescendantsAgain (juce::Component& component)
             layOutDescendantsAgain (*child);
     }
 }
+
+void applyUiScale (juce::Component& component, float scale)
+{
+    if (!setUiScale (component, scale))
+        return;
+    component.resized();
+    component.repaint();
+    layOutDescendantsAgain (component);
+}
 } // namespace orvella::ui

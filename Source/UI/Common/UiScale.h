@@ -15,4 +15,8 @@ float findUiScale (const juce::Component&);
 /** Lays out and repaints every descendant once, parents first: after a scale change, a child whose bounds
     stayed the same still has to place its own children and text at the new scale. */
 void layOutDescendantsAgain (juce::Component&);
+
+/** For a component shown alone and already placed: sets its scale and, when that changed, lays it and its
+    descendants out again, as the main view's resized() does for the editor. */
+void applyUiScale (juce::Component&, float scale);
 } // namespace orvella::ui

@@ -4,6 +4,7 @@
 #include "UI/Common/Palette.h"
 #include "UI/Common/SharedPainters.h"
 #include "UI/Common/UiRounding.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Groups/GroupListLayout.h"
 
 #include <algorithm>
@@ -72,9 +73,14 @@ double DrumLayerStrip::now() const
     return clock ? clock() : juce::Time::getMillisecondCounterHiRes();
 }
 
+float DrumLayerStrip::getScale() const
+{
+    return findUiScale (*this);
+}
+
 int DrumLayerStrip::scaled (float v) const
 {
-    return scaledLength (v, scale);
+    return scaledLength (v, getScale());
 }
 
 juce::Rectangle<int> DrumLayerStrip::rowBounds (int index) const
@@ -93,7 +99,7 @@ std::vector<juce::Rectangle<int>> DrumLayerStrip::allRowBounds() const
 
 juce::Font DrumLayerStrip::nameFont() const
 {
-    return editorFont (12.0f * scale, true);
+    return editorFont (12.0f * getScale(), true);
 }
 
 int DrumLayerStrip::measureName (const juce::String& text) const
@@ -166,15 +172,6 @@ void DrumLayerStrip::setSelectedIndices (const std::vector<int>& indices, int fo
             selectedIndices.push_back (i);
     focusIndex = (focus >= 0 && focus < count) ? focus : (selectedIndices.empty() ? -1 : selectedIndices.front());
     anchorIndex = focusIndex;
-    repaint();
-}
-
-void DrumLayerStrip::setScale (float newScale)
-{
-    scale = clampUiScale (newScale);
-    reorder.setRows (allRowBounds());
-    resetMarquee();
-    updateAnimationTimer();
     repaint();
 }
 
@@ -268,7 +265,7 @@ void DrumLayerStrip::mouseDown (const juce::MouseEvent& e)
         const bool pressedSelected =
             std::find (selectedIndices.begin(), selectedIndices.end(), index) != selectedIndices.end();
         reorder.beginDrag (allRowBounds(), index, pressedSelected ? selectedIndices : std::vector<int>{ index },
-                           (float)e.position.y, e.mods, scale);
+                           (float)e.position.y, e.mods, getScale());
         updateAnimationTimer();
         repaint();
     }
@@ -400,9 +397,9 @@ void DrumLayerStrip::paintLayerBox (juce::Graphics& g, int index, juce::Rectangl
         (selected ? palette::plum.darker (0.72f) : palette::panelBackground).withMultipliedAlpha (alpha);
     const auto r = box.toFloat();
     g.setGradientFill (juce::ColourGradient (top, 0.0f, r.getY(), bottom, 0.0f, r.getBottom(), false));
-    g.fillRoundedRectangle (r, 4.0f * scale);
+    g.fillRoundedRectangle (r, 4.0f * getScale());
     drawGlowBorder (g, r, juce::Colour (0x050505).withAlpha ((juce::uint8)roundHalfAwayFromZero (255.0 * alpha)),
-                    juce::Colour (0x464646).withAlpha (0.8f * alpha), 1.0f, 4.0f * scale);
+                    juce::Colour (0x464646).withAlpha (0.8f * alpha), 1.0f, 4.0f * getScale());
 
     const int inset = scaled (3.0f);
     const juce::Rectangle<int> textArea (box.getX() + inset, box.getY() + inset,
@@ -450,6 +447,6 @@ void DrumLayerStrip::paint (juce::Graphics& g)
     const int count = layerNames.size();
     const int at = std::max (0, reorder.insertionIndex);
     const int y = at < count ? rowBounds (at).getY() : rowBounds (count - 1).getBottom();
-    drawReorderInsertionMarker (g, { 0, y, getWidth(), 0 }, palette::plum, scale);
+    drawReorderInsertionMarker (g, { 0, y, getWidth(), 0 }, palette::plum, getScale());
 }
 } // namespace orvella::ui

@@ -35,8 +35,7 @@ public:
     const std::vector<int>& getSelectedIndices() const { return selectedIndices; }
     int getFocusIndex() const { return focusIndex; }
     int getAnchorIndex() const { return anchorIndex; }
-    void setScale (float);
-    float getScale() const { return scale; }
+    float getScale() const;
     void updateAnimationTimer();
     /** Milliseconds of the clock the animations run on; tests step it by hand. */
     void setClock (Clock);
@@ -81,7 +80,6 @@ private:
     int focusIndex = 0;
     std::vector<int> selectedIndices;
     int anchorIndex = -1;
-    float scale = 1.0f;
     int marqueeOffset = 0;
     int marqueePause = 0;
     double lastMarqueeStepMs = 0.0;

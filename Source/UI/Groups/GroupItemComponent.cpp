@@ -4,6 +4,7 @@
 #include "UI/Common/Palette.h"
 #include "UI/Common/SharedPainters.h"
 #include "UI/Common/UiRounding.h"
+#include "UI/Common/UiScale.h"
 
 namespace orvella::ui
 {
@@ -31,22 +32,19 @@ void styleEditor (juce::TextEditor& editor, const juce::Font& font, float scale)
 /** The name label; its editor selects all of the name once it is shown. */
 class GroupNameEditableLabel : public juce::Label
 {
-public:
-    void setScale (float s) { scale = clampUiScale (s); }
-
 protected:
     juce::TextEditor* createEditorComponent() override
     {
         auto* editor = juce::Label::createEditorComponent();
         editor->setSelectAllWhenFocused (true);
-        styleEditor (*editor, getFont(), scale);
+        styleEditor (*editor, getFont(), findUiScale (*this));
         return editor;
     }
 
     void editorShown (juce::TextEditor* editor) override
     {
         juce::Label::editorShown (editor);
-        styleEditor (*editor, getFont(), scale);
+        styleEditor (*editor, getFont(), findUiScale (*this));
         juce::Component::SafePointer<juce::TextEditor> safe (editor);
         juce::MessageManager::callAsync (
             [safe]
@@ -55,9 +53,6 @@ protected:
                     safe->selectAll();
             });
     }
-
-private:
-    float scale = 1.0f;
 };
 
 /** The on/off switch drawn as a power sign. */
@@ -67,12 +62,6 @@ public:
     GroupEnableSwitch()
         : juce::Button ("Group on off")
     {
-    }
-
-    void setScale (float s)
-    {
-        scale = clampUiScale (s);
-        repaint();
     }
 
 protected:
@@ -87,7 +76,7 @@ protected:
         const float w = (float)getWidth(), h = (float)getHeight();
         const float cx = w / 2.0f, cy = h / 2.0f;
         const float r = std::min (w, h) * 0.66f * 0.5f;
-        const float t = std::max (2.0f * scale, 1.7f);
+        const float t = std::max (2.0f * findUiScale (*this), 1.7f);
         juce::Path ring;
         ring.addCentredArc (cx, cy + 0.12f * r, r, r, 0.0f, juce::MathConstants<float>::pi / 4.0f,
                             juce::MathConstants<float>::pi * 7.0f / 4.0f, true);
@@ -95,9 +84,6 @@ protected:
         g.strokePath (ring, juce::PathStrokeType (t, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         g.drawLine (cx, cy - 1.02f * r, cx, cy + 0.16f * r, t);
     }
-
-private:
-    float scale = 1.0f;
 };
 
 bool isInside (const juce::Component* origin, const juce::Component* container)
@@ -214,7 +200,7 @@ juce::Button& GroupItemComponent::getEnableSwitch()
 
 int GroupItemComponent::scaled (float v) const
 {
-    return scaledLength (v, scale);
+    return scaledLength (v, findUiScale (*this));
 }
 
 void GroupItemComponent::setGroupName (juce::String newName)
@@ -305,19 +291,9 @@ void GroupItemComponent::setIndentLevel (int level)
     repaint();
 }
 
-void GroupItemComponent::setScale (float newScale)
-{
-    scale = clampUiScale (newScale);
-    static_cast<GroupEnableSwitch&> (*enableSwitch).setScale (scale);
-    static_cast<GroupNameEditableLabel&> (*nameLabel).setScale (scale);
-    updateNameStyle();
-    resized();
-    repaint();
-}
-
 void GroupItemComponent::updateNameStyle()
 {
-    const auto wanted = captionFont (scale);
+    const auto wanted = captionFont (findUiScale (*this));
     if (nameLabel->getFont() != wanted)
         nameLabel->setFont (wanted);
     nameLabel->setColour (juce::Label::textColourId, groupItemNameColour (selected, isLayer, enabled));
@@ -333,7 +309,9 @@ void GroupItemComponent::updateNameStyle()
 
 void GroupItemComponent::resized()
 {
-    const auto layout = computeGroupItemLayout (getWidth(), getHeight(), scale, indentLevel, showsBadge());
+    updateNameStyle(); // the name's font follows the scale
+    const auto layout =
+        computeGroupItemLayout (getWidth(), getHeight(), findUiScale (*this), indentLevel, showsBadge());
     nameLabel->setBounds (layout.label);
     enableSwitch->setBounds (layout.enableSwitch);
 }
@@ -349,6 +327,7 @@ void GroupItemComponent::paint (juce::Graphics& g)
 
     if (!showsBadge())
         return;
+    const auto scale = findUiScale (*this);
     const auto badge = computeGroupItemLayout (getWidth(), getHeight(), scale, indentLevel, true).badge.toFloat();
     g.setColour (palette::plum.withAlpha (enabled ? 0.6f : 0.2f));
     g.drawRoundedRectangle (badge, 3.0f * scale, std::max (scale, 1.0f));

@@ -52,7 +52,6 @@ public:
     int roundRobinMode = 0;
     int roundRobinPosition = 0;
     int indentLevel = 0;
-    float scale = 1.0f;
     bool dragArmed = false;
 
     juce::String makeDefaultGroupName() const { return "Group " + juce::String (key); }
@@ -63,7 +62,6 @@ public:
     void setLayerItem (bool);
     void setRoundRobin (int mode, int position);
     void setIndentLevel (int level);
-    void setScale (float);
     void updateNameStyle();
     int scaled (float v) const;
     bool showsBadge() const { return !isLayer && roundRobinMode != 0 && roundRobinPosition > 0; }

@@ -1,5 +1,6 @@
 #include "UI/Groups/GroupsPanel.h"
 
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 #include "UI/Common/SharedPainters.h"
 #include "UI/Common/UiRounding.h"
@@ -87,7 +88,6 @@ int GroupsPanel::addGroupItem (bool select, juce::String name, bool enabled, int
         name = "Group " + juce::String (key);
 
     auto row = std::make_unique<GroupItemComponent> (key, name);
-    row->setScale (scale);
     if (&row->getLookAndFeel() != &menuLookAndFeel)
         row->setLookAndFeel (&menuLookAndFeel);
     row->setIndentLevel (level);
@@ -304,6 +304,12 @@ void GroupsPanel::setPlaybackMode (InstrumentPlaybackMode newMode)
 
 void GroupsPanel::resized()
 {
+    const auto scale = getScale();
+    menuLookAndFeel.setScale (scale);
+    listViewport.setScrollBarThickness (std::max (8, roundHalfAwayFromZero (10.0 * scale)));
+    for (auto& caption : sendCaptions)
+        caption.setFont (captionFont (scale));
+
     const int m = scaledLength (8.0f, scale);
     const int w = std::max (0, getWidth() - 2 * m), h = std::max (0, getHeight() - 2 * m);
     const int t = std::min (getTitleHeight(), h);
@@ -332,30 +338,12 @@ void GroupsPanel::layoutGroupRows()
     if (mode == InstrumentPlaybackMode::Drums)
         return;
     auto metrics =
-        computeGroupListMetrics ((int)items.size(), listViewport.getWidth(), listViewport.getHeight(), scale);
+        computeGroupListMetrics ((int)items.size(), listViewport.getWidth(), listViewport.getHeight(), getScale());
     if (metrics.contentHeight > listViewport.getHeight())
         metrics.width = std::max (0, metrics.width - listViewport.getScrollBarThickness());
     listContent.setBounds (listContent.getX(), listContent.getY(), metrics.width, metrics.contentHeight);
     for (int i = 0; i < (int)items.size(); ++i)
-        items[(size_t)i]->setBounds (computeGroupRowBounds (metrics, i, items[(size_t)i]->indentLevel, scale));
-}
-
-void GroupsPanel::setScale (float newScale)
-{
-    SFZPanel::setScale (newScale);
-    scale = getScale();
-    menuLookAndFeel.setScale (scale);
-    listViewport.setScrollBarThickness (std::max (8, roundHalfAwayFromZero (10.0 * scale)));
-    drumLayerStrip.setScale (scale);
-    for (size_t i = 0; i < 4; ++i)
-    {
-        styleFieldLabel (sendCaptions[i], sendCaptions[i].getText(), scale);
-        sendCaptions[i].setJustificationType (juce::Justification::centredLeft);
-    }
-    for (auto& row : items)
-        row->setScale (scale);
-    resized();
-    repaint();
+        items[(size_t)i]->setBounds (computeGroupRowBounds (metrics, i, items[(size_t)i]->indentLevel, getScale()));
 }
 
 void GroupsPanel::mouseDown (const juce::MouseEvent& e)

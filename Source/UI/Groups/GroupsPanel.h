@@ -88,8 +88,6 @@ public:
     void clearItems();
     void layoutGroupRows();
     juce::PopupMenu::Options makeMenuOptions (juce::Component* target, juce::Point<int> screenPosition) const;
-    void setScale (float) override;
-    float getPanelScale() const { return scale; }
     /** Milliseconds of the clock the drag animations run on; tests step it by hand. */
     void setClock (Clock);
 
@@ -222,7 +220,6 @@ private:
     std::vector<int> indicesOfRows (const std::vector<juce::Component::SafePointer<GroupItemComponent>>&) const;
 
     std::unique_ptr<ToneReorderDrag> toneDrag;
-    float scale = 1.0f;
     int nextKey = 1;
     IndexSelection selection;
     AccentComboBoxLookAndFeel menuLookAndFeel;

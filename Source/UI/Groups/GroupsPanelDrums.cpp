@@ -78,7 +78,7 @@ void GroupsPanel::initialiseDrumControls()
 
     for (size_t i = 0; i < 4; ++i)
     {
-        styleFieldLabel (sendCaptions[i], "Send FX " + juce::String ((int)i + 1), scale);
+        styleFieldLabel (sendCaptions[i], "Send FX " + juce::String ((int)i + 1), getScale());
         sendCaptions[i].setJustificationType (juce::Justification::centredLeft);
         addChildComponent (sendCaptions[i]);
 
@@ -144,7 +144,8 @@ void GroupsPanel::setAvailableDrumNotes (const std::vector<int>& notes)
 
 void GroupsPanel::layoutDrumControls (juce::Rectangle<int> area)
 {
-    const auto S = [this] (float v) { return scaledLength (v, scale); };
+    const auto scale = getScale();
+    const auto S = [scale] (float v) { return scaledLength (v, scale); };
     const auto layout = computeDrumKeyboardLayout (area, scale);
     if (drumKeyboard != nullptr)
     {
@@ -200,7 +201,7 @@ PanelMenu GroupsPanel::buildDrumNoteMenu (int note)
 
 juce::Rectangle<int> GroupsPanel::drumNoteMenuTarget (juce::Point<int> point) const
 {
-    const int menuWidth = roundHalfToEven (176.0 * scale);
+    const int menuWidth = roundHalfToEven (176.0 * getScale());
     const auto* top = getTopLevelComponent();
     auto window = top->getScreenBounds().reduced (4);
     window.setWidth (std::max (0, window.getWidth()));

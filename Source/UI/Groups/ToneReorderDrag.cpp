@@ -75,14 +75,14 @@ void GroupsPanel::ToneReorderDrag::timerCallback()
     {
         const auto p = panel.getLocalPoint (nullptr, lastScreenPosition);
         const int top = panel.listViewport.getY();
-        const int direction = autoScrollDirection (p.y, top, top + panel.listViewport.getHeight(), panel.scale);
+        const int direction = autoScrollDirection (p.y, top, top + panel.listViewport.getHeight(), panel.getScale());
         if (direction == 0)
         {
             layoutRows();
             return;
         }
         const auto view = panel.listViewport.getViewPosition();
-        panel.listViewport.setViewPosition (view.x, view.y + direction * autoScrollStep (panel.scale));
+        panel.listViewport.setViewPosition (view.x, view.y + direction * autoScrollStep (panel.getScale()));
         const auto inContent = panel.listContent.getLocalPoint (nullptr, lastScreenPosition);
         if (reorder.pressedRow >= 0)
         {
@@ -154,7 +154,7 @@ void GroupsPanel::toneDragStart (GroupItemComponent& row, const juce::MouseEvent
     if (pressedBlock < 0)
         return;
     const float pointerY = (float)e.getEventRelativeTo (&listContent).position.y;
-    if (!drag->reorder.beginDrag (blockRects, pressedBlock, draggedBlocks, pointerY, e.mods, scale))
+    if (!drag->reorder.beginDrag (blockRects, pressedBlock, draggedBlocks, pointerY, e.mods, getScale()))
         return;
     drag->lastScreenPosition = e.getScreenPosition();
     toneDrag = std::move (drag);
@@ -304,6 +304,6 @@ void GroupsPanel::paintOverChildren (juce::Graphics& g)
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (listViewport.getBounds());
     drawReorderInsertionMarker (g, { listViewport.getX(), converted.y, listViewport.getWidth(), 0 }, palette::plum,
-                                scale);
+                                getScale());
 }
 } // namespace orvella::ui

@@ -1,4 +1,5 @@
 #include "UI/Editor/DrumKeyboardComponent.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Groups/GroupsPanel.h"
 
 #include "../KeyboardClicks.h"
@@ -35,7 +36,7 @@ TEST_F (GroupsPanelKeyboardTest, DrumControlsAreLaidOutInTheBody)
 
     for (float scale : { 0.5f, 1.0f, 2.0f })
     {
-        panel.setScale (scale);
+        applyUiScale (panel, scale);
         panel.setBounds (0, 0, (int)(300 * scale), (int)(600 * scale));
         panel.setDrumLayerNames ({ "Kick", "Snare top", "A very long layer name" });
         writeSnapshot (paintComponent (panel), "GroupsPanel-drums-" + juce::String (scale));

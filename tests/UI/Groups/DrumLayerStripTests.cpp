@@ -1,4 +1,5 @@
 #include "UI/Groups/DrumLayerStrip.h"
+#include "UI/Common/UiScale.h"
 
 #include "../UiTestKit.h"
 
@@ -206,7 +207,7 @@ TEST_F (DrumLayerStripTest, PaintedDuringAndAfterADrag)
 {
     for (float scale : { 0.5f, 1.0f, 2.0f })
     {
-        strip.setScale (scale);
+        setUiScale (strip, scale);
         strip.setBounds (0, 0, (int)(120 * scale), (int)(300 * scale));
         strip.setLayerNames ({ "Kick", "Snare", "Hat", "Tom" });
         strip.setSelectedIndices ({ 1 }, 1);

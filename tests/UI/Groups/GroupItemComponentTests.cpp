@@ -1,6 +1,7 @@
 #include "UI/Groups/GroupItemComponent.h"
 
 #include "UI/Common/UiRounding.h"
+#include "UI/Common/UiScale.h"
 #include "../UiTestKit.h"
 
 using namespace orvella::ui;
@@ -204,7 +205,7 @@ TEST_F (GroupItemComponentTest, PaintedRowsAtSeveralScales)
         for (const auto& look : looks)
         {
             GroupItemComponent item (1, "Strings");
-            item.setScale (scale);
+            setUiScale (item, scale);
             item.setLayerItem (look.layer);
             item.setSelected (look.selected);
             item.setGroupEnabled (look.enabled, false);

@@ -1,6 +1,7 @@
 #include "GroupsPanelTestSupport.h"
 
 #include "UI/Common/UiRounding.h"
+#include "UI/Common/UiScale.h"
 
 using namespace orvella;
 using namespace orvella::ui;
@@ -113,7 +114,7 @@ TEST_F (GroupsPanelTest, RowGeometryAndScrollBarAtSeveralScales)
     const Case cases[] = { { 1.0f, 48, 4, 10 }, { 2.0f, 96, 8, 20 }, { 0.5f, 24, 2, 8 }, { 1.25f, 60, 5, 13 } };
     for (const auto& c : cases)
     {
-        panel->setScale (c.scale);
+        applyUiScale (*panel, c.scale);
         EXPECT_EQ (panel->getListViewport().getScrollBarThickness(), c.scrollBar) << c.scale;
         const int width = panel->getListContent().getWidth();
         const int indent1 = scaledLength (18.0f, c.scale);
@@ -128,7 +129,7 @@ TEST_F (GroupsPanelTest, RowGeometryAndScrollBarAtSeveralScales)
     }
 
     // content taller than the viewport gives way to the scroll bar
-    panel->setScale (1.0f);
+    applyUiScale (*panel, 1.0f);
     const int wide = panel->getListContent().getWidth();
     for (int i = 0; i < 20; ++i)
         panel->addGroupItem (false, {}, true, 0, 0, false, 0, 0, false, 0);

@@ -1,6 +1,7 @@
 #include "GroupsPanelTestSupport.h"
 
 #include "UI/Common/UiRounding.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Groups/ToneReorderDrag.h"
 
 using namespace orvella;
@@ -276,7 +277,7 @@ TEST_F (ToneReorderDragTest, AutoScrollNearTheEdges)
     const Case cases[] = { { 1.0f, 10, -16 }, { 0.5f, 10, -8 }, { 1.0f, 100, 0 }, { 2.0f, 50, -32 } };
     for (const auto& c : cases)
     {
-        panel->setScale (c.scale);
+        applyUiScale (*panel, c.scale);
         auto& viewport = panel->getListViewport();
         viewport.setViewPosition (0, 300);
         const int before = viewport.getViewPositionY();
