@@ -234,6 +234,56 @@ SfzEqCurveComponent::SfzEqCurveComponent()
 {
     setOpaque (false);
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    setFocusContainerType (FocusContainerType::focusContainer); // a screen reader finds the handles inside it
+
+    for (int band = 0; band <= fx::numEqBands; ++band) // the OUT box last
+    {
+        AccessibleControl control;
+        control.title = [band]
+        { return band == fx::numEqBands ? juce::String ("Output") : "Band " + juce::String (band + 1); };
+        control.value = [this, band]
+        {
+            const auto s = settings();
+            return band == fx::numEqBands ? "OUT " + formatEqGain (s.outputGainDb)
+                                          : formatEqReadout (s.bands[(size_t)band]);
+        };
+        control.press = [this, band] { openEditorFor (band == fx::numEqBands ? -1 : band); };
+        readerItems.push_back (std::make_unique<ReaderItem> (std::move (control)));
+        addAndMakeVisible (*readerItems.back());
+    }
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SfzEqCurveComponent::createAccessibilityHandler()
+{
+    return makeAccessibilityHandler (*this, { juce::AccessibilityRole::group, [] { return juce::String ("Equaliser"); } });
+}
+
+void SfzEqCurveComponent::placeReaderItems()
+{
+    const auto s = settings();
+    const auto reach = 13.0f * getScale(); // as far as a click finds a handle
+    for (int b = 0; b < fx::numEqBands; ++b)
+    {
+        const auto p = eqBandPosition (s.bands[(size_t)b], getWidth(), getHeight());
+        readerItems[(size_t)b]->setBounds (
+            juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (p).getSmallestIntegerContainer());
+    }
+    readerItems.back()->setBounds (eqOutputHandleBounds (getWidth(), getHeight(), getScale()).getSmallestIntegerContainer());
+}
+
+void SfzEqCurveComponent::openEditorFor (int band)
+{
+    // What a right-click on a handle (or on the OUT box, band -1) does.
+    if (!curveEnabled (*this))
+        return;
+    if (band < 0)
+    {
+        openParameterEditor (-1, eqOutputHandleBounds (getWidth(), getHeight(), getScale()).getCentre());
+        return;
+    }
+    selectedBand = band;
+    openParameterEditor (band, eqBandPosition (settings().bands[(size_t)band], getWidth(), getHeight()));
+    repaint();
 }
 
 SfzEqCurveComponent::~SfzEqCurveComponent()
@@ -248,6 +298,7 @@ void SfzEqCurveComponent::setParameters (const float* newValues)
     std::copy (newValues, newValues + fx::numEffectParameters, values.begin());
     if (editor != nullptr)
         editor->refreshValues();
+    placeReaderItems();
     repaint();
 }
 
@@ -266,6 +317,7 @@ float SfzEqCurveComponent::getScale() const
 
 void SfzEqCurveComponent::resized()
 {
+    placeReaderItems();
     if (editor != nullptr && !juce::approximatelyEqual (findUiScale (*editor), getScale()))
         resetParameterEditor (nullptr);
 }
@@ -309,6 +361,7 @@ void SfzEqCurveComponent::writeBand (int band, const fx::EqBandSettings& b)
 
 void SfzEqCurveComponent::commitParameters()
 {
+    placeReaderItems();
     repaint();
     if (onParametersChanged)
         onParametersChanged (values.data());
@@ -334,13 +387,9 @@ void SfzEqCurveComponent::mouseDown (const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown())
     {
         if (b >= 0)
-        {
-            selectedBand = b;
-            openParameterEditor (b, eqBandPosition (s.bands[(size_t)b], getWidth(), getHeight()));
-            repaint();
-        }
+            openEditorFor (b);
         else if (outBox.contains (e.position))
-            openParameterEditor (-1, outBox.getCentre());
+            openEditorFor (-1);
         else
         {
             resetParameterEditor (nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FX/EffectParameters.h"
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/Palette.h"
 #include "UI/Common/EnvelopeParameterControl.h"
 #include "UI/FxRack/EqCurveGeometry.h"
@@ -77,6 +78,9 @@ public:
     bool isReadoutShown() const { return readoutShown; }
     const juce::String& getReadoutText() const { return readoutText; }
 
+    /** A group titled "Equaliser" holding a button per band handle and one for the OUT box: each reads its
+        values, and a reader's press opens its exact fields as a right-click does. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void paint (juce::Graphics&) override;
     /** Laid out at another scale, it closes the band editor, which was sized for the old one. */
     void resized() override;
@@ -93,12 +97,15 @@ private:
 
     fx::EqSettings settings() const { return fx::eqSettingsFromParameters (values); }
     void commitParameters();
+    void placeReaderItems();
+    void openEditorFor (int band);
     void setOutputGain (float gainDb);
     void writeBand (int band, const fx::EqBandSettings&);
 
     fx::EffectParameterValues values;
     juce::Colour accent = palette::neutralGrey;
     std::unique_ptr<ParameterEditor> editor;
+    std::vector<std::unique_ptr<ReaderItem>> readerItems; // the bands, then the OUT box
     int draggedBand = -1;
     int selectedBand = -1;
     bool draggingOutput = false;

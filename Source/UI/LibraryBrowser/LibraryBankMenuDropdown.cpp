@@ -72,11 +72,50 @@ LibraryBankMenuDropdown::LibraryBankMenuDropdown (CategoryMenuModel modelIn, juc
     , scale (scaleIn)
 {
     setWantsKeyboardFocus (true);
+    setTitle ("Library Menu");
+    setFocusContainerType (FocusContainerType::focusContainer); // a screen reader finds the rows inside it
+}
+
+std::unique_ptr<juce::AccessibilityHandler> LibraryBankMenuDropdown::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::popupMenu);
 }
 
 void LibraryBankMenuDropdown::resized()
 {
     layout = computeBankMenuLayout (anchor, scale, model.categoryNames.size(), getWidth(), getHeight());
+    updateReaderItems();
+}
+
+void LibraryBankMenuDropdown::updateReaderItems()
+{
+    readerItems.clear();
+    const auto add = [this] (std::function<juce::String()> title, juce::Rectangle<int> row, bool inSubmenu)
+    {
+        AccessibleControl control;
+        control.role = juce::AccessibilityRole::menuItem;
+        control.title = std::move (title);
+        // A reader cannot hover to open the categories, so its press opens them as the click before would.
+        control.press = [this, row, inSubmenu]
+        {
+            if (inSubmenu)
+                submenuOpen = true;
+            pressAt (row.getCentre());
+        };
+        auto item = std::make_unique<ReaderItem> (std::move (control));
+        item->setBounds (row);
+        addAndMakeVisible (*item);
+        readerItems.push_back (std::move (item));
+    };
+    // Add to Category only opens the categories, which are listed after the other rows.
+    for (size_t i = 1; i < layout.mainRows.size(); ++i)
+        add ([this, i] { return model.getItemText ((CategoryMenuItem)i); }, layout.mainRows[i], false);
+    const auto categories = model.categoryNames.size();
+    for (size_t j = 0; j < layout.submenuRows.size(); ++j)
+    {
+        const auto name = (int)j < categories ? model.categoryNames[(int)j] : juce::String ("Create New Category...");
+        add ([name] { return "Add to Category " + name; }, layout.submenuRows[j], true);
+    }
 }
 
 int LibraryBankMenuDropdown::mainRowAt (juce::Point<int> p) const
@@ -180,8 +219,11 @@ void LibraryBankMenuDropdown::mouseExit (const juce::MouseEvent&)
 
 void LibraryBankMenuDropdown::mouseDown (const juce::MouseEvent& event)
 {
-    const auto p = event.getPosition();
+    pressAt (event.getPosition());
+}
 
+void LibraryBankMenuDropdown::pressAt (juce::Point<int> p)
+{
     if (!layout.mainArea.contains (p) && (!submenuOpen || !layout.submenuArea.contains (p)))
     {
         if (onDismiss)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "UI/Common/ControlAccessibility.h"
 #include "UI/LibraryBrowser/LibraryBrowserActions.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace orvella::ui
@@ -37,6 +39,9 @@ public:
     const BankMenuLayout& getLayout() const noexcept { return layout; }
     bool isSubmenuOpen() const noexcept { return submenuOpen; }
 
+    /** A menu titled "Library Menu" that holds every row, the categories' too; a reader's press on one does
+        what a click on it does. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseMove (const juce::MouseEvent&) override;
@@ -44,6 +49,8 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 
 private:
+    void pressAt (juce::Point<int>);
+    void updateReaderItems();
     int mainRowAt (juce::Point<int>) const;
     int submenuRowAt (juce::Point<int>) const;
 
@@ -53,5 +60,6 @@ private:
     BankMenuLayout layout;
     bool submenuOpen = false;
     int hoveredItem = -1, hoveredCategory = -1;
+    std::vector<std::unique_ptr<ReaderItem>> readerItems;
 };
 } // namespace orvella::ui

@@ -1,6 +1,7 @@
 #include "SectionToggleColumn.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiScale.h"
 
 #include "../Common/UiRounding.h"
@@ -34,27 +35,17 @@ juce::Colour sectionToggleBackground (bool on, bool highlighted, bool down) noex
 class SectionToggleColumn::ToggleButton : public juce::Button
 {
 public:
-    ToggleButton (const juce::String& caption, juce::Colour initialAccent)
+    explicit ToggleButton (const juce::String& caption)
         : juce::Button (caption)
         , label (caption)
-        , accent (initialAccent)
     {
-    }
-
-    void setAccentColour (juce::Colour colour)
-    {
-        accent = colour;
-        repaint();
-    }
-
-    void setTextColour (juce::Colour colour)
-    {
-        text = colour;
-        repaint();
     }
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override
     {
+        // A button's own accent wins over the column's.
+        const auto accent = findColour (SFZLookAndFeel::accentColourId, true);
+        const auto text = findColour (SFZLookAndFeel::controlTextColourId, true);
         const auto scale = findUiScale (*this);
         const auto on = getToggleState();
         const auto w = (float)getWidth(), h = (float)getHeight();
@@ -70,8 +61,6 @@ public:
 
 private:
     juce::String label;
-    juce::Colour accent;
-    juce::Colour text = palette::text;
 };
 
 std::unique_ptr<juce::AccessibilityHandler> SectionToggleColumn::createAccessibilityHandler()
@@ -80,12 +69,13 @@ std::unique_ptr<juce::AccessibilityHandler> SectionToggleColumn::createAccessibi
 }
 
 SectionToggleColumn::SectionToggleColumn (int count, juce::Colour accent)
-    : accentColour (accent)
 {
+    setColour (SFZLookAndFeel::accentColourId, accent);
+    setColour (SFZLookAndFeel::controlTextColourId, palette::text);
     count = juce::jlimit (1, 8, count);
     for (int i = 0; i < count; ++i)
     {
-        auto button = std::make_unique<ToggleButton> (juce::String (i + 1), accent);
+        auto button = std::make_unique<ToggleButton> (juce::String (i + 1));
         button->onClick = [this, i] { setSelectedIndex (i, true); };
         addAndMakeVisible (*button);
         buttons.push_back (std::move (button));
@@ -127,24 +117,22 @@ void SectionToggleColumn::setHorizontal()
 
 void SectionToggleColumn::setAccentColour (juce::Colour colour)
 {
-    accentColour = colour;
+    setColour (SFZLookAndFeel::accentColourId, colour);
     for (auto& button : buttons)
-        button->setAccentColour (colour);
+        button->removeColour (SFZLookAndFeel::accentColourId);
     repaint();
 }
 
 void SectionToggleColumn::setTextColour (juce::Colour colour)
 {
-    textColour = colour;
-    for (auto& button : buttons)
-        button->setTextColour (colour);
+    setColour (SFZLookAndFeel::controlTextColourId, colour);
     repaint();
 }
 
 void SectionToggleColumn::setButtonAccentColour (int index, juce::Colour colour)
 {
     if (index >= 0 && index < getNumButtons())
-        buttons[(size_t)index]->setAccentColour (colour);
+        buttons[(size_t)index]->setColour (SFZLookAndFeel::accentColourId, colour);
 }
 
 void SectionToggleColumn::resized()

@@ -47,8 +47,6 @@ private:
     class ToggleButton;
     void updateButtonStates();
 
-    juce::Colour accentColour;
-    juce::Colour textColour = palette::text;
     int selectedIndex = 0;
     bool horizontal = false;
     std::vector<std::unique_ptr<ToggleButton>> buttons;

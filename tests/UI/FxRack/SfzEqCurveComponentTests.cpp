@@ -7,6 +7,7 @@
 #include "../UiTestKit.h"
 
 #include <cmath>
+#include <map>
 
 using namespace orvella;
 using namespace orvella::ui;
@@ -254,4 +255,57 @@ TEST_F (EqCurveTest, APressOutsideDismissesTheBandEditorAndAPressInsideKeepsIt)
     editor->mouseDown (makeMouseEvent (elsewhere, { 3.0f, 3.0f }, juce::ModifierKeys::leftButtonModifier));
     EXPECT_FALSE (editor->isVisible());
     EXPECT_TRUE (pumpUntil ([&] { return curve.getParameterEditor() == nullptr; }));
+}
+
+// A reader finds each band's handle and the OUT box by name and values, over the handle a click finds, and its
+// press opens the exact fields as a right-click does; a disabled curve opens nothing.
+TEST_F (EqCurveTest, AReaderFindsTheHandlesAndItsPressOpensTheirFields)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    DesktopWindow window (900, 400);
+    window.content().addAndMakeVisible (host);
+    ASSERT_TRUE (pumpUntil ([this] { return curve.isShowing(); }));
+    auto* reader = curve.getAccessibilityHandler();
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getTitle(), "Equaliser");
+
+    std::map<juce::String, juce::AccessibilityHandler*> byTitle;
+    for (auto* child : reader->getChildren())
+        byTitle[child->getTitle()] = child;
+    ASSERT_EQ (byTitle.size(), (size_t)fx::numEqBands + 1);
+
+    const auto s = fx::eqSettingsFromParameters (curve.getParameters());
+    for (int b = 0; b < fx::numEqBands; ++b)
+    {
+        auto* handle = byTitle.at ("Band " + juce::String (b + 1));
+        ASSERT_NE (handle->getValueInterface(), nullptr);
+        EXPECT_EQ (handle->getValueInterface()->getCurrentValueAsString(), formatEqReadout (s.bands[(size_t)b]));
+        const auto centre = handle->getComponent().getBounds().getCentre().toFloat();
+        EXPECT_EQ (findEqBandAt (s, centre, curve.getWidth(), curve.getHeight(), 1.0f), b);
+    }
+
+    EXPECT_TRUE (byTitle.at ("Band 3")->getActions().invoke (juce::AccessibilityActionType::press));
+    ASSERT_NE (curve.getParameterEditor(), nullptr);
+    EXPECT_EQ (curve.getParameterEditor()->getBand(), 2);
+    EXPECT_EQ (curve.getSelectedBand(), 2);
+
+    EXPECT_TRUE (byTitle.at ("Output")->getActions().invoke (juce::AccessibilityActionType::press));
+    ASSERT_NE (curve.getParameterEditor(), nullptr);
+    EXPECT_EQ (curve.getParameterEditor()->getBand(), -1);
+    EXPECT_EQ (byTitle.at ("Output")->getValueInterface()->getCurrentValueAsString(),
+               "OUT " + formatEqGain (s.outputGainDb));
+
+    // The handles follow the values.
+    auto moved = curve.getParameters();
+    moved[1] = 5000.0f; // band 1: {on, frequency, gain, Q}
+    curve.setParameters (moved.data());
+    const auto centre = byTitle.at ("Band 1")->getComponent().getBounds().getCentre().toFloat();
+    EXPECT_EQ (findEqBandAt (fx::eqSettingsFromParameters (curve.getParameters()), centre, curve.getWidth(),
+                             curve.getHeight(), 1.0f),
+               0);
+
+    curve.resetParameterEditor (nullptr);
+    curve.setEnabled (false);
+    byTitle.at ("Band 2")->getActions().invoke (juce::AccessibilityActionType::press);
+    EXPECT_EQ (curve.getParameterEditor(), nullptr);
 }

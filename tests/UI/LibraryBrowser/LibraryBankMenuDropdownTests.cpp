@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "../UiTestKit.h"
 #include "UI/LibraryBrowser/LibraryBankMenuDropdown.h"
 
@@ -73,5 +75,51 @@ TEST (LibraryBankMenuDropdown, AFactoryFileLeavesOnlyShowLocation)
         mouse.press ({ 700.0f, 500.0f });
         mouse.release();
         EXPECT_EQ (calls.joinIntoString (","), editable ? "move0,startup,show,add Keys,dismiss" : "show,dismiss");
+    }
+}
+
+// A reader finds every row, the categories' too, and its press does what a click on the row does: a factory file
+// still offers only its location.
+TEST (LibraryBankMenuDropdown, AReaderFindsEveryRowAndItsPressDoesWhatAClickDoes)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    CategoryMenuModel model;
+    model.files = { "/f/User/Lead.sfz" };
+    model.categoryNames = { "Keys", "Pads" };
+
+    for (const bool editable : { true, false })
+    {
+        model.editable = editable;
+        orvella::uitest::DesktopWindow window (800, 600);
+        LibraryBankMenuDropdown menu (model, { 10, 10 }, 1.0f);
+        window.content().addAndMakeVisible (menu);
+        menu.setBounds (0, 0, 800, 600);
+        ASSERT_TRUE (orvella::uitest::pumpUntil ([&] { return menu.isShowing(); }));
+        juce::StringArray calls;
+        menu.onShowLocation = [&] { calls.add ("show"); };
+        menu.onToggleStartup = [&] { calls.add ("startup"); };
+        menu.onLearnOrForgetProgramChange = [&] { calls.add ("learn"); };
+        menu.onMove = [&] (int kind) { calls.add ("move" + juce::String (kind)); };
+        menu.onAddToCategory = [&] (const juce::String& name) { calls.add ("add " + name); };
+        menu.onCreateNewCategory = [&] (juce::Rectangle<int>) { calls.add ("new"); };
+
+        auto* reader = menu.getAccessibilityHandler();
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->getRole(), juce::AccessibilityRole::popupMenu);
+        EXPECT_EQ (reader->getTitle(), "Library Menu");
+        std::map<juce::String, juce::AccessibilityHandler*> byTitle;
+        for (auto* child : reader->getChildren())
+            byTitle[child->getTitle()] = child;
+        juce::StringArray titles;
+        for (const auto& [title, entry] : byTitle)
+            titles.add (title);
+        EXPECT_EQ (titles.joinIntoString (", "),
+                   "Add to Category Create New Category..., Add to Category Keys, Add to Category Pads, Edit as Text, "
+                   "Learn PC, Move to Bottom, Move to Position..., Move to Top, Open on Startup, Show location");
+
+        for (const auto* title : { "Move to Top", "Open on Startup", "Learn PC", "Show location", "Add to Category Pads",
+                                   "Add to Category Create New Category..." })
+            EXPECT_TRUE (byTitle.at (title)->getActions().invoke (juce::AccessibilityActionType::press)) << title;
+        EXPECT_EQ (calls.joinIntoString (","), editable ? "move0,startup,learn,show,add Pads,new" : "show") << editable;
     }
 }

@@ -107,3 +107,28 @@ TEST_F (SectionToggleColumnTest, PaintsOnAndOffButtonsAtEveryScale)
             writeSnapshot (image, "SectionToggleColumn");
     }
 }
+
+TEST_F (SectionToggleColumnTest, AButtonsOwnAccentWinsUntilTheColumnTakesANewOne)
+{
+    SectionToggleColumn column (3, juce::Colour (0xff2a517f));
+    column.setHorizontal();
+    column.setBounds (0, 0, 120, 30);
+    // The middle of each button's top edge, where its outline is drawn in its accent.
+    const auto outlineOf = [&column] (const juce::Image& image, int index)
+    {
+        const auto cell = column.getButton (index)->getBounds();
+        return image.getPixelAt (cell.getCentreX(), cell.getY());
+    };
+    const auto redOutline = [] (juce::Colour c) { return c.getRed() > c.getBlue() + 20; };
+    const auto blueOutline = [] (juce::Colour c) { return c.getBlue() > c.getRed() + 20; };
+
+    column.setButtonAccentColour (1, juce::Colours::red);
+    auto image = paintComponent (column);
+    EXPECT_TRUE (redOutline (outlineOf (image, 1)));
+    EXPECT_TRUE (blueOutline (outlineOf (image, 0))) << "the others keep the column's";
+
+    column.setAccentColour (juce::Colour (0xff3060c0));
+    image = paintComponent (column);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (blueOutline (outlineOf (image, i))) << i;
+}
