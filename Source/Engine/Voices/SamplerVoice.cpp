@@ -447,11 +447,12 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
 {
     constexpr int n = controlPeriod;
 
-    // Sums of the routes, in their destinations' units.
-    double volumeDb = 0.0, panUnits = 0.0, pitchCents = 0.0, pitchEnvCents = 0.0, lfo3PitchCents = 0.0;
-    std::array<double, 2> cutoffCents{}, resonanceDb{}, filterEnvCents{};
-    std::array<double, 5> rateHz{}, depthController{}, depthLfo{};
-
+    // Sums of the routes, in their destinations' units, each route adding in its slot.
+    // Cleared four at a time: an initializer of the whole array compiles to a string store, which is
+    // slow to start.
+    alignas (32) std::array<double, (RouteSum::count + 3) / 4 * 4> sums;
+    for (size_t i = 0; i < sums.size(); i += 4)
+        sums[i] = sums[i + 1] = sums[i + 2] = sums[i + 3] = 0.0;
     for (int i = 0; i < routes.count; ++i)
     {
         const auto& route = routes.routes[(size_t)i];
@@ -459,45 +460,20 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         auto x = value * route.amount;
         if (route.scaledBy >= 0)
             x *= depthScales[(size_t)route.scaledBy];
-        switch (route.target)
-        {
-            case Target::volumeDb:
-                volumeDb += x;
-                break;
-            case Target::pan:
-                panUnits += x;
-                break;
-            case Target::pitchCents:
-                pitchCents += x;
-                break;
-            case Target::cutoffCents:
-                cutoffCents[(size_t)route.index] += x;
-                break;
-            case Target::resonanceDb:
-                resonanceDb[(size_t)route.index] += x;
-                break;
-            case Target::filterEnvelopeCents:
-                filterEnvCents[(size_t)route.index] += x;
-                break;
-            case Target::pitchEnvelopeCents:
-                pitchEnvCents += x;
-                break;
-            case Target::lfoRateHz:
-                rateHz[(size_t)route.index] += x;
-                break;
-            case Target::lfoDepthFromController:
-                depthController[(size_t)route.index] += x;
-                break;
-            case Target::lfoDepthFromLfo:
-                depthLfo[(size_t)route.index] += x;
-                break;
-            case Target::lfo3PitchFromController:
-                lfo3PitchCents += x * lfoValue[2];
-                break;
-            case Target::portamentoTimeShare:
-                break;
-        }
+        if (route.timesLfo3)
+            x *= lfoValue[2];
+        sums[(size_t)route.sum] += x;
     }
+    auto& volumeDb = sums[RouteSum::volumeDb];
+    auto& panUnits = sums[RouteSum::pan];
+    auto& pitchCents = sums[RouteSum::pitchCents];
+    const auto pitchEnvCents = sums[RouteSum::pitchEnvelopeCents], lfo3PitchCents = sums[RouteSum::lfo3PitchCents];
+    auto* cutoffCents = sums.data() + RouteSum::cutoffCents;
+    auto* resonanceDb = sums.data() + RouteSum::resonanceDb;
+    const auto* filterEnvCents = sums.data() + RouteSum::filterEnvelopeCents;
+    auto* rateHz = sums.data() + RouteSum::lfoRateHz;
+    const auto* depthController = sums.data() + RouteSum::lfoDepthFromController;
+    const auto* depthLfo = sums.data() + RouteSum::lfoDepthFromLfo;
 
     // The format's own routes of a file Orvella did not write, with the previous period's LFO and
     // envelope values as the matrix routes take them.
@@ -1193,8 +1169,8 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
 }
 
 void SamplerVoice::applyStandardRoutes (const PerformanceState& perf, double& volumeDb, double& panUnits,
-                                        double& pitchCents, std::array<double, 2>& cutoffCents,
-                                        std::array<double, 2>& resonanceDb, std::array<double, 5>& rateHz) noexcept
+                                        double& pitchCents, double* cutoffCents, double* resonanceDb,
+                                        double* rateHz) noexcept
 {
     double amplitudeShare = 0.0, envelopeAmplitude = 1.0;
     for (int i = 0; i < standardRouteCount; ++i)
@@ -1223,9 +1199,9 @@ void SamplerVoice::applyStandardRoutes (const PerformanceState& perf, double& vo
             case StandardTarget::amplitude: amplitudeShare += x / 100.0; break;
             case StandardTarget::pan: panUnits += x; break;
             case StandardTarget::pitchCents: pitchCents += x; break;
-            case StandardTarget::cutoffCents: cutoffCents[(size_t)juce::jlimit (0, 1, (int)route.index)] += x; break;
-            case StandardTarget::resonanceDb: resonanceDb[(size_t)juce::jlimit (0, 1, (int)route.index)] += x; break;
-            case StandardTarget::lfoFrequency: rateHz[(size_t)juce::jlimit (0, 4, (int)route.index)] += x; break;
+            case StandardTarget::cutoffCents: cutoffCents[juce::jlimit (0, 1, (int)route.index)] += x; break;
+            case StandardTarget::resonanceDb: resonanceDb[juce::jlimit (0, 1, (int)route.index)] += x; break;
+            case StandardTarget::lfoFrequency: rateHz[juce::jlimit (0, 4, (int)route.index)] += x; break;
             case StandardTarget::width:
             case StandardTarget::position: break;
         }

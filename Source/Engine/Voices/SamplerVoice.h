@@ -114,57 +114,67 @@ private:
     /** Envelopes whose depth is zero and stays zero need not run. */
     void markRunningEnvelopes() noexcept;
     double standardVelocityGain() const noexcept;
+    /** Adds the region's own routes to the control update's sums; the filters' and LFOs' sums are
+        consecutive. */
     void applyStandardRoutes (const PerformanceState& performance, double& volumeDb, double& panUnits,
-                              double& pitchCents, std::array<double, 2>& cutoffCents,
-                              std::array<double, 2>& resonanceDb, std::array<double, 5>& rateHz) noexcept;
+                              double& pitchCents, double* cutoffCents, double* resonanceDb, double* rateHz) noexcept;
     void startStandardPlayback (const StandardPlayback& playback, std::uint32_t seed) noexcept;
     double standardControllerGain (const PerformanceState& performance) const noexcept;
 
+    // What a control period reads comes first, packed together, so that a voice's turn in a block
+    // touches as few cache lines as it can; what only note-on and rare settings read follows.
     std::atomic<bool> active{ false };
-    std::array<char, 96> groupName{};
     bool released = false, stopping = false;
+    bool looping = false;
+    bool wrapped = false;
+    bool firstPeriod = true;
+    bool standard = false, standardFilterChain = false, sincReads = false, widthActive = false;
+    bool standardBend = false;
+    bool pitchEnvelopeUsed = false;
+    std::array<bool, 2> filterEnvelopeUsed{};
+    // A region of a file Orvella did not write: the controllers it follows with no opcode of its own.
+    bool volumeFollowsCc7 = false, expressionFollowsCc11 = false, panFollowsCc10 = false;
+    std::array<std::int8_t, 5> runningLfos{}; // the LFOs in use, in order
+    int runningLfoCount = 0;
+    int periodLeft = 0;
+    int crossfadeCount = 0;
+    int flexEnvelopeCount = 0, amplitudeFlex = -1;
+    int standardRouteCount = 0;
 
     const SampleData* sample = nullptr;
     const float* directLeft = nullptr;
     const float* directRight = nullptr;
     double position = 0.0, increment = 1.0, incrementStep = 0.0;
     std::int64_t frames = 0, loopStart = 0, loopEnd = 0;
-    bool looping = false;
-    bool wrapped = false;
     std::int64_t lastPrefetchBlock = -1;
-    std::array<int, 3> keyRoots{ 64, 64, 64 };
-    std::array<double, 5> depthScales{ 1.0, 1.0, 1.0, 1.0, 1.0 };
-
-    GroupRuntimeSettings::Envelope ampEnvelopeSeconds, pitchEnvelopeSeconds;
-    std::array<GroupRuntimeSettings::Envelope, 2> filterEnvelopeSeconds{};
-    voices::EnvelopeGenerator ampEnvelope, pitchEnvelope;
-    std::array<voices::EnvelopeGenerator, 2> filterEnvelopes;
-    std::array<voices::Lfo, 5> lfos;
+    // A region of a file Orvella did not write: how long it waits and how often its loop repeats.
+    std::int64_t delayLeft = 0;  // output samples
+    std::int64_t loopsLeft = -1; // wraps before the loop stops; -1: for as long as the voice plays
+    float gainLeft = 0.0f, gainRight = 0.0f, stepLeft = 0.0f, stepRight = 0.0f;
     std::array<float, 5> lfoFrequency{};
     std::array<float, 5> lfoValue{};
-    std::array<std::int8_t, 5> runningLfos{}; // the LFOs in use, in order
-    int runningLfoCount = 0;
-    voices::SvfFilter filter1;
-    voices::LadderFilter filter2;
-    std::array<voices::FilterMode, 2> filterModes{};
-    std::array<double, 2> baseCutoff{ 20000.0, 20000.0 }, baseResonance{}, envelopeDepth{};
-    // Results of the last control update, reused while their inputs stay the same.
-    double lastLevelDb = 1.0e9, lastLevel = 0.0, lastPan = 1.0e9, lastPanLeft = 1.0, lastPanRight = 1.0;
-    double lastSemitones = 1.0e9, lastIncrement = 1.0;
-    std::array<double, 2> lastCutoff{ -1.0, -1.0 }, lastResonance{ -1.0, -1.0 };
-    voices::VoiceRoutes routes;
+    std::array<double, 5> depthScales{ 1.0, 1.0, 1.0, 1.0, 1.0 };
 
     double outputRate = 44100.0, rateRatio = 1.0;
     double basePitchSemitones = 0.0, bendUp = 2.0, bendDown = 2.0, pitchEnvelopeDepth = 0.0;
-    int keyCenter = 60, pitchKeytrack = 100;
-    double regionShiftSemitones = 0.0;
     double glideOffset = 0.0, glideStart = 0.0, glideLength = 0.0, glideElapsed = 0.0;
     float glideCurve = 0.0f;
-
     double baseGainDb = 0.0, velocityGain = 1.0, basePan = 0.0;
-    float gainLeft = 0.0f, gainRight = 0.0f, stepLeft = 0.0f, stepRight = 0.0f;
-    int periodLeft = 0;
-    bool firstPeriod = true;
+    // Results of the last control update, reused while their inputs stay the same.
+    double lastLevelDb = 1.0e9, lastLevel = 0.0, lastPan = 1.0e9, lastPanLeft = 1.0, lastPanRight = 1.0;
+    double lastSemitones = 1.0e9, lastIncrement = 1.0;
+    double amplitudeFactor = 1.0; // of the last control update
+    std::array<voices::FilterMode, 2> filterModes{};
+    std::array<double, 2> baseCutoff{ 20000.0, 20000.0 }, baseResonance{}, envelopeDepth{};
+    std::array<double, 2> lastCutoff{ -1.0, -1.0 }, lastResonance{ -1.0, -1.0 };
+
+    std::array<voices::Lfo, 5> lfos;
+    voices::EnvelopeGenerator ampEnvelope;
+    std::array<voices::EnvelopeGenerator, 2> filterEnvelopes;
+    voices::EnvelopeGenerator pitchEnvelope;
+    voices::SvfFilter filter1;
+    voices::LadderFilter filter2;
+    voices::VoiceRoutes routes;
 
     // CC crossfades of the region and of its group, followed live; only those with a controller
     // in 0..127 and a zone are kept.
@@ -174,9 +184,13 @@ private:
         ControllerCrossfade zones;
     };
     std::array<FollowedCrossfade, 2> crossfades{};
-    int crossfadeCount = 0;
-    bool pitchEnvelopeUsed = false;
-    std::array<bool, 2> filterEnvelopeUsed{};
+
+    std::array<char, 96> groupName{};
+    std::array<int, 3> keyRoots{ 64, 64, 64 };
+    int keyCenter = 60, pitchKeytrack = 100;
+    double regionShiftSemitones = 0.0;
+    GroupRuntimeSettings::Envelope ampEnvelopeSeconds, pitchEnvelopeSeconds;
+    std::array<GroupRuntimeSettings::Envelope, 2> filterEnvelopeSeconds{};
 
     // A region of a file Orvella did not write: what its sound plays beyond its group's settings.
     // Set at note-on; a voice of Orvella's own files leaves it off and never reads the rest.
@@ -189,23 +203,13 @@ private:
         std::int8_t index = 0;
         float amount = 0.0f;
     };
-    bool standard = false, standardFilterChain = false, sincReads = false, widthActive = false;
-    bool standardBend = false;
     double bendStepCents = 1.0;
     float widthFactor = 1.0f;
-    double standardAmplitude = -1.0;  // the region's own amplitude when controllers move it
-    double amplitudeFactor = 1.0;     // of the last control update
-    double releaseDecayDb = 0.0;      // rt_decay over the time the key was held
+    double standardAmplitude = -1.0; // the region's own amplitude when controllers move it
+    double releaseDecayDb = 0.0;     // rt_decay over the time the key was held
     std::array<voices::StandardFilter, 2> standardFilters;
     std::array<StandardRoute, 24> standardRoutes{};
-    int standardRouteCount = 0;
     std::array<voices::FlexEnvelope, 2> flexEnvelopes;
-    int flexEnvelopeCount = 0, amplitudeFlex = -1;
-    // A region of a file Orvella did not write: how long it waits, how often its loop repeats and
-    // whether a release leaves it, and the controllers it follows with no opcode of its own.
-    std::int64_t delayLeft = 0; // output samples
-    std::int64_t loopsLeft = -1; // wraps before the loop stops; -1: for as long as the voice plays
-    bool releaseLeavesLoop = false;
-    bool volumeFollowsCc7 = false, expressionFollowsCc11 = false, panFollowsCc10 = false;
+    bool releaseLeavesLoop = false; // its loop ends at the release
 };
 } // namespace orvella::engine

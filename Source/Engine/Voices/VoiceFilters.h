@@ -508,13 +508,14 @@ private:
 #endif
     }
 
+    // The inner section's first, since a two-pole filter never reads the outer one.
     FilterMode mode;
-    double lastResonanceIn = std::numeric_limits<double>::quiet_NaN(), lastResonanceDb = -1.0, damping = 1.41421356;
-    Packed outer{}, inner{}, outerStep{}, innerStep{}, outerMove{}, innerMove{};
-    State state[2];
     bool primed = false, ramping = false;
     bool formatResonance = false;
+    double lastResonanceIn = std::numeric_limits<double>::quiet_NaN(), lastResonanceDb = -1.0, damping = 1.41421356;
     double gain = 1.0; // square root of the shelf or bell gain
+    State state[2];
+    Packed inner{}, innerStep{}, innerMove{}, outer{}, outerStep{}, outerMove{};
 };
 
 /** Zero-delay-feedback four-stage ladder on two channels. 4 poles take the last stage, 2 poles

@@ -179,6 +179,27 @@ int depthScaledLfo (Target target, int lfo) noexcept
     return -1;
 }
 
+int RouteSum::of (Target target, int index) noexcept
+{
+    const auto filter = std::clamp (index, 0, 1), lfo = std::clamp (index, 0, 4);
+    switch (target)
+    {
+        case Target::volumeDb: return volumeDb;
+        case Target::pan: return pan;
+        case Target::pitchCents: return pitchCents;
+        case Target::cutoffCents: return cutoffCents + filter;
+        case Target::resonanceDb: return resonanceDb + filter;
+        case Target::filterEnvelopeCents: return filterEnvelopeCents + filter;
+        case Target::pitchEnvelopeCents: return pitchEnvelopeCents;
+        case Target::lfoRateHz: return lfoRateHz + lfo;
+        case Target::lfoDepthFromController: return lfoDepthFromController + lfo;
+        case Target::lfoDepthFromLfo: return lfoDepthFromLfo + lfo;
+        case Target::lfo3PitchFromController: return lfo3PitchCents;
+        case Target::portamentoTimeShare: break;
+    }
+    return unused;
+}
+
 double velocityTrackGain (double percent, int velocity) noexcept
 {
     const auto t = clampUnit (percent / 100.0);
@@ -196,8 +217,14 @@ void VoiceRoutes::build (const GroupRuntimeSettings& s,
         if (count < (int)routes.size() && std::isfinite (amount))
         {
             const auto lfo = lfoOfSource (src);
-            routes[(size_t)count++] = { src, target, index, (float)amount, (std::int8_t)lfo,
-                                        (std::int8_t)depthScaledLfo (target, lfo) };
+            routes[(size_t)count++] = { src,
+                                        target,
+                                        index,
+                                        (float)amount,
+                                        (std::int8_t)lfo,
+                                        (std::int8_t)depthScaledLfo (target, lfo),
+                                        (std::int8_t)RouteSum::of (target, index),
+                                        target == Target::lfo3PitchFromController };
         }
     };
     const auto addEnvelope = [this] (ModulationSource src, int envelope, int field, double amount)

@@ -49,6 +49,31 @@ enum class Target : unsigned char
     portamentoTimeShare
 };
 
+/** The slots a control update sums the routes in, one per destination; the two filters and the
+    five LFOs take consecutive slots. */
+struct RouteSum
+{
+    enum : int
+    {
+        volumeDb,
+        pan,
+        pitchCents,
+        pitchEnvelopeCents,
+        lfo3PitchCents,
+        cutoffCents,
+        resonanceDb = cutoffCents + 2,
+        filterEnvelopeCents = resonanceDb + 2,
+        lfoRateHz = filterEnvelopeCents + 2,
+        lfoDepthFromController = lfoRateHz + 5,
+        lfoDepthFromLfo = lfoDepthFromController + 5,
+        unused = lfoDepthFromLfo + 5,
+        count
+    };
+
+    /** The slot of a target's filter or LFO. */
+    static int of (Target target, int index) noexcept;
+};
+
 struct ScaledRoute
 {
     ModulationSource source = ModulationSource::None;
@@ -57,6 +82,8 @@ struct ScaledRoute
     float amount = 0.0f;
     std::int8_t lfo = -1;      // the LFO the source names, or -1
     std::int8_t scaledBy = -1; // the LFO whose depth scales the route, or -1
+    std::int8_t sum = RouteSum::unused;
+    bool timesLfo3 = false; // a controller's share of LFO 3 on pitch: the route also carries LFO 3's value
 };
 
 /** The LFO whose depth scale multiplies a route from this LFO to this target, or -1: LFO 1 on
@@ -77,15 +104,16 @@ struct EnvelopeRoute
     mean them, so that a saved instrument sounds as it did. Built at note-on. */
 struct VoiceRoutes
 {
-    std::array<ScaledRoute, 32> routes{};
+    // What every control period reads first, then the routes it walks; the note-on's last.
     int count = 0;
-    std::array<EnvelopeRoute, 24> envelopeRoutes{};
-    int envelopeCount = 0;
+    bool lfoDepthRouted = false; // false: every LFO keeps a depth scale of 1
+    std::array<bool, 5> lfoDepthByController{};
+    std::array<ScaledRoute, 32> routes{};
+    std::array<bool, 5> lfoInUse{};
     bool hasVelocityTrack = false;
     double velocityTrackPercent = 0.0;
-    std::array<bool, 5> lfoDepthByController{};
-    std::array<bool, 5> lfoInUse{};
-    bool lfoDepthRouted = false; // false: every LFO keeps a depth scale of 1
+    std::array<EnvelopeRoute, 24> envelopeRoutes{};
+    int envelopeCount = 0;
 
     /** filters: the filter settings the voice plays (their cutoffs and resonances are the bases). */
     void build (const GroupRuntimeSettings& settings,
