@@ -19,12 +19,6 @@ SFZPanel::SFZPanel (juce::Colour background, juce::Colour outline, juce::Colour 
 {
 }
 
-void SFZPanel::setScale (float newScale)
-{
-    if (setUiScale (*this, newScale))
-        repaint();
-}
-
 float SFZPanel::getScale() const
 {
     return findUiScale (*this);

@@ -16,8 +16,6 @@ public:
     void paint (juce::Graphics&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    /** Gives the panel a scale of its own (setUiScale); repaints only when the scale changes. */
-    virtual void setScale (float newScale);
     float getScale() const;
 
     /** The title drawn at the top left, which is also the title screen readers announce. */

@@ -311,19 +311,6 @@ void EditorPanel::resized()
         portamento->setBounds (l.page);
 }
 
-void EditorPanel::setScale (float newScale)
-{
-    SFZPanel::setScale (newScale);
-    if (lfoSwitcher)
-        lfoSwitcher->setScale (getScale());
-    if (keytrackPanel)
-        keytrackPanel->setScale (getScale());
-    if (modulationPanel)
-        modulationPanel->setScale (getScale());
-    resized();
-    repaint();
-}
-
 void EditorPanel::setTargetEnabled (bool enabled)
 {
     if (flags.targetEnabled == enabled)

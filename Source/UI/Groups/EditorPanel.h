@@ -41,7 +41,6 @@ public:
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics&) override;
     void resized() override;
-    void setScale (float) override;
 
     void setTargetEnabled (bool);
     void setDrumModeActive (bool);

@@ -726,7 +726,13 @@ void GroupSettingsPanel::forEachLabel (const std::function<void (juce::Label&)>&
 
 void GroupSettingsPanel::resized()
 {
-    const auto content = groupSettingsContentBounds (getWidth(), getHeight(), getTitleHeight(), getScale());
+    const auto s = getScale();
+    comboLookAndFeel.setScale (s);
+    portamentoField.button.getProperties().set (SFZLookAndFeel::controlScaleProperty, (double)s);
+    const auto font = captionFont (s);
+    forEachLabel ([&] (juce::Label& label) { label.setFont (font); });
+
+    const auto content = groupSettingsContentBounds (getWidth(), getHeight(), getTitleHeight(), s);
     if (content.getWidth() <= 0 || content.getHeight() <= 0)
         return;
 
@@ -778,18 +784,5 @@ void GroupSettingsPanel::resized()
     for (juce::Component* c : { (juce::Component*)&keyRangeField.caption, (juce::Component*)&keyRangeField.label,
                                 (juce::Component*)&keyRangeField.low, (juce::Component*)&keyRangeField.high })
         c->setBounds ({});
-}
-
-void GroupSettingsPanel::setScale (float newScale)
-{
-    SFZPanel::setScale (newScale);
-    comboLookAndFeel.setScale (clampUiScale (getScale()));
-    portamentoField.button.getProperties().set (SFZLookAndFeel::controlScaleProperty, (double)getScale());
-
-    const auto font = captionFont (getScale());
-    forEachLabel ([&] (juce::Label& label) { label.setFont (font); });
-
-    resized();
-    applyPortamentoStyles();
 }
 } // namespace orvella::ui

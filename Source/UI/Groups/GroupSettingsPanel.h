@@ -79,7 +79,6 @@ public:
     juce::Colour getTitleColour() const { return secondaryTitleColour; }
 
     void resized() override;
-    void setScale (float newScale) override;
 
 private:
     void loadState (const State&);

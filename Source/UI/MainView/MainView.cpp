@@ -609,9 +609,7 @@ void MainView::resized()
 {
     const auto s = getUiScale();
     const auto scaleChanged = setUiScale (*this, s);
-    for (auto* panel : std::initializer_list<SFZPanel*>{ &headerPanel, &groupSettingsPanel, &editorPanel,
-                                                         &microtuningEditor })
-        panel->setScale (s);
+    microtuningEditor.setScale (s);
     projectNameHeader.setScale (std::max (0.1f, s));
     libraryBrowser.setScale (s);
     const auto searchFont = smallFont (s);

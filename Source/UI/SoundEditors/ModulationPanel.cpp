@@ -97,13 +97,6 @@ ModulationPanelLayout ModulationPanel::getLayout() const
     return computeModulationPanelLayout (getLocalBounds(), getTitleHeight(), getScale());
 }
 
-void ModulationPanel::setScale (float newScale)
-{
-    SFZPanel::setScale (newScale);
-    resized();
-    repaint();
-}
-
 void ModulationPanel::resized()
 {
     const auto layout = getLayout();

@@ -44,7 +44,6 @@ public:
     ModulationPanel (LfoSwitcherPanel&, KeytrackPanel&, SectionToggleColumn& lfoColumn,
                      SectionToggleColumn& keytrackColumn);
 
-    void setScale (float) override;
     ModulationPanelLayout getLayout() const;
 
     void paint (juce::Graphics&) override;

@@ -1,4 +1,5 @@
 #include "UI/Tuning/MicrotuningScaleEditor.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
 
@@ -112,7 +113,7 @@ void MicrotuningScaleEditor::initialiseControls()
 
 void MicrotuningScaleEditor::setScale (float newScale)
 {
-    SFZPanel::setScale (newScale);
+    setUiScale (*this, newScale);
     uiScale = clampUiScale (newScale);
     lookAndFeel.setScale (uiScale);
     for (auto* label : { &keyLabel, &sclLabel, &kbmLabel })

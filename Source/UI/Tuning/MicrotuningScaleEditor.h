@@ -32,7 +32,8 @@ public:
     /** Import and export results and errors. */
     std::function<void (const juce::String&)> onMessage;
 
-    void setScale (float) override;
+    /** Gives the page a scale of its own and sets its labels' font for it. */
+    void setScale (float);
     void setMicrotuningScale (const MicrotuningScale&, bool notify);
     const MicrotuningScale& getMicrotuningScale() const { return scale; }
 

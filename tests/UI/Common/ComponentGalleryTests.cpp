@@ -48,7 +48,7 @@ struct Gallery : juce::Component
     {
         scale = s;
         setSize (scaledLength (360.0f, s), scaledLength (170.0f, s));
-        panel.setScale (s);
+        setUiScale (panel, s);
         for (auto* field : { &attack, &low, &high })
             setUiScale (*field, s);
         setUiScale (polyphony, s);

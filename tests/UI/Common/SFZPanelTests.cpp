@@ -29,15 +29,15 @@ TEST_F (SFZPanelTest, TitleMetricsFollowTheScale)
     };
     for (const auto& c : cases)
     {
-        panel.setScale (c.scale);
+        setUiScale (panel, c.scale);
         EXPECT_EQ (panel.getTitleInset(), c.inset) << c.scale;
         EXPECT_EQ (panel.getTitleHeight(), c.titleHeight) << c.scale;
         EXPECT_NEAR (panel.getTitleFont().getHeight(), c.fontHeight, 1e-4) << c.scale;
     }
 
-    panel.setScale (3.0f);
+    setUiScale (panel, 3.0f);
     EXPECT_EQ (panel.getScale(), 2.0f);
-    panel.setScale (2.5f);
+    setUiScale (panel, 2.5f);
     EXPECT_EQ (panel.getScale(), 2.0f);
 }
 

@@ -328,12 +328,12 @@ TEST_F (EditorPanelTest, DrumModeDropsKeyRoutesAndRegionFocusIsForwarded)
 
 TEST_F (EditorPanelTest, ScaleReachesTheGearAndThePages)
 {
-    panel->setScale (2.0f);
+    applyUiScale (*panel, 2.0f);
     const auto l = computeEditorPanelLayout (900, 760, panel->getTitleHeight(), 2.0f);
     EXPECT_EQ (panel->getGearButton()->getBounds(), l.gearButton);
     EXPECT_EQ (panel->getPortamentoPanel()->getBounds(), l.page);
     EXPECT_EQ (panel->getFxRack()->getBounds(), l.page);
-    panel->setScale (9.0f);
+    applyUiScale (*panel, 9.0f);
     EXPECT_FLOAT_EQ (panel->getScale(), 2.0f);
 }
 

@@ -368,7 +368,7 @@ TEST_F (GroupSettingsPanelTest, FieldsTakeTheirCellsInBothModesAndScales)
     EXPECT_TRUE (child ("keyLow").getBounds().isEmpty());
 
     panel.setDrumModeActive (false);
-    panel.setScale (2.0f);
+    applyUiScale (panel, 2.0f);
     panel.setSize (1476, 298);
     EXPECT_EQ (child ("trigger").getBounds(), R (40, 107, 186, 56));
     EXPECT_EQ (control ("ccTrigger").getScale(), 2.0f);

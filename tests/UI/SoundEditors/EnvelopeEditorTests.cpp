@@ -127,7 +127,7 @@ TEST_F (EnvelopeEditorTest, PaintsTheGraphAtEveryScaleAndNothingWhenTiny)
     for (const auto scale : testScales)
     {
         EnvelopePanel panel (juce::Colour (0xff7f2a2a));
-        panel.setScale (scale);
+        setUiScale (panel, scale);
         panel.setBounds (0, 0, 320, 180);
         panel.getEditor().setShape (longDecays());
         const auto image = paintComponent (panel);

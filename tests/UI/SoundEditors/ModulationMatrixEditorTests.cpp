@@ -124,7 +124,7 @@ TEST_F (ModulationMatrixEditorTest, RowsNeedRoomAndPaint)
 
     for (const auto scale : testScales)
     {
-        panel.setScale (scale);
+        applyUiScale (panel, scale);
         panel.getEditor().resized(); // as the view lays its controls out again after a change of scale
         const auto image = paintComponent (panel);
         EXPECT_FALSE (inkBounds (image).isEmpty());
