@@ -612,13 +612,9 @@ void MainView::resized()
     for (auto* panel : std::initializer_list<SFZPanel*>{ &headerPanel, &groupSettingsPanel, &editorPanel,
                                                          &microtuningEditor })
         panel->setScale (s);
-    projectNameHeader.setScale (std::max (0.1f, s));
-    libraryBrowser.setScale (s);
     const auto searchFont = smallFont (s);
     librarySearchBox.setFont (searchFont);
     librarySearchBox.applyFontToAllText (searchFont);
-    fileMenu.setScale (s);
-    settingsMenu.setScale (s);
 
     const auto layout = computeLayout (getLocalBounds(), s, { isModulationPanelShown(), toast.isLarge() });
     const auto& h = layout.header;
