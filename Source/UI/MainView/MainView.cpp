@@ -704,7 +704,7 @@ void MainView::paintOverChildren (juce::Graphics& g)
 {
     if (!groupsInteractionOverlay.isVisible())
         return;
-    g.setColour (juce::Colour (0x66000000));
+    g.setColour (palette::dimmedListShade);
     g.fillRoundedRectangle (groupsInteractionOverlay.getBounds().toFloat(), 8.0f);
 }
 } // namespace orvella::ui
