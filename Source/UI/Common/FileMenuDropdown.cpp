@@ -1,4 +1,5 @@
 #include "UI/Common/FileMenuDropdown.h"
+#include "UI/Common/UiScale.h"
 
 #include "UI/Common/CommandTable.h"
 #include "UI/Common/DropdownPainters.h"
@@ -46,10 +47,15 @@ void FileMenuDropdown::updateReaderEntries()
     setReaderEntries (std::move (entries));
 }
 
-void FileMenuDropdown::setScale (float newScale)
+float FileMenuDropdown::getScale() const
 {
-    scale = clampUiScale (newScale);
-    layout = makeFileMenuLayout (scale);
+    return findUiScale (*this);
+}
+
+void FileMenuDropdown::resized()
+{
+    layoutScale = getScale();
+    layout = makeFileMenuLayout (layoutScale);
     updateReaderEntries();
     repaint();
 }
@@ -171,7 +177,7 @@ void FileMenuDropdown::mouseDown (const juce::MouseEvent& e)
 void FileMenuDropdown::paint (juce::Graphics& g)
 {
     const auto& l = layout;
-    const auto s = scale;
+    const auto s = layoutScale;
     const auto accent = palette::teal;
     auto item = [&] (juce::Rectangle<int> row, const juce::String& text, int id, bool enabled)
     { drawDropdownItem (g, row, text, enabled, enabled && hoveredItem == id, accent, s); };

@@ -49,8 +49,8 @@ public:
     bool saveEnabled = true;
     bool exportEnabled = true;
 
-    void setScale (float);
-    float getScale() const noexcept { return scale; }
+    /** The scale of the nearest component that holds one (findUiScale); the layout follows it in resized(). */
+    float getScale() const;
     const FileMenuLayout& getLayout() const noexcept { return layout; }
 
     static int getIdealWidth (float scale);
@@ -64,11 +64,12 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void resized() override;
 
 private:
     void updateReaderEntries();
 
-    float scale = 1.0f;
+    float layoutScale = 1.0f; // the scale the layout was built at, which paint draws at
     FileMenuLayout layout;
 };
 } // namespace orvella::ui

@@ -212,6 +212,37 @@ inline const juce::Colour lfoWaveShadow{ 0x75000000 };
 // The outline and fill of a modulation matrix chooser whose row is switched off.
 inline const juce::Colour inactiveChoiceOutline{ 0x94484848 };
 inline const juce::Colour inactiveChoiceFill{ 0x2e484848 };
+
+// The group settings' controls when greyed out, and the plum of their lit outlines and buttons.
+namespace groupSettings
+{
+    inline const juce::Colour captionDisabled{ 0xeb4d4d4d };
+    inline const juce::Colour outlineEnabled{ 0x9e523760 };
+    inline const juce::Colour outlineDisabled{ 0x704d4d4d };
+    inline const juce::Colour buttonEnabled{ 0x47523760 };
+    inline const juce::Colour buttonDisabled{ 0x1f4d4d4d };
+    inline const juce::Colour valueDisabled{ 0xdb4d4d4d };
+} // namespace groupSettings
+
+// The drum keyboard: its key edges, the plum over a hovered or held key, and the keys no region plays
+// (fill and edge, for black and white keys).
+namespace drumKeys
+{
+    inline const juce::Colour separator{ 0x6b000000 };
+    inline const juce::Colour hoverOverlay{ 0x33523760 };
+    inline const juce::Colour downOverlay{ 0x5c523760 };
+    inline const juce::Colour unavailableBlack{ 0xe0606060 };
+    inline const juce::Colour unavailableWhite{ 0xb85c5c5c };
+    inline const juce::Colour unavailableBlackEdge{ 0x80161616 };
+    inline const juce::Colour unavailableWhiteEdge{ 0x57121212 };
+} // namespace drumKeys
+
+// The library row menu's submenu chevron, the start-up instrument's ring and the line above the new category.
+inline const juce::Colour menuChevron{ 0xc2cccccc };
+inline const juce::Colour startupRing{ 0xe0008e84 };
+inline const juce::Colour menuSeparator{ 0xd1000000 };
+// The shade over the group list while another tab covers the editor.
+inline const juce::Colour dimmedListShade{ 0x66000000 };
 } // namespace orvella::ui::palette
 
 // Theme colours derived from the palette once, when the program is loaded.

@@ -1,4 +1,5 @@
 #include "UI/Common/SettingsMenuDropdown.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 
 #include "UI/Common/CommandTable.h"
@@ -62,10 +63,15 @@ void SettingsMenuDropdown::updateReaderEntries()
     setReaderEntries (std::move (entries));
 }
 
-void SettingsMenuDropdown::setScale (float newScale)
+float SettingsMenuDropdown::getScale() const
 {
-    scale = clampUiScale (newScale);
-    layout = makeSettingsMenuLayout (scale);
+    return findUiScale (*this);
+}
+
+void SettingsMenuDropdown::resized()
+{
+    layoutScale = getScale();
+    layout = makeSettingsMenuLayout (layoutScale);
     updateReaderEntries();
     repaint();
 }
@@ -262,7 +268,7 @@ void SettingsMenuDropdown::mouseDown (const juce::MouseEvent& e)
 
 void SettingsMenuDropdown::paintMainRow (juce::Graphics& g, int index) const
 {
-    const auto s = scale;
+    const auto s = layoutScale;
     const auto id = sizeMenu + index;
     const auto& row = layout.mainRows[(size_t)index];
     drawDropdownItem (g, row, mainTexts[index], true, hoveredItem == id, palette::teal, s);
@@ -290,7 +296,7 @@ void SettingsMenuDropdown::paintMainRow (juce::Graphics& g, int index) const
 
 void SettingsMenuDropdown::paint (juce::Graphics& g)
 {
-    const auto s = scale;
+    const auto s = layoutScale;
     const auto& l = layout;
 
     drawDropdownPanel (g, l.mainPanel, s);

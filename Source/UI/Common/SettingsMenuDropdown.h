@@ -60,7 +60,6 @@ public:
     /** The interface size of a size item (size70 .. size100). */
     static int percentOfSizeItem (int item) noexcept;
 
-    void setScale (float);
     void setInterfaceSize (int percent);
     void setSampleLoadingMode (int mode);
     void setLibraryPreloadMode (int mode);
@@ -69,7 +68,8 @@ public:
     void setSampleCacheEnabled (bool enabled);
     void setMidiSelectionOptions (bool notes, bool regions, bool layers);
 
-    float getScale() const noexcept { return scale; }
+    /** The scale of the nearest component that holds one (findUiScale); the layout follows it in resized(). */
+    float getScale() const;
     int getInterfaceSize() const noexcept { return interfaceSizePercent; }
     int getSampleLoadingMode() const noexcept { return sampleLoadingMode; }
     int getLibraryPreloadMode() const noexcept { return libraryPreloadMode; }
@@ -97,12 +97,13 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void resized() override;
 
 private:
     void paintMainRow (juce::Graphics&, int index) const;
     void updateReaderEntries();
 
-    float scale = 1.0f;
+    float layoutScale = 1.0f; // the scale the layout was built at, which paint draws at
     int interfaceSizePercent = 80;
     int sampleLoadingMode = 0;
     int libraryPreloadMode = 0;

@@ -1,4 +1,5 @@
 #include "UI/Common/SfzProjectNameHeader.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/ControlAccessibility.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
@@ -118,7 +119,7 @@ juce::String SfzProjectNameHeader::getDisplayText() const
 SfzProjectNameHeader::Metrics SfzProjectNameHeader::computeMetrics() const
 {
     Metrics m;
-    m.nameHeight = nameHeightFor (editor.getHeight(), scale);
+    m.nameHeight = nameHeightFor (editor.getHeight(), getScale());
     const auto font = projectNameFont (m.nameHeight);
     m.glyphWidth = static_cast<int> (std::ceil (font.getStringWidthFloat (getDisplayText())));
     m.textWidth = m.glyphWidth + 2;
@@ -192,16 +193,9 @@ void SfzProjectNameHeader::clearLoadProgress()
     repaint();
 }
 
-void SfzProjectNameHeader::setScale (float newScale)
+float SfzProjectNameHeader::getScale() const
 {
-    newScale = std::max (newScale, 0.1f);
-    if (juce::approximatelyEqual (newScale, scale))
-        return;
-    scale = newScale;
-    updateEditorFont();
-    resetMarquee();
-    updateScrolling();
-    repaint();
+    return findUiScale (*this);
 }
 
 void SfzProjectNameHeader::resetMarquee()
@@ -211,7 +205,7 @@ void SfzProjectNameHeader::resetMarquee()
 
 void SfzProjectNameHeader::updateEditorFont()
 {
-    const auto font = projectNameFont (verticalStretch * nameHeightFor (editor.getHeight(), scale))
+    const auto font = projectNameFont (verticalStretch * nameHeightFor (editor.getHeight(), getScale()))
                           .withHorizontalScale (editorHorizontalScale);
     editor.setFont (font);
     editor.applyFontToAllText (font);
@@ -247,7 +241,7 @@ void SfzProjectNameHeader::resized()
 {
     editor.setBounds (12, 3, std::max (0, getWidth() - 24), std::max (0, getHeight() - 6));
     editor.setTransform ({});
-    editor.setIndents (0, roundHalfAwayFromZero (6.0 * scale));
+    editor.setIndents (0, roundHalfAwayFromZero (6.0 * getScale()));
     updateEditorFont();
     resetMarquee();
     updateScrolling();
@@ -347,7 +341,7 @@ void SfzProjectNameHeader::paint (juce::Graphics& g)
     if (loading && loadStage.isNotEmpty())
     {
         // Small, along the plate's bottom edge, under the name.
-        const auto stageFont = bodyFont (0.55f * scale, 0);
+        const auto stageFont = bodyFont (0.55f * getScale(), 0);
         const auto height = (int)std::ceil (stageFont.getHeight());
         g.setFont (stageFont);
         g.setColour (pendingGrey);

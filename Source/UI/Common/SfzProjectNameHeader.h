@@ -78,9 +78,8 @@ public:
     void setLoadStage (const juce::String&);
     void clearLoadProgress();
 
-    void setScale (float);
-
-    float getScale() const noexcept { return scale; }
+    /** The scale of the nearest component that holds one (findUiScale); resized() follows it. */
+    float getScale() const;
     bool isLoading() const noexcept { return loading; }
     bool isWaiting() const noexcept { return waiting; }
     double getLoadProgress() const noexcept { return loadProgress; }
@@ -118,7 +117,6 @@ private:
 
     juce::LookAndFeel_V4 editorLookAndFeel;
     juce::TextEditor editor;
-    float scale = 1.0f;
     NameMarquee marquee;
     juce::String loadingName, loadStage;
     double loadProgress = 0.0;

@@ -1,4 +1,5 @@
 #include "UI/Editor/DrumKeyboardComponent.h"
+#include "UI/Common/Palette.h"
 
 #include <algorithm>
 
@@ -199,9 +200,9 @@ void DrumKeyboardComponent::paintNoteState (int note, juce::Graphics& g, juce::R
 {
     if (!isNoteAvailable (note))
     {
-        g.setColour (juce::Colour (black ? 0xe0606060 : 0xb85c5c5c));
+        g.setColour (black ? palette::drumKeys::unavailableBlack : palette::drumKeys::unavailableWhite);
         g.fillRect (area);
-        g.setColour (juce::Colour (black ? 0x80161616 : 0x57121212));
+        g.setColour (black ? palette::drumKeys::unavailableBlackEdge : palette::drumKeys::unavailableWhiteEdge);
         g.drawRect (area.getSmallestIntegerContainer(), 1);
     }
     if (isSelected (note))

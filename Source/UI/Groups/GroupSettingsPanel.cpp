@@ -18,10 +18,12 @@ namespace orvella::ui
 {
 namespace
 {
-const juce::Colour captionEnabled = palette::captionText, captionDisabled{ 0xeb4d4d4d };
-const juce::Colour outlineEnabled{ 0x9e523760 }, outlineDisabled{ 0x704d4d4d };
-const juce::Colour buttonEnabled{ 0x47523760 }, buttonDisabled{ 0x1f4d4d4d };
-const juce::Colour valueEnabled = palette::valueText, valueDisabled{ 0xdb4d4d4d };
+const juce::Colour captionEnabled = palette::captionText, captionDisabled = palette::groupSettings::captionDisabled;
+const juce::Colour outlineEnabled = palette::groupSettings::outlineEnabled,
+                   outlineDisabled = palette::groupSettings::outlineDisabled;
+const juce::Colour buttonEnabled = palette::groupSettings::buttonEnabled,
+                   buttonDisabled = palette::groupSettings::buttonDisabled;
+const juce::Colour valueEnabled = palette::valueText, valueDisabled = palette::groupSettings::valueDisabled;
 
 bool isPowerOfTwoVoices (int n)
 {

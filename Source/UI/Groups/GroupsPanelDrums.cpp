@@ -35,9 +35,9 @@ void GroupsPanel::initialiseDrumControls()
         keyboard.setScrollButtonsVisible (false);
         keyboard.setColour (juce::MidiKeyboardComponent::whiteNoteColourId, palette::whiteKey);
         keyboard.setColour (juce::MidiKeyboardComponent::blackNoteColourId, palette::black);
-        keyboard.setColour (juce::MidiKeyboardComponent::keySeparatorLineColourId, juce::Colour (0x6b000000));
-        keyboard.setColour (juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, juce::Colour (0x33523760));
-        keyboard.setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId, juce::Colour (0x5c523760));
+        keyboard.setColour (juce::MidiKeyboardComponent::keySeparatorLineColourId, palette::drumKeys::separator);
+        keyboard.setColour (juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, palette::drumKeys::hoverOverlay);
+        keyboard.setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId, palette::drumKeys::downOverlay);
         keyboard.setColour (juce::MidiKeyboardComponent::textLabelColourId, palette::keyLabel);
         drumKeyboard->setAccentColour (palette::plum);
 

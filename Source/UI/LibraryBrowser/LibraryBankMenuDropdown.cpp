@@ -158,13 +158,13 @@ void LibraryBankMenuDropdown::paint (juce::Graphics& g)
             chevron.startNewSubPath (cx - 3.0f * scale, cy - 4.0f * scale);
             chevron.lineTo (cx + 3.0f * scale, cy);
             chevron.lineTo (cx - 3.0f * scale, cy + 4.0f * scale);
-            g.setColour (juce::Colour (0xc2cccccc));
+            g.setColour (palette::menuChevron);
             g.strokePath (chevron, juce::PathStrokeType (std::max (1.2f, 1.6f * scale), juce::PathStrokeType::curved,
                                                          juce::PathStrokeType::rounded));
         }
         else if (item == CategoryMenuItem::openOnStartup && model.isStartupPatch)
         {
-            g.setColour (juce::Colour (0xe0008e84));
+            g.setColour (palette::startupRing);
             g.drawRoundedRectangle (row.toFloat().reduced (2.0f * scale, 3.0f * scale), 2.0f * scale,
                                     std::max (1.0f, scale));
         }
@@ -182,7 +182,7 @@ void LibraryBankMenuDropdown::paint (juce::Graphics& g)
 
     if (n > 0)
     {
-        g.setColour (juce::Colour (0xd1000000));
+        g.setColour (palette::menuSeparator);
         g.fillRect (layout.separator);
     }
 

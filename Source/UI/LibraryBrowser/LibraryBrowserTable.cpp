@@ -1,4 +1,5 @@
 #include "UI/LibraryBrowser/LibraryBrowserTable.h"
+#include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 
 #include "Document/SfzInstrumentCounts.h"
@@ -193,12 +194,9 @@ void LibraryBrowserTable::setLibrarySettings (const LibrarySettings& newSettings
     refresh (true);
 }
 
-void LibraryBrowserTable::setScale (float newScale)
+float LibraryBrowserTable::getScale() const
 {
-    scale = clampUiScale (newScale);
-    clampScroll();
-    updateProgressBar();
-    repaint();
+    return findUiScale (*this);
 }
 
 void LibraryBrowserTable::setCategoryFilter (const juce::String& name)
@@ -313,7 +311,7 @@ void LibraryBrowserTable::timerCallback()
     if (reorder.active)
     {
         const auto content = getContentBounds();
-        const auto edge = scaledLength (28.0f, scale);
+        const auto edge = scaledLength (28.0f, getScale());
         const auto step = std::max (1, rowHeight() / 3);
         const auto y = (int)reorder.pointerY;
 
@@ -364,10 +362,10 @@ void LibraryBrowserTable::applyFilters()
 
 juce::Rectangle<int> LibraryBrowserTable::getContentBounds() const
 {
-    auto content = getLocalBounds().reduced (scaledLength (10.0f, scale));
+    auto content = getLocalBounds().reduced (scaledLength (10.0f, getScale()));
 
     if (bannerShown())
-        content.removeFromTop (std::min (content.getHeight(), scaledLength (37.0f, scale)));
+        content.removeFromTop (std::min (content.getHeight(), scaledLength (37.0f, getScale())));
 
     return content;
 }
@@ -380,7 +378,7 @@ juce::Rectangle<int> LibraryBrowserTable::getScrollbarTrackBounds() const
     if (rowsHeight <= 0 || rowsHeight >= rowHeight() * (int)visibleRows.size())
         return {};
 
-    const auto width = std::min (content.getWidth(), std::max (10, scaledLength (12.0f, scale)));
+    const auto width = std::min (content.getWidth(), std::max (10, scaledLength (12.0f, getScale())));
     return { content.getRight() - width, content.getY() + headerHeight(), width, rowsHeight };
 }
 
@@ -394,7 +392,7 @@ juce::Rectangle<int> LibraryBrowserTable::getScrollbarThumbBounds() const
     const auto t = track.getHeight();
     const auto total = rowHeight() * (int)visibleRows.size();
     const auto length = juce::roundToInt ((double)t * t / total);
-    const auto minimum = std::min (std::max (18, scaledLength (24.0f, scale)), t);
+    const auto minimum = std::min (std::max (18, scaledLength (24.0f, getScale())), t);
     const auto thumb = length < minimum ? minimum : std::min (t, length);
     const auto top =
         track.getY() + juce::roundToInt ((double)std::max (0, t - thumb) * scrollOffset / std::max (1, total - t));
@@ -419,16 +417,16 @@ void LibraryBrowserTable::scrollToThumbPosition (int y)
 
 juce::Rectangle<int> LibraryBrowserTable::getBannerBounds() const
 {
-    const auto m = scaledLength (10.0f, scale);
+    const auto m = scaledLength (10.0f, getScale());
     return { m, m, std::max (0, getWidth() - 2 * m),
-             std::min (std::max (0, getHeight() - 2 * m), scaledLength (31.0f, scale)) };
+             std::min (std::max (0, getHeight() - 2 * m), scaledLength (31.0f, getScale())) };
 }
 
 juce::Rectangle<int> LibraryBrowserTable::getImportCancelButtonBounds() const
 {
     const auto banner = getBannerBounds();
-    const auto c = std::min (banner.getWidth(), scaledLength (82.0f, scale));
-    const auto t = scaledLength (3.0f, scale);
+    const auto c = std::min (banner.getWidth(), scaledLength (82.0f, getScale()));
+    const auto t = scaledLength (3.0f, getScale());
     return { banner.getRight() - c + t, banner.getY() + t, std::max (0, c - 2 * t),
              std::max (0, banner.getHeight() - 2 * t) };
 }
@@ -461,12 +459,12 @@ juce::Colour LibraryBrowserTable::getAccentColour() const
 
 int LibraryBrowserTable::headerHeight() const
 {
-    return scaledLength (30.0f, scale);
+    return scaledLength (30.0f, getScale());
 }
 
 int LibraryBrowserTable::rowHeight() const
 {
-    return std::max (1, scaledLength (26.0f, scale));
+    return std::max (1, scaledLength (26.0f, getScale()));
 }
 
 juce::Rectangle<int> LibraryBrowserTable::getRowBounds (int row) const
@@ -659,8 +657,8 @@ juce::Rectangle<int> LibraryBrowserTable::getRowsArea() const
 void LibraryBrowserTable::updateProgressBar()
 {
     const auto content = getContentBounds();
-    const auto width = std::max (1, std::min (scaledLength (300.0f, scale), content.getWidth() - 24));
-    const auto height = scaledLength (24.0f, scale);
+    const auto width = std::max (1, std::min (scaledLength (300.0f, getScale()), content.getWidth() - 24));
+    const auto height = scaledLength (24.0f, getScale());
     progressBar.setBounds (content.getX() + (content.getWidth() - width) / 2,
                            content.getY() + (content.getHeight() - height) / 2, width, height);
     progressBar.setVisible (isScanning() && visibleRows.empty());
@@ -692,7 +690,7 @@ void LibraryBrowserTable::paintRowFill (juce::Graphics& g, int index, juce::Rect
     if (!importPickActive && library_scan::pathsMatch (row.path, settings.startupPatch.getFullPathName()))
     {
         g.setColour (accent.withAlpha (selected ? 0.92f : 0.72f));
-        g.drawRoundedRectangle (r.toFloat().reduced (2.0f * scale), 3.0f * scale, std::max (1.0f, scale));
+        g.drawRoundedRectangle (r.toFloat().reduced (2.0f * getScale()), 3.0f * getScale(), std::max (1.0f, getScale()));
     }
 }
 
@@ -716,8 +714,8 @@ void LibraryBrowserTable::paintCellText (juce::Graphics& g, int index, LibraryCo
     const bool enabled = !importPickActive || canPickRow (row);
     const auto* descriptor = findColumn (column);
     const bool emphasised = descriptor != nullptr && descriptor->emphasised;
-    const auto pad = scaledLength (5.0f, scale);
-    g.setFont (bodyFont (scale, emphasised ? 1 : 0));
+    const auto pad = scaledLength (5.0f, getScale());
+    g.setFont (bodyFont (getScale(), emphasised ? 1 : 0));
     g.setColour (palette::text.withAlpha (enabled ? (emphasised ? 0.88f : 0.74f) : 0.26f));
     g.drawText (getCellText (row, column), cell.getX() + pad, cell.getY(), std::max (0, cell.getWidth() - 2 * pad),
                 cell.getHeight(), juce::Justification::centred, true);
@@ -743,22 +741,22 @@ void LibraryBrowserTable::paintRow (juce::Graphics& g, int index, juce::Rectangl
 
 void LibraryBrowserTable::paint (juce::Graphics& g)
 {
-    drawTableFrame (g, getLocalBounds(), scale);
+    drawTableFrame (g, getLocalBounds(), getScale());
 
     if (bannerShown())
     {
         const auto banner = getBannerBounds();
         g.setColour (palette::plum.withAlpha ((juce::uint8)0x2b));
-        g.fillRoundedRectangle (banner.toFloat(), 5.0f * scale);
+        g.fillRoundedRectangle (banner.toFloat(), 5.0f * getScale());
         const auto button = getImportCancelButtonBounds();
         g.setColour (palette::panelBackground);
-        g.fillRoundedRectangle (button.toFloat(), 4.0f * scale);
+        g.fillRoundedRectangle (button.toFloat(), 4.0f * getScale());
         g.setColour (getAccentColour().withAlpha ((juce::uint8)0xd6));
-        g.drawRoundedRectangle (button.toFloat().reduced (0.5f), 4.0f * scale, std::max (1.0f, scale));
-        g.setFont (bodyFont (scale, 1));
+        g.drawRoundedRectangle (button.toFloat().reduced (0.5f), 4.0f * getScale(), std::max (1.0f, getScale()));
+        g.setFont (bodyFont (getScale(), 1));
         g.setColour (palette::text.withAlpha ((juce::uint8)0xed));
-        const auto c = std::min (banner.getWidth(), scaledLength (82.0f, scale));
-        const auto pad = scaledLength (10.0f, scale);
+        const auto c = std::min (banner.getWidth(), scaledLength (82.0f, getScale()));
+        const auto pad = scaledLength (10.0f, getScale());
         g.drawText (importPrompt, banner.getX() + pad, banner.getY(), std::max (0, banner.getWidth() - c - 2 * pad),
                     banner.getHeight(), juce::Justification::centredLeft, true);
         g.drawText ("Cancel", button, juce::Justification::centred, true);
@@ -784,7 +782,7 @@ void LibraryBrowserTable::paint (juce::Graphics& g)
 
     if (text.isNotEmpty())
     {
-        g.setFont (bodyFont (scale, 1));
+        g.setFont (bodyFont (getScale(), 1));
         g.setColour (palette::text.withAlpha ((juce::uint8)0x73));
         g.drawText (text, rowsArea.getX() + 8, rowsArea.getY() + 8, std::max (0, rowsArea.getWidth() - 16),
                     std::max (0, rowsArea.getHeight() - 16), juce::Justification::centred, false);
@@ -804,7 +802,7 @@ void LibraryBrowserTable::paintHeader (juce::Graphics& g)
     g.fillRect (header);
 
     const auto widths = computeColumnWidths (getColumnsWidth());
-    const auto pad = scaledLength (5.0f, scale);
+    const auto pad = scaledLength (5.0f, getScale());
     auto x = content.getX();
 
     for (size_t i = 0; i < widths.size(); ++i)
@@ -821,16 +819,16 @@ void LibraryBrowserTable::paintHeader (juce::Graphics& g)
         auto textWidth = std::max (0, widths[i] - 2 * pad);
 
         if (sorted)
-            textWidth -= std::min (textWidth, scaledLength (22.0f, scale));
+            textWidth -= std::min (textWidth, scaledLength (22.0f, getScale()));
 
-        g.setFont (bodyFont (scale, 1));
+        g.setFont (bodyFont (getScale(), 1));
         g.setColour (palette::text.withAlpha (sorted ? 0.96f : 0.82f));
         g.drawText (getColumnTitle (column), x + pad, header.getY(), textWidth, header.getHeight(),
                     juce::Justification::centred, true);
 
         if (sorted)
             drawSortIndicator (g, { x, header.getY(), widths[i], header.getHeight() }, getAccentColour(),
-                               sort.ascending, scale);
+                               sort.ascending, getScale());
 
         x += widths[i];
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x80));
@@ -913,7 +911,7 @@ void LibraryBrowserTable::paintOverChildren (juce::Graphics& g)
             const auto index = std::min (reorder.insertionIndex, (int)visibleRows.size());
             const auto y =
                 index < (int)visibleRows.size() ? getRowBounds (index).getY() : getRowBounds (index - 1).getBottom();
-            drawReorderInsertionMarker (g, { content.getX(), y - 1, getColumnsWidth(), 2 }, getAccentColour(), scale);
+            drawReorderInsertionMarker (g, { content.getX(), y - 1, getColumnsWidth(), 2 }, getAccentColour(), getScale());
         }
     }
 
@@ -1126,7 +1124,7 @@ void LibraryBrowserTable::mouseDown (const juce::MouseEvent& event)
         for (int i = 0; i < (int)visibleRows.size(); ++i)
             bounds.push_back (getRowBounds (i));
 
-        reorder.beginDrag (bounds, row, selection, (float)position.y, mods, scale);
+        reorder.beginDrag (bounds, row, selection, (float)position.y, mods, getScale());
         updateMouseCursor();
         repaint();
         return;
@@ -1266,7 +1264,7 @@ void LibraryBrowserTable::mouseMove (const juce::MouseEvent& event)
 
 void LibraryBrowserTable::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    scrollOffset -= juce::roundToInt (wheel.deltaY * 120.0f * scale);
+    scrollOffset -= juce::roundToInt (wheel.deltaY * 120.0f * getScale());
     clampScroll();
     repaint();
 }
@@ -1442,7 +1440,7 @@ void LibraryBrowserTable::showBankMenu (juce::Point<int> position, int row)
     bankMenu.reset();
     auto* top = getTopLevelComponent();
     const auto anchor = top->getLocalPoint (this, position);
-    bankMenu = std::make_unique<LibraryBankMenuDropdown> (*model, anchor, scale);
+    bankMenu = std::make_unique<LibraryBankMenuDropdown> (*model, anchor, getScale());
     auto& menu = *bankMenu;
     const juce::Component::SafePointer<LibraryBrowserTable> safe (this);
     const auto first = juce::File (files[0]);

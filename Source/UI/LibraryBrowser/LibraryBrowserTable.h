@@ -53,8 +53,8 @@ public:
     void refresh (bool reloadMetadata);
     void setLibrarySettings (const LibrarySettings&);
     const LibrarySettings& getLibrarySettings() const noexcept { return settings; }
-    void setScale (float);
-    float getScale() const noexcept { return scale; }
+    /** The scale of the nearest component that holds one (findUiScale); resized() follows it. */
+    float getScale() const;
     void setCategoryFilter (const juce::String& name);
     void showUncategorised();
     bool isUncategorisedOnly() const noexcept { return filter.uncategorisedOnly; }
@@ -197,7 +197,6 @@ private:
     RowReorderState reorder;
     Clock clock;
     std::unique_ptr<LibraryBankMenuDropdown> bankMenu;
-    float scale = 1.0f;
     int scrollOffset = 0;
     bool scrollbarDragging = false, scrollbarHover = false;
     int scrollbarGrabOffset = 0;

@@ -610,13 +610,9 @@ void MainView::resized()
     const auto s = getUiScale();
     const auto scaleChanged = setUiScale (*this, s);
     microtuningEditor.setScale (s);
-    projectNameHeader.setScale (std::max (0.1f, s));
-    libraryBrowser.setScale (s);
     const auto searchFont = smallFont (s);
     librarySearchBox.setFont (searchFont);
     librarySearchBox.applyFontToAllText (searchFont);
-    fileMenu.setScale (s);
-    settingsMenu.setScale (s);
 
     const auto layout = computeLayout (getLocalBounds(), s, { isModulationPanelShown(), toast.isLarge() });
     const auto& h = layout.header;
@@ -706,7 +702,7 @@ void MainView::paintOverChildren (juce::Graphics& g)
 {
     if (!groupsInteractionOverlay.isVisible())
         return;
-    g.setColour (juce::Colour (0x66000000));
+    g.setColour (palette::dimmedListShade);
     g.fillRoundedRectangle (groupsInteractionOverlay.getBounds().toFloat(), 8.0f);
 }
 } // namespace orvella::ui

@@ -1,3 +1,4 @@
+#include "UI/Common/UiScale.h"
 #include "UI/Common/DropdownPainters.h"
 #include "UI/Common/FileMenuDropdown.h"
 #include "../CommandTestKit.h"
@@ -49,7 +50,7 @@ protected:
 
     void place (float scale)
     {
-        menu.setScale (scale);
+        setUiScale (menu, scale);
         menu.setBounds (0, 0, FileMenuDropdown::getIdealWidth (scale), FileMenuDropdown::getIdealHeight (scale));
     }
 

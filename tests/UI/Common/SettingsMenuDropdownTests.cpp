@@ -1,3 +1,4 @@
+#include "UI/Common/UiScale.h"
 #include "UI/Common/DropdownPainters.h"
 #include "UI/Common/SettingsMenuDropdown.h"
 #include "UI/Common/UiRounding.h"
@@ -23,7 +24,7 @@ protected:
 
     void place (float scale)
     {
-        menu.setScale (scale);
+        setUiScale (menu, scale);
         menu.setBounds (0, 0, SettingsMenuDropdown::getIdealWidth (scale),
                         SettingsMenuDropdown::getIdealHeight (scale));
     }

@@ -1,3 +1,4 @@
+#include "UI/Common/UiScale.h"
 #include "UI/Common/SfzProjectNameHeader.h"
 #include "UI/Common/UiRounding.h"
 #include "../UiTestKit.h"
@@ -84,7 +85,7 @@ TEST_F (ProjectNameHeader, AnEmptyNameShowsEmptyFaintlyAndNeverScrolls)
     writeSnapshot (faint, "ProjectNameHeader-empty");
     for (const auto scale : testScales)
     {
-        header.setScale (scale);
+        setUiScale (header, scale);
         header.setSize (scaledLength (320.0f, scale), scaledLength (46.0f, scale));
         writeSnapshot (paintComponent (header), "ProjectNameHeader-named-" + juce::String (scale, 2));
     }
@@ -203,7 +204,7 @@ TEST_F (ProjectNameHeader, AWideNameScrollsAfterAPauseAndPausesLongerAtTheWrap)
     EXPECT_FALSE (header.isTimerRunning());
     header.setEditorText ("A name far too long for this plate");
     header.timerCallback();
-    header.setScale (1.25f);
+    applyUiScale (header, 1.25f);
     EXPECT_EQ (header.getMarquee().pause, 8);
 }
 

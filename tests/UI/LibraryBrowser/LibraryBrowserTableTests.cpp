@@ -2,6 +2,7 @@
 
 #include "../../Library/LibraryTestFolder.h"
 #include "../UiTestKit.h"
+#include "UI/Common/UiScale.h"
 #include "UI/LibraryBrowser/LibraryBrowserTable.h"
 
 #include <condition_variable>
@@ -334,9 +335,9 @@ TEST (LibraryBrowserTable, ImportPickAcceptsOnlyRowsOfItsTypeAndCancelsFromTheBa
 
     f.table.setImportPick (false, {}, 0);
     EXPECT_EQ (f.table.getAccentColour(), juce::Colour (0xff008e84));
-    f.table.setScale (3.0f);
+    applyUiScale (f.table, 3.0f);
     EXPECT_EQ (f.table.getScale(), 2.0f);
-    f.table.setScale (0.2f);
+    applyUiScale (f.table, 0.2f);
     EXPECT_EQ (f.table.getScale(), 0.5f);
 }
 
