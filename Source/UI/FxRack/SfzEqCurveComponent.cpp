@@ -1,4 +1,5 @@
 #include "UI/FxRack/SfzEqCurveComponent.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
@@ -35,15 +36,15 @@ SfzEqCurveComponent::ParameterEditor::ParameterEditor (SfzEqCurveComponent& owne
     , numFields (bandIndex < 0 ? 1 : 3)
 {
     setWantsKeyboardFocus (true);
-    // It lives on the top-level component, so its fields take the curve's scale from here.
+    // It lives on the top-level component, so its fields take the curve's scale and accent from here.
     setUiScale (*this, scale);
+    setColour (SFZLookAndFeel::fieldAccentColourId, curve.accent);
     const char* labels[] = { "Freq", "Gain", "Q" };
 
     for (int i = 0; i < numFields; ++i)
     {
         auto field = std::make_unique<EnvelopeParameterControl> (juce::String());
         field->setName (band < 0 ? "Output" : labels[i]);
-        field->setAccentColour (curve.accent);
         field->setTextColours (fieldCaptionColour, fieldValueColour);
 
         const auto kind = fieldKind (i);
@@ -79,11 +80,7 @@ EqField SfzEqCurveComponent::ParameterEditor::fieldKind (int index) const
 
 void SfzEqCurveComponent::ParameterEditor::applyAccent (juce::Colour accent)
 {
-    for (int i = 0; i < numFields; ++i)
-    {
-        fields[(size_t)i]->setAccentColour (accent);
-        fields[(size_t)i]->setTextColours (fieldCaptionColour, fieldValueColour);
-    }
+    setColour (SFZLookAndFeel::fieldAccentColourId, accent); // the fields read it from here
     repaint();
 }
 

@@ -3,6 +3,7 @@
 #include "FX/FxProcessorFactory.h"
 #include "UI/Common/ValueEditDialog.h"
 #include "UI/FxRack/EqCurveGeometry.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/FxRack/SfzEqCurveComponent.h"
 #include "../UiTestKit.h"
 
@@ -308,4 +309,20 @@ TEST_F (EqCurveTest, AReaderFindsTheHandlesAndItsPressOpensTheirFields)
     curve.setEnabled (false);
     byTitle.at ("Band 2")->getActions().invoke (juce::AccessibilityActionType::press);
     EXPECT_EQ (curve.getParameterEditor(), nullptr);
+}
+
+// The band editor lives on the top-level component, away from the curve: its fields still take the curve's accent,
+// and a new accent reaches an open editor.
+TEST_F (EqCurveTest, TheBandEditorsFieldsTakeTheCurvesAccent)
+{
+    curve.setAccentColour (juce::Colours::orange);
+    curve.openParameterEditor (1, bandPoint (1));
+    auto* editor = curve.getParameterEditor();
+    ASSERT_NE (editor, nullptr);
+    for (int i = 0; i < editor->getNumFields(); ++i)
+        EXPECT_EQ (editor->getField (i).findColour (SFZLookAndFeel::fieldAccentColourId, true), juce::Colours::orange);
+
+    curve.setAccentColour (juce::Colours::teal);
+    for (int i = 0; i < editor->getNumFields(); ++i)
+        EXPECT_EQ (editor->getField (i).findColour (SFZLookAndFeel::fieldAccentColourId, true), juce::Colours::teal);
 }
