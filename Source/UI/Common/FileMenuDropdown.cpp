@@ -47,11 +47,6 @@ void FileMenuDropdown::updateReaderEntries()
     setReaderEntries (std::move (entries));
 }
 
-float FileMenuDropdown::getScale() const
-{
-    return findUiScale (*this);
-}
-
 void FileMenuDropdown::resized()
 {
     layoutScale = getScale();

@@ -49,8 +49,6 @@ public:
     bool saveEnabled = true;
     bool exportEnabled = true;
 
-    /** The scale of the nearest component that holds one (findUiScale); the layout follows it in resized(). */
-    float getScale() const;
     const FileMenuLayout& getLayout() const noexcept { return layout; }
 
     static int getIdealWidth (float scale);

@@ -63,11 +63,6 @@ void SettingsMenuDropdown::updateReaderEntries()
     setReaderEntries (std::move (entries));
 }
 
-float SettingsMenuDropdown::getScale() const
-{
-    return findUiScale (*this);
-}
-
 void SettingsMenuDropdown::resized()
 {
     layoutScale = getScale();

@@ -68,8 +68,6 @@ public:
     void setSampleCacheEnabled (bool enabled);
     void setMidiSelectionOptions (bool notes, bool regions, bool layers);
 
-    /** The scale of the nearest component that holds one (findUiScale); the layout follows it in resized(). */
-    float getScale() const;
     int getInterfaceSize() const noexcept { return interfaceSizePercent; }
     int getSampleLoadingMode() const noexcept { return sampleLoadingMode; }
     int getLibraryPreloadMode() const noexcept { return libraryPreloadMode; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/Common/ControlAccessibility.h"
+#include "UI/Common/UiScale.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,6 +23,10 @@ public:
     int hoveredItem = 0;
 
     virtual bool isSubmenuOpen() const = 0;
+
+    /** The scale of the nearest component that holds one (findUiScale); a subclass builds its layout at it in
+        resized(). */
+    float getScale() const { return findUiScale (*this); }
 
     void mouseExit (const juce::MouseEvent&) override;
     void timerCallback() override;
