@@ -115,7 +115,6 @@ void MicrotuningScaleEditor::setScale (float newScale)
 {
     setUiScale (*this, newScale);
     uiScale = clampUiScale (newScale);
-    lookAndFeel.setScale (uiScale);
     for (auto* label : { &keyLabel, &sclLabel, &kbmLabel })
         label->setFont (smallFont (uiScale));
     resized();
