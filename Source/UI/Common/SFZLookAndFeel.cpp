@@ -5,6 +5,7 @@
 #include "UI/Common/Palette.h"
 #include "UI/Common/SharedPainters.h"
 #include "UI/Common/UiRounding.h"
+#include "UI/Common/UiScale.h"
 
 namespace orvella::ui
 {
@@ -138,9 +139,7 @@ void SFZLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butt
         return;
     }
 
-    // A missing property reads as 0, which the clamp turns into 0.5.
-    const auto storedScale = static_cast<double> (button.getProperties()[controlScaleProperty]);
-    const auto scale = juce::jlimit (0.5f, 2.0f, static_cast<float> (storedScale));
+    const auto scale = findUiScale (button);
     const auto corner = 4.0f * scale;
     const juce::Rectangle<float> area (0.5f, 1.0f, (float)juce::jmax (width - 1, 0), (float)juce::jmax (height - 2, 0));
 

@@ -48,10 +48,9 @@ public:
                                         int titleBarH, juce::Button* minimiseButton, juce::Button* maximiseButton,
                                         juce::Button* closeButton, bool positionTitleBarButtonsOnLeft) override;
 
-    /** Component id of the group settings panel's portamento button, which gets a shaded look; its scale comes
-        from the button's property "sfzControlScale". */
+    /** Component id of the group settings panel's portamento button, which gets a shaded look at the scale of
+        the tree it sits in. */
     static constexpr const char* portamentoToggleId = "portamentoToggle";
-    static constexpr const char* controlScaleProperty = "sfzControlScale";
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SFZLookAndFeel)

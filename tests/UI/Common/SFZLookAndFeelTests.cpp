@@ -1,6 +1,7 @@
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
 #include "UI/Common/SFZLookAndFeel.h"
+#include "UI/Common/UiScale.h"
 #include "../UiTestKit.h"
 
 using namespace orvella::ui;
@@ -181,19 +182,22 @@ TEST_F (SFZLookAndFeelTest, ButtonAndChooserFontsShrinkWithTheirHeight)
     }
 }
 
-TEST_F (SFZLookAndFeelTest, PortamentoToggleCornerFollowsItsScaleProperty)
+TEST_F (SFZLookAndFeelTest, PortamentoToggleCornerFollowsTheScaleOfItsPanel)
 {
+    juce::Component panel;
     juce::TextButton button;
     button.setLookAndFeel (&lookAndFeel);
     button.setComponentID (SFZLookAndFeel::portamentoToggleId);
     button.setSize (80, 30);
+    panel.addAndMakeVisible (button);
 
-    // Without the property the scale reads 0.5 (corner 2): the corner pixel is nearly covered. At scale 2
-    // (corner 8) it lies outside the rounded shape.
-    const auto withoutProperty = paintComponent (button);
-    button.getProperties().set (SFZLookAndFeel::controlScaleProperty, 2.0);
+    // At the panel's scale 0.5 (corner 2) the corner pixel is nearly covered; at 2 (corner 8) it lies outside
+    // the rounded shape. Nobody hands the button or the look-and-feel the scale.
+    setUiScale (panel, 0.5f);
+    const auto atScaleHalf = paintComponent (button);
+    setUiScale (panel, 2.0f);
     const auto atScaleTwo = paintComponent (button);
-    EXPECT_GT (withoutProperty.getPixelAt (1, 2).getAlpha(), 150);
+    EXPECT_GT (atScaleHalf.getPixelAt (1, 2).getAlpha(), 150);
     EXPECT_LT (atScaleTwo.getPixelAt (1, 2).getAlpha(), 40);
 
     // Off, the shading runs from 0x282828 at the top to 0x141414 at the bottom.

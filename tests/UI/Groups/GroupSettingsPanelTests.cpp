@@ -372,7 +372,7 @@ TEST_F (GroupSettingsPanelTest, FieldsTakeTheirCellsInBothModesAndScales)
     panel.setSize (1476, 298);
     EXPECT_EQ (child ("trigger").getBounds(), R (40, 107, 186, 56));
     EXPECT_EQ (control ("ccTrigger").getScale(), 2.0f);
-    EXPECT_EQ ((double)child ("portamentoToggle").getProperties()["sfzControlScale"], 2.0);
+    EXPECT_EQ (findUiScale (child ("portamentoToggle")), 2.0f);
 
     // Too small to hold anything: the children keep their places.
     const auto before = child ("trigger").getBounds();
