@@ -44,22 +44,21 @@ struct Gallery : juce::Component
             panel.addAndMakeVisible (c);
     }
 
+    /** Set once on the gallery, as the main view does; the panel and its controls read it from here. */
     void setScale (float s)
     {
-        scale = s;
+        setUiScale (*this, s);
         setSize (scaledLength (360.0f, s), scaledLength (170.0f, s));
-        setUiScale (panel, s);
-        for (auto* field : { &attack, &low, &high })
-            setUiScale (*field, s);
-        setUiScale (polyphony, s);
+        layOutDescendantsAgain (*this);
         resized();
     }
 
     void resized() override
     {
+        const auto scale = findUiScale (*this);
         panel.setBounds (getLocalBounds());
         const auto top = panel.getTitleHeight() + scaledLength (8.0f, scale);
-        const auto px = [this] (float v) { return scaledLength (v, scale); };
+        const auto px = [scale] (float v) { return scaledLength (v, scale); };
         cutoff.setBounds (px (10), top, px (80), px (100));
         pan.setBounds (px (95), top, px (80), px (100));
         attack.setBounds (px (190), top, px (150), px (28));
@@ -68,7 +67,6 @@ struct Gallery : juce::Component
         polyphony.setBounds (px (190), top + px (72), px (60), px (28));
     }
 
-    float scale = 1.0f;
     SFZPanel panel{ juce::Colour (0xff141414), juce::Colour (0xff050505), juce::Colour (0xcc464646) };
     SFZKnob cutoff, pan;
     EnvelopeParameterControl attack{ "Attack" }, low{ "Lo" }, high{ "Hi" };
