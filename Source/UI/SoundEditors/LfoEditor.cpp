@@ -15,32 +15,6 @@ juce::String LfoWaveComboBoxLookAndFeel::stripWaveMenuPrefix (const juce::String
     return text.startsWith ("S: ") || text.startsWith ("F: ") ? text.substring (3) : text;
 }
 
-void LfoWaveComboBoxLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                                    bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
-                                                    bool hasSubMenu, const juce::String& text,
-                                                    const juce::String& shortcutKeyText, const juce::Drawable*,
-                                                    const juce::Colour* itemTextColour)
-{
-    AccentComboBoxLookAndFeel::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu,
-                                                  stripWaveMenuPrefix (text), shortcutKeyText, nullptr, itemTextColour);
-}
-
-void LfoWaveComboBoxLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int,
-                                                            int& idealWidth, int& idealHeight)
-{
-    const auto s = getScale();
-    if (isSeparator)
-    {
-        idealWidth = 1;
-        idealHeight = juce::jmax (6, roundHalfAwayFromZero (6.0 * s));
-        return;
-    }
-    const auto n = stripWaveMenuPrefix (text).length();
-    idealHeight = juce::jmax (24, roundHalfAwayFromZero (28.0 * s));
-    idealWidth = juce::jmax (roundHalfAwayFromZero (118.0 * s),
-                             roundHalfAwayFromZero (n * 8.5 * s) + roundHalfAwayFromZero (34.0 * s));
-}
-
 LfoEditor::LfoEditor()
     : clock ([] { return juce::Time::getMillisecondCounterHiRes(); })
 {
@@ -221,7 +195,6 @@ juce::Rectangle<float> LfoEditor::getPreviewArea() const
 void LfoEditor::resized()
 {
     const auto s = findUiScale (*this);
-    waveLookAndFeel.setScale (s);
     const auto innerWidth = roundHalfAwayFromZero (juce::jmax (0.0f, (float)getWidth() - 8.0f * s));
     const auto innerHeight = juce::jmax (0.0f, (float)getHeight() - 8.0f * s);
     const auto x0 = roundHalfAwayFromZero (4.0 * s), y0 = x0;

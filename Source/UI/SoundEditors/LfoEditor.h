@@ -19,12 +19,8 @@ class LfoWaveComboBoxLookAndFeel : public AccentComboBoxLookAndFeel
 public:
     static juce::String stripWaveMenuPrefix (const juce::String&);
 
-    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
-                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
-                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                            const juce::Colour* textColour) override;
-    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
-                                    int& idealWidth, int& idealHeight) override;
+protected:
+    juce::String getMenuItemText (const juce::String& text) const override { return stripWaveMenuPrefix (text); }
 };
 
 /** One LFO: wave and sync/free, rate, delay and attack, with a preview whose click flips the polarity

@@ -345,8 +345,6 @@ void ModulationMatrixEditor::refreshDestinationBoxes()
 void ModulationMatrixEditor::resized()
 {
     const auto scale = findUiScale (*this);
-    sourceLookAndFeel.setScale (scale);
-    destinationLookAndFeel.setScale (scale);
     const auto layout = computeLayout (getLocalBounds(), scale);
     for (size_t i = 0; i < (size_t)rowCount; ++i)
     {
