@@ -125,8 +125,10 @@ TEST_F (FilterOptionToggleTest, LabelsTakeTheNearestTextColourUnlessTheSwitchHas
     holder.addAndMakeVisible (toggle);
     const auto tinted = [&] (std::function<bool (juce::Colour)> test)
     { return !boundsWhere (paintComponent (holder), std::move (test)).isEmpty(); };
-    const auto green = [] (juce::Colour c) { return c.getGreen() > c.getRed() + 60 && c.getGreen() > c.getBlue() + 60; };
-    const auto magenta = [] (juce::Colour c) { return c.getRed() > c.getGreen() + 60 && c.getBlue() > c.getGreen() + 60; };
+    const auto green = [] (juce::Colour c)
+    { return c.getGreen() > c.getRed() + 60 && c.getGreen() > c.getBlue() + 60; };
+    const auto magenta = [] (juce::Colour c)
+    { return c.getRed() > c.getGreen() + 60 && c.getBlue() > c.getGreen() + 60; };
 
     ASSERT_FALSE (tinted (green));
     holder.setColour (SFZLookAndFeel::controlTextColourId, juce::Colours::lime);

@@ -160,7 +160,8 @@ TEST_F (KeytrackAndModulatorsTest, EditorsAndTheirFieldsDrawTheColoursSetOnTheEd
     editors[2].editor = std::move (keytrack);
 
     const auto blue = [] (juce::Colour c) { return c.getBlue() > c.getRed() + 80 && c.getBlue() > c.getGreen() + 80; };
-    const auto green = [] (juce::Colour c) { return c.getGreen() > c.getRed() + 80 && c.getGreen() > c.getBlue() + 80; };
+    const auto green = [] (juce::Colour c)
+    { return c.getGreen() > c.getRed() + 80 && c.getGreen() > c.getBlue() + 80; };
     for (auto& e : editors)
     {
         SCOPED_TRACE (e.name);
