@@ -44,9 +44,9 @@ KeytrackLine computeKeytrackLine (int width, int height, float scale, float amou
 
 KeytrackEditor::KeytrackEditor()
 {
-    // The line and the centre field read these from here.
+    // The line and the centre field read the accent from here; the text comes from the panel the editors
+    // share, unless one is given its own.
     setAccentColour (palette::neutralGrey);
-    setTextColour (palette::text);
     addAndMakeVisible (centreControl);
     centreControl.setDefaultValue (64.0f / 127.0f);
     centreControl.setValue (64.0f / 127.0f, juce::dontSendNotification);

@@ -38,7 +38,8 @@ public:
     void setTrackAmount (float);
     float getTrackAmount() const noexcept { return amount; }
     /** Held on the editor (SFZLookAndFeel::accentColourId for the line, fieldAccentColourId and
-        controlTextColourId for the centre field), which read them from there. */
+        controlTextColourId for the centre field), which read them from there; without a text colour of its own
+        the field takes the nearest ancestor's. */
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
     EnvelopeParameterControl& getCentreControl() noexcept { return centreControl; }
