@@ -234,8 +234,6 @@ void closeOpenValueEditor()
     pumpFor (10);
 }
 
-namespace
-{
 juce::Component* findShownMenu()
 {
     auto& desktop = juce::Desktop::getInstance();
@@ -245,7 +243,6 @@ juce::Component* findShownMenu()
             return window;
     return nullptr;
 }
-} // namespace
 
 ::testing::AssertionResult chooseShownMenuItem (const juce::String& text, int timeoutMs)
 {

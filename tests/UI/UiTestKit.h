@@ -103,6 +103,10 @@ void closeOpenValueEditor();
 
 // ---- Pop-up menus -------------------------------------------------------------------------------------
 
+/** The window of the pop-up menu opened last and still on show (a submenu over its parent), or nullptr; its
+    children are the items. */
+juce::Component* findShownMenu();
+
 /** Picks the item of the pop-up menu on show (a context menu a right-click opened), as a screen reader presses
     it, and waits until the menu has closed and its choice has run; fails when no menu shows in time, or the
     item is missing or disabled (the menu is then dismissed). */

@@ -5,6 +5,7 @@
 #include "UI/Common/Palette.h"
 #include "UI/Common/SharedPainters.h"
 #include "UI/Common/UiRounding.h"
+#include "UI/Common/UiScale.h"
 
 namespace orvella::ui
 {
@@ -35,9 +36,11 @@ void AccentComboBoxLookAndFeel::setAccentColour (juce::Colour newAccent)
     setColour (juce::PopupMenu::highlightedTextColourId, palette::text);
 }
 
-void AccentComboBoxLookAndFeel::setScale (float newScale)
+float AccentComboBoxLookAndFeel::getMenuScale (const juce::PopupMenu::Options& options)
 {
-    scale = clampUiScale (newScale);
+    if (auto* target = options.getTargetComponent())
+        lastMenuTarget = target;
+    return lastMenuTarget != nullptr ? findUiScale (*lastMenuTarget) : 1.0f;
 }
 
 void AccentComboBoxLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, int y, int width, int height,
@@ -48,8 +51,10 @@ void AccentComboBoxLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBa
                       accent.brighter (0.35f), accent.brighter (0.8f));
 }
 
-void AccentComboBoxLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+void AccentComboBoxLookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int width, int height,
+                                                                    const juce::PopupMenu::Options& options)
 {
+    const auto scale = getMenuScale (options);
     const juce::Rectangle<float> area (0.5f, 0.5f, (float)juce::jmax (width - 1, 0), (float)juce::jmax (height - 1, 0));
     g.setColour (findColour (juce::PopupMenu::backgroundColourId));
     g.fillRoundedRectangle (area, 5.0f * scale);
@@ -57,15 +62,21 @@ void AccentComboBoxLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int 
     g.drawRoundedRectangle (area, 5.0f * scale, juce::jmax (scale, 1.0f));
 }
 
-void AccentComboBoxLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                                   bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
-                                                   bool hasSubMenu, const juce::String& text,
-                                                   const juce::String& shortcutKeyText, const juce::Drawable*,
-                                                   const juce::Colour* textColour)
+void AccentComboBoxLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                              bool isHighlighted, const juce::PopupMenu::Item& item,
+                                                              const juce::PopupMenu::Options& options)
 {
+    const auto scale = getMenuScale (options);
     const auto menuText = findColour (juce::PopupMenu::textColourId);
+    const auto isActive = item.isEnabled;
+    const auto isTicked = item.isTicked;
+    // An empty submenu opens nothing, so it gets no arrow (as JUCE's own items).
+    const auto hasSubMenu = item.subMenu != nullptr && (item.itemID == 0 || item.subMenu->getNumItems() > 0);
+    const auto* textColour = item.colour != juce::Colour() ? &item.colour : nullptr;
+    const auto text = getMenuItemText (item.text);
+    const auto& shortcutKeyText = item.shortcutKeyDescription;
 
-    if (isSeparator)
+    if (item.isSeparator)
     {
         g.setColour (withAlphaByte (menuText, 0x38));
         g.fillRect (area.getX() + 8, area.getY() + area.getHeight() / 2, juce::jmax (area.getWidth() - 16, 0), 1);
@@ -91,7 +102,7 @@ void AccentComboBoxLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce
         colour = (isTicked ? accent : (textColour != nullptr ? *textColour : menuText))
                      .withMultipliedAlpha (isActive ? 1.0f : 0.42f);
 
-    g.setFont (getPopupMenuFont());
+    g.setFont (captionFont (scale));
     g.setColour (colour);
 
     const auto fullTextWidth = juce::jmax (area.getWidth() - 28, 0);
@@ -124,12 +135,14 @@ void AccentComboBoxLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce
 
 juce::Font AccentComboBoxLookAndFeel::getPopupMenuFont()
 {
-    return captionFont (scale);
+    return captionFont (getMenuScale ({}));
 }
 
-void AccentComboBoxLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int,
-                                                           int& idealWidth, int& idealHeight)
+void AccentComboBoxLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::String& text, bool isSeparator,
+                                                                      int, int& idealWidth, int& idealHeight,
+                                                                      const juce::PopupMenu::Options& options)
 {
+    const auto scale = getMenuScale (options);
     if (isSeparator)
     {
         idealWidth = 1;
@@ -137,20 +150,21 @@ void AccentComboBoxLookAndFeel::getIdealPopupMenuItemSize (const juce::String& t
         return;
     }
     idealHeight = juce::jmax (24, roundHalfAwayFromZero (28.0 * scale));
-    const auto characters = static_cast<double> (text.length());
+    const auto characters = static_cast<double> (getMenuItemText (text).length());
     idealWidth = juce::jmax (roundHalfAwayFromZero (characters * 8.5 * scale) + roundHalfAwayFromZero (34.0 * scale),
                              roundHalfAwayFromZero (118.0 * scale));
 }
 
-int AccentComboBoxLookAndFeel::getPopupMenuBorderSize()
+int AccentComboBoxLookAndFeel::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options& options)
 {
-    const auto border = roundHalfAwayFromZero (4.0 * scale);
+    const auto border = roundHalfAwayFromZero (4.0 * getMenuScale (options));
     return border < 2 ? 1 : border;
 }
 
 void AccentComboBoxLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int,
                                               int, int, juce::ComboBox& box)
 {
+    const auto scale = findUiScale (box);
     const juce::Rectangle<float> area (0.5f, 1.0f, (float)width - 1.0f, (float)height - 2.0f);
     auto fill = box.findColour (juce::ComboBox::backgroundColourId);
     if (isButtonDown)
@@ -163,7 +177,7 @@ void AccentComboBoxLookAndFeel::drawComboBox (juce::Graphics& g, int width, int 
 
 juce::Font AccentComboBoxLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 {
-    return editorFont (juce::jmin ((float)box.getHeight() * 0.58f, 14.0f * scale), true);
+    return editorFont (juce::jmin ((float)box.getHeight() * 0.58f, 14.0f * findUiScale (box)), true);
 }
 
 void AccentComboBoxLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)

@@ -335,7 +335,6 @@ FxSlotLayout FxSlotComponent::currentLayout() const
 
 void FxSlotComponent::resized()
 {
-    lookAndFeel.setScale (getScale());
     const auto layout = currentLayout();
     chooser.setBounds (layout.chooser);
     amountField.setBounds (layout.amount);

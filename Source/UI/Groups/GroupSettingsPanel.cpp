@@ -729,7 +729,6 @@ void GroupSettingsPanel::forEachLabel (const std::function<void (juce::Label&)>&
 void GroupSettingsPanel::resized()
 {
     const auto s = getScale();
-    comboLookAndFeel.setScale (s);
     portamentoField.button.getProperties().set (SFZLookAndFeel::controlScaleProperty, (double)s);
     const auto font = captionFont (s);
     forEachLabel ([&] (juce::Label& label) { label.setFont (font); });

@@ -305,7 +305,6 @@ void GroupsPanel::setPlaybackMode (InstrumentPlaybackMode newMode)
 void GroupsPanel::resized()
 {
     const auto scale = getScale();
-    menuLookAndFeel.setScale (scale);
     listViewport.setScrollBarThickness (std::max (8, roundHalfAwayFromZero (10.0 * scale)));
     for (auto& caption : sendCaptions)
         caption.setFont (captionFont (scale));

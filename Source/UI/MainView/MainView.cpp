@@ -609,7 +609,6 @@ void MainView::resized()
 {
     const auto s = getUiScale();
     const auto scaleChanged = setUiScale (*this, s);
-    microtuningEditor.setScale (s);
     const auto searchFont = smallFont (s);
     librarySearchBox.setFont (searchFont);
     librarySearchBox.applyFontToAllText (searchFont);

@@ -195,7 +195,9 @@ public:
     void setGroupRuntimeSettings (const juce::String& runtimeKey, const GroupRuntimeSettings&);
     void setDrumNoteRuntimeSettings (int note, const GroupRuntimeSettings&);
     void selectDrumNote (int note);
-    void selectDrumNotes (int focusNote, const std::vector<int>& notes);
+    /** Selects the notes; in the drum layout the region table then selects the first region of the selection,
+        unless selectFirstRegion is false (a played note while MIDI does not select regions). */
+    void selectDrumNotes (int focusNote, const std::vector<int>& notes, bool selectFirstRegion = true);
     /** A played MIDI note selects what the Settings menu's MIDI selection options allow; while hidden (apply
         false) only the held-note bookkeeping changes. */
     void selectFromMidiNote (int note, bool isNoteOn, bool apply, juce::ModifierKeys modifiers);
@@ -204,7 +206,7 @@ public:
     void selectFromPlayedNote (int regionIndex);
     void selectRegion (int regionIndex);
     /** Shows the group, or the note and layers, holding the region. */
-    void selectRegionOwner (int regionIndex, bool keepNoteSelection);
+    void selectRegionOwner (int regionIndex, bool keepNoteSelection, bool selectFirstRegion = true);
     void setCurrentLayer (int layer);
     /** The regions the region table lists for the selection, each once, in structure order. */
     std::vector<RegionEditState> getSelectionRegions() const;
@@ -478,7 +480,6 @@ private:
     juce::String projectName;
     int currentTab = editorTab;
     bool midiSelectsNotes = true, midiSelectsRegions = true, midiSelectsLayers = true;
-    bool suppressRegionAutoSelect = false;
     bool importPickActive = false;
     int importPickNote = -1;
 

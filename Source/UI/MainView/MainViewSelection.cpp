@@ -291,7 +291,7 @@ void MainView::selectDrumNote (int note)
     selectDrumNotes (clamped, { clamped });
 }
 
-void MainView::selectDrumNotes (int focusNote, const std::vector<int>& notes)
+void MainView::selectDrumNotes (int focusNote, const std::vector<int>& notes, bool selectFirstRegion)
 {
     const auto selection = GroupSettingsStore::makeDrumNoteSelection (focusNote, notes);
     if (selection.anchor == viewState.currentNote && selection.notes == viewState.selectedNotes)
@@ -316,7 +316,7 @@ void MainView::selectDrumNotes (int focusNote, const std::vector<int>& notes)
     updateRoundRobinControls();
     refreshRegionTable();
 
-    if (!viewState.drumMode || suppressRegionAutoSelect)
+    if (!viewState.drumMode || !selectFirstRegion)
         return;
     const auto regions = getSelectionRegions();
     if (regions.empty() || regions.front().regionIndex < 0)
@@ -362,13 +362,11 @@ void MainView::selectFromMidiNote (int note, bool isNoteOn, bool apply, juce::Mo
     const auto toggled = viewState.noteSelection.toggleNote (n, isNoteOn, viewState.selectedNotes);
     if (apply && toggled.selecting)
     {
-        const ScopedFlag quiet (suppressRegionAutoSelect);
-        suppressRegionAutoSelect = !midiSelectsRegions;
-        selectDrumNotes (toggled.note, toggled.notes);
+        selectDrumNotes (toggled.note, toggled.notes, midiSelectsRegions);
     }
 }
 
-void MainView::selectRegionOwner (int regionIndex, bool keepNoteSelection)
+void MainView::selectRegionOwner (int regionIndex, bool keepNoteSelection, bool selectFirstRegion)
 {
     const auto location = locateRegion (viewState.instrumentStructure, viewState.drumMode, regionIndex);
     if (!location.found)
@@ -385,11 +383,12 @@ void MainView::selectRegionOwner (int regionIndex, bool keepNoteSelection)
     {
         if (keepNoteSelection)
             return;
-        selectDrumNote (location.note);
+        const auto note = std::clamp (location.note, 0, 127);
+        selectDrumNotes (note, { note }, selectFirstRegion);
     }
     else
     {
-        selectDrumNotes (location.note, viewState.selectedNotes);
+        selectDrumNotes (location.note, viewState.selectedNotes, selectFirstRegion);
     }
 
     if (!midiSelectsLayers || location.layer < 0)
@@ -428,11 +427,7 @@ void MainView::selectFromPlayedNote (int regionIndex)
         editorPanel.selectRegionById (regionIndex);
     };
     const auto showOwner = [this, regionIndex]
-    {
-        const ScopedFlag quiet (suppressRegionAutoSelect);
-        suppressRegionAutoSelect = !midiSelectsRegions;
-        selectRegionOwner (regionIndex, true);
-    };
+    { selectRegionOwner (regionIndex, true, midiSelectsRegions); };
 
     if (!viewState.drumMode)
     {

@@ -94,9 +94,6 @@ void layoutEditorSections (juce::Rectangle<int> area, float scale, EditorSection
         for (auto* label : { section->getSustainLabel(), section->getPitchTrackLabel() })
             if (label != nullptr)
                 label->setFont (captionFont (s));
-        if (auto* box = section->getSustainBox())
-            if (auto* look = dynamic_cast<AccentComboBoxLookAndFeel*> (&box->getLookAndFeel()))
-                look->setScale (s);
     }
     const auto P = [s] (float v) { return scaledLength (v, s); };
     const auto m = P (24.0f);

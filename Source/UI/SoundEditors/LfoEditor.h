@@ -19,12 +19,8 @@ class LfoWaveComboBoxLookAndFeel : public AccentComboBoxLookAndFeel
 public:
     static juce::String stripWaveMenuPrefix (const juce::String&);
 
-    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
-                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
-                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                            const juce::Colour* textColour) override;
-    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
-                                    int& idealWidth, int& idealHeight) override;
+protected:
+    juce::String getMenuItemText (const juce::String& text) const override { return stripWaveMenuPrefix (text); }
 };
 
 /** One LFO: wave and sync/free, rate, delay and attack, with a preview whose click flips the polarity
@@ -41,6 +37,8 @@ public:
 
     void setSettings (const LfoSettings&);
     LfoSettings getSettings() const { return settings; }
+    /** Held on the editor (SFZLookAndFeel::accentColourId for the preview, fieldAccentColourId and
+        controlTextColourId for its fields), which read them from there; the wave chooser takes them at once. */
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
     void setMixedValueFlags (bool rate, bool delay, bool attack);
@@ -72,8 +70,6 @@ private:
     void notifyChange();
 
     LfoSettings settings;
-    juce::Colour accentColour = palette::neutralGrey;
-    juce::Colour textColour = palette::text;
     bool suppressed = false;
     LfoPolarityAnimation animation;
     Clock clock;

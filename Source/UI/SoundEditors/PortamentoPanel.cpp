@@ -107,7 +107,9 @@ PortamentoPanel::PortamentoPanel()
         b->setAccentColour (theme::groupRackAccent);
         b->setSelectedTextColour (enabledText);
     }
+    // The field keeps its own colours when the page greys; it fades instead.
     referenceField.setAccentColour (theme::groupRackAccent);
+    referenceField.setTextColours (enabledText.withAlpha ((juce::uint8)0xe0), enabledText.withAlpha ((juce::uint8)0xf0));
 
     timeKnob.setLabel ("Time");
     timeKnob.getSlider().setRange (0.0, 501.0, 1.0);

@@ -308,7 +308,6 @@ void RegionEditTable::scrollToSelectedRow()
 
 void RegionEditTable::updateScrollBar()
 {
-    accentLookAndFeel.setScale (getScale());
     const auto g = getGeometry();
     scrollOffset = std::clamp (scrollOffset, 0, g.maxScroll);
     {

@@ -111,16 +111,6 @@ void MicrotuningScaleEditor::initialiseControls()
             keyCells[(size_t)pc]->toFront (false);
 }
 
-void MicrotuningScaleEditor::setScale (float newScale)
-{
-    setUiScale (*this, newScale);
-    uiScale = clampUiScale (newScale);
-    lookAndFeel.setScale (uiScale);
-    for (auto* label : { &keyLabel, &sclLabel, &kbmLabel })
-        label->setFont (smallFont (uiScale));
-    resized();
-}
-
 void MicrotuningScaleEditor::setFileChooserLauncher (std::unique_ptr<FileChooserLauncher> newLauncher)
 {
     launcher = std::move (newLauncher);
@@ -365,7 +355,10 @@ void MicrotuningScaleEditor::writeExport (const juce::File& file)
 
 void MicrotuningScaleEditor::resized()
 {
-    const auto layout = computeMicrotuningPageLayout (getWidth(), getHeight(), uiScale);
+    const auto s = getScale();
+    for (auto* label : { &keyLabel, &sclLabel, &kbmLabel })
+        label->setFont (smallFont (s));
+    const auto layout = computeMicrotuningPageLayout (getWidth(), getHeight(), s);
     keyLabel.setBounds (layout.keyLabel);
     keyChooser.setBounds (layout.keyChooser);
     resetButton.setBounds (layout.reset);
@@ -393,8 +386,9 @@ void MicrotuningScaleEditor::paint (juce::Graphics& g)
     const auto font = getTitleFont();
     const auto bold = font.boldened();
     const int h = roundHalfAwayFromZero (font.getHeight());
-    const int y1 = getTitleHeight() + roundHalfAwayFromZero (8.0 * uiScale) + scaledLength (8.0f, uiScale);
-    const int y2 = y1 + roundHalfAwayFromZero (12.0 * uiScale) + h;
+    const auto s = getScale();
+    const int y1 = getTitleHeight() + roundHalfAwayFromZero (8.0 * s) + scaledLength (8.0f, s);
+    const int y2 = y1 + roundHalfAwayFromZero (12.0 * s) + h;
 
     g.setColour (accent);
     auto drawLine = [&] (const juce::String& prefix, const juce::String& label, int y)

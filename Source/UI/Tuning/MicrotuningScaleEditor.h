@@ -32,8 +32,6 @@ public:
     /** Import and export results and errors. */
     std::function<void (const juce::String&)> onMessage;
 
-    /** Gives the page a scale of its own and sets its labels' font for it. */
-    void setScale (float);
     void setMicrotuningScale (const MicrotuningScale&, bool notify);
     const MicrotuningScale& getMicrotuningScale() const { return scale; }
 
@@ -72,7 +70,6 @@ private:
     void resetClicked();
     void writeExport (const juce::File&);
 
-    float uiScale = 1.0f;
     bool updating = false;
     int currentKey = 60;
     MicrotuningScale scale;

@@ -234,6 +234,48 @@ TEST_F (MainViewSelectionTest, PlayedRegionsHighlightRowsButNeverChangeTheGroup)
     EXPECT_EQ (view.getSelectedRegionIndex(), 1); // the last played region the table shows
 }
 
+TEST_F (MainViewSelectionTest, APlayedNoteSelectsARegionOnlyWhenMidiSelectsRegions)
+{
+    auto s = makeDrumKit ({ 36, 38 });
+    s.regions.resize (2);
+    for (int i = 0; i < 2; ++i)
+    {
+        s.regions[(size_t)i].regionIndex = i;
+        s.notes[(size_t)i].layers.resize (1);
+        s.notes[(size_t)i].layers[0].regions = { i };
+    }
+    view.setInstrumentStructure (s);
+
+    struct Row
+    {
+        bool selectsRegions;
+        bool fromEngine; // a region the engine reports as played, else a MIDI note
+        int regionAfter;
+    };
+    const Row rows[] = { { true, false, 1 }, { false, false, 0 }, { true, true, 1 }, { false, true, 0 } };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (juce::String (r.selectsRegions ? "selects" : "keeps") + (r.fromEngine ? " engine" : " midi"));
+        view.setMidiSelectionOptions (true, true, true);
+        view.selectDrumNotes (36, { 36, 38 });
+        view.selectDrumNote (36);
+        ASSERT_EQ (view.getSelectedRegionIndex(), 0);
+        view.setMidiSelectionOptions (true, r.selectsRegions, true);
+        if (r.fromEngine)
+        {
+            view.selectDrumNotes (36, { 36, 38 });
+            view.selectFromPlayedNotes ({ 1 });
+        }
+        else
+        {
+            view.selectFromMidiNote (38, true, true, {});
+        }
+        EXPECT_EQ (view.getCurrentNote(), 38);
+        EXPECT_EQ (view.getSelectedRegionIndex(), r.regionAfter);
+        view.selectFromMidiNote (38, false, true, {});
+    }
+}
+
 TEST_F (MainViewSelectionTest, APlayedDrumRegionShowsItsNoteAndLayerWithinTheSelection)
 {
     auto s = makeDrumKit ({ 36, 38 });

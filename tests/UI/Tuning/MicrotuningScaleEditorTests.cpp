@@ -1,5 +1,8 @@
 #include "Model/BuiltInTunings.h"
 #include "Model/ScalaFiles.h"
+#include "UI/Common/Fonts.h"
+#include "UI/Common/UiScale.h"
+#include "UI/Tuning/MicrotuningPageLayout.h"
 #include "UI/Tuning/MicrotuningScaleEditor.h"
 #include "../../UniqueTempFolder.h"
 #include "../UiTestKit.h"
@@ -105,6 +108,37 @@ TEST_F (MicrotuningPageTest, StartsEqualWithTheWorkedLayout)
     EXPECT_GT (page.getIndexOfChildComponent (&page.getKeyCell (1)),
                page.getIndexOfChildComponent (&page.getKeyCell (2)));
     writeSnapshot (paintComponent (page), "MicrotuningPage-Equal");
+}
+
+TEST_F (MicrotuningPageTest, InsideAScaledEditorTheLabelsAndLayoutFollowTheEditorsScale)
+{
+    // The page reads the scale of the view it sits in; nobody hands it one.
+    juce::Component editor;
+    editor.addAndMakeVisible (page);
+    const auto captionOf = [this] (const juce::String& text) -> juce::Label*
+    {
+        for (auto* child : page.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() == text)
+                return label;
+        return nullptr;
+    };
+    for (const float scale : { 0.5f, 1.0f, 1.25f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        page.setBounds (0, 0, (int)(1000 * scale), (int)(800 * scale));
+        applyUiScale (editor, scale);
+        const auto expected = computeMicrotuningPageLayout (page.getWidth(), page.getHeight(), scale);
+        EXPECT_EQ (page.getKeyboardArea(), expected.keyboardArea);
+        EXPECT_EQ (page.getImportKbmButton().getBounds(), expected.importKbm);
+        EXPECT_EQ (page.getKeyCell (1).getBounds(), expected.keys[1]);
+        for (const auto* text : { "Key", "SCL", "KBM" })
+        {
+            auto* caption = captionOf (text);
+            ASSERT_NE (caption, nullptr) << text;
+            EXPECT_FLOAT_EQ (caption->getFont().getHeight(), smallFont (scale).getHeight()) << text;
+        }
+    }
+    editor.removeChildComponent (&page);
 }
 
 TEST_F (MicrotuningPageTest, BuiltInTuningsFillTheCellsFromTheKey)
@@ -261,7 +295,7 @@ TEST_F (MicrotuningPageTest, LoadingWithoutNotifyIsSilentAndChooserCallbacksOutl
 
     for (const float scale : { 0.5f, 1.0f, 2.0f })
     {
-        page.setScale (scale);
+        applyUiScale (page, scale);
         page.setSize ((int)(1000 * scale), (int)(800 * scale));
         const auto image = paintComponent (page);
         EXPECT_FALSE (inkBounds (image).isEmpty());
