@@ -503,6 +503,54 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         lfoValue[i] = lfos[i].advance (lfoFrequency[i] + rateHz[i], n);
     }
 
+    // Level, then pitch, then the filters' coefficients: the reads that follow wait on the pitch,
+    // the filters (a tangent, a division) only after the reads, so the processor overlaps the long
+    // filter design with the reads. The same results in any order; this one measured fastest.
+    // Level.
+    auto crossfade = 1.0f;
+    for (int i = 0; i < crossfadeCount; ++i)
+        crossfade *=
+            crossfadeGain (crossfades[(size_t)i].zones, perf.controllers[(size_t)crossfades[(size_t)i].controller]);
+    auto startLevel = ampEnvelope.getValue();
+    auto endLevel = ampEnvelope.advance (n);
+    if (amplitudeFlex >= 0)
+    {
+        startLevel *= flexBefore[(size_t)amplitudeFlex];
+        endLevel *= flexEnvelopes[(size_t)amplitudeFlex].getValue();
+    }
+    const auto db = finiteOr (baseGainDb + volumeDb, -144.0);
+    if (db != lastLevelDb)
+    {
+        lastLevelDb = db;
+        lastLevel = dbToGain (db);
+    }
+    // CC10 pan with no opcode of the file's own: bipolar, 64 the centre as MIDI has it.
+    if (panFollowsCc10)
+    {
+        const auto value = (double)perf.controllers[10] - 64.0;
+        panUnits += value / (value < 0.0 ? 64.0 : 63.0) * 100.0;
+    }
+    const auto pan = std::clamp (finiteOr (basePan + panUnits, 0.0), -100.0, 100.0);
+    if (pan != lastPan)
+    {
+        lastPan = pan;
+        const auto angle = (pan + 100.0) / 200.0 * (pi * 0.5);
+        lastPanLeft = std::cos (angle) * 1.41421356237;
+        lastPanRight = std::sin (angle) * 1.41421356237;
+    }
+    auto level = lastLevel * velocityGain * crossfade * (standard ? amplitudeFactor : 1.0);
+    if (volumeFollowsCc7 || expressionFollowsCc11)
+        level *= standardControllerGain (perf);
+    const auto left = (float)(level * lastPanLeft);
+    const auto right = (float)(level * lastPanRight);
+    if (firstPeriod)
+    {
+        gainLeft = left * (float)startLevel;
+        gainRight = right * (float)startLevel;
+    }
+    stepLeft = (left * (float)endLevel - gainLeft) / n;
+    stepRight = (right * (float)endLevel - gainRight) / n;
+
     // Pitch.
     if (glideLength > 0.0 && glideElapsed < glideLength)
     {
@@ -563,51 +611,6 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         else
             filter2.setTarget (filterModes[1], cutoff, resonance, outputRate, firstPeriod ? 0 : n);
     }
-
-    // Level.
-    auto crossfade = 1.0f;
-    for (int i = 0; i < crossfadeCount; ++i)
-        crossfade *=
-            crossfadeGain (crossfades[(size_t)i].zones, perf.controllers[(size_t)crossfades[(size_t)i].controller]);
-    auto startLevel = ampEnvelope.getValue();
-    auto endLevel = ampEnvelope.advance (n);
-    if (amplitudeFlex >= 0)
-    {
-        startLevel *= flexBefore[(size_t)amplitudeFlex];
-        endLevel *= flexEnvelopes[(size_t)amplitudeFlex].getValue();
-    }
-    const auto db = finiteOr (baseGainDb + volumeDb, -144.0);
-    if (db != lastLevelDb)
-    {
-        lastLevelDb = db;
-        lastLevel = dbToGain (db);
-    }
-    // CC10 pan with no opcode of the file's own: bipolar, 64 the centre as MIDI has it.
-    if (panFollowsCc10)
-    {
-        const auto value = (double)perf.controllers[10] - 64.0;
-        panUnits += value / (value < 0.0 ? 64.0 : 63.0) * 100.0;
-    }
-    const auto pan = std::clamp (finiteOr (basePan + panUnits, 0.0), -100.0, 100.0);
-    if (pan != lastPan)
-    {
-        lastPan = pan;
-        const auto angle = (pan + 100.0) / 200.0 * (pi * 0.5);
-        lastPanLeft = std::cos (angle) * 1.41421356237;
-        lastPanRight = std::sin (angle) * 1.41421356237;
-    }
-    auto level = lastLevel * velocityGain * crossfade * (standard ? amplitudeFactor : 1.0);
-    if (volumeFollowsCc7 || expressionFollowsCc11)
-        level *= standardControllerGain (perf);
-    const auto left = (float)(level * lastPanLeft);
-    const auto right = (float)(level * lastPanRight);
-    if (firstPeriod)
-    {
-        gainLeft = left * (float)startLevel;
-        gainRight = right * (float)startLevel;
-    }
-    stepLeft = (left * (float)endLevel - gainLeft) / n;
-    stepRight = (right * (float)endLevel - gainRight) / n;
 
     if (directLeft == nullptr)
     {

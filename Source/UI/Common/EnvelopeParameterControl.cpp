@@ -43,8 +43,6 @@ FieldTextLayout computeFieldTextLayout (int width, int height, float scale, int 
 
 EnvelopeParameterControl::EnvelopeParameterControl (const juce::String& captionText)
     : caption (captionText)
-    , captionColour (palette::text.withAlpha (0.88f))
-    , valueColour (palette::text.withAlpha (0.94f))
 {
 }
 
@@ -281,13 +279,14 @@ void EnvelopeParameterControl::paint (juce::Graphics& g)
                                                juce::PathStrokeType::butt));
 
     const auto layout = getTextLayout();
+    const auto text = findColour (SFZLookAndFeel::controlTextColourId, true);
     g.setFont (captionFont (uiScale));
     if (caption.isNotEmpty())
     {
-        g.setColour (captionColour);
+        g.setColour (captionColour.value_or (text.withAlpha ((juce::uint8)0xe0)));
         g.drawText (caption, layout.caption, juce::Justification::centredLeft, false);
     }
-    g.setColour (valueColour);
+    g.setColour (valueColour.value_or (text.withAlpha ((juce::uint8)0xf0)));
     g.drawFittedText (mixed ? juce::String ("MUL") : valueText, layout.value,
                       caption.isNotEmpty() ? juce::Justification::centredRight : juce::Justification::centred, 1,
                       0.72f);

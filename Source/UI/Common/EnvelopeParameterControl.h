@@ -54,6 +54,8 @@ public:
     /** Sets the accent on this field alone; without one it takes the nearest ancestor's
         (SFZLookAndFeel::fieldAccentColourId). */
     void setAccentColour (juce::Colour);
+    /** Sets the texts' colours on this field alone; without them it draws the nearest ancestor's
+        SFZLookAndFeel::controlTextColourId, the caption a little dimmer than the value. */
     void setTextColours (juce::Colour captionColour, juce::Colour valueColour);
     void setMixedValue (bool);
     bool isMixedValue() const { return mixed; }
@@ -95,8 +97,8 @@ private:
 
     juce::String caption;
     juce::String valueText;
-    juce::Colour captionColour;
-    juce::Colour valueColour;
+    std::optional<juce::Colour> captionColour;
+    std::optional<juce::Colour> valueColour;
     float outlineAlpha = 0.55f;
     float value = 0.0f;
     float defaultValue = 0.0f;

@@ -317,4 +317,12 @@ void SFZLookAndFeel::positionDocumentWindowButtons (juce::DocumentWindow&, int t
         place (minimiseButton, x, -size);
     }
 }
+
+juce::Colour SFZLookAndFeel::findSetColour (const juce::Component& component, int colourId, juce::Colour fallback)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (c->isColourSpecified (colourId))
+            return c->findColour (colourId);
+    return fallback;
+}
 } // namespace orvella::ui

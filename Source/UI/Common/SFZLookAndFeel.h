@@ -20,6 +20,10 @@ public:
         filterToggleAccentColourId = 0x2f0f004 ///< the lit option of the filter type and slope switches
     };
 
+    /** The colour of the nearest component, from this one up, that set one, else the fallback: for controls
+        whose own default is not the look-and-feel's. */
+    static juce::Colour findSetColour (const juce::Component&, int colourId, juce::Colour fallback);
+
     SFZLookAndFeel();
 
     /** Fonts asking for Montserrat (or the default sans-serif name) or the Bitcount family get the embedded

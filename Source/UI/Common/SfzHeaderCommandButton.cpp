@@ -3,6 +3,7 @@
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/SharedPainters.h"
 #include "UI/Common/UiRounding.h"
 
@@ -96,8 +97,6 @@ void drawButtonBevel (juce::Graphics& g, int width, int height, float scale, flo
 
 SfzHeaderCommandButton::SfzHeaderCommandButton (const juce::String& text)
     : label (text)
-    , accentColour (palette::teal)
-    , selectedTextColour (palette::lightTeal)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTitle (label);
@@ -138,14 +137,24 @@ void SfzHeaderCommandButton::setHighlighted (bool shouldBeHighlighted)
 
 void SfzHeaderCommandButton::setAccentColour (juce::Colour colour)
 {
-    accentColour = colour;
+    setColour (SFZLookAndFeel::accentColourId, colour);
     repaint();
+}
+
+juce::Colour SfzHeaderCommandButton::getAccentColour() const
+{
+    return SFZLookAndFeel::findSetColour (*this, SFZLookAndFeel::accentColourId, palette::teal);
 }
 
 void SfzHeaderCommandButton::setSelectedTextColour (juce::Colour colour)
 {
-    selectedTextColour = colour;
+    setColour (SFZLookAndFeel::controlTextColourId, colour);
     repaint();
+}
+
+juce::Colour SfzHeaderCommandButton::getSelectedTextColour() const
+{
+    return SFZLookAndFeel::findSetColour (*this, SFZLookAndFeel::controlTextColourId, palette::lightTeal);
 }
 
 float SfzHeaderCommandButton::labelFontHeight (bool header, const juce::String& text, int width, float scale)
@@ -171,6 +180,8 @@ void SfzHeaderCommandButton::paintButton (juce::Graphics& g, bool, bool)
 
 void SfzHeaderCommandButton::paintHeaderLook (juce::Graphics& g)
 {
+    const auto accentColour = getAccentColour();
+    const auto selectedTextColour = getSelectedTextColour();
     const auto selected = isSelected();
     const auto s = getScale();
     const auto w = getWidth();
@@ -263,6 +274,8 @@ SfzHeaderCommandButton::layoutHeaderLabel (const juce::String& label, juce::Rect
 
 void SfzHeaderCommandButton::paintDefaultLook (juce::Graphics& g)
 {
+    const auto accentColour = getAccentColour();
+    const auto selectedTextColour = getSelectedTextColour();
     const auto selected = isSelected();
     const auto s = getScale();
     const auto w = getWidth();

@@ -18,8 +18,14 @@ public:
     /** The toggle state, set by the owner without a click; setToggleable makes screen readers hear it. */
     void setSelected (bool);
     void setHighlighted (bool);
+    /** Sets the accent on this button alone (SFZLookAndFeel::accentColourId); without one it takes the nearest
+        ancestor's that set one, else teal. */
     void setAccentColour (juce::Colour);
+    juce::Colour getAccentColour() const;
+    /** Sets the selected label's colour on this button alone (SFZLookAndFeel::controlTextColourId); without one
+        it takes the nearest ancestor's that set one, else light teal. */
     void setSelectedTextColour (juce::Colour);
+    juce::Colour getSelectedTextColour() const;
 
     const juce::String& getLabel() const noexcept { return label; }
     bool isHeaderStyle() const noexcept { return headerStyle; }
@@ -54,8 +60,6 @@ private:
     juce::String label;
     bool highlighted = false;
     bool headerStyle = false;
-    juce::Colour accentColour;
-    juce::Colour selectedTextColour;
 };
 
 /** The light bevel inside a key of width x height with body corner 4 x scale: a lit top-left arc, top and left

@@ -1,5 +1,6 @@
 #include "UI/Groups/EditorPanel.h"
 #include "UI/Common/Palette.h"
+#include "UI/Common/SFZLookAndFeel.h"
 
 #include "UI/Groups/EditorPanelColours.h"
 #include "UI/SoundEditors/EditorSectionLayout.h"
@@ -169,13 +170,16 @@ void EditorPanel::updateSectionColours()
         if (lfoColumn)
             lfoColumn->setButtonAccentColour (i, c.lfos[(std::size_t)i]);
     }
+    if (keytrackPanel)
+    {
+        // Its editors read the text from here.
+        keytrackPanel->setColour (SFZLookAndFeel::controlTextColourId, c.keytrackText);
+        keytrackPanel->repaint();
+    }
     for (int i = 0; i < 3; ++i)
     {
         if (keytrackPanel)
-        {
-            keytrackPanel->getEditor (i).setTextColour (c.keytrackText);
             keytrackPanel->setEditorAccentColour (i, c.keytracks[(std::size_t)i]);
-        }
         if (keytrackColumn)
             keytrackColumn->setButtonAccentColour (i, c.keytracks[(std::size_t)i]);
     }

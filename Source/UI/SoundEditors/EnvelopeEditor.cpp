@@ -24,8 +24,9 @@ juce::String controlText (const EnvelopeShape& shape, EnvelopeControl control)
 
 EnvelopeEditor::EnvelopeEditor()
 {
-    // The fields read the accent from here.
-    setColour (SFZLookAndFeel::fieldAccentColourId, accentColour);
+    // The curve and the fields read these from here.
+    setAccentColour (palette::ampAccent);
+    setTextColour (palette::text);
     for (size_t i = 0; i < controls.size(); ++i)
     {
         controls[i] = std::make_unique<EnvelopeParameterControl> (captions[i]);
@@ -75,19 +76,18 @@ void EnvelopeEditor::setShape (const Shape& newShape)
 
 void EnvelopeEditor::setAccentColour (juce::Colour colour)
 {
-    accentColour = colour;
+    setColour (SFZLookAndFeel::accentColourId, colour);
     setColour (SFZLookAndFeel::fieldAccentColourId, colour);
-    repaint();
 }
 
 void EnvelopeEditor::setTextColour (juce::Colour colour)
 {
-    textColour = colour;
-    for (auto& control : controls)
-    {
-        control->setTextColours (colour.withAlpha ((juce::uint8)0xe0), colour.withAlpha ((juce::uint8)0xf0));
-        control->repaint();
-    }
+    setColour (SFZLookAndFeel::controlTextColourId, colour);
+}
+
+void EnvelopeEditor::colourChanged()
+{
+    // The fields hold no colours of their own: they repaint with the editor.
     repaint();
 }
 
@@ -250,6 +250,7 @@ std::unique_ptr<juce::AccessibilityHandler> EnvelopeEditor::createAccessibilityH
 
 void EnvelopeEditor::paint (juce::Graphics& g)
 {
+    const auto accentColour = findColour (SFZLookAndFeel::accentColourId, true);
     const auto geometry = getGeometry();
     const auto& graph = geometry.layout.graph;
     if (graph.getWidth() <= 1.0f || graph.getHeight() <= 1.0f)

@@ -28,6 +28,8 @@ public:
     void setShape (const Shape&);
     const Shape& getShape() const noexcept { return shape; }
 
+    /** Held on the editor (SFZLookAndFeel::accentColourId for the curve, fieldAccentColourId and
+        controlTextColourId for its fields), which read them from there. */
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
     /** The scale of the nearest component that holds one (findUiScale). */
@@ -41,6 +43,7 @@ public:
     EnvelopeCurveHandle getDraggedHandle() const noexcept { return dragged; }
 
     void paint (juce::Graphics&) override;
+    void colourChanged() override;
     void resized() override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -61,8 +64,6 @@ private:
     EnvelopeCurveHandle dragged = EnvelopeCurveHandle::none;
     float dragStartCurve = 0.0f;
     int dragStartScreenY = 0;
-    juce::Colour accentColour = palette::ampAccent;
-    juce::Colour textColour = palette::text;
     std::array<std::unique_ptr<EnvelopeParameterControl>, envelopeControlCount> controls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvelopeEditor)

@@ -83,8 +83,7 @@ void FilterOptionToggle::colourChanged()
 
 void FilterOptionToggle::setTextColour (juce::Colour colour)
 {
-    textColour = colour;
-    repaint();
+    setColour (SFZLookAndFeel::controlTextColourId, colour);
 }
 
 juce::Rectangle<float> FilterOptionToggle::getCellBounds (int index) const
@@ -120,6 +119,7 @@ void FilterOptionToggle::mouseUp (const juce::MouseEvent& e)
 void FilterOptionToggle::paint (juce::Graphics& g)
 {
     const auto accentColour = findColour (SFZLookAndFeel::filterToggleAccentColourId, true);
+    const auto textColour = findColour (SFZLookAndFeel::controlTextColourId, true);
     if (getWidth() <= 0 || getHeight() <= 0 || options.empty())
         return;
 

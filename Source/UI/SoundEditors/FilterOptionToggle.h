@@ -31,6 +31,8 @@ public:
     /** Sets the accent on this switch alone; without one it takes the nearest ancestor's
         (SFZLookAndFeel::filterToggleAccentColourId). */
     void setAccentColour (juce::Colour);
+    /** Sets the labels' colour on this switch alone; without one it takes the nearest ancestor's
+        (SFZLookAndFeel::controlTextColourId). */
     void setTextColour (juce::Colour);
 
     juce::Rectangle<float> getCellBounds (int index) const;
@@ -50,7 +52,6 @@ private:
 
     FilterOptionList options;
     int selectedId = 0;
-    juce::Colour textColour = palette::text;
     bool interactive = true;
     bool dimmed = false;
 };

@@ -44,8 +44,9 @@ KeytrackLine computeKeytrackLine (int width, int height, float scale, float amou
 
 KeytrackEditor::KeytrackEditor()
 {
-    // The centre field reads the accent from here.
-    setColour (SFZLookAndFeel::fieldAccentColourId, accentColour);
+    // The line and the centre field read the accent from here; the text comes from the panel the editors
+    // share, unless one is given its own.
+    setAccentColour (palette::neutralGrey);
     addAndMakeVisible (centreControl);
     centreControl.setDefaultValue (64.0f / 127.0f);
     centreControl.setValue (64.0f / 127.0f, juce::dontSendNotification);
@@ -86,16 +87,14 @@ void KeytrackEditor::setTrackAmount (float a)
 
 void KeytrackEditor::setAccentColour (juce::Colour colour)
 {
-    accentColour = colour;
+    setColour (SFZLookAndFeel::accentColourId, colour);
     setColour (SFZLookAndFeel::fieldAccentColourId, colour);
     repaint();
 }
 
 void KeytrackEditor::setTextColour (juce::Colour colour)
 {
-    textColour = colour;
-    centreControl.setTextColours (colour.withAlpha ((juce::uint8)0xe0), colour.withAlpha ((juce::uint8)0xf0));
-    centreControl.repaint();
+    setColour (SFZLookAndFeel::controlTextColourId, colour);
     repaint();
 }
 
@@ -124,7 +123,7 @@ std::unique_ptr<juce::AccessibilityHandler> KeytrackEditor::createAccessibilityH
 void KeytrackEditor::paint (juce::Graphics& g)
 {
     const auto s = findUiScale (*this);
-    const auto c = isEnabled() ? accentColour : palette::disabledText;
+    const auto c = isEnabled() ? findColour (SFZLookAndFeel::accentColourId, true) : palette::disabledText;
     const auto gx = 4.0f * s, gy = 4.0f * s;
     const auto gw = juce::jmax (0.0f, (float)getWidth() - 8.0f * s);
     auto gh = juce::jmax (0.0f, (float)getHeight() - 8.0f * s);

@@ -37,6 +37,9 @@ public:
     float getCentreNote() const noexcept { return centre; }
     void setTrackAmount (float);
     float getTrackAmount() const noexcept { return amount; }
+    /** Held on the editor (SFZLookAndFeel::accentColourId for the line, fieldAccentColourId and
+        controlTextColourId for the centre field), which read them from there; without a text colour of its own
+        the field takes the nearest ancestor's. */
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
     EnvelopeParameterControl& getCentreControl() noexcept { return centreControl; }
@@ -47,8 +50,6 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
-    juce::Colour accentColour = palette::neutralGrey;
-    juce::Colour textColour = palette::text;
     float amount = 0.0f;
     float centre = 64.0f / 127.0f;
     bool suppressNotify = false;

@@ -18,11 +18,13 @@ juce::String LfoWaveComboBoxLookAndFeel::stripWaveMenuPrefix (const juce::String
 LfoEditor::LfoEditor()
     : clock ([] { return juce::Time::getMillisecondCounterHiRes(); })
 {
+    // The preview and the fields read these from here.
+    setColour (SFZLookAndFeel::accentColourId, palette::neutralGrey);
+    setColour (SFZLookAndFeel::fieldAccentColourId, palette::neutralGrey);
+    setColour (SFZLookAndFeel::controlTextColourId, palette::text);
     waveBox.setLookAndFeel (&waveLookAndFeel);
     configureWaveShapeBox();
     addAndMakeVisible (waveBox);
-    // The fields read the accent from here.
-    setColour (SFZLookAndFeel::fieldAccentColourId, accentColour);
     for (auto* control : { &rateControl, &delayControl, &attackControl })
     {
         addAndMakeVisible (*control);
@@ -82,6 +84,9 @@ void LfoEditor::configureWaveShapeBox()
     waveBox.setScrollWheelEnabled (false);
     waveBox.setTitle ("LFO Wave");
     waveBox.setTooltip ("Sync restarts the LFO on note-on. Free runs independently of note-on.");
+    // A chooser's look-and-feel reads its colours from the box alone.
+    const auto accentColour = findColour (SFZLookAndFeel::accentColourId);
+    const auto textColour = findColour (SFZLookAndFeel::controlTextColourId);
     waveBox.setColour (juce::ComboBox::backgroundColourId, palette::fieldBackground);
     waveBox.setColour (juce::ComboBox::outlineColourId, accentColour.withAlpha ((juce::uint8)140));
     waveBox.setColour (juce::ComboBox::buttonColourId, accentColour.withAlpha ((juce::uint8)89));
@@ -153,9 +158,9 @@ void LfoEditor::refreshControls()
 
 void LfoEditor::setAccentColour (juce::Colour colour)
 {
-    accentColour = colour;
-    waveLookAndFeel.setAccentColour (colour);
+    setColour (SFZLookAndFeel::accentColourId, colour);
     setColour (SFZLookAndFeel::fieldAccentColourId, colour);
+    waveLookAndFeel.setAccentColour (colour);
     waveBox.setColour (juce::ComboBox::outlineColourId, colour.withAlpha ((juce::uint8)0x8c));
     waveBox.setColour (juce::ComboBox::buttonColourId, colour.withAlpha ((juce::uint8)0x59));
     waveBox.setColour (juce::PopupMenu::highlightedBackgroundColourId, colour.withAlpha ((juce::uint8)0xb8));
@@ -164,13 +169,8 @@ void LfoEditor::setAccentColour (juce::Colour colour)
 
 void LfoEditor::setTextColour (juce::Colour colour)
 {
-    textColour = colour;
+    setColour (SFZLookAndFeel::controlTextColourId, colour);
     waveBox.setColour (juce::ComboBox::textColourId, colour.withAlpha ((juce::uint8)0xf0));
-    for (auto* control : { &rateControl, &delayControl, &attackControl })
-    {
-        control->setTextColours (colour.withAlpha ((juce::uint8)0xe0), colour.withAlpha ((juce::uint8)0xf0));
-        control->repaint();
-    }
     repaint();
 }
 
@@ -271,6 +271,7 @@ void LfoEditor::timerCallback()
 
 void LfoEditor::paint (juce::Graphics& g)
 {
+    const auto accentColour = findColour (SFZLookAndFeel::accentColourId, true);
     const auto preview = getPreviewArea();
     if (preview.getWidth() <= 1.0f || preview.getHeight() <= 1.0f)
         return;

@@ -37,6 +37,8 @@ public:
 
     void setSettings (const LfoSettings&);
     LfoSettings getSettings() const { return settings; }
+    /** Held on the editor (SFZLookAndFeel::accentColourId for the preview, fieldAccentColourId and
+        controlTextColourId for its fields), which read them from there; the wave chooser takes them at once. */
     void setAccentColour (juce::Colour);
     void setTextColour (juce::Colour);
     void setMixedValueFlags (bool rate, bool delay, bool attack);
@@ -68,8 +70,6 @@ private:
     void notifyChange();
 
     LfoSettings settings;
-    juce::Colour accentColour = palette::neutralGrey;
-    juce::Colour textColour = palette::text;
     bool suppressed = false;
     LfoPolarityAnimation animation;
     Clock clock;

@@ -2,6 +2,7 @@
 #include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
+#include "UI/Common/SFZLookAndFeel.h"
 
 #include "../Common/UiRounding.h"
 #include "FramedEditorBox.h"
@@ -78,8 +79,6 @@ std::unique_ptr<juce::AccessibilityHandler> ModulationMatrixEditor::createAccess
 ModulationMatrixEditor::ModulationMatrixEditor (ModulationDestinationGroup destinationGroup)
     : group (destinationGroup)
 {
-    sourceLookAndFeel.setAccentColour (accentColour);
-    destinationLookAndFeel.setAccentColour (accentColour);
     // Readers name each cell by its section, column and row, not by the choice it shows.
     const auto cellTitle = [this] (const char* column, int row)
     { return soundSectionName ((int)group) + " Modulation " + column + " " + juce::String (row + 1); };
@@ -90,7 +89,6 @@ ModulationMatrixEditor::ModulationMatrixEditor (ModulationDestinationGroup desti
         source->setLookAndFeel (&sourceLookAndFeel);
         source->setJustificationType (juce::Justification::centred);
         source->setScrollWheelEnabled (false);
-        styleChoiceBox (*source, false);
         fillSourceBox (*source, group, lfoAndKeySources);
         source->setTitle (cellTitle ("Source", i));
         source->onChange = [this, i] { sourceChanged (i); };
@@ -101,7 +99,6 @@ ModulationMatrixEditor::ModulationMatrixEditor (ModulationDestinationGroup desti
         destination->setLookAndFeel (&destinationLookAndFeel);
         destination->setJustificationType (juce::Justification::centred);
         destination->setScrollWheelEnabled (false);
-        styleChoiceBox (*destination, false);
         fillDestinationBox (*destination, group, sourceOf (*source), filterIndex);
         destination->setTitle (cellTitle ("Destination", i));
         destination->onChange = [this, i] { destinationChanged (i); };
@@ -112,6 +109,10 @@ ModulationMatrixEditor::ModulationMatrixEditor (ModulationDestinationGroup desti
         configureDepthControl (i);
         addAndMakeVisible (*depthControls[(size_t)i]);
     }
+    // Set once the rows exist: a change of these restyles them (colourChanged).
+    setColour (SFZLookAndFeel::accentColourId, palette::ampAccent);
+    setColour (SFZLookAndFeel::fieldAccentColourId, palette::ampAccent);
+    setColour (SFZLookAndFeel::controlTextColourId, palette::text);
     updateRowStates();
 }
 
@@ -125,6 +126,9 @@ ModulationMatrixEditor::~ModulationMatrixEditor()
 
 void ModulationMatrixEditor::styleChoiceBox (juce::ComboBox& box, bool active)
 {
+    // A chooser's look-and-feel reads its colours from the box alone, so each box takes them here.
+    const auto accentColour = findColour (SFZLookAndFeel::accentColourId, true);
+    const auto textColour = findColour (SFZLookAndFeel::controlTextColourId, true);
     box.setColour (juce::ComboBox::backgroundColourId, palette::fieldBackground);
     box.setColour (juce::ComboBox::outlineColourId,
                    active ? accentColour.withAlpha ((juce::uint8)0x8c) : inactiveOutline);
@@ -138,8 +142,6 @@ void ModulationMatrixEditor::styleChoiceBox (juce::ComboBox& box, bool active)
 void ModulationMatrixEditor::configureDepthControl (int row)
 {
     auto& control = *depthControls[(size_t)row];
-    control.setAccentColour (accentColour);
-    control.repaint();
     control.setLabel ("D");
     control.setDefaultValue (0.5f);
     control.setDragDistance (400.0f);
@@ -213,6 +215,7 @@ void ModulationMatrixEditor::depthChanged (int row, float value)
 
 void ModulationMatrixEditor::updateRowStates()
 {
+    const auto textColour = findColour (SFZLookAndFeel::controlTextColourId, true);
     for (size_t i = 0; i < (size_t)rowCount; ++i)
     {
         const auto src = sourceOf (*sourceBoxes[i]);
@@ -229,7 +232,12 @@ void ModulationMatrixEditor::updateRowStates()
         depth.setEnabled (active);
         depth.setInterceptsMouseClicks (active, active);
         depth.setMouseCursor (active ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::NormalCursor);
-        depth.setAccentColour (active ? accentColour : inactiveOutline);
+        // The rows are no components of their own: a switched-off row greys its depth field itself, a live
+        // one reads the editor's accent.
+        if (active)
+            depth.removeColour (SFZLookAndFeel::fieldAccentColourId);
+        else
+            depth.setAccentColour (inactiveOutline);
         const auto text = active ? textColour.withAlpha (0.8f) : disabledText;
         depth.setTextColours (text, text);
         depth.repaint();
@@ -272,21 +280,20 @@ ModulationRouteSet ModulationMatrixEditor::getRoutes() const
 
 void ModulationMatrixEditor::setAccentColour (juce::Colour colour)
 {
-    accentColour = colour;
-    sourceLookAndFeel.setAccentColour (colour);
-    destinationLookAndFeel.setAccentColour (colour);
-    for (auto& control : depthControls)
-    {
-        control->setAccentColour (colour);
-        control->repaint();
-    }
-    updateRowStates();
-    repaint();
+    setColour (SFZLookAndFeel::accentColourId, colour);
+    setColour (SFZLookAndFeel::fieldAccentColourId, colour);
 }
 
 void ModulationMatrixEditor::setTextColour (juce::Colour colour)
 {
-    textColour = colour;
+    setColour (SFZLookAndFeel::controlTextColourId, colour);
+}
+
+void ModulationMatrixEditor::colourChanged()
+{
+    const auto accent = findColour (SFZLookAndFeel::accentColourId, true);
+    sourceLookAndFeel.setAccentColour (accent);
+    destinationLookAndFeel.setAccentColour (accent);
     updateRowStates();
     repaint();
 }
@@ -357,7 +364,7 @@ void ModulationMatrixEditor::paint (juce::Graphics& g)
     const auto layout = computeLayout (getLocalBounds(), scale);
     if (layout.empty)
         return;
-    g.setColour (textColour);
+    g.setColour (findColour (SFZLookAndFeel::controlTextColourId, true));
     g.setFont (captionFont (scale));
     g.drawText ("Source", layout.sourceHeader, juce::Justification::centred, false);
     g.drawText ("Depth", layout.depthHeader, juce::Justification::centred, false);

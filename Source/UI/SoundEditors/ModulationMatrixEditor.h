@@ -47,7 +47,10 @@ public:
     void setRoutes (const ModulationRouteSet&);
     ModulationRouteSet getRoutes() const;
 
+    /** Held on the editor as SFZLookAndFeel::accentColourId and fieldAccentColourId; the rows take it from
+        there, a switched-off row greys its own controls. */
     void setAccentColour (juce::Colour);
+    /** Held on the editor as SFZLookAndFeel::controlTextColourId. */
     void setTextColour (juce::Colour);
     void setFilterIndex (int);
     int getFilterIndex() const noexcept { return filterIndex; }
@@ -63,6 +66,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void colourChanged() override;
     void mouseDown (const juce::MouseEvent&) override {}
 
 private:
@@ -73,8 +77,6 @@ private:
     void destinationChanged (int row);
     void depthChanged (int row, float value);
 
-    juce::Colour accentColour = palette::ampAccent;
-    juce::Colour textColour = palette::text;
     ModulationDestinationGroup group;
     int filterIndex = 0;
     bool suppressed = false;

@@ -5,6 +5,7 @@
 #include "Model/PortamentoCurve.h"
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiRounding.h"
 #include "UI/SoundEditors/PortamentoRules.h"
 
@@ -18,7 +19,6 @@ std::unique_ptr<juce::AccessibilityHandler> PortamentoCurveEditor::createAccessi
 }
 
 PortamentoCurveEditor::PortamentoCurveEditor()
-    : accent (theme::groupRackAccent)
 {
     setComponentID ("portamentoCurveGraph");
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
@@ -33,7 +33,7 @@ void PortamentoCurveEditor::setCurve (float newCurve)
 
 void PortamentoCurveEditor::setAccentColour (juce::Colour colour)
 {
-    accent = colour;
+    setColour (SFZLookAndFeel::accentColourId, colour);
     repaint();
 }
 
@@ -81,6 +81,7 @@ void PortamentoCurveEditor::paint (juce::Graphics& g)
     const auto plot = getPlotArea();
     if (plot.isEmpty())
         return;
+    const auto accent = SFZLookAndFeel::findSetColour (*this, SFZLookAndFeel::accentColourId, theme::groupRackAccent);
     const auto colour = isEnabled() ? accent : greyedAccent (accent);
 
     drawPortamentoFrame (g, getWidth(), getHeight(), s);

@@ -20,6 +20,8 @@ public:
 
     void setCurve (float);
     float getCurve() const { return curve; }
+    /** Sets the accent on this graph alone (SFZLookAndFeel::accentColourId); without one it takes the nearest
+        ancestor's that set one, else the Group rack's. Greyed while disabled. */
     void setAccentColour (juce::Colour);
 
     juce::Rectangle<float> getPlotArea() const;
@@ -38,6 +40,5 @@ private:
     void subdivide (juce::Path&, float a, juce::Point<float> p, float b, juce::Point<float> q, int depth) const;
 
     float curve = 0.0f;
-    juce::Colour accent;
 };
 } // namespace orvella::ui

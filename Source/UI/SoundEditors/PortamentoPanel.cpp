@@ -101,13 +101,17 @@ PortamentoPanel::PortamentoPanel()
     for (juce::Component* c : std::initializer_list<juce::Component*>{ &curveCaption, &curveKnob, &curveEditor })
         curveSection.addAndMakeVisible (c);
 
-    for (auto* b : { &retriggerButton, &repitchButton, &lastButton, &firstButton, &perNoteButton, &fixedButton,
-                     &scaledButton, &autoButton, &manualButton })
+    // The buttons read the page's accent and text; these two keep their own when the page greys, as they fade
+    // instead.
+    for (auto* b : { &autoButton, &manualButton })
     {
         b->setAccentColour (theme::groupRackAccent);
         b->setSelectedTextColour (enabledText);
     }
+    // The field keeps its own colours when the page greys; it fades instead.
     referenceField.setAccentColour (theme::groupRackAccent);
+    referenceField.setTextColours (enabledText.withAlpha ((juce::uint8)0xe0),
+                                   enabledText.withAlpha ((juce::uint8)0xf0));
 
     timeKnob.setLabel ("Time");
     timeKnob.getSlider().setRange (0.0, 501.0, 1.0);
@@ -267,29 +271,21 @@ void PortamentoPanel::setControlsEnabled (bool enabled)
     updateReferenceControls();
     const auto accent = enabled ? theme::groupRackAccent : greyedAccent (theme::groupRackAccent);
     const auto text = enabled ? enabledText : disabledText;
-    // The knobs read these.
+    // The knobs, buttons and graphs read these.
     setColour (SFZLookAndFeel::accentColourId, accent);
     setColour (SFZLookAndFeel::controlTextColourId, text);
     for (auto* knob : { &timeKnob, &curveKnob, &limitKnob, &velocityTimeKnob })
         knob->setEnabled (enabled);
     for (auto* b :
          { &retriggerButton, &repitchButton, &lastButton, &firstButton, &perNoteButton, &fixedButton, &scaledButton })
-    {
         b->setEnabled (enabled);
-        b->setAccentColour (accent);
-        b->setSelectedTextColour (text);
-    }
     curveEditor.setEnabled (enabled);
-    curveEditor.setAccentColour (accent);
     titleLabel.setColour (juce::Label::textColourId, accent);
     for (auto* caption :
          { &typeCaption, &velocityCaption, &modeCaption, &limitCaption, &curveCaption, &referenceLabel })
         caption->setColour (juce::Label::textColourId, text);
     for (auto* graph : { &typeGraph, &modeGraph, &limitGraph })
-    {
         graph->setEnabled (enabled);
-        graph->setAccentColour (accent);
-    }
     repaint();
 }
 

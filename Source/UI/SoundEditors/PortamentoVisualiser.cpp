@@ -5,6 +5,7 @@
 #include "Model/PortamentoCurve.h"
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiRounding.h"
 #include "UI/SoundEditors/PortamentoRules.h"
 
@@ -88,7 +89,6 @@ std::unique_ptr<juce::AccessibilityHandler> PortamentoVisualiser::createAccessib
 
 PortamentoVisualiser::PortamentoVisualiser (int graphKind)
     : kind (graphKind)
-    , accent (theme::groupRackAccent)
 {
     static const char* const ids[] = { "portamentoTypeGraph", "portamentoModeGraph", "portamentoLimitGraph" };
     static const char* const tips[] = {
@@ -113,7 +113,7 @@ void PortamentoVisualiser::setState (const PortamentoControlState& newState)
 
 void PortamentoVisualiser::setAccentColour (juce::Colour colour)
 {
-    accent = colour;
+    setColour (SFZLookAndFeel::accentColourId, colour);
     repaint();
 }
 
@@ -163,6 +163,7 @@ void PortamentoVisualiser::paint (juce::Graphics& g)
     if (inner.isEmpty())
         return;
     g.setFont (smallFont (s));
+    const auto accent = SFZLookAndFeel::findSetColour (*this, SFZLookAndFeel::accentColourId, theme::groupRackAccent);
     const auto colour = isEnabled() ? accent : greyedAccent (accent);
     if (kind == typeGraph)
         paintTypeGraph (g, inner, colour);

@@ -35,6 +35,8 @@ public:
     int getKind() const { return kind; }
     void setState (const PortamentoControlState&);
     const PortamentoControlState& getState() const { return state; }
+    /** Sets the accent on this graph alone (SFZLookAndFeel::accentColourId); without one it takes the nearest
+        ancestor's that set one, else the Group rack's. Greyed while disabled. */
     void setAccentColour (juce::Colour);
 
     juce::Rectangle<float> getInnerArea() const;
@@ -52,7 +54,6 @@ private:
 
     const int kind;
     PortamentoControlState state;
-    juce::Colour accent;
 };
 
 /** Key rectangles of notes 48..lastNote spread over an area, white keys sharing the width. */

@@ -170,3 +170,35 @@ TEST_F (DragValueFieldTest, TheAccentComesFromTheNearestComponentThatSetsOne)
         EXPECT_TRUE (imagesNear (nearerWins, onItself, 0)) << kind.name;
     }
 }
+
+// A field without text colours of its own draws the nearest component's; ones set on the field win.
+TEST_F (DragValueFieldTest, TheTextColourComesFromTheNearestComponentUnlessTheFieldHasItsOwn)
+{
+    constexpr auto id = SFZLookAndFeel::controlTextColourId;
+    const juce::Colour text (0xff40d080), other (0xffd04080);
+    const auto& kind = kinds[1];
+    const auto own = [] (juce::Component& f, juce::Colour c)
+    { static_cast<EnvelopeParameterControl&> (f).setTextColours (c.withAlpha (0.88f), c.withAlpha (0.94f)); };
+
+    const auto onItself = paintPlaced (kind, [&] (auto&, auto&, auto& f) { f.setColour (id, text); });
+    const auto fromTwoUp = paintPlaced (kind, [&] (auto& o, auto&, auto&) { o.setColour (id, text); });
+    const auto nearerWins = paintPlaced (kind,
+                                         [&] (auto& o, auto& i, auto&)
+                                         {
+                                             o.setColour (id, other);
+                                             i.setColour (id, text);
+                                         });
+    const auto ownWins = paintPlaced (kind,
+                                      [&] (auto& o, auto&, auto& f)
+                                      {
+                                          o.setColour (id, other);
+                                          own (f, text);
+                                      });
+    const auto lookAndFeelDefault = paintPlaced (kind, [] (auto&, auto&, auto&) {});
+    const auto ownDefault = paintPlaced (kind, [&] (auto&, auto&, auto& f) { own (f, palette::text); });
+    EXPECT_FALSE (imagesNear (onItself, lookAndFeelDefault, 0));
+    EXPECT_TRUE (imagesNear (fromTwoUp, onItself, 0));
+    EXPECT_TRUE (imagesNear (nearerWins, onItself, 0));
+    EXPECT_TRUE (imagesNear (ownWins, onItself, 0));
+    EXPECT_TRUE (imagesNear (ownDefault, lookAndFeelDefault, 0)) << "the default is the palette's text";
+}

@@ -1,4 +1,5 @@
 #include "UI/Common/Palette.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/SfzHeaderCommandButton.h"
 #include "UI/Common/TonewrightEditButton.h"
 #include "UI/Common/UiRounding.h"
@@ -268,5 +269,70 @@ TEST_F (HeaderButtons, TonewrightLayoutShrinksTheCaptionBeforeTheIcon)
         button.setSize (scaledLength (230.0f, scale), scaledLength (40.0f, scale));
         const auto image = paintComponent (button);
         writeSnapshot (image, "TonewrightEditButton-" + juce::String (scale, 2));
+    }
+}
+
+// A selected button draws the accent and label colour of the nearest component that set them, its own first;
+// with none set anywhere, teal.
+TEST_F (HeaderButtons, ColoursComeFromTheNearestComponentThatSetsThem)
+{
+    // outer, inner, button
+    using Place = std::function<void (juce::Component&, juce::Component&, SfzHeaderCommandButton&)>;
+    const juce::Colour accent (0xffc04070), text (0xffe0c040), other (0xff4070c0);
+    const auto paintPlaced = [] (bool header, const Place& place)
+    {
+        juce::Component outer, inner;
+        SfzHeaderCommandButton button ("Scaled");
+        if (header)
+            button.setHeaderStyle();
+        for (auto* c : { &outer, &inner, static_cast<juce::Component*> (&button) })
+            c->setSize (90, 30);
+        outer.addAndMakeVisible (inner);
+        inner.addAndMakeVisible (button);
+        button.setSelected (true);
+        place (outer, inner, button);
+        return paintComponent (outer);
+    };
+    const auto setBoth = [] (juce::Component& c, juce::Colour a, juce::Colour t)
+    {
+        c.setColour (SFZLookAndFeel::accentColourId, a);
+        c.setColour (SFZLookAndFeel::controlTextColourId, t);
+    };
+
+    for (const auto header : { false, true })
+    {
+        SCOPED_TRACE (header ? "header look" : "default look");
+        const auto onItself = paintPlaced (header,
+                                           [&] (auto&, auto&, auto& b)
+                                           {
+                                               b.setAccentColour (accent);
+                                               b.setSelectedTextColour (text);
+                                           });
+        const auto fromTwoUp = paintPlaced (header, [&] (auto& o, auto&, auto&) { setBoth (o, accent, text); });
+        const auto nearerWins = paintPlaced (header,
+                                             [&] (auto& o, auto& i, auto&)
+                                             {
+                                                 setBoth (o, other, other);
+                                                 setBoth (i, accent, text);
+                                             });
+        const auto ownWins = paintPlaced (header,
+                                          [&] (auto& o, auto&, auto& b)
+                                          {
+                                              setBoth (o, other, other);
+                                              b.setAccentColour (accent);
+                                              b.setSelectedTextColour (text);
+                                          });
+        const auto noneSet = paintPlaced (header, [] (auto&, auto&, auto&) {});
+        const auto teal = paintPlaced (header,
+                                       [] (auto&, auto&, auto& b)
+                                       {
+                                           b.setAccentColour (palette::teal);
+                                           b.setSelectedTextColour (palette::lightTeal);
+                                       });
+        EXPECT_FALSE (imagesNear (onItself, noneSet, 0));
+        EXPECT_TRUE (imagesNear (fromTwoUp, onItself, 0));
+        EXPECT_TRUE (imagesNear (nearerWins, onItself, 0));
+        EXPECT_TRUE (imagesNear (ownWins, onItself, 0));
+        EXPECT_TRUE (imagesNear (noneSet, teal, 0));
     }
 }

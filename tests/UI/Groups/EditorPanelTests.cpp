@@ -411,3 +411,48 @@ TEST_F (EditorPanelTest, SelectorButtonsShowOneEditorOfTheirBox)
     }
     window.content().removeChildComponent (&modulators);
 }
+
+// The LFO texts grey with a switched-off group; the key-tracking ones with drum mode as well.
+TEST_F (EditorPanelTest, ModulatorTextsGreyWithTheGroupAndKeyTrackingWithDrumMode)
+{
+    auto& modulators = *panel->getModulationPanel();
+    const auto lfoBoxes = descendantsOfType<LfoSwitcherPanel> (modulators);
+    ASSERT_EQ (lfoBoxes.size(), 1u);
+    ASSERT_NE (panel->getKeytrackPanel(), nullptr);
+    auto& lfoField = lfoBoxes.front()->getEditor (0).getDelayControl();
+    auto& keytrackField = panel->getKeytrackPanel()->getEditor (1).getCentreControl();
+    // The brightest pixel inside the outline: the texts.
+    const auto textInk = [] (EnvelopeParameterControl& field)
+    {
+        field.setSize (120, 26);
+        const auto image = paintComponent (field).getClippedImage (field.getLocalBounds().reduced (4));
+        int brightest = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                brightest = juce::jmax (brightest, c.getRed() + c.getGreen() + c.getBlue());
+            }
+        return brightest;
+    };
+    const auto lfoLively = textInk (lfoField), keytrackLively = textInk (keytrackField);
+
+    struct Case
+    {
+        const char* name;
+        bool targetEnabled, drums;
+        bool lfoGreyed, keytrackGreyed;
+    };
+    const Case cases[] = {
+        { "switched-off group", false, false, true, true },
+        { "drum mode", true, true, false, true },
+        { "back on", true, false, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        panel->setTargetEnabled (c.targetEnabled);
+        panel->setDrumModeActive (c.drums);
+        EXPECT_EQ (textInk (lfoField) < lfoLively - 90, c.lfoGreyed) << c.name;
+        EXPECT_EQ (textInk (keytrackField) < keytrackLively - 90, c.keytrackGreyed) << c.name;
+    }
+}

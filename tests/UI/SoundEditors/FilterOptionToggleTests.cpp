@@ -1,3 +1,4 @@
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiScale.h"
 #include "UI/SoundEditors/FilterOptionToggle.h"
 #include "../UiTestKit.h"
@@ -114,4 +115,25 @@ TEST_F (FilterOptionToggleTest, CellsLabelsAndLooks)
     toggle.getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self);
     EXPECT_FALSE (children);
+}
+
+// The labels take the nearest component's text colour; one set on the switch wins.
+TEST_F (FilterOptionToggleTest, LabelsTakeTheNearestTextColourUnlessTheSwitchHasItsOwn)
+{
+    juce::Component holder;
+    holder.setSize (90, 24);
+    holder.addAndMakeVisible (toggle);
+    const auto tinted = [&] (std::function<bool (juce::Colour)> test)
+    { return !boundsWhere (paintComponent (holder), std::move (test)).isEmpty(); };
+    const auto green = [] (juce::Colour c)
+    { return c.getGreen() > c.getRed() + 60 && c.getGreen() > c.getBlue() + 60; };
+    const auto magenta = [] (juce::Colour c)
+    { return c.getRed() > c.getGreen() + 60 && c.getBlue() > c.getGreen() + 60; };
+
+    ASSERT_FALSE (tinted (green));
+    holder.setColour (SFZLookAndFeel::controlTextColourId, juce::Colours::lime);
+    EXPECT_TRUE (tinted (green)) << "from the holder";
+    toggle.setTextColour (juce::Colours::magenta);
+    EXPECT_TRUE (tinted (magenta)) << "its own";
+    EXPECT_FALSE (tinted (green)) << "its own wins";
 }

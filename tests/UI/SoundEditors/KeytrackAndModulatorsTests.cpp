@@ -1,6 +1,10 @@
+#include "UI/SoundEditors/EnvelopeEditor.h"
 #include "UI/SoundEditors/KeytrackEditor.h"
+#include "UI/SoundEditors/LfoEditor.h"
 #include "UI/SoundEditors/ModulationPanel.h"
 #include "../UiTestKit.h"
+
+#include <memory>
 
 using namespace orvella::ui;
 using namespace orvella::uitest;
@@ -125,4 +129,54 @@ TEST_F (KeytrackAndModulatorsTest, TheFrameSplitsLfosAndKeyTracking)
     EXPECT_FALSE (teal.isEmpty());
     EXPECT_TRUE (boundsWhere (off, [] (juce::Colour c) { return c.getGreen() > 0x70 && c.getRed() < 0x20; }).isEmpty());
     EXPECT_EQ (gear.getName(), "Region Editor");
+}
+
+// An editor holds its accent and text colour once; its own drawing and its fields, which keep no colours of
+// their own, repaint with a new one.
+TEST_F (KeytrackAndModulatorsTest, EditorsAndTheirFieldsDrawTheColoursSetOnTheEditor)
+{
+    struct Editor
+    {
+        const char* name;
+        std::unique_ptr<juce::Component> editor;
+        std::function<void (juce::Colour)> setAccent, setText;
+        EnvelopeParameterControl* field;
+    };
+    auto envelope = std::make_unique<EnvelopeEditor>();
+    auto lfo = std::make_unique<LfoEditor>();
+    auto keytrack = std::make_unique<KeytrackEditor>();
+    keytrack->setTrackAmount (0.8f);
+    Editor editors[] = {
+        { "envelope", nullptr, [e = envelope.get()] (juce::Colour c) { e->setAccentColour (c); },
+          [e = envelope.get()] (juce::Colour c) { e->setTextColour (c); },
+          &envelope->getControl (EnvelopeControl::attack) },
+        { "LFO", nullptr, [e = lfo.get()] (juce::Colour c) { e->setAccentColour (c); },
+          [e = lfo.get()] (juce::Colour c) { e->setTextColour (c); }, &lfo->getDelayControl() },
+        { "key tracking", nullptr, [e = keytrack.get()] (juce::Colour c) { e->setAccentColour (c); },
+          [e = keytrack.get()] (juce::Colour c) { e->setTextColour (c); }, &keytrack->getCentreControl() },
+    };
+    editors[0].editor = std::move (envelope);
+    editors[1].editor = std::move (lfo);
+    editors[2].editor = std::move (keytrack);
+
+    const auto blue = [] (juce::Colour c) { return c.getBlue() > c.getRed() + 80 && c.getBlue() > c.getGreen() + 80; };
+    const auto green = [] (juce::Colour c)
+    { return c.getGreen() > c.getRed() + 80 && c.getGreen() > c.getBlue() + 80; };
+    for (auto& e : editors)
+    {
+        SCOPED_TRACE (e.name);
+        e.editor->setBounds (0, 0, 260, 180);
+        const auto fieldArea = e.field->getBounds();
+        const auto graphArea = e.editor->getLocalBounds().withBottom (fieldArea.getY() - 2);
+        auto image = paintComponent (*e.editor);
+        ASSERT_TRUE (boundsWhere (image, blue).isEmpty());
+        ASSERT_TRUE (boundsWhere (image, green).isEmpty());
+
+        e.setAccent (juce::Colours::blue);
+        e.setText (juce::Colours::lime);
+        image = paintComponent (*e.editor);
+        EXPECT_FALSE (boundsWhere (image.getClippedImage (graphArea), blue).isEmpty()) << "its own drawing";
+        EXPECT_FALSE (boundsWhere (image.getClippedImage (fieldArea), blue).isEmpty()) << "its field's outline";
+        EXPECT_FALSE (boundsWhere (image.getClippedImage (fieldArea), green).isEmpty()) << "its field's texts";
+    }
 }

@@ -1,4 +1,5 @@
 #include "UI/SoundEditors/ModulationMatrixEditor.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "../UiTestKit.h"
 
 using namespace orvella::ui;
@@ -33,6 +34,30 @@ protected:
     ModulationMatrixPanel panel{ juce::Colour (0xff2a517f), ModulationDestinationGroup::pitch };
     int routing = 0, routes = 0;
 };
+
+// The brightest pixel of the top rows at the middle of an area: where a box or field draws its outline.
+juce::Colour outlineIn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Colour brightest;
+    for (int y = area.getY(); y < area.getY() + 3; ++y)
+    {
+        const auto c = image.getPixelAt (area.getCentreX(), y);
+        if (c.getRed() + c.getGreen() + c.getBlue() > brightest.getRed() + brightest.getGreen() + brightest.getBlue())
+            brightest = c;
+    }
+    return brightest;
+}
+
+bool reddish (juce::Colour c)
+{
+    return c.getRed() > c.getGreen() + 30 && c.getRed() > c.getBlue() + 30;
+}
+
+bool greyish (juce::Colour c)
+{
+    const auto top = juce::jmax (c.getRed(), c.getGreen(), c.getBlue());
+    return top - juce::jmin (c.getRed(), c.getGreen(), c.getBlue()) < 16;
+}
 } // namespace
 
 TEST_F (ModulationMatrixEditorTest, ChoosingNoSourceResetsTheDepthWithOneOfEachCallback)
@@ -134,4 +159,70 @@ TEST_F (ModulationMatrixEditorTest, RowsNeedRoomAndPaint)
             writeSnapshot (paintComponent (panel), "ModulationMatrixPanel");
         }
     }
+}
+
+// The editor holds its accent and text colour; the live cells take a new one from it, the greyed cells of a
+// switched-off row keep their own.
+TEST_F (ModulationMatrixEditorTest, LiveCellsTakeTheEditorsNewColoursAndGreyedOnesKeepTheirOwn)
+{
+    auto set = oneRoute (6, 1, 0.75f); // row 1 live
+    set.source[1] = 6;                 // row 2 waits for a destination, row 3 is empty
+    editor().setRoutes (set);
+    editor().setAccentColour (juce::Colours::red);
+    const auto image = paintComponent (panel);
+
+    struct Cell
+    {
+        const char* what;
+        juce::Component* cell;
+        bool live;
+    };
+    const Cell cells[] = {
+        { "live source", &editor().getSourceBox (0), true },
+        { "live depth", &editor().getDepthControl (0), true },
+        { "live destination", &editor().getDestinationBox (0), true },
+        { "source waiting for a destination", &editor().getSourceBox (1), true },
+        { "depth waiting for a destination", &editor().getDepthControl (1), false },
+        { "missing destination", &editor().getDestinationBox (1), false },
+        { "empty row's source", &editor().getSourceBox (2), false },
+        { "empty row's depth", &editor().getDepthControl (2), false },
+    };
+    for (const auto& cell : cells)
+    {
+        const auto outline = outlineIn (image, cell.cell->getBounds());
+        if (cell.live)
+            EXPECT_TRUE (reddish (outline)) << cell.what << ": " << outline.toDisplayString (true);
+        else
+            EXPECT_TRUE (greyish (outline)) << cell.what << ": " << outline.toDisplayString (true);
+    }
+
+    editor().setTextColour (juce::Colours::lime);
+    const auto layout = ModulationMatrixEditor::computeLayout (editor().getLocalBounds(), 1.0f);
+    const auto heading = boundsWhere (paintComponent (panel).getClippedImage (layout.sourceHeader),
+                                      [] (juce::Colour c) { return c.getGreen() > c.getRed() + 60; });
+    EXPECT_FALSE (heading.isEmpty()) << "the headings take the new text colour";
+    EXPECT_EQ (editor().getSourceBox (0).findColour (juce::ComboBox::textColourId).withAlpha (1.0f),
+               juce::Colours::lime)
+        << "so does a live chooser's text";
+}
+
+// A row a user completes by choosing its destination lights its depth in the editor's current accent.
+TEST_F (ModulationMatrixEditorTest, ARowCompletedByTheUserTakesTheEditorsAccent)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    DesktopWindow window (420, 230);
+    window.content().addAndMakeVisible (panel);
+    ASSERT_TRUE (window.waitUntilFocused());
+    editor().setRoutes (oneRoute (6, 1000, 0.75f));
+    editor().setAccentColour (juce::Colours::red);
+    auto& depth = editor().getDepthControl (0);
+    ASSERT_TRUE (greyish (outlineIn (paintComponent (panel), depth.getBounds())));
+
+    auto& destination = editor().getDestinationBox (0);
+    window.click (destination.getBounds().getCentre());
+    ASSERT_TRUE (chooseShownMenuItem (destination.getItemText (destination.indexOfItemId (1))));
+    ASSERT_EQ (editor().getRoutes().destination[0], 1);
+    EXPECT_TRUE (depth.isEnabled());
+    const auto outline = outlineIn (paintComponent (panel), depth.getBounds());
+    EXPECT_TRUE (reddish (outline)) << outline.toDisplayString (true);
 }

@@ -1,3 +1,4 @@
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/UiScale.h"
 #include "UI/SoundEditors/PortamentoPanel.h"
 #include "../UiTestKit.h"
@@ -202,4 +203,45 @@ TEST_F (PortamentoPanelTest, Snapshot)
                 EXPECT_TRUE (section->getLocalBounds().contains (child->getBounds()))
                     << child->getComponentID() << " at " << scale;
     }
+}
+
+// The page's choice buttons and graphs draw its accent, greyed with the page; the reference choice keeps its
+// own, as it fades instead.
+TEST_F (PortamentoPanelTest, ChoicesAndGraphsDrawThePagesAccentButTheReferenceChoiceKeepsItsOwn)
+{
+    click (panel.repitchButton);
+    ASSERT_TRUE (panel.repitchButton.isSelected());
+    const auto outline = [] (SfzHeaderCommandButton& b) { return paintComponent (b).getPixelAt (b.getWidth() / 2, 0); };
+    const auto saturation = [] (juce::Colour c)
+    { return juce::jmax (c.getRed(), c.getGreen(), c.getBlue()) - juce::jmin (c.getRed(), c.getGreen(), c.getBlue()); };
+
+    const auto lively = outline (panel.repitchButton);
+    panel.setControlsEnabled (false);
+    const auto greyed = outline (panel.repitchButton);
+    EXPECT_GT (saturation (lively), saturation (greyed) + 20)
+        << lively.toDisplayString (true) << " " << greyed.toDisplayString (true);
+    EXPECT_EQ (panel.repitchButton.getAccentColour(), greyedAccent (theme::groupRackAccent));
+    EXPECT_EQ (panel.autoButton.getAccentColour(), theme::groupRackAccent);
+
+    panel.setControlsEnabled (true);
+    EXPECT_EQ (outline (panel.repitchButton), lively);
+
+    // Re-skinned from above, everything but the reference choice follows.
+    panel.setColour (SFZLookAndFeel::accentColourId, juce::Colours::lime);
+    const auto green = [] (juce::Colour c)
+    { return c.getGreen() > c.getRed() + 80 && c.getGreen() > c.getBlue() + 80; };
+    struct Part
+    {
+        const char* name;
+        juce::Component* part;
+        bool follows;
+    };
+    const Part parts[] = {
+        { "selected button", &panel.repitchButton, true }, { "curve", &panel.curveEditor, true },
+        { "type graph", &panel.typeGraph, true },          { "mode graph", &panel.modeGraph, true },
+        { "limit graph", &panel.limitGraph, true },        { "reference choice", &panel.autoButton, false },
+    };
+    ASSERT_TRUE (panel.autoButton.isSelected());
+    for (const auto& p : parts)
+        EXPECT_EQ (!boundsWhere (paintComponent (*p.part), green).isEmpty(), p.follows) << p.name;
 }
