@@ -36,11 +36,11 @@ juce::AudioBuffer<float> makeNoise (int channels, int frames)
 class PagesOfBuffer : public PagedSampleData
 {
 public:
-    PagesOfBuffer (const juce::AudioBuffer<float>& audio, std::vector<int> leftOut,
+    PagesOfBuffer (const juce::AudioBuffer<float>& signal, std::vector<int> leftOut,
                    std::shared_ptr<SampleStreamingManager> manager)
-        : PagedSampleData ("pages", 44100.0, audio.getNumSamples(), audio.getNumChannels(), std::move (manager),
+        : PagedSampleData ("pages", 44100.0, signal.getNumSamples(), signal.getNumChannels(), std::move (manager),
                            framesPerPage, 2, true)
-        , source (audio)
+        , source (signal)
     {
         for (int page = 0; page < getNumPages(); ++page)
             if (std::find (leftOut.begin(), leftOut.end(), page) == leftOut.end())
@@ -97,7 +97,7 @@ struct ReadCase
     bool glide = false;       // an LFO on the pitch: the gliding reader
     int channels = 2;
     int end = -1;             // the region's last frame, before the sample's
-    std::vector<int> missing; // pages never loaded
+    std::vector<int> missing = {}; // pages never loaded
     int loopStart = 6000, loopEnd = 14500;
 };
 
@@ -196,7 +196,9 @@ TEST (StreamedVoice, PlaysEveryFrameAsTheSameVoiceInMemory)
             EXPECT_EQ (streamed->getPageState (page), SamplePage::requested) << "page " << page;
         // Per-frame reads only where a run crosses a page seam or a missing page.
         if (c.missing.empty() && c.quality != Quality::sinc)
+        {
             EXPECT_LT (streamed->frameReads.load(), samples / 50);
+        }
     }
 }
 
