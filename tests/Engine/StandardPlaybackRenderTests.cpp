@@ -235,7 +235,9 @@ void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi,
     ASSERT_TRUE (reopened.engine.loadSfzFile (saved, InstrumentPlaybackMode::Tone, &error, nullptr, {}, {})) << error;
     ASSERT_EQ (reopened.engine.getDocument().dialect, sfz::SfzDialect::Standard);
     if (sameRegions)
+    {
         EXPECT_EQ (playbackOf (*reopened.engine.getPlaybackInstrument()), playback) << "saved as:\n" << text;
+    }
     EXPECT_EQ (unplayedHeadersOf (reopened.engine.getDocument()), unplayed);
     EXPECT_LT (largestDifference (reopened.render (midi, seconds), original), 1.0e-4) << "saved as:\n" << text;
 
@@ -245,7 +247,9 @@ void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi,
     ASSERT_TRUE (restored.engine.loadSfzText (state, saved, InstrumentPlaybackMode::Tone, &error)) << error;
     ASSERT_EQ (restored.engine.getDocument().dialect, sfz::SfzDialect::Standard);
     if (sameRegions)
+    {
         EXPECT_EQ (playbackOf (*restored.engine.getPlaybackInstrument()), playback) << "state:\n" << state;
+    }
     EXPECT_LT (largestDifference (restored.render (midi, seconds), original), 1.0e-4) << "state:\n" << state;
 }
 
@@ -286,14 +290,23 @@ TEST (StandardPlayback, HeadersInheritanceAndPreprocessingDecideWhatPlays)
         { "a one-key region keeps the key centre 60",
           "<group> <region> sample=a.wav lokey=62 hikey=62", { on (0, 62), off (0.4, 62) }, 0.4, tone,
           semitonesUp (toneA, 2), 1.0 },
-        { "note_offset shifts every incoming note",
-          "<control> note_offset=12 <group> <region> sample=a.wav key=60", { on (0, 48), off (0.4, 48) }, 0.4, tone,
-          toneA, 1.0 },
-        { "octave_offset too", "<control> octave_offset=-1 <group> <region> sample=a.wav key=60",
+        { "note_offset moves the file's keys", "<control> note_offset=12 <group> <region> sample=a.wav key=60",
           { on (0, 72), off (0.4, 72) }, 0.4, tone, toneA, 1.0 },
+        { "octave_offset=-1 makes the file's C4 MIDI note 48, with a comment after the key",
+          "<control>\noctave_offset=-1\n<group>\n<region> sample=a.wav key=c4 // middle C\n",
+          { on (0, 48), off (0.4, 48) }, 0.4, tone, toneA, 1.0 },
+        { "octave_offset moves a key range and its centre alike",
+          "<control> octave_offset=1 <group> <region> sample=a.wav lokey=c4 hikey=c5 pitch_keycenter=c4",
+          { on (0, 74), off (0.4, 74) }, 0.4, tone, semitonesUp (toneA, 2), 1.0 },
         { "default_path before the sample's own path",
           "<control> default_path=tones/ <group> <region> sample=d.wav key=60", { on (0, 60), off (0.4, 60) }, 0.4,
           tone, toneC, 1.0 },
+        { "directives where they stand: two defines on a line, an include after a header",
+          "#define $KEY 64  #define $SAMPLE b\n<group> #include \"map/keys.sfz\"", { on (0, 64), off (0.4, 64) },
+          0.4, tone, toneB, 1.0, { { "map/keys.sfz", "<region> sample=$SAMPLE.wav key=$KEY" } } },
+        { "two includes on one line", "<group>\n#include \"low.sfz\" #include \"high.sfz\"",
+          { on (0, 62), off (0.4, 62) }, 0.4, tone, toneB, 1.0,
+          { { "low.sfz", "<region> sample=a.wav key=60" }, { "high.sfz", "<region> sample=b.wav key=62" } } },
         { "regions in included files with defines",
           "#define $KEY 64\n#define $SAMPLE b\n<group>\n#include \"map/keys.sfz\"", { on (0, 64), off (0.4, 64) },
           0.4, tone, toneB, 1.0, { { "map/keys.sfz", "<region> sample=$SAMPLE.wav key=$KEY" } } },

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <unistd.h>
 
 namespace orvella::engine
@@ -319,6 +321,36 @@ TEST (YamahaSampleExtraction, NothingIsWrittenOutsideTheSampleFolder)
     EXPECT_EQ (sanitizeYamahaSampleName (" a/b\\c:d*e?f\"g<h>i|j "), "a_b_c_d_e_f_g_h_i_j");
 }
 
+TEST (YamahaSampleExtraction, LongNamesAreCutToAFileNameAndStayApart)
+{
+    test::ImportTestFolder folder;
+    const auto prefix = std::string (300, 'L');
+    auto first = waveform (prefix + "A");
+    auto second = waveform (prefix + "B");
+    std::string accents;
+    for (int i = 0; i < 200; ++i)
+        accents += "\xc3\xa9";
+    auto wide = waveform (accents);
+    const auto file = library ({ first, second, wide }).writeTo (folder.file ("Lib.x7u"));
+
+    const auto r = convertYamahaInstrumentToSfz (file);
+    ASSERT_TRUE (r.error.isEmpty()) << r.error;
+    std::set<juce::String> names;
+    for (const auto& section : r.document.sections)
+    {
+        const auto sample = section.getOpcode ("sample");
+        if (sample.isEmpty())
+            continue;
+        const juce::File written (sample);
+        EXPECT_TRUE (written.existsAsFile()) << sample;
+        EXPECT_LE (written.getFileName().getNumBytesAsUTF8(), 255u) << sample;
+        names.insert (written.getFileName());
+    }
+    EXPECT_EQ (names.size(), 3u);
+    EXPECT_EQ (names.count (juce::String::repeatedString ("L", 247) + "_1_1.wav"), 1u);
+    EXPECT_EQ (names.count (juce::String::repeatedString ("L", 247) + "_2_1.wav"), 1u);
+}
+
 TEST (YamahaSampleExtraction, UnusableChannelsAndMissingBlocksAreErrors)
 {
     EXPECT_EQ (yamahaWavDataSize (4, std::nullopt), 4u);
@@ -364,14 +396,18 @@ TEST (YamahaSampleExtraction, AFailedConversionRemovesWhatItWrote)
         test::ImportTestFolder folder;
         const auto samples = folder.file ("Lib Samples");
         if (folderWasThere)
+        {
             ASSERT_TRUE (samples.createDirectory() && samples.getChildFile ("mine.txt").replaceWithText ("keep"));
+        }
 
         const auto r = convertYamahaInstrumentToSfz (failing.writeTo (folder.file ("Lib.x7u")));
         EXPECT_EQ (r.error, "Yamaha waveform audio is missing a sample channel.");
         EXPECT_TRUE (r.writtenFiles.isEmpty());
         EXPECT_EQ (samples.exists(), folderWasThere);
         if (folderWasThere)
+        {
             EXPECT_EQ (samples.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 1);
+        }
     }
 
     // A library of no key banks made its folder for nothing.
