@@ -53,7 +53,7 @@ public:
     /** Filled solid (the colour itself stays translucent, or JUCE would paint the menu's corners white). */
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     /** Nothing: a menu inside the window draws its own rounded outline, which JUCE's square frame would cross. */
-    void drawResizableFrame (juce::Graphics&, int width, int height, const juce::BorderSize<int>&) override {}
+    void drawResizableFrame (juce::Graphics&, int, int, const juce::BorderSize<int>&) override {}
     /** A chooser's menu opens below or above it, its current value lit and in view. */
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
 
