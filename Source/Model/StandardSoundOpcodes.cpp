@@ -558,6 +558,7 @@ FilterType modelFilterTypeOf (StandardSound::FilterKind kind)
         case Kind::lowShelf:
         case Kind::highShelf:
         case Kind::parametric:
+        case Kind::pink:
             break;
     }
     return FilterType::Off;
