@@ -342,11 +342,11 @@ TEST (SfzReaderPreprocessing, DefinesGrowTheWorkLinearlyAndAnExpandingChainIsRef
             text += "<region> sample=a.wav key=$V" + std::to_string (i) + "\n";
         return juce::String (text);
     };
-    const auto small = manyDefines (4000), large = manyDefines (16000);
+    const auto small = manyDefines (16000), large = manyDefines (64000);
     const auto read = parseSfzText (large, {});
     ASSERT_EQ (read.error, "");
-    ASSERT_EQ (read.document.sections.size(), 16001u);
-    EXPECT_EQ (read.document.sections.back().getOpcode ("key"), juce::String (15999 % 128));
+    ASSERT_EQ (read.document.sections.size(), 64001u);
+    EXPECT_EQ (read.document.sections.back().getOpcode ("key"), juce::String (63999 % 128));
     // In proportion the ratio is 4; a cost that grows with the square of the count makes it 16.
     const auto ratio = orvella::test::shortestSeconds ([&] { parseSfzText (large, {}); }, 5) /
                        orvella::test::shortestSeconds ([&] { parseSfzText (small, {}); }, 5);
