@@ -1,10 +1,14 @@
 #include "EditorTestRig.h"
 
 #include "UI/Common/OrvellaTitle.h"
+#include "UI/Common/SFZLookAndFeel.h"
 #include "UI/Common/SfzHeaderCommandButton.h"
 #include "UI/Common/UiRounding.h"
+#include "UI/Groups/GroupSettingsPanel.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace orvella;
 using namespace orvella::ui::testing;
@@ -52,9 +56,12 @@ juce::StringArray misfits (juce::Component& root)
                 const auto font = label->getLookAndFeel().getLabelFont (*label);
                 const auto area =
                     label->getLookAndFeel().getLabelBorderSize (*label).subtractedFrom (label->getLocalBounds());
-                const auto squeeze = label->getMinimumHorizontalScale() > 0.0f
-                                         ? label->getMinimumHorizontalScale()
-                                         : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+                // The group settings' captions stand in one row: none may be squeezed narrower than the
+                // others (the Exclusive Group caption was, at every size).
+                const auto inRowOfCaptions = label->findParentComponentOfClass<ui::GroupSettingsPanel>() != nullptr;
+                const auto squeeze = inRowOfCaptions                         ? 1.0f
+                                     : label->getMinimumHorizontalScale() > 0.0f ? label->getMinimumHorizontalScale()
+                                                                                 : juce::Font::getDefaultMinimumHorizontalScaleFactor();
                 const auto lines = std::max (1, (int)((float)area.getHeight() / font.getHeight()));
                 const auto width = font.getStringWidthFloat (label->getText()) * squeeze / (float)lines;
                 if (width > (float)area.getWidth() + 0.5f || font.getHeight() > (float)area.getHeight() + 1.0f)
@@ -142,4 +149,74 @@ TEST (EditorTextFit, NoTextIsClippedOrCoveredAtAnyInterfaceSize)
         ASSERT_EQ (view.getCurrentLayer(), 1);
         expectEverythingFits (rig, "drums-layer");
     }
+}
+
+namespace
+{
+/** The font each shown text button and chooser of the editor draws its text in, by name. */
+std::map<juce::String, float> textHeights (juce::Component& root)
+{
+    std::map<juce::String, float> heights;
+    forEachShown (root, root,
+                  [&] (juce::Component& c)
+                  {
+                      if (auto* button = dynamic_cast<juce::TextButton*> (&c))
+                          heights["button " + button->getButtonText()] =
+                              button->getLookAndFeel().getTextButtonFont (*button, button->getHeight()).getHeight();
+                      else if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+                          heights["box " + box->getName() + box->getTitle()] =
+                              box->getLookAndFeel().getComboBoxFont (*box).getHeight();
+                  });
+    return heights;
+}
+
+/** The height of the bright ink (text) in a component painted alone. */
+int inkHeight (juce::Component& c)
+{
+    const auto image = uitest::paintComponent (c);
+    return uitest::boundsWhere (image, [] (juce::Colour p) { return p.getAlpha() > 0x80 && p.getBrightness() > 0.6f; })
+        .getHeight();
+}
+} // namespace
+
+// At 160 % the Portamento "Show" button and the library's "All Categories" box kept their 100 % text.
+TEST (EditorTextFit, TextGrowsWithTheWindow)
+{
+    EditorTestRig rig;
+    juce::String error;
+    ASSERT_TRUE (rig.processor.loadSfzFile (rig.writeGroupedInstrument ("Tone"), InstrumentPlaybackMode::Tone, &error,
+                                            nullptr))
+        << error;
+    rig.renderBlocks (2);
+    rig.editor->refreshInstrumentView();
+    auto& view = rig.editor->getMainView();
+    auto& show = *view.getGroupSettingsPanel().findChildWithID (ui::SFZLookAndFeel::portamentoToggleId);
+    auto& categories = view.getCategoryFilterBox();
+
+    std::map<juce::String, float> heights[2];
+    int ink[2][2]{};
+    for (const auto i : { 0, 1 })
+    {
+        rig.editor->setInterfaceSizePercent (i == 0 ? 100 : 160);
+        view.setTab (ui::MainView::editorTab);
+        uitest::pumpFor (20);
+        heights[i] = textHeights (*rig.editor);
+        ink[i][0] = inkHeight (show);
+        view.setTab (ui::MainView::libraryTab);
+        uitest::pumpFor (20);
+        for (const auto& [name, height] : textHeights (*rig.editor))
+            heights[i][name] = height;
+        ink[i][1] = inkHeight (categories);
+    }
+
+    EXPECT_GT (heights[0].size(), 3u);
+    for (const auto& [name, height] : heights[0])
+    {
+        if (heights[1].count (name) != 0)
+        {
+            EXPECT_NEAR (heights[1][name] / height, 1.6f, 0.1f) << name;
+        }
+    }
+    EXPECT_GE (ink[1][0], ink[0][0] * 3 / 2) << "Show: " << ink[0][0] << " then " << ink[1][0] << " pixels high";
+    EXPECT_GE (ink[1][1], ink[0][1] * 3 / 2) << "All Categories: " << ink[0][1] << " then " << ink[1][1];
 }
