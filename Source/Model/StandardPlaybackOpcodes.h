@@ -61,6 +61,8 @@ public:
         offsetRandom,
         end,
         count,
+        loopType,
+        direction,
         volumeRouteOfCc7,
         expressionRouteOfCc11,
         panRouteOfCc10,
