@@ -14,7 +14,11 @@ namespace
 {
 constexpr const char* usage = "usage: orvella-pack pack FOLDER OUT.sfzlib --id LIBRARY_ID [--release 1.0.0] "
                               "[--name library]\n"
-                              "       orvella-pack factory SOUNDFONT.sf2 OUT_FOLDER [--licence FILE]\n";
+                              "       orvella-pack factory SOUNDFONT.sf2 OUT_FOLDER [--licence FILE]\n"
+                              "  pack makes every file below FOLDER an entry of the package and every .sfz file a\n"
+                              "  patch; factory converts a General MIDI SoundFont into the factory library\n"
+                              "  (Library.sfzlib and version.txt in OUT_FOLDER).\n"
+                              "  --help prints this text, --version the version.\n";
 
 juce::File argumentFile (const juce::String& argument)
 {
@@ -95,6 +99,12 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
 
     const juce::String command = argc > 1 ? juce::String::fromUTF8 (argv[1]) : juce::String();
+
+    if (command == "--help" || command == "-h")
+        return (std::cout << usage), 0;
+
+    if (command == "--version")
+        return (std::cout << "orvella-pack " << ORVELLA_VERSION_STRING << "\n"), 0;
 
     if (command == "pack")
         return pack (args);

@@ -26,12 +26,13 @@ constexpr const char* usage =
     "[--rate 48000] [--block 256] "
     "[--bits 32]\n"
     "  --bits 32 writes 32-bit float samples, which keep levels above full scale;\n"
-    "  --bits 24 and --bits 16 write integers and clip them.\n";
+    "  --bits 24 and --bits 16 write integers and clip them.\n"
+    "  --help prints this text, --version the version.\n";
 constexpr double tailSeconds = 3.0;
 
 struct Options
 {
-    bool help = false;
+    bool help = false, version = false;
     juce::File instrument, song, output;
     double rate = 48000.0;
     int block = 256;
@@ -47,6 +48,11 @@ bool isSoundFont (const juce::File& file)
 std::optional<Options> parseArguments (const juce::StringArray& args)
 {
     Options options;
+    if (args.contains ("--version"))
+    {
+        options.version = true;
+        return options;
+    }
     if (args.contains ("--help") || args.contains ("-h"))
     {
         options.help = true;
@@ -326,6 +332,11 @@ int main (int argc, char** argv)
     if (options->help)
     {
         std::cout << usage;
+        return 0;
+    }
+    if (options->version)
+    {
+        std::cout << "orvella-render " << ORVELLA_VERSION_STRING << "\n";
         return 0;
     }
 
