@@ -434,7 +434,7 @@ double clampShape (double shape)
 
 // The format's decays and releases fall by e^-9 over their time (x(n+1) = exp (-9 / (t * rate)) x(n)),
 // which the envelope's curve gives with this shape.
-constexpr double exponentialShape = -9.0;
+constexpr double exponentialShape = -envelopeFall;
 } // namespace
 
 struct StandardSoundReader::Values

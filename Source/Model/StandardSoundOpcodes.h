@@ -36,6 +36,9 @@ GroupRuntimeSettings::Envelope standardAmpEnvelope();
 /** The format's filter envelope defaults: every stage 0 and a sustain of 0. */
 GroupRuntimeSettings::Envelope standardModulationEnvelope();
 
+/** How far the format's exponential decays and releases fall over their time: by e^-envelopeFall. */
+constexpr double envelopeFall = 9.0;
+
 /** Whether envelope `which` (0 amplitude, 1 filter, 2 pitch) decays and releases along the format's
     exponential curve where the file sets no shape for the stage, as players play the amplitude and
     pitch envelopes; otherwise its stages are straight lines. */
