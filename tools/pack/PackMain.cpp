@@ -51,8 +51,13 @@ int pack (const juce::StringArray& args)
     options.folder = argumentFile (files[0]);
     options.output = argumentFile (files[1]);
     juce::String error;
+    juce::StringArray warnings;
+    const bool written = orvella::pack::writePackageFromFolder (options, error, &warnings);
 
-    if (!orvella::pack::writePackageFromFolder (options, error))
+    for (const auto& warning : warnings)
+        std::cerr << warning << "\n";
+
+    if (!written)
         return (std::cerr << error << "\n"), 2;
 
     return 0;
