@@ -32,7 +32,6 @@ void set (SfzSection& section, const juce::String& name, double value)
 void writeEnvelope (SfzSection& section, int which, const Sound::Envelope& e)
 {
     const juce::String prefix (envelopePrefixes[which]);
-    const auto exponential = which == 0;
     set (section, prefix + "delay", e.delay);
     set (section, prefix + "attack", e.attack);
     set (section, prefix + "hold", e.hold);
@@ -43,7 +42,7 @@ void writeEnvelope (SfzSection& section, int which, const Sound::Envelope& e)
         set (section, prefix + "attack_shape", e.attackShape);
     if (e.decayShapeSet)
         set (section, prefix + "decay_shape", e.decayShape);
-    if (std::abs (e.releaseShape - (exponential ? -8.0 : 0.0)) > 1.0e-9)
+    if (std::abs (e.releaseShape - naturalReleaseShape (which)) > 1.0e-9)
         set (section, prefix + "release_shape", e.releaseShape);
 }
 
@@ -148,7 +147,7 @@ void writeFilters (SfzSection& section, const engine::PlaybackRegion& r)
 
     if (r.filters[0].type != FilterType::Off || r.sound.filterKinds[0] != Sound::FilterKind::none)
     {
-        auto envelope = writtenEnvelope (r.filterEnvelopes[0], false);
+        auto envelope = writtenEnvelope (r.filterEnvelopes[0], decaysExponentially (1));
         if (r.sound.modulation != nullptr)
             envelope.start = r.sound.modulation->envelopesAsWritten[1].start;
         writeEnvelope (section, 1, envelope);
@@ -340,7 +339,7 @@ void writeStandardRegionSound (SfzSection& section, const engine::PlaybackRegion
     if (sound.amplitude >= 0.0)
         set (section, "amplitude", sound.amplitude * 100.0);
 
-    writeEnvelope (section, 0, writtenEnvelope (r.ampEnvelope, true));
+    writeEnvelope (section, 0, writtenEnvelope (r.ampEnvelope, decaysExponentially (0)));
     if (sound.ampStart > 0.0)
         set (section, "ampeg_start", sound.ampStart * 100.0);
 
@@ -390,7 +389,7 @@ void writeStandardGroupSound (SfzSection& group, const GroupRuntimeSettings& s)
     set (group, "amp_veltrack", velocityTrack); // the format's default is 100: none must be said
 
     if (s.ampEnvelopeOverride)
-        writeEnvelope (group, 0, writtenEnvelope (s.ampEnvelope, true));
+        writeEnvelope (group, 0, writtenEnvelope (s.ampEnvelope, decaysExponentially (0)));
 
     if (s.filterEnvelopeOverride)
     {
@@ -406,14 +405,14 @@ void writeStandardGroupSound (SfzSection& group, const GroupRuntimeSettings& s)
         }
         if (s.filters[0].type != FilterType::Off)
         {
-            writeEnvelope (group, 1, writtenEnvelope (s.filterEnvelopes[0], false));
+            writeEnvelope (group, 1, writtenEnvelope (s.filterEnvelopes[0], decaysExponentially (1)));
             set (group, "fileg_depth", s.filters[0].depth);
         }
     }
 
     if (std::abs (s.pitchEnvelopeDepthCents) > 1.0e-9)
     {
-        writeEnvelope (group, 2, writtenEnvelope (s.pitchEnvelope, false));
+        writeEnvelope (group, 2, writtenEnvelope (s.pitchEnvelope, decaysExponentially (2)));
         set (group, "pitcheg_depth", s.pitchEnvelopeDepthCents);
     }
 

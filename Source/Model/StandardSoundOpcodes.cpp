@@ -478,9 +478,9 @@ double clampShape (double shape)
     return std::clamp (shape, -9.0, 9.0);
 }
 
-// The format's decays and releases fall by e^-8 over their time (x(n+1) = exp (-8 / (t * rate)) x(n)),
+// The format's decays and releases fall by e^-9 over their time (x(n+1) = exp (-9 / (t * rate)) x(n)),
 // which the envelope's curve gives with this shape.
-constexpr double exponentialShape = -8.0;
+constexpr double exponentialShape = -envelopeFall;
 } // namespace
 
 struct StandardSoundReader::Values
@@ -639,6 +639,16 @@ juce::String wordOfFilterKind (StandardSound::FilterKind kind)
     return {};
 }
 
+bool decaysExponentially (int which) noexcept
+{
+    return which != 1;
+}
+
+double naturalReleaseShape (int which) noexcept
+{
+    return decaysExponentially (which) ? exponentialShape : 0.0;
+}
+
 GroupRuntimeSettings::Envelope standardAmpEnvelope()
 {
     GroupRuntimeSettings::Envelope e;
@@ -765,7 +775,7 @@ StandardSound::Envelope writtenEnvelope (const StandardSoundReader::Values& v, i
     e.attackShape = v.get (f + 8, 0.0);
     e.decayShapeSet = v.has (f + 9);
     e.decayShape = v.get (f + 9, 0.0);
-    e.releaseShape = v.get (f + 10, amp ? exponentialShape : 0.0);
+    e.releaseShape = v.get (f + 10, naturalReleaseShape (which));
     e.decayToZero = v.get (f + 11, 1.0) != 0.0;
     return e;
 }
@@ -1019,7 +1029,7 @@ std::shared_ptr<const StandardSound::Modulation> readModulation (const StandardS
 
     // The pitch envelope as the voice plays it.
     const auto& pitch = m->envelopesAsWritten[2];
-    m->pitchEnvelope = playedEnvelope (pitch, false);
+    m->pitchEnvelope = playedEnvelope (pitch, decaysExponentially (2));
     m->pitchEnvelopeDepth = pitch.depth;
 
     bool pitchEnvelopeMoves = pitch.depth != 0.0;
@@ -1096,14 +1106,14 @@ void StandardSoundReader::read (const StandardScopes& scopes, engine::CompiledRe
     region.pan = sound.pan;
 
     const auto ampWritten = writtenEnvelope (v, 0);
-    region.ampEnvelope = playedEnvelope (ampWritten, true);
+    region.ampEnvelope = playedEnvelope (ampWritten, decaysExponentially (0));
     sound.ampStart = ampWritten.start;
 
     readFilter (v, 0, region);
     readFilter (v, 1, region);
     const auto filterWritten = writtenEnvelope (v, 1);
     region.filters[0].depth = filterWritten.depth;
-    region.filterEnvelopes[0] = playedEnvelope (filterWritten, false);
+    region.filterEnvelopes[0] = playedEnvelope (filterWritten, decaysExponentially (1));
     region.filterEnvelopes[1] = standardModulationEnvelope();
 
     sound.pitchVeltrack = std::clamp (v.get (pitchVeltrack, 0.0), -9600.0, 9600.0);

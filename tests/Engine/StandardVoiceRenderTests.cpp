@@ -64,6 +64,9 @@ void runCases (const std::vector<VoiceCase>& cases, double offAt = 1.5, double s
 const auto steady = [] (const Rendered& r) { return level (r, 0.3, 0.5); };
 const auto pitchOf = [] (double reference)
 { return [reference] (const Rendered& r) { return cents (r.frequency (0.3, 0.7) / reference); }; };
+/** The pitch over 20 ms around a time, in cents against the reference. */
+const auto pitchAt = [] (double t, double reference)
+{ return [t, reference] (const Rendered& r) { return cents (r.frequency (t - 0.01, t + 0.01) / reference); }; };
 
 MidiAt cc (int controller, int value)
 {
@@ -108,9 +111,9 @@ TEST (StandardVoice, StereoWidthAndPosition)
     };
     const Case cases[] = {
         { "width=100 plays the channels as they are", "", 0.0, -200.0 },
-        { "width=0 plays their sum, halved, on both", "width=0", db (0.5), db (0.5) },
+        { "width=0 folds them to the middle at -3 dB a channel", "width=0", db (std::sqrt (0.5)), db (std::sqrt (0.5)) },
         { "width=-100 swaps them", "width=-100", -200.0, 0.0 },
-        { "position moves the narrowed image", "width=0 position=100", -200.0, db (0.5 * std::sqrt (2.0)) },
+        { "position moves the narrowed image", "width=0 position=100", -200.0, 0.0 },
     };
 
     for (const auto& c : cases)
@@ -211,6 +214,11 @@ TEST (StandardVoice, PitchTrackingBendAndControllers)
           { cc (20, 127) }, pitchOf (440), 100.0, 3.0 },
         { "the pitch envelope's depth", "<region> sample=$S pitcheg_depth=1200 pitcheg_sustain=100", 440, 60, 127, {},
           pitchOf (440), 1200.0, 3.0 },
+        // The decay falls as the amplitude's does: about +500 cents 50 ms in and +13 at 0.25 s.
+        { "the pitch envelope's decay, early", "<region> sample=$S pitcheg_depth=1200 pitcheg_decay=0.5 pitcheg_sustain=0",
+          440, 60, 127, {}, pitchAt (0.05, 440), 500.0, 20.0 },
+        { "the pitch envelope's decay, late", "<region> sample=$S pitcheg_depth=1200 pitcheg_decay=0.5 pitcheg_sustain=0",
+          440, 60, 127, {}, pitchAt (0.25, 440), 13.0, 3.0 },
     });
 }
 

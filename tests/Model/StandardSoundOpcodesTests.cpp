@@ -74,7 +74,7 @@ TEST (StandardSoundOpcodes, EachOpcodeReadsAsTheFormatDefinesIt)
           [] (auto& r) { return r.filterEnvelopes[0].decay1; }, 0.75 }, // linear from 1 to nothing: 3/4 of it
         { "<region> sample=a.wav cutoff=500 fileg_depth=1200", [] (auto& r) { return r.filters[0].depth; }, 1200.0 },
         { "<region> sample=a.wav ampeg_decay=2 ampeg_sustain=50", [] (auto& r) { return r.ampEnvelope.decay1; },
-          2.0 * std::log (2.0) / 8.0 },
+          2.0 * std::log (2.0) / 9.0 },
         { "<region> sample=a.wav ampeg_decay=2 ampeg_sustain=50 ampeg_decay_zero=0",
           [] (auto& r) { return r.ampEnvelope.decay1; }, 2.0 },
         { "<region> sample=a.wav amp_release=0.3", [] (auto& r) { return r.ampEnvelope.release; }, 0.3 },

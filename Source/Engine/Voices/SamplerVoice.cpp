@@ -271,7 +271,7 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
 
     // Pitch.
     keyCenter = r.keyCenter;
-    pitchKeytrack = r.pitchKeytrack >= 0 ? r.pitchKeytrack : s.pitchKeytrackCentsPerKey;
+    pitchKeytrack = r.pitchKeytrack != CompiledRegion::noPitchKeytrack ? r.pitchKeytrack : s.pitchKeytrackCentsPerKey;
     auto transpose = r.transpose + s.transpose;
     auto tuneCents = r.tune + s.tuneCents;
     auto volumeDb = r.volume + s.volumeDb;
@@ -899,12 +899,11 @@ ORVELLA_VOICE_RENDER void SamplerVoice::render (float* outLeft, float* outRight,
 
             if (widthActive)
             {
-                // The format's width: the channels' sum, and their difference scaled by it.
                 for (int i = 0; i < chunk; ++i)
                 {
-                    const auto mid = 0.5f * (left[i] + right[i]), side = 0.5f * (left[i] - right[i]) * widthFactor;
-                    left[i] = mid + side;
-                    right[i] = mid - side;
+                    const auto l = left[i], r = right[i];
+                    left[i] = widthDirect * l + widthCross * r;
+                    right[i] = widthCross * l + widthDirect * r;
                 }
             }
         }
@@ -1153,18 +1152,18 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
         }
         if (moved[0])
         {
-            amp = sfz::playedEnvelope (written[0], true);
+            amp = sfz::playedEnvelope (written[0], sfz::decaysExponentially (0));
             starts[0] = written[0].start;
         }
         if (moved[1])
         {
-            filterSeconds[0] = sfz::playedEnvelope (written[1], false);
+            filterSeconds[0] = sfz::playedEnvelope (written[1], sfz::decaysExponentially (1));
             depths[0] = written[1].depth;
             starts[1] = written[1].start;
         }
         if (moved[2])
         {
-            pitch = sfz::playedEnvelope (written[2], false);
+            pitch = sfz::playedEnvelope (written[2], sfz::decaysExponentially (2));
             pitchDepth = written[2].depth;
             starts[2] = written[2].start;
         }
@@ -1295,7 +1294,11 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
     amplitudeFactor = standardAmplitude >= 0.0 ? standardAmplitude : 1.0;
     velocityGain = standardVelocityGain();
     const auto stereo = sample->channels > 1;
-    widthFactor = (float)(sound.width / 100.0);
+    // The format's width turns the stereo image at equal power: 100 keeps the channels, 0 folds them
+    // into the middle at -3 dB each, -100 swaps them.
+    const auto widthAngle = (sound.width / 100.0 + 1.0) * juce::MathConstants<double>::pi / 4.0;
+    widthDirect = (float)std::sin (widthAngle);
+    widthCross = (float)std::cos (widthAngle);
     widthActive = stereo && sound.width != 100.0;
     if (stereo && sound.position != 0.0)
         basePan = std::clamp (basePan + sound.position, -100.0, 100.0);
