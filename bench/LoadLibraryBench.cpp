@@ -13,7 +13,6 @@
 
 #include "Engine/SamplerEngine.h"
 #include "Library/LibraryKeys.h"
-#include "Library/LibraryScan.h"
 #include "Samples/SharedSamplePool.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -89,8 +88,7 @@ void loadInOneMode (const juce::File& folder, const juce::String& modeName)
     double total = 0.0, slowest = 0.0;
     for (const auto& file : instruments)
     {
-        const auto playbackMode = library_scan::readPatchType (file) == "Drums" ? InstrumentPlaybackMode::Drums
-                                                                              : InstrumentPlaybackMode::Tone;
+        const auto playbackMode = SamplerEngine::readModeComment (file).value_or (InstrumentPlaybackMode::Tone);
         const auto start = std::chrono::steady_clock::now();
         const auto ok = engine.loadSfzFile (file, playbackMode, &error, nullptr, {}, {});
         const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();

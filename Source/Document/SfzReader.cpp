@@ -587,7 +587,7 @@ SfzReadResult parseSfzText (const juce::String& text, const juce::String& source
 {
     SfzReadResult result;
     result.document.sourcePath = sourcePath;
-    result.document.dialect = dialectOfText (text);
+    result.document.dialect = readFileMark (text).dialect;
 
     PreprocessingReader reader (result, sourcePath);
     reader.readText (text, juce::File::isAbsolutePath (sourcePath) ? juce::File (sourcePath) : juce::File(), {});

@@ -1,5 +1,6 @@
 #include "PackageWriter.h"
 
+#include "Document/SfzDialect.h"
 #include "Library/LibraryDownloadInstaller.h"
 #include "Library/ReleaseVersions.h"
 #include "Library/SfzLibraryArchive.h"
@@ -32,7 +33,6 @@ int countOccurrences (const juce::String& text, const juce::String& word)
 juce::var describePatch (const Entry& entry, const juce::File& folder)
 {
     const auto text = entry.file.loadFileAsString();
-    const auto firstLine = text.upToFirstOccurrenceOf ("\n", false, false);
     std::set<juce::String> samples;
     juce::int64 sampleBytes = 0;
 
@@ -60,7 +60,9 @@ juce::var describePatch (const Entry& entry, const juce::File& folder)
     patch->setProperty ("path", entry.path);
     patch->setProperty ("bank", entry.path.containsChar ('/') ? entry.path.upToFirstOccurrenceOf ("/", false, false)
                                                               : juce::String());
-    patch->setProperty ("mode", firstLine.containsIgnoreCase ("Orvella: Drums") ? "Drums" : "Tone");
+    patch->setProperty ("mode", orvella::sfz::readFileMark (text).layout == orvella::sfz::SfzMarkedLayout::drums
+                                    ? "Drums"
+                                    : "Tone");
     patch->setProperty ("regions", countOccurrences (text, "<region>"));
     patch->setProperty ("samples", (int)samples.size());
     patch->setProperty ("sizeMb", (double)(sampleBytes + entry.file.getSize()) / (1024.0 * 1024.0));

@@ -101,12 +101,8 @@ std::optional<Options> parseArguments (const juce::StringArray& args)
 
 orvella::InstrumentPlaybackMode modeOf (const juce::File& sfz)
 {
-    juce::StringArray lines;
-    lines.addLines (orvella::library::readRegularFileAsString (sfz));
-    for (int i = 0; i < juce::jmin (lines.size(), 8); ++i)
-        if (lines[i].trim().startsWith ("//") && lines[i].containsIgnoreCase ("Orvella: Drums"))
-            return orvella::InstrumentPlaybackMode::Drums;
-    return orvella::InstrumentPlaybackMode::Tone;
+    // A file without a mark opens as Tone, as the editor does when it has no one to ask.
+    return orvella::engine::SamplerEngine::readModeComment (sfz).value_or (orvella::InstrumentPlaybackMode::Tone);
 }
 
 /** True when some region of the loaded instrument has its sample: a load that kept none renders silence. */
