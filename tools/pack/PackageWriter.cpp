@@ -6,6 +6,7 @@
 #include "Library/SfzLibraryArchive.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace orvella::pack
@@ -70,7 +71,12 @@ juce::var describePatch (const Entry& entry, const juce::File& folder)
 }
 } // namespace
 
-bool writePackageFromFolder (const PackageOptions& options, juce::String& error)
+juce::String linkLeavesFolderWarning (const juce::String& relativePath)
+{
+    return "Left out (a link leads out of the folder): " + relativePath;
+}
+
+bool writePackageFromFolder (const PackageOptions& options, juce::String& error, juce::StringArray* warnings)
 {
     int unused = 0;
 
@@ -85,8 +91,27 @@ bool writePackageFromFolder (const PackageOptions& options, juce::String& error)
 
     juce::StringArray files;
 
+    // What the folder really is, links resolved; every entry's real place must lie below it.
+    const auto realPath = [] (const juce::File& file)
+    {
+        char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr);
+        const auto path = resolved != nullptr ? juce::String::fromUTF8 (resolved) : juce::String();
+        std::free (resolved);
+        return path;
+    };
+    const auto realFolder = realPath (options.folder);
+
     for (const auto& found : juce::RangedDirectoryIterator (options.folder, true, "*", juce::File::findFiles))
-        files.add (found.getFile().getFullPathName());
+    {
+        const auto file = found.getFile();
+        if (!realPath (file).startsWith (realFolder + "/"))
+        {
+            if (warnings != nullptr)
+                warnings->add (linkLeavesFolderWarning (file.getRelativePathFrom (options.folder)));
+            continue;
+        }
+        files.add (file.getFullPathName());
+    }
 
     files.sort (false);
 

@@ -28,7 +28,8 @@ constexpr const char* usage =
     "  --bits 32 writes 32-bit float samples, which keep levels above full scale;\n"
     "  --bits 24 and --bits 16 write integers and clip them.\n"
     "  After the last MIDI event the render goes on until the output has fallen below -90 dBFS,\n"
-    "  for at most 30 seconds.\n";
+    "  for at most 30 seconds.\n"
+    "  --help prints this text, --version the version.\n";
 // A tail ends once it has stayed this quiet for a moment with no voice left; a note held to the end ends
 // at the limit.
 constexpr double silentDb = -90.0;
@@ -37,7 +38,7 @@ constexpr double tailLimitSeconds = 30.0;
 
 struct Options
 {
-    bool help = false;
+    bool help = false, version = false;
     juce::File instrument, song, output;
     double rate = 48000.0;
     int block = 256;
@@ -53,6 +54,11 @@ bool isSoundFont (const juce::File& file)
 std::optional<Options> parseArguments (const juce::StringArray& args)
 {
     Options options;
+    if (args.contains ("--version"))
+    {
+        options.version = true;
+        return options;
+    }
     if (args.contains ("--help") || args.contains ("-h"))
     {
         options.help = true;
@@ -344,6 +350,11 @@ int main (int argc, char** argv)
     if (options->help)
     {
         std::cout << usage;
+        return 0;
+    }
+    if (options->version)
+    {
+        std::cout << "orvella-render " << ORVELLA_VERSION_STRING << "\n";
         return 0;
     }
 
