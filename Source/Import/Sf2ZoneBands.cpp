@@ -342,6 +342,7 @@ std::vector<Sf2Band> sf2ZoneBands (const Sf2ZoneSound& s, const Sf2Band& whole)
     {
         Measure m;
         m.trait = trait;
+        m.trait.tolerance *= 0.98; // room for the rounding of the written values
         m.grid = gridOf (whole, f);
         m.velocityExactEverywhere = true;
         for (int k = whole.keyLow; k <= whole.keyHigh && m.velocityExactEverywhere; ++k)

@@ -2,6 +2,7 @@
 
 #include "Document/OpcodesFormatting.h"
 #include "Import/Sf2ZoneBands.h"
+#include "Model/StandardSound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -315,7 +316,9 @@ void writeFilter (sfz::SfzSection& region, const BandSound& b, double& extraDb)
     const auto baseCents = fc.centre - fc.perVelocity * b.centre.velocity - fc.perKey * (b.centre.key - keytrackCentre);
     region.setOpcode ("fil_type", "lpf_2p");
     setDecimal (region, "cutoff", std::min (20000.0, centsReferenceHz * std::pow (2.0, baseCents / 1200.0)), -1.0);
-    setDecimal (region, "resonance", std::min (q, 40.0), 0.0);
+    // FluidSynth plays a Q of 0 dB as a Butterworth response, 3 dB under the SFZ resonance's 0 dB:
+    // the resonance is the gain at the cutoff.
+    setDecimal (region, "resonance", std::min (q, 40.0) + StandardSound::lowestResonanceDb, 0.0);
     setDecimal (region, "fil_veltrack", std::clamp (fc.perVelocity * 127.0, -9600.0, 9600.0), 0.0);
     if (fc.perKey != 0.0)
     {

@@ -236,10 +236,10 @@ TEST_F (Sf2ConversionTest, ZoneSoundBecomesEnvelopeLevelFilterAndLfoOpcodes)
           { W::gen (8, 9027), W::gen (9, 60) },
           {},
           {},
-          "volume=-3.000 fil_type=lpf_2p cutoff=1503.277 resonance=6.000" },
+          "volume=-3.000 fil_type=lpf_2p cutoff=1503.277 resonance=2.990" },
         // The line through velocities 1 and 127: the cutoff 18.75 cents under 1.5 kHz at 127.
         { "a velocity-to-cutoff modulator", { W::gen (8, 9027) }, {}, { { 0x0102, 8, -2400, 0, 0 } },
-          "fil_type=lpf_2p cutoff=375.819 fil_veltrack=2381.250" },
+          "fil_type=lpf_2p cutoff=375.819 resonance=-3.010 fil_veltrack=2381.250" },
         { "exclusive class", { W::gen (57, 3) }, {}, {}, "group=3 off_by=3" },
         { "scale tuning", { W::gen (56, 0) }, {}, {}, "pitch_keytrack=0" },
         { "vibrato", { W::gen (6, 50), W::gen (23, -1200), W::gen (24, 1200) }, {}, {},
@@ -248,27 +248,29 @@ TEST_F (Sf2ConversionTest, ZoneSoundBecomesEnvelopeLevelFilterAndLfoOpcodes)
           { W::gen (8, 9027), W::gen (11, 2400), W::gen (26, -1200), W::gen (29, 500), W::gen (30, 0) },
           {},
           {},
-          "fil_type=lpf_2p cutoff=1503.277 fileg_attack=0.500 fileg_sustain=50.000 fileg_release=0.500 "
+          "fil_type=lpf_2p cutoff=1503.277 resonance=-3.010 fileg_attack=0.500 fileg_sustain=50.000 fileg_release=0.500 "
           "fileg_depth=2400.000" },
         { "velocity to attenuation switched off", {}, {}, { { 0x0502, 48, 0, 0, 0 } }, "amp_veltrack=0" },
         // A velocity on a line is exact: the depth at velocity 0 and what 127 adds (amount x 127 / 128).
         { "velocity to the filter envelope's depth", { W::gen (8, 6237), W::gen (11, -2350) }, {},
           { { 0x0002, 11, 10000, 0, 0 } },
-          "fil_type=lpf_2p cutoff=300.016 fileg_sustain=100.000 fileg_depth=-2350.000 fileg_vel2depth=9921.875" },
+          "fil_type=lpf_2p cutoff=300.016 resonance=-3.010 fileg_sustain=100.000 fileg_depth=-2350.000 "
+          "fileg_vel2depth=9921.875" },
         { "velocity to a filter envelope the zone gives no depth", { W::gen (8, 6237) }, {},
-          { { 0x0002, 11, 10000, 0, 0 } }, "fil_type=lpf_2p cutoff=300.016 fileg_sustain=100.000 fileg_vel2depth=9921.875" },
+          { { 0x0002, 11, 10000, 0, 0 } }, "fil_type=lpf_2p cutoff=300.016 resonance=-3.010 fileg_sustain=100.000 fileg_vel2depth=9921.875" },
         // A bipolar key: 2 x amount / 128 cents a key, nothing at key 64.
         { "key to the cutoff", { W::gen (8, 7000) }, {}, { { 0x0203, 8, 1929, 0, 0 } },
-          "fil_type=lpf_2p cutoff=466.175 fil_keytrack=30.141 fil_keycenter=64" },
+          "fil_type=lpf_2p cutoff=466.175 resonance=-3.010 fil_keytrack=30.141 fil_keycenter=64" },
         { "velocity to pitch", {}, {}, { { 0x0002, 52, 64, 0, 0 } }, "pitch_veltrack=63.500" },
         { "a controller's falling line: the rest at 0 and a route down", { W::gen (8, 9027) }, {},
-          { { 0x0181, 8, -1200, 0, 0 } }, "fil_type=lpf_2p cutoff=751.639 cutoff_oncc1=1200" },
+          { { 0x0181, 8, -1200, 0, 0 } }, "fil_type=lpf_2p cutoff=751.639 resonance=-3.010 cutoff_oncc1=1200" },
         { "channel pressure to the Q", { W::gen (8, 9027) }, {}, { { 0x000d, 9, 100, 0, 0 } },
-          "fil_type=lpf_2p cutoff=1503.277 resonance_chanaft=10" },
+          "fil_type=lpf_2p cutoff=1503.277 resonance=-3.010 resonance_chanaft=10" },
         { "the mod wheel to the level", {}, {}, { { 0x0081, 48, 100, 0, 0 } }, "volume_oncc1=-10" },
         // FluidSynth reads no source "none" as a first source, and no bank select.
         { "modulators of sources FluidSynth refuses", { W::gen (8, 9027) }, {},
-          { { 0x0000, 8, -2400, 0, 0 }, { 0x0080, 8, -2400, 0, 0 } }, "fil_type=lpf_2p cutoff=1503.277" },
+          { { 0x0000, 8, -2400, 0, 0 }, { 0x0080, 8, -2400, 0, 0 } },
+          "fil_type=lpf_2p cutoff=1503.277 resonance=-3.010" },
         { "the mod wheel's vibrato deepened", {}, {}, { { 0x0081, 6, 200, 0, 0 } }, "pitchlfo_depthcc1=200" },
         // The format's LFO starts at its centre and rises.
         { "modulation LFO to pitch at 4 Hz", { W::gen (5, 50), W::gen (22, -1200) }, {}, {},
@@ -370,7 +372,8 @@ TEST_F (Sf2ConversionTest, BandsKeepEveryNoteWithinHalfADecibelOrFivePercent)
     const Case cases[] = {
         { "velocity on a line to Q", { W::gen (8, 9027), W::gen (9, 60) }, { 0x0002, 9, -160, 0, 0 },
           [] (int, int v) { return std::max (0.0, 60.0 - 160.0 * v / 128.0) / 10.0; },
-          [] (const sfz::SfzSection& r, int) { return numberOf (r, "resonance", 0.0); }, 0.5, false },
+          // The resonance is the gain at the cutoff, a Butterworth's -3 dB at a Q of 0 dB.
+          [] (const sfz::SfzSection& r, int) { return numberOf (r, "resonance", 0.0) + 3.0103; }, 0.5, false },
         { "key falling times velocity to the release", { W::gen (38, 0) }, { 0x0103, 38, 2500, 0x0002, 0 },
           [] (int k, int v) { return std::pow (2.0, 2500.0 * (1.0 - k / 128.0) * (v / 128.0) / 1200.0); },
           [stageScale] (const sfz::SfzSection& r, int) { return numberOf (r, "ampeg_release", 0.0) / stageScale; },

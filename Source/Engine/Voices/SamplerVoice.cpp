@@ -65,6 +65,24 @@ void mixRamp (float* __restrict outLeft, float* __restrict outRight, const float
     }
 }
 
+/** Both channels times their gain ramps, in place; n is at most a control period. */
+void applyRamp (float* __restrict left, float* __restrict right, float gainLeft, float stepLeft, float gainRight,
+                float stepRight, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = rampSteps[(size_t)i];
+        left[i] *= gainLeft + stepLeft * k;
+        right[i] *= gainRight + stepRight * k;
+    }
+}
+
+// A filter's ring after its sound has ended: it ends once its output stays below -100 dB for a window
+// longer than half a cycle at the lowest cutoff, or is faded out after two seconds.
+constexpr float quietRing = 1.0e-5f;
+constexpr int ringWindow = 1024;
+constexpr double longestRing = 2.0, ringFade = 0.02;
+
 /** Linear interpolation of both channels along a gliding position (pos moves by inc, inc by
     step, at every sample), four at a time, as the scalar code computes it: frame i = the position
     truncated, fraction = (float)(position - i). The positions are handed to the vector unit in
@@ -191,6 +209,7 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     sustained = false;
     released = false;
     stopping = false;
+    ringing = false;
     sustainPedalEnabled = s.sustainPedalEnabled;
     exclusiveGroup = s.exclusiveGroup;
     polyphony = juce::jlimit (1, 128, s.polyphony);
@@ -332,7 +351,7 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     if (standard)
         startStandard (p, perf);
     else
-        standardFilterChain = sincReads = widthActive = standardBend = false;
+        standardFilterChain = sincReads = widthActive = standardBend = levelBeforeFilters = false;
     runningLfoCount = 0;
     for (size_t i = 0; i < lfos.size(); ++i)
         if (routes.lfoInUse[i])
@@ -412,6 +431,12 @@ void SamplerVoice::stopQuickly (double seconds) noexcept
         finish();
         return;
     }
+    if (ringing)
+    {
+        ringGainStep = -(float)(1.0 / std::max (1.0, seconds * outputRate));
+        stopping = true;
+        return;
+    }
     stopping = true;
     released = true;
     sustained = false;
@@ -429,7 +454,7 @@ void SamplerVoice::kill() noexcept
 void SamplerVoice::finish() noexcept
 {
     active.store (false, std::memory_order_relaxed);
-    released = stopping = sustained = false;
+    released = stopping = sustained = ringing = false;
     // The page cache or its release queue holds the page too: this is never its last reference.
     span = {};
 }
@@ -616,8 +641,9 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         }
         lastCutoff[f] = cutoff;
         lastResonance[f] = resonance;
-        if (standardFilterChain)
-            standardFilters[f].setTarget (cutoff, resonance, outputRate, firstPeriod ? 0 : n);
+        if (standardFilterChain) // modulation takes the resonance no lower than 0 dB or the file's own
+            standardFilters[f].setTarget (cutoff, std::max (resonance, std::min (0.0, baseResonance[f])), outputRate,
+                                          firstPeriod ? 0 : n);
         else if (f == 0)
             filter1.setTarget (filterModes[0], cutoff, resonance, outputRate, firstPeriod ? 0 : n);
         else
@@ -850,66 +876,112 @@ ORVELLA_VOICE_RENDER void SamplerVoice::render (float* outLeft, float* outRight,
             updateControl (perf);
 
         const auto chunk = std::min (n, periodLeft);
-        const auto cubic = interpolationMode == 1;
-        const auto produced = cubic && sincReads ? readSinc (left, right, chunk)
-                              : streamed ? (cubic ? readFrames<true, true> (left, right, chunk)
-                                                  : readFrames<false, true> (left, right, chunk))
-                                         : (cubic ? readFrames<true, false> (left, right, chunk)
-                                                  : readFrames<false, false> (left, right, chunk));
-        for (int i = produced; i < chunk; ++i)
-            left[i] = right[i] = 0.0f;
-
-        if (widthActive)
+        auto produced = chunk;
+        if (ringing)
         {
-            // The format's width: the channels' sum, and their difference scaled by it.
-            for (int i = 0; i < chunk; ++i)
+            std::fill (left, left + chunk, 0.0f);
+            std::fill (right, right + chunk, 0.0f);
+        }
+        else
+        {
+            const auto cubic = interpolationMode == 1;
+            produced = cubic && sincReads ? readSinc (left, right, chunk)
+                       : streamed ? (cubic ? readFrames<true, true> (left, right, chunk)
+                                           : readFrames<false, true> (left, right, chunk))
+                                  : (cubic ? readFrames<true, false> (left, right, chunk)
+                                           : readFrames<false, false> (left, right, chunk));
+            for (int i = produced; i < chunk; ++i)
+                left[i] = right[i] = 0.0f;
+
+            if (widthActive)
             {
-                const auto mid = 0.5f * (left[i] + right[i]), side = 0.5f * (left[i] - right[i]) * widthFactor;
-                left[i] = mid + side;
-                right[i] = mid - side;
+                // The format's width: the channels' sum, and their difference scaled by it.
+                for (int i = 0; i < chunk; ++i)
+                {
+                    const auto mid = 0.5f * (left[i] + right[i]), side = 0.5f * (left[i] - right[i]) * widthFactor;
+                    left[i] = mid + side;
+                    right[i] = mid - side;
+                }
             }
         }
 
-        if (standardFilterChain)
+        auto ringsOn = true;
+        if (levelBeforeFilters)
         {
-            standardFilters[0].process (left, right, chunk);
-            standardFilters[1].process (left, right, chunk);
-        }
-        else if (chunk == controlPeriod)
-        {
-            // A whole period, the usual case, with its length known to the compiler.
-            filter1.process (left, right, controlPeriod);
-            filter2.process (left, right, controlPeriod);
+            if (!ringing)
+            {
+                applyRamp (left, right, gainLeft, stepLeft, gainRight, stepRight, chunk);
+                gainLeft += stepLeft * (float)chunk;
+                gainRight += stepRight * (float)chunk;
+            }
+            ringsOn = mixThroughStandardFilters (outLeft, outRight, left, right, chunk);
         }
         else
         {
-            filter1.process (left, right, chunk);
-            filter2.process (left, right, chunk);
-        }
+            if (standardFilterChain)
+            {
+                standardFilters[0].process (left, right, chunk);
+                standardFilters[1].process (left, right, chunk);
+            }
+            else if (chunk == controlPeriod)
+            {
+                // A whole period, the usual case, with its length known to the compiler.
+                filter1.process (left, right, controlPeriod);
+                filter2.process (left, right, controlPeriod);
+            }
+            else
+            {
+                filter1.process (left, right, chunk);
+                filter2.process (left, right, chunk);
+            }
 
-        if (chunk == controlPeriod)
-        {
-            mixRamp (outLeft, outRight, left, right, gainLeft, stepLeft, gainRight, stepRight, controlPeriod);
-            gainLeft += stepLeft * (float)controlPeriod;
-            gainRight += stepRight * (float)controlPeriod;
-        }
-        else
-        {
-            mixRamp (outLeft, outRight, left, right, gainLeft, stepLeft, gainRight, stepRight, chunk);
-            gainLeft += stepLeft * (float)chunk;
-            gainRight += stepRight * (float)chunk;
+            if (chunk == controlPeriod)
+            {
+                mixRamp (outLeft, outRight, left, right, gainLeft, stepLeft, gainRight, stepRight, controlPeriod);
+                gainLeft += stepLeft * (float)controlPeriod;
+                gainRight += stepRight * (float)controlPeriod;
+            }
+            else
+            {
+                mixRamp (outLeft, outRight, left, right, gainLeft, stepLeft, gainRight, stepRight, chunk);
+                gainLeft += stepLeft * (float)chunk;
+                gainRight += stepRight * (float)chunk;
+            }
         }
         periodLeft -= chunk;
         outLeft += chunk;
         outRight += chunk;
         n -= chunk;
 
+        if (ringing)
+        {
+            if (!ringsOn)
+                finish();
+            continue;
+        }
         const auto envelopeDone =
             ampEnvelope.isDone() || (amplitudeFlex >= 0 && flexEnvelopes[(size_t)amplitudeFlex].isDone());
         if (produced < chunk || (envelopeDone && periodLeft <= 0))
-            finish();
+        {
+            // Filters ring on after the sound has ended, unless it was cut short (stolen, choked).
+            if (levelBeforeFilters && !stopping)
+                startRing();
+            else
+                finish();
+        }
     }
 }
+
+void SamplerVoice::startRing() noexcept
+{
+    ringing = true;
+    ringLeft = (std::int64_t)(longestRing * outputRate);
+    ringWindowLeft = ringWindow;
+    ringPeak = 0.0f;
+    ringGain = 1.0f;
+    ringGainStep = 0.0f;
+}
+
 namespace
 {
 using StandardTarget = StandardSound::Target;
@@ -1149,6 +1221,7 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
         filterEnvelopeSeconds[i] = filterSeconds[i];
         filterEnvelopes[i].start (filterSeconds[i], outputRate, i == 0 ? starts[1] : 0.0);
     }
+    levelBeforeFilters = standardFilters[0].isOn() || standardFilters[1].isOn();
     markRunningEnvelopes();
 
     // The region's LFOs and routes.
@@ -1218,6 +1291,37 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
         bendStepCents = sound.bendStep;
     }
     sincReads = true;
+}
+
+bool SamplerVoice::mixThroughStandardFilters (float* outLeft, float* outRight, float* left, float* right, int n) noexcept
+{
+    standardFilters[0].process (left, right, n);
+    standardFilters[1].process (left, right, n);
+    if (!ringing)
+    {
+        mixRamp (outLeft, outRight, left, right, 1.0f, 0.0f, 1.0f, 0.0f, n);
+        return true;
+    }
+
+    if (ringLeft <= 0 && ringGainStep == 0.0f)
+        ringGainStep = -(float)(1.0 / (ringFade * outputRate));
+    ringLeft -= n;
+    const auto step = ringGainStep;
+    const auto end = std::max (0.0f, ringGain + step * (float)n);
+    mixRamp (outLeft, outRight, left, right, ringGain, (end - ringGain) / (float)n, ringGain,
+             (end - ringGain) / (float)n, n);
+    ringGain = end;
+    for (int i = 0; i < n; ++i)
+        ringPeak = std::max ({ ringPeak, std::abs (left[i]), std::abs (right[i]) });
+    ringWindowLeft -= n;
+    if (ringWindowLeft <= 0)
+    {
+        if (ringPeak < quietRing)
+            return false;
+        ringPeak = 0.0f;
+        ringWindowLeft = ringWindow;
+    }
+    return ringGain > 0.0f;
 }
 
 void SamplerVoice::applyStandardRoutes (const PerformanceState& perf, double& volumeDb, double& panUnits,

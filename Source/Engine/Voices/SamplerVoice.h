@@ -139,6 +139,10 @@ private:
     void applyStandardRoutes (const PerformanceState& performance, double& volumeDb, double& panUnits,
                               double& pitchCents, double* cutoffCents, double* resonanceDb, double* rateHz) noexcept;
     void startStandardPlayback (const StandardPlayback& playback, std::uint32_t seed) noexcept;
+    /** A standard voice's filter stages on a chunk, and the ring they keep after its sound has ended;
+        false once the ring has died away. */
+    bool mixThroughStandardFilters (float* outLeft, float* outRight, float* left, float* right, int n) noexcept;
+    void startRing() noexcept;
     double standardControllerGain (const PerformanceState& performance) const noexcept;
 
     // What a control period reads comes first, packed together, so that a voice's turn in a block
@@ -234,5 +238,12 @@ private:
     std::array<StandardRoute, 24> standardRoutes{};
     std::array<voices::FlexEnvelope, 2> flexEnvelopes;
     bool releaseLeavesLoop = false; // its loop ends at the release
+    // Its level goes in ahead of its filters, so that they ring on when the sound has ended: the
+    // voice then feeds them silence until they fall quiet.
+    bool levelBeforeFilters = false, ringing = false;
+    int ringWindowLeft = 0;
+    float ringPeak = 0.0f;
+    std::int64_t ringLeft = 0;                // samples before the ring is faded out regardless
+    float ringGain = 1.0f, ringGainStep = 0.0f; // of the output, per sample, while it fades
 };
 } // namespace orvella::engine
