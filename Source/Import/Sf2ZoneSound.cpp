@@ -3,6 +3,7 @@
 #include "Document/OpcodesFormatting.h"
 #include "Import/Sf2ZoneBands.h"
 #include "Model/StandardSound.h"
+#include "Model/StandardSoundOpcodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +18,11 @@ using namespace sf2_op;
 constexpr double pi = 3.14159265358979323846;
 
 // FluidSynth's volume envelope falls 96 dB over a decay or release time, linearly in dB; the
-// standard reading's exponential stages fall by e^-8 (69.5 dB) over theirs.
-const double stageTimeScale = 8.0 * 20.0 / std::log (10.0) / 96.0;
+// standard reading's exponential stages fall by e^-9 (78.2 dB) over theirs.
+const double stageTimeScale = sfz::envelopeFall * 20.0 / std::log (10.0) / 96.0;
 
 // Below this the standard reading's decay runs to silence, as FluidSynth's does at its floor.
-const double silentSustainDb = -8.0 * 20.0 / std::log (10.0);
+const double silentSustainDb = -sfz::envelopeFall * 20.0 / std::log (10.0);
 
 constexpr int shortestVolumeRelease = -7200; // FluidSynth's floor, about 16 ms, against clicks
 constexpr double centsReferenceHz = 8.176;   // absolute cents 0
@@ -279,21 +280,34 @@ void writeVolumeEnvelope (sfz::SfzSection& region, const BandSound& b)
                 secondsOf (shortestVolumeRelease, -12000.0, 8000.0) * stageTimeScale);
 }
 
-/** The modulation envelope as one of the standard reading's linear envelopes. FluidSynth releases
-    it at the rate that would take it from full to nothing, so from the sustain level it takes that
-    fraction of the time. A depth that follows the velocity on a line is "vel2depth". */
-void writeModulationEnvelope (sfz::SfzSection& region, const BandSound& b, const juce::String& prefix, Sf2Value depth,
-                              int op)
+/** The modulation envelope as one of the standard reading's envelopes (`which`: 1 filter, 2 pitch), in
+    straight lines as FluidSynth moves it. FluidSynth releases it at the rate that would take it from
+    full to nothing, so from the sustain level it takes that fraction of the time. A depth that follows
+    the velocity on a line is "vel2depth". */
+void writeModulationEnvelope (sfz::SfzSection& region, const BandSound& b, int which, Sf2Value depth, int op)
 {
+    const juce::String prefix (which == 1 ? "fileg_" : "pitcheg_");
     const auto sustain = 1.0 - b.at (Sf2Value::modulationSustain) / 1000.0;
     const auto release = stageSeconds (b.at (Sf2Value::modulationRelease));
     const auto& d = b[depth];
     setDecimal (region, prefix + "delay", delaySeconds (b.at (Sf2Value::modulationDelay)), 0.0);
     setDecimal (region, prefix + "attack", stageSeconds (b.at (Sf2Value::modulationAttack)), 0.0);
     setDecimal (region, prefix + "hold", delaySeconds (b.at (Sf2Value::modulationHold)), 0.0);
-    setDecimal (region, prefix + "decay", stageSeconds (b.at (Sf2Value::modulationDecay)), 0.0);
+    // Where the reading's own curve is no straight line the shapes say so, and the decay is then the
+    // time to the sustain level.
+    const auto curved = sfz::decaysExponentially (which);
+    const auto decay = stageSeconds (b.at (Sf2Value::modulationDecay));
+    const auto decays = curved && decay > 0.0 && sustain < 1.0;
+    setDecimal (region, prefix + "decay", decays ? decay * (1.0 - sustain) : decay, 0.0);
+    if (decays)
+    {
+        region.setOpcode (prefix + "decay_shape", "0");
+        region.setOpcode (prefix + "decay_zero", "0");
+    }
     setDecimal (region, prefix + "sustain", 100.0 * sustain, 0.0);
     setDecimal (region, prefix + "release", sustain > 0.0 ? release * sustain : release, 0.0);
+    if (curved && release > 0.0)
+        region.setOpcode (prefix + "release_shape", "0");
     setDecimal (region, prefix + "depth", d.centre - d.perVelocity * b.centre.velocity, 0.0);
     setDecimal (region, prefix + "vel2depth", d.perVelocity * 127.0, 0.0);
     writeRoutes (region, b, op, prefix + "depth", 1.0);
@@ -496,9 +510,9 @@ void writeSf2ZoneSound (sfz::SfzSection& region, const Sf2ZoneSound& sound, cons
     writeVolumeEnvelope (rest, b);
     writeFilter (rest, b, extraDb);
     if (b.anywhere (Sf2Value::modulationEnvelopeToCutoff) || !b.routesOf (modEnvToFilterFc).empty())
-        writeModulationEnvelope (rest, b, "fileg_", Sf2Value::modulationEnvelopeToCutoff, modEnvToFilterFc);
+        writeModulationEnvelope (rest, b, 1, Sf2Value::modulationEnvelopeToCutoff, modEnvToFilterFc);
     if (b.anywhere (Sf2Value::modulationEnvelopeToPitch) || !b.routesOf (modEnvToPitch).empty())
-        writeModulationEnvelope (rest, b, "pitcheg_", Sf2Value::modulationEnvelopeToPitch, modEnvToPitch);
+        writeModulationEnvelope (rest, b, 2, Sf2Value::modulationEnvelopeToPitch, modEnvToPitch);
     writeVibrato (rest, b);
     writeModulationLfo (rest, b, extraDb);
 
