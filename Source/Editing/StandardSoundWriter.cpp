@@ -78,8 +78,46 @@ const char* targetWord (Target target, int index)
         case Target::cutoffCents: return index == 1 ? "cutoff2" : "cutoff";
         case Target::resonanceDb: return index == 1 ? "resonance2" : "resonance";
         case Target::lfoFrequency: return "freq";
+        case Target::eqGainDb:
+        case Target::eqFrequency:
+        case Target::eqBandwidth:
+        {
+            static const char* const words[3][3] = { { "eq1gain", "eq1freq", "eq1bw" },
+                                                      { "eq2gain", "eq2freq", "eq2bw" },
+                                                      { "eq3gain", "eq3freq", "eq3bw" } };
+            return words[juce::jlimit (0, 2, index)][(int)target - (int)Target::eqGainDb];
+        }
     }
     return "volume";
+}
+
+/** The opcode a controller route moves: an EQ band's with the band's underscore ("eq1_gain"). */
+juce::String controllerTargetWord (Target target, int index)
+{
+    const juce::String word (targetWord (target, index));
+    return word.startsWith ("eq") ? word.substring (0, 3) + "_" + word.substring (3) : word;
+}
+
+/** The EQ bands of a region whose EQ can change its sound. */
+void writeEqualiser (SfzSection& section, const Sound& sound)
+{
+    const auto* eq = sound.equaliser.get();
+    if (eq == nullptr)
+        return;
+    for (int b = 0; b < 3; ++b)
+    {
+        const auto& band = eq->bands[(size_t)b];
+        const auto prefix = "eq" + juce::String (b + 1) + "_";
+        set (section, prefix + "gain", band.gainDb);
+        set (section, prefix + "freq", band.frequency);
+        set (section, prefix + "bw", band.bandwidth);
+        if (band.shape != Sound::EqBand::Shape::peak)
+            section.setOpcode (prefix + "type", band.shape == Sound::EqBand::Shape::lowShelf ? "lshelf" : "hshelf");
+        if (band.velocityToGainDb != 0.0f)
+            set (section, prefix + "vel2gain", band.velocityToGainDb);
+        if (band.velocityToFrequency != 0.0f)
+            set (section, prefix + "vel2freq", band.velocityToFrequency);
+    }
 }
 
 juce::String numbered (const char* word, int number)
@@ -215,7 +253,7 @@ void writeModulation (SfzSection& section, const Sound& sound)
         else if (r.envelope >= 0)
             set (section, numbered ("eg", r.envelope + 1) + "_" + targetWord (r.target, r.index) + cc, r.amount);
         else if (r.controller >= 0)
-            set (section, juce::String (targetWord (r.target, r.index)) + cc, r.amount);
+            set (section, controllerTargetWord (r.target, r.index) + cc, r.amount);
     }
 }
 
@@ -328,6 +366,7 @@ void writeStandardRegionSound (SfzSection& section, const engine::PlaybackRegion
             set (section, "bend_step", sound.bendStep);
     }
 
+    writeEqualiser (section, sound);
     writeModulation (section, sound);
 }
 

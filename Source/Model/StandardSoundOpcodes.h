@@ -25,6 +25,7 @@ public:
 private:
     std::unique_ptr<Values> headers;
     std::shared_ptr<const StandardSound::Modulation> headerModulation; // shared by regions adding nothing to it
+    std::shared_ptr<const StandardSound::Equaliser> lastEqualiser;     // shared by the regions that follow it
     OpcodeMap lastGlobal, lastMaster, lastGroup;
     bool primed = false;
 };

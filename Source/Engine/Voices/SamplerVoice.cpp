@@ -519,10 +519,14 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     {
         for (int i = 0; i < flexEnvelopeCount; ++i)
             flexBefore[(size_t)i] = flexEnvelopes[(size_t)i].getValue();
+        std::array<double, 9> eqChange{};
         if (standardRouteCount > 0)
-            applyStandardRoutes (perf, volumeDb, panUnits, pitchCents, cutoffCents, resonanceDb, rateHz);
+            applyStandardRoutes (perf, volumeDb, panUnits, pitchCents, cutoffCents, resonanceDb, rateHz,
+                                 eqChange.data());
         for (int i = 0; i < flexEnvelopeCount; ++i)
             flexEnvelopes[(size_t)i].advance (n);
+        if (eqSounding != 0)
+            updateEqualiser (eqChange.data());
     }
 
     if (routes.lfoDepthRouted)
@@ -1221,7 +1225,25 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
         filterEnvelopeSeconds[i] = filterSeconds[i];
         filterEnvelopes[i].start (filterSeconds[i], outputRate, i == 0 ? starts[1] : 0.0);
     }
-    levelBeforeFilters = standardFilters[0].isOn() || standardFilters[1].isOn();
+    // The EQ bands that can change the sound, moved by velocity.
+    eqSounding = 0;
+    if (const auto* eq = sound.equaliser.get())
+    {
+        eqSounding = eq->sounding;
+        for (size_t b = 0; b < eqPlayed.size(); ++b)
+        {
+            const auto& written = eq->bands[b];
+            auto& band = eqPlayed[b];
+            band.response = written.shape == StandardSound::EqBand::Shape::lowShelf    ? FilterResponse::lowShelf
+                            : written.shape == StandardSound::EqBand::Shape::highShelf ? FilterResponse::highShelf
+                                                                                      : FilterResponse::bell;
+            band.gainDb = written.gainDb + written.velocityToGainDb * v;
+            band.frequency = written.frequency + written.velocityToFrequency * v;
+            band.bandwidth = written.bandwidth;
+            eqBands[b].reset();
+        }
+    }
+    levelBeforeFilters = standardFilters[0].isOn() || standardFilters[1].isOn() || eqSounding != 0;
     markRunningEnvelopes();
 
     // The region's LFOs and routes.
@@ -1295,10 +1317,38 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
     sincReads = true;
 }
 
+void SamplerVoice::updateEqualiser (const double* change) noexcept
+{
+    for (size_t b = 0; b < eqPlayed.size(); ++b)
+    {
+        if ((eqSounding & (1 << b)) == 0)
+            continue;
+        auto& band = eqPlayed[b];
+        const auto gainDb = std::clamp (finiteOr (band.gainDb + change[b * 3], 0.0), -96.0, 24.0);
+        const auto hz = finiteOr (band.frequency + change[b * 3 + 1], 1000.0);
+        const auto octaves = std::clamp (finiteOr (band.bandwidth + change[b * 3 + 2], 1.0), 0.001, 4.0);
+        if (!firstPeriod && gainDb == band.lastGainDb && hz == band.lastFrequency && octaves == band.lastBandwidth)
+        {
+            eqBands[b].hold();
+            continue;
+        }
+        band.lastGainDb = gainDb;
+        band.lastFrequency = hz;
+        band.lastBandwidth = octaves;
+        // The bandwidth in octaves between the points at half the gain in dB.
+        const auto q = 1.0 / (2.0 * std::sinh (0.5 * 0.69314718055994531 * octaves));
+        eqBands[b].setBand (band.response, hz, q, gainDb, outputRate, firstPeriod ? 0 : controlPeriod);
+    }
+}
+
 bool SamplerVoice::mixThroughStandardFilters (float* outLeft, float* outRight, float* left, float* right, int n) noexcept
 {
     standardFilters[0].process (left, right, n);
     standardFilters[1].process (left, right, n);
+    if (eqSounding != 0)
+        for (size_t b = 0; b < eqBands.size(); ++b)
+            if ((eqSounding & (1 << b)) != 0)
+                eqBands[b].process (left, right, n);
     if (!ringing)
     {
         mixRamp (outLeft, outRight, left, right, 1.0f, 0.0f, 1.0f, 0.0f, n);
@@ -1328,7 +1378,7 @@ bool SamplerVoice::mixThroughStandardFilters (float* outLeft, float* outRight, f
 
 void SamplerVoice::applyStandardRoutes (const PerformanceState& perf, double& volumeDb, double& panUnits,
                                         double& pitchCents, double* cutoffCents, double* resonanceDb,
-                                        double* rateHz) noexcept
+                                        double* rateHz, double* eq) noexcept
 {
     double amplitudeShare = 0.0, envelopeAmplitude = 1.0;
     for (int i = 0; i < standardRouteCount; ++i)
@@ -1360,6 +1410,9 @@ void SamplerVoice::applyStandardRoutes (const PerformanceState& perf, double& vo
             case StandardTarget::cutoffCents: cutoffCents[juce::jlimit (0, 1, (int)route.index)] += x; break;
             case StandardTarget::resonanceDb: resonanceDb[juce::jlimit (0, 1, (int)route.index)] += x; break;
             case StandardTarget::lfoFrequency: rateHz[juce::jlimit (0, 4, (int)route.index)] += x; break;
+            case StandardTarget::eqGainDb: eq[juce::jlimit (0, 2, (int)route.index) * 3] += x; break;
+            case StandardTarget::eqFrequency: eq[juce::jlimit (0, 2, (int)route.index) * 3 + 1] += x; break;
+            case StandardTarget::eqBandwidth: eq[juce::jlimit (0, 2, (int)route.index) * 3 + 2] += x; break;
             case StandardTarget::width:
             case StandardTarget::position: break;
         }
