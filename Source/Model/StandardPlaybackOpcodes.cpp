@@ -82,10 +82,23 @@ const char* loopModeWord (StandardLoopMode mode)
     return nullptr;
 }
 
+StandardLoopType loopTypeFromWord (const juce::String& word)
+{
+    // "reverse" as the direction opcode words it.
+    if (word == "backward" || word == "reverse")
+        return StandardLoopType::Backward;
+    if (word == "alternate")
+        return StandardLoopType::Alternate;
+    return StandardLoopType::Forward;
+}
+
 // The generators the format names, as a region's sample gives them.
-constexpr std::pair<StandardGenerator, const char*> generatorNames[] = { { StandardGenerator::Sine, "*sine" },
-                                                                         { StandardGenerator::Silence, "*silence" },
-                                                                         { StandardGenerator::Noise, "*noise" } };
+constexpr std::pair<StandardGenerator, const char*> generatorNames[] = {
+    { StandardGenerator::Sine, "*sine" },       { StandardGenerator::Silence, "*silence" },
+    { StandardGenerator::Noise, "*noise" },     { StandardGenerator::Triangle, "*triangle" },
+    { StandardGenerator::Triangle, "*tri" },    { StandardGenerator::Saw, "*saw" },
+    { StandardGenerator::Square, "*square" }
+};
 
 StandardGenerator generatorFromSample (const juce::String* sample)
 {
@@ -194,11 +207,17 @@ const std::unordered_map<juce::String, int, NameHash>& viewFields()
         { "off_mode", View::offMode },
         { "off_time", View::offTime },
         { "polyphony", View::polyphony },
+        { "note_polyphony", View::notePolyphony },
+        { "note_selfmask", View::noteSelfmask },
         { "delay", View::delay },
         { "delay_random", View::delayRandom },
         { "offset_random", View::offsetRandom },
         { "end", View::end },
         { "count", View::count },
+        { "loop_type", View::loopType },
+        { "looptype", View::loopType },
+        { "loop_direction", View::loopType },
+        { "direction", View::direction },
         // A file that routes a controller to level or pan itself replaces the format's default route.
         { "amplitude_oncc7", View::volumeRouteOfCc7 },
         { "amplitude_cc7", View::volumeRouteOfCc7 },
@@ -304,6 +323,8 @@ StandardPlayback readStandardPlayback (const StandardOpcodeView& v, const Standa
                                     : StandardOffMode::Fast;
     p.offTime = juce::jlimit (0.0, 100.0, number (v.get (F::offTime)).value_or (0.006));
     p.polyphony = (int)juce::jlimit (0.0, 1024.0, number (v.get (F::polyphony)).value_or (0.0));
+    p.notePolyphony = (int)juce::jlimit (0.0, 1024.0, number (v.get (F::notePolyphony)).value_or (0.0));
+    p.noteSelfmask = lowerWord (v.get (F::noteSelfmask)) != "off";
 
     // Timing and sample data.
     p.delay = juce::jlimit (0.0, 100.0, number (v.get (F::delay)).value_or (0.0));
@@ -316,6 +337,8 @@ StandardPlayback readStandardPlayback (const StandardOpcodeView& v, const Standa
     }
     p.count = std::max<std::int64_t> (0, wholeNumber (v.get (F::count)).value_or (0));
     p.loopMode = loopModeFromWord (lowerWord (v.get (F::loopMode)));
+    p.loopType = loopTypeFromWord (lowerWord (v.get (F::loopType)));
+    p.reverse = lowerWord (v.get (F::direction)) == "reverse";
     p.loopStartSet = wholeNumber (v.get (F::loopStart)).has_value();
     p.loopEndSet = wholeNumber (v.get (F::loopEnd)).has_value();
     p.generator = generatorFromSample (v.get (F::sample));
@@ -432,14 +455,6 @@ void resolveStandardLoop (engine::CompiledRegion& region, bool fileHasLoop, std:
         region.loopStart = fileHasLoop ? fileLoopStart : 0;
     if (!p.loopEndSet || p.generator != StandardGenerator::None)
         region.loopEnd = fileHasLoop ? fileLoopEnd : sampleFrames;
-}
-
-juce::String standardGeneratorName (StandardGenerator generator)
-{
-    for (const auto& [known, name] : generatorNames)
-        if (known == generator)
-            return name;
-    return {};
 }
 
 void takeStandardTriggerSettings (const std::vector<const engine::PlaybackRegion*>& regions, GroupRuntimeSettings& s)
@@ -574,6 +589,12 @@ void writeStandardPlayback (SfzSection& region, const StandardPlayback& p)
     }
     if (p.polyphony > 0)
         region.setOpcode ("polyphony", juce::String (p.polyphony));
+    if (p.notePolyphony > 0)
+    {
+        // Written either way: the group a save writes says "off" for notes of a key ringing on.
+        region.setOpcode ("note_polyphony", juce::String (p.notePolyphony));
+        region.setOpcode ("note_selfmask", p.noteSelfmask ? "on" : "off");
+    }
 
     if (p.delay > 0.0)
         region.setOpcode ("delay", formatNumber (p.delay, 6));
@@ -587,6 +608,10 @@ void writeStandardPlayback (SfzSection& region, const StandardPlayback& p)
         region.setOpcode ("count", juce::String (p.count));
     if (const auto* word = loopModeWord (p.loopMode))
         region.setOpcode ("loop_mode", word);
+    if (p.loopType != StandardLoopType::Forward)
+        region.setOpcode ("loop_type", p.loopType == StandardLoopType::Backward ? "backward" : "alternate");
+    if (p.reverse)
+        region.setOpcode ("direction", "reverse");
 
     // The default routing of a controller is only switched off by the file's own route, which the
     // sound's writer puts back.

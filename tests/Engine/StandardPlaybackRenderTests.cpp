@@ -62,36 +62,53 @@ std::vector<int> rampFramesRead (const Rendered& r)
     const auto start = (int)std::lround (firstSound (r) * test::standardRate);
     if (start < 0 || start + 2 >= r.frames())
         return frames;
-    // The level, from two neighbouring frames one apart.
-    const auto step = (double)r.left[(size_t)start + 1] - r.left[(size_t)start];
+    auto end = start;
+    while (end < r.frames() && std::abs (r.left[(size_t)end]) >= 1.0e-7f)
+        ++end;
+    // The level, from the two neighbouring frames nearest the ramp's start, where floats are exact
+    // enough: the first two read forwards, the last two read backwards.
+    auto nearest = start;
+    for (int i = start; i + 1 < end; ++i)
+        if (std::abs (r.left[(size_t)i]) + std::abs (r.left[(size_t)i + 1]) <
+            std::abs (r.left[(size_t)nearest]) + std::abs (r.left[(size_t)nearest + 1]))
+            nearest = i;
+    const auto step = std::abs ((double)r.left[(size_t)nearest + 1] - r.left[(size_t)nearest]);
     if (!(step > 0.0))
         return frames;
-    for (int i = start; i < r.frames(); ++i)
-    {
-        const auto value = r.left[(size_t)i];
-        if (std::abs (value) < 1.0e-7f)
-            break;
-        frames.push_back ((int)std::lround (value / step) - 1);
-    }
+    for (int i = start; i < end; ++i)
+        frames.push_back ((int)std::lround (r.left[(size_t)i] / step) - 1);
     return frames;
 }
 
-/** The ramp frames read: the first, then each place the reading jumps, as "first>jumpFrom-jumpTo...". */
+/** The ramp frames read: the first, then where each run of frames read forwards (">") or backwards
+    ("<") ends, and where the reading jumps to ("-"), as "first>runEnd-jumpTo<runEnd...". */
 juce::String rampJourney (const Rendered& r, int maxJumps = 3)
 {
     const auto frames = rampFramesRead (r);
     if (frames.empty())
         return "silent";
     juce::String out (frames.front());
-    int jumps = 0;
+    int jumps = 0, direction = 0;
+    const auto runEnd = [&] (size_t i) { out << (direction < 0 ? "<" : ">") << frames[i]; };
     for (size_t i = 1; i < frames.size() && jumps < maxJumps; ++i)
-        if (frames[i] != frames[i - 1] + 1)
+    {
+        const auto step = frames[i] - frames[i - 1];
+        if (std::abs (step) == 1 && (direction == 0 || step == direction))
         {
-            out << ">" << frames[i - 1] << "-" << frames[i];
-            ++jumps;
+            direction = step;
+            continue;
         }
+        runEnd (i - 1);
+        if (std::abs (step) != 1)
+            out << "-" << frames[i];
+        direction = std::abs (step) == 1 ? step : 0;
+        ++jumps;
+    }
     if (jumps < maxJumps)
-        out << ">" << frames.back() << " end";
+    {
+        runEnd (frames.size() - 1);
+        out << " end";
+    }
     return out;
 }
 
@@ -150,6 +167,13 @@ void writeSamples (StandardRig& rig)
     rig.writeSine ("c.wav", toneC, 1.0);
     rig.folder.getChildFile ("tones").createDirectory();
     rig.writeSine ("tones/d.wav", toneC, 1.0);
+
+    // 480 Hz for its loop (0.2 s, whole periods), then a tail at 720 Hz.
+    juce::AudioBuffer<float> tail (1, (int)(0.8 * test::standardRate));
+    for (int i = 0; i < tail.getNumSamples(); ++i)
+        tail.setSample (0, i, 0.5f * (float)std::sin (juce::MathConstants<double>::twoPi * (i < 9600 ? 480.0 : 720.0) * i /
+                                                     test::standardRate));
+    rig.writeWav ("tail.wav", tail);
 
     juce::AudioBuffer<float> ramp (1, rampFrames);
     for (int i = 0; i < rampFrames; ++i)
@@ -328,6 +352,12 @@ TEST (StandardPlayback, HeadersInheritanceAndPreprocessingDecideWhatPlays)
 TEST (StandardPlayback, KeyswitchesChokesAndConditionsChooseTheRegion)
 {
     const auto tone = pitchAt (0.25, 0.35);
+    const auto db = [] (double gain) { return 20.0 * std::log10 (gain); };
+    const char* perKeyRoundRobin = "<group> seq_length=2 "
+                                   "<region> sample=a.wav key=60 seq_position=1 <region> sample=b.wav key=60 seq_position=2 "
+                                   "<region> sample=a.wav key=62 seq_position=1 <region> sample=b.wav key=62 seq_position=2";
+    const std::vector<MidiAt> alternatingKeys = { on (0.0, 60), off (0.1, 60), on (0.1, 62), off (0.2, 62),
+                                                  on (0.2, 60), off (0.3, 60), on (0.3, 62), off (0.4, 62) };
     const char* articulations = "<global> sw_lokey=36 sw_hikey=38 sw_default=36 "
                                 "<group> sw_last=36 <region> sample=a.wav key=60 "
                                 "<group> sw_last=37 <region> sample=b.wav key=60 "
@@ -404,6 +434,28 @@ TEST (StandardPlayback, KeyswitchesChokesAndConditionsChooseTheRegion)
           "<group> seq_length=2 <region> sample=a.wav key=60 seq_position=1 "
           "<region> sample=b.wav key=60 seq_position=2",
           { on (0.0, 60), off (0.1, 60), on (0.2, 60), off (0.4, 60) }, 0.4, tone, toneB, 1.0 },
+        // Each region counts the note-ons of its own keys: 60, 62, 60, 62 play A, A, B, B.
+        { "round robins count per region: the second key starts at its first", perKeyRoundRobin, alternatingKeys,
+          0.4, pitchAt (0.12, 0.18), toneA, 1.0 },
+        { "round robins count per region: the first key's second note", perKeyRoundRobin, alternatingKeys, 0.4,
+          pitchAt (0.22, 0.28), toneB, 1.0 },
+        { "note_polyphony=1: a new note of the key ends the sounding one",
+          "<group> note_polyphony=1 <region> sample=a.wav key=60", { on (0.0, 60), on (0.1, 60), off (0.4, 60) },
+          0.4, levelChange (0.05, 0.1, 0.15, 0.2), 0.0, 0.1 },
+        { "note_polyphony=2 lets two sound", "<group> note_polyphony=2 <region> sample=a.wav key=60",
+          { on (0.0, 60), on (0.1, 60), on (0.2, 60), off (0.4, 60) }, 0.4, levelChange (0.05, 0.1, 0.25, 0.3), 6.02,
+          0.1 },
+        { "note_selfmask: a softer note leaves a louder one sounding",
+          "<group> note_polyphony=1 <region> sample=a.wav key=60", { on (0.0, 60, 100), on (0.1, 60, 50), off (0.4, 60) },
+          0.4, levelChange (0.05, 0.1, 0.15, 0.2), db (1.0 + 0.25), 0.1 },
+        { "note_selfmask=off: the softer note ends it",
+          "<group> note_polyphony=1 note_selfmask=off <region> sample=a.wav key=60",
+          { on (0.0, 60, 100), on (0.1, 60, 50), off (0.4, 60) }, 0.4, levelChange (0.05, 0.1, 0.15, 0.2), db (0.25),
+          0.1 },
+        { "note_polyphony counts in each polyphony group",
+          "<group> note_polyphony=1 <region> sample=a.wav key=60 group=1 <region> sample=a.wav key=60 group=2",
+          { cc (0.0, 7, 127), on (0.0, 60, 127), on (0.1, 60, 127), off (0.4, 60) }, 0.4, levelAt (0.15, 0.2),
+          -9.03 + 6.02, 0.1 },
     });
 }
 
@@ -418,6 +470,10 @@ TEST (StandardPlayback, TimingAndSampleDataFollowTheFormat)
           { on (0.0, 60), off (0.02, 60) }, 0.01,
           [] (const Rendered& r) { return rampFramesRead (r).empty() ? -1.0 : (double)rampFramesRead (r).front(); },
           1200.0, 0.0 },
+        { "loop_sustain plays past its loop in the release: its 720 Hz tail",
+          "<group> ampeg_release=1 <region> sample=tail.wav key=60 loop_mode=loop_sustain loop_start=4800 "
+          "loop_end=9599",
+          { on (0.0, 60), off (0.25, 60) }, 0.6, pitchAt (0.35, 0.5), 720.0, 2.0 },
         { "end is the last frame played", "<group> <region> sample=ramp.wav key=60 end=2399",
           { on (0.0, 60), off (0.2, 60) }, 0.2, lastSound, 2400.0 / test::standardRate, 1.0 / test::standardRate },
         { "end=-1 plays nothing", "<group> <region> sample=a.wav key=60 end=-1", { on (0.0, 60), off (0.2, 60) },
@@ -439,6 +495,24 @@ TEST (StandardPlayback, TimingAndSampleDataFollowTheFormat)
           firstSound, -1.0, 0.0 },
         { "*noise sounds", "<group> <region> sample=*noise key=60 amp_veltrack=0",
           { cc (0.0, 7, 127), on (0.0, 60), off (0.4, 60) }, 0.4, levelAt (0.1, 0.3, 0), -4.77, 0.5 },
+        // The other waves at their pitch, and at the level of the unit-peak wave (a square's is 0 dB,
+        // a saw's and a triangle's -4.77 dB).
+        { "*saw plays the key centre's pitch", "<group> <region> sample=*saw key=69", { on (0.0, 69), off (0.4, 69) },
+          0.4, pitchAt (0.1, 0.3), 440.0, 0.5 },
+        { "*square an octave up", "<group> <region> sample=*square key=69 hikey=81", { on (0.0, 81), off (0.4, 81) },
+          0.4, pitchAt (0.1, 0.3), 880.0, 1.0 },
+        { "*triangle a fifth down", "<group> <region> sample=*triangle lokey=50 hikey=69 pitch_keycenter=69",
+          { on (0.0, 62), off (0.4, 62) }, 0.4, pitchAt (0.1, 0.3), semitonesUp (440.0, -7), 0.5 },
+        { "*saw's level", "<group> <region> sample=*saw key=60 amp_veltrack=0",
+          { cc (0.0, 7, 127), on (0.0, 60), off (0.4, 60) }, 0.4, levelAt (0.1, 0.3, 0), -4.77, 0.1 },
+        { "*square's level", "<group> <region> sample=*square key=60 amp_veltrack=0",
+          { cc (0.0, 7, 127), on (0.0, 60), off (0.4, 60) }, 0.4, levelAt (0.1, 0.3, 0), 0.0, 0.1 },
+        { "*tri, the triangle's other name, and its level", "<group> <region> sample=*tri key=60 amp_veltrack=0",
+          { cc (0.0, 7, 127), on (0.0, 60), off (0.4, 60) }, 0.4, levelAt (0.1, 0.3, 0), -4.77, 0.1 },
+        { "pitch_keytrack=-100 falls an octave for each octave up", "<group> <region> sample=a.wav pitch_keytrack=-100",
+          { on (0.0, 72), off (0.4, 72) }, 0.4, pitchAt (0.1, 0.3), toneA / 2.0, 0.5 },
+        { "pitch_keytrack beyond two semitones a key", "<group> <region> sample=a.wav pitch_keytrack=1200",
+          { on (0.0, 61), off (0.4, 61) }, 0.4, pitchAt (0.1, 0.3), toneA * 2.0, 1.0 },
     });
 }
 
@@ -466,6 +540,19 @@ TEST (StandardPlayback, LoopsComeFromTheFileWhereTheInstrumentSetsNone)
     EXPECT_EQ (journey ("<group> <region> sample=ramp.wav key=60 loop_mode=loop_continuous", held, 0.3),
                "0>4799-0>4799-0>4799 end");
 
+    // loop_type: a backward loop turns at its last frame and runs back from there to its start over and
+    // over; an alternate one runs back and forth. direction=reverse plays the whole sample from its end
+    // (the offset counted from there) to its start, once, whatever its loop.
+    const auto backward = "<group> <region> sample=looped.wav key=60 loop_type=backward";
+    EXPECT_EQ (journey (backward, held, 0.1), "0>1999<1000-1999<1000-1999");
+    EXPECT_EQ (journey ("<group> <region> sample=looped.wav key=60 looptype=alternate", held, 0.1),
+               "0>1999<1000>1999");
+    EXPECT_EQ (journey ("<group> <region> sample=looped.wav key=60 loop_direction=reverse", held, 0.1),
+               "0>1999<1000-1999<1000-1999");
+    EXPECT_EQ (journey ("<group> <region> sample=looped.wav key=60 direction=reverse", held, 0.2), "4799<0 end");
+    EXPECT_EQ (journey ("<group> <region> sample=ramp.wav key=60 direction=reverse offset=1000", held, 0.2),
+               "3799<0 end");
+
     // loop_sustain leaves the loop at the note-off (frame 1400 of its second pass, 0.05 s in) and plays
     // on to the sample's end; loop_continuous keeps looping through the release.
     const auto stops = [] (const char* sfz)
@@ -481,6 +568,10 @@ TEST (StandardPlayback, LoopsComeFromTheFileWhereTheInstrumentSetsNone)
     };
     EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60 loop_mode=loop_sustain"),
                  (2000 + 400 + 3400) / test::standardRate, 1.0 / test::standardRate);
+    // Running backwards at the note-off (frame 1598 of its first way back), it plays on forwards from there.
+    EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60 loop_mode=loop_sustain "
+                        "loop_type=backward"),
+                 (2000 + 400 + 3202) / test::standardRate, 1.0 / test::standardRate);
     EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60 loop_mode=loop_continuous"), 0.3,
                  1.0 / test::standardRate);
     EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60"), 0.3, 1.0 / test::standardRate);

@@ -271,7 +271,7 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
 
     // Pitch.
     keyCenter = r.keyCenter;
-    pitchKeytrack = r.pitchKeytrack >= 0 ? r.pitchKeytrack : s.pitchKeytrackCentsPerKey;
+    pitchKeytrack = r.pitchKeytrack != CompiledRegion::noPitchKeytrack ? r.pitchKeytrack : s.pitchKeytrackCentsPerKey;
     auto transpose = r.transpose + s.transpose;
     auto tuneCents = r.tune + s.tuneCents;
     auto volumeDb = r.volume + s.volumeDb;
@@ -320,6 +320,7 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     delayLeft = 0;
     loopsLeft = -1;
     releaseLeavesLoop = volumeFollowsCc7 = expressionFollowsCc11 = panFollowsCc10 = false;
+    turning = reverse = backward = false;
     if (r.playback.used)
         startStandardPlayback (r.playback, p.seed);
     lastPrefetchBlock = -1;
@@ -383,6 +384,15 @@ void SamplerVoice::startStandardPlayback (const StandardPlayback& playback, std:
     }
 
     releaseLeavesLoop = playback.loopMode == StandardLoopMode::Sustain;
+    loopType = playback.loopType;
+    reverse = backward = playback.reverse;
+    turning = reverse || (looping && loopType != StandardLoopType::Forward);
+    if (reverse)
+    {
+        // From the end back to the start, once: the offset counts from the end.
+        position = (double)(frames - 1) - position;
+        looping = false;
+    }
     volumeFollowsCc7 = playback.volumeFollowsCc7;
     expressionFollowsCc11 = playback.expressionFollowsCc11;
     panFollowsCc10 = playback.panFollowsCc10;
@@ -410,7 +420,11 @@ void SamplerVoice::release() noexcept
         return;
     }
     if (releaseLeavesLoop)
+    {
+        // On to the sample's end from where it is, forwards.
         looping = false;
+        backward = backward && reverse;
+    }
     released = true;
     sustained = false;
     ampEnvelope.release();
@@ -519,10 +533,14 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     {
         for (int i = 0; i < flexEnvelopeCount; ++i)
             flexBefore[(size_t)i] = flexEnvelopes[(size_t)i].getValue();
+        std::array<double, 9> eqChange{};
         if (standardRouteCount > 0)
-            applyStandardRoutes (perf, volumeDb, panUnits, pitchCents, cutoffCents, resonanceDb, rateHz);
+            applyStandardRoutes (perf, volumeDb, panUnits, pitchCents, cutoffCents, resonanceDb, rateHz,
+                                 eqChange.data());
         for (int i = 0; i < flexEnvelopeCount; ++i)
             flexEnvelopes[(size_t)i].advance (n);
+        if (eqSounding != 0)
+            updateEqualiser (eqChange.data());
     }
 
     if (routes.lfoDepthRouted)
@@ -653,7 +671,8 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     if (streamed)
     {
         // What lies ahead outside the span may not be in memory yet.
-        const auto ahead = (std::int64_t) (position + increment * n * 8);
+        const auto ahead =
+            std::max<std::int64_t> (0, (std::int64_t) (position + (backward ? -8.0 : 8.0) * increment * n));
         if (ahead / 1024 != lastPrefetchBlock && !spanHas (ahead))
         {
             lastPrefetchBlock = ahead / 1024;
@@ -885,7 +904,9 @@ ORVELLA_VOICE_RENDER void SamplerVoice::render (float* outLeft, float* outRight,
         else
         {
             const auto cubic = interpolationMode == 1;
-            produced = cubic && sincReads ? readSinc (left, right, chunk)
+            produced = turning   ? (cubic ? readTurning<true> (left, right, chunk)
+                                          : readTurning<false> (left, right, chunk))
+                       : cubic && sincReads ? readSinc (left, right, chunk)
                        : streamed ? (cubic ? readFrames<true, true> (left, right, chunk)
                                            : readFrames<false, true> (left, right, chunk))
                                   : (cubic ? readFrames<true, false> (left, right, chunk)
@@ -895,12 +916,12 @@ ORVELLA_VOICE_RENDER void SamplerVoice::render (float* outLeft, float* outRight,
 
             if (widthActive)
             {
-                // The format's width: the channels' sum, and their difference scaled by it.
+                const auto cross = std::sqrt (1.0f - widthShare * widthShare);
                 for (int i = 0; i < chunk; ++i)
                 {
-                    const auto mid = 0.5f * (left[i] + right[i]), side = 0.5f * (left[i] - right[i]) * widthFactor;
-                    left[i] = mid + side;
-                    right[i] = mid - side;
+                    const auto l = left[i], r = right[i];
+                    left[i] = widthShare * l + cross * r;
+                    right[i] = cross * l + widthShare * r;
                 }
             }
         }
@@ -1149,18 +1170,18 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
         }
         if (moved[0])
         {
-            amp = sfz::playedEnvelope (written[0], true);
+            amp = sfz::playedEnvelope (written[0], sfz::decaysExponentially (0));
             starts[0] = written[0].start;
         }
         if (moved[1])
         {
-            filterSeconds[0] = sfz::playedEnvelope (written[1], false);
+            filterSeconds[0] = sfz::playedEnvelope (written[1], sfz::decaysExponentially (1));
             depths[0] = written[1].depth;
             starts[1] = written[1].start;
         }
         if (moved[2])
         {
-            pitch = sfz::playedEnvelope (written[2], false);
+            pitch = sfz::playedEnvelope (written[2], sfz::decaysExponentially (2));
             pitchDepth = written[2].depth;
             starts[2] = written[2].start;
         }
@@ -1221,7 +1242,25 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
         filterEnvelopeSeconds[i] = filterSeconds[i];
         filterEnvelopes[i].start (filterSeconds[i], outputRate, i == 0 ? starts[1] : 0.0);
     }
-    levelBeforeFilters = standardFilters[0].isOn() || standardFilters[1].isOn();
+    // The EQ bands that can change the sound, moved by velocity.
+    eqSounding = 0;
+    if (const auto* eq = sound.equaliser.get())
+    {
+        eqSounding = eq->sounding;
+        for (size_t b = 0; b < eqPlayed.size(); ++b)
+        {
+            const auto& written = eq->bands[b];
+            auto& band = eqPlayed[b];
+            band.response = written.shape == StandardSound::EqBand::Shape::lowShelf    ? FilterResponse::lowShelf
+                            : written.shape == StandardSound::EqBand::Shape::highShelf ? FilterResponse::highShelf
+                                                                                      : FilterResponse::bell;
+            band.gainDb = written.gainDb + written.velocityToGainDb * v;
+            band.frequency = written.frequency + written.velocityToFrequency * v;
+            band.bandwidth = written.bandwidth;
+            eqBands[b].reset();
+        }
+    }
+    levelBeforeFilters = standardFilters[0].isOn() || standardFilters[1].isOn() || eqSounding != 0;
     markRunningEnvelopes();
 
     // The region's LFOs and routes.
@@ -1273,7 +1312,9 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
     amplitudeFactor = standardAmplitude >= 0.0 ? standardAmplitude : 1.0;
     velocityGain = standardVelocityGain();
     const auto stereo = sample->channels > 1;
-    widthFactor = (float)(sound.width / 100.0);
+    // The format's width turns the stereo image at equal power: 100 keeps the channels, 0 folds them
+    // into the middle at -3 dB each, -100 swaps them.
+    widthShare = (float)std::sin ((sound.width / 100.0 + 1.0) * juce::MathConstants<double>::pi / 4.0);
     widthActive = stereo && sound.width != 100.0;
     if (stereo && sound.position != 0.0)
         basePan = std::clamp (basePan + sound.position, -100.0, 100.0);
@@ -1293,10 +1334,38 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
     sincReads = true;
 }
 
+void SamplerVoice::updateEqualiser (const double* change) noexcept
+{
+    for (size_t b = 0; b < eqPlayed.size(); ++b)
+    {
+        if ((eqSounding & (1 << b)) == 0)
+            continue;
+        auto& band = eqPlayed[b];
+        const auto gainDb = std::clamp (finiteOr (band.gainDb + change[b * 3], 0.0), -96.0, 24.0);
+        const auto hz = finiteOr (band.frequency + change[b * 3 + 1], 1000.0);
+        const auto octaves = std::clamp (finiteOr (band.bandwidth + change[b * 3 + 2], 1.0), 0.001, 4.0);
+        if (!firstPeriod && gainDb == band.lastGainDb && hz == band.lastFrequency && octaves == band.lastBandwidth)
+        {
+            eqBands[b].hold();
+            continue;
+        }
+        band.lastGainDb = gainDb;
+        band.lastFrequency = hz;
+        band.lastBandwidth = octaves;
+        // The bandwidth in octaves between the points at half the gain in dB.
+        const auto q = 1.0 / (2.0 * std::sinh (0.5 * 0.69314718055994531 * octaves));
+        eqBands[b].setBand (band.response, hz, q, gainDb, outputRate, firstPeriod ? 0 : controlPeriod);
+    }
+}
+
 bool SamplerVoice::mixThroughStandardFilters (float* outLeft, float* outRight, float* left, float* right, int n) noexcept
 {
     standardFilters[0].process (left, right, n);
     standardFilters[1].process (left, right, n);
+    if (eqSounding != 0)
+        for (size_t b = 0; b < eqBands.size(); ++b)
+            if ((eqSounding & (1 << b)) != 0)
+                eqBands[b].process (left, right, n);
     if (!ringing)
     {
         mixRamp (outLeft, outRight, left, right, 1.0f, 0.0f, 1.0f, 0.0f, n);
@@ -1326,7 +1395,7 @@ bool SamplerVoice::mixThroughStandardFilters (float* outLeft, float* outRight, f
 
 void SamplerVoice::applyStandardRoutes (const PerformanceState& perf, double& volumeDb, double& panUnits,
                                         double& pitchCents, double* cutoffCents, double* resonanceDb,
-                                        double* rateHz) noexcept
+                                        double* rateHz, double* eq) noexcept
 {
     double amplitudeShare = 0.0, envelopeAmplitude = 1.0;
     for (int i = 0; i < standardRouteCount; ++i)
@@ -1358,6 +1427,9 @@ void SamplerVoice::applyStandardRoutes (const PerformanceState& perf, double& vo
             case StandardTarget::cutoffCents: cutoffCents[juce::jlimit (0, 1, (int)route.index)] += x; break;
             case StandardTarget::resonanceDb: resonanceDb[juce::jlimit (0, 1, (int)route.index)] += x; break;
             case StandardTarget::lfoFrequency: rateHz[juce::jlimit (0, 4, (int)route.index)] += x; break;
+            case StandardTarget::eqGainDb: eq[juce::jlimit (0, 2, (int)route.index) * 3] += x; break;
+            case StandardTarget::eqFrequency: eq[juce::jlimit (0, 2, (int)route.index) * 3 + 1] += x; break;
+            case StandardTarget::eqBandwidth: eq[juce::jlimit (0, 2, (int)route.index) * 3 + 2] += x; break;
             case StandardTarget::width:
             case StandardTarget::position: break;
         }
@@ -1422,6 +1494,103 @@ int SamplerVoice::readSinc (float* l, float* r, int n) noexcept
             if (loopsLeft > 0 && --loopsLeft == 0)
                 looping = false;
         }
+    }
+    return n;
+}
+
+void SamplerVoice::stepTurning() noexcept
+{
+    position += backward ? -increment : increment;
+    increment += incrementStep;
+    if (looping)
+    {
+        const auto first = (double)loopStart, lastFrame = (double)(loopEnd - 1);
+        const auto length = (double)(loopEnd - loopStart);
+        // A few turns at most for any pitch a voice plays; the bound only keeps a wild one finite.
+        for (int turns = 0; turns < 64; ++turns)
+        {
+            if (!backward && position > lastFrame)
+            {
+                // Both kinds turn at the loop's last frame; a backward loop then keeps going backwards.
+                position = 2.0 * lastFrame - position;
+                backward = true;
+                wrapped = true;
+            }
+            else if (backward && position < first)
+            {
+                if (loopType == StandardLoopType::Backward)
+                    position += length;
+                else
+                {
+                    position = 2.0 * first - position;
+                    backward = false;
+                }
+            }
+            else
+                break;
+            if (loopsLeft > 0 && --loopsLeft == 0)
+            {
+                looping = false;
+                break;
+            }
+        }
+        position = std::clamp (position, 0.0, (double)(frames - 1));
+    }
+    // Out of the loop (its count done, or released) the sample plays on to its end.
+    if (!looping && !reverse)
+        backward = false;
+}
+
+template <bool sinc> int SamplerVoice::readTurning (float* l, float* r, int n) noexcept
+{
+    constexpr int taps = sinc ? SincTable::taps : 2, before = sinc ? SincTable::before : 0;
+    const auto last = frames - 1;
+    const auto alternate = loopType == StandardLoopType::Alternate;
+    // The frame heard at j: a forward or backward loop repeats, a loop forward and back mirrors.
+    const auto frameOf = [this, last, alternate] (std::int64_t j) -> std::int64_t
+    {
+        if (looping)
+        {
+            if (alternate)
+            {
+                if (j > loopEnd - 1)
+                    j = std::max (loopStart, 2 * (loopEnd - 1) - j);
+                else if (j < loopStart && wrapped)
+                    j = std::min (loopEnd - 1, 2 * loopStart - j);
+            }
+            else if (j >= loopEnd)
+                j -= loopEnd - loopStart;
+            else if (j < loopStart && wrapped)
+                j += loopEnd - loopStart;
+        }
+        return j >= 0 && j <= last ? j : -1;
+    };
+    float a[SincTable::taps], b[SincTable::taps];
+    for (int s = 0; s < n; ++s)
+    {
+        if (backward ? position < 0.0 : (!looping && position >= (double)frames))
+            return s;
+        const auto i = (std::int64_t)position;
+        const auto t = (float)(position - (double)i);
+        spanTo (i);
+        for (int k = 0; k < taps; ++k)
+        {
+            const auto f = frameOf (i - before + k);
+            a[k] = f >= 0 ? frameAt<true> (0, f) : 0.0f;
+            b[k] = f >= 0 ? frameAt<true> (1, f) : 0.0f;
+        }
+        if constexpr (sinc)
+        {
+            const auto& table = sincTable();
+            l[s] = table.read (a, t);
+            r[s] = table.read (b, t);
+        }
+        else
+        {
+            l[s] = a[0] + (a[1] - a[0]) * t;
+            r[s] = b[0] + (b[1] - b[0]) * t;
+        }
+        stepTurning();
     }
     return n;
 }
