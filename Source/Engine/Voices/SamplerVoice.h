@@ -107,6 +107,10 @@ private:
     double sourceValue (ModulationSource source, const PerformanceState& performance) const noexcept;
     template <bool cubic, bool paged> int readFrames (float* l, float* r, int n) noexcept;
     int readSinc (float* l, float* r, int n) noexcept;
+    /** A region of a file Orvella did not write that plays backwards or loops back: one frame at a time. */
+    template <bool sinc> int readTurning (float* l, float* r, int n) noexcept;
+    /** Moves the position one output sample on, turning or wrapping in the loop. */
+    void stepTurning() noexcept;
     /** A streamed sample's span moves to the one holding frame f once f lies outside it. */
     void spanTo (std::int64_t f) noexcept
     {
@@ -234,13 +238,16 @@ private:
         float amount = 0.0f;
     };
     double bendStepCents = 1.0;
-    float widthDirect = 1.0f, widthCross = 0.0f; // each channel's share of itself and of the other
+    float widthShare = 1.0f; // each channel's share of itself; of the other, what keeps the power
     double standardAmplitude = -1.0; // the region's own amplitude when controllers move it
     double releaseDecayDb = 0.0;     // rt_decay over the time the key was held
     std::array<voices::StandardFilter, 2> standardFilters;
     std::array<StandardRoute, 24> standardRoutes{};
     std::array<voices::FlexEnvelope, 2> flexEnvelopes;
     bool releaseLeavesLoop = false; // its loop ends at the release
+    // Set at note-on for the format's loop_type and direction: its reads turn, and may run backwards.
+    StandardLoopType loopType = StandardLoopType::Forward;
+    bool turning = false, reverse = false, backward = false;
     // Its EQ bands that can change its sound: their values at note-on and the last ones designed.
     struct PlayedEqBand
     {
