@@ -285,7 +285,8 @@ juce::StringArray knobMisfits (ui::SFZKnob& knob, const juce::String& where)
     juce::Component::SafePointer<juce::Component> safe (&knob);
     for (const auto* entry : widestEntries)
         if (safe != nullptr && knob.isEnabled() &&
-            uitest::typeIntoValueEditor (knob, knob.getLocalBounds().getCentre().toFloat(), entry) && safe != nullptr)
+            uitest::typeIntoValueEditor (knob.getSlider(), knob.getLocalBounds().getCentre().toFloat(), entry) &&
+            safe != nullptr)
             check (entry);
     uitest::pumpFor (5);
     return found;
