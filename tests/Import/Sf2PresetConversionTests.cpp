@@ -251,8 +251,8 @@ TEST_F (Sf2ConversionTest, ZoneSoundBecomesEnvelopeLevelFilterAndLfoOpcodes)
           {},
           {},
           "fil_type=lpf_2p cutoff=1503.277 resonance=-3.010 fileg_attack=0.500 fileg_sustain=50.000 fileg_release=0.500 "
-          "fileg_depth=2400.000" },
-        // The reading's own pitch envelope falls exponentially: FluidSynth's straight lines are spelled out.
+          "fileg_release_shape=0 fileg_depth=2400.000" },
+        // The reading's own envelopes fall exponentially: FluidSynth's straight lines are spelled out.
         { "modulation envelope to the pitch",
           { W::gen (7, 300), W::gen (28, 0), W::gen (29, 500), W::gen (30, 0) },
           {},
