@@ -42,6 +42,7 @@ public:
                 const auto type = headerType (s + 1, close);
                 auto& section = result.document.addSection (type, lineNumber);
                 section.sourceFile = sourceFile;
+                section.readIndex = (int)result.document.sections.size() - 1;
                 if (type == SfzSectionType::Unknown)
                     section.headerName = headerNameOf (s + 1, close);
                 s = skipWhitespace (close + 1, e);
@@ -278,10 +279,11 @@ private:
 class PreprocessingReader
 {
 public:
-    PreprocessingReader (SfzReadResult& r, const juce::String& sourcePath)
+    PreprocessingReader (SfzReadResult& r, const juce::String& sourcePath, SfzSourceText* sourceIn)
         : result (r)
         , lines (r)
         , mainFile (juce::File::isAbsolutePath (sourcePath) ? juce::File (sourcePath) : juce::File())
+        , source (sourceIn)
     {
         if (mainFile != juce::File())
             including.push_back (mainFile.getFullPathName());
@@ -292,7 +294,14 @@ public:
         lines.setSourceFile (fileTag);
         const auto* p = text.toRawUTF8();
         const auto* end = p + text::utf8Size (text);
+        const auto* textStart = p;
         int lineNumber = 1;
+
+        if (source != nullptr)
+        {
+            source->files.push_back ({ file.getFullPathName(), std::string (p, end), sourceFileIndex, sourceLineIndex });
+            sourceFileIndex = (int)source->files.size() - 1;
+        }
 
         while (p < end)
         {
@@ -311,6 +320,9 @@ public:
                     contentEnd = q;
             }
 
+            if (source != nullptr)
+                noteLine (p, q, end, textStart, lineNumber);
+
             const auto* s = p;
             const auto* e = contentEnd != nullptr ? contentEnd : q;
             text::trimRange (s, e);
@@ -325,6 +337,18 @@ public:
     }
 
 private:
+    /** Notes where the line from p to lineEnd lies and where the document stands before it. */
+    void noteLine (const char* p, const char* lineEnd, const char* end, const char* textStart, int lineNumber)
+    {
+        const auto crlf = lineEnd < end && *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n';
+        const auto* next = std::min (lineEnd + (crlf ? 2 : 1), end);
+        const auto& sections = result.document.sections;
+        source->lines.push_back ({ sourceFileIndex, lineNumber, (size_t)(p - textStart), (size_t)(lineEnd - textStart),
+                                   (size_t)(next - textStart), (int)sections.size(),
+                                   sections.empty() ? 0 : (int)sections.back().opcodes.size() });
+        sourceLineIndex = (int)source->lines.size() - 1;
+    }
+
     static constexpr int maxDepth = 100;
     static constexpr int maxIncludeWarnings = 10;
     static constexpr juce::int64 maxIncludedBytes = 256 * 1024 * 1024;
@@ -367,6 +391,9 @@ private:
     // "#define $NAME value": the value is the rest of the line.
     void define (const char* s, const char* e)
     {
+        if (source != nullptr && sourceLineIndex >= 0)
+            source->lines[(size_t)sourceLineIndex].defines = true;
+
         text::trimRange (s, e);
 
         if (s >= e || *s != '$')
@@ -471,6 +498,9 @@ private:
 
     void include (const char* s, const char* e, int lineNumber, const juce::File& file, const juce::String& fileTag)
     {
+        if (source != nullptr && sourceLineIndex >= 0)
+            source->lines[(size_t)sourceLineIndex].includes = true;
+
         text::trimRange (s, e);
 
         if (s < e && *s == '"')
@@ -518,7 +548,10 @@ private:
             return;
 
         including.push_back (path);
+        const auto includingFile = sourceFileIndex, includingLine = sourceLineIndex;
         readText (*content, included, path);
+        sourceFileIndex = includingFile;
+        sourceLineIndex = includingLine;
         including.pop_back();
         lines.setSourceFile (fileTag);
     }
@@ -571,6 +604,8 @@ private:
     std::deque<std::string> rewritten;
     std::deque<juce::String> texts;
     std::unordered_map<std::string, size_t> textIndex;
+    SfzSourceText* source = nullptr;
+    int sourceFileIndex = -1, sourceLineIndex = -1; // the file and line being read, in the source text
     juce::int64 includedBytes = 0;
     int includeWarnings = 0;
     bool malformedWarned = false, tooLargeWarned = false, moreWarned = false;
@@ -583,13 +618,13 @@ juce::String SfzReaderMessages::includeWarning (const char* message, const juce:
     return juce::String (message).replace ("%1", includedName).replace ("%2", place);
 }
 
-SfzReadResult parseSfzText (const juce::String& text, const juce::String& sourcePath)
+SfzReadResult parseSfzText (const juce::String& text, const juce::String& sourcePath, SfzSourceText* source)
 {
     SfzReadResult result;
     result.document.sourcePath = sourcePath;
     result.document.dialect = dialectOfText (text);
 
-    PreprocessingReader reader (result, sourcePath);
+    PreprocessingReader reader (result, sourcePath, source);
     reader.readText (text, juce::File::isAbsolutePath (sourcePath) ? juce::File (sourcePath) : juce::File(), {});
 
     if (result.document.sections.empty())
@@ -598,7 +633,7 @@ SfzReadResult parseSfzText (const juce::String& text, const juce::String& source
     return result;
 }
 
-SfzReadResult readSfzFile (const juce::String& path)
+SfzReadResult readSfzFile (const juce::String& path, SfzSourceText* source)
 {
     const juce::File file (path);
 
@@ -613,7 +648,7 @@ SfzReadResult readSfzFile (const juce::String& path)
             return result;
         }
 
-        return parseSfzText (text, path);
+        return parseSfzText (text, path, source);
     }
 
     SfzReadResult result;

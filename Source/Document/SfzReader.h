@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Document/SfzDocument.h"
+#include "Document/SfzSourceText.h"
 
 namespace orvella::sfz
 {
@@ -32,9 +33,11 @@ juce::String includeWarning (const char* message, const juce::String& includedNa
     its place (relative to the including file, else to the source path's folder; nested; a file already being
     read is refused), and `#define $NAME value` replaces `$NAME` in the lines after it, in header names,
     opcode names and values alike. Sections read from an included file keep its path and their line in it.
-    Included files are opened as regular files only. Runs on the calling thread and shares nothing. */
-SfzReadResult parseSfzText (const juce::String& text, const juce::String& sourcePath);
+    Included files are opened as regular files only. Runs on the calling thread and shares nothing. With a
+    source given, the texts read and where each line left the document go into it. */
+SfzReadResult parseSfzText (const juce::String& text, const juce::String& sourcePath,
+                            SfzSourceText* source = nullptr);
 
 /** Reads a plain SFZ file or one inside a .sfzlib package, then parses it. */
-SfzReadResult readSfzFile (const juce::String& path);
+SfzReadResult readSfzFile (const juce::String& path, SfzSourceText* source = nullptr);
 } // namespace orvella::sfz

@@ -22,6 +22,15 @@ juce::File withSfzExtension (const juce::File& file)
     return file.hasFileExtension ("sfz") ? file : file.withFileExtension (".sfz");
 }
 
+namespace SaveTexts
+{
+constexpr const char* foreignTitle = "Save Imported SFZ";
+// What a save of a file Orvella did not write does to it: its own text stays, the changes go in.
+constexpr const char* foreignMessage = "Orvella did not write this file.\n\nSaving keeps everything its author wrote "
+                                       "and writes your changes into it, under a first line that tells Orvella "
+                                       "how to open it.";
+} // namespace SaveTexts
+
 juce::String overwriteMessage (const juce::File& file)
 {
     return "A file named " + file.getFileName() + " already exists.\n\nAre you sure you want to overwrite it?";
@@ -91,7 +100,12 @@ void OrvellaAudioProcessorEditor::launchSaveChooser (bool exporting)
 
     FileChooserRequest request;
     request.title = exporting ? "Export SFZ" : "Save SFZ";
-    request.initialLocation = FileDialogSettings::fileInRememberedFolder (purpose, name + ".sfz");
+    // Save As starts beside the file the instrument came from; an instrument without one, where the last
+    // save went.
+    const auto current = existsAsFile (currentSfzPath) ? juce::File (currentSfzPath) : juce::File();
+    request.initialLocation = !exporting && current != juce::File()
+                                  ? current.getSiblingFile (name + ".sfz")
+                                  : FileDialogSettings::fileInRememberedFolder (purpose, name + ".sfz");
     request.patterns = sfzPatterns;
     request.saving = true;
 
@@ -162,11 +176,8 @@ void OrvellaAudioProcessorEditor::confirmImportedSfzRewriteAndSave (const juce::
         saveToFile (file, revision);
         return;
     }
-    askBeforeWriting ("Save Imported SFZ",
-                      "Orvella uses its own structure for organizing SFZ files.\n\n"
-                      "Saving will rewrite this imported file in that structure.\n\n"
-                      "It remains SFZ-compatible, but may not sound exactly the same.",
-                      "Save", file, revision, &OrvellaAudioProcessorEditor::saveToFile);
+    askBeforeWriting (SaveTexts::foreignTitle, SaveTexts::foreignMessage, "Save", file, revision,
+                      &OrvellaAudioProcessorEditor::saveToFile);
 }
 
 void OrvellaAudioProcessorEditor::saveToFile (const juce::File& file, std::int64_t revision)
