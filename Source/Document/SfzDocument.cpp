@@ -346,6 +346,7 @@ void SfzDocument::clear()
 {
     sourcePath = {};
     sections.clear();
+    dialect = SfzDialect::Orvella;
     origin.reset();
 }
 
