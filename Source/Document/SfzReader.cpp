@@ -381,25 +381,20 @@ public:
             sourceFileIndex = (int)source->files.size() - 1;
         }
 
-        // Most texts, the large maps of regions among them, hold no directive at all.
-        const auto* raw = text.toRawUTF8();
-        if (std::memchr (raw, '#', text::utf8Size (text)) == nullptr)
+        const auto read = [&] (const char* s, const char* e, int lineNumber, bool mayHoldDirective)
         {
-            forEachLine (text,
-                         [&] (const char* s, const char* e, int lineNumber)
-                         {
-                             readPlainText (s, e, lineNumber);
-                             return refusal.isEmpty();
-                         });
-            return;
-        }
+            if (mayHoldDirective)
+                readLine (s, e, lineNumber, file, fileTag);
+            else
+                readPlainText (s, e, lineNumber);
+            return refusal.isEmpty();
+        };
 
-        forEachLine (text,
-                     [&] (const char* s, const char* e, int lineNumber)
-                     {
-                         readLine (s, e, lineNumber, file, fileTag);
-                         return refusal.isEmpty();
-                     });
+        // Most texts, the large maps of regions among them, hold no directive at all.
+        if (std::memchr (text.toRawUTF8(), '#', text::utf8Size (text)) != nullptr)
+            forEachLine<true> (text, read);
+        else
+            forEachLine<false> (text, read);
     }
 
     /** Why the whole text was refused; empty when it was read. */
@@ -422,9 +417,10 @@ private:
     static constexpr int maxIncludeWarnings = 10;
     static constexpr juce::int64 maxExpansionBytes = 256 * 1024 * 1024;
 
-    /** Calls f (start, end, line number) with each line trimmed and cut at its comment, until f returns false;
-        with a source text, notes each line in it first. */
-    template <typename Function>
+    /** Calls f (start, end, line number, whether a "#" stands before its comment) with each line trimmed and
+        cut at its comment, until f returns false. Without findHashes no line is said to hold one. With a source
+        text, notes each line in it first. */
+    template <bool findHashes, typename Function>
     void forEachLine (const juce::String& text, Function&& f)
     {
         const auto* p = text.toRawUTF8();
@@ -436,6 +432,7 @@ private:
         {
             const auto* q = p;
             const char* contentEnd = nullptr;
+            const char* hash = nullptr;
 
             for (; q < end; ++q)
             {
@@ -447,6 +444,8 @@ private:
                 // Comments cut the line wherever they stand, inside quotes too.
                 if (contentEnd == nullptr && (c == ';' || (c == '/' && q + 1 < end && q[1] == '/')))
                     contentEnd = q;
+                else if (findHashes && c == '#' && hash == nullptr)
+                    hash = q;
             }
 
             if (source != nullptr)
@@ -455,7 +454,7 @@ private:
             const auto* s = p;
             const auto* e = contentEnd != nullptr ? contentEnd : q;
             text::trimRange (s, e);
-            if (!f (s, e, lineNumber))
+            if (!f (s, e, lineNumber, hash != nullptr && hash < e))
                 return;
 
             if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n')
@@ -794,9 +793,11 @@ private:
         if (std::strstr (content->toRawUTF8(), "#include") != nullptr)
         {
             estimating.push_back (key);
-            forEachLine (*content,
-                         [&] (const char* s, const char* e, int)
+            forEachLine<true> (*content,
+                         [&] (const char* s, const char* e, int, bool mayHoldDirective)
                          {
+                             if (!mayHoldDirective)
+                                 return true;
                              for (Directive kind; size <= maxExpansionBytes;)
                              {
                                  const auto* directive = findDirective (s, e, kind);

@@ -63,6 +63,8 @@ public:
         offsetRandom,
         end,
         count,
+        loopType,
+        direction,
         volumeRouteOfCc7,
         expressionRouteOfCc11,
         panRouteOfCc10,
