@@ -916,11 +916,12 @@ ORVELLA_VOICE_RENDER void SamplerVoice::render (float* outLeft, float* outRight,
 
             if (widthActive)
             {
+                const auto cross = std::sqrt (1.0f - widthShare * widthShare);
                 for (int i = 0; i < chunk; ++i)
                 {
                     const auto l = left[i], r = right[i];
-                    left[i] = widthDirect * l + widthCross * r;
-                    right[i] = widthCross * l + widthDirect * r;
+                    left[i] = widthShare * l + cross * r;
+                    right[i] = cross * l + widthShare * r;
                 }
             }
         }
@@ -1313,9 +1314,7 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
     const auto stereo = sample->channels > 1;
     // The format's width turns the stereo image at equal power: 100 keeps the channels, 0 folds them
     // into the middle at -3 dB each, -100 swaps them.
-    const auto widthAngle = (sound.width / 100.0 + 1.0) * juce::MathConstants<double>::pi / 4.0;
-    widthDirect = (float)std::sin (widthAngle);
-    widthCross = (float)std::cos (widthAngle);
+    widthShare = (float)std::sin ((sound.width / 100.0 + 1.0) * juce::MathConstants<double>::pi / 4.0);
     widthActive = stereo && sound.width != 100.0;
     if (stereo && sound.position != 0.0)
         basePan = std::clamp (basePan + sound.position, -100.0, 100.0);
