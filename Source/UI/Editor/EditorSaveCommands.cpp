@@ -39,11 +39,18 @@ juce::String overwriteMessage (const juce::File& file)
 
 void OrvellaAudioProcessorEditor::saveSfzFile()
 {
+    // A save the user asked for goes on to nothing a question left behind.
+    afterSave = {};
+    startSave();
+}
+
+void OrvellaAudioProcessorEditor::startSave()
+{
     const auto revision = audioProcessor.getInstrumentRevision();
     const auto path = existsAsFile (currentSfzPath) ? currentSfzPath : audioProcessor.getSfzPath();
     if (path.isEmpty() || !juce::File::isAbsolutePath (path))
     {
-        saveSfzFileAs();
+        launchSaveChooser (false);
         return;
     }
 
@@ -55,7 +62,7 @@ void OrvellaAudioProcessorEditor::saveSfzFile()
     target = withSfzExtension (target);
     if (!existsAsFile (target.getFullPathName()))
     {
-        saveSfzFileAs();
+        launchSaveChooser (false);
         return;
     }
 
@@ -74,11 +81,13 @@ void OrvellaAudioProcessorEditor::saveSfzFile()
 
 void OrvellaAudioProcessorEditor::saveSfzFileAs()
 {
+    afterSave = {};
     launchSaveChooser (false);
 }
 
 void OrvellaAudioProcessorEditor::exportSfzFile()
 {
+    afterSave = {};
     if (existsAsFile (currentSfzPath))
         exportToFile (juce::File (currentSfzPath), audioProcessor.getInstrumentRevision());
     else
@@ -87,6 +96,7 @@ void OrvellaAudioProcessorEditor::exportSfzFile()
 
 void OrvellaAudioProcessorEditor::exportSfzFileAs()
 {
+    afterSave = {};
     launchSaveChooser (true);
 }
 
@@ -210,6 +220,14 @@ void OrvellaAudioProcessorEditor::writeInstrument (const juce::File& file, std::
     FileDialogSettings::rememberFolder (exporting ? FileDialogPurpose::exportFile : FileDialogPurpose::save,
                                         juce::File (currentSfzPath));
     updateViewAfterWrite (exporting ? previousPath : juce::String());
+    markInstrumentSaved();
+
+    if (!exporting && afterSave)
+    {
+        auto then = std::move (afterSave);
+        afterSave = {};
+        then();
+    }
 }
 
 void OrvellaAudioProcessorEditor::updateViewAfterWrite (const juce::String& selectIfRefused)
