@@ -125,7 +125,13 @@ private:
     void startRegions (int note, int velocity, TriggerEvent event, int channel, int previousNoteOn) noexcept;
     bool standardConditionsPass (const StandardPlayback& playback, int channel, int previousNoteOn) const noexcept;
     void chokeGroup (std::int64_t group, std::uint64_t order) noexcept;
-    void sustainPedalUp() noexcept;
+    /** The voices the pedal on this controller holds (the sustain pedal, or a region's sustain_cc)
+        end, unless their key or the sostenuto pedal still holds them. */
+    void sustainPedalUp (int controller = 64) noexcept;
+    /** A file Orvella did not write: what a controller moving from `before` to `value` does beyond
+        its routes: starting regions (on_loccN) and the pedals of its regions (sustain_cc, sostenuto). */
+    void standardControllerMoved (int controller, int before, int value, int channel) noexcept;
+    void startControllerRegions (int controller, int before, int value, int channel) noexcept;
     void resetStandardState() noexcept;
     /** A file Orvella did not write shifts every incoming note by its note offset; false when the
         shifted note lies outside the keyboard. */
@@ -160,6 +166,7 @@ private:
     bool standardInForce = false; // the last block's instrument was such a file
     int lastSwitch = -1;          // the sw_last key in force
     int lastNoteOn = -1;
+    int program = 0;              // the last program change, for loprog..hiprog
     std::array<std::uint8_t, 128> noteChannels{};
     std::array<std::uint8_t, 128> heldBackReleases{}; // note-off velocity of a release held by the pedal
     std::array<std::uint64_t, 128> noteOnClock{};      // the sample clock of each key's last note-on
