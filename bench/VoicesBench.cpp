@@ -92,9 +92,9 @@ double nsPerVoiceSample (int voiceCount, int variant)
         juce::FileOutputStream out (file);
         for (int i = 0; i < (int)(rate * 3.0) / block; ++i)
         {
-            for (int s = 0; s < block; ++s)
+            for (int frame = 0; frame < block; ++frame)
                 for (int c = 0; c < 2; ++c)
-                    out.writeFloat (buffer.getSample (c, s));
+                    out.writeFloat (buffer.getSample (c, frame));
             buffer.clear();
             pool->renderNextBlock (buffer, nullptr, i == (int)(rate * 2.0) / block ? releases : none, playback, {});
         }

@@ -18,7 +18,7 @@ juce::String safeFileName (const juce::String& name)
     for (auto p = name.getCharPointer(); !p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        safe << (juce::CharacterFunctions::isLetterOrDigit (c) && c < 128 || c == '-' || c == '_'
+        safe << ((juce::CharacterFunctions::isLetterOrDigit (c) && c < 128) || c == '-' || c == '_'
                      ? juce::String::charToString (c)
                      : juce::String ("_"));
     }

@@ -160,13 +160,13 @@ PlaybackSnapshotPtr makePlaybackSnapshot (std::shared_ptr<const PlaybackInstrume
     for (int note = 0; note < 128; ++note)
         snapshot->noteRoutingIds[(size_t)note] = nameIdOf (makeNoteKey (note));
 
-    if (const auto* state = snapshot->state.get())
+    if (const auto* playback = snapshot->state.get())
     {
         std::unordered_map<juce::String, int> entries; // the first entry of each name
-        for (size_t i = 0; i < state->groups.size(); ++i)
-            entries.try_emplace (folded (state->groups[i].name), (int)i);
+        for (size_t i = 0; i < playback->groups.size(); ++i)
+            entries.try_emplace (folded (playback->groups[i].name), (int)i);
         std::unordered_set<juce::String> disabled;
-        for (const auto& name : state->disabledGroups)
+        for (const auto& name : playback->disabledGroups)
             disabled.insert (folded (name));
 
         const auto entryOf = [&entries] (const juce::String& name)
@@ -185,9 +185,9 @@ PlaybackSnapshotPtr makePlaybackSnapshot (std::shared_ptr<const PlaybackInstrume
             if (disabled.count (key) > 0 || (label.isNotEmpty() && disabled.count (label) > 0))
                 snapshot->disabledGroups[g >> 6] |= std::uint64_t (1) << (g & 63);
         }
-        for (size_t i = state->notes.size(); i-- > 0;)
+        for (size_t i = playback->notes.size(); i-- > 0;)
         {
-            const auto note = state->notes[i].note;
+            const auto note = playback->notes[i].note;
             if (note >= 0 && note < 128)
                 snapshot->noteSettings[(size_t)note] = (int)i; // the first entry of a note wins
         }

@@ -566,9 +566,17 @@ FilterType modelFilterTypeOf (StandardSound::FilterKind kind)
         case Kind::bandPass1:
         case Kind::bandPass2:
             return FilterType::BandPass2;
-        default:
-            return FilterType::Off;
+        case Kind::none:
+        case Kind::bandReject1:
+        case Kind::bandReject2:
+        case Kind::allPass1:
+        case Kind::peak2:
+        case Kind::lowShelf:
+        case Kind::highShelf:
+        case Kind::parametric:
+            break;
     }
+    return FilterType::Off;
 }
 
 juce::String wordOfFilterKind (StandardSound::FilterKind kind)

@@ -262,7 +262,9 @@ TEST (PreparedProgramCache, TheEngineUsesItOnlyForWholeProgramsOfAText)
         const auto hit = reports.size() == 1 && reports[0].stage == SamplerEngine::usingPreparedProgram;
         EXPECT_EQ (hit, c.expectHit);
         if (hit)
+        {
             EXPECT_DOUBLE_EQ (reports[0].fraction, 0.99);
+        }
         EXPECT_EQ (cache.find (c.text, sfz.getFullPathName(), 0) != nullptr, c.expectCached);
         EXPECT_EQ (cache.size(), c.expectedSize);
     }

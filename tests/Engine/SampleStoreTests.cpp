@@ -292,7 +292,9 @@ TEST (SampleStore, LoadingOnSeveralThreadsKeepsRegionOrderAndProgress)
     {
         const auto file = temp / ("s" + juce::String (i) + ".wav");
         if (i % 7 != 3) // every seventh file is missing
+        {
             ASSERT_TRUE (writeSampleFile (file, TestFormat::wav, 1, 100 + i));
+        }
         regions.push_back (regionFor (file));
         regions.push_back (regionFor (file)); // the second region of a file shares its sample
     }

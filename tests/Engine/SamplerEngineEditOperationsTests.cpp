@@ -627,9 +627,13 @@ TEST (SamplerEngineRegionEdits, RemovedRegionsTakeTheirSampleFilesToTheTrash)
         const auto trash = homeFolder.getChildFile (".local/share/Trash");
         ASSERT_TRUE (homeFolder.createDirectory().wasOk());
         if (home == trashThere)
+        {
             ASSERT_TRUE (trash.getChildFile ("files").createDirectory().wasOk());
+        }
         if (home == trashBlocked)
+        {
             ASSERT_TRUE (homeFolder.getChildFile (".local").replaceWithText ("not a folder"));
+        }
         const ScopedHome scopedHome (homeFolder);
 
         auto structure = engine.getInstrumentStructure();

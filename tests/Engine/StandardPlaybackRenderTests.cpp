@@ -250,7 +250,9 @@ void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi,
     ASSERT_TRUE (reopened.engine.loadSfzFile (saved, InstrumentPlaybackMode::Tone, &error, nullptr, {}, {})) << error;
     ASSERT_EQ (reopened.engine.getDocument().dialect, sfz::SfzDialect::Standard);
     if (sameRegions)
+    {
         EXPECT_EQ (playbackOf (*reopened.engine.getPlaybackInstrument()), playback) << "saved as:\n" << text;
+    }
     EXPECT_EQ (unplayedHeadersOf (reopened.engine.getDocument()), unplayed);
     EXPECT_LT (largestDifference (reopened.render (midi, seconds), original), 1.0e-4) << "saved as:\n" << text;
 
@@ -260,7 +262,9 @@ void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi,
     ASSERT_TRUE (restored.engine.loadSfzText (state, saved, InstrumentPlaybackMode::Tone, &error)) << error;
     ASSERT_EQ (restored.engine.getDocument().dialect, sfz::SfzDialect::Standard);
     if (sameRegions)
+    {
         EXPECT_EQ (playbackOf (*restored.engine.getPlaybackInstrument()), playback) << "state:\n" << state;
+    }
     EXPECT_LT (largestDifference (restored.render (midi, seconds), original), 1.0e-4) << "state:\n" << state;
 }
 

@@ -117,7 +117,9 @@ TEST (ExsReader, ChunksBelowTheirSizeLimitsArePassedOver)
         EXPECT_EQ (r.zones.size(), c.zones);
         EXPECT_EQ (r.sampleReferences.size(), c.references);
         if (!r.sampleReferences.empty())
+        {
             EXPECT_EQ (r.sampleReferences[0].fileName, juce::String (c.fileName));
+        }
     }
 }
 

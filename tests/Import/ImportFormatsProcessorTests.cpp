@@ -260,9 +260,9 @@ TEST (ImportFormatsProcessor, FilesImportAndPlayOrFailChangingNothing)
         juce::Array<juce::File> files;
         juce::String error; // empty: imports
         const char* firstStage;
-        juce::String name;
-        int key;
-        double frequency;
+        juce::String name = {};
+        int key = 0;
+        double frequency = 0.0;
     };
     const Case cases[] = {
         { "EXS", Format::exs, { exs }, {}, "Reading EXS sample map", "Sines", 81, 880.0 },
@@ -470,8 +470,10 @@ TEST (ImportFormatsProcessor, EachImportWritesTheSameNumbersInACommaDecimalLocal
         // conversion writes whole numbers only, the SoundFont one fractions in its envelopes (the <global>
         // compared above) wherever its file sets no level.
         if (juce::String (label) != "EXS" && juce::String (label) != "SF2")
+        {
             EXPECT_TRUE (std::regex_search (texts[0].toStdString(), std::regex ("\\n(volume|pan|tune)=-?[0-9]+\\.[0-9]")))
                 << texts[0];
+        }
     }
 }
 

@@ -78,13 +78,19 @@ struct NonRegularFile
             descriptor = ::socket (AF_UNIX, SOCK_STREAM, 0);
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
-            const auto length = std::strlen (path);
+            // A socket's address holds about 100 bytes: bound by its name from inside its folder, a
+            // deep temporary folder does not matter.
+            const auto previous = juce::File::getCurrentWorkingDirectory();
+            file.getParentDirectory().setAsCurrentWorkingDirectory();
+            const auto* name = file.getFileName().toRawUTF8();
+            const auto length = std::strlen (name);
             made = descriptor >= 0 && length < sizeof (address.sun_path);
             if (made)
             {
-                std::memcpy (address.sun_path, path, length + 1);
+                std::memcpy (address.sun_path, name, length + 1);
                 made = ::bind (descriptor, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
             }
+            previous.setAsCurrentWorkingDirectory();
         }
     }
 

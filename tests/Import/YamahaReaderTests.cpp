@@ -364,14 +364,18 @@ TEST (YamahaSampleExtraction, AFailedConversionRemovesWhatItWrote)
         test::ImportTestFolder folder;
         const auto samples = folder.file ("Lib Samples");
         if (folderWasThere)
+        {
             ASSERT_TRUE (samples.createDirectory() && samples.getChildFile ("mine.txt").replaceWithText ("keep"));
+        }
 
         const auto r = convertYamahaInstrumentToSfz (failing.writeTo (folder.file ("Lib.x7u")));
         EXPECT_EQ (r.error, "Yamaha waveform audio is missing a sample channel.");
         EXPECT_TRUE (r.writtenFiles.isEmpty());
         EXPECT_EQ (samples.exists(), folderWasThere);
         if (folderWasThere)
+        {
             EXPECT_EQ (samples.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 1);
+        }
     }
 
     // A library of no key banks made its folder for nothing.

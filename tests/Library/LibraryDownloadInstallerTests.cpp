@@ -171,8 +171,10 @@ TEST (LibraryDownloadInstaller, InstallsOnlyACompleteValidPackage)
         EXPECT_EQ (fixture.partialFiles(), 0) << c.name;
 
         if (c.message.isEmpty())
+        {
             EXPECT_EQ (installer.getTotalBytes(), (juce::int64)fixture.package.getSize())
                 << c.name << ": the total is known, from the header or from the manifest";
+        }
     }
 
     // Nothing listens on the port.

@@ -406,6 +406,8 @@ TEST (LibraryPackageAccess, SamplesOfAPackagedInstrumentStayInsideItsPackage)
         EXPECT_EQ (resolved.getFullPathName(), c.expected.getFullPathName()) << c.sample;
 
         if (libraryFileExists (resolved))
+        {
             EXPECT_EQ (getLibraryFileSize (resolved), (juce::int64)sampleBytes().getSize()) << c.sample;
+        }
     }
 }

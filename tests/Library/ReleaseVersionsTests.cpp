@@ -27,7 +27,7 @@ TEST (ReleaseVersions, ParsesThreeNumbersOnly)
     {
         const char* text;
         bool parses;
-        int major, minor, patch;
+        int major = 0, minor = 0, patch = 0;
     } cases[] = {
         { "1.2.3", true, 1, 2, 3 },
         { "01.2.003", true, 1, 2, 3 },
@@ -53,7 +53,9 @@ TEST (ReleaseVersions, ParsesThreeNumbersOnly)
         ASSERT_EQ (parseReleaseVersion (c.text, major, minor, patch), c.parses) << c.text;
 
         if (c.parses)
+        {
             EXPECT_EQ (std::make_tuple (major, minor, patch), std::make_tuple (c.major, c.minor, c.patch)) << c.text;
+        }
     }
 }
 

@@ -518,7 +518,9 @@ TEST_F (DefaultSettingsFileTest, SlotsAndDrumSendsAreCheckedAndClamped)
     for (int rack = 0; rack < fx::numRackTypes; ++rack)
         for (int i = 0; i < fx::numSlotsPerRack; ++i)
             if (!(rack == 1 && i == 2))
+            {
                 EXPECT_EQ (drums.fxState.getSlot ((fx::RackType)rack, i), fx::FxSlotState{}) << rack << "/" << i;
+            }
 }
 
 TEST_F (DefaultSettingsFileTest, NonFiniteNumbersNeverReachTheRecords)

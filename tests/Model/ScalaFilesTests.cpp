@@ -109,7 +109,9 @@ TEST (ScalaFields, IntervalsAreRatiosOrCentsAndNeverNonFinite)
         const auto value = parseScalaInterval (text);
         ASSERT_EQ (value.has_value(), expected.has_value()) << "'" << text << "'";
         if (value)
+        {
             EXPECT_NEAR (*value, *expected, 1e-9) << "'" << text << "'";
+        }
     }
 }
 

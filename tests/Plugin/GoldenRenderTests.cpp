@@ -257,7 +257,7 @@ struct GoldenCase
     juce::String name;    // row of the table
     juce::File file;      // plain file or package entry path
     bool inPackage = false;
-    juce::String entryPath; // inside golden/Library.sfzlib
+    juce::String entryPath = {}; // inside golden/Library.sfzlib
 };
 
 std::vector<GoldenCase> goldenCases (const juce::File& packageCopy, const juce::File& corpusCopy)

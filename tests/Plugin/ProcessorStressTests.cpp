@@ -58,7 +58,7 @@ TEST (ProcessorStress, RenderWhileMessageThreadSwitchesAndPolls)
     while (!done)
     {
         if (round % 10 == 0)
-            processor.prepareSfzFileForDeferredActivation (files[round % 2], InstrumentPlaybackMode::Tone, nullptr,
+            processor.prepareSfzFileForDeferredActivation (files[(size_t)(round % 2)], InstrumentPlaybackMode::Tone, nullptr,
                                                            nullptr, {}, {}, {});
         processor.takeActivatedInstrument();
         processor.setOutputTrim (-(round % 20), (round % 200) - 100);
@@ -98,7 +98,7 @@ TEST (ProcessorStress, ParkedInstrumentIsSwitchedInOnceByEitherThread)
     int byAudio = 0, byMessageThread = 0;
     for (int round = 0; round < 40; ++round)
     {
-        ASSERT_TRUE (processor.prepareSfzFileForDeferredActivation (files[round % 2], InstrumentPlaybackMode::Tone,
+        ASSERT_TRUE (processor.prepareSfzFileForDeferredActivation (files[(size_t)(round % 2)], InstrumentPlaybackMode::Tone,
                                                                     nullptr, nullptr, {}, {}, {}));
         if (round % 2 == 0)
             std::this_thread::sleep_for (std::chrono::microseconds (50 * (round % 7)));
@@ -121,7 +121,7 @@ TEST (ProcessorStress, ParkedInstrumentIsSwitchedInOnceByEitherThread)
         ASSERT_EQ (takes, 1) << round;
         EXPECT_FALSE (processor.activateParkedInstrumentNow());
         EXPECT_FALSE (processor.takeActivatedInstrument());
-        EXPECT_EQ (processor.getSfzPath(), files[round % 2].getFullPathName());
+        EXPECT_EQ (processor.getSfzPath(), files[(size_t)(round % 2)].getFullPathName());
     }
 
     stop = true;

@@ -27,7 +27,9 @@ void expectSameAudio (const SampleData& a, const SampleData& b)
 void waitIfPaged (const SampleData& sample)
 {
     if (const auto* paged = dynamic_cast<const PagedSampleData*> (&sample))
+    {
         ASSERT_TRUE (waitForAllPages (*paged));
+    }
 }
 } // namespace
 

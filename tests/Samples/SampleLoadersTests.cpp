@@ -174,7 +174,7 @@ TEST (SampleLoaders, CutOffFilesPlayTheFramesTheyHold)
         if (c.claimedDataBytes != 0)
         {
             setWavDataSize (file, c.claimedDataBytes);
-            claimed = c.claimedDataBytes / frameBytes;
+            claimed = (int64_t)c.claimedDataBytes / frameBytes;
         }
         else
         {

@@ -11,6 +11,14 @@ namespace orvella::ui
     does. Empty functions leave that part out. */
 struct AccessibleControl
 {
+    AccessibleControl() = default;
+    AccessibleControl (juce::AccessibilityRole r, std::function<juce::String()> t, std::function<juce::String()> v = {},
+                       std::function<void()> p = {}, std::function<bool()> on = {}, std::function<bool()> selected = {})
+        : role (r), title (std::move (t)), value (std::move (v)), press (std::move (p)), isOn (std::move (on)),
+          isSelected (std::move (selected))
+    {
+    }
+
     juce::AccessibilityRole role = juce::AccessibilityRole::button;
     std::function<juce::String()> title;
     std::function<juce::String()> value;

@@ -95,18 +95,18 @@ void drawButtonBevel (juce::Graphics& g, int width, int height, float scale, flo
     strokeFading (g, arcPath (c, yEnd, r, pi, 0.75f * pi), dark, strokeWidth);
 }
 
-SfzHeaderCommandButton::SfzHeaderCommandButton (const juce::String& text)
-    : label (text)
+SfzHeaderCommandButton::SfzHeaderCommandButton (const juce::String& labelText)
+    : label (labelText)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTitle (label);
 }
 
-void SfzHeaderCommandButton::setLabel (const juce::String& text)
+void SfzHeaderCommandButton::setLabel (const juce::String& newLabel)
 {
-    if (text != label)
+    if (newLabel != label)
     {
-        label = text;
+        label = newLabel;
         setTitle (label);
         repaint();
     }

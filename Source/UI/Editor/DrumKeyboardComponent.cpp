@@ -13,9 +13,9 @@ int clampNote (int note)
 }
 } // namespace
 
-DrumKeyboardComponent::DrumKeyboardComponent (juce::MidiKeyboardState& state,
-                                              juce::KeyboardComponentBase::Orientation orientation)
-    : juce::MidiKeyboardComponent (state, orientation)
+DrumKeyboardComponent::DrumKeyboardComponent (juce::MidiKeyboardState& keyboardState,
+                                              juce::KeyboardComponentBase::Orientation keyOrientation)
+    : juce::MidiKeyboardComponent (keyboardState, keyOrientation)
 {
     availableNotes.fill (true);
     setAvailableRange (0, 127);

@@ -42,6 +42,8 @@ ImportChooserRow importChooserRow (OrvellaAudioProcessorEditor::ImportFormat for
     return { "SF2", "*.sf2" };
 }
 
+constexpr const char* noSoundFontPresets = "The SoundFont holds no preset to load.";
+
 template <typename Child> Child* findDescendant (juce::Component& parent)
 {
     for (auto* child : parent.getChildren())
@@ -94,7 +96,9 @@ void OrvellaAudioProcessorEditor::openSfzFile()
                        [safe] (const juce::Array<juce::File>& chosen)
                        {
                            auto* editor = safe.getComponent();
-                           if (editor == nullptr || chosen.isEmpty() || !chosen.getFirst().existsAsFile())
+                           // A folder named like an instrument is refused with a message; a path that
+                           // is gone is a cancelled choice.
+                           if (editor == nullptr || chosen.isEmpty() || !chosen.getFirst().exists())
                                return;
                            editor->rememberOpenFolder (chosen.getFirst());
                            editor->loadInstrumentFile (chosen.getFirst());
@@ -174,6 +178,13 @@ void OrvellaAudioProcessorEditor::loadInstrumentFile (const juce::File& file)
             break;
     }
 
+    // A file that cannot be read says so before anything is asked about it.
+    if (const auto refusal = sfzOpenRefusal (file); refusal.isNotEmpty())
+    {
+        showOpenFailure (refusal);
+        return;
+    }
+
     if (const auto mode = detectLibraryPatchMode (file.getFullPathName()))
         loadSfzFile (file, *mode);
     else
@@ -203,7 +214,10 @@ void OrvellaAudioProcessorEditor::chooseSf2PresetAndLoad (const juce::File& file
 {
     const auto list = engine::listSf2Presets (file);
     if (list.error.isNotEmpty() || list.presets.empty())
+    {
+        showOpenFailure (list.error.isNotEmpty() ? list.error : juce::String (noSoundFontPresets));
         return;
+    }
 
     if (list.presets.size() == 1)
     {
@@ -224,7 +238,6 @@ void OrvellaAudioProcessorEditor::handleSfzLoadFinished (const juce::String& sfz
                                                          bool prepared, const juce::String& error,
                                                          const juce::String& warnings)
 {
-    juce::ignoreUnused (error); // a failed open keeps the instrument the user had, silently
     jobProgress.store (prepared ? 1.0 : 0.0);
     jobRunning.store (false);
     pendingActivation.reset();
@@ -262,6 +275,10 @@ void OrvellaAudioProcessorEditor::handleSfzLoadFinished (const juce::String& sfz
                 browser->selectFile (file);
     }
 
+    // A failed open keeps the instrument the user had and says why.
+    if (!prepared && error.isNotEmpty())
+        showOpenFailure (error);
+
     if (warnings.isNotEmpty())
     {
         juce::Logger::writeToLog (warnings);
@@ -275,16 +292,23 @@ void OrvellaAudioProcessorEditor::handleSfzLoadFinished (const juce::String& sfz
     }
 }
 
+void OrvellaAudioProcessorEditor::showOpenFailure (const juce::String& reason)
+{
+    if (confirmDialog != nullptr)
+        confirmDialog->showMessage (OpenRefusalMessages::title, reason, "OK");
+}
+
 void OrvellaAudioProcessorEditor::promptForMissingSamples (const juce::String& sfzPath, InstrumentPlaybackMode mode)
 {
     missingSampleCheckPending = false;
+    // Asked once per instrument: the poll that follows a load must not ask again after a Cancel.
+    missingSamplesAskedRevision = audioProcessor.getInstrumentRevision();
     if (confirmDialog == nullptr)
         return;
 
     const juce::Component::SafePointer<OrvellaAudioProcessorEditor> safe (this);
-    confirmDialog->showConfirm ("Samples not found",
-                                "Some sample files were not found. Locate the folder containing your samples.",
-                                "Locate", "Cancel",
+    confirmDialog->showConfirm (MissingSampleTexts::title,
+                                missingSamplesMessage (audioProcessor.getInstrumentStructure()), "Locate", "Cancel",
                                 [safe, sfzPath, mode]
                                 {
                                     if (auto* editor = safe.getComponent())

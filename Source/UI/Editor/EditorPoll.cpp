@@ -54,7 +54,7 @@ void OrvellaAudioProcessorEditor::timerCallback()
             const auto structure = audioProcessor.getInstrumentStructure();
             const auto missing = std::any_of (structure.regions.begin(), structure.regions.end(),
                                               [] (const RegionEditState& region) { return region.sampleMissing; });
-            if (missing)
+            if (missing && revision != missingSamplesAskedRevision)
                 promptForMissingSamples (audioProcessor.getSfzPath(), structure.kind);
         }
     }

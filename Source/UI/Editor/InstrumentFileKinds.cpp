@@ -1,7 +1,10 @@
 #include "UI/Editor/InstrumentFileKinds.h"
 
 #include "Engine/SamplerEngine.h"
+#include "Library/LibraryFileAccess.h"
 #include "Library/SfzLibraryArchive.h"
+
+#include <cstring>
 
 namespace orvella
 {
@@ -32,11 +35,52 @@ bool isMissingSamplesWarning (const juce::String& warnings)
            warnings.containsIgnoreCase ("Some samples could not be loaded");
 }
 
+juce::String missingSamplesMessage (const InstrumentStructure& structure)
+{
+    juce::StringArray missing;
+    for (const auto& region : structure.regions)
+        if (region.sampleMissing)
+            missing.addIfNotAlreadyThere (region.samplePath);
+
+    const auto count = missing.size();
+    const auto* text = count == 0 ? MissingSampleTexts::some : count == 1 ? MissingSampleTexts::one : MissingSampleTexts::many;
+    return juce::String (text).replace ("%1", juce::String (count));
+}
+
 std::optional<InstrumentPlaybackMode> detectLibraryPatchMode (const juce::String& path)
 {
     if (path.isEmpty() || !juce::File::isAbsolutePath (path))
         return std::nullopt;
     return engine::SamplerEngine::readModeComment (juce::File (path));
+}
+
+juce::String sfzOpenRefusal (const juce::File& file)
+{
+    const auto say = [&file] (const char* message) { return juce::String (message).replace ("%1", file.getFileName()); };
+
+    if (file.isDirectory())
+        return say (OpenRefusalMessages::isFolder);
+
+    const auto size = library::findLibraryFileSize (file);
+    if (!size.has_value())
+        return say (OpenRefusalMessages::notFound);
+    if (*size == 0)
+        return say (OpenRefusalMessages::empty);
+
+    auto stream = library::openLibraryFile (file);
+    if (stream == nullptr)
+        return say (OpenRefusalMessages::unreadable);
+
+    // UTF-8 text never holds a zero byte; an audio file or an archive renamed .sfz does, early on. Text in
+    // UTF-16 starts with its byte-order mark and is read as text.
+    unsigned char head[8192];
+    const auto read = stream->read (head, (int)sizeof (head));
+    if (read <= 0)
+        return say (OpenRefusalMessages::unreadable);
+    const auto utf16 = read >= 2 && ((head[0] == 0xff && head[1] == 0xfe) || (head[0] == 0xfe && head[1] == 0xff));
+    if (!utf16 && std::memchr (head, 0, (size_t)read) != nullptr)
+        return say (OpenRefusalMessages::notText);
+    return {};
 }
 
 juce::String chooserPatternsForBothCases (const juce::String& patterns)
@@ -94,6 +138,10 @@ juce::File findCommandLineInstrument (const juce::StringArray& arguments, const 
             continue;
 
         const auto file = juce::File::isAbsolutePath (argument) ? juce::File (argument) : workingFolder.getChildFile (argument);
+
+        // A folder named like an instrument is named all the same, so that opening it says why it fails.
+        if (file.isDirectory() && isSupportedImportFile (file))
+            return file;
 
         if (!file.existsAsFile())
             continue;

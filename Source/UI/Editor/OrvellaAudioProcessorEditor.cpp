@@ -60,9 +60,9 @@ int OrvellaAudioProcessorEditor::defaultInterfaceSizePercent()
     return defaultPercentForUserArea (area);
 }
 
-OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor& processor)
-    : juce::AudioProcessorEditor (processor)
-    , audioProcessor (processor)
+OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor& ownerProcessor)
+    : juce::AudioProcessorEditor (ownerProcessor)
+    , audioProcessor (ownerProcessor)
 {
     runningInVeldraHost = library_settings::isRunningInVeldraHost();
     if (juce::JUCEApplicationBase::isStandaloneApp())
@@ -89,8 +89,8 @@ OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor&
         setResizeLimits (750, 503, 3000, 2012);
     else
         setResizeLimits (1000, 671, 2400, 1610);
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio (aspectRatio);
+    if (auto* sizeConstrainer = getConstrainer())
+        sizeConstrainer->setFixedAspectRatio (aspectRatio);
 
     const auto preferences = UiSettings::load();
     int percent = 70;

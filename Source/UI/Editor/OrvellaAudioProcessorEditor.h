@@ -139,6 +139,8 @@ public:
     void handleSfzLoadFinished (const juce::String& sfzPath, InstrumentPlaybackMode mode, bool prepared,
                                 const juce::String& error, const juce::String& warnings);
     void promptForMissingSamples (const juce::String& sfzPath, InstrumentPlaybackMode mode);
+    /** Tells the user why a file was not opened; the instrument they had stays. */
+    void showOpenFailure (const juce::String& reason);
     /** An SFZ open of this editor's, or an import of the processor's (which outlives the editor). */
     bool isJobRunning() const noexcept;
 
@@ -382,6 +384,7 @@ private:
     juce::ApplicationCommandManager commandManager; // before the view, which listens to it
     bool externalCopyRunning = false;
     bool missingSampleCheckPending = true;
+    std::int64_t missingSamplesAskedRevision = -1; // the instrument the missing-samples question was asked for
     bool wasShowing = false;
     std::unique_ptr<MainView> mainView;
     std::unique_ptr<SfzConfirmDialog> confirmDialog;

@@ -24,8 +24,8 @@ float dialogScale (int width) noexcept
 
 } // namespace
 
-SfzConfirmDialog::DialogButton::DialogButton (const juce::String& text)
-    : juce::Button (text)
+SfzConfirmDialog::DialogButton::DialogButton (const juce::String& buttonText)
+    : juce::Button (buttonText)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }

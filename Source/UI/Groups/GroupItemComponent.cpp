@@ -35,17 +35,17 @@ class GroupNameEditableLabel : public juce::Label
 protected:
     juce::TextEditor* createEditorComponent() override
     {
-        auto* editor = juce::Label::createEditorComponent();
-        editor->setSelectAllWhenFocused (true);
-        styleEditor (*editor, getFont(), findUiScale (*this));
-        return editor;
+        auto* nameEditor = juce::Label::createEditorComponent();
+        nameEditor->setSelectAllWhenFocused (true);
+        styleEditor (*nameEditor, getFont(), findUiScale (*this));
+        return nameEditor;
     }
 
-    void editorShown (juce::TextEditor* editor) override
+    void editorShown (juce::TextEditor* shownEditor) override
     {
-        juce::Label::editorShown (editor);
-        styleEditor (*editor, getFont(), findUiScale (*this));
-        juce::Component::SafePointer<juce::TextEditor> safe (editor);
+        juce::Label::editorShown (shownEditor);
+        styleEditor (*shownEditor, getFont(), findUiScale (*this));
+        juce::Component::SafePointer<juce::TextEditor> safe (shownEditor);
         juce::MessageManager::callAsync (
             [safe]
             {

@@ -370,9 +370,9 @@ void MainView::returnToEditor()
 
 bool MainView::isModulationPanelShown() const
 {
-    const auto& flags = editorPanel.getFlags();
-    return !viewState.drumMode && currentTab == editorTab && fxPage == 0 && !flags.regionEditorShown &&
-           !(flags.portamentoShown && !flags.drumModeActive);
+    const auto& panelFlags = editorPanel.getFlags();
+    return !viewState.drumMode && currentTab == editorTab && fxPage == 0 && !panelFlags.regionEditorShown &&
+           !(panelFlags.portamentoShown && !panelFlags.drumModeActive);
 }
 
 void MainView::updateExternalEditorButton()

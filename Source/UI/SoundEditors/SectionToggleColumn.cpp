@@ -45,7 +45,7 @@ public:
     {
         // A button's own accent wins over the column's.
         const auto accent = findColour (SFZLookAndFeel::accentColourId, true);
-        const auto text = findColour (SFZLookAndFeel::controlTextColourId, true);
+        const auto textColour = findColour (SFZLookAndFeel::controlTextColourId, true);
         const auto scale = findUiScale (*this);
         const auto on = getToggleState();
         const auto w = (float)getWidth(), h = (float)getHeight();
@@ -54,7 +54,7 @@ public:
         g.setColour (accent.withAlpha ((juce::uint8) (on ? 0xc7 : 0x6b)));
         g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f), 4.0f * scale,
                                 1.0f);
-        g.setColour (text.withAlpha ((juce::uint8) (on ? 0xf0 : 0x7a)));
+        g.setColour (textColour.withAlpha ((juce::uint8) (on ? 0xf0 : 0x7a)));
         g.setFont (bodyFont (scale, juce::Font::bold));
         g.drawText (label, getLocalBounds(), juce::Justification::centred, false);
     }

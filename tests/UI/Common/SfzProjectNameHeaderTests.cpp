@@ -183,9 +183,11 @@ TEST_F (ProjectNameHeader, AWideNameScrollsAfterAPauseAndPausesLongerAtTheWrap)
     const auto second = boundsWhere (image.getClippedImage (box.withLeft (secondStart)), isAccentInk);
     EXPECT_FALSE (second.isEmpty());
     if (firstEnd + 2 < secondStart - 2 && firstEnd + 2 > box.getX())
+    {
         EXPECT_TRUE (
             boundsWhere (image.getClippedImage (box.withLeft (firstEnd + 2).withRight (secondStart - 2)), isAccentInk)
                 .isEmpty());
+    }
     writeSnapshot (image, "ProjectNameHeader-marquee-wrap");
 
     // Text and gap go by in steps of 3, then the offset wraps to 0 with a pause of 25 ticks.

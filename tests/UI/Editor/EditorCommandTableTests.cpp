@@ -500,8 +500,10 @@ TEST (EditorCommandTable, OnTheDesktopEveryDefaultKeyRunsItsCommand)
             uitest::pumpFor (10);
             for (const auto id : { row.id, row.keyRuns })
                 if (id != 0)
+                {
                     EXPECT_NE (std::find (heard.ids.begin(), heard.ids.end(), id), heard.ids.end())
                         << what << ": " << commands::nameOf (id) << " did not run";
+                }
 
             // Close what the key opened (a question, a name being edited; choosers are answered "cancel").
             if (rig.editor->getConfirmDialog().isVisible())

@@ -1,5 +1,8 @@
 #include "EditorTestRig.h"
 
+#include "Document/SfzReader.h"
+#include "UI/Editor/InstrumentFileKinds.h"
+
 #include "../../Import/Sf2TestWriter.h"
 
 #include <gtest/gtest.h>
@@ -159,11 +162,12 @@ TEST (EditorOpenCommands, EachKindReachesItsOwnImporter)
     }
     EXPECT_TRUE (dialog.getMessage().isNotEmpty());
 
-    // A broken SoundFont lists nothing: no job, no message.
+    // A broken SoundFont lists nothing: no job, and the reason.
     dialog.close();
     rig.editor->loadInstrumentFile (rig.writeText ("broken.SF2", "RIFF"));
     EXPECT_FALSE (rig.editor->isJobRunning());
-    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_EQ (dialog.isVisible() ? dialog.getTitle() : juce::String(), OpenRefusalMessages::title);
+    EXPECT_TRUE (dialog.getMessage().isNotEmpty());
 }
 
 TEST (EditorOpenCommands, ImportChoosersPassTheirFilesToTheirFormat)
@@ -432,7 +436,8 @@ TEST (EditorOpenCommands, TheCompletionNamesTheInstrumentAfterItsFileAndShowsWar
         { "/lib/Lib.sfzlib/Drums/Kick.sfz", true, "", "Kick", "" },
         { "C:\\Sounds\\Snare.sfz", true, "  Unknown opcode: foo\n", "Snare", "Import Warning" },
         { "/lib/Pads.sfz", true, "Some samples could not be loaded and were skipped.", "Pads", "Samples not found" },
-        { "/lib/Broken.sfz", false, "Unknown opcode: foo", "Pads", "" }, // a failed open keeps what was shown
+        // a failed open keeps what was shown and says why
+        { "/lib/Broken.sfz", false, "Unknown opcode: foo", "Pads", OpenRefusalMessages::title },
     };
     for (const auto& row : rows)
     {
@@ -443,4 +448,95 @@ TEST (EditorOpenCommands, TheCompletionNamesTheInstrumentAfterItsFileAndShowsWar
     }
     rig.editor->handleSfzLoadFinished ("/x/W.sfz", InstrumentPlaybackMode::Tone, true, {}, "  Unknown opcode: foo\n");
     EXPECT_EQ (dialog.getMessage(), "Unknown opcode: foo");
+}
+
+TEST (EditorOpenCommands, AFileThatCannotBeReadIsRefusedWithItsReasonAndNothingIsAskedFirst)
+{
+    EditorTestRig rig;
+    const auto loaded = writeThreeGroups (rig, "Three", "// Orvella: Tone\n");
+    rig.editor->loadInstrumentFile (loaded);
+    ASSERT_TRUE (finishJob (rig));
+
+    const auto binary = rig.folder.root.getChildFile ("Binary.sfz");
+    test::writeLevelWav (binary, 0.5f, 480, 48000.0); // a WAV file named .sfz
+    const auto empty = rig.writeText ("Empty.sfz", "");
+    const auto folder = rig.folder.root.getChildFile ("Folder.sfz");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto say = [] (const char* message, const juce::File& file)
+    { return juce::String (message).replace ("%1", file.getFileName()); };
+
+    struct Row
+    {
+        juce::File file;
+        juce::String reason;
+    };
+    const Row rows[] = {
+        { binary, say (OpenRefusalMessages::notText, binary) },
+        { empty, say (OpenRefusalMessages::empty, empty) },
+        { folder, say (OpenRefusalMessages::isFolder, folder) },
+    };
+    auto& dialog = rig.editor->getConfirmDialog();
+    for (const auto& row : rows)
+        for (const auto fromCommandLine : { false, true })
+        {
+            SCOPED_TRACE (row.file.getFileName() + (fromCommandLine ? " on the command line" : " from File > Load"));
+            dialog.close();
+            if (fromCommandLine)
+                rig.editor->openCommandLineOrStartupInstrument ({ row.file.getFullPathName() });
+            else
+            {
+                rig.chooserAnswers.push_back ({ row.file });
+                rig.clickFileMenu (1); // File > Load
+            }
+            EXPECT_FALSE (rig.editor->isJobRunning());
+            ASSERT_TRUE (dialog.isVisible());
+            EXPECT_EQ (dialog.getTitle(), OpenRefusalMessages::title);
+            EXPECT_EQ (dialog.getMessage(), row.reason);
+            EXPECT_EQ (rig.processor.getSfzPath(), loaded.getFullPathName());
+        }
+
+    // A text that holds no instrument is asked about, then refused with the reader's reason.
+    dialog.close();
+    rig.chooserAnswers.push_back ({ rig.writeText ("Words.sfz", "just some words\n") });
+    rig.clickFileMenu (1);
+    ASSERT_EQ (dialog.getTitle(), "Import SFZ As");
+    uitest::clickCentre (dialog.getOkButton()); // Tone
+    ASSERT_TRUE (finishJob (rig));
+    ASSERT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.getTitle(), OpenRefusalMessages::title);
+    EXPECT_EQ (dialog.getMessage(), sfz::SfzReaderMessages::noHeaders);
+    EXPECT_EQ (rig.processor.getSfzPath(), loaded.getFullPathName());
+    snapshot (rig, "editor-open-refused");
+}
+
+TEST (EditorOpenCommands, TheMissingSamplesQuestionSaysHowManyAndOneCancelEndsIt)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    for (const auto byEscape : { false, true })
+    {
+        SCOPED_TRACE (byEscape ? "Escape" : "Cancel");
+        WindowedEditorRig rig;
+        ASSERT_TRUE (rig.window.waitUntilFocused());
+        // Four regions: one plays, three miss two sample files.
+        test::writeLevelWav (rig.folder.root.getChildFile ("here.wav"), 0.5f, 4800, 48000.0);
+        const auto sfz = rig.writeText ("Gone.sfz", "// Orvella: Tone\n<group> group_label=A\n"
+                                                    "<region> sample=here.wav key=58\n"
+                                                    "<region> sample=a.wav key=60\n<region> sample=a.wav key=62\n"
+                                                    "<region> sample=b.wav key=64\n");
+        // The poll completes the open (the job's result came before the audio thread switched).
+        rig.editor->loadInstrumentFile (sfz);
+        ASSERT_TRUE (finishJob (rig, false));
+        auto& dialog = rig.editor->getConfirmDialog();
+        ASSERT_TRUE (rig.pumpUntil ([&] { return dialog.isVisible(); }));
+        EXPECT_EQ (dialog.getTitle(), MissingSampleTexts::title);
+        EXPECT_EQ (dialog.getMessage(), juce::String (MissingSampleTexts::many).replace ("%1", "2"));
+
+        if (byEscape)
+            EXPECT_TRUE (rig.window.pressKey (juce::KeyPress (juce::KeyPress::escapeKey)));
+        else
+            rig.click (dialog.getCancelButton(), dialog.getCancelButton().getLocalBounds().getCentre());
+        EXPECT_FALSE (dialog.isVisible());
+        // The poll runs on: the question does not come back for the same instrument.
+        EXPECT_FALSE (rig.pumpUntil ([&] { return dialog.isVisible(); }, 400));
+    }
 }

@@ -362,14 +362,18 @@ TEST (EditorSaveCommands, SaveAndExportDecideTargetAndQuestionsByWhereTheInstrum
             }
             EXPECT_EQ (dialog.getTitle(), c.steps[i].title);
             if (i == 0)
+            {
                 EXPECT_TRUE (dialog.getMessage().contains (c.messageHolds)) << dialog.getMessage();
+            }
             if (c.steps[i].action == Action::cancel)
             {
                 dialog.cancel();
                 continue;
             }
             if (c.steps[i].action == Action::loadOtherThenOk)
+            {
                 ASSERT_TRUE (rig.loadFile (rig.file ("Other/Organ.sfz")));
+            }
             dialog.confirm();
         }
         EXPECT_FALSE (dialog.isVisible()) << "unexpected: " << dialog.getTitle();

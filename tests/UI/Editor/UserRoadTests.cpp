@@ -282,7 +282,9 @@ TEST (UserRoadOnTheDesktop, OpenTurnAGroupDownHearItAndSave)
         {
             asked.push_back (dialog.getTitle());
             if (dialog.getTitle() == "Save Failed")
+            {
                 EXPECT_TRUE (dialog.getMessage().contains ("Imported samples are temporary.")) << dialog.getMessage();
+            }
             if (asked.size() == 1)
                 rig.snapshot (road.name, "4-save-question");
             dialog.confirm();

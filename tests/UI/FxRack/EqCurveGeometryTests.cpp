@@ -109,7 +109,9 @@ TEST (EqCurveGeometry, BandEditorTextsAreStrict)
         const auto position = parseEqFieldText (field, text);
         ASSERT_EQ (position.has_value(), expected.has_value()) << text;
         if (position)
+        {
             EXPECT_NEAR (eqFieldValue (field, *position), *expected, 1.0 + 1e-9) << text;
+        }
     }
 
     // Whole hertz, tenths of a dB, hundredths of Q.

@@ -80,7 +80,9 @@ TEST (FxParameterText, SkewedRangesPutTheCentreAtHalfTravelAndRoundTrip)
         {
             SCOPED_TRACE (d.label);
             if (d.minimum < d.skewCentre && d.skewCentre < d.maximum)
+            {
                 EXPECT_NEAR (parameterToProportion (d, d.skewCentre), 0.5f, 1e-4f);
+            }
             const auto back = proportionToParameter (d, parameterToProportion (d, d.defaultValue));
             EXPECT_NEAR (back, d.defaultValue, (d.maximum - d.minimum) * 1e-4f);
             EXPECT_EQ (parameterToProportion (d, d.maximum + 1000.0f), 1.0f);

@@ -86,7 +86,7 @@ TEST (LibraryBrowserTable, ScansInTheBackgroundAndShowsTheEmptyTexts)
     ASSERT_EQ (f.table.getVisibleRows().size(), 5u);
     EXPECT_EQ (f.table.getVisibleRows()[0].name, "apple");
     EXPECT_EQ (f.table.getVisibleRows()[1].name, "Banana");
-    EXPECT_EQ (f.table.getVisibleRows()[f.rowOf ("Kit")].type, "Drums");
+    EXPECT_EQ (f.table.getVisibleRows()[(size_t)f.rowOf ("Kit")].type, "Drums");
     uitest::writeSnapshot (uitest::paintComponent (f.table), "LibraryBrowserTable-rows");
 
     f.table.setSearchText ("  zzz ");

@@ -167,7 +167,9 @@ TEST_F (MainViewModeDefaultsTest, DrumNotesTakeTheirSendsFromTheDefaults)
     // The listed notes were stored with them at once, selected or not: saving writes each of them.
     view.saveSettingsAsModeDefaults();
     std::vector<int> saved;
-    for (const auto& [note, sends] : DefaultSettingsFile::loadStored (InstrumentPlaybackMode::Drums)->drumNoteSends)
+    const auto storedDrums = DefaultSettingsFile::loadStored (InstrumentPlaybackMode::Drums);
+    ASSERT_TRUE (storedDrums.has_value());
+    for (const auto& [note, sends] : storedDrums->drumNoteSends)
         saved.push_back (note);
     EXPECT_EQ (saved, (std::vector<int>{ 0, 40, 60 }));
 }

@@ -82,10 +82,14 @@ TEST (MicrotuningPageLayout, KeysStayInsideTheKeyboardAtEveryScaleAndSize)
             {
                 EXPECT_GE (l.keys[(size_t)pc].getWidth(), 1);
                 if (l.keyboardArea.getHeight() > 0 && l.keyboardArea.getWidth() > 100)
+                {
                     EXPECT_TRUE (l.keyboardArea.contains (l.keys[(size_t)pc])) << pc;
+                }
             }
             // Black keys shorter than white ones, and over the white key to their left.
             if (l.keyboardArea.getHeight() > 20)
+            {
                 EXPECT_LT (l.keys[1].getHeight(), l.keys[0].getHeight());
+            }
         }
 }
