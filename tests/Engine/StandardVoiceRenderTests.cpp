@@ -308,6 +308,8 @@ TEST (StandardVoice, TheFormatsFilterTypesAndTracking)
           steady, -3.01, 0.2 },
         { "cutoff_onccN moves it with the controller", "<region> sample=$S cutoff=1000 cutoff_oncc20=1200", 2000, 60,
           127, { cc (20, 127) }, steady, -3.01, 0.2 },
+        { "cutoff_curveccN: the controller through its curve", "<region> sample=$S cutoff=1000 cutoff_oncc20=1200 cutoff_curvecc20=2",
+          2000, 60, 127, { cc (20, 0) }, steady, -3.01, 0.2 },
         { "a filter at group level reaches every region", "<group> fil_type=hpf_1p cutoff=1000 <region> sample=$S",
           1000, 60, 127, {}, steady, -3.01, 0.15 },
     });

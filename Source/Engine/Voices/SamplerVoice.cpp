@@ -366,9 +366,9 @@ double SamplerVoice::standardControllerGain (const PerformanceState& perf) const
     // The format's volume and expression follow the concave curve, the square of the value.
     auto gain = 1.0;
     if (volumeFollowsCc7)
-        gain *= perf.controllers[7] * perf.controllers[7] / (127.0 * 127.0);
+        gain *= (double)perf.controllerFractions[7] * perf.controllerFractions[7];
     if (expressionFollowsCc11)
-        gain *= perf.controllers[11] * perf.controllers[11] / (127.0 * 127.0);
+        gain *= (double)perf.controllerFractions[11] * perf.controllerFractions[11];
     return gain;
 }
 
@@ -532,7 +532,7 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     // CC10 pan with no opcode of the file's own: bipolar, 64 the centre as MIDI has it.
     if (panFollowsCc10)
     {
-        const auto value = (double)perf.controllers[10] - 64.0;
+        const auto value = perf.controllerFractions[10] * 127.0 - 64.0;
         panUnits += value / (value < 0.0 ? 64.0 : 63.0) * 100.0;
     }
     const auto pan = std::clamp (finiteOr (basePan + panUnits, 0.0), -100.0, 100.0);
