@@ -9,11 +9,11 @@
 //   orvella_bench load_library --make-large DIR   writes an instrument of about 1 GB of WAV samples
 //       as DIR/large.sfz
 
+#include "BenchAudio.h"
 #include "BenchRegistry.h"
 
 #include "Engine/SamplerEngine.h"
 #include "Library/LibraryKeys.h"
-#include "Library/LibraryScan.h"
 #include "Samples/SharedSamplePool.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -89,8 +89,7 @@ void loadInOneMode (const juce::File& folder, const juce::String& modeName)
     double total = 0.0, slowest = 0.0;
     for (const auto& file : instruments)
     {
-        const auto playbackMode = library_scan::readPatchType (file) == "Drums" ? InstrumentPlaybackMode::Drums
-                                                                              : InstrumentPlaybackMode::Tone;
+        const auto playbackMode = SamplerEngine::readModeComment (file).value_or (InstrumentPlaybackMode::Tone);
         const auto start = std::chrono::steady_clock::now();
         const auto ok = engine.loadSfzFile (file, playbackMode, &error, nullptr, {}, {});
         const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
@@ -139,45 +138,8 @@ void loadInEachMode (const juce::File& folder)
 
 // ---- generated instruments ------------------------------------------------------------------
 
-/** A decaying tone with partials and a little noise, which FLAC packs to about half its size. */
-juce::AudioBuffer<float> makeTone (double hz, double seconds, float level, std::uint32_t seed)
-{
-    constexpr double rate = 44100.0;
-    const auto frames = (int)(seconds * rate);
-    juce::AudioBuffer<float> audio (2, frames);
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    for (int i = 0; i < frames; ++i)
-    {
-        const auto t = i / rate;
-        const auto decay = std::exp (-1.5 * t);
-        double v = 0.0;
-        for (int partial = 1; partial <= 6; ++partial)
-            v += std::sin (2.0 * juce::MathConstants<double>::pi * hz * partial * t) / partial;
-        for (int c = 0; c < 2; ++c)
-            audio.setSample (c, i, level * (float)(0.4 * v * decay) + 0.02f * level * noise (random));
-    }
-    return audio;
-}
-
-bool writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, bool flac)
-{
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (!stream->openedOk())
-        return false;
-    std::unique_ptr<juce::AudioFormat> format;
-    if (flac)
-        format = std::make_unique<juce::FlacAudioFormat>();
-    else
-        format = std::make_unique<juce::WavAudioFormat>();
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format->createWriterFor (stream.get(), 44100.0, (unsigned int)audio.getNumChannels(), 16, {}, flac ? 5 : 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-}
+using bench::makeTone;
+using bench::writeAudio;
 
 void makePiano (const juce::File& folder)
 {

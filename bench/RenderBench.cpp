@@ -1,3 +1,4 @@
+#include "BenchAudio.h"
 #include "BenchRegistry.h"
 
 #include "FX/EffectParameters.h"
@@ -7,13 +8,20 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <iostream>
 
 // Real-time factor of the whole processor: 500 regions, about 32 sounding notes, a send reverb,
-// a delay and an equaliser on the Master rack, 48 kHz in blocks of 256.
+// a delay and an equaliser on the Master rack, 48 kHz in blocks of 256. Then a looped FLAC
+// instrument played busily (about 40 voices, no effects), streamed as the plug-in plays it and
+// loaded whole, offline as orvella-render plays it.
+//
+//   orvella_bench render --make-flac DIR   writes that instrument as DIR/flac.sfz and a 30 s phrase
+//       of it as DIR/busy.mid, to time orvella-render on
 namespace
 {
 constexpr double rate = 48000.0;
@@ -65,19 +73,164 @@ juce::File writeInstrument (const juce::File& folder)
     sfz.replaceWithText (text);
     return sfz;
 }
+
+/** 30 keys of two velocity layers, each a stereo FLAC tone of 1.85 s looped from 0.5 s on. */
+juce::File writeFlacInstrument (const juce::File& folder)
+{
+    folder.getChildFile ("Samples").createDirectory();
+    juce::String text ("<control> default_path=Samples/\n<global> ampeg_release=0.4\n");
+    for (int key = 0; key < 30; ++key)
+    {
+        const auto note = 36 + key * 2;
+        text << "<group> lokey=" << note << " hikey=" << note + 1 << " pitch_keycenter=" << note << "\n";
+        for (int layer = 0; layer < 2; ++layer)
+        {
+            const auto name = "t" + juce::String (note) + "_v" + juce::String (layer + 1) + ".flac";
+            const auto file = folder.getChildFile ("Samples").getChildFile (name);
+            const auto tone = orvella::bench::makeTone (440.0 * std::pow (2.0, (note - 69) / 12.0), 1.85,
+                                                        0.15f + 0.15f * (float)layer, (std::uint32_t)(note * 2 + layer));
+            if (!file.existsAsFile())
+                orvella::bench::writeAudio (file, tone, true);
+            text << "<region> sample=" << name << " lovel=" << layer * 64 + 1 << " hivel=" << layer * 64 + 64
+                 << " loop_mode=loop_continuous loop_start=22050 loop_end=" << tone.getNumSamples() - 2000 << "\n";
+        }
+    }
+    const auto sfz = folder.getChildFile ("flac.sfz");
+    sfz.replaceWithText (text);
+    return sfz;
+}
+
+/** Notes on a fixed pseudo-random walk over the keys and velocities. */
+juce::MidiMessageSequence makeSong (double seconds, int lowKey, int keys, double held)
+{
+    juce::MidiMessageSequence song;
+    juce::Random random (42);
+    for (double t = 0.0; t < seconds - held; t += 1.0 / notesPerSecond)
+    {
+        const auto key = lowKey + random.nextInt (keys);
+        const auto velocity = (juce::uint8) (1 + random.nextInt (127));
+        song.addEvent (juce::MidiMessage::noteOn (1, key, velocity).withTimeStamp (t));
+        song.addEvent (juce::MidiMessage::noteOff (1, key).withTimeStamp (t + held));
+    }
+    song.sort();
+    return song;
+}
+
+struct Rendered
+{
+    double seconds = 0.0;                 // in processBlock
+    double heldNotes = 0.0;               // on average
+    std::uint32_t checksum = 2166136261u; // FNV-1a over the output's bits: equal renders, equal sums
+    double totalSeconds = 0.0, cpuSeconds = 0.0; // the load and the render, and the process's CPU time in them
+};
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double)usage.ru_utime.tv_sec + (double)usage.ru_stime.tv_sec +
+           ((double)usage.ru_utime.tv_usec + (double)usage.ru_stime.tv_usec) * 1.0e-6;
+}
+
+Rendered renderSong (OrvellaAudioProcessor& processor, const juce::MidiMessageSequence& song, double seconds)
+{
+    Rendered result;
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    const auto totalBlocks = (int)(seconds * rate / block);
+    int next = 0;
+    std::chrono::nanoseconds busy{ 0 };
+    for (int b = 0; b < totalBlocks; ++b)
+    {
+        midi.clear();
+        const auto blockEnd = (double)(b + 1) * block / rate;
+        for (; next < song.getNumEvents() && song.getEventPointer (next)->message.getTimeStamp() < blockEnd; ++next)
+        {
+            const auto& message = song.getEventPointer (next)->message;
+            midi.addEvent (message, juce::jlimit (0, block - 1, (int)(message.getTimeStamp() * rate) - b * block));
+        }
+
+        const auto start = std::chrono::steady_clock::now();
+        processor.processBlock (buffer, midi);
+        busy += std::chrono::steady_clock::now() - start;
+        result.heldNotes += processor.getHeldNoteCount();
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                std::uint32_t bits = 0;
+                const auto value = buffer.getSample (c, i);
+                std::memcpy (&bits, &value, sizeof (bits));
+                result.checksum = (result.checksum ^ bits) * 16777619u;
+            }
+    }
+    result.seconds = std::chrono::duration<double> (busy).count();
+    result.heldNotes /= totalBlocks;
+    return result;
+}
+
+void saveLoadingMode (orvella::engine::SampleLoadingMode mode)
+{
+    orvella::UiSettings settings;
+    settings.sampleLoading = mode;
+    orvella::UiSettings::save (settings);
+}
+
+/** The FLAC instrument loaded and played offline in one loading mode; negative seconds on failure.
+    Loaded whole, its samples are decoded in the load; streamed, in the render. */
+Rendered renderFlac (const juce::File& sfz, orvella::engine::SampleLoadingMode mode)
+{
+    saveLoadingMode (mode);
+    const auto startCpu = processCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    OrvellaAudioProcessor processor;
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (rate, block);
+    processor.prepareToPlay (rate, block);
+    juce::String error, warnings;
+    if (!processor.loadSfzFile (sfz, orvella::InstrumentPlaybackMode::Tone, &error, &warnings))
+    {
+        std::cerr << "render bench: " << error << "\n";
+        return { -1.0 };
+    }
+    auto rendered = renderSong (processor, makeSong (renderSeconds, 36, 60, 2.5), renderSeconds);
+    rendered.totalSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    rendered.cpuSeconds = processCpuSeconds() - startCpu;
+    return rendered;
+}
 } // namespace
 
 ORVELLA_BENCH (render)
 {
+    const auto& args = orvella::bench::arguments();
+    if (args.size() == 2 && args[0] == "--make-flac")
+    {
+        const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
+        folder.createDirectory();
+        const auto sfz = writeFlacInstrument (folder);
+        juce::MidiMessageSequence track;
+        const auto song = makeSong (30.0, 36, 60, 2.5);
+        for (int i = 0; i < song.getNumEvents(); ++i)
+        {
+            auto message = song.getEventPointer (i)->message;
+            track.addEvent (message.withTimeStamp (message.getTimeStamp() * 960.0));
+        }
+        track.updateMatchedPairs();
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (480); // at the default 120 beats a minute: 960 ticks a second
+        midi.addTrack (track);
+        const auto phrase = folder.getChildFile ("busy.mid");
+        phrase.deleteFile();
+        juce::FileOutputStream out (phrase);
+        midi.writeTo (out);
+        std::cout << "wrote " << sfz.getFullPathName() << " and " << phrase.getFullPathName() << std::endl;
+        return;
+    }
+
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getChildFile ("orvella-render-bench-" + juce::Uuid().toString());
     folder.createDirectory();
     orvella::library_settings::setApplicationDataFolderOverride (folder.getChildFile ("Data"));
-    {
-        orvella::UiSettings settings;
-        settings.sampleLoading = orvella::engine::fullLoad;
-        orvella::UiSettings::save (settings);
-    }
+    saveLoadingMode (orvella::engine::fullLoad);
 
     const auto sfz = writeInstrument (folder);
     {
@@ -111,55 +264,33 @@ ORVELLA_BENCH (render)
         processor.getFxRackHost().requestPreparationForAllSlots();
         processor.getFxRackHost().waitUntilPrepared (orvella::fx::FxRackHost::nonRealtimePreparationTimeoutMs);
 
-        // Notes on a fixed pseudo-random walk over the keys and velocities.
-        juce::MidiMessageSequence song;
-        juce::Random random (42);
-        for (double t = 0.0; t < renderSeconds - noteSeconds; t += 1.0 / notesPerSecond)
-        {
-            const auto key = random.nextInt (125);
-            const auto velocity = (juce::uint8) (1 + random.nextInt (127));
-            song.addEvent (juce::MidiMessage::noteOn (1, key, velocity).withTimeStamp (t));
-            song.addEvent (juce::MidiMessage::noteOff (1, key).withTimeStamp (t + noteSeconds));
-        }
-        song.sort();
-
-        juce::AudioBuffer<float> buffer (2, block);
-        juce::MidiBuffer midi;
-        const auto totalBlocks = (int)(renderSeconds * rate / block);
-        int next = 0;
-        double held = 0.0;
-        std::chrono::nanoseconds busy{ 0 };
-        std::uint32_t checksum = 2166136261u; // FNV-1a over the output's bits: equal renders, equal sums
-        for (int b = 0; b < totalBlocks; ++b)
-        {
-            midi.clear();
-            const auto blockEnd = (double)(b + 1) * block / rate;
-            for (; next < song.getNumEvents() && song.getEventPointer (next)->message.getTimeStamp() < blockEnd; ++next)
-            {
-                const auto& message = song.getEventPointer (next)->message;
-                midi.addEvent (message, juce::jlimit (0, block - 1, (int)(message.getTimeStamp() * rate) - b * block));
-            }
-
-            const auto start = std::chrono::steady_clock::now();
-            processor.processBlock (buffer, midi);
-            busy += std::chrono::steady_clock::now() - start;
-            held += processor.getHeldNoteCount();
-            for (int c = 0; c < buffer.getNumChannels(); ++c)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                {
-                    std::uint32_t bits = 0;
-                    const auto value = buffer.getSample (c, i);
-                    std::memcpy (&bits, &value, sizeof (bits));
-                    checksum = (checksum ^ bits) * 16777619u;
-                }
-        }
-
-        const auto seconds = std::chrono::duration<double> (busy).count();
-        orvella::bench::report ("render_realtime_factor", renderSeconds / seconds, "x");
-        orvella::bench::report ("render_held_notes_average", held / totalBlocks, "notes");
-        orvella::bench::report ("render_block_average", seconds / totalBlocks * 1e6, "us");
-        orvella::bench::report ("render_output_checksum", checksum % 999983u, ""); // six digits print exactly
+        const auto rendered = renderSong (processor, makeSong (renderSeconds, 0, 125, noteSeconds), renderSeconds);
+        orvella::bench::report ("render_realtime_factor", renderSeconds / rendered.seconds, "x");
+        orvella::bench::report ("render_held_notes_average", rendered.heldNotes, "notes");
+        orvella::bench::report ("render_block_average", rendered.seconds / (renderSeconds * rate / block) * 1e6, "us");
+        orvella::bench::report ("render_output_checksum", rendered.checksum % 999983u, ""); // six digits print exactly
     }
+
+    // Whole, streamed, whole, streamed, ...: the fastest of each.
+    const auto flac = writeFlacInstrument (folder.getChildFile ("flac"));
+    Rendered whole, streamed;
+    whole.totalSeconds = streamed.totalSeconds = 1.0e30;
+    for (int run = 0; run < 3; ++run)
+    {
+        const auto w = renderFlac (flac, orvella::engine::fullLoad);
+        const auto s = renderFlac (flac, orvella::engine::fastDisk);
+        if (w.seconds < 0.0 || s.seconds < 0.0)
+            return;
+        whole = w.totalSeconds < whole.totalSeconds ? w : whole;
+        streamed = s.totalSeconds < streamed.totalSeconds ? s : streamed;
+    }
+    orvella::bench::report ("render_flac_held_notes_average", streamed.heldNotes, "notes");
+    orvella::bench::report ("render_flac_whole_load_and_render", whole.totalSeconds, "s");
+    orvella::bench::report ("render_flac_streamed_load_and_render", streamed.totalSeconds, "s");
+    orvella::bench::report ("render_flac_streamed_to_whole_time", streamed.totalSeconds / whole.totalSeconds, "x");
+    orvella::bench::report ("render_flac_streamed_to_whole_cpu", streamed.cpuSeconds / whole.cpuSeconds, "x");
+    orvella::bench::report ("render_flac_streamed_render_to_whole_render", streamed.seconds / whole.seconds, "x");
+    orvella::bench::report ("render_flac_streamed_same_output", streamed.checksum == whole.checksum ? 1.0 : 0.0, "");
 
     orvella::library_settings::setApplicationDataFolderOverride ({});
     folder.deleteRecursively();

@@ -1,17 +1,54 @@
 #include "BenchRegistry.h"
 
 #include "Engine/Voices/VoicePool.h"
-#include "Samples/SampleData.h"
+#include "Samples/StreamingSampleData.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
+#include <map>
 #include <random>
 
 namespace
 {
 using namespace orvella::engine;
 
+/** The audio streamed as a FLAC file is (a head, then pages), from a float WAV so that its frames
+    are the buffer's; every page loaded before it plays. Null if the file cannot be written. */
+std::shared_ptr<const SampleData> makeResidentStreamed (const juce::AudioBuffer<float>& audio, double rate,
+                                                        const std::shared_ptr<SampleStreamingManager>& manager)
+{
+    const auto file = juce::File::createTempFile (".wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 32, {}, 0));
+        if (writer == nullptr || !writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+            return {};
+    }
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> head (2, 4096);
+    reader->read (&head, 0, head.getNumSamples(), 0, true, true);
+    auto sample = makeStreamingSampleData (file.getFullPathName(), std::move (reader), std::move (head), rate,
+                                           audio.getNumSamples(), 2, manager);
+    const auto& paged = dynamic_cast<const PagedSampleData&> (*sample);
+    for (int page = 0; page < paged.getNumPages(); ++page)
+        while (paged.getPageState (page) != SamplePage::ready)
+        {
+            paged.requestPage (page, false);
+            juce::Thread::sleep (1);
+        }
+    file.deleteFile(); // the reader keeps it open
+    return sample;
+}
+
+/** Variants 3 to 5 play 0 to 2 from a streamed sample. */
 double nsPerVoiceSample (int voiceCount, int variant)
 {
     constexpr double rate = 48000.0;
@@ -23,8 +60,15 @@ double nsPerVoiceSample (int voiceCount, int variant)
         audio.setSample (0, i, 0.3f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
         audio.setSample (1, i, 0.3f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * i / rate));
     }
+    const auto streamed = variant >= 3;
+    variant %= 3;
+    auto manager = streamed ? std::make_shared<SampleStreamingManager>() : nullptr;
+    if (manager != nullptr)
+        manager->setPageCacheBudget (1 << 30);
     PlaybackRegion region;
-    region.sample = makeImportedSampleData ("bench", audio, rate);
+    region.sample = streamed ? makeResidentStreamed (audio, rate, manager) : makeImportedSampleData ("bench", audio, rate);
+    if (region.sample == nullptr)
+        return 0.0;
     region.groupKey = "__orvella_group_1";
     region.loopEnabled = true;
     region.loopStart = 1000;
@@ -86,8 +130,8 @@ double nsPerVoiceSample (int voiceCount, int variant)
     // of timing (the notes are released after two), so that two builds can be compared sample by sample.
     if (const auto* dumpFolder = std::getenv ("ORVELLA_VOICES_DUMP"))
     {
-        const auto file = juce::File (dumpFolder).getChildFile ("voices_" + juce::String (variant) + "_" +
-                                                                 juce::String (voiceCount) + ".f32");
+        const auto file = juce::File (dumpFolder).getChildFile ("voices_" + juce::String (variant + (streamed ? 3 : 0)) +
+                                                                 "_" + juce::String (voiceCount) + ".f32");
         file.deleteFile();
         juce::FileOutputStream out (file);
         for (int i = 0; i < (int)(rate * 3.0) / block; ++i)
@@ -125,12 +169,15 @@ double nsPerVoiceSample (int voiceCount, int variant)
 
 ORVELLA_BENCH (voices)
 {
-    const char* names[] = { "plain", "filter_env_lfos", "two_filters" };
-    // ORVELLA_VOICES_VARIANT=0..2 and ORVELLA_VOICES_COUNT=1|32|160 run one variant or voice count
+    // Every voice loops; the streamed ones read a sample of a head and three pages, all loaded.
+    const char* names[] = { "plain", "filter_env_lfos", "two_filters",
+                            "streamed_plain", "streamed_filter_env_lfos", "streamed_two_filters" };
+    // ORVELLA_VOICES_VARIANT=0..5 and ORVELLA_VOICES_COUNT=1|32|160 run one variant or voice count
     // alone, for a profiler.
     const auto only = std::getenv ("ORVELLA_VOICES_VARIANT");
     const auto onlyCount = std::getenv ("ORVELLA_VOICES_COUNT");
-    for (int variant = 0; variant < 3; ++variant)
+    std::map<int, double> inMemory; // by voice count and variant
+    for (int variant = 0; variant < 6; ++variant)
     {
         if (only != nullptr && std::atoi (only) != variant)
             continue;
@@ -139,12 +186,15 @@ ORVELLA_BENCH (voices)
             if (onlyCount != nullptr && std::atoi (onlyCount) != voices)
                 continue;
             const auto ns = nsPerVoiceSample (voices, variant);
-            orvella::bench::report (std::string ("voices_") + names[variant] + "_" + std::to_string (voices) +
-                                        "_ns_per_voice_sample",
-                                    ns, "ns");
+            const auto name = std::string ("voices_") + names[variant] + "_" + std::to_string (voices);
+            orvella::bench::report (name + "_ns_per_voice_sample", ns, "ns");
             if (voices == 160)
                 orvella::bench::report (std::string ("voices_") + names[variant] + "_160_core_share",
                                         ns * 160.0 * 48000.0 * 1.0e-9 * 100.0, "%");
+            if (variant < 3)
+                inMemory[voices * 8 + variant] = ns;
+            else if (const auto memory = inMemory.find (voices * 8 + variant - 3); memory != inMemory.end() && ns > 0.0)
+                orvella::bench::report (name + "_to_memory", ns / memory->second, "x");
         }
     }
 }

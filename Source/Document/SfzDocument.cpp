@@ -342,6 +342,7 @@ void SfzDocument::clear()
 {
     sourcePath = {};
     sections.clear();
+    dialect = SfzDialect::Orvella;
 }
 
 void SfzDocument::setSections (std::vector<SfzSection>&& newSections)

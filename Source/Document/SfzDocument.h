@@ -156,7 +156,7 @@ struct SfzDocument
 
     juce::String sourcePath; // plain file or .sfzlib package entry path; empty when the document has no file
     std::vector<SfzSection> sections;
-    // Read from the first line of the text; a document made by code is Orvella's own unless its
+    // Read from the text's mark (readFileMark); a document made by code is Orvella's own unless its
     // maker says otherwise.
     SfzDialect dialect = SfzDialect::Orvella;
 };

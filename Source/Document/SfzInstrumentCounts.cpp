@@ -95,6 +95,8 @@ library_scan::InstrumentCounts countInstrumentFile (const juce::File& file,
                                                     const library_scan::CancelCheck& isCancelled)
 {
     library_scan::InstrumentCounts counts;
+    const auto layout = readFileMark (file).layout;
+    counts.type = layout == SfzMarkedLayout::drums ? "Drums" : layout == SfzMarkedLayout::tone ? "Tone" : "";
     const auto result = readSfzFile (file.getFullPathName());
 
     if (result.error.isEmpty())

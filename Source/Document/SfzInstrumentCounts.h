@@ -11,7 +11,8 @@ namespace orvella::sfz
 void countRegionsAndSamples (const SfzDocument& document, int& regions, int& samples, double& sizeMb,
                              const library_scan::CancelCheck& isCancelled);
 
-/** Reads a plain or package instrument and counts it; zero counts when it does not parse. */
+/** Reads a plain or package instrument and counts it, with the type its mark gives; zero counts when it
+    does not parse. */
 library_scan::InstrumentCounts countInstrumentFile (const juce::File& file,
                                                     const library_scan::CancelCheck& isCancelled);
 } // namespace orvella::sfz

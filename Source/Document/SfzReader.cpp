@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -272,9 +273,90 @@ private:
     bool malformedWarned = false, orphanWarned = false;
 };
 
+/** The defines in force. A text is looked up by walking its characters after "$" along the names once,
+    however many defines there are; the longest defined name wins, so that $NOTE does not take the start
+    of $NOTE2. */
+class DefineTable
+{
+public:
+    bool empty() const noexcept { return values.empty(); }
+
+    void set (const char* name, const char* nameEnd, std::string value)
+    {
+        int node = 0;
+        for (auto* p = name; p < nameEnd; ++p)
+        {
+            auto child = childOf (node, (unsigned char)*p);
+            if (child < 0)
+            {
+                child = (int)nodes.size();
+                nodes.push_back ({ -1, nodes[(size_t)node].firstChild, -1, (unsigned char)*p });
+                nodes[(size_t)node].firstChild = child;
+            }
+            node = child;
+        }
+
+        auto& slot = nodes[(size_t)node].value;
+        if (slot < 0)
+        {
+            slot = (int)values.size();
+            values.push_back (std::move (value));
+        }
+        else
+        {
+            values[(size_t)slot] = std::move (value);
+        }
+    }
+
+    /** The length of the longest defined name at s, and its value; null when no name is defined there. */
+    std::pair<size_t, const std::string*> longestAt (const char* s, const char* e) const
+    {
+        std::pair<size_t, const std::string*> found{ 0, nullptr };
+        int node = 0;
+        for (auto* p = s; p < e; ++p)
+        {
+            node = childOf (node, (unsigned char)*p);
+            if (node < 0)
+                break;
+            if (const auto value = nodes[(size_t)node].value; value >= 0)
+                found = { (size_t)(p + 1 - s), &values[(size_t)value] };
+        }
+        return found;
+    }
+
+private:
+    // One character of a name; a name's characters are a path from the root.
+    struct Node
+    {
+        int firstChild = -1, nextSibling = -1, value = -1;
+        unsigned char character = 0;
+    };
+
+    int childOf (int node, unsigned char c) const noexcept
+    {
+        for (auto child = nodes[(size_t)node].firstChild; child >= 0; child = nodes[(size_t)child].nextSibling)
+            if (nodes[(size_t)child].character == c)
+                return child;
+        return -1;
+    }
+
+    std::vector<Node> nodes{ Node{} };
+    std::vector<std::string> values;
+};
+
+enum class Directive
+{
+    none,
+    define,
+    include
+};
+
 /** Feeds the lines of a text and of the files it includes to the line reader, doing the format's
     preprocessing on the way. The texts read and the lines rewritten stay alive while it does: the line
-    reader keeps views into them. */
+    reader keeps views into them.
+
+    Everything the directives add (included texts, and what defines grow the text by) is counted against one
+    budget; past it the whole read is refused, before the rest is read. */
 class PreprocessingReader
 {
 public:
@@ -290,6 +372,26 @@ public:
     void readText (const juce::String& text, const juce::File& file, const juce::String& fileTag)
     {
         lines.setSourceFile (fileTag);
+        forEachLine (text,
+                     [&] (const char* s, const char* e, int lineNumber)
+                     {
+                         readLine (s, e, lineNumber, file, fileTag);
+                         return refusal.isEmpty();
+                     });
+    }
+
+    /** Why the whole text was refused; empty when it was read. */
+    const juce::String& getRefusal() const noexcept { return refusal; }
+
+private:
+    static constexpr int maxDepth = 100;
+    static constexpr int maxIncludeWarnings = 10;
+    static constexpr juce::int64 maxExpansionBytes = 256 * 1024 * 1024;
+
+    /** Calls f (start, end, line number) with each line trimmed and cut at its comment, until f returns false. */
+    template <typename Function>
+    static void forEachLine (const juce::String& text, Function&& f)
+    {
         const auto* p = text.toRawUTF8();
         const auto* end = p + text::utf8Size (text);
         int lineNumber = 1;
@@ -314,7 +416,8 @@ public:
             const auto* s = p;
             const auto* e = contentEnd != nullptr ? contentEnd : q;
             text::trimRange (s, e);
-            readLine (s, e, lineNumber, file, fileTag);
+            if (!f (s, e, lineNumber))
+                return;
 
             if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n')
                 ++q;
@@ -322,33 +425,6 @@ public:
             p = q + 1;
             ++lineNumber;
         }
-    }
-
-private:
-    static constexpr int maxDepth = 100;
-    static constexpr int maxIncludeWarnings = 10;
-    static constexpr juce::int64 maxIncludedBytes = 256 * 1024 * 1024;
-
-    void readLine (const char* s, const char* e, int lineNumber, const juce::File& file, const juce::String& fileTag)
-    {
-        // A define's own name is never replaced; its value and every other line are.
-        if (s < e && *s == '#' && startsWithWord (s, e, "#define"))
-        {
-            define (s + 7, e);
-            return;
-        }
-
-        if (!defines.empty() && std::memchr (s, '$', (size_t)(e - s)) != nullptr)
-        {
-            rewritten.push_back (substitute (s, e));
-            s = rewritten.back().data();
-            e = s + rewritten.back().size();
-        }
-
-        if (s < e && *s == '#' && startsWithWord (s, e, "#include"))
-            include (s + 8, e, lineNumber, file, fileTag);
-        else
-            lines.readLine (s, e, lineNumber);
     }
 
     static bool startsWithWord (const char* s, const char* e, const char* word) noexcept
@@ -359,86 +435,163 @@ private:
         return (size_t)(e - s) == length || text::isAsciiWhitespace ((unsigned char)s[length]) || s[length] == '"';
     }
 
+    /** The first directive in [s, e): "#define" or "#include" at s, or after a blank or a header's ">". */
+    static const char* findDirective (const char* s, const char* e, Directive& kind) noexcept
+    {
+        for (auto* p = s; p < e; ++p)
+        {
+            p = static_cast<const char*> (std::memchr (p, '#', (size_t)(e - p)));
+            if (p == nullptr)
+                break;
+            if (p > s && !text::isAsciiWhitespace ((unsigned char)p[-1]) && p[-1] != '>')
+                continue;
+            if (startsWithWord (p, e, "#define"))
+            {
+                kind = Directive::define;
+                return p;
+            }
+            if (startsWithWord (p, e, "#include"))
+            {
+                kind = Directive::include;
+                return p;
+            }
+        }
+
+        kind = Directive::none;
+        return e;
+    }
+
+    // A line holds text and directives in any order; each directive is read where it stands.
+    void readLine (const char* s, const char* e, int lineNumber, const juce::File& file, const juce::String& fileTag)
+    {
+        while (s < e && refusal.isEmpty())
+        {
+            Directive kind;
+            const auto* directive = findDirective (s, e, kind);
+            readPlainText (s, directive, lineNumber);
+
+            if (kind == Directive::define)
+                s = define (directive + 7, e);
+            else if (kind == Directive::include)
+                s = include (directive + 8, e, lineNumber, file, fileTag);
+            else
+                return;
+        }
+    }
+
+    void readPlainText (const char* s, const char* e, int lineNumber)
+    {
+        text::trimRange (s, e);
+        if (s >= e)
+            return;
+
+        if (!defines.empty() && std::memchr (s, '$', (size_t)(e - s)) != nullptr)
+        {
+            rewritten.push_back (substitute (s, e));
+            if (refusal.isNotEmpty())
+                return;
+            s = rewritten.back().data();
+            e = s + rewritten.back().size();
+        }
+
+        lines.readLine (s, e, lineNumber);
+    }
+
     static bool isVariableCharacter (unsigned char c) noexcept
     {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     }
 
-    // "#define $NAME value": the value is the rest of the line.
-    void define (const char* s, const char* e)
+    // "#define $NAME value": the value runs to the end of the line or to the next directive on it. A define's
+    // own name is never replaced; its value is. Returns where the directive ends.
+    const char* define (const char* s, const char* e)
     {
-        text::trimRange (s, e);
+        Directive next;
+        const auto* end = findDirective (s, e, next);
+        auto* valueEnd = end;
+        text::trimRange (s, valueEnd);
 
-        if (s >= e || *s != '$')
+        if (s >= valueEnd || *s != '$')
         {
             lines.warnOnce (malformedWarned, SfzReaderMessages::malformedDirectives);
-            return;
+            return end;
         }
 
         auto* nameEnd = s + 1;
-        while (nameEnd < e && isVariableCharacter ((unsigned char)*nameEnd))
+        while (nameEnd < valueEnd && isVariableCharacter ((unsigned char)*nameEnd))
             ++nameEnd;
 
-        if (nameEnd == s + 1 || (nameEnd < e && !text::isAsciiWhitespace ((unsigned char)*nameEnd)))
+        if (nameEnd == s + 1 || (nameEnd < valueEnd && !text::isAsciiWhitespace ((unsigned char)*nameEnd)))
         {
             lines.warnOnce (malformedWarned, SfzReaderMessages::malformedDirectives);
-            return;
+            return end;
         }
 
         const auto* value = nameEnd;
-        auto* valueEnd = e;
         text::trimRange (value, valueEnd);
-        const std::string name (s + 1, nameEnd);
-        const auto text = std::memchr (value, '$', (size_t)(valueEnd - value)) != nullptr ? substitute (value, valueEnd)
-                                                                                         : std::string (value, valueEnd);
+        auto text = std::memchr (value, '$', (size_t)(valueEnd - value)) != nullptr && !defines.empty()
+                        ? substitute (value, valueEnd)
+                        : std::string (value, valueEnd);
 
-        for (auto& [known, knownValue] : defines)
-            if (known == name)
-            {
-                knownValue = text;
-                return;
-            }
-
-        defines.emplace_back (name, text);
-        // The longest name is tried first, so that $NOTE does not take the start of $NOTE2.
-        std::stable_sort (defines.begin(), defines.end(),
-                          [] (const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+        if (refusal.isEmpty())
+            defines.set (s + 1, nameEnd, std::move (text));
+        return end;
     }
 
-    std::string substitute (const char* s, const char* e) const
+    // Measured first, so that a text that would grow past the budget is refused before it is built.
+    std::string substitute (const char* s, const char* e)
     {
-        std::string out;
-        out.reserve ((size_t)(e - s) + 16);
+        juce::int64 growth = 0;
+        forEachReplacement (s, e, [&] (const char*, const std::string* value, size_t length)
+                            { growth += (juce::int64)value->size() - (juce::int64)length - 1; });
 
+        std::string out;
+        if (growth > 0 && !charge (growth, SfzReaderMessages::definesTooLarge))
+            return out;
+
+        out.reserve ((size_t)((juce::int64)(e - s) + juce::jmax<juce::int64> (0, growth)));
+        auto* copied = s;
+        forEachReplacement (s, e,
+                            [&] (const char* dollar, const std::string* value, size_t length)
+                            {
+                                out.append (copied, dollar);
+                                out += *value;
+                                copied = dollar + 1 + length;
+                            });
+        out.append (copied, e);
+        return out;
+    }
+
+    /** Calls f (position of the "$", value, length of the name) for each defined name in [s, e). */
+    template <typename Function>
+    void forEachReplacement (const char* s, const char* e, Function&& f) const
+    {
         while (s < e)
         {
-            if (*s != '$')
+            const auto* dollar = static_cast<const char*> (std::memchr (s, '$', (size_t)(e - s)));
+            if (dollar == nullptr)
+                return;
+
+            const auto [length, value] = defines.longestAt (dollar + 1, e);
+            if (value == nullptr)
             {
-                out.push_back (*s++);
+                s = dollar + 1;
                 continue;
             }
 
-            const auto available = (size_t)(e - s - 1);
-            const std::pair<std::string, std::string>* match = nullptr;
-
-            for (const auto& entry : defines)
-                if (entry.first.size() <= available && std::memcmp (s + 1, entry.first.data(), entry.first.size()) == 0)
-                {
-                    match = &entry;
-                    break;
-                }
-
-            if (match == nullptr)
-            {
-                out.push_back (*s++);
-                continue;
-            }
-
-            out += match->second;
-            s += 1 + match->first.size();
+            f (dollar, value, length);
+            s = dollar + 1 + length;
         }
+    }
 
-        return out;
+    bool charge (juce::int64 bytes, const char* refusalMessage)
+    {
+        expansionBytes += bytes;
+        if (expansionBytes <= maxExpansionBytes)
+            return true;
+
+        refusal = refusalMessage;
+        return false;
     }
 
     static juce::String placeOf (const juce::String& fileTag, const juce::File& mainFileIn, int lineNumber)
@@ -450,10 +603,18 @@ private:
         return name + ", line " + juce::String (lineNumber);
     }
 
-    /** The included file: beside the including file, else beside the main file; the extension as written. */
-    juce::File resolve (const juce::String& name, const juce::File& includingFile) const
+    /** The included file: beside the including file, else beside the main file; the extension as written.
+        Found once for each including file and name. */
+    juce::File resolve (const juce::String& name, const juce::File& includingFile)
     {
+        auto key = includingFile.getFullPathName().toStdString();
+        key += '\n';
+        key += name.toStdString();
+        if (const auto known = resolved.find (key); known != resolved.end())
+            return known->second;
+
         const auto wanted = juce::File::createFileWithoutCheckingPath (normaliseSamplePath (name)).getFileExtension();
+        juce::File found;
 
         for (const auto& base : { includingFile, mainFile })
         {
@@ -463,39 +624,70 @@ private:
             const auto candidate = resolveSampleFile (base, {}, name);
             if (candidate != juce::File() && candidate.getFileExtension().equalsIgnoreCase (wanted) &&
                 library::libraryFileExists (candidate))
-                return candidate;
+            {
+                found = candidate;
+                break;
+            }
         }
 
-        return {};
+        resolved.emplace (std::move (key), found);
+        return found;
     }
 
-    void include (const char* s, const char* e, int lineNumber, const juce::File& file, const juce::String& fileTag)
+    /** The name an include directive at s gives, and where the directive ends: after the closing quote, or
+        at the end of the line or the next directive for a name without quotes. */
+    static const char* includeName (const char* s, const char* e, const char*& nameStart, const char*& nameEnd)
     {
         text::trimRange (s, e);
+        const char* end;
 
         if (s < e && *s == '"')
         {
             ++s;
             const auto* quote = static_cast<const char*> (std::memchr (s, '"', (size_t)(e - s)));
-            e = quote != nullptr ? quote : e;
+            nameEnd = quote != nullptr ? quote : e;
+            end = quote != nullptr ? quote + 1 : e;
+        }
+        else
+        {
+            Directive next;
+            nameEnd = end = findDirective (s, e, next);
         }
 
-        text::trimRange (s, e);
+        nameStart = s;
+        text::trimRange (nameStart, nameEnd);
+        return end;
+    }
 
-        if (s >= e)
+    const char* include (const char* s, const char* e, int lineNumber, const juce::File& file,
+                         const juce::String& fileTag)
+    {
+        const char* nameStart;
+        const char* nameEnd;
+        const auto* end = includeName (s, e, nameStart, nameEnd);
+
+        if (nameStart >= nameEnd)
         {
             lines.warnOnce (malformedWarned, SfzReaderMessages::malformedDirectives);
-            return;
+            return end;
         }
 
-        const auto name = juce::String::fromUTF8 (s, (int)(e - s));
+        auto name = juce::String::fromUTF8 (nameStart, (int)(nameEnd - nameStart));
+        if (!defines.empty() && name.containsChar ('$'))
+        {
+            const auto substituted = substitute (nameStart, nameEnd);
+            if (refusal.isNotEmpty())
+                return end;
+            name = juce::String::fromUTF8 (substituted.data(), (int)substituted.size());
+        }
+
         const auto place = placeOf (fileTag, mainFile, lineNumber);
         const auto included = resolve (name, file != juce::File() ? file : mainFile);
 
         if (included == juce::File())
         {
             warnAbout (SfzReaderMessages::includeNotFound, name, place);
-            return;
+            return end;
         }
 
         const auto path = included.getFullPathName();
@@ -503,24 +695,113 @@ private:
         if (std::find (including.begin(), including.end(), path) != including.end())
         {
             warnAbout (SfzReaderMessages::includeCycle, name, place);
-            return;
+            return end;
         }
 
         if ((int)including.size() >= maxDepth)
         {
             warnAbout (SfzReaderMessages::includeTooDeep, name, place);
-            return;
+            return end;
+        }
+
+        // A file that includes others many times over is refused before any of it is read.
+        if (expansionBytes + expandedSize (included, (int)including.size()) > maxExpansionBytes)
+        {
+            refusal = SfzReaderMessages::includesTooLarge;
+            return end;
         }
 
         const auto* content = textOf (included);
-
-        if (content == nullptr)
-            return;
+        if (content == nullptr ||
+            !charge ((juce::int64)text::utf8Size (*content), SfzReaderMessages::includesTooLarge))
+            return end;
 
         including.push_back (path);
         readText (*content, included, path);
         including.pop_back();
         lines.setSourceFile (fileTag);
+        return end;
+    }
+
+    /** The bytes a file comes to with all it includes, the names read with the defines in force now (an
+        include a later define names is counted when it is read); past the budget, a figure past it. Each file
+        is worked out once. */
+    juce::int64 expandedSize (const juce::File& file, int depth)
+    {
+        const auto key = file.getFullPathName();
+        if (const auto known = expandedSizes.find (key); known != expandedSizes.end())
+            return known->second;
+        // The reader refuses these includes itself.
+        if (depth >= maxDepth || std::find (estimating.begin(), estimating.end(), key) != estimating.end())
+            return 0;
+
+        if (library::getLibraryFileSize (file) > maxExpansionBytes)
+            return maxExpansionBytes + 1;
+
+        const auto* content = textOf (file);
+        if (content == nullptr)
+            return 0;
+
+        auto size = (juce::int64)text::utf8Size (*content);
+        if (std::strstr (content->toRawUTF8(), "#include") != nullptr)
+        {
+            estimating.push_back (key);
+            forEachLine (*content,
+                         [&] (const char* s, const char* e, int)
+                         {
+                             for (Directive kind; size <= maxExpansionBytes;)
+                             {
+                                 const auto* directive = findDirective (s, e, kind);
+                                 if (kind == Directive::none)
+                                     break;
+
+                                 if (kind == Directive::define)
+                                 {
+                                     Directive next;
+                                     s = findDirective (directive + 7, e, next);
+                                     continue;
+                                 }
+
+                                 const char* nameStart;
+                                 const char* nameEnd;
+                                 s = includeName (directive + 8, e, nameStart, nameEnd);
+
+                                 const auto name = nameForEstimate (nameStart, nameEnd);
+                                 if (name.isEmpty())
+                                     continue;
+                                 if (const auto child = resolve (name, file); child != juce::File())
+                                     size = std::min (size + expandedSize (child, depth + 1), maxExpansionBytes + 1);
+                             }
+                             return size <= maxExpansionBytes;
+                         });
+            estimating.pop_back();
+        }
+
+        expandedSizes.emplace (key, size);
+        return size;
+    }
+
+    /** An include's name with the defines in force now, as far as an estimate needs it; empty when it is
+        empty or grows long. */
+    juce::String nameForEstimate (const char* s, const char* e) const
+    {
+        constexpr size_t longestName = 4096;
+        std::string name;
+        auto* copied = s;
+        forEachReplacement (s, e,
+                            [&] (const char* dollar, const std::string* value, size_t length)
+                            {
+                                if (name.size() < longestName)
+                                {
+                                    name.append (copied, dollar);
+                                    name.append (*value, 0, longestName);
+                                }
+                                copied = dollar + 1 + length;
+                            });
+        name.append (copied, e);
+        if (name.empty() || name.size() > longestName)
+            return {};
+        return juce::String::fromUTF8 (name.data(), (int)name.size());
     }
 
     // A library with many broken includes names the first few; the rest would only bury them.
@@ -532,48 +813,40 @@ private:
             lines.warnOnce (moreWarned, SfzReaderMessages::moreIncludeProblems);
     }
 
-    /** The file's text, read once however often it is included; null past the size limit. */
+    /** The file's text, read once however often it is included; null past the budget. */
     const juce::String* textOf (const juce::File& file)
     {
         const auto key = file.getFullPathName().toStdString();
 
         if (const auto found = textIndex.find (key); found != textIndex.end())
-        {
-            if (!chargeBytes (texts[found->second].getNumBytesAsUTF8()))
-                return nullptr;
             return &texts[found->second];
-        }
 
-        if (!chargeBytes ((size_t)std::max<juce::int64> (0, library::getLibraryFileSize (file))))
+        if (library::getLibraryFileSize (file) > maxExpansionBytes)
+        {
+            refusal = SfzReaderMessages::includesTooLarge;
             return nullptr;
+        }
 
         texts.push_back (library::readLibraryFileAsString (file));
         textIndex.emplace (key, texts.size() - 1);
         return &texts.back();
     }
 
-    bool chargeBytes (size_t bytes)
-    {
-        includedBytes += (juce::int64)bytes;
-
-        if (includedBytes <= maxIncludedBytes)
-            return true;
-
-        lines.warnOnce (tooLargeWarned, SfzReaderMessages::includesTooLarge);
-        return false;
-    }
-
     SfzReadResult& result;
     LineReader lines;
     const juce::File mainFile;
     std::vector<juce::String> including; // the files being read, outermost first
-    std::vector<std::pair<std::string, std::string>> defines; // name without "$", value; longest name first
+    DefineTable defines;
     std::deque<std::string> rewritten;
     std::deque<juce::String> texts;
     std::unordered_map<std::string, size_t> textIndex;
-    juce::int64 includedBytes = 0;
+    std::unordered_map<std::string, juce::File> resolved;
+    std::map<juce::String, juce::int64> expandedSizes;
+    std::vector<juce::String> estimating;
+    juce::int64 expansionBytes = 0;
+    juce::String refusal;
     int includeWarnings = 0;
-    bool malformedWarned = false, tooLargeWarned = false, moreWarned = false;
+    bool malformedWarned = false, moreWarned = false;
 };
 } // namespace
 
@@ -587,13 +860,20 @@ SfzReadResult parseSfzText (const juce::String& text, const juce::String& source
 {
     SfzReadResult result;
     result.document.sourcePath = sourcePath;
-    result.document.dialect = dialectOfText (text);
+    result.document.dialect = readFileMark (text).dialect;
 
     PreprocessingReader reader (result, sourcePath);
     reader.readText (text, juce::File::isAbsolutePath (sourcePath) ? juce::File (sourcePath) : juce::File(), {});
 
-    if (result.document.sections.empty())
+    if (reader.getRefusal().isNotEmpty())
+    {
+        result.error = reader.getRefusal();
+        result.document.sections.clear();
+    }
+    else if (result.document.sections.empty())
+    {
         result.error = SfzReaderMessages::noHeaders;
+    }
 
     return result;
 }

@@ -13,7 +13,10 @@ inline constexpr const char* noHeaders = "No SFZ headers were found.";
 inline constexpr const char* malformedHeaders = "Malformed SFZ headers were ignored during import.\n";
 inline constexpr const char* opcodesBeforeHeader = "Opcodes before the first SFZ header were ignored during import.\n";
 inline constexpr const char* malformedDirectives = "Malformed #define or #include lines were ignored.\n";
-inline constexpr const char* includesTooLarge = "Included files beyond 256 MB in all were not read.\n";
+inline constexpr const char* includesTooLarge =
+    "The SFZ file includes more than 256 MB of text in all (counting each time a file is included); it was not read.";
+inline constexpr const char* definesTooLarge =
+    "The SFZ file's #define lines make its text grow past 256 MB; it was not read.";
 inline constexpr const char* moreIncludeProblems = "More included files could not be read.\n";
 
 // Warnings about one included file; each names the file and where the #include stands.
@@ -30,9 +33,12 @@ juce::String includeWarning (const char* message, const juce::String& includedNa
 
     The text is preprocessed as the SFZ format defines while it is read: `#include "file"` reads that file in
     its place (relative to the including file, else to the source path's folder; nested; a file already being
-    read is refused), and `#define $NAME value` replaces `$NAME` in the lines after it, in header names,
-    opcode names and values alike. Sections read from an included file keep its path and their line in it.
-    Included files are opened as regular files only. Runs on the calling thread and shares nothing. */
+    read is refused), and `#define $NAME value` replaces `$NAME` in the text after it, in header names,
+    opcode names and values alike. A directive may stand anywhere on a line, after a header or another
+    directive; a define's value runs to the end of the line or to the next directive. Sections read from an
+    included file keep its path and their line in it. Included files are opened as regular files only. A text
+    whose includes and defines would add more than 256 MB is refused as a whole. Runs on the calling thread
+    and shares nothing. */
 SfzReadResult parseSfzText (const juce::String& text, const juce::String& sourcePath);
 
 /** Reads a plain SFZ file or one inside a .sfzlib package, then parses it. */

@@ -39,13 +39,8 @@ juce::File childOf (const juce::File& folder, const juce::String& relative)
 
 juce::String lowerCased (const juce::String& s)
 {
-    juce::String result;
-    result.preallocateBytes (text::utf8Size (s) + 4);
-
-    for (auto p = s.getCharPointer(); !p.isEmpty();)
-        result += juce::String::charToString (text::toLowerCase (p.getAndAdvance()));
-
-    return result;
+    const auto* start = s.toRawUTF8();
+    return text::lowerCased (start, start + text::utf8Size (s));
 }
 
 bool isDriveLetterPath (const juce::String& path)

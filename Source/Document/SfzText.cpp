@@ -1,6 +1,7 @@
 #include "Document/SfzText.h"
 
 #include <cwctype>
+#include <string>
 #include <locale>
 
 namespace orvella::sfz::text
@@ -191,17 +192,23 @@ juce::String normaliseName (const char* start, const char* end)
     if (plain)
         return juce::String::fromUTF8 (start, (int)(end - start));
 
-    juce::String result;
-    result.preallocateBytes ((size_t)(end - start) + 4);
+    return lowerCased (start, end);
+}
+
+juce::String lowerCased (const char* start, const char* end)
+{
+    // One pass into a buffer: appending to a juce::String measures the whole string each time.
+    std::u32string characters;
+    characters.reserve ((size_t)(end - start));
 
     for (auto* p = start; p < end;)
     {
         juce::juce_wchar c;
         p = decodeUtf8 (p, end, c);
-        result += juce::String::charToString (toLowerCase (c));
+        characters.push_back ((char32_t)toLowerCase (c));
     }
 
-    return result;
+    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (characters.c_str())));
 }
 
 juce::String normaliseName (const juce::String& s)

@@ -58,6 +58,9 @@ juce::String normaliseName (const juce::String& s);
 /** The same for a raw UTF-8 range (the reader's fast path). */
 juce::String normaliseName (const char* start, const char* end);
 
+/** A UTF-8 range lower-cased by the rule above, untrimmed; linear in its length. */
+juce::String lowerCased (const char* start, const char* end);
+
 /** Drops a leading double quote or apostrophe and then a trailing one (only after a leading one). */
 juce::String unquote (const juce::String& trimmedText);
 } // namespace orvella::sfz::text

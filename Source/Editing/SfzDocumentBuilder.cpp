@@ -379,6 +379,7 @@ bool buildDocumentForSave (const SfzDocument& source, const engine::PlaybackInst
     else
     {
         target.clear();
+        target.dialect = source.dialect;
         target.addSection (SfzSectionType::Global, 0);
 
         if (state != nullptr)

@@ -321,6 +321,7 @@ void rebuildDocumentFromInstrument (SfzDocument& target, const SfzDocument& sour
                                     std::vector<int>& regionOrder)
 {
     target.clear();
+    target.dialect = source.dialect; // the writers below keep the reading the document came in
     regionOrder.clear();
     target.addSection (SfzSectionType::Global, 0);
 

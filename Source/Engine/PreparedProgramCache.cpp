@@ -1,9 +1,7 @@
 #include "Engine/PreparedProgramCache.h"
 
 #include "Document/SfzReader.h"
-#include "Engine/InstrumentCompiler.h"
-#include "Model/FxRackOpcodes.h"
-#include "Model/RuntimeSettingsFromDocument.h"
+#include "Engine/PreparedLoadBuilder.h"
 
 namespace orvella::engine
 {
@@ -125,46 +123,22 @@ std::shared_ptr<PreparedSfzLoad> prepareProgram (const PreloadProgram& program, 
     if (read.error.isNotEmpty())
         return {};
 
-    const auto compiled = sfz::compileInstrument (read.document, program.mode, {}, false);
-    if (compiled.regions.empty())
-        return {};
+    LoadRecipe recipe;
+    recipe.document = std::move (read.document);
+    recipe.mode = program.mode;
+    recipe.structureWarnings = false;
 
-    auto loaded = store.loadInstrument (compiled, {}, {}, true, {});
-    if (loaded.error.isNotEmpty() || loaded.instrument == nullptr || loaded.warnings.isNotEmpty())
+    LoadBuildHooks hooks;
+    hooks.compiled = [] (const CompiledInstrument& compiled) { return !compiled.regions.empty(); };
+
+    auto built = buildPreparedLoad (std::move (recipe), store, hooks);
+    if (built.error.isNotEmpty() || (built.load != nullptr && built.sampleWarnings.isNotEmpty()))
     {
         // A missing sample counts as a failure: the program is prepared on demand instead.
-        failure = program.sfzPath + " " + loaded.error + loaded.warnings;
+        failure = program.sfzPath + " " + built.error + built.sampleWarnings;
         return {};
     }
-
-    auto load = std::make_shared<PreparedSfzLoad>();
-    const auto& instrument = *loaded.instrument;
-    load->fxState = sfz::readGlobalFxState (read.document);
-    load->groupFxStates = sfz::readGroupFxStates (read.document, instrument.structure);
-    load->useModeDefaults = false;
-
-    auto state = std::make_shared<GroupPlaybackState>();
-    state->mode = program.mode;
-    state->global = sfz::readGlobalSettings (read.document, program.mode, false);
-    if (program.mode == InstrumentPlaybackMode::Drums)
-    {
-        const auto settings = sfz::readNoteSettingsList (read.document, instrument, program.mode, false);
-        const auto& notes = instrument.structure.notes;
-        for (size_t i = 0; i < notes.size() && i < settings.size(); ++i)
-            state->notes.push_back ({ notes[i].note, settings[i], false });
-    }
-    else
-    {
-        const auto names = SampleStore::cleanGroupKeyList (instrument);
-        const auto settings = sfz::readGroupSettingsList (read.document, instrument, names, program.mode, false);
-        for (int i = 0; i < names.size() && i < (int)settings.size(); ++i)
-            state->groups.push_back ({ names[i], settings[(size_t)i], false });
-    }
-
-    load->groupState = std::move (state);
-    load->document = std::move (read.document);
-    load->instrument = std::move (loaded.instrument);
-    return load;
+    return built.load;
 }
 
 int preloadPrograms (uint64_t generation, LibraryPreloadMode mode, const std::vector<PreloadProgram>& programs,

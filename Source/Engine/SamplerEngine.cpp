@@ -8,6 +8,7 @@
 #include "Editing/SfzSave.h"
 #include "Engine/GroupStateCopies.h"
 #include "Engine/InstrumentCompiler.h"
+#include "Engine/PreparedLoadBuilder.h"
 #include "Engine/PreparedProgramCache.h"
 #include "Engine/SamplePathResolver.h"
 #include "Library/LibraryFileAccess.h"
@@ -96,52 +97,6 @@ bool anyListed (const juce::StringArray& keys, const juce::StringArray& list)
     return false;
 }
 
-std::optional<InstrumentPlaybackMode> scanForModeComment (juce::InputStream& stream)
-{
-    for (int lineCount = 0; lineCount < 8 && !stream.isExhausted(); ++lineCount)
-    {
-        const auto line = stream.readNextLine().trim();
-
-        if (line.containsIgnoreCase ("Orvella: Drums"))
-            return InstrumentPlaybackMode::Drums;
-
-        if (line.containsIgnoreCase ("Orvella: Tone"))
-            return InstrumentPlaybackMode::Tone;
-
-        if (line.isNotEmpty() && !line.startsWith ("//") && !line.startsWith (";"))
-            return std::nullopt;
-    }
-
-    return std::nullopt;
-}
-
-std::shared_ptr<GroupPlaybackState> buildGroupState (const sfz::SfzDocument& document,
-                                                     const PlaybackInstrument& instrument, InstrumentPlaybackMode mode,
-                                                     bool applyModeDefaults)
-{
-    auto state = std::make_shared<GroupPlaybackState>();
-    state->mode = mode;
-    state->global = sfz::readGlobalSettings (document, mode, applyModeDefaults);
-
-    if (mode == InstrumentPlaybackMode::Drums)
-    {
-        const auto settings = sfz::readNoteSettingsList (document, instrument, mode, applyModeDefaults);
-        const auto& notes = instrument.structure.notes;
-
-        for (size_t i = 0; i < notes.size() && i < settings.size(); ++i)
-            state->notes.push_back ({ notes[i].note, settings[i], false });
-    }
-    else
-    {
-        const auto names = SampleStore::cleanGroupKeyList (instrument);
-        const auto settings = sfz::readGroupSettingsList (document, instrument, names, mode, applyModeDefaults);
-
-        for (int i = 0; i < names.size() && i < (int)settings.size(); ++i)
-            state->groups.push_back ({ names[i], settings[(size_t)i], false });
-    }
-
-    return state;
-}
 } // namespace
 
 //==================================================================================================
@@ -437,11 +392,16 @@ bool SamplerEngine::hasModeComment (const juce::File& sfzFile)
 
 std::optional<InstrumentPlaybackMode> SamplerEngine::readModeComment (const juce::File& sfzFile)
 {
-    if (!library::libraryFileExists (sfzFile))
-        return std::nullopt;
-
-    auto stream = library::openLibraryFile (sfzFile);
-    return stream != nullptr ? scanForModeComment (*stream) : std::nullopt;
+    switch (sfz::readFileMark (sfzFile).layout)
+    {
+        case sfz::SfzMarkedLayout::tone:
+            return InstrumentPlaybackMode::Tone;
+        case sfz::SfzMarkedLayout::drums:
+            return InstrumentPlaybackMode::Drums;
+        case sfz::SfzMarkedLayout::none:
+            break;
+    }
+    return std::nullopt;
 }
 
 std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File& sfzFile, InstrumentPlaybackMode mode,
@@ -499,18 +459,6 @@ std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File
     else
         applyModeDefaults = !hasModeComment (sfzFile);
 
-    auto prepared = std::move (read.document);
-    prepared.ensureGroupBeforeRegions();
-
-    // Missing samples the user located: regions whose own sample exists keep it.
-    if (extraSampleFolder.isDirectory() && !prepared.sections.empty())
-        relinkMissingSamples (prepared, extraSampleFolder);
-
-    auto compiled = sfz::compileInstrument (prepared, mode, read.warnings, true);
-    phase.mark ("sfz.compile", detail);
-
-    report (0.2, load_texts::preparingSamples);
-
     std::shared_ptr<const PlaybackInstrument> previous;
     if (pool == nullptr || pool->getActivePreloadMode() != LibraryPreloadMode::fullLibrary)
         previous = instrument.load();
@@ -525,46 +473,53 @@ std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File
     SampleStore jobStore;
     jobStore.setLoadingProfile (profile);
 
-    const LoadProgressFunction sampleProgress = [&progress] (const LoadProgress& p)
+    LoadRecipe recipe;
+    recipe.document = std::move (read.document);
+    recipe.mode = mode;
+    recipe.useModeDefaults = applyModeDefaults;
+    recipe.readWarnings = read.warnings;
+    recipe.extraSampleFolder = extraSampleFolder;
+    recipe.previous = std::move (previous);
+
+    LoadBuildHooks hooks;
+    hooks.compiled = [&] (const CompiledInstrument&)
     {
-        if (progress)
-            progress (LoadProgress{ 0.2 + 0.76 * p.fraction, p.stage });
+        phase.mark ("sfz.compile", detail);
+        report (0.2, load_texts::preparingSamples);
+        return true;
+    };
+    if (progress)
+        hooks.sampleProgress = [&progress] (const LoadProgress& p)
+        { progress (LoadProgress{ 0.2 + 0.76 * p.fraction, p.stage }); };
+    hooks.samplesLoaded = [&] (const PlaybackInstrument& built)
+    {
+        phase.mark ("sfz.samples", detail);
+        if (mode == InstrumentPlaybackMode::Drums)
+            report (0.97,
+                    "Preparing settings for " + juce::String ((int)built.structure.notes.size()) + " sample notes");
+        else
+            report (0.97, "Preparing settings for " + juce::String (SampleStore::cleanGroupKeyList (built).size()) +
+                              " groups");
     };
 
-    auto samples =
-        jobStore.loadInstrument (compiled, progress ? sampleProgress : LoadProgressFunction(), previous, true, {});
-    previous.reset();
-    phase.mark ("sfz.samples", detail);
-
-    if (samples.error.isNotEmpty() || samples.instrument == nullptr)
+    auto built = buildPreparedLoad (std::move (recipe), jobStore, hooks);
+    if (built.load == nullptr)
     {
+        phase.mark ("sfz.samples", detail);
         if (error != nullptr)
-            *error = samples.error.isNotEmpty() ? samples.error : SampleStore::samplesNotFound;
+            *error = built.error;
         if (warningMessage != nullptr)
-            *warningMessage = compiled.warnings + samples.warnings;
+            *warningMessage = built.compileWarnings + built.sampleWarnings;
         return {};
     }
 
-    const auto& built = *samples.instrument;
-    if (mode == InstrumentPlaybackMode::Drums)
-        report (0.97, "Preparing settings for " + juce::String ((int)built.structure.notes.size()) + " sample notes");
-    else
-        report (0.97,
-                "Preparing settings for " + juce::String (SampleStore::cleanGroupKeyList (built).size()) + " groups");
-
-    auto load = std::make_shared<PreparedSfzLoad>();
-    load->document = std::move (prepared);
-    load->instrument = samples.instrument;
-    load->useModeDefaults = applyModeDefaults;
-    load->fxState = sfz::readGlobalFxState (load->document);
-    load->groupFxStates = sfz::readGroupFxStates (load->document, built.structure);
-    load->groupState = buildGroupState (load->document, built, mode, applyModeDefaults);
+    auto load = std::move (built.load);
     phase.mark ("sfz.runtime_metadata", detail);
 
     if (warningMessage != nullptr)
     {
-        *warningMessage = compiled.warnings + samples.warnings;
-        if (const auto nothing = noPlayableRegionsWarning (built); nothing.isNotEmpty())
+        *warningMessage = built.compileWarnings + built.sampleWarnings;
+        if (const auto nothing = noPlayableRegionsWarning (*load->instrument); nothing.isNotEmpty())
         {
             if (warningMessage->isNotEmpty() && !warningMessage->endsWithChar ('\n'))
                 *warningMessage << "\n";
@@ -573,7 +528,7 @@ std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File
     }
 
     // A load with missing samples is never kept: the user's Locate would otherwise find it again.
-    if (cacheable && samples.warnings.isEmpty())
+    if (cacheable && built.sampleWarnings.isEmpty())
         PreparedProgramCache::getInstance().store (sfzText, sfzFile.getFullPathName(), (int)mode, *load,
                                                    poolGeneration);
 
@@ -768,7 +723,7 @@ void SamplerEngine::rebuildGroupPlaybackState (InstrumentPlaybackMode mode, cons
     if (current == nullptr)
         return;
 
-    auto state = buildGroupState (document, *current, mode, false);
+    auto state = buildGroupPlaybackState (document, *current, mode, false);
 
     if (mode == InstrumentPlaybackMode::Tone && previousState != nullptr && previousInstrument != nullptr)
     {
@@ -930,7 +885,7 @@ SamplerEngine::PreparedModeConversion SamplerEngine::prepareModeConversion (Inst
     }
 
     auto load = std::make_shared<PreparedSfzLoad>();
-    load->groupState = buildGroupState (converted, *samples.instrument, mode, true);
+    load->groupState = buildGroupPlaybackState (converted, *samples.instrument, mode, true);
     load->document = std::move (converted);
     load->instrument = std::move (samples.instrument);
     load->useModeDefaults = true;

@@ -1,6 +1,7 @@
 #include "Import/Sf2ZoneSound.h"
 
 #include "Document/OpcodesFormatting.h"
+#include "Model/StandardSound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -327,7 +328,9 @@ void writeFilter (sfz::SfzSection& region, const Sf2ZoneSound& s, double& extraD
 
     region.setOpcode ("fil_type", "lpf_2p");
     setDecimal (region, "cutoff", std::min (20000.0, centsReferenceHz * std::pow (2.0, baseCents / 1200.0)), -1.0);
-    setDecimal (region, "resonance", std::min (q, 40.0), 0.0);
+    // FluidSynth plays a Q of 0 dB as a Butterworth response, 3 dB under the SFZ resonance's 0 dB:
+    // the resonance is the gain at the cutoff.
+    setDecimal (region, "resonance", std::min (q, 40.0) + StandardSound::lowestResonanceDb, 0.0);
     setDecimal (region, "fil_veltrack", std::clamp (veltrack, -9600.0, 9600.0), 0.0);
     for (const auto& [suffix, amount] : cutoffRoutes)
         setWhole (region, "cutoff_on" + suffix, amount, 0);

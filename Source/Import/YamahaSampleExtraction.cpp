@@ -146,6 +146,23 @@ bool writeYamahaSampleWav (const juce::File& target, const juce::MemoryBlock& fi
     return true;
 }
 
+namespace
+{
+// The longest file name the file systems we write to take, in bytes.
+constexpr int maxFileNameBytes = 255;
+
+/** The name cut, whole characters only, so that it and the suffix fit one file name; the suffix (the
+    waveform's and key bank's numbers) keeps cut names apart. */
+juce::String fittedFileName (const juce::String& name, const juce::String& suffix)
+{
+    const auto room = maxFileNameBytes - (int)suffix.getNumBytesAsUTF8();
+    auto cut = name;
+    while (cut.isNotEmpty() && (int)cut.getNumBytesAsUTF8() > room)
+        cut = cut.dropLastCharacters (juce::jmax (1, ((int)cut.getNumBytesAsUTF8() - room) / 4));
+    return cut + suffix;
+}
+} // namespace
+
 YamahaSampleRecord extractYamahaSamples (const juce::File& libraryFile, const YamahaWaveform& waveform, int index)
 {
     YamahaSampleRecord record;
@@ -173,7 +190,8 @@ YamahaSampleRecord extractYamahaSamples (const juce::File& libraryFile, const Ya
         const auto* second = keyBank.channels == 2 && block + 1 < waveform.audioBlocks.size()
                                  ? &waveform.audioBlocks[block + 1]
                                  : nullptr;
-        const auto fileName = baseName + "_" + juce::String (index + 1) + "_" + juce::String ((int)k + 1) + ".wav";
+        const auto fileName =
+            fittedFileName (baseName, "_" + juce::String (index + 1) + "_" + juce::String ((int)k + 1) + ".wav");
 
         // Sanitised names hold no separator, and the name is joined by hand: juce::File would read a leading
         // "~" as the home folder.

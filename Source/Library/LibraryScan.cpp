@@ -252,30 +252,6 @@ juce::String patchNameFromPath (const juce::String& path)
     return dot > 0 ? remainder.substring (0, dot) : remainder;
 }
 
-juce::String readPatchType (const juce::File& file)
-{
-    auto stream = library::openLibraryFile (file);
-
-    if (stream == nullptr)
-        return {};
-
-    for (int lineNumber = 0; lineNumber < 8 && !stream->isExhausted(); ++lineNumber)
-    {
-        const auto line = stream->readNextLine().trim();
-
-        if (line.contains ("Orvella: Drums"))
-            return "Drums";
-
-        if (line.contains ("Orvella: Tone"))
-            return "Tone";
-
-        if (line.isNotEmpty() && !line.startsWith ("//") && !line.startsWith (";"))
-            return {};
-    }
-
-    return {};
-}
-
 juce::String makeDisplayPath (const juce::File& root, const juce::File& file)
 {
     return displayPathFrom (library::makeRelativeLibraryPath (root, file));
@@ -362,17 +338,13 @@ struct RowWork
             row.hasProgramChange = true;
         }
 
-        if (readContents && patch == nullptr)
+        if (readContents && patch == nullptr && counter != nullptr && !isCancelled())
         {
-            row.type = readPatchType (file);
-
-            if (counter != nullptr && !isCancelled())
-            {
-                const auto counts = counter (file, isCancelled);
-                row.regions = counts.regions;
-                row.samples = counts.samples;
-                row.sizeMb = counts.sizeMb;
-            }
+            const auto counts = counter (file, isCancelled);
+            row.regions = counts.regions;
+            row.samples = counts.samples;
+            row.sizeMb = counts.sizeMb;
+            row.type = counts.type;
         }
     }
 

@@ -43,10 +43,11 @@ struct InstrumentCounts
     int regions = 0;
     int samples = 0;
     double sizeMb = 0.0;
+    juce::String type; // "Drums", "Tone" or empty, as the file's own mark says
 };
 
-/** Reads a plain instrument's counts. The library layer cannot parse SFZ; the layer above that can
-    hands its reader in. A scan calls it (and its cancel check) from several threads at once, and a
+/** Reads a plain instrument's counts and type. The library layer cannot read SFZ; the layer above that
+    can hands its reader in. A scan calls it (and its cancel check) from several threads at once, and a
     cancelled scan may return before a call ends. */
 using InstrumentCounter = std::function<InstrumentCounts (const juce::File&, const CancelCheck&)>;
 
@@ -74,9 +75,6 @@ bool pathsMatch (const juce::String& a, const juce::String& b);
 
 /** The text after the last "/" or "\", without its extension (a leading dot is kept). */
 juce::String patchNameFromPath (const juce::String& path);
-
-/** "Drums" or "Tone" from an "Orvella: ..." comment among the first 8 lines before any other text. */
-juce::String readPatchType (const juce::File& file);
 
 /** "/" and the file's path below the root with "/" separators. */
 juce::String makeDisplayPath (const juce::File& root, const juce::File& file);

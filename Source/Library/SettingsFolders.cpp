@@ -100,11 +100,19 @@ void moveLegacyFoldersOnce()
     if (!getLegacyProductFolder (config).exists() && !config.getChildFile (makerFolderName).getChildFile ("Library").exists())
         return;
 
-    // A plug-in and the program starting together: one moves, the other waits for it (a little).
+    // A plug-in and the program starting together: one moves, the other waits for it (a little). Without
+    // the lock nothing moves: the old folders stay where they are until the next start tries again.
     library::CrossProcessLock crossProcess ("orvella-folder-move");
+    auto held = crossProcess.tryEnter();
 
-    for (int attempt = 0; attempt < 100 && crossProcess.tryEnter() == library::CrossProcessLock::Result::heldElsewhere; ++attempt)
+    for (int attempt = 0; attempt < 100 && held == library::CrossProcessLock::Result::heldElsewhere; ++attempt)
+    {
         juce::Thread::sleep (50);
+        held = crossProcess.tryEnter();
+    }
+
+    if (held != library::CrossProcessLock::Result::acquired)
+        return;
 
     moveLegacyFolders (config, productFolderIn (config), productFolderIn (getUserDataHomeFolder()),
                        productFolderIn (getUserCacheHomeFolder()));

@@ -132,7 +132,7 @@ struct StandardPlayback
 struct StandardControl
 {
     bool used = false;
-    int noteOffset = 0;     // note_offset plus 12 per octave_offset, added to every incoming note
+    int noteOffset = 0;     // note_offset plus 12 per octave_offset: how far the file's keys move
     int defaultSwitch = -1; // sw_default: the sw_last key in force before any keyswitch is played
     // The value each controller takes when the instrument loads and on "reset all controllers": the
     // format's (volume 100, pan 64, expression 127, the rest 0) with set_ccN over them.

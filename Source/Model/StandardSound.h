@@ -16,6 +16,11 @@ namespace orvella
     compiler, read by the group settings and by the voice at note-on. */
 struct StandardSound
 {
+    /** The format reads a filter's resonance from 0 dB (Q 1) up; this reading also plays down to a
+        Butterworth response's -3 dB at the cutoff, which the format cannot write but imported
+        filters need. */
+    static constexpr double lowestResonanceDb = -3.0103;
+
     /** The format's filter types; the model's FilterType holds the nearest one it can play. */
     enum class FilterKind : std::uint8_t
     {
@@ -36,7 +41,8 @@ struct StandardSound
         peak2,
         lowShelf,
         highShelf,
-        parametric
+        parametric,
+        pink
     };
 
     /** One "amp_velcurve_N" point: the amplitude (0..1) at a velocity. */

@@ -542,9 +542,11 @@ StandardSound::FilterKind filterKindOfWord (const juce::String& text)
         { "bpf_2p_sv", Kind::bandPass2 }, { "brf_1p", Kind::bandReject1 },  { "brf_2p", Kind::bandReject2 },
         { "brf_2p_sv", Kind::bandReject2 }, { "apf_1p", Kind::allPass1 },   { "pkf_2p", Kind::peak2 },
         { "lsh", Kind::lowShelf },        { "hsh", Kind::highShelf },       { "peq", Kind::parametric },
+        { "pink", Kind::pink },
     };
+    // A type the format does not name is no filter: only a missing type means the default, lpf_2p.
     const auto found = kinds.find (text.trim().toLowerCase());
-    return found != kinds.end() ? found->second : Kind::lowPass2; // an unknown type plays the default
+    return found != kinds.end() ? found->second : Kind::none;
 }
 
 FilterType modelFilterTypeOf (StandardSound::FilterKind kind)
@@ -574,6 +576,7 @@ FilterType modelFilterTypeOf (StandardSound::FilterKind kind)
         case Kind::lowShelf:
         case Kind::highShelf:
         case Kind::parametric:
+        case Kind::pink:
             break;
     }
     return FilterType::Off;
@@ -600,6 +603,7 @@ juce::String wordOfFilterKind (StandardSound::FilterKind kind)
         case Kind::lowShelf: return "lsh";
         case Kind::highShelf: return "hsh";
         case Kind::parametric: return "peq";
+        case Kind::pink: return "pink";
         case Kind::none: break;
     }
     return {};
@@ -753,10 +757,12 @@ void readFilter (const StandardSoundReader::Values& v, int index, engine::Compil
         return;
 
     const auto kind = v.has (base + 6) ? (Kind)(int)v.get (base + 6, 0.0) : Kind::lowPass2;
+    if (kind == Kind::none)
+        return;
     sound.filterKinds[(size_t)index] = kind;
     filter.type = modelFilterTypeOf (kind);
     filter.cutoff = std::clamp (v.get (base, 20000.0), 20.0, 20000.0);
-    filter.resonance = std::clamp (v.get (base + 1, 0.0), 0.0, 40.0);
+    filter.resonance = std::clamp (v.get (base + 1, 0.0), StandardSound::lowestResonanceDb, 40.0);
 }
 
 StandardSound::Route route (Target target, float amount, int index = 0)

@@ -51,7 +51,7 @@ GroupRuntimeSettings::Envelope playedEnvelope (const StandardSound::Envelope& wr
     which the format has not, is left out). */
 StandardSound::Envelope writtenEnvelope (const GroupRuntimeSettings::Envelope& played, bool exponential);
 
-/** The format's filter type of a "fil_type" word (an unknown word plays the format's default, lpf_2p). */
+/** The format's filter type of a "fil_type" word; none for a word the format does not name. */
 StandardSound::FilterKind filterKindOfWord (const juce::String& word);
 
 /** The word of a filter type; empty for none. */

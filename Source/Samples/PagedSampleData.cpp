@@ -336,6 +336,9 @@ SampleBlockView PagedSampleData::getBlock (int frame) const noexcept
     }
 
     const auto& p = pageAt (page);
+    // A miss tells its page's frames, so that a reader asks again only once past them.
+    view.startFrame = p.startFrame;
+    view.endFrame = juce::jmin (frames, p.startFrame + pageFrames);
     if (p.state.load (std::memory_order_acquire) != SamplePage::ready)
     {
         requestPage (page, false);

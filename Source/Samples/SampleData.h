@@ -23,7 +23,8 @@ struct SampleFrameQuad
 };
 
 /** A run of frames a caller may read directly: frame f is at index f - startFrame for
-    startFrame <= f < endFrame. keepAlive holds the memory behind the pointers. */
+    startFrame <= f < endFrame. keepAlive holds the memory behind the pointers. Null pointers with a
+    range: those frames are not in memory yet (their page is asked for; reads of them give 0). */
 struct SampleBlockView
 {
     const float* left = nullptr;
@@ -68,6 +69,8 @@ public:
     virtual float getSample (int channel, int frame) const noexcept;
     virtual SampleFramePair readFramePair (const std::array<int, 2>& frames) const noexcept;
     virtual SampleFrameQuad readFrameQuad (const std::array<int, 4>& frames) const noexcept;
+    /** The run of frames around frame: what a voice reads, run by run. A subclass that holds no
+        float array of its own serves these spans (of its pages, say) and getSample for the rest. */
     virtual SampleBlockView getBlock (int frame) const noexcept;
     /** Linear interpolation at a fractional frame, running across the loop seam. */
     virtual float getInterpolatedSample (int channel, double position, int frameCount, bool looping, int loopStart,

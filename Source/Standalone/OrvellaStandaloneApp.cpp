@@ -1,10 +1,13 @@
 #include "Library/SettingsFolders.h"
+#include "UI/Editor/AboutText.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include <iostream>
 
 // The standalone program's application: JUCE's own, except that the window's settings (its audio
 // device and the plug-in state it keeps) live in the program's settings folder, not in ~/.config.
@@ -15,16 +18,6 @@ const char* const windowSettingsName = "standalone";
 class OrvellaStandaloneApp final : public juce::JUCEApplication
 {
 public:
-    OrvellaStandaloneApp()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = windowSettingsName;
-        options.filenameSuffix = ".settings";
-        options.folderName = orvella::library_settings::getSettingsFolder().getFullPathName();
-        moveEarlierWindowSettings (options.getDefaultFile());
-        appProperties.setStorageParameters (options);
-    }
-
     const juce::String getApplicationName() override { return JucePlugin_Name; }
     const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
     bool moreThanOneInstanceAllowed() override { return true; }
@@ -32,6 +25,22 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Answered before anything of the user's is read or a window is asked for.
+        const auto arguments = getCommandLineParameterArray();
+        if (arguments.contains ("--help") || arguments.contains ("-h"))
+            return endAtOnce (orvella::ui::standaloneHelpText, 0);
+        if (arguments.contains ("--version"))
+            return endAtOnce ("orvella " + getApplicationVersion() + "\n", 0);
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+            return endAtOnce (orvella::ui::noDisplayMessage, 1);
+
+        juce::PropertiesFile::Options options;
+        options.applicationName = windowSettingsName;
+        options.filenameSuffix = ".settings";
+        options.folderName = orvella::library_settings::getSettingsFolder().getFullPathName();
+        moveEarlierWindowSettings (options.getDefaultFile());
+        appProperties.setStorageParameters (options);
+
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
@@ -66,6 +75,13 @@ public:
     }
 
 private:
+    void endAtOnce (const juce::String& text, int status)
+    {
+        (status == 0 ? std::cout : std::cerr) << text << std::flush;
+        setApplicationReturnValue (status);
+        quit();
+    }
+
     // JUCE's default place before; nothing is lost when the new one exists already.
     static void moveEarlierWindowSettings (const juce::File& target)
     {

@@ -1,8 +1,10 @@
 #include "Document/SfzReader.h"
 #include "SfzDocumentDump.h"
+#include "../TimingRatio.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include <sys/stat.h>
@@ -274,6 +276,16 @@ TEST (SfzReaderPreprocessing, IncludesAndDefinesReadAsTheFormatDefines)
           { { "defs.sfz", "#define $KEY 40\n#define $FILE keys" }, { "keys.sfz", "<region> key=$KEY" } },
           "#include \"defs.sfz\"\n#include \"$FILE.sfz\"\n<region> key=$KEY",
           "region@1 keys.sfz key=40\nregion@3 key=40\n" },
+        { "several includes on one line", { { "a.txt", "<group> volume=-1" }, { "b.txt", "<region> key=1" } },
+          "#include \"a.txt\" #include \"b.txt\"", "group@1 a.txt volume=-1\nregion@1 b.txt key=1\n" },
+        { "several defines on one line", {}, "#define $K 69  #define $S s.wav\n<region> key=$K sample=$S",
+          "region@2 key=69 sample=s.wav\n" },
+        { "a header followed by an include", { { "r.txt", "<region> key=2" } }, "<group> #include \"r.txt\"",
+          "group@1\nregion@1 r.txt key=2\n" },
+        { "opcodes, a define and an include on one line, each where it stands", { { "r.txt", "<region> key=$K" } },
+          "<group> volume=-3 #define $K 7 #include \"r.txt\" lovel=5", "group@1 volume=-3\nregion@1 r.txt key=7 lovel=5\n" },
+        { "a name without quotes ends at the next directive", { { "a.sfz", "<group>" }, { "b.sfz", "<region> key=3" } },
+          "#include a.sfz #include b.sfz", "group@1 a.sfz\nregion@1 b.sfz key=3\n" },
         { "a malformed define or include is warned about once", {},
           "#define KEY 1\n#define $ 2\n#include\n<region> a=1", "region@4 a=1\n",
           "Malformed #define or #include lines were ignored.\n" },
@@ -313,4 +325,92 @@ TEST (SfzReaderPreprocessing, AnIncludedFifoReadsAsMissingWithoutBlocking)
     const auto result = readSfzFile (main.getFullPathName());
     EXPECT_EQ (result.warnings, "The included file \"live.sfz\" was not found (main.sfz, line 2).\n");
     EXPECT_EQ (result.document.sections.size(), 2u);
+}
+
+//==============================================================================
+// Hostile texts: what the directives add is capped as a whole, and the work grows with the text, not faster.
+TEST (SfzReaderPreprocessing, DefinesGrowTheWorkLinearlyAndAnExpandingChainIsRefused)
+{
+    const auto manyDefines = [] (int count)
+    {
+        juce::String text;
+        for (int i = 0; i < count; ++i)
+            text << "#define $V" << i << " " << i % 128 << "\n";
+        text << "<group>\n";
+        for (int i = 0; i < count; ++i)
+            text << "<region> sample=a.wav key=$V" << i << "\n";
+        return text;
+    };
+    const auto small = manyDefines (2000), large = manyDefines (8000);
+    const auto read = parseSfzText (large, {});
+    ASSERT_EQ (read.error, "");
+    ASSERT_EQ (read.document.sections.size(), 8001u);
+    EXPECT_EQ (read.document.sections.back().getOpcode ("key"), juce::String (7999 % 128));
+    const auto ratio = orvella::test::shortestSeconds ([&] { parseSfzText (large, {}); }) /
+                       orvella::test::shortestSeconds ([&] { parseSfzText (small, {}); });
+    EXPECT_LT (ratio, 8.0) << "four times the defines";
+
+    // $A1 is $A0 twice, $A2 is $A1 twice, and so on: the text doubles with every line.
+    const auto chain = [] (int depth)
+    {
+        juce::String text ("#define $A0 xy\n");
+        for (int i = 1; i <= depth; ++i)
+            text << "#define $A" << i << " $A" << i - 1 << "$A" << i - 1 << "\n";
+        return text + "<region> sample=a.wav label=$A10\n";
+    };
+    std::map<int, double> seconds;
+    for (const auto& [depth, refused] : { std::pair{ 20, false }, std::pair{ 30, true }, std::pair{ 40, true } })
+    {
+        const auto text = chain (depth);
+        SfzReadResult result;
+        seconds[depth] = orvella::test::shortestSeconds ([&] { result = parseSfzText (text, {}); }, 2);
+        EXPECT_EQ (result.error, juce::String (refused ? SfzReaderMessages::definesTooLarge : "")) << depth;
+        EXPECT_EQ (result.document.sections.empty(), refused) << depth;
+    }
+    const auto past = seconds[40] / seconds[30];
+    EXPECT_LT (past, 2.0) << "the work stops at the cap";
+}
+
+TEST (SfzReaderPreprocessing, AnIncludeFanOutIsRefusedBeforeItIsRead)
+{
+    TempFolder temp;
+    // Each file holds a region and a kilobyte of notes, and includes the next one twice, by its name or by a
+    // name the main file defines.
+    const auto writeChain = [&] (int depth, bool byDefines)
+    {
+        const auto folder = temp.folder.getChildFile ("d" + juce::String (depth) + (byDefines ? "v" : ""));
+        folder.createDirectory();
+        const auto notes = "// " + juce::String::repeatedString ("n", 1100) + "\n";
+        juce::String main;
+        for (int i = 0; i < depth; ++i)
+        {
+            const auto next = byDefines ? "$F" + juce::String (i + 1) : "f" + juce::String (i + 1) + ".sfz";
+            juce::String text = notes + "<region> sample=a.wav\n";
+            if (i + 1 < depth)
+                text << "#include \"" << next << "\"\n#include \"" << next << "\"\n";
+            folder.getChildFile ("f" + juce::String (i) + ".sfz").replaceWithText (text);
+            main << "#define $F" << i + 1 << " f" << i + 1 << ".sfz\n";
+        }
+        const auto file = folder.getChildFile ("main.sfz");
+        file.replaceWithText (main + "<group>\n#include \"f0.sfz\"\n");
+        return file.getFullPathName();
+    };
+
+    for (const auto byDefines : { false, true })
+    {
+        const auto read = readSfzFile (writeChain (8, byDefines));
+        EXPECT_EQ (read.error, "");
+        EXPECT_EQ (read.document.sections.size(), 1u + 255u);
+    }
+
+    const auto deep = writeChain (31, false), deeper = writeChain (40, false);
+    for (const auto& path : { deep, deeper, writeChain (31, true) })
+    {
+        const auto result = readSfzFile (path);
+        EXPECT_EQ (result.error, juce::String (SfzReaderMessages::includesTooLarge));
+        EXPECT_TRUE (result.document.sections.empty());
+    }
+    const auto ratio = orvella::test::shortestSeconds ([&] { readSfzFile (deeper); }) /
+                       orvella::test::shortestSeconds ([&] { readSfzFile (deep); });
+    EXPECT_LT (ratio, 2.0) << "nine levels more cost nothing more";
 }

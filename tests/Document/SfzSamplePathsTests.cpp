@@ -1,4 +1,7 @@
+#include "Document/SfzReader.h"
 #include "Document/SfzSamplePaths.h"
+
+#include "../TimingRatio.h"
 
 #include <gtest/gtest.h>
 
@@ -178,4 +181,24 @@ TEST_F (SampleResolution, FindSampleWithAudioExtension)
     EXPECT_EQ (findSampleWithAudioExtension (flac), flac);
     EXPECT_EQ (findSampleWithAudioExtension (root.getChildFile ("x/none.wav")), juce::File());
     EXPECT_EQ (findSampleWithAudioExtension (juce::File()), juce::File());
+}
+
+// A hostile name: reading it, lower-casing it for the case-blind look-up and not finding it take time in
+// proportion to its length.
+TEST_F (SampleResolution, ALongSampleNameCostsInProportionToItsLength)
+{
+    make ("Samples/kick.wav");
+    const auto seconds = [&] (int length)
+    {
+        const auto text = "<region> sample=Samples/" + juce::String::repeatedString ("Ab", length / 2) + ".wav " +
+                          juce::String::repeatedString ("LOKEY", length / 5) + "=1";
+        return orvella::test::shortestSeconds (
+            [&]
+            {
+                const auto read = parseSfzText (text, sfz.getFullPathName());
+                ASSERT_EQ (read.document.sections.size(), 1u);
+                EXPECT_FALSE (resolve ({}, read.document.sections[0].getOpcode ("sample")).existsAsFile());
+            });
+    };
+    EXPECT_LT (seconds (200000) / seconds (50000), 8.0) << "four times the length";
 }

@@ -1,6 +1,8 @@
 #include "Engine/PreparedProgramCache.h"
 #include "Engine/SamplerEngine.h"
+#include "Model/GroupSettingsOpcodes.h"
 
+#include "../Document/SfzDocumentDump.h"
 #include "../Plugin/PluginTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +269,69 @@ TEST (PreparedProgramCache, TheEngineUsesItOnlyForWholeProgramsOfAText)
         }
         EXPECT_EQ (cache.find (c.text, sfz.getFullPathName(), 0) != nullptr, c.expectCached);
         EXPECT_EQ (cache.size(), c.expectedSize);
+    }
+
+    cache.setRequest ({});
+    pool->unregisterUser();
+}
+
+namespace
+{
+/** What a load plays and keys by: the document, and each group or note with its settings as opcodes. */
+juce::String describeLoad (const PreparedSfzLoad& load)
+{
+    juce::String out = sfz::testing::dumpSections (load.document);
+    const auto settingsText = [] (const GroupRuntimeSettings& settings)
+    {
+        sfz::SfzSection section (sfz::SfzSectionType::Group, 0);
+        writeGroupRuntimeSettings (section, settings);
+        juce::String text;
+        for (const auto& opcode : section.opcodes)
+            text << " " << opcode.name << "=" << opcode.value;
+        return text;
+    };
+    for (const auto& group : load.groupState->groups)
+        out << "group " << group.name << ":" << settingsText (group.settings) << "\n";
+    for (const auto& note : load.groupState->notes)
+        out << "note " << note.note << ":" << settingsText (note.settings) << "\n";
+    for (const auto& [key, racks] : load.groupFxStates)
+        out << "racks " << key << "\n";
+    return out;
+}
+} // namespace
+
+// The host's program pass and a load on demand build the same program: regions straight after <global>, as
+// Orvella's plain save writes them, are keyed and set alike.
+TEST (PreparedProgramCache, AProgramPreparedAheadEqualsTheSameProgramLoadedOnDemand)
+{
+    test::PluginTestFolder folder;
+    auto* pool = SharedSamplePool::getInstance();
+    pool->registerUser();
+    auto& cache = PreparedProgramCache::getInstance();
+    const auto sfz = folder.root.getChildFile ("Lead/Lead.sfz");
+    test::writeLevelWav (folder.root.getChildFile ("Lead/a.wav"), 0.5f, 4800, 48000.0);
+    const juce::String text = "// Orvella: Tone\n\n<global>\nvolume=-4\nampeg_release=0.8\n\n<region>\nsample=a.wav\n"
+                              "lokey=40\nhikey=60\npitch_keycenter=50\n\n<region>\nsample=a.wav\nkey=70\n";
+
+    for (const auto mode : { InstrumentPlaybackMode::Tone, InstrumentPlaybackMode::Drums })
+    {
+        SCOPED_TRACE ((int)mode);
+        cache.setRequest (hostRequest (pool->getPreloadGeneration()));
+        SamplerEngine engine;
+        juce::String error;
+        ASSERT_TRUE (engine.prepareSfzLoadDeferred (sfz, mode, &error, nullptr, {}, {}, text, {})) << error;
+        const auto onDemand = cache.find (text, sfz.getFullPathName(), (int)mode);
+        ASSERT_NE (onDemand, nullptr);
+
+        cache.clear();
+        ASSERT_EQ (preloadPrograms (pool->getPreloadGeneration(), LibraryPreloadMode::sampleStarts,
+                                    { { text, sfz.getFullPathName(), mode, {} } }, profileForMode (fullLoad), cache, {}),
+                   1);
+        const auto ahead = cache.find (text, sfz.getFullPathName(), (int)mode);
+        ASSERT_NE (ahead, nullptr);
+
+        EXPECT_EQ (describeLoad (*ahead), describeLoad (*onDemand));
+        EXPECT_EQ (ahead->useModeDefaults, onDemand->useModeDefaults);
     }
 
     cache.setRequest ({});

@@ -1,5 +1,6 @@
 #include "SamplerEngineTestSupport.h"
 
+#include "Document/SfzInstrumentCounts.h"
 #include "Engine/GroupStateCopies.h"
 #include "Model/GroupKeys.h"
 
@@ -128,28 +129,48 @@ TEST (SamplerEngine, FailedLoadKeepsThePreviousInstrumentAndDocument)
     EXPECT_FALSE (engine.canTakePendingLoad());
 }
 
-TEST (SamplerEngine, ModeCommentIsFoundButNoOpenedFileGetsModeDefaults)
+// The mode a file opens in, whether the editor takes it as written elsewhere, the library's type column and
+// the reading it is compiled with all follow its mark; no opened file takes a mode's defaults.
+TEST (SamplerEngine, EveryEntryPointReadsTheFileMarkAlike)
 {
     EngineFixture fixture;
     const juce::String body = "<group>\n<region> sample=a.wav\n";
     const juce::String eightBlanks = "\n\n// one\n;two\n\n\n\n\n";
-    // Orvella's own files carry every setting; a file written elsewhere plays as the format defines.
-    const std::vector<std::pair<juce::String, bool>> cases{
-        { "// Orvella: Tone\n\n" + body, true },
-        { "// orvella: drums\n" + body, true },
-        { eightBlanks + "// Orvella: Tone\n" + body, false },
-        { "<control>\n// Orvella: Tone\n" + body, false },
-        { body, false },
+    const auto tone = std::optional<InstrumentPlaybackMode> (InstrumentPlaybackMode::Tone);
+    const auto drums = std::optional<InstrumentPlaybackMode> (InstrumentPlaybackMode::Drums);
+    const struct
+    {
+        juce::String text;
+        std::optional<InstrumentPlaybackMode> mode;
+        const char* type;
+        sfz::SfzDialect dialect;
+    } cases[] = {
+        { "// Orvella: Tone\n\n" + body, tone, "Tone", sfz::SfzDialect::Orvella },
+        { "// orvella: drums\n" + body, drums, "Drums", sfz::SfzDialect::Orvella },
+        { "// kept for the gig\n// Orvella: Tone\n" + body, tone, "Tone", sfz::SfzDialect::Orvella },
+        { "// Orvella: Drums (standard SFZ)\n" + body, drums, "Drums", sfz::SfzDialect::Standard },
+        { eightBlanks + "// Orvella: Tone\n" + body, std::nullopt, "", sfz::SfzDialect::Standard },
+        { "<control>\n// Orvella: Drums\n" + body, std::nullopt, "", sfz::SfzDialect::Standard },
+        { body, std::nullopt, "", sfz::SfzDialect::Standard },
     };
 
-    for (size_t i = 0; i < cases.size(); ++i)
+    for (size_t i = 0; i < std::size (cases); ++i)
     {
-        const auto file = fixture.writeSfz ("mode" + juce::String ((int)i) + ".sfz", cases[i].first);
-        EXPECT_EQ (SamplerEngine::hasModeComment (file), cases[i].second) << i;
+        SCOPED_TRACE (cases[i].text);
+        const auto file = fixture.writeSfz ("mode" + juce::String ((int)i) + ".sfz", cases[i].text);
+        EXPECT_EQ (SamplerEngine::readModeComment (file), cases[i].mode);
+        EXPECT_EQ (SamplerEngine::hasModeComment (file), cases[i].mode.has_value());
+        EXPECT_EQ (sfz::countInstrumentFile (file, {}).type, juce::String (cases[i].type));
 
         SamplerEngine engine;
         ASSERT_TRUE (engine.loadSfzFile (file, InstrumentPlaybackMode::Tone, nullptr, nullptr, {}, {}));
-        EXPECT_FALSE (engine.getUseModeDefaults()) << i;
+        EXPECT_EQ (engine.getDocument().dialect, cases[i].dialect);
+        EXPECT_FALSE (engine.getUseModeDefaults());
+
+        // A host's state hands over the same text.
+        SamplerEngine restored;
+        ASSERT_TRUE (restored.loadSfzText (cases[i].text, file, InstrumentPlaybackMode::Tone, nullptr));
+        EXPECT_EQ (restored.getDocument().dialect, cases[i].dialect);
     }
 
     EXPECT_FALSE (SamplerEngine::hasModeComment (fixture.folder / "none.sfz"));

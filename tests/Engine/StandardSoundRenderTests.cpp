@@ -1,7 +1,7 @@
 // Files Orvella did not write sound as the SFZ format defines: each case is a small instrument with one
 // sample, rendered through the engine, and measured against the value the format's definition gives.
 
-#include "StandardSoundRig.h"
+#include "StandardFilterMeasures.h"
 
 #include <functional>
 
@@ -120,23 +120,36 @@ TEST (StandardSound, AmplitudeEnvelopeHasTheFormatsStagesAndCurves)
 
 TEST (StandardSound, FiltersOnlyWhereTheFileHasOne)
 {
-    const auto butterworth = [] (double ratio, int poles) { return -10.0 * std::log10 (1.0 + std::pow (ratio, 2.0 * poles)); };
+    // The format's two-pole filters: unity gain at the cutoff without resonance.
+    const auto low = [] (double hz) { return test::cascadeDb (test::TwoPole::lowPass, 1, hz, 1000.0); };
+    const auto high = [] (double hz) { return test::cascadeDb (test::TwoPole::highPass, 1, hz, 1000.0); };
+    // A filter rings on at its cutoff after its input stops, falling e-fold in 2 Q / w; the format's
+    // 1 ms release stops the input.
+    const auto fortyDbRing = [] (double q, double hz)
+    { return std::log (100.0) * 2.0 * q / (juce::MathConstants<double>::twoPi * hz) + 0.001; };
     runCases ({
         { "no filter: a high sine keeps its level", "<region> sample=$S", 12000, 127, 1, 0.5, steadyLevel, 0.0, 0.05 },
         { "fil_type alone is no filter", "<region> sample=$S fil_type=lpf_2p", 12000, 127, 1, 0.5, steadyLevel, 0.0,
           0.05 },
-        { "a cutoff alone is the format's two-pole low-pass: -3 dB there", "<region> sample=$S cutoff=1000", 1000, 127,
-          1, 0.5, steadyLevel, -3.01, 0.15 },
+        { "a cutoff alone is the format's two-pole low-pass: unity there", "<region> sample=$S cutoff=1000", 1000, 127,
+          1, 0.5, steadyLevel, 0.0, 0.15 },
         { "two-pole low-pass two octaves up", "<region> sample=$S cutoff=1000", 4000, 127, 1, 0.5, steadyLevel,
-          butterworth (4.0, 2), 0.5 },
+          low (4000), 0.3 },
         { "two-pole high-pass at its cutoff", "<region> sample=$S fil_type=hpf_2p cutoff=1000", 1000, 127, 1, 0.5,
-          steadyLevel, -3.01, 0.15 },
+          steadyLevel, 0.0, 0.15 },
         { "two-pole high-pass two octaves down", "<region> sample=$S fil_type=hpf_2p cutoff=1000", 250, 127, 1, 0.5,
-          steadyLevel, butterworth (4.0, 2), 0.3 },
-        { "the group's filter", "<group> cutoff=1000 <region> sample=$S", 4000, 127, 1, 0.5, steadyLevel,
-          butterworth (4.0, 2), 0.5 },
-        { "the region's cutoff overrides the group's", "<group> cutoff=250 <region> sample=$S cutoff=1000", 1000, 127,
-          1, 0.5, steadyLevel, -3.01, 0.15 },
+          steadyLevel, high (250), 0.3 },
+        { "the group's filter", "<group> cutoff=1000 <region> sample=$S", 4000, 127, 1, 0.5, steadyLevel, low (4000),
+          0.3 },
+        { "the region's cutoff overrides the group's", "<group> cutoff=250 <region> sample=$S cutoff=1000", 2000, 127,
+          1, 0.5, steadyLevel, low (2000), 0.15 },
+        { "a resonant filter rings on after the note ends", "<region> sample=$S cutoff=500 resonance=30", 500, 127,
+          0.5, 1.0, [] (const Rendered& r) { return r.timeToFall (0.5, 40.0); }, fortyDbRing (std::pow (10.0, 1.5), 500),
+          0.005 },
+        { "a filter without resonance hardly rings", "<region> sample=$S cutoff=500", 500, 127, 0.5, 1.0,
+          [] (const Rendered& r) { return r.timeToFall (0.5, 40.0); }, fortyDbRing (1.0, 500), 0.003 },
+        { "the ring ends: the voice stops once it has died away", "<region> sample=$S cutoff=500 resonance=30", 500,
+          127, 0.5, 1.5, [] (const Rendered& r) { return r.levelDb (1.4, 1.5); }, -200.0, 0.0 },
     });
 }
 

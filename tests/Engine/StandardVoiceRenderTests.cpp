@@ -3,7 +3,7 @@
 // tracking, pitch tracking and bend, controller routes, LFOs and envelopes; and a clean sample reader.
 // Each case is one small instrument, rendered and measured against the format's definition.
 
-#include "StandardSoundRig.h"
+#include "StandardFilterMeasures.h"
 
 #include <functional>
 
@@ -268,18 +268,19 @@ TEST (StandardVoice, EnvelopesStartWhereTheFileSaysAndMoveWithVelocityAndControl
         { "ampeg_vel2sustain lowers the sustain", "<region> sample=$S ampeg_decay=0.1 ampeg_sustain=100 ampeg_vel2sustain=-50",
           1000, 60, 127, {}, steady, db (0.5), 0.05 },
         { "the filter envelope's depth in cents", "<region> sample=$S cutoff=1000 fileg_depth=1200 fileg_sustain=100",
-          2000, 60, 127, {}, steady, -3.01, 0.2 },
+          2000, 60, 127, {}, steady, 0.0, 0.2 },
         { "fileg_vel2depth adds depth with velocity", "<region> sample=$S cutoff=1000 fileg_sustain=100 fileg_vel2depth=1200",
-          2000, 60, 127, {}, steady, -3.01, 0.2 },
+          2000, 60, 127, {}, steady, 0.0, 0.2 },
     });
 }
 
 TEST (StandardVoice, TheFormatsFilterTypesAndTracking)
 {
     const auto butterworth = [] (double ratio, int poles) { return -10.0 * std::log10 (1.0 + std::pow (ratio, 2.0 * poles)); };
+    // Where tracking moves a cutoff to 2 kHz, a 2 kHz sine plays at the format's unity gain there.
     runCases ({
-        { "resonance: the peak's height in dB", "<region> sample=$S cutoff=1000 resonance=12", 1000, 60, 127, {}, steady,
-          11.9, 0.4 },
+        { "resonance: the gain at the cutoff in dB", "<region> sample=$S cutoff=1000 resonance=12", 1000, 60, 127, {},
+          steady, 12.0, 0.2 },
         { "one-pole low-pass at its cutoff", "<region> sample=$S fil_type=lpf_1p cutoff=1000", 1000, 60, 127, {}, steady,
           -3.01, 0.15 },
         { "one-pole low-pass two octaves up", "<region> sample=$S fil_type=lpf_1p cutoff=1000", 4000, 60, 127, {},
@@ -291,7 +292,7 @@ TEST (StandardVoice, TheFormatsFilterTypesAndTracking)
         { "band reject away from it", "<region> sample=$S fil_type=brf_2p cutoff=1000", 8000, 60, 127, {}, steady,
           0.0, 0.3 },
         { "six-pole low-pass falls three times as fast", "<region> sample=$S fil_type=lpf_6p cutoff=1000", 2000, 60,
-          127, {}, steady, 3.0 * butterworth (2.0, 2), 2.0 },
+          127, {}, steady, test::cascadeDb (test::TwoPole::lowPass, 3, 2000, 1000), 0.3 },
         { "low shelf raises the lows by its gain", "<region> sample=$S fil_type=lsh cutoff=1000 fil_gain=6", 60, 60,
           127, {}, steady, 6.0, 0.3 },
         { "low shelf leaves the highs", "<region> sample=$S fil_type=lsh cutoff=1000 fil_gain=6", 12000, 60, 127, {},
@@ -300,19 +301,79 @@ TEST (StandardVoice, TheFormatsFilterTypesAndTracking)
           60, 127, {}, steady, -6.0, 0.3 },
         { "peaking EQ at its centre", "<region> sample=$S fil_type=peq cutoff=1000 fil_gain=6", 1000, 60, 127, {},
           steady, 6.0, 0.3 },
-        { "the second filter", "<region> sample=$S fil2_type=hpf_2p cutoff2=1000", 1000, 60, 127, {}, steady, -3.01,
-          0.15 },
+        { "the second filter", "<region> sample=$S fil2_type=hpf_2p cutoff2=1000", 500, 60, 127, {}, steady,
+          test::cascadeDb (test::TwoPole::highPass, 1, 500, 1000), 0.15 },
         { "fil_keytrack moves the cutoff with the key",
-          "<region> sample=$S pitch_keytrack=0 cutoff=1000 fil_keytrack=100", 2000, 72, 127, {}, steady, -3.01, 0.2 },
+          "<region> sample=$S pitch_keytrack=0 cutoff=1000 fil_keytrack=100", 2000, 72, 127, {}, steady, 0.0, 0.2 },
         { "fil_veltrack moves it with velocity", "<region> sample=$S cutoff=1000 fil_veltrack=1200", 2000, 60, 127, {},
-          steady, -3.01, 0.2 },
+          steady, 0.0, 0.2 },
         { "cutoff_onccN moves it with the controller", "<region> sample=$S cutoff=1000 cutoff_oncc20=1200", 2000, 60,
-          127, { cc (20, 127) }, steady, -3.01, 0.2 },
+          127, { cc (20, 127) }, steady, 0.0, 0.2 },
         { "cutoff_curveccN: the controller through its curve", "<region> sample=$S cutoff=1000 cutoff_oncc20=1200 cutoff_curvecc20=2",
-          2000, 60, 127, { cc (20, 0) }, steady, -3.01, 0.2 },
+          2000, 60, 127, { cc (20, 0) }, steady, 0.0, 0.2 },
         { "a filter at group level reaches every region", "<group> fil_type=hpf_1p cutoff=1000 <region> sample=$S",
           1000, 60, 127, {}, steady, -3.01, 0.15 },
     });
+}
+
+TEST (StandardVoice, FilterTypesOnWhiteNoiseAsTheFormatDefinesThem)
+{
+    // White noise through each type: its level against the noise, its centroid, and its gain at a few
+    // frequencies, against the format's designs: two-pole sections whose Q is the resonance's gain at
+    // the cutoff, four and six poles as two and three equal sections.
+    using test::TwoPole;
+    const auto sections = [] (TwoPole type, int count, double cutoff, double resonance = 0.0)
+    {
+        return [=] (double hz) { return std::pow (10.0, test::cascadeDb (type, count, hz, cutoff, resonance) / 10.0); };
+    };
+    // Pink: unity at the lows, then -3 dB an octave (-10 dB a decade) from 20 Hz.
+    const auto pink = [] (double hz) { return std::min (1.0, 20.0 / hz); };
+    struct Case
+    {
+        const char* what;
+        const char* opcodes;
+        std::function<double (double)> power;
+        std::vector<double> points; // Hz
+        double tolerance = 0.3;     // dB, for the level and the points
+        double centroidShare = 0.03;
+    };
+    const Case cases[] = {
+        { "lpf_2p: 0 dB at the cutoff without resonance", "cutoff=500", sections (TwoPole::lowPass, 1, 500),
+          { 250, 500, 1000, 4000 } },
+        { "bpf_2p", "fil_type=bpf_2p cutoff=1000", sections (TwoPole::bandPass, 1, 1000), { 250, 1000, 4000 } },
+        { "lpf_4p: two equal sections", "fil_type=lpf_4p cutoff=1000", sections (TwoPole::lowPass, 2, 1000),
+          { 500, 1000, 2000, 4000 } },
+        { "lpf_4p: the resonance on both", "fil_type=lpf_4p cutoff=1000 resonance=6",
+          sections (TwoPole::lowPass, 2, 1000, 6.0), { 500, 1000, 2000 } },
+        { "lpf_6p: three equal sections", "fil_type=lpf_6p cutoff=1000 resonance=3",
+          sections (TwoPole::lowPass, 3, 1000, 3.0), { 500, 1000, 2000 } },
+        { "hpf_4p", "fil_type=hpf_4p cutoff=1000", sections (TwoPole::highPass, 2, 1000), { 250, 1000, 2000 } },
+        { "hpf_6p", "fil_type=hpf_6p cutoff=1000 resonance=6", sections (TwoPole::highPass, 3, 1000, 6.0),
+          { 500, 1000, 4000 } },
+        { "spl_2p, a type the format does not name, is no filter", "fil_type=spl_2p cutoff=500",
+          [] (double) { return 1.0; }, { 500, 5000 } },
+        // Its centroid lies where the last octaves below Nyquist are, which a filter of few poles bends.
+        { "pink: -3 dB an octave, whatever the cutoff", "fil_type=pink cutoff=1000", pink, { 100, 1000, 5000 }, 0.6,
+          0.2 },
+    };
+
+    StandardRig rig;
+    const auto noise = rig.noise (2.0);
+    rig.writeWav ("noise.wav", noise);
+    const std::vector<float> in (noise.getReadPointer (0), noise.getReadPointer (0) + noise.getNumSamples());
+    const auto inDb = Rendered{ in, in }.levelDb (0.2, 1.8, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (rig.load (juce::String ("<region> sample=noise.wav ") + c.opcodes));
+        const auto r = rig.render (test::noteHeld (60, 127, 1.9), 1.85);
+        const auto expected = test::noiseThrough (c.power);
+        EXPECT_NEAR (r.levelDb (0.2, 1.8, 0) - inDb, expected.levelDb, c.tolerance);
+        EXPECT_NEAR (test::centroidHz (r.left, 0.2, 1.8), expected.centroidHz, expected.centroidHz * c.centroidShare);
+        for (const auto hz : c.points)
+            EXPECT_NEAR (test::responseDb (in, r.left, hz, 0.2, 1.8), 10.0 * std::log10 (c.power (hz)), c.tolerance)
+                << hz << " Hz";
+    }
 }
 
 TEST (StandardVoice, PitchTrackingBendAndControllers)
@@ -435,21 +496,30 @@ TEST (StandardVoice, EveryModulatorReachesEveryTarget)
         int channel;
         double high, low; // dB against the sine; an LFO at 2 Hz swings between them, an envelope holds at both
     };
-    const auto lpf = [] (double ratio) { return -10.0 * std::log10 (1.0 + std::pow (ratio, 4.0)); };
+    // The format's two-pole low-pass on the sine, at a cutoff and at its loudest over a sweep.
+    const auto lpf = [] (double cutoff) { return test::cascadeDb (test::TwoPole::lowPass, 1, 1000.0, cutoff); };
+    const auto loudest = [&lpf] (double from, double to)
+    {
+        auto most = -1e9;
+        for (auto c = from; c <= to; c *= 1.001)
+            most = std::max (most, lpf (c));
+        return most;
+    };
     const Case cases[] = {
         { "an LFO on the volume", "lfo01_freq=2 lfo01_volume=6", 0, 6.0, -6.0 },
         { "an LFO on the amplitude: percent either way", "lfo01_freq=2 lfo01_amplitude=50", 0, db (1.5), db (0.5) },
         { "an LFO on the pan: from hard left to hard right", "lfo01_freq=2 lfo01_pan=100", 0, db (std::sqrt (2.0)),
           -60.0 },
-        { "an LFO on the cutoff", "cutoff=1000 lfo01_freq=2 lfo01_cutoff=1200", 0, lpf (0.5), lpf (2.0) },
-        { "an LFO on the resonance", "cutoff=1000 lfo01_freq=2 lfo01_resonance=12", 0, 11.9, -3.01 },
-        { "the SFZ 1 filter LFO", "cutoff=1000 fillfo_freq=2 fillfo_depth=1200", 0, lpf (0.5), lpf (2.0) },
+        { "an LFO on the cutoff", "cutoff=1000 lfo01_freq=2 lfo01_cutoff=1200", 0, loudest (500, 2000), lpf (500) },
+        { "an LFO on the resonance", "cutoff=1000 lfo01_freq=2 lfo01_resonance=12", 0, 12.0, 0.0 },
+        { "the SFZ 1 filter LFO", "cutoff=1000 fillfo_freq=2 fillfo_depth=1200", 0, loudest (500, 2000), lpf (500) },
         { "an envelope on the volume", "eg01_level1=1 eg01_sustain=1 eg01_volume=-6", 0, -6.0, -6.0 },
         { "an envelope on the amplitude is its envelope", "eg01_level1=0.5 eg01_sustain=1 eg01_amplitude=100", 0,
           db (0.5), db (0.5) },
         { "an envelope on the pan", "eg01_level1=1 eg01_sustain=1 eg01_pan=-100", 1, -60.0, -60.0 },
-        { "an envelope on the cutoff", "cutoff=2000 eg01_level1=1 eg01_sustain=1 eg01_cutoff=-1200", 0, -3.01, -3.01 },
-        { "an envelope on the resonance", "cutoff=1000 eg01_level1=1 eg01_sustain=1 eg01_resonance=12", 0, 11.9, 11.9 },
+        { "an envelope on the cutoff", "cutoff=1000 eg01_level1=1 eg01_sustain=1 eg01_cutoff=-1200", 0, lpf (500),
+          lpf (500) },
+        { "an envelope on the resonance", "cutoff=1000 eg01_level1=1 eg01_sustain=1 eg01_resonance=12", 0, 12.0, 12.0 },
     };
 
     for (const auto& c : cases)

@@ -232,10 +232,10 @@ TEST_F (Sf2ConversionTest, ZoneSoundBecomesEnvelopeLevelFilterAndLfoOpcodes)
           { W::gen (8, 9027), W::gen (9, 60) },
           {},
           {},
-          "volume=-3.000 fil_type=lpf_2p cutoff=1503.277 resonance=6.000" },
+          "volume=-3.000 fil_type=lpf_2p cutoff=1503.277 resonance=2.990" },
         // The line through velocities 1 and 127: the cutoff 18.75 cents under 1.5 kHz at 127.
         { "a velocity-to-cutoff modulator", { W::gen (8, 9027) }, {}, { { 0x0102, 8, -2400, 0, 0 } },
-          "fil_type=lpf_2p cutoff=375.819 fil_veltrack=2381.250" },
+          "fil_type=lpf_2p cutoff=375.819 resonance=-3.010 fil_veltrack=2381.250" },
         { "exclusive class", { W::gen (57, 3) }, {}, {}, "group=3 off_by=3" },
         { "scale tuning", { W::gen (56, 0) }, {}, {}, "pitch_keytrack=0" },
         { "vibrato", { W::gen (6, 50), W::gen (23, -1200), W::gen (24, 1200) }, {}, {},
@@ -244,7 +244,7 @@ TEST_F (Sf2ConversionTest, ZoneSoundBecomesEnvelopeLevelFilterAndLfoOpcodes)
           { W::gen (8, 9027), W::gen (11, 2400), W::gen (26, -1200), W::gen (29, 500), W::gen (30, 0) },
           {},
           {},
-          "fil_type=lpf_2p cutoff=1503.277 fileg_attack=0.500 fileg_sustain=50.000 fileg_release=0.500 "
+          "fil_type=lpf_2p cutoff=1503.277 resonance=-3.010 fileg_attack=0.500 fileg_sustain=50.000 fileg_release=0.500 "
           "fileg_depth=2400.000" },
         { "velocity to attenuation switched off", {}, {}, { { 0x0502, 48, 0, 0, 0 } }, "amp_veltrack=0" },
         { "the mod wheel's vibrato deepened", {}, {}, { { 0x0081, 6, 200, 0, 0 } }, "pitchlfo_depthcc1=200" },

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <unistd.h>
 
 namespace orvella::engine
@@ -317,6 +319,36 @@ TEST (YamahaSampleExtraction, NothingIsWrittenOutsideTheSampleFolder)
         EXPECT_TRUE (f == file || f == outside || f.getParentDirectory() == samples) << f.getFullPathName();
 
     EXPECT_EQ (sanitizeYamahaSampleName (" a/b\\c:d*e?f\"g<h>i|j "), "a_b_c_d_e_f_g_h_i_j");
+}
+
+TEST (YamahaSampleExtraction, LongNamesAreCutToAFileNameAndStayApart)
+{
+    test::ImportTestFolder folder;
+    const auto prefix = std::string (300, 'L');
+    auto first = waveform (prefix + "A");
+    auto second = waveform (prefix + "B");
+    std::string accents;
+    for (int i = 0; i < 200; ++i)
+        accents += "\xc3\xa9";
+    auto wide = waveform (accents);
+    const auto file = library ({ first, second, wide }).writeTo (folder.file ("Lib.x7u"));
+
+    const auto r = convertYamahaInstrumentToSfz (file);
+    ASSERT_TRUE (r.error.isEmpty()) << r.error;
+    std::set<juce::String> names;
+    for (const auto& section : r.document.sections)
+    {
+        const auto sample = section.getOpcode ("sample");
+        if (sample.isEmpty())
+            continue;
+        const juce::File written (sample);
+        EXPECT_TRUE (written.existsAsFile()) << sample;
+        EXPECT_LE (written.getFileName().getNumBytesAsUTF8(), 255u) << sample;
+        names.insert (written.getFileName());
+    }
+    EXPECT_EQ (names.size(), 3u);
+    EXPECT_EQ (names.count (juce::String::repeatedString ("L", 247) + "_1_1.wav"), 1u);
+    EXPECT_EQ (names.count (juce::String::repeatedString ("L", 247) + "_2_1.wav"), 1u);
 }
 
 TEST (YamahaSampleExtraction, UnusableChannelsAndMissingBlocksAreErrors)

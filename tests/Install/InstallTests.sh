@@ -22,9 +22,11 @@ cleanup() { [ -n "$pid" ] && kill -KILL "$pid" 2> /dev/null; rm -rf "$scratch"; 
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# A fresh user: nothing of the developer's settings, folders or download server.
-export HOME="$scratch/home"
-mkdir -p "$HOME"
+# A fresh user: nothing of the developer's settings, folders or download server, and temporary and
+# lock files of its own, removed with the scratch folder.
+export HOME="$scratch/home" TMPDIR="$scratch/tmp" XDG_RUNTIME_DIR="$scratch/run"
+mkdir -p "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME ORVELLA_DATA_DIR ORVELLA_DOWNLOAD_BASE ORVELLA_NAM_MODELS
 
 # The files a prefix must hold, relative to it, one a line and sorted.
@@ -32,6 +34,9 @@ expected_share_files() {
     {
         printf '%s\n' bin/orvella bin/orvella-render bin/orvella-pack \
             share/applications/orvella.desktop share/mime/packages/orvella.xml \
+            share/metainfo/invalid.kelvane_audio.orvella.metainfo.xml \
+            share/man/man1/orvella.1.gz share/man/man1/orvella-render.1.gz share/man/man1/orvella-pack.1.gz \
+            share/doc/orvella/changelog.gz \
             share/icons/hicolor/scalable/apps/orvella.svg \
             share/doc/orvella/copyright share/doc/orvella/OFL-Montserrat.txt share/doc/orvella/OFL-BitcountGridSingleInk.txt \
             "share/orvella/Orvella User Manual.html" \
@@ -43,6 +48,33 @@ expected_share_files() {
 }
 
 files_below() { (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort); }
+# Everything below a folder, folders too, with each entry's kind: what "as before" compares.
+tree_of() { [ -e "$1" ] && (cd "$1" && find . -printf '%y %p\n' | sort) || echo "(no $1)"; }
+# What the desktop's cache tools write beside the entries and file types.
+generated_caches() { grep -E '^share/(mime/[^p][^/]*|mime/(application|audio|text)/.*|applications/mimeinfo\.cache)$' || true; }
+
+# The maker, named the same in each of them.
+vendor="Kelvane Audio" vendor_url="https://kelvane-audio.invalid/orvella" vendor_email="orvella@kelvane-audio.invalid"
+
+# Each manual page says what its program's --help says.
+check_manual_pages() {
+    local bin="$1" man="$2"
+    for name in orvella orvella-render orvella-pack; do
+        local page; page="$(gzip -dc "$man/$name.1.gz")" || fail "no manual page for $name"
+        "$bin/$name" --help > "$scratch/help.txt" || fail "$name --help failed"
+        [ -s "$scratch/help.txt" ] || fail "$name --help printed nothing"
+        while IFS= read -r line; do
+            line="${line#usage: }"; line="${line#"${line%%[! ]*}"}"
+            [ -n "$line" ] || continue
+            grep -qF -- "$line" <<< "$(sed -e 's/\\e/\\/g' -e 's/\\&//g' <<< "$page")" || fail "the $name page lacks: $line"
+        done < "$scratch/help.txt"
+        "$bin/$name" --version | grep -qx "$name $(cat "$source/VERSION")" || fail "$name --version"
+        if command -v man > /dev/null; then
+            local warnings; warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$man/$name.1.gz" 2>&1 > /dev/null)"
+            [ -z "$warnings" ] || fail "man warns about the $name page: $warnings"
+        fi
+    done
+}
 
 # Starts a program on the virtual desktop, accepts the first-run offer as a user does (Return) and
 # waits until the factory library is installed in the data folder.
@@ -111,13 +143,30 @@ build)
 user)
     prefix="$HOME/.local"
     mkdir -p "$prefix/share/applications"
-    echo "[Desktop Entry]" > "$prefix/share/applications/someone-else.desktop"
-    cmake --install "$build" --prefix "$prefix" > "$scratch/install.log" 2>&1 || { cat "$scratch/install.log"; fail "cmake --install failed"; }
+    printf '%s\n' "[Desktop Entry]" "Type=Application" "Name=Someone Else" "Exec=someone-else" \
+        > "$prefix/share/applications/someone-else.desktop"
+    tree_of "$prefix" > "$scratch/prefix-before"
+    tree_of "$HOME/.vst3" > "$scratch/vst3-before"
+    ORVELLA_BUILD_DIR="$build" "$source/scripts/install" --no-build "$prefix" > "$scratch/install.log" 2>&1 ||
+        { cat "$scratch/install.log"; fail "scripts/install failed"; }
 
-    # The prefix holds exactly the files, and ~/.vst3 the bundle with links to the shared files.
-    { expected_share_files; echo share/orvella/install-manifest.txt; echo share/applications/someone-else.desktop; } | sort > "$scratch/expected"
-    files_below "$prefix" > "$scratch/found"
+    # The prefix holds exactly the files (and the desktop's caches), and ~/.vst3 the bundle with links
+    # to the shared files.
+    { expected_share_files; printf '%s\n' share/orvella/install-manifest.txt share/orvella/install-folders.txt \
+        share/orvella/install-caches.txt share/applications/someone-else.desktop; } | sort > "$scratch/expected"
+    files_below "$prefix" > "$scratch/found-all"
+    generated_caches < "$scratch/found-all" > "$scratch/caches"
+    grep -qx share/mime/mime.cache "$scratch/caches" || fail "the install did not refresh the file types"
+    grep -vxF -f "$scratch/caches" "$scratch/found-all" > "$scratch/found"
     diff -u "$scratch/expected" "$scratch/found" || fail "the prefix does not hold what it should"
+    check_manual_pages "$prefix/bin" "$prefix/share/man/man1"
+    grep -qx "X-Vendor=$vendor" "$prefix/share/applications/orvella.desktop" || fail "the desktop entry does not name the maker"
+    grep -qF "<developer_name>$vendor</developer_name>" "$prefix/share/metainfo/invalid.kelvane_audio.orvella.metainfo.xml" ||
+        fail "the software centres' description does not name the maker"
+    if command -v appstreamcli > /dev/null; then
+        appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/invalid.kelvane_audio.orvella.metainfo.xml" ||
+            fail "the software centres' description is not valid"
+    fi
     printf '%s\n' "Orvella.vst3/Contents/Resources/NAM models" "Orvella.vst3/Contents/Resources/Orvella User Manual.html" \
         Orvella.vst3/Contents/Resources/factory-library Orvella.vst3/Contents/x86_64-linux/Orvella.so | sort > "$scratch/expected"
     files_below "$HOME/.vst3" > "$scratch/found"
@@ -131,7 +180,6 @@ user)
         desktop-file-validate "$prefix/share/applications/orvella.desktop" || fail "the desktop entry is not valid"
     fi
     if command -v update-mime-database > /dev/null; then
-        update-mime-database "$prefix/share/mime"
         grep -q "audio/x-sfz:\*\.sfz" "$prefix/share/mime/globs2" || fail ".sfz is not associated"
         grep -q "application/x-sfzlib:\*\.sfzlib" "$prefix/share/mime/globs2" || fail ".sfzlib is not associated"
     fi
@@ -155,6 +203,13 @@ user)
     [ -f "$HOME/.local/share/Orvella/Library.sfzlib" ] || fail "the uninstall removed the user's installed library"
     [ -f "$HOME/.config/Orvella/settings.xml" ] || fail "the uninstall removed the user's settings"
     [ ! -e "$prefix/share/orvella" ] && [ ! -e "$HOME/.vst3/Orvella.vst3" ] || fail "empty folders of ours are left"
+    # Once the file outside the install and the user's own library (checked above) are set aside,
+    # the prefix and ~/.vst3 are as they were.
+    rm -rf "$scratch/outside.txt" "$HOME/.local/share/Orvella"
+    tree_of "$prefix" > "$scratch/prefix-after"
+    diff -u "$scratch/prefix-before" "$scratch/prefix-after" || fail "the prefix is not as it was before the install"
+    tree_of "$HOME/.vst3" > "$scratch/vst3-after"
+    diff -u "$scratch/vst3-before" "$scratch/vst3-after" || fail "~/.vst3 is not as it was before the install"
     echo "uninstalled $(wc -l < "$scratch/manifest") files"
     ;;
 
@@ -166,6 +221,14 @@ deb)
     [ -f "$deb" ] || { ls "$scratch/package"; fail "no orvella_${version}_amd64.deb"; }
     [ "$(dpkg-deb -f "$deb" Package)" = orvella ] || fail "wrong package name"
     [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "wrong architecture"
+    [ "$(dpkg-deb -f "$deb" Maintainer)" = "$vendor <$vendor_email>" ] || fail "the package names another maker"
+    [ "$(dpkg-deb -f "$deb" Homepage)" = "$vendor_url" ] || fail "the package names another home page"
+    if command -v lintian > /dev/null; then
+        # Errors and warnings fail; what lintian only suggests (info, pedantic) is shown.
+        lintian --pedantic --display-info "$deb" > "$scratch/lintian.txt" 2>&1 || true
+        cat "$scratch/lintian.txt"
+        ! grep -E '^[EW]: ' "$scratch/lintian.txt" > /dev/null || fail "lintian reports errors or warnings"
+    fi
     depends="$(dpkg-deb -f "$deb" Depends)"
     for library in libc6 libstdc++6 libasound2 libcurl3-gnutls libfreetype6 libx11-6; do
         [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
@@ -177,6 +240,12 @@ deb)
     { expected_share_files | sed 's|^|usr/|'; echo usr/lib/vst3/Orvella.vst3/Contents/x86_64-linux/Orvella.so; } | sort > "$scratch/expected"
     files_below "$root" > "$scratch/found"
     diff -u "$scratch/expected" "$scratch/found" || fail "the package does not hold what it should"
+    empty="$(find "$root" -type d -empty)"
+    [ -z "$empty" ] || fail "the package holds empty folders: $empty"
+    for binary in usr/bin/orvella usr/bin/orvella-render usr/bin/orvella-pack usr/lib/vst3/Orvella.vst3/Contents/x86_64-linux/Orvella.so; do
+        file "$root/$binary" | grep -q ", stripped" || fail "$binary is not stripped"
+    done
+    check_manual_pages "$root/usr/bin" "$root/usr/share/man/man1"
 
     installed_tests "$root/usr/bin/orvella" "$root/usr/lib/vst3/Orvella.vst3"
     offer_installs_library "$root/usr/bin/orvella" "$root/usr/share/orvella/factory-library/Downloads/Orvella/Library.sfzlib"

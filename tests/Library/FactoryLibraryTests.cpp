@@ -179,7 +179,7 @@ TEST (FactoryLibrary, BuildsInstallsListsAndPlaysFromInsideThePackage)
     {
         const auto text = readLibraryFileAsString (juce::File (path));
         EXPECT_EQ (juce::StringArray::fromLines (text)[0], line) << path;
-        EXPECT_EQ (orvella::sfz::dialectOfText (text), orvella::sfz::SfzDialect::Standard) << path;
+        EXPECT_EQ (orvella::sfz::readFileMark (text).dialect, orvella::sfz::SfzDialect::Standard) << path;
         EXPECT_TRUE (text.contains ("ampeg_release=")) << path;
     }
 }

@@ -1,3 +1,4 @@
+#include "Library/CrossProcessLock.h"
 #include "Library/LegacyFolderMove.h"
 #include "Library/LibraryLocations.h"
 #include "Library/SettingsFolders.h"
@@ -109,6 +110,23 @@ TEST (LegacyFolderMove, FirstLookUpMovesEverySettingAndTheLibraryOver)
 
     EXPECT_FALSE (home.getChildFile (".config/Kelvane Audio/Orvella").exists());
     EXPECT_FALSE (home.getChildFile (".config/Kelvane Audio/Library").exists());
+}
+
+TEST (LegacyFolderMove, WhileAnotherProcessMovesNothingIsMovedHere)
+{
+    LibraryTestFolder folder;
+    const auto home = folder.file ("Home");
+    writeLegacyLayout (home.getChildFile (".config"));
+
+    // The other process's lock: a lock file opened apart is held apart, in this process too.
+    library::CrossProcessLock other ("orvella-folder-move");
+    ASSERT_EQ (other.tryEnter(), library::CrossProcessLock::Result::acquired);
+    const test::RedirectedApplicationData redirect (home);
+
+    EXPECT_FALSE (getSettingsFile().existsAsFile());
+    for (const auto& [path, text] : legacyFiles)
+        EXPECT_EQ (home.getChildFile (".config").getChildFile (path).loadFileAsString(), juce::String (text)) << path;
+    EXPECT_FALSE (home.getChildFile (".config/Orvella/settings.xml").exists());
 }
 
 TEST (LegacyFolderMove, AMoveCutShortOrATakenPlaceLosesNothing)

@@ -205,7 +205,8 @@ TEST (LibraryScanStress, ParallelCountsMatchCountingEachFileAlone)
         EXPECT_EQ (row.regions, alone.regions) << row.path;
         EXPECT_EQ (row.samples, alone.samples) << row.path;
         EXPECT_DOUBLE_EQ (row.sizeMb, alone.sizeMb) << row.path;
-        EXPECT_EQ (row.type, readPatchType (juce::File (row.path))) << row.path;
+        EXPECT_EQ (row.type, alone.type) << row.path;
+        EXPECT_EQ (row.type, row.name.substring (1).getIntValue() % 3 == 0 ? "Drums" : "") << row.path;
         EXPECT_EQ (row.regions, 12);
         EXPECT_EQ (row.samples, 11) << "the case of the sample names differs from the files'";
     }

@@ -65,26 +65,6 @@ TEST (LibraryScan, PatchNamesAreTheTextAfterTheLastSeparatorWithoutExtension)
         EXPECT_EQ (patchNameFromPath (path), name) << path;
 }
 
-TEST (LibraryScan, PatchTypeComesFromALeadingCommentWithinEightLines)
-{
-    orvella::test::LibraryTestFolder folder;
-    const auto comments = juce::String::repeatedString ("// note\n", 7);
-    const std::pair<juce::String, const char*> cases[] = {
-        { "// Orvella: Drums\n<region> sample=a.wav\n", "Drums" },
-        { "\n; x\n  // Orvella: Tone  \n<region>", "Tone" },
-        { "<region> sample=a.wav\n// Orvella: Drums\n", "" },
-        { comments + "// Orvella: Drums\n", "Drums" },
-        { comments + "\n// Orvella: Drums\n", "" }, // ninth line
-        { "// orvella: drums\n", "" },
-        { "", "" },
-    };
-
-    for (const auto& [text, type] : cases)
-        EXPECT_EQ (readPatchType (folder.writeText ("t.sfz", text)), type) << text;
-
-    EXPECT_EQ (readPatchType (folder.file ("missing.sfz")), "");
-}
-
 TEST (LibraryScan, StoredOrderComesFirstThenNamesIgnoringCase)
 {
     orvella::test::LibraryTestFolder folder;
@@ -143,7 +123,7 @@ TEST (LibraryScan, PackageLibraryRowsComeFromItsManifestWithoutReading)
     const InstrumentCounter counter = [&counted] (const juce::File&, const CancelCheck&)
     {
         ++counted;
-        return InstrumentCounts{ 2, 1, 0.25 };
+        return InstrumentCounts{ 2, 1, 0.25, "Tone" };
     };
 
     const auto rows = scanLibrary (settings, true, {}, counter);
@@ -179,7 +159,7 @@ TEST (LibraryScan, ManyFilesAreCountedIntoTheirOwnRows)
     {
         ++calls;
         const auto n = numberOf (file);
-        return InstrumentCounts{ n, n % 5, n * 0.5 };
+        return InstrumentCounts{ n, n % 5, n * 0.5, n % 2 == 0 ? "Drums" : "" };
     };
 
     const auto rows = scanLibrary (settingsFor (folder.root), true, {}, counter);

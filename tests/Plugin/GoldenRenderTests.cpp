@@ -687,3 +687,36 @@ TEST (GoldenRenders, FilesOrvellaWroteRenderAndSaveAsRecorded)
     else
         EXPECT_EQ (identical, (int)cases.size());
 }
+
+// A note the user wrote above the mark leaves the file Orvella's own: it opens in its mode and plays as
+// recorded.
+TEST (GoldenRenders, AFileWithANoteAboveItsMarkRendersAsRecorded)
+{
+    const struct Work
+    {
+        juce::File folder = orvella::test::makeUniqueTempFolder ("orvella-golden-note");
+        ~Work() { folder.deleteRecursively(); }
+    } work;
+    const auto corpus = work.folder.getChildFile ("corpus");
+    ASSERT_TRUE (goldenFolder().getChildFile ("corpus").copyDirectoryTo (corpus));
+    const auto table = readTable();
+
+    for (const auto* name : { "Tone Layers.sfz", "Drum Kit.sfz" })
+    {
+        SCOPED_TRACE (name);
+        const auto file = corpus.getChildFile (name);
+        file.replaceWithText ("// my own copy, keep\n" + file.loadFileAsString(), false, false, "\n");
+        const auto mode = orvella::engine::SamplerEngine::readModeComment (file);
+        ASSERT_TRUE (mode.has_value());
+        EXPECT_EQ (*mode, modeOfText (goldenFolder().getChildFile ("corpus").getChildFile (name).loadFileAsString()));
+
+        GoldenProcessor golden;
+        juce::String error, warnings;
+        ASSERT_TRUE (golden.processor->loadSfzFile (file, *mode, &error, &warnings)) << error;
+        const auto audio = renderPerformance (*golden.processor);
+        const auto found = table.find ("corpus/" + juce::String (name));
+        ASSERT_NE (found, table.end());
+        EXPECT_EQ (sha256 (audio.data(), audio.size() * sizeof (float)), found->second.render)
+            << "level per half second was " << found->second.profile << ", now " << coarseProfile (audio);
+    }
+}

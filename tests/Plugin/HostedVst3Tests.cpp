@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <dlfcn.h>
 
 #if JUCE_PLUGINHOST_VST3 && defined(ORVELLA_VST3_BUNDLE)
 
@@ -141,6 +142,34 @@ juce::File bundleUnderTest()
     return juce::File ("/").getChildFile (ORVELLA_VST3_BUNDLE); // folds the ".." steps
 }
 
+/** The factory's own description of its maker, as a VST3 host reads it from the module. */
+struct FactoryInfo
+{
+    juce::String vendor, url, email;
+};
+
+FactoryInfo readFactoryInfo()
+{
+    const auto library = bundleUnderTest().getChildFile ("Contents/x86_64-linux/Orvella.so");
+    void* module = ::dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr)
+        return {};
+    FactoryInfo result;
+    using GetFactory = Steinberg::IPluginFactory* (*)();
+    if (const auto get = reinterpret_cast<GetFactory> (::dlsym (module, "GetPluginFactory")))
+    {
+        if (auto* factory = get())
+        {
+            Steinberg::PFactoryInfo info;
+            if (factory->getFactoryInfo (&info) == Steinberg::kResultOk)
+                result = { info.vendor, info.url, info.email };
+            factory->release();
+        }
+    }
+    ::dlclose (module);
+    return result;
+}
+
 juce::PluginDescription describeBundle (juce::VST3PluginFormat& format)
 {
     juce::OwnedArray<juce::PluginDescription> types;
@@ -255,6 +284,12 @@ TEST (HostedVst3, BundleDescribesAnInstrumentAndPlaysItsState)
     const auto description = describeBundle (format);
     EXPECT_EQ (description.name, juce::String ("Orvella"));
     EXPECT_EQ (description.version, juce::String ("1.0.0"));
+    // The maker as the package, the desktop entry and the About box name it.
+    EXPECT_EQ (description.manufacturerName, juce::String (ORVELLA_VENDOR_NAME));
+    const auto factory = readFactoryInfo();
+    EXPECT_EQ (factory.vendor, juce::String (ORVELLA_VENDOR_NAME));
+    EXPECT_EQ (factory.url, juce::String (ORVELLA_VENDOR_URL));
+    EXPECT_EQ (factory.email, juce::String (ORVELLA_VENDOR_EMAIL));
     EXPECT_TRUE (description.isInstrument);
     EXPECT_TRUE (description.category.contains ("Instrument")) << description.category;
     EXPECT_EQ (description.numInputChannels, 0);

@@ -676,6 +676,10 @@ TEST (OrvellaAudioProcessor, InitialRacksFillEmptySendSlotsFromTheUserDefaults)
     EXPECT_EQ (rig.processor.getFxRackHost().getRackStates().getSlot (fx::RackType::send, 0).effectType,
                fx::EffectType::none);
 
+    // An emptied engine holds no file written elsewhere any more.
+    rig.processor.newInstrument();
+    EXPECT_EQ (rig.processor.getInitialFxState().getSlot (fx::RackType::send, 0).effectType, fx::EffectType::reverb);
+
     rig.load (0.2f, "NoRacks");
     const auto file = rig.instrumentFile ("NoRacks");
     file.replaceWithText ("// Orvella: Tone\n" + file.loadFileAsString());

@@ -26,8 +26,20 @@ cat > "$settings" << 'XML'
 </OrvellaSettings>
 XML
 
-export ORVELLA_DATA_DIR="$data/data" HOME="$data/home" XDG_CONFIG_HOME="$data/home/.config"
-mkdir -p "$HOME"
+# Without a display it says so and ends; --help and --version answer without one and touch nothing.
+status=0
+env DISPLAY=:987 HOME="$data/bare" "$exe" > "$data/out.txt" 2> "$data/err.txt" || status=$?
+[ "$status" -eq 1 ] || { echo "without a display the program ended with $status"; cat "$data/err.txt"; exit 1; }
+grep -q "no display" "$data/err.txt" || { echo "without a display it did not say so:"; cat "$data/err.txt"; exit 1; }
+env -u DISPLAY HOME="$data/bare" "$exe" --help > "$data/out.txt" || { echo "--help failed"; exit 1; }
+grep -q "^usage: orvella" "$data/out.txt" || { echo "--help printed:"; cat "$data/out.txt"; exit 1; }
+[ "$(env -u DISPLAY HOME="$data/bare" "$exe" --version)" = "orvella $(cat "$(dirname "$0")/../../VERSION")" ] ||
+    { echo "--version is wrong"; exit 1; }
+[ -z "$(find "$data/bare" -iname '*orvella*' 2> /dev/null)" ] || { echo "it wrote settings:"; find "$data/bare"; exit 1; }
+
+export ORVELLA_DATA_DIR="$data/data" HOME="$data/home" XDG_CONFIG_HOME="$data/home/.config" \
+    TMPDIR="$data/tmp" XDG_RUNTIME_DIR="$data/run"
+mkdir -p "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR"
 "$exe" > "$data/program.log" 2>&1 &
 pid=$!
 

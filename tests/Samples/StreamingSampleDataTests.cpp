@@ -80,9 +80,16 @@ TEST (StreamingSampleData, AMissReturnsSilenceAndAsksForThePageOnce)
         EXPECT_EQ (fresh->getSample (0, 40001 + i), 0.0f);
     EXPECT_EQ (manager->getNumWaitingDemand(), 1); // one request, however many misses
 
+    // A span of the missing page has no audio but its frames, so a reader asks again only past them.
+    const auto missed = fresh->getBlock (40001);
+    EXPECT_EQ (missed.left, nullptr);
+    EXPECT_EQ (missed.startFrame, 32768);
+    EXPECT_EQ (missed.endFrame, 65536);
+    EXPECT_EQ (fresh->getBlock (119999).endFrame, 120000);
+    EXPECT_EQ (manager->getNumWaitingDemand(), 2); // the last page now
+
     manager->runOnePass();
     EXPECT_EQ (fresh->getSample (0, 40001), sampleValue (0, 40001));
-    EXPECT_EQ (fresh->getSample (1, 119999), 0.0f); // the last page was never asked for
     EXPECT_EQ (fresh->getSample (0, 120000), 0.0f);
 }
 

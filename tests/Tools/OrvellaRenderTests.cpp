@@ -141,6 +141,34 @@ TEST (OrvellaRender, ExitCodesTellFailureFromSuccess)
     EXPECT_FALSE (missingFolder.exists());
 }
 
+// The renderer opens a file in the mode its mark gives, by the rule the editor and a host's state use: only
+// the leading comment lines count.
+TEST (OrvellaRender, TheFileMarkChoosesTheMode)
+{
+    test::PluginTestFolder folder;
+    test::writeSineWav (folder.root.getChildFile ("s.wav"), 0.4f, 440.0, (int)rate, rate);
+    const auto song = folder.root.getChildFile ("note.mid");
+    test::writeSong (song, { { 0.0, 0.5, 72, 100 } });
+    const juce::String body = "<group>\n<region> sample=s.wav lokey=60 hikey=72 pitch_keycenter=60\n";
+
+    const auto renderOf = [&] (const juce::String& name, const juce::String& text)
+    {
+        const auto output = folder.root.getChildFile (name + ".wav");
+        const auto run = test::runProgram ({ ORVELLA_RENDER_BINARY, folder.writeText (name + ".sfz", text).getFullPathName(),
+                                             song.getFullPathName(), output.getFullPathName() });
+        EXPECT_TRUE (test::succeeds (run)) << run.output;
+        return test::readWav (output).mono;
+    };
+
+    const auto tone = renderOf ("tone", "// Orvella: Tone (standard SFZ)\n" + body);
+    const auto drums = renderOf ("drums", "// Orvella: Drums (standard SFZ)\n" + body);
+    ASSERT_NE (tone, drums) << "the two modes must sound apart for this test to tell them";
+
+    EXPECT_EQ (renderOf ("header", "<control>\n// Orvella: Drums (standard SFZ)\n" + body), tone);
+    EXPECT_EQ (renderOf ("unmarked", body), tone);
+    EXPECT_EQ (renderOf ("noted", "// from the old kit\n// orvella: drums (standard sfz)\n" + body), drums);
+}
+
 // The models shipped beside the renderer reach an amplifier that the instrument puts in its master rack.
 TEST (OrvellaRender, ShippedAmplifierModelChangesTheSound)
 {

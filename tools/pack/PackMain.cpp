@@ -14,7 +14,11 @@ namespace
 {
 constexpr const char* usage = "usage: orvella-pack pack FOLDER OUT.sfzlib --id LIBRARY_ID [--release 1.0.0] "
                               "[--name library]\n"
-                              "       orvella-pack factory SOUNDFONT.sf2 OUT_FOLDER [--licence FILE]\n";
+                              "       orvella-pack factory SOUNDFONT.sf2 OUT_FOLDER [--licence FILE]\n"
+                              "  pack makes every file below FOLDER an entry of the package and every .sfz file a\n"
+                              "  patch; factory converts a General MIDI SoundFont into the factory library\n"
+                              "  (Library.sfzlib and version.txt in OUT_FOLDER).\n"
+                              "  --help prints this text, --version the version.\n";
 
 juce::File argumentFile (const juce::String& argument)
 {
@@ -47,8 +51,13 @@ int pack (const juce::StringArray& args)
     options.folder = argumentFile (files[0]);
     options.output = argumentFile (files[1]);
     juce::String error;
+    juce::StringArray warnings;
+    const bool written = orvella::pack::writePackageFromFolder (options, error, &warnings);
 
-    if (!orvella::pack::writePackageFromFolder (options, error))
+    for (const auto& warning : warnings)
+        std::cerr << warning << "\n";
+
+    if (!written)
         return (std::cerr << error << "\n"), 2;
 
     return 0;
@@ -95,6 +104,12 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
 
     const juce::String command = argc > 1 ? juce::String::fromUTF8 (argv[1]) : juce::String();
+
+    if (command == "--help" || command == "-h")
+        return (std::cout << usage), 0;
+
+    if (command == "--version")
+        return (std::cout << "orvella-pack " << ORVELLA_VERSION_STRING << "\n"), 0;
 
     if (command == "pack")
         return pack (args);

@@ -1,10 +1,12 @@
 #include "PackageWriter.h"
 
+#include "Document/SfzDialect.h"
 #include "Library/LibraryDownloadInstaller.h"
 #include "Library/ReleaseVersions.h"
 #include "Library/SfzLibraryArchive.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace orvella::pack
@@ -32,7 +34,6 @@ int countOccurrences (const juce::String& text, const juce::String& word)
 juce::var describePatch (const Entry& entry, const juce::File& folder)
 {
     const auto text = entry.file.loadFileAsString();
-    const auto firstLine = text.upToFirstOccurrenceOf ("\n", false, false);
     std::set<juce::String> samples;
     juce::int64 sampleBytes = 0;
 
@@ -60,7 +61,9 @@ juce::var describePatch (const Entry& entry, const juce::File& folder)
     patch->setProperty ("path", entry.path);
     patch->setProperty ("bank", entry.path.containsChar ('/') ? entry.path.upToFirstOccurrenceOf ("/", false, false)
                                                               : juce::String());
-    patch->setProperty ("mode", firstLine.containsIgnoreCase ("Orvella: Drums") ? "Drums" : "Tone");
+    patch->setProperty ("mode", orvella::sfz::readFileMark (text).layout == orvella::sfz::SfzMarkedLayout::drums
+                                    ? "Drums"
+                                    : "Tone");
     patch->setProperty ("regions", countOccurrences (text, "<region>"));
     patch->setProperty ("samples", (int)samples.size());
     patch->setProperty ("sizeMb", (double)(sampleBytes + entry.file.getSize()) / (1024.0 * 1024.0));
@@ -68,7 +71,12 @@ juce::var describePatch (const Entry& entry, const juce::File& folder)
 }
 } // namespace
 
-bool writePackageFromFolder (const PackageOptions& options, juce::String& error)
+juce::String linkLeavesFolderWarning (const juce::String& relativePath)
+{
+    return "Left out (a link leads out of the folder): " + relativePath;
+}
+
+bool writePackageFromFolder (const PackageOptions& options, juce::String& error, juce::StringArray* warnings)
 {
     int unused = 0;
 
@@ -83,8 +91,27 @@ bool writePackageFromFolder (const PackageOptions& options, juce::String& error)
 
     juce::StringArray files;
 
+    // What the folder really is, links resolved; every entry's real place must lie below it.
+    const auto realPath = [] (const juce::File& file)
+    {
+        char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr);
+        const auto path = resolved != nullptr ? juce::String::fromUTF8 (resolved) : juce::String();
+        std::free (resolved);
+        return path;
+    };
+    const auto realFolder = realPath (options.folder);
+
     for (const auto& found : juce::RangedDirectoryIterator (options.folder, true, "*", juce::File::findFiles))
-        files.add (found.getFile().getFullPathName());
+    {
+        const auto file = found.getFile();
+        if (!realPath (file).startsWith (realFolder + "/"))
+        {
+            if (warnings != nullptr)
+                warnings->add (linkLeavesFolderWarning (file.getRelativePathFrom (options.folder)));
+            continue;
+        }
+        files.add (file.getFullPathName());
+    }
 
     files.sort (false);
 

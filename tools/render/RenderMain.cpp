@@ -26,12 +26,13 @@ constexpr const char* usage =
     "[--rate 48000] [--block 256] "
     "[--bits 32]\n"
     "  --bits 32 writes 32-bit float samples, which keep levels above full scale;\n"
-    "  --bits 24 and --bits 16 write integers and clip them.\n";
+    "  --bits 24 and --bits 16 write integers and clip them.\n"
+    "  --help prints this text, --version the version.\n";
 constexpr double tailSeconds = 3.0;
 
 struct Options
 {
-    bool help = false;
+    bool help = false, version = false;
     juce::File instrument, song, output;
     double rate = 48000.0;
     int block = 256;
@@ -47,6 +48,11 @@ bool isSoundFont (const juce::File& file)
 std::optional<Options> parseArguments (const juce::StringArray& args)
 {
     Options options;
+    if (args.contains ("--version"))
+    {
+        options.version = true;
+        return options;
+    }
     if (args.contains ("--help") || args.contains ("-h"))
     {
         options.help = true;
@@ -95,12 +101,8 @@ std::optional<Options> parseArguments (const juce::StringArray& args)
 
 orvella::InstrumentPlaybackMode modeOf (const juce::File& sfz)
 {
-    juce::StringArray lines;
-    lines.addLines (orvella::library::readRegularFileAsString (sfz));
-    for (int i = 0; i < juce::jmin (lines.size(), 8); ++i)
-        if (lines[i].trim().startsWith ("//") && lines[i].containsIgnoreCase ("Orvella: Drums"))
-            return orvella::InstrumentPlaybackMode::Drums;
-    return orvella::InstrumentPlaybackMode::Tone;
+    // A file without a mark opens as Tone, as the editor does when it has no one to ask.
+    return orvella::engine::SamplerEngine::readModeComment (sfz).value_or (orvella::InstrumentPlaybackMode::Tone);
 }
 
 /** True when some region of the loaded instrument has its sample: a load that kept none renders silence. */
@@ -329,6 +331,11 @@ int main (int argc, char** argv)
     if (options->help)
     {
         std::cout << usage;
+        return 0;
+    }
+    if (options->version)
+    {
+        std::cout << "orvella-render " << ORVELLA_VERSION_STRING << "\n";
         return 0;
     }
 

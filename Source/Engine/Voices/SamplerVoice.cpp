@@ -65,19 +65,43 @@ void mixRamp (float* __restrict outLeft, float* __restrict outRight, const float
     }
 }
 
+/** Both channels times their gain ramps, in place; n is at most a control period. */
+void applyRamp (float* __restrict left, float* __restrict right, float gainLeft, float stepLeft, float gainRight,
+                float stepRight, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = rampSteps[(size_t)i];
+        left[i] *= gainLeft + stepLeft * k;
+        right[i] *= gainRight + stepRight * k;
+    }
+}
+
+// A filter's ring after its sound has ended: it ends once its output stays below -100 dB for a window
+// longer than half a cycle at the lowest cutoff, or is faded out after two seconds.
+constexpr float quietRing = 1.0e-5f;
+constexpr int ringWindow = 1024;
+constexpr double longestRing = 2.0, ringFade = 0.02;
+
 /** Linear interpolation of both channels along a gliding position (pos moves by inc, inc by
     step, at every sample), four at a time, as the scalar code computes it: frame i = the position
     truncated, fraction = (float)(position - i). The positions are handed to the vector unit in
-    registers: stored one by one and loaded in pairs they would stall the loads. Positions must lie
-    in 0..2^31 - 2 and below the last frame. Returns how many it did; pos and inc move on as many. */
-int interpolateGliding (const float* L, const float* R, double& pos, double& inc, double step, float* l, float* r,
-                        int count) noexcept
+    registers: stored one by one and loaded in pairs they would stall the loads. L and R hold the
+    frames from base on; positions must lie in base..2^31 - 2 and below the last frame of L and R.
+    Returns how many it did; pos and inc move on as many. */
+int interpolateGliding (const float* L, const float* R, int base, double& pos, double& inc, double step, float* l,
+                        float* r, int count) noexcept
 {
     int s = 0;
 #if defined(__SSE2__)
-    // Frame offsets as unsigned: they are never negative here, and need no sign extension.
-    const auto pairAt = [] (const float* data, unsigned i)
-    { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (data + i))); };
+    // Frame offsets as unsigned: they are never negative here, and need no sign extension. Two
+    // floats are only 4-byte aligned: copied, not loaded through a double pointer.
+    const auto pairAt = [base] (const float* data, unsigned i)
+    {
+        double pair;
+        std::memcpy (&pair, data + (i - (unsigned)base), sizeof (pair));
+        return _mm_castpd_ps (_mm_load_sd (&pair));
+    };
     auto p = pos, v = inc;
     for (; s + 4 <= count; s += 4)
     {
@@ -109,7 +133,7 @@ int interpolateGliding (const float* L, const float* R, double& pos, double& inc
     pos = p;
     inc = v;
 #else
-    juce::ignoreUnused (L, R, pos, inc, step, l, r, count);
+    juce::ignoreUnused (L, R, base, pos, inc, step, l, r, count);
 #endif
     return s;
 }
@@ -185,6 +209,7 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     sustained = false;
     released = false;
     stopping = false;
+    ringing = false;
     sustainPedalEnabled = s.sustainPedalEnabled;
     exclusiveGroup = s.exclusiveGroup;
     polyphony = juce::jlimit (1, 128, s.polyphony);
@@ -301,15 +326,19 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
         startStandardPlayback (r.playback, p.seed);
     lastPrefetchBlock = -1;
     depthScales = { 1.0, 1.0, 1.0, 1.0, 1.0 };
-    directLeft = directRight = nullptr;
-    if (sample->isFullyResident() && sample->audio.getNumChannels() > 0 && sample->audio.getNumSamples() >= frames)
+    span = {};
+    spanAge = 0;
+    streamed = !(sample->isFullyResident() && sample->audio.getNumChannels() > 0 &&
+                 sample->audio.getNumSamples() >= frames);
+    if (streamed)
     {
-        directLeft = sample->audio.getReadPointer (0);
-        directRight = sample->audio.getReadPointer (sample->audio.getNumChannels() > 1 ? 1 : 0);
+        sample->prefetch ((int)position);
     }
     else
     {
-        sample->prefetch ((int)position);
+        span.left = sample->audio.getReadPointer (0);
+        span.right = sample->audio.getReadPointer (sample->audio.getNumChannels() > 1 ? 1 : 0);
+        span.endFrame = sample->audio.getNumSamples();
     }
 
     periodLeft = 0;
@@ -324,7 +353,7 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     if (standard)
         startStandard (p, perf);
     else
-        standardFilterChain = sincReads = widthActive = standardBend = false;
+        standardFilterChain = sincReads = widthActive = standardBend = levelBeforeFilters = false;
     runningLfoCount = 0;
     for (size_t i = 0; i < lfos.size(); ++i)
         if (routes.lfoInUse[i])
@@ -404,6 +433,12 @@ void SamplerVoice::stopQuickly (double seconds) noexcept
         finish();
         return;
     }
+    if (ringing)
+    {
+        ringGainStep = -(float)(1.0 / std::max (1.0, seconds * outputRate));
+        stopping = true;
+        return;
+    }
     stopping = true;
     released = true;
     sustained = false;
@@ -421,7 +456,9 @@ void SamplerVoice::kill() noexcept
 void SamplerVoice::finish() noexcept
 {
     active.store (false, std::memory_order_relaxed);
-    released = stopping = sustained = false;
+    released = stopping = sustained = ringing = false;
+    // The page cache or its release queue holds the page too: this is never its last reference.
+    span = {};
 }
 
 void SamplerVoice::glideTo (int newNote, int newVelocity, double glideMs, float curve, bool takeVelocity) noexcept
@@ -609,21 +646,29 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
         }
         lastCutoff[f] = cutoff;
         lastResonance[f] = resonance;
-        if (standardFilterChain)
-            standardFilters[f].setTarget (cutoff, resonance, outputRate, firstPeriod ? 0 : n);
+        if (standardFilterChain) // modulation takes the resonance no lower than 0 dB or the file's own
+            standardFilters[f].setTarget (cutoff, std::max (resonance, std::min (0.0, baseResonance[f])), outputRate,
+                                          firstPeriod ? 0 : n);
         else if (f == 0)
             filter1.setTarget (filterModes[0], cutoff, resonance, outputRate, firstPeriod ? 0 : n);
         else
             filter2.setTarget (filterModes[1], cutoff, resonance, outputRate, firstPeriod ? 0 : n);
     }
 
-    if (directLeft == nullptr)
+    if (streamed)
     {
+        // What lies ahead outside the span may not be in memory yet.
         const auto ahead = (std::int64_t) (position + increment * n * 8);
-        if (ahead / 1024 != lastPrefetchBlock)
+        if (ahead / 1024 != lastPrefetchBlock && !spanHas (ahead))
         {
             lastPrefetchBlock = ahead / 1024;
             sample->prefetch ((int)std::min<std::int64_t> (ahead, frames - 1));
+        }
+        // Asked for again now and then, so that the page cache sees its page in use.
+        if (++spanAge >= 64)
+        {
+            spanAge = 0;
+            span.endFrame = span.startFrame;
         }
     }
 
@@ -631,10 +676,10 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     periodLeft = n;
 }
 
-template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) noexcept
+template <bool cubic, bool paged> int SamplerVoice::readFrames (float* l, float* r, int n) noexcept
 {
-    const auto L = directLeft;
-    const auto R = directRight;
+    // Frames come from the span, run by run. In memory the span is the whole sample; a streamed
+    // sample's run ends at its span's end, where the span moves on to the next.
     const auto last = frames - 1;
     int s = 0;
     if constexpr (!cubic)
@@ -652,13 +697,45 @@ template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) n
             const auto whole = (std::int64_t)position;
             auto cursor = ((std::uint64_t)whole << 32) + (std::uint64_t) ((position - (double)whole) * scale);
             const auto step = (std::uint64_t) (increment * scale);
-            for (; s < safe; ++s)
+            while (s < safe)
             {
-                const auto i = (std::int64_t) (cursor >> 32);
-                const auto t = (float)(std::uint32_t)cursor * (float)(1.0 / scale);
-                l[s] = L[i] + (L[i + 1] - L[i]) * t;
-                r[s] = R[i] + (R[i + 1] - R[i]) * t;
-                cursor += step;
+                const auto first = (std::int64_t) (cursor >> 32);
+                auto run = safe - s;
+                if constexpr (paged)
+                {
+                    spanTo (first);
+                    run = spanHas (first) ? run : 0;
+                    // Up to the sample whose second frame is the span's last; the division only
+                    // where the run reaches it.
+                    const auto end = (std::uint64_t) (span.endFrame - 1) << 32;
+                    if (run > 0 && span.endFrame <= last && cursor + (std::uint64_t) (run - 1) * step >= end)
+                        run = cursor >= end ? 0 : (int)((end - cursor + step - 1) / step);
+                }
+                if (run > 0)
+                {
+                    const auto* L = span.left;
+                    const auto* R = span.right;
+                    const auto base = paged ? (std::uint64_t)span.startFrame << 32 : 0;
+                    auto at = cursor - base;
+                    for (const auto stop = s + run; s < stop; ++s)
+                    {
+                        const auto i = (std::int64_t) (at >> 32);
+                        const auto t = (float)(std::uint32_t)at * (float)(1.0 / scale);
+                        l[s] = L[i] + (L[i + 1] - L[i]) * t;
+                        r[s] = R[i] + (R[i + 1] - R[i]) * t;
+                        at += step;
+                    }
+                    cursor = at + base;
+                }
+                else
+                {
+                    const auto t = (float)(std::uint32_t)cursor * (float)(1.0 / scale);
+                    const auto a0 = frameAt<paged> (0, first), b0 = frameAt<paged> (1, first);
+                    l[s] = a0 + (frameAt<paged> (0, first + 1) - a0) * t;
+                    r[s] = b0 + (frameAt<paged> (1, first + 1) - b0) * t;
+                    cursor += step;
+                    ++s;
+                }
             }
             position = (double)(cursor >> 32) + (double)(std::uint32_t)cursor / scale;
         }
@@ -667,21 +744,52 @@ template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) n
             // A gliding pitch: the positions run one after the other, the reads need not.
             auto pos = position, inc = increment;
             const auto count = std::min (safe, controlPeriod);
-            if (limit < 2147483646.0)
+            while (s < count)
             {
-                // A whole period, the usual case, with its length known to the compiler.
-                s = count == controlPeriod
-                        ? interpolateGliding (L, R, pos, inc, incrementStep, l, r, controlPeriod)
-                        : interpolateGliding (L, R, pos, inc, incrementStep, l, r, count);
-            }
-            for (; s < count; ++s)
-            {
-                const auto i = (std::int64_t)pos;
-                const auto t = (float)(pos - (double)i);
-                l[s] = L[i] + (L[i + 1] - L[i]) * t;
-                r[s] = R[i] + (R[i + 1] - R[i]) * t;
-                pos += inc;
-                inc += incrementStep;
+                const auto first = (std::int64_t)pos;
+                auto run = count - s;
+                if constexpr (paged)
+                {
+                    spanTo (first);
+                    run = spanHas (first) ? run : 0;
+                    if (run > 0 && span.endFrame <= last)
+                        run = std::max (0, (int)floorOfSmall (std::clamp (((double)span.endFrame - 2.0 - pos) / fastest,
+                                                                          -1.0, (double)run)));
+                }
+                if (run > 0)
+                {
+                    const auto* L = span.left;
+                    const auto* R = span.right;
+                    const auto base = paged ? span.startFrame : 0;
+                    const auto stop = s + run;
+                    if (limit < 2147483646.0)
+                    {
+                        // A whole period, the usual case, with its length known to the compiler.
+                        s += run == controlPeriod
+                                 ? interpolateGliding (L, R, base, pos, inc, incrementStep, l, r, controlPeriod)
+                                 : interpolateGliding (L, R, base, pos, inc, incrementStep, l + s, r + s, run);
+                    }
+                    for (; s < stop; ++s)
+                    {
+                        const auto i = (std::int64_t)pos;
+                        const auto t = (float)(pos - (double)i);
+                        const auto k = i - base;
+                        l[s] = L[k] + (L[k + 1] - L[k]) * t;
+                        r[s] = R[k] + (R[k + 1] - R[k]) * t;
+                        pos += inc;
+                        inc += incrementStep;
+                    }
+                }
+                else
+                {
+                    const auto t = (float)(pos - (double)first);
+                    const auto a0 = frameAt<paged> (0, first), b0 = frameAt<paged> (1, first);
+                    l[s] = a0 + (frameAt<paged> (0, first + 1) - a0) * t;
+                    r[s] = b0 + (frameAt<paged> (1, first + 1) - b0) * t;
+                    pos += inc;
+                    inc += incrementStep;
+                    ++s;
+                }
             }
             position = pos;
             increment = inc;
@@ -693,91 +801,58 @@ template <bool cubic> int SamplerVoice::readDirect (float* l, float* r, int n) n
             return s;
         const auto i = (std::int64_t)position;
         const auto t = (float)(position - (double)i);
+        if constexpr (paged)
+            spanTo (i);
         if constexpr (!cubic)
         {
             auto j = i + 1;
             if (looping && j >= loopEnd)
                 j -= (loopEnd - loopStart);
-            const auto a0 = L[i], b0 = R[i];
-            const auto a1 = j <= last ? L[j] : 0.0f;
-            const auto b1 = j <= last ? R[j] : 0.0f;
+            const auto a0 = frameAt<paged> (0, i), b0 = frameAt<paged> (1, i);
+            const auto a1 = j <= last ? frameAt<paged> (0, j) : 0.0f;
+            const auto b1 = j <= last ? frameAt<paged> (1, j) : 0.0f;
             l[s] = a0 + (a1 - a0) * t;
             r[s] = b0 + (b1 - b0) * t;
         }
         else
         {
-            std::int64_t idx[4] = { i - 1, i, i + 1, i + 2 };
-            float a[4], b[4];
-            for (int k = 0; k < 4; ++k)
+            const auto loopTouched = looping && (i + 2 >= loopEnd || (wrapped && i - 1 < loopStart));
+            if (!loopTouched && i >= 1 && i + 2 <= last && (!paged || (spanHas (i - 1) && i + 2 < span.endFrame)))
             {
-                auto j = idx[k];
-                if (looping)
-                {
-                    if (j >= loopEnd)
-                        j -= (loopEnd - loopStart);
-                    else if (j < loopStart && wrapped)
-                        j += (loopEnd - loopStart);
-                }
-                const auto ok = j >= 0 && j <= last;
-                a[k] = ok ? L[j] : 0.0f;
-                b[k] = ok ? R[j] : 0.0f;
+                // All four frames in the span, none past a loop's seam.
+                const auto offset = i - 1 - (paged ? span.startFrame : 0);
+                const auto* L = span.left + offset;
+                const auto* R = span.right + offset;
+                l[s] = catmullRom (L[0], L[1], L[2], L[3], t);
+                r[s] = catmullRom (R[0], R[1], R[2], R[3], t);
             }
-            l[s] = catmullRom (a[0], a[1], a[2], a[3], t);
-            r[s] = catmullRom (b[0], b[1], b[2], b[3], t);
+            else
+            {
+                std::int64_t idx[4] = { i - 1, i, i + 1, i + 2 };
+                float a[4], b[4];
+                for (int k = 0; k < 4; ++k)
+                {
+                    auto j = idx[k];
+                    if (looping)
+                    {
+                        if (j >= loopEnd)
+                            j -= (loopEnd - loopStart);
+                        else if (j < loopStart && wrapped)
+                            j += (loopEnd - loopStart);
+                    }
+                    const auto ok = j >= 0 && j <= last;
+                    a[k] = ok ? frameAt<paged> (0, j) : 0.0f;
+                    b[k] = ok ? frameAt<paged> (1, j) : 0.0f;
+                }
+                l[s] = catmullRom (a[0], a[1], a[2], a[3], t);
+                r[s] = catmullRom (b[0], b[1], b[2], b[3], t);
+            }
         }
         position += increment;
         increment += incrementStep;
         if (looping && position >= (double)loopEnd)
         {
             const auto length = (double)(loopEnd - loopStart);
-            position -= length * std::floor ((position - (double)loopStart) / length);
-            wrapped = true;
-            if (loopsLeft > 0 && --loopsLeft == 0)
-                looping = false;
-        }
-    }
-    return n;
-}
-
-template <bool cubic> int SamplerVoice::readPaged (float* l, float* r, int n) noexcept
-{
-    const auto length = (double)(loopEnd - loopStart);
-    const auto last = frames - 1;
-    const auto wrap = [this, last] (std::int64_t j) -> int
-    {
-        if (looping)
-        {
-            if (j >= loopEnd)
-                j -= (loopEnd - loopStart);
-            else if (j < loopStart && wrapped)
-                j += (loopEnd - loopStart);
-        }
-        return (int)std::clamp<std::int64_t> (j, -1, last + 1);
-    };
-    for (int s = 0; s < n; ++s)
-    {
-        if (!looping && position >= (double)frames)
-            return s;
-        const auto i = (std::int64_t)position;
-        const auto t = (float)(position - (double)i);
-        if constexpr (!cubic)
-        {
-            const std::array<int, 2> at{ wrap (i), wrap (i + 1) };
-            const auto pair = sample->readFramePair (at);
-            l[s] = pair.left[0] + (pair.left[1] - pair.left[0]) * t;
-            r[s] = pair.right[0] + (pair.right[1] - pair.right[0]) * t;
-        }
-        else
-        {
-            const std::array<int, 4> at{ wrap (i - 1), wrap (i), wrap (i + 1), wrap (i + 2) };
-            const auto quad = sample->readFrameQuad (at);
-            l[s] = catmullRom (quad.left[0], quad.left[1], quad.left[2], quad.left[3], t);
-            r[s] = catmullRom (quad.right[0], quad.right[1], quad.right[2], quad.right[3], t);
-        }
-        position += increment;
-        increment += incrementStep;
-        if (looping && position >= (double)loopEnd)
-        {
             position -= length * std::floor ((position - (double)loopStart) / length);
             wrapped = true;
             if (loopsLeft > 0 && --loopsLeft == 0)
@@ -806,66 +881,112 @@ ORVELLA_VOICE_RENDER void SamplerVoice::render (float* outLeft, float* outRight,
             updateControl (perf);
 
         const auto chunk = std::min (n, periodLeft);
-        const auto cubic = interpolationMode == 1;
-        const auto produced =
-            cubic && sincReads ? readSinc (left, right, chunk)
-            : directLeft != nullptr
-                ? (cubic ? readDirect<true> (left, right, chunk) : readDirect<false> (left, right, chunk))
-                : (cubic ? readPaged<true> (left, right, chunk) : readPaged<false> (left, right, chunk));
-        for (int i = produced; i < chunk; ++i)
-            left[i] = right[i] = 0.0f;
-
-        if (widthActive)
+        auto produced = chunk;
+        if (ringing)
         {
-            // The format's width: the channels' sum, and their difference scaled by it.
-            for (int i = 0; i < chunk; ++i)
+            std::fill (left, left + chunk, 0.0f);
+            std::fill (right, right + chunk, 0.0f);
+        }
+        else
+        {
+            const auto cubic = interpolationMode == 1;
+            produced = cubic && sincReads ? readSinc (left, right, chunk)
+                       : streamed ? (cubic ? readFrames<true, true> (left, right, chunk)
+                                           : readFrames<false, true> (left, right, chunk))
+                                  : (cubic ? readFrames<true, false> (left, right, chunk)
+                                           : readFrames<false, false> (left, right, chunk));
+            for (int i = produced; i < chunk; ++i)
+                left[i] = right[i] = 0.0f;
+
+            if (widthActive)
             {
-                const auto mid = 0.5f * (left[i] + right[i]), side = 0.5f * (left[i] - right[i]) * widthFactor;
-                left[i] = mid + side;
-                right[i] = mid - side;
+                // The format's width: the channels' sum, and their difference scaled by it.
+                for (int i = 0; i < chunk; ++i)
+                {
+                    const auto mid = 0.5f * (left[i] + right[i]), side = 0.5f * (left[i] - right[i]) * widthFactor;
+                    left[i] = mid + side;
+                    right[i] = mid - side;
+                }
             }
         }
 
-        if (standardFilterChain)
+        auto ringsOn = true;
+        if (levelBeforeFilters)
         {
-            standardFilters[0].process (left, right, chunk);
-            standardFilters[1].process (left, right, chunk);
-        }
-        else if (chunk == controlPeriod)
-        {
-            // A whole period, the usual case, with its length known to the compiler.
-            filter1.process (left, right, controlPeriod);
-            filter2.process (left, right, controlPeriod);
+            if (!ringing)
+            {
+                applyRamp (left, right, gainLeft, stepLeft, gainRight, stepRight, chunk);
+                gainLeft += stepLeft * (float)chunk;
+                gainRight += stepRight * (float)chunk;
+            }
+            ringsOn = mixThroughStandardFilters (outLeft, outRight, left, right, chunk);
         }
         else
         {
-            filter1.process (left, right, chunk);
-            filter2.process (left, right, chunk);
-        }
+            if (standardFilterChain)
+            {
+                standardFilters[0].process (left, right, chunk);
+                standardFilters[1].process (left, right, chunk);
+            }
+            else if (chunk == controlPeriod)
+            {
+                // A whole period, the usual case, with its length known to the compiler.
+                filter1.process (left, right, controlPeriod);
+                filter2.process (left, right, controlPeriod);
+            }
+            else
+            {
+                filter1.process (left, right, chunk);
+                filter2.process (left, right, chunk);
+            }
 
-        if (chunk == controlPeriod)
-        {
-            mixRamp (outLeft, outRight, left, right, gainLeft, stepLeft, gainRight, stepRight, controlPeriod);
-            gainLeft += stepLeft * (float)controlPeriod;
-            gainRight += stepRight * (float)controlPeriod;
-        }
-        else
-        {
-            mixRamp (outLeft, outRight, left, right, gainLeft, stepLeft, gainRight, stepRight, chunk);
-            gainLeft += stepLeft * (float)chunk;
-            gainRight += stepRight * (float)chunk;
+            if (chunk == controlPeriod)
+            {
+                mixRamp (outLeft, outRight, left, right, gainLeft, stepLeft, gainRight, stepRight, controlPeriod);
+                gainLeft += stepLeft * (float)controlPeriod;
+                gainRight += stepRight * (float)controlPeriod;
+            }
+            else
+            {
+                mixRamp (outLeft, outRight, left, right, gainLeft, stepLeft, gainRight, stepRight, chunk);
+                gainLeft += stepLeft * (float)chunk;
+                gainRight += stepRight * (float)chunk;
+            }
         }
         periodLeft -= chunk;
         outLeft += chunk;
         outRight += chunk;
         n -= chunk;
 
+        if (ringing)
+        {
+            if (!ringsOn)
+                finish();
+            continue;
+        }
         const auto envelopeDone =
             ampEnvelope.isDone() || (amplitudeFlex >= 0 && flexEnvelopes[(size_t)amplitudeFlex].isDone());
         if (produced < chunk || (envelopeDone && periodLeft <= 0))
-            finish();
+        {
+            // Filters ring on after the sound has ended, unless it was cut short (stolen, choked).
+            if (levelBeforeFilters && !stopping)
+                startRing();
+            else
+                finish();
+        }
     }
 }
+
+void SamplerVoice::startRing() noexcept
+{
+    ringing = true;
+    ringLeft = (std::int64_t)(longestRing * outputRate);
+    ringWindowLeft = ringWindow;
+    ringPeak = 0.0f;
+    ringGain = 1.0f;
+    ringGainStep = 0.0f;
+}
+
 namespace
 {
 using StandardTarget = StandardSound::Target;
@@ -1109,6 +1230,7 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
         filterEnvelopeSeconds[i] = filterSeconds[i];
         filterEnvelopes[i].start (filterSeconds[i], outputRate, i == 0 ? starts[1] : 0.0);
     }
+    levelBeforeFilters = standardFilters[0].isOn() || standardFilters[1].isOn();
     markRunningEnvelopes();
 
     // The region's LFOs and routes.
@@ -1165,7 +1287,7 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
     standardAmplitude = sound.amplitude;
     amplitudeFactor = standardAmplitude >= 0.0 ? standardAmplitude : 1.0;
     velocityGain = standardVelocityGain();
-    const auto stereo = directLeft != nullptr ? directRight != directLeft : sample->channels > 1;
+    const auto stereo = sample->channels > 1;
     stereoSource = stereo;
     standardWidth = sound.width;
     widthFactor = (float)(sound.width / 100.0);
@@ -1186,6 +1308,37 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
         bendStepCents = sound.bendStep;
     }
     sincReads = true;
+}
+
+bool SamplerVoice::mixThroughStandardFilters (float* outLeft, float* outRight, float* left, float* right, int n) noexcept
+{
+    standardFilters[0].process (left, right, n);
+    standardFilters[1].process (left, right, n);
+    if (!ringing)
+    {
+        mixRamp (outLeft, outRight, left, right, 1.0f, 0.0f, 1.0f, 0.0f, n);
+        return true;
+    }
+
+    if (ringLeft <= 0 && ringGainStep == 0.0f)
+        ringGainStep = -(float)(1.0 / (ringFade * outputRate));
+    ringLeft -= n;
+    const auto step = ringGainStep;
+    const auto end = std::max (0.0f, ringGain + step * (float)n);
+    mixRamp (outLeft, outRight, left, right, ringGain, (end - ringGain) / (float)n, ringGain,
+             (end - ringGain) / (float)n, n);
+    ringGain = end;
+    for (int i = 0; i < n; ++i)
+        ringPeak = std::max ({ ringPeak, std::abs (left[i]), std::abs (right[i]) });
+    ringWindowLeft -= n;
+    if (ringWindowLeft <= 0)
+    {
+        if (ringPeak < quietRing)
+            return false;
+        ringPeak = 0.0f;
+        ringWindowLeft = ringWindow;
+    }
+    return ringGain > 0.0f;
 }
 
 void SamplerVoice::applyStandardRoutes (const PerformanceState& perf, double& volumeDb, double& panUnits,
@@ -1308,7 +1461,7 @@ int SamplerVoice::readSinc (float* l, float* r, int n) noexcept
     constexpr int taps = SincTable::taps, before = SincTable::before;
     const auto length = loopEnd - loopStart;
     const auto last = frames - 1;
-    const auto mono = directLeft != nullptr && directLeft == directRight;
+    const auto mono = sample->channels < 2;
     const auto frameOf = [this, last, length] (std::int64_t j) -> std::int64_t
     {
         if (looping)
@@ -1328,35 +1481,23 @@ int SamplerVoice::readSinc (float* l, float* r, int n) noexcept
         const auto i = (std::int64_t)position;
         const auto t = (float)(position - (double)i);
         const auto first = i - before;
+        spanTo (i);
         const auto inside = first >= 0 && first + taps - 1 <= last &&
-                            !(looping && (first + taps - 1 >= loopEnd || (wrapped && first < loopStart)));
-        if (directLeft != nullptr && inside)
+                            !(looping && (first + taps - 1 >= loopEnd || (wrapped && first < loopStart))) &&
+                            spanHas (first) && first + taps - 1 < span.endFrame;
+        if (inside)
         {
-            l[s] = table.read (directLeft + first, t);
-            r[s] = mono ? l[s] : table.read (directRight + first, t);
+            const auto offset = first - span.startFrame;
+            l[s] = table.read (span.left + offset, t);
+            r[s] = mono ? l[s] : table.read (span.right + offset, t);
         }
         else
         {
-            for (int k = 0; k < taps; k += 4)
+            for (int k = 0; k < taps; ++k)
             {
-                std::array<int, 4> at{};
-                for (int q = 0; q < 4; ++q)
-                    at[(size_t)q] = (int)frameOf (first + k + q);
-                if (directLeft != nullptr)
-                    for (int q = 0; q < 4; ++q)
-                    {
-                        a[k + q] = at[(size_t)q] >= 0 ? directLeft[at[(size_t)q]] : 0.0f;
-                        b[k + q] = at[(size_t)q] >= 0 ? directRight[at[(size_t)q]] : 0.0f;
-                    }
-                else
-                {
-                    const auto quad = sample->readFrameQuad (at);
-                    for (int q = 0; q < 4; ++q)
-                    {
-                        a[k + q] = at[(size_t)q] >= 0 ? quad.left[(size_t)q] : 0.0f;
-                        b[k + q] = at[(size_t)q] >= 0 ? quad.right[(size_t)q] : 0.0f;
-                    }
-                }
+                const auto f = frameOf (first + k);
+                a[k] = f >= 0 ? frameAt<true> (0, f) : 0.0f;
+                b[k] = f >= 0 ? frameAt<true> (1, f) : 0.0f;
             }
             l[s] = table.read (a, t);
             r[s] = table.read (b, t);

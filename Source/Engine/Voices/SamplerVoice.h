@@ -8,6 +8,7 @@
 #include "Engine/Voices/VoiceModulation.h"
 #include "Model/GroupRuntimeSettings.h"
 #include "Model/PlaybackInstrument.h"
+#include "Samples/SampleData.h"
 
 #include <array>
 #include <atomic>
@@ -15,8 +16,6 @@
 
 namespace orvella::engine
 {
-class SampleData;
-
 /** What a voice needs to start one region of one note. */
 struct VoiceStartParameters
 {
@@ -110,9 +109,30 @@ public:
 private:
     void updateControl (const PerformanceState& performance) noexcept;
     double sourceValue (ModulationSource source, const PerformanceState& performance) const noexcept;
-    template <bool cubic> int readDirect (float* l, float* r, int n) noexcept;
-    template <bool cubic> int readPaged (float* l, float* r, int n) noexcept;
+    template <bool cubic, bool paged> int readFrames (float* l, float* r, int n) noexcept;
     int readSinc (float* l, float* r, int n) noexcept;
+    /** A streamed sample's span moves to the one holding frame f once f lies outside it. */
+    void spanTo (std::int64_t f) noexcept
+    {
+        if (streamed && (f < span.startFrame || f >= span.endFrame))
+            span = sample->getBlock ((int)f);
+    }
+    bool spanHas (std::int64_t f) const noexcept
+    {
+        return span.left != nullptr && f >= span.startFrame && f < span.endFrame;
+    }
+    /** A frame from the span; of a streamed sample, from the sample where the span lacks it (a pair
+        across two pages, a page not in memory yet). In memory every frame of the data is in the span. */
+    template <bool paged> float frameAt (int channel, std::int64_t f) const noexcept
+    {
+        if constexpr (paged)
+        {
+            if (!spanHas (f))
+                return sample->getSample (channel, (int)f);
+            f -= span.startFrame;
+        }
+        return (channel == 0 ? span.left : span.right)[f];
+    }
     void finish() noexcept;
     void startStandard (const VoiceStartParameters& p, const PerformanceState& performance) noexcept;
     /** Envelopes whose depth is zero and stays zero need not run. */
@@ -123,6 +143,10 @@ private:
     void applyStandardRoutes (const PerformanceState& performance, double& volumeDb, double& panUnits,
                               double& pitchCents, double* cutoffCents, double* resonanceDb, double* rateHz) noexcept;
     void startStandardPlayback (const StandardPlayback& playback, std::uint32_t seed) noexcept;
+    /** A standard voice's filter stages on a chunk, and the ring they keep after its sound has ended;
+        false once the ring has died away. */
+    bool mixThroughStandardFilters (float* outLeft, float* outRight, float* left, float* right, int n) noexcept;
+    void startRing() noexcept;
     double standardControllerGain (const PerformanceState& performance) const noexcept;
     /** A controller of a file Orvella did not write (0..137), through its curve when it has one. */
     double standardControllerValue (int controller, const ControllerCurve* curve,
@@ -151,8 +175,11 @@ private:
     int standardRouteCount = 0;
 
     const SampleData* sample = nullptr;
-    const float* directLeft = nullptr;
-    const float* directRight = nullptr;
+    // The frames read without asking the sample: all of a sample in memory, or the page (or head)
+    // of a streamed one that the position is in.
+    SampleBlockView span;
+    bool streamed = false;
+    int spanAge = 0; // control periods since the span was last asked for
     double position = 0.0, increment = 1.0, incrementStep = 0.0;
     std::int64_t frames = 0, loopStart = 0, loopEnd = 0;
     std::int64_t lastPrefetchBlock = -1;
@@ -227,5 +254,12 @@ private:
     std::array<StandardRoute, 24> standardRoutes{};
     std::array<voices::FlexEnvelope, 2> flexEnvelopes;
     bool releaseLeavesLoop = false; // its loop ends at the release
+    // Its level goes in ahead of its filters, so that they ring on when the sound has ended: the
+    // voice then feeds them silence until they fall quiet.
+    bool levelBeforeFilters = false, ringing = false;
+    int ringWindowLeft = 0;
+    float ringPeak = 0.0f;
+    std::int64_t ringLeft = 0;                // samples before the ring is faded out regardless
+    float ringGain = 1.0f, ringGainStep = 0.0f; // of the output, per sample, while it fades
 };
 } // namespace orvella::engine

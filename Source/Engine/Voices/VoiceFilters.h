@@ -196,7 +196,7 @@ public:
         if (resonanceDb != lastResonanceIn)
         {
             lastResonanceIn = resonanceDb;
-            const auto db = std::clamp (finiteOr (resonanceDb, 0.0), 0.0, 40.0);
+            const auto db = std::clamp (finiteOr (resonanceDb, 0.0), formatResonance ? StandardSound::lowestResonanceDb : 0.0, 40.0);
             if (db != lastResonanceDb)
             {
                 lastResonanceDb = db;
@@ -211,11 +211,12 @@ public:
                 g *= std::sqrt (gain);
         }
         // A two-pole filter never runs its outer section, nor designs it. Every coefficient of a
-        // section is designed, so the sections start unset.
+        // section is designed, so the sections start unset. The format's four poles are two equal
+        // sections; Orvella's own put the resonance on the inner one alone.
         const auto outerTarget = [&]
         {
             Section section;
-            design (section, g, 1.41421356, mode.response, gain);
+            design (section, g, formatResonance ? damping : 1.41421356, mode.response, gain);
             return Packed::of (section);
         };
         Section targetInner;
@@ -347,10 +348,27 @@ private:
         }
     };
 
-    /** 1 / Q for a peak of the height: a two-pole response peaks at Q / sqrt (1 - 1 / 4 Q^2). */
+    /** 1 / Q of the format's resonance. The pass and reject types take Q as the gain at the cutoff
+        (0 dB: Q = 1); the peaks, shelves and bells the height of their peak, which a two-pole
+        response reaches at Q / sqrt (1 - 1 / 4 Q^2). */
     double formatDamping (double db) const noexcept
     {
-        const auto p = std::pow (10.0, db / 20.0);
+        auto p = std::pow (10.0, db / 20.0);
+        switch (mode.response)
+        {
+            case FilterResponse::lowPass:
+            case FilterResponse::highPass:
+            case FilterResponse::bandPass:
+            case FilterResponse::bandReject:
+                return 1.0 / p;
+            case FilterResponse::off:
+            case FilterResponse::peak:
+            case FilterResponse::bell:
+            case FilterResponse::lowShelf:
+            case FilterResponse::highShelf:
+                break;
+        }
+        p = std::max (p, 1.0);
         const auto q = std::sqrt ((p * p + p * std::sqrt (std::max (0.0, p * p - 1.0))) * 0.5);
         return mode.response == FilterResponse::bell ? 1.0 / (q * gain) : 1.0 / q;
     }
@@ -744,10 +762,70 @@ private:
     std::array<float, 4> state{};
 };
 
+/** The format's pink filter: -3 dB an octave from about 20 Hz up, unity below. Six first-order
+    shelves two octaves apart, each a pole and a zero an octave above it, keep within 0.2 dB of the
+    slope up to 5 kHz; their poles and zeros are matched to the sample rate, so that the corners
+    above Nyquist still count (at 48 kHz the top octave ends about 1 dB high). The cutoff plays no
+    part. Audio thread. */
+class PinkFilter
+{
+public:
+    void reset() noexcept { *this = PinkFilter(); }
+
+    /** Designs the sections for a sample rate; nothing when it is the last one. */
+    void prepare (double sampleRate) noexcept
+    {
+        if (sampleRate == rate || !(sampleRate > 0.0))
+            return;
+        rate = sampleRate;
+        double overall = 1.0;
+        for (int i = 0; i < sections; ++i)
+        {
+            const auto corner = firstPoleHz * std::pow (4.0, i);
+            const auto p = std::exp (-2.0 * pi * corner / sampleRate), z = std::exp (-4.0 * pi * corner / sampleRate);
+            pole[i] = (float)p;
+            zero[i] = (float)z;
+            overall *= (1.0 - p) / (1.0 - z); // unity at DC
+        }
+        scale = (float)overall;
+    }
+
+    void process (float* left, float* right, int n) noexcept
+    {
+        StereoPair p[sections], z[sections];
+        for (int i = 0; i < sections; ++i)
+            p[i] = splat (pole[i]), z[i] = splat (zero[i]);
+        const auto k = splat (scale);
+        for (int s = 0; s < n; ++s)
+        {
+            auto x = makePair (left[s], right[s]) * k;
+            for (int i = 0; i < sections; ++i)
+            {
+                const auto y = x - z[i] * input[i] + p[i] * output[i];
+                input[i] = x;
+                output[i] = y;
+                x = y;
+            }
+            left[s] = leftOf (x);
+            right[s] = rightOf (x);
+        }
+        if (!std::isfinite (leftOf (output[sections - 1])) || !std::isfinite (rightOf (output[sections - 1])))
+            for (int i = 0; i < sections; ++i)
+                input[i] = output[i] = splat (0.0f);
+    }
+
+private:
+    static constexpr int sections = 6;
+    static constexpr double firstPoleHz = 28.0;
+    double rate = 0.0;
+    float pole[sections]{}, zero[sections]{}, scale = 1.0f;
+    StereoPair input[sections]{}, output[sections]{};
+};
+
 /** A filter of a file Orvella did not write, of any type the format names that these filters can
-    play: the state-variable filter for the two- and four-pole types, peaks, shelves and bells (with
-    the format's resonance and gain), a second state-variable section after it for six poles, and
-    the one-pole filters. Audio thread. */
+    play: the state-variable filter for the two- and four-pole types (the format's four poles are two
+    equal two-pole sections), peaks, shelves and bells (with the format's resonance and gain), a third
+    equal section after it for six poles, the one-pole filters and the pink filter. Audio thread. */
 class StandardFilter
 {
 public:
@@ -761,7 +839,7 @@ public:
         extra.reset();
         extra.useFormatResonance (0.0);
         mode = {};
-        sixPoles = onePole = false;
+        sixPoles = onePole = pinkTilt = false;
         switch (kind)
         {
             case Kind::lowPass2: mode = { FilterResponse::lowPass, false }; break;
@@ -781,6 +859,7 @@ public:
             case Kind::bandPass1: onePole = true, first.reset (OnePoleFilter::Response::bandPass); break;
             case Kind::bandReject1: onePole = true, first.reset (OnePoleFilter::Response::bandReject); break;
             case Kind::allPass1: onePole = true, first.reset (OnePoleFilter::Response::allPass); break;
+            case Kind::pink: pinkTilt = true, pink.reset(); break;
             case Kind::none: break;
         }
     }
@@ -794,9 +873,14 @@ public:
             first.setTarget (cutoffHz, sampleRate);
             return;
         }
+        if (pinkTilt)
+        {
+            pink.prepare (sampleRate);
+            return;
+        }
         svf.setTarget (mode, cutoffHz, resonanceDb, sampleRate, n);
         if (sixPoles)
-            extra.setTarget ({ mode.response, false }, cutoffHz, 0.0, sampleRate, n);
+            extra.setTarget ({ mode.response, false }, cutoffHz, resonanceDb, sampleRate, n);
     }
 
     void hold() noexcept
@@ -809,6 +893,8 @@ public:
     {
         if (onePole)
             first.process (left, right, n);
+        else if (pinkTilt)
+            pink.process (left, right, n);
         else if (mode.response != FilterResponse::off)
         {
             svf.process (left, right, n);
@@ -820,8 +906,9 @@ public:
 private:
     Kind kind = Kind::none;
     FilterMode mode;
-    bool sixPoles = false, onePole = false;
+    bool sixPoles = false, onePole = false, pinkTilt = false;
     SvfFilter svf, extra;
     OnePoleFilter first;
+    PinkFilter pink;
 };
 } // namespace orvella::engine::voices

@@ -232,7 +232,8 @@ bool VoicePool::shiftIncomingNote (int& note) const noexcept
 {
     if (current == nullptr || !current->index->standard)
         return true;
-    note += current->instrument->control.noteOffset;
+    // The offset moves the file's keys (octave_offset=-1 makes its C4 MIDI note 48): the note is taken back.
+    note -= current->instrument->control.noteOffset;
     return note >= 0 && note <= 127;
 }
 

@@ -133,8 +133,8 @@ private:
     void standardControllerMoved (int controller, int before, int value, int channel) noexcept;
     void startControllerRegions (int controller, int before, int value, int channel) noexcept;
     void resetStandardState() noexcept;
-    /** A file Orvella did not write shifts every incoming note by its note offset; false when the
-        shifted note lies outside the keyboard. */
+    /** A file Orvella did not write moves its keys by its note offset, so every incoming note shifts the other
+        way; false when the shifted note lies outside the keyboard. */
     bool shiftIncomingNote (int& note) const noexcept;
     void startPreview (int regionIndex, int note, int velocity) noexcept;
     void triggerNote (int regionIndex, int note, int velocity, const GroupRuntimeSettings& settings, bool fromEntry,

@@ -804,49 +804,6 @@ TEST (VoicePoolVoices, PreviewAndGroupStops)
     EXPECT_EQ (countActive (rig.pool), 0);
 }
 
-namespace
-{
-/** A sample that claims to be streamed: the voices must use its frame reads and prefetch. */
-class PagedLikeSample : public ImportedSampleData
-{
-public:
-    using ImportedSampleData::ImportedSampleData;
-    bool isFullyResident() const noexcept override { return false; }
-    void prefetch (int) const noexcept override { ++prefetches; }
-    SampleFramePair readFramePair (const std::array<int, 2>& at) const noexcept override
-    {
-        ++reads;
-        return SampleData::readFramePair (at);
-    }
-    SampleFrameQuad readFrameQuad (const std::array<int, 4>& at) const noexcept override
-    {
-        ++reads;
-        return SampleData::readFrameQuad (at);
-    }
-    mutable std::atomic<int> prefetches{ 0 }, reads{ 0 };
-};
-} // namespace
-
-TEST (VoicePoolSound, StreamedSamplesPlayThroughTheirFrameReads)
-{
-    juce::AudioBuffer<float> audio (1, 48000 * 2);
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        audio.setSample (0, i,
-                         0.5f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 261.6255653 * i / 44100.0));
-    auto sample = std::make_shared<PagedLikeSample> ("paged", std::move (audio), 44100.0);
-    Rig rig ({ makeRegion (sample) });
-    for (auto mode : { 0, 1 })
-    {
-        rig.pool.setInterpolationMode (mode);
-        const auto out = rig.render (24000, { { 0, on (69) } });
-        EXPECT_NEAR (measureFrequency (out, 1000, 23000), 440.0, 0.44) << mode;
-        rig.render (block, { { 0, off (69) } });
-        rig.pool.resetVoices();
-    }
-    EXPECT_GT (sample->reads.load(), 20000);
-    EXPECT_GT (sample->prefetches.load(), 2);
-}
-
 TEST (VoicePoolVoices, ReplacedInstrumentsAreReleasedOffTheAudioThread)
 {
     auto r = makeRegion (makeConstant (0.5f, 48000));

@@ -17,7 +17,8 @@ TEST (AboutText, NamesTheLibraryVersionAndTheLicences)
 
     const auto message = ui::makeAboutMessage ("1.4.2");
     EXPECT_TRUE (message.startsWith ("Orvella\n\nVersion " + ui::getProgramVersion() + "\nLibrary: 1.4.2\n\n"));
-    for (const auto* name : { "JUCE", "VST3", "Montserrat", "nlohmann", "Eigen", "FLAC", "Vorbis", "zlib" })
+    for (const auto* name : { "JUCE", "VST3", "Montserrat", "nlohmann", "Eigen", "FLAC", "Vorbis", "zlib",
+                              ORVELLA_VENDOR_NAME, ORVELLA_VENDOR_URL, ORVELLA_VENDOR_EMAIL })
         EXPECT_TRUE (message.contains (name)) << name;
     // The wide dialog holds 28 lines.
     EXPECT_LE (juce::StringArray::fromLines (message).size(), 28);
