@@ -1450,7 +1450,7 @@ void SamplerVoice::applyStandardStartRoutes (const StandardSound::Modulation& m,
     if (offsetFrames != 0.0 && std::isfinite (offsetFrames))
     {
         position = std::clamp (position + std::floor (offsetFrames), 0.0, (double)(frames - 1));
-        if (directLeft == nullptr)
+        if (streamed)
             sample->prefetch ((int)position);
     }
 }
