@@ -372,6 +372,19 @@ public:
     void readText (const juce::String& text, const juce::File& file, const juce::String& fileTag)
     {
         lines.setSourceFile (fileTag);
+        // Most texts, the large maps of regions among them, hold no directive at all.
+        const auto* raw = text.toRawUTF8();
+        if (std::memchr (raw, '#', text::utf8Size (text)) == nullptr)
+        {
+            forEachLine (text,
+                         [&] (const char* s, const char* e, int lineNumber)
+                         {
+                             readPlainText (s, e, lineNumber);
+                             return refusal.isEmpty();
+                         });
+            return;
+        }
+
         forEachLine (text,
                      [&] (const char* s, const char* e, int lineNumber)
                      {

@@ -94,8 +94,11 @@ void writePlaybackRegionOpcodes (SfzSection& section, const engine::PlaybackRegi
 
     section.setOpcode ("pitch_keycenter", juce::String (juce::jlimit (0, 127, region.keyCenter)));
 
-    if (region.pitchKeytrack >= 0)
-        section.setOpcode ("pitch_keytrack", juce::String (std::min (200, region.pitchKeytrack)));
+    // A file Orvella did not write keeps the format's whole range.
+    if (region.pitchKeytrack != engine::CompiledRegion::noPitchKeytrack)
+        section.setOpcode (
+            "pitch_keytrack",
+            juce::String (region.playback.used ? region.pitchKeytrack : std::min (200, region.pitchKeytrack)));
 
     section.setOpcode ("lokey", juce::String (juce::jlimit (0, 127, region.keyLow)));
     section.setOpcode ("hikey", juce::String (juce::jlimit (0, 127, region.keyHigh)));

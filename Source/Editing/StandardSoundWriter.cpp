@@ -32,7 +32,6 @@ void set (SfzSection& section, const juce::String& name, double value)
 void writeEnvelope (SfzSection& section, int which, const Sound::Envelope& e)
 {
     const juce::String prefix (envelopePrefixes[which]);
-    const auto exponential = which == 0;
     set (section, prefix + "delay", e.delay);
     set (section, prefix + "attack", e.attack);
     set (section, prefix + "hold", e.hold);
@@ -43,7 +42,7 @@ void writeEnvelope (SfzSection& section, int which, const Sound::Envelope& e)
         set (section, prefix + "attack_shape", e.attackShape);
     if (e.decayShapeSet)
         set (section, prefix + "decay_shape", e.decayShape);
-    if (std::abs (e.releaseShape - (exponential ? -8.0 : 0.0)) > 1.0e-9)
+    if (std::abs (e.releaseShape - naturalReleaseShape (which)) > 1.0e-9)
         set (section, prefix + "release_shape", e.releaseShape);
 }
 
@@ -82,8 +81,46 @@ const char* targetWord (Target target, int index)
         case Target::velocityTrack: return "amp_veltrack";
         case Target::delaySeconds: return "delay";
         case Target::offsetFrames: return "offset";
+        case Target::eqGainDb:
+        case Target::eqFrequency:
+        case Target::eqBandwidth:
+        {
+            static const char* const words[3][3] = { { "eq1gain", "eq1freq", "eq1bw" },
+                                                      { "eq2gain", "eq2freq", "eq2bw" },
+                                                      { "eq3gain", "eq3freq", "eq3bw" } };
+            return words[juce::jlimit (0, 2, index)][(int)target - (int)Target::eqGainDb];
+        }
     }
     return "volume";
+}
+
+/** The opcode a controller route moves: an EQ band's with the band's underscore ("eq1_gain"). */
+juce::String controllerTargetWord (Target target, int index)
+{
+    const juce::String word (targetWord (target, index));
+    return word.startsWith ("eq") ? word.substring (0, 3) + "_" + word.substring (3) : word;
+}
+
+/** The EQ bands of a region whose EQ can change its sound. */
+void writeEqualiser (SfzSection& section, const Sound& sound)
+{
+    const auto* eq = sound.equaliser.get();
+    if (eq == nullptr)
+        return;
+    for (int b = 0; b < 3; ++b)
+    {
+        const auto& band = eq->bands[(size_t)b];
+        const auto prefix = "eq" + juce::String (b + 1) + "_";
+        set (section, prefix + "gain", band.gainDb);
+        set (section, prefix + "freq", band.frequency);
+        set (section, prefix + "bw", band.bandwidth);
+        if (band.shape != Sound::EqBand::Shape::peak)
+            section.setOpcode (prefix + "type", band.shape == Sound::EqBand::Shape::lowShelf ? "lshelf" : "hshelf");
+        if (band.velocityToGainDb != 0.0f)
+            set (section, prefix + "vel2gain", band.velocityToGainDb);
+        if (band.velocityToFrequency != 0.0f)
+            set (section, prefix + "vel2freq", band.velocityToFrequency);
+    }
 }
 
 juce::String numbered (const char* word, int number)
@@ -113,7 +150,7 @@ void writeFilters (SfzSection& section, const engine::PlaybackRegion& r)
 
     if (r.filters[0].type != FilterType::Off || r.sound.filterKinds[0] != Sound::FilterKind::none)
     {
-        auto envelope = writtenEnvelope (r.filterEnvelopes[0], false);
+        auto envelope = writtenEnvelope (r.filterEnvelopes[0], decaysExponentially (1));
         if (r.sound.modulation != nullptr)
             envelope.start = r.sound.modulation->envelopesAsWritten[1].start;
         writeEnvelope (section, 1, envelope);
@@ -235,7 +272,7 @@ void writeModulation (SfzSection& section, const Sound& sound)
         }
         else if (r.controller >= 0)
         {
-            const auto name = juce::String (targetWord (r.target, r.index)) + cc;
+            const auto name = controllerTargetWord (r.target, r.index) + cc;
             set (section, name, r.amount);
             setCurve (name, r.curve);
         }
@@ -324,7 +361,7 @@ void writeStandardRegionSound (SfzSection& section, const engine::PlaybackRegion
     if (sound.amplitude >= 0.0)
         set (section, "amplitude", sound.amplitude * 100.0);
 
-    writeEnvelope (section, 0, writtenEnvelope (r.ampEnvelope, true));
+    writeEnvelope (section, 0, writtenEnvelope (r.ampEnvelope, decaysExponentially (0)));
     if (sound.ampStart > 0.0)
         set (section, "ampeg_start", sound.ampStart * 100.0);
 
@@ -351,6 +388,7 @@ void writeStandardRegionSound (SfzSection& section, const engine::PlaybackRegion
             set (section, "bend_step", sound.bendStep);
     }
 
+    writeEqualiser (section, sound);
     writeModulation (section, sound);
 }
 
@@ -373,7 +411,7 @@ void writeStandardGroupSound (SfzSection& group, const GroupRuntimeSettings& s)
     set (group, "amp_veltrack", velocityTrack); // the format's default is 100: none must be said
 
     if (s.ampEnvelopeOverride)
-        writeEnvelope (group, 0, writtenEnvelope (s.ampEnvelope, true));
+        writeEnvelope (group, 0, writtenEnvelope (s.ampEnvelope, decaysExponentially (0)));
 
     if (s.filterEnvelopeOverride)
     {
@@ -389,14 +427,14 @@ void writeStandardGroupSound (SfzSection& group, const GroupRuntimeSettings& s)
         }
         if (s.filters[0].type != FilterType::Off)
         {
-            writeEnvelope (group, 1, writtenEnvelope (s.filterEnvelopes[0], false));
+            writeEnvelope (group, 1, writtenEnvelope (s.filterEnvelopes[0], decaysExponentially (1)));
             set (group, "fileg_depth", s.filters[0].depth);
         }
     }
 
     if (std::abs (s.pitchEnvelopeDepthCents) > 1.0e-9)
     {
-        writeEnvelope (group, 2, writtenEnvelope (s.pitchEnvelope, false));
+        writeEnvelope (group, 2, writtenEnvelope (s.pitchEnvelope, decaysExponentially (2)));
         set (group, "pitcheg_depth", s.pitchEnvelopeDepthCents);
     }
 

@@ -1,5 +1,6 @@
 #include "Engine/SampleStore.h"
 
+#include "Engine/SampleGenerators.h"
 #include "Library/SettingsFolders.h"
 #include "Model/StandardPlaybackOpcodes.h"
 #include "Samples/SampleFileAccess.h"
@@ -30,40 +31,6 @@ bool isStreamableExtension (const juce::File& file)
     return file.hasFileExtension (".wav;.wave;.aif;.aiff;.flac;.ogg");
 }
 
-/** The key a generated sound is kept under: a sine is made for the region's key centre, so that it
-    sounds that note's pitch there. */
-juce::String generatorKey (const CompiledRegion& region)
-{
-    return region.filePath + "@" + juce::String (region.playback.generator == StandardGenerator::Sine ? region.keyCenter : 0);
-}
-
-/** A sound the player makes instead of reading a file, looped over its whole length. */
-std::shared_ptr<const SampleData> makeGeneratedSample (const CompiledRegion& region, const juce::String& key)
-{
-    const auto generator = region.playback.generator;
-    const int frames = generator == StandardGenerator::Sine ? 256 : generator == StandardGenerator::Noise ? 65536 : 1024;
-    juce::AudioBuffer<float> audio (1, frames);
-    audio.clear();
-    auto rate = 48000.0;
-
-    if (generator == StandardGenerator::Sine)
-    {
-        // One cycle, played at the key centre's frequency when the region's own note is played.
-        for (int i = 0; i < frames; ++i)
-            audio.setSample (0, i, (float)std::sin (juce::MathConstants<double>::twoPi * i / frames));
-        rate = 440.0 * std::exp2 ((juce::jlimit (0, 127, region.keyCenter) - 69) / 12.0) * frames;
-    }
-    else if (generator == StandardGenerator::Noise)
-    {
-        juce::Random random (0x5eed);
-        for (int i = 0; i < frames; ++i)
-            audio.setSample (0, i, random.nextFloat() * 2.0f - 1.0f);
-    }
-
-    auto sample = std::make_shared<GeneratedSampleData> (key, std::move (audio), rate);
-    sample->fileLoop = { true, 0, frames };
-    return sample;
-}
 /** The sample loads of one instrument, run by the caller's thread and up to a few helpers. Each
     helper has loaders of its own; results are taken in region order. */
 class LoadBatch

@@ -78,10 +78,11 @@ bool compileRegion (SampleFileResolutions& sampleFiles, const StandardOpcodeView
     region.playback = readStandardPlayback (view, scopes);
     auto& playback = region.playback;
 
-    if (const auto name = standardGeneratorName (playback.generator); name.isNotEmpty())
+    if (playback.generator != StandardGenerator::None)
     {
-        region.sampleText = name;
-        region.filePath = name;
+        // Named as the file spells it ("*tri" or "*triangle"), so that a save writes it back so.
+        region.sampleText = view.get (F::sample)->trim().toLowerCase();
+        region.filePath = region.sampleText;
     }
     else
     {
@@ -117,7 +118,7 @@ bool compileRegion (SampleFileResolutions& sampleFiles, const StandardOpcodeView
         region.keyCenter = parseNoteNumber (*center).value_or (60);
     // Unset, the group's settings decide (100 cents a key unless the file says otherwise).
     if (const auto keytrack = number (view.get (F::pitchKeytrack)))
-        region.pitchKeytrack = (int)juce::jlimit (0.0, 1200.0, std::round (*keytrack));
+        region.pitchKeytrack = (int)juce::jlimit (-1200.0, 1200.0, std::round (*keytrack));
     region.transpose = juce::jlimit (-127.0, 127.0, number (view.get (F::transpose)).value_or (0.0));
     region.tune = juce::jlimit (-9600.0, 9600.0, number (view.get (F::tune)).value_or (0.0));
 

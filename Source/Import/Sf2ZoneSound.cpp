@@ -2,6 +2,7 @@
 
 #include "Document/OpcodesFormatting.h"
 #include "Model/StandardSound.h"
+#include "Model/StandardSoundOpcodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +17,11 @@ using namespace sf2_op;
 constexpr double pi = 3.14159265358979323846;
 
 // FluidSynth's volume envelope falls 96 dB over a decay or release time, linearly in dB; the
-// standard reading's exponential stages fall by e^-8 (69.5 dB) over theirs.
-const double stageTimeScale = 8.0 * 20.0 / std::log (10.0) / 96.0;
+// standard reading's exponential stages fall by e^-9 (78.2 dB) over theirs.
+const double stageTimeScale = sfz::envelopeFall * 20.0 / std::log (10.0) / 96.0;
 
 // Below this the standard reading's decay runs to silence, as FluidSynth's does at its floor.
-const double silentSustainDb = -8.0 * 20.0 / std::log (10.0);
+const double silentSustainDb = -sfz::envelopeFall * 20.0 / std::log (10.0);
 
 constexpr int shortestVolumeRelease = -7200; // FluidSynth's floor, about 16 ms, against clicks
 constexpr double centsReferenceHz = 8.176;   // absolute cents 0
@@ -288,11 +289,12 @@ void writeVolumeEnvelope (sfz::SfzSection& region, const Sf2ZoneSound& s)
                 secondsOf (shortestVolumeRelease, -12000, 8000) * stageTimeScale);
 }
 
-/** The modulation envelope as one of the standard reading's linear envelopes. FluidSynth releases
-    it at the rate that would take it from full to nothing, so from the sustain level it takes that
-    fraction of the time. */
-void writeModulationEnvelope (sfz::SfzSection& region, const Sf2ZoneSound& s, const juce::String& prefix, int depth)
+/** The modulation envelope as one of the standard reading's envelopes (`which`: 1 filter, 2 pitch), in
+    straight lines as FluidSynth moves it. FluidSynth releases it at the rate that would take it from
+    full to nothing, so from the sustain level it takes that fraction of the time. */
+void writeModulationEnvelope (sfz::SfzSection& region, const Sf2ZoneSound& s, int which, int depth)
 {
+    const juce::String prefix (which == 1 ? "fileg_" : "pitcheg_");
     const auto& g = s.generators;
     const auto fromMiddleC = 60 - s.key;
     const auto sustain = 1.0 - std::clamp (g[sustainModEnv], 0, 1000) / 1000.0;
@@ -300,10 +302,21 @@ void writeModulationEnvelope (sfz::SfzSection& region, const Sf2ZoneSound& s, co
     setDecimal (region, prefix + "delay", delaySeconds (g[delayModEnv]), 0.0);
     setDecimal (region, prefix + "attack", stageSeconds (g[attackModEnv]), 0.0);
     setDecimal (region, prefix + "hold", delaySeconds (g[holdModEnv] + g[keynumToModEnvHold] * fromMiddleC), 0.0);
-    setDecimal (region, prefix + "decay", stageSeconds (g[decayModEnv] + g[keynumToModEnvDecay] * fromMiddleC),
-                0.0);
+    // Where the reading's own curve is no straight line the shapes say so, and the decay is then the
+    // time to the sustain level.
+    const auto curved = sfz::decaysExponentially (which);
+    const auto decay = stageSeconds (g[decayModEnv] + g[keynumToModEnvDecay] * fromMiddleC);
+    const auto decays = curved && decay > 0.0 && sustain < 1.0;
+    setDecimal (region, prefix + "decay", decays ? decay * (1.0 - sustain) : decay, 0.0);
+    if (decays)
+    {
+        region.setOpcode (prefix + "decay_shape", "0");
+        region.setOpcode (prefix + "decay_zero", "0");
+    }
     setDecimal (region, prefix + "sustain", 100.0 * sustain, 0.0);
     setDecimal (region, prefix + "release", sustain > 0.0 ? release * sustain : release, 0.0);
+    if (curved && release > 0.0)
+        region.setOpcode (prefix + "release_shape", "0");
     setDecimal (region, prefix + "depth", std::clamp (depth, -12000, 12000), 0.0);
 }
 
@@ -499,9 +512,9 @@ void writeSf2ZoneSound (sfz::SfzSection& region, const Sf2ZoneSound& s, const Sf
     writeVolumeEnvelope (rest, s);
     writeFilter (rest, s, extraDb);
     if (g[modEnvToFilterFc] != 0)
-        writeModulationEnvelope (rest, s, "fileg_", g[modEnvToFilterFc]);
+        writeModulationEnvelope (rest, s, 1, g[modEnvToFilterFc]);
     if (g[modEnvToPitch] != 0)
-        writeModulationEnvelope (rest, s, "pitcheg_", g[modEnvToPitch]);
+        writeModulationEnvelope (rest, s, 2, g[modEnvToPitch]);
     writeVibrato (rest, s);
     writeModulationLfo (rest, s, extraDb);
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace orvella::engine
@@ -37,10 +38,13 @@ struct CompiledRegion
     std::int32_t velocityLow = 0;
     std::int32_t velocityHigh = 127;
     std::int32_t keyCenter = 60;
-    std::int32_t pitchKeytrack = -1; // -1: the region does not set it
-    double transpose = 0.0;          // semitones
-    double tune = 0.0;               // cents
-    double volume = 0.0;             // dB
+    // Cents of pitch per key the region sets itself (a file Orvella did not write may set any of
+    // -1200..1200, -1 among them); noPitchKeytrack where it sets none.
+    static constexpr std::int32_t noPitchKeytrack = std::numeric_limits<std::int32_t>::min();
+    std::int32_t pitchKeytrack = noPitchKeytrack;
+    double transpose = 0.0; // semitones
+    double tune = 0.0;      // cents
+    double volume = 0.0;    // dB
     double pan = 0.0;
     std::int64_t offset = 0;
     TriggerMode trigger = TriggerMode::Attack;

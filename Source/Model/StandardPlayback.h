@@ -36,7 +36,10 @@ enum class StandardGenerator : std::uint8_t
     None,
     Sine,
     Silence,
-    Noise
+    Noise,
+    Triangle,
+    Saw,
+    Square
 };
 
 /** A controller condition in fractions of full scale ("lohdccN"/"hihdccN"), both ends included. */
@@ -97,6 +100,10 @@ struct StandardPlayback
     StandardOffMode offMode = StandardOffMode::Fast;
     double offTime = 0.006; // seconds, for StandardOffMode::Time
     int polyphony = 0;      // 0: no limit
+    // note_polyphony: voices of one key in the polyphony group (0: no limit); with note_selfmask a note
+    // only ends those no louder than itself.
+    int notePolyphony = 0;
+    bool noteSelfmask = true;
 
     // Pedals: which controllers hold the region's notes, and whether they do.
     int sustainController = 64; // sustain_cc

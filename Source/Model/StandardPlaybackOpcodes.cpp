@@ -93,9 +93,12 @@ const char* loopModeWord (StandardLoopMode mode)
 }
 
 // The generators the format names, as a region's sample gives them.
-constexpr std::pair<StandardGenerator, const char*> generatorNames[] = { { StandardGenerator::Sine, "*sine" },
-                                                                         { StandardGenerator::Silence, "*silence" },
-                                                                         { StandardGenerator::Noise, "*noise" } };
+constexpr std::pair<StandardGenerator, const char*> generatorNames[] = {
+    { StandardGenerator::Sine, "*sine" },       { StandardGenerator::Silence, "*silence" },
+    { StandardGenerator::Noise, "*noise" },     { StandardGenerator::Triangle, "*triangle" },
+    { StandardGenerator::Triangle, "*tri" },    { StandardGenerator::Saw, "*saw" },
+    { StandardGenerator::Square, "*square" }
+};
 
 StandardGenerator generatorFromSample (const juce::String* sample)
 {
@@ -236,6 +239,8 @@ const std::unordered_map<juce::String, int, NameHash>& viewFields()
         { "off_mode", View::offMode },
         { "off_time", View::offTime },
         { "polyphony", View::polyphony },
+        { "note_polyphony", View::notePolyphony },
+        { "note_selfmask", View::noteSelfmask },
         { "delay", View::delay },
         { "delay_random", View::delayRandom },
         { "offset_random", View::offsetRandom },
@@ -364,6 +369,8 @@ StandardPlayback readStandardPlayback (const StandardOpcodeView& v, const Standa
     p.sostenutoController = (int)juce::jlimit (0.0, 127.0, number (v.get (F::sostenutoController)).value_or (66.0));
     p.sustainSwitch = lowerWord (v.get (F::sustainSwitch)) != "off";
     p.sostenutoSwitch = lowerWord (v.get (F::sostenutoSwitch)) != "off";
+    p.notePolyphony = (int)juce::jlimit (0.0, 1024.0, number (v.get (F::notePolyphony)).value_or (0.0));
+    p.noteSelfmask = lowerWord (v.get (F::noteSelfmask)) != "off";
 
     // Timing and sample data.
     p.delay = juce::jlimit (0.0, 100.0, number (v.get (F::delay)).value_or (0.0));
@@ -505,14 +512,6 @@ void resolveStandardLoop (engine::CompiledRegion& region, bool fileHasLoop, std:
         region.loopStart = fileHasLoop ? fileLoopStart : 0;
     if (!p.loopEndSet || p.generator != StandardGenerator::None)
         region.loopEnd = fileHasLoop ? fileLoopEnd : sampleFrames;
-}
-
-juce::String standardGeneratorName (StandardGenerator generator)
-{
-    for (const auto& [known, name] : generatorNames)
-        if (known == generator)
-            return name;
-    return {};
 }
 
 void takeStandardTriggerSettings (const std::vector<const engine::PlaybackRegion*>& regions, GroupRuntimeSettings& s)
@@ -676,6 +675,12 @@ void writeStandardPlayback (SfzSection& region, const StandardPlayback& p)
     }
     if (p.polyphony > 0)
         region.setOpcode ("polyphony", juce::String (p.polyphony));
+    if (p.notePolyphony > 0)
+    {
+        // Written either way: the group a save writes says "off" for notes of a key ringing on.
+        region.setOpcode ("note_polyphony", juce::String (p.notePolyphony));
+        region.setOpcode ("note_selfmask", p.noteSelfmask ? "on" : "off");
+    }
 
     if (p.delay > 0.0)
         region.setOpcode ("delay", formatNumber (p.delay, 6));

@@ -56,6 +56,8 @@ public:
         offMode,
         offTime,
         polyphony,
+        notePolyphony,
+        noteSelfmask,
         delay,
         delayRandom,
         offsetRandom,
@@ -103,9 +105,6 @@ private:
     whatever no level sets. Pure. */
 StandardPlayback readStandardPlayback (const StandardOpcodeView& view, const StandardScopes& scopes);
 StandardPlayback readStandardPlayback (const StandardScopes& scopes);
-
-/** "*sine", "*silence" or "*noise"; empty for no generator. */
-juce::String standardGeneratorName (StandardGenerator generator);
 
 /** The "locc"/"hicc" conditions in force, each controller's range from the nearest level that sets
     an end of it (region over group over master over global). */

@@ -115,6 +115,9 @@ struct StandardSound
         cutoffCents,
         resonanceDb,
         lfoFrequency, // Hz
+        eqGainDb,     // of the EQ band `index`
+        eqFrequency,  // Hz
+        eqBandwidth,  // octaves
         // Read once, when the region starts.
         velocityTrack, // percent added to amp_veltrack
         delaySeconds,
@@ -160,6 +163,38 @@ struct StandardSound
         std::array<int, 3> lfoOfKind{ -1, -1, -1 }; // the SFZ 1 LFO for amplitude, filter, pitch, or -1
     };
 
+    /** One of the format's three EQ bands of a region ("eqN_gain", "eqN_freq", "eqN_bw", "eqN_type",
+        "eqN_vel2gain", "eqN_vel2freq"); its routes are the region's with an EQ target. */
+    struct EqBand
+    {
+        enum class Shape : std::uint8_t
+        {
+            peak,
+            lowShelf,
+            highShelf
+        };
+
+        Shape shape = Shape::peak;
+        float gainDb = 0.0f, frequency = 0.0f, bandwidth = 1.0f; // octaves
+        float velocityToGainDb = 0.0f, velocityToFrequency = 0.0f; // at full velocity
+
+        bool operator== (const EqBand& o) const noexcept
+        {
+            return shape == o.shape && gainDb == o.gainDb && frequency == o.frequency && bandwidth == o.bandwidth &&
+                   velocityToGainDb == o.velocityToGainDb && velocityToFrequency == o.velocityToFrequency;
+        }
+    };
+
+    /** The EQ bands of a region where one of them can change its sound, kept once for the regions that
+        read the same. */
+    struct Equaliser
+    {
+        std::array<EqBand, 3> bands;
+        std::uint8_t sounding = 0; // a bit per band whose gain is, or can be moved, off 0 dB
+
+        bool operator== (const Equaliser& o) const noexcept { return bands == o.bands && sounding == o.sounding; }
+    };
+
     /** The parts of a region that play from its group's record instead of its own (the record holds
         them because the regions it governs agree), so that editing the record changes them. */
     enum SharedPart : std::uint8_t
@@ -201,5 +236,6 @@ struct StandardSound
 
     std::uint8_t shared = 0; // SharedPart flags
     std::shared_ptr<const Modulation> modulation;
+    std::shared_ptr<const Equaliser> equaliser; // none where no band changes the sound
 };
 } // namespace orvella

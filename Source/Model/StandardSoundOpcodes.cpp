@@ -58,6 +58,14 @@ enum Field : int
     // only moved by controllers, for the start of the region
     delayStart,
     offsetStart,
+    // the three EQ bands, each in this order
+    eqGain,
+    eqFrequency,
+    eqBandwidth,
+    eqType,
+    eqVelocityToGain,
+    eqVelocityToFrequency,
+    eqLast = eqGain + 3 * 6 - 1,
     // envelopes: amplitude, filter, pitch, each in this order
     ampegDelay,
     ampegStart,
@@ -136,6 +144,7 @@ enum Field : int
 };
 
 constexpr int envelopeBlock = pitchegDelay - filegDelay; // fields per envelope
+constexpr int eqBlock = eqVelocityToFrequency - eqGain + 1; // fields per EQ band
 constexpr int lfoBlock = fillfoFreq - amplfoFreq;        // fields per SFZ 1 LFO
 
 bool isKeyField (int field)
@@ -143,9 +152,23 @@ bool isKeyField (int field)
     return field == ampKeycenter || field == filKeycenter || field == fil2Keycenter;
 }
 
-bool isWordField (int field)
+bool isFilterTypeField (int field)
 {
     return field == filType || field == fil2Type;
+}
+
+bool isEqTypeField (int field)
+{
+    return field >= eqGain && field <= eqLast && (field - eqGain) % eqBlock == eqType - eqGain;
+}
+
+/** The shape of an "eqN_type" word; the format's peak for any other. */
+StandardSound::EqBand::Shape eqShapeOfWord (const juce::String& word)
+{
+    const auto w = word.trim().toLowerCase();
+    return w == "lshelf"   ? StandardSound::EqBand::Shape::lowShelf
+           : w == "hshelf" ? StandardSound::EqBand::Shape::highShelf
+                           : StandardSound::EqBand::Shape::peak;
 }
 
 struct StringHash
@@ -199,6 +222,11 @@ const NameTable& fieldNames()
             { "bend_step", bendStep },
             { "bendstep", bendStep },
         };
+
+        const char* eqWords[] = { "gain", "freq", "bw", "type", "vel2gain", "vel2freq" };
+        for (int band = 0; band < 3; ++band)
+            for (int w = 0; w < eqBlock; ++w)
+                t.emplace ("eq" + juce::String (band + 1) + "_" + eqWords[w], eqGain + band * eqBlock + w);
 
         // The three envelopes name their stages alike; SFZ 2 also spells them amp_, fil_ and pitch_.
         const char* stages[] = { "delay", "start", "attack", "hold", "decay", "sustain", "release", "depth" };
@@ -293,6 +321,13 @@ const NameTable& controllerBases()
             { "pitch", pitchVeltrack }, { "tune", pitchVeltrack },
             { "amp_veltrack", ampVeltrack }, { "delay", delayStart }, { "offset", offsetStart },
         };
+        for (int band = 0; band < 3; ++band)
+        {
+            const auto prefix = "eq" + juce::String (band + 1) + "_";
+            t.emplace (prefix + "gain", eqGain + band * eqBlock);
+            t.emplace (prefix + "freq", eqFrequency + band * eqBlock);
+            t.emplace (prefix + "bw", eqBandwidth + band * eqBlock);
+        }
         const char* stages[] = { "delay", "start", "attack", "hold", "decay", "sustain", "release", "depth" };
         const char* prefixes[] = { "ampeg_", "fileg_", "pitcheg_" };
         for (int e = 0; e < 3; ++e)
@@ -310,16 +345,27 @@ const NameTable& controllerBases()
     return bases;
 }
 
-// The targets of the numbered LFOs and envelopes.
+// The targets of the numbered LFOs and envelopes: the target, plus 100 times its filter or EQ band.
 const NameTable& modulationTargets()
 {
-    static const NameTable targets{
-        { "volume", (int)Target::volumeDb },    { "amplitude", (int)Target::amplitude },
-        { "pan", (int)Target::pan },            { "width", (int)Target::width },
-        { "position", (int)Target::position },  { "pitch", (int)Target::pitchCents },
-        { "cutoff", (int)Target::cutoffCents }, { "cutoff2", 100 + (int)Target::cutoffCents },
-        { "resonance", (int)Target::resonanceDb }, { "resonance2", 100 + (int)Target::resonanceDb },
-    };
+    static const NameTable targets = []
+    {
+        NameTable t{
+            { "volume", (int)Target::volumeDb },    { "amplitude", (int)Target::amplitude },
+            { "pan", (int)Target::pan },            { "width", (int)Target::width },
+            { "position", (int)Target::position },  { "pitch", (int)Target::pitchCents },
+            { "cutoff", (int)Target::cutoffCents }, { "cutoff2", 100 + (int)Target::cutoffCents },
+            { "resonance", (int)Target::resonanceDb }, { "resonance2", 100 + (int)Target::resonanceDb },
+        };
+        for (int band = 0; band < 3; ++band)
+        {
+            const auto prefix = "eq" + juce::String (band + 1);
+            t.emplace (prefix + "gain", band * 100 + (int)Target::eqGainDb);
+            t.emplace (prefix + "freq", band * 100 + (int)Target::eqFrequency);
+            t.emplace (prefix + "bw", band * 100 + (int)Target::eqBandwidth);
+        }
+        return t;
+    }();
     return targets;
 }
 
@@ -436,9 +482,9 @@ double clampShape (double shape)
     return std::clamp (shape, -9.0, 9.0);
 }
 
-// The format's decays and releases fall by e^-8 over their time (x(n+1) = exp (-8 / (t * rate)) x(n)),
+// The format's decays and releases fall by e^-9 over their time (x(n+1) = exp (-9 / (t * rate)) x(n)),
 // which the envelope's curve gives with this shape.
-constexpr double exponentialShape = -8.0;
+constexpr double exponentialShape = -envelopeFall;
 } // namespace
 
 struct StandardSoundReader::Values
@@ -464,8 +510,10 @@ struct StandardSoundReader::Values
             {
                 const auto field = found->second;
                 std::optional<double> value;
-                if (isWordField (field))
+                if (isFilterTypeField (field))
                     value = (double)filterKindOfWord (text);
+                else if (isEqTypeField (field))
+                    value = (double)eqShapeOfWord (text);
                 else if (isKeyField (field))
                     value = parseNoteNumber (text).has_value() ? std::optional<double> (*parseNoteNumber (text))
                                                                : std::nullopt;
@@ -609,6 +657,16 @@ juce::String wordOfFilterKind (StandardSound::FilterKind kind)
     return {};
 }
 
+bool decaysExponentially (int which) noexcept
+{
+    return which != 1;
+}
+
+double naturalReleaseShape (int which) noexcept
+{
+    return decaysExponentially (which) ? exponentialShape : 0.0;
+}
+
 GroupRuntimeSettings::Envelope standardAmpEnvelope()
 {
     GroupRuntimeSettings::Envelope e;
@@ -735,7 +793,7 @@ StandardSound::Envelope writtenEnvelope (const StandardSoundReader::Values& v, i
     e.attackShape = v.get (f + 8, 0.0);
     e.decayShapeSet = v.has (f + 9);
     e.decayShape = v.get (f + 9, 0.0);
-    e.releaseShape = v.get (f + 10, amp ? exponentialShape : 0.0);
+    e.releaseShape = v.get (f + 10, naturalReleaseShape (which));
     e.decayToZero = v.get (f + 11, 1.0) != 0.0;
     return e;
 }
@@ -765,6 +823,31 @@ void readFilter (const StandardSoundReader::Values& v, int index, engine::Compil
     filter.resonance = std::clamp (v.get (base + 1, 0.0), StandardSound::lowestResonanceDb, 40.0);
 }
 
+/** The region's three EQ bands, and which of them can change its sound. */
+StandardSound::Equaliser readEqualiser (const StandardSoundReader::Values& v, const StandardSound::Modulation* m)
+{
+    StandardSound::Equaliser eq;
+    const double defaultFrequencies[] = { 50.0, 500.0, 5000.0 };
+    for (int b = 0; b < 3; ++b)
+    {
+        const auto f = eqGain + b * eqBlock;
+        auto& band = eq.bands[(size_t)b];
+        band.gainDb = (float)std::clamp (v.get (f, 0.0), -96.0, 24.0);
+        band.frequency = (float)std::clamp (v.get (f + 1, defaultFrequencies[b]), 0.0, 30000.0);
+        band.bandwidth = (float)std::clamp (v.get (f + 2, 1.0), 0.001, 4.0);
+        band.shape = (StandardSound::EqBand::Shape)(int)v.get (f + 3, 0.0);
+        band.velocityToGainDb = (float)std::clamp (v.get (f + 4, 0.0), -96.0, 24.0);
+        band.velocityToFrequency = (float)std::clamp (v.get (f + 5, 0.0), -30000.0, 30000.0);
+        if (band.gainDb != 0.0f || band.velocityToGainDb != 0.0f)
+            eq.sounding = (std::uint8_t)(eq.sounding | (1 << b));
+    }
+    if (m != nullptr)
+        for (const auto& r : m->routes)
+            if (r.target == Target::eqGainDb && r.amount != 0.0f && r.index >= 0 && r.index < 3)
+                eq.sounding = (std::uint8_t)(eq.sounding | (1 << r.index));
+    return eq;
+}
+
 StandardSound::Route route (Target target, float amount, int index = 0)
 {
     StandardSound::Route r;
@@ -774,10 +857,10 @@ StandardSound::Route route (Target target, float amount, int index = 0)
     return r;
 }
 
-/** The target and filter of a numbered LFO's or envelope's target id. */
+/** The target and filter or EQ band of a numbered LFO's or envelope's target id. */
 std::pair<Target, int> targetOf (int id)
 {
-    return id >= 100 ? std::pair<Target, int> ((Target)(id - 100), 1) : std::pair<Target, int> ((Target)id, 0);
+    return { (Target)(id % 100), id / 100 };
 }
 
 /** The routes a controller gives a field of the level, the filters or the pitch. */
@@ -800,7 +883,15 @@ bool controllerRoute (int field, int controller, double amount, StandardSound::M
         case ampVeltrack: r.target = Target::velocityTrack; break;
         case delayStart: r.target = Target::delaySeconds; break;
         case offsetStart: r.target = Target::offsetFrames; break;
-        default: return false;
+        default:
+        {
+            const auto band = (field - eqGain) / eqBlock, of = (field - eqGain) % eqBlock;
+            if (field < eqGain || field > eqLast || of > eqBandwidth - eqGain)
+                return false;
+            const Target eqTargets[] = { Target::eqGainDb, Target::eqFrequency, Target::eqBandwidth };
+            r.target = eqTargets[of];
+            r.index = (std::int8_t)band;
+        }
     }
     m.routes.push_back (r);
     return true;
@@ -986,7 +1077,7 @@ std::shared_ptr<const StandardSound::Modulation> readModulation (const StandardS
 
     // The pitch envelope as the voice plays it.
     const auto& pitch = m->envelopesAsWritten[2];
-    m->pitchEnvelope = playedEnvelope (pitch, false);
+    m->pitchEnvelope = playedEnvelope (pitch, decaysExponentially (2));
     m->pitchEnvelopeDepth = pitch.depth;
 
     bool pitchEnvelopeMoves = pitch.depth != 0.0;
@@ -1063,14 +1154,14 @@ void StandardSoundReader::read (const StandardScopes& scopes, engine::CompiledRe
     region.pan = sound.pan;
 
     const auto ampWritten = writtenEnvelope (v, 0);
-    region.ampEnvelope = playedEnvelope (ampWritten, true);
+    region.ampEnvelope = playedEnvelope (ampWritten, decaysExponentially (0));
     sound.ampStart = ampWritten.start;
 
     readFilter (v, 0, region);
     readFilter (v, 1, region);
     const auto filterWritten = writtenEnvelope (v, 1);
     region.filters[0].depth = filterWritten.depth;
-    region.filterEnvelopes[0] = playedEnvelope (filterWritten, false);
+    region.filterEnvelopes[0] = playedEnvelope (filterWritten, decaysExponentially (1));
     region.filterEnvelopes[1] = standardModulationEnvelope();
 
     sound.pitchVeltrack = std::clamp (v.get (pitchVeltrack, 0.0), -9600.0, 9600.0);
@@ -1078,6 +1169,14 @@ void StandardSoundReader::read (const StandardScopes& scopes, engine::CompiledRe
     sound.bendUp = std::clamp (v.get (bendUp, 200.0), -9600.0, 9600.0);
     sound.bendDown = std::clamp (v.get (bendDown, -200.0), -9600.0, 9600.0);
     sound.bendStep = std::clamp (v.get (bendStep, 1.0), 1.0, 1200.0);
+
+    // A region whose EQ is flat carries none; those that read the same share one.
+    if (const auto eq = readEqualiser (v, modulation.get()); eq.sounding != 0)
+    {
+        if (lastEqualiser == nullptr || !(*lastEqualiser == eq))
+            lastEqualiser = std::make_shared<const StandardSound::Equaliser> (eq);
+        sound.equaliser = lastEqualiser;
+    }
     sound.modulation = std::move (modulation);
 }
 } // namespace orvella::sfz

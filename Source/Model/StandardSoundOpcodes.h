@@ -30,6 +30,7 @@ private:
     std::unique_ptr<Values> headers;
     std::shared_ptr<const StandardSound::Modulation> headerModulation; // shared by regions adding nothing to it
     std::map<int, ControllerCurve> curves;
+    std::shared_ptr<const StandardSound::Equaliser> lastEqualiser;     // shared by the regions that follow it
     OpcodeMap lastGlobal, lastMaster, lastGroup;
     bool primed = false;
 };
@@ -41,10 +42,21 @@ GroupRuntimeSettings::Envelope standardAmpEnvelope();
 /** The format's filter envelope defaults: every stage 0 and a sustain of 0. */
 GroupRuntimeSettings::Envelope standardModulationEnvelope();
 
-/** An envelope as the file gives it in the form the voices play: exponential decay and release for
-    the amplitude (falling by e^-8 over the stage's time), linear stages for the filter and the pitch,
-    and the decay shortened by the sustain level where the format's decay runs to zero. Pure; the
-    voices call it at note-on when velocity or a controller moves a stage. */
+/** How far the format's exponential decays and releases fall over their time: by e^-envelopeFall. */
+constexpr double envelopeFall = 9.0;
+
+/** Whether envelope `which` (0 amplitude, 1 filter, 2 pitch) decays and releases along the format's
+    exponential curve where the file sets no shape for the stage, as players play the amplitude and
+    pitch envelopes; otherwise its stages are straight lines. */
+bool decaysExponentially (int which) noexcept;
+
+/** The release shape that plays envelope `which`'s own curve. */
+double naturalReleaseShape (int which) noexcept;
+
+/** An envelope as the file gives it in the form the voices play: with `exponential`, decay and release
+    fall by e^-9 over the stage's time, else they are linear; the decay is shortened by the sustain
+    level where the format's decay runs to zero. Pure; the voices call it at note-on when velocity or a
+    controller moves a stage. */
 GroupRuntimeSettings::Envelope playedEnvelope (const StandardSound::Envelope& written, bool exponential) noexcept;
 
 /** The opcodes' values that play as the envelope does (playedEnvelope's inverse; a second decay stage,

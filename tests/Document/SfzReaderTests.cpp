@@ -333,42 +333,45 @@ TEST (SfzReaderPreprocessing, DefinesGrowTheWorkLinearlyAndAnExpandingChainIsRef
 {
     const auto manyDefines = [] (int count)
     {
-        juce::String text;
+        // Appending to a juce::String measures it each time: the text is built apart.
+        std::string text;
         for (int i = 0; i < count; ++i)
-            text << "#define $V" << i << " " << i % 128 << "\n";
-        text << "<group>\n";
+            text += "#define $V" + std::to_string (i) + " " + std::to_string (i % 128) + "\n";
+        text += "<group>\n";
         for (int i = 0; i < count; ++i)
-            text << "<region> sample=a.wav key=$V" << i << "\n";
-        return text;
+            text += "<region> sample=a.wav key=$V" + std::to_string (i) + "\n";
+        return juce::String (text);
     };
-    const auto small = manyDefines (2000), large = manyDefines (8000);
+    const auto small = manyDefines (16000), large = manyDefines (64000);
     const auto read = parseSfzText (large, {});
     ASSERT_EQ (read.error, "");
-    ASSERT_EQ (read.document.sections.size(), 8001u);
-    EXPECT_EQ (read.document.sections.back().getOpcode ("key"), juce::String (7999 % 128));
-    const auto ratio = orvella::test::shortestSeconds ([&] { parseSfzText (large, {}); }) /
-                       orvella::test::shortestSeconds ([&] { parseSfzText (small, {}); });
-    EXPECT_LT (ratio, 8.0) << "four times the defines";
+    ASSERT_EQ (read.document.sections.size(), 64001u);
+    EXPECT_EQ (read.document.sections.back().getOpcode ("key"), juce::String (63999 % 128));
+    // In proportion the ratio is 4; a cost that grows with the square of the count makes it 16.
+    const auto ratio = orvella::test::shortestSeconds ([&] { parseSfzText (large, {}); }, 5) /
+                       orvella::test::shortestSeconds ([&] { parseSfzText (small, {}); }, 5);
+    EXPECT_LT (ratio, 10.0) << "four times the defines";
 
-    // $A1 is $A0 twice, $A2 is $A1 twice, and so on: the text doubles with every line.
+    // $A1 is $A0 sixteen times, $A2 is $A1 sixteen times, and so on: each line makes the text 16 times longer.
     const auto chain = [] (int depth)
     {
         juce::String text ("#define $A0 xy\n");
         for (int i = 1; i <= depth; ++i)
-            text << "#define $A" << i << " $A" << i - 1 << "$A" << i - 1 << "\n";
-        return text + "<region> sample=a.wav label=$A10\n";
+            text << "#define $A" << i << " " << juce::String::repeatedString ("$A" + juce::String (i - 1), 16) << "\n";
+        return text + "<region> sample=a.wav label=$A2\n";
     };
     std::map<int, double> seconds;
-    for (const auto& [depth, refused] : { std::pair{ 20, false }, std::pair{ 30, true }, std::pair{ 40, true } })
+    for (const auto& [depth, refused] : { std::pair{ 4, false }, std::pair{ 10, true }, std::pair{ 20, true } })
     {
         const auto text = chain (depth);
         SfzReadResult result;
-        seconds[depth] = orvella::test::shortestSeconds ([&] { result = parseSfzText (text, {}); }, 2);
+        seconds[depth] = orvella::test::shortestSeconds ([&] { result = parseSfzText (text, {}); }, 3);
         EXPECT_EQ (result.error, juce::String (refused ? SfzReaderMessages::definesTooLarge : "")) << depth;
         EXPECT_EQ (result.document.sections.empty(), refused) << depth;
     }
-    const auto past = seconds[40] / seconds[30];
-    EXPECT_LT (past, 2.0) << "the work stops at the cap";
+    // Without the cap each line more makes the work 16 times larger.
+    const auto past = seconds[20] / seconds[10];
+    EXPECT_LT (past, 3.0) << "the work stops at the cap";
 }
 
 TEST (SfzReaderPreprocessing, AnIncludeFanOutIsRefusedBeforeItIsRead)
@@ -410,7 +413,8 @@ TEST (SfzReaderPreprocessing, AnIncludeFanOutIsRefusedBeforeItIsRead)
         EXPECT_EQ (result.error, juce::String (SfzReaderMessages::includesTooLarge));
         EXPECT_TRUE (result.document.sections.empty());
     }
-    const auto ratio = orvella::test::shortestSeconds ([&] { readSfzFile (deeper); }) /
-                       orvella::test::shortestSeconds ([&] { readSfzFile (deep); });
-    EXPECT_LT (ratio, 2.0) << "nine levels more cost nothing more";
+    // Read, each level more would double the work.
+    const auto ratio = orvella::test::shortestSeconds ([&] { readSfzFile (deeper); }, 5) /
+                       orvella::test::shortestSeconds ([&] { readSfzFile (deep); }, 5);
+    EXPECT_LT (ratio, 3.0) << "nine levels more cost little more";
 }

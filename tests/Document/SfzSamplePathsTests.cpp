@@ -198,7 +198,9 @@ TEST_F (SampleResolution, ALongSampleNameCostsInProportionToItsLength)
                 const auto read = parseSfzText (text, sfz.getFullPathName());
                 ASSERT_EQ (read.document.sections.size(), 1u);
                 EXPECT_FALSE (resolve ({}, read.document.sections[0].getOpcode ("sample")).existsAsFile());
-            });
+            },
+            5);
     };
-    EXPECT_LT (seconds (200000) / seconds (50000), 8.0) << "four times the length";
+    // In proportion the ratio is 4; a cost that grows with the square of the length makes it 16.
+    EXPECT_LT (seconds (400000) / seconds (100000), 10.0) << "four times the length";
 }

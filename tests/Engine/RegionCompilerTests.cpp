@@ -71,7 +71,7 @@ TEST (RegionCompiler, InheritsParsesAndClampsEachOpcode)
         { "keytrack clamped", "<region> sample=a.wav pitch_keytrack=1200", [] (auto& r) { return r.pitchKeytrack; },
           200 },
         { "keytrack of a group is not read", "<group> pitch_keytrack=50 <region> sample=a.wav",
-          [] (auto& r) { return r.pitchKeytrack; }, -1 },
+          [] (auto& r) { return r.pitchKeytrack; }, CompiledRegion::noPitchKeytrack },
         { "offset below 1", "<region> sample=a.wav offset=-5", [] (auto& r) { return (double)r.offset; }, 0 },
         { "offset inherited", "<global> offset=300 <region> sample=a.wav", [] (auto& r) { return (double)r.offset; },
           300 },

@@ -45,6 +45,32 @@ inline double cascadeDb (TwoPole type, int sections, double hz, double cutoff, d
     return 20.0 * sections * std::log10 (std::abs (twoPoleResponse (type, hz, cutoff, resonanceDb)));
 }
 
+enum class EqShape
+{
+    peak,
+    lowShelf,
+    highShelf
+};
+
+/** The format's EQ band at `hz`: RBJ's peaking EQ or shelf of a gain in dB and a bandwidth in
+    octaves between the points at half that gain (bilinear, exact at the band's frequency). */
+inline double eqBandDb (EqShape shape, double hz, double frequency, double gainDb, double octaves = 1.0)
+{
+    const auto pi = juce::MathConstants<double>::pi;
+    const std::complex<double> s (0.0, std::tan (pi * hz / standardRate) / std::tan (pi * frequency / standardRate));
+    const auto a = std::pow (10.0, gainDb / 40.0);
+    const auto q = 1.0 / (2.0 * std::sinh (std::log (2.0) / 2.0 * octaves));
+    const auto r = std::sqrt (a) / q;
+    std::complex<double> h;
+    switch (shape)
+    {
+        case EqShape::peak: h = (s * s + s * (a / q) + 1.0) / (s * s + s / (a * q) + 1.0); break;
+        case EqShape::lowShelf: h = a * (s * s + r * s + a) / (a * s * s + r * s + 1.0); break;
+        case EqShape::highShelf: h = a * (a * s * s + r * s + 1.0) / (s * s + r * s + a); break;
+    }
+    return 20.0 * std::log10 (std::abs (h));
+}
+
 /** What white noise through a power response gives: its level against the noise and its centroid
     between 20 Hz and 20 kHz, as the measures below take them. */
 struct NoiseFigures

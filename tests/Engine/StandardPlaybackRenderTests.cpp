@@ -343,6 +343,12 @@ TEST (StandardPlayback, HeadersInheritanceAndPreprocessingDecideWhatPlays)
 TEST (StandardPlayback, KeyswitchesChokesAndConditionsChooseTheRegion)
 {
     const auto tone = pitchAt (0.25, 0.35);
+    const auto db = [] (double gain) { return 20.0 * std::log10 (gain); };
+    const char* perKeyRoundRobin = "<group> seq_length=2 "
+                                   "<region> sample=a.wav key=60 seq_position=1 <region> sample=b.wav key=60 seq_position=2 "
+                                   "<region> sample=a.wav key=62 seq_position=1 <region> sample=b.wav key=62 seq_position=2";
+    const std::vector<MidiAt> alternatingKeys = { on (0.0, 60), off (0.1, 60), on (0.1, 62), off (0.2, 62),
+                                                  on (0.2, 60), off (0.3, 60), on (0.3, 62), off (0.4, 62) };
     const char* articulations = "<global> sw_lokey=36 sw_hikey=38 sw_default=36 "
                                 "<group> sw_last=36 <region> sample=a.wav key=60 "
                                 "<group> sw_last=37 <region> sample=b.wav key=60 "
@@ -436,6 +442,28 @@ TEST (StandardPlayback, KeyswitchesChokesAndConditionsChooseTheRegion)
           "<group> seq_length=2 <region> sample=a.wav key=60 seq_position=1 "
           "<region> sample=b.wav key=60 seq_position=2",
           { on (0.0, 60), off (0.1, 60), on (0.2, 60), off (0.4, 60) }, 0.4, tone, toneB, 1.0 },
+        // Each region counts the note-ons of its own keys: 60, 62, 60, 62 play A, A, B, B.
+        { "round robins count per region: the second key starts at its first", perKeyRoundRobin, alternatingKeys,
+          0.4, pitchAt (0.12, 0.18), toneA, 1.0 },
+        { "round robins count per region: the first key's second note", perKeyRoundRobin, alternatingKeys, 0.4,
+          pitchAt (0.22, 0.28), toneB, 1.0 },
+        { "note_polyphony=1: a new note of the key ends the sounding one",
+          "<group> note_polyphony=1 <region> sample=a.wav key=60", { on (0.0, 60), on (0.1, 60), off (0.4, 60) },
+          0.4, levelChange (0.05, 0.1, 0.15, 0.2), 0.0, 0.1 },
+        { "note_polyphony=2 lets two sound", "<group> note_polyphony=2 <region> sample=a.wav key=60",
+          { on (0.0, 60), on (0.1, 60), on (0.2, 60), off (0.4, 60) }, 0.4, levelChange (0.05, 0.1, 0.25, 0.3), 6.02,
+          0.1 },
+        { "note_selfmask: a softer note leaves a louder one sounding",
+          "<group> note_polyphony=1 <region> sample=a.wav key=60", { on (0.0, 60, 100), on (0.1, 60, 50), off (0.4, 60) },
+          0.4, levelChange (0.05, 0.1, 0.15, 0.2), db (1.0 + 0.25), 0.1 },
+        { "note_selfmask=off: the softer note ends it",
+          "<group> note_polyphony=1 note_selfmask=off <region> sample=a.wav key=60",
+          { on (0.0, 60, 100), on (0.1, 60, 50), off (0.4, 60) }, 0.4, levelChange (0.05, 0.1, 0.15, 0.2), db (0.25),
+          0.1 },
+        { "note_polyphony counts in each polyphony group",
+          "<group> note_polyphony=1 <region> sample=a.wav key=60 group=1 <region> sample=a.wav key=60 group=2",
+          { cc (0.0, 7, 127), on (0.0, 60, 127), on (0.1, 60, 127), off (0.4, 60) }, 0.4, levelAt (0.15, 0.2),
+          -9.03 + 6.02, 0.1 },
     });
 }
 
@@ -483,6 +511,24 @@ TEST (StandardPlayback, TimingAndSampleDataFollowTheFormat)
           firstSound, -1.0, 0.0 },
         { "*noise sounds", "<group> <region> sample=*noise key=60 amp_veltrack=0",
           { cc (0.0, 7, 127), on (0.0, 60), off (0.4, 60) }, 0.4, levelAt (0.1, 0.3, 0), -4.77, 0.5 },
+        // The other waves at their pitch, and at the level of the unit-peak wave (a square's is 0 dB,
+        // a saw's and a triangle's -4.77 dB).
+        { "*saw plays the key centre's pitch", "<group> <region> sample=*saw key=69", { on (0.0, 69), off (0.4, 69) },
+          0.4, pitchAt (0.1, 0.3), 440.0, 0.5 },
+        { "*square an octave up", "<group> <region> sample=*square key=69 hikey=81", { on (0.0, 81), off (0.4, 81) },
+          0.4, pitchAt (0.1, 0.3), 880.0, 1.0 },
+        { "*triangle a fifth down", "<group> <region> sample=*triangle lokey=50 hikey=69 pitch_keycenter=69",
+          { on (0.0, 62), off (0.4, 62) }, 0.4, pitchAt (0.1, 0.3), semitonesUp (440.0, -7), 0.5 },
+        { "*saw's level", "<group> <region> sample=*saw key=60 amp_veltrack=0",
+          { cc (0.0, 7, 127), on (0.0, 60), off (0.4, 60) }, 0.4, levelAt (0.1, 0.3, 0), -4.77, 0.1 },
+        { "*square's level", "<group> <region> sample=*square key=60 amp_veltrack=0",
+          { cc (0.0, 7, 127), on (0.0, 60), off (0.4, 60) }, 0.4, levelAt (0.1, 0.3, 0), 0.0, 0.1 },
+        { "*tri, the triangle's other name, and its level", "<group> <region> sample=*tri key=60 amp_veltrack=0",
+          { cc (0.0, 7, 127), on (0.0, 60), off (0.4, 60) }, 0.4, levelAt (0.1, 0.3, 0), -4.77, 0.1 },
+        { "pitch_keytrack=-100 falls an octave for each octave up", "<group> <region> sample=a.wav pitch_keytrack=-100",
+          { on (0.0, 72), off (0.4, 72) }, 0.4, pitchAt (0.1, 0.3), toneA / 2.0, 0.5 },
+        { "pitch_keytrack beyond two semitones a key", "<group> <region> sample=a.wav pitch_keytrack=1200",
+          { on (0.0, 61), off (0.4, 61) }, 0.4, pitchAt (0.1, 0.3), toneA * 2.0, 1.0 },
     });
 }
 

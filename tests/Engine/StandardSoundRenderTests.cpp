@@ -88,8 +88,9 @@ TEST (StandardSound, LevelFollowsTheFormatAtEveryHeader)
 
 TEST (StandardSound, AmplitudeEnvelopeHasTheFormatsStagesAndCurves)
 {
-    // Decays and releases fall by e^-8 over their time: -20 dB after ln (10) / 8 of it.
-    const auto toMinus20 = std::log (10.0) / 8.0;
+    // Decays and releases fall by e^-9 over their time: -20 dB after ln (10) / 9 of it.
+    const auto toMinus20 = std::log (10.0) / 9.0;
+    const auto at = [] (double t) { return [t] (const Rendered& r) { return levelAt (r, t - 0.005, t + 0.005); }; };
     runCases ({
         { "no envelope: full level at once", "<region> sample=$S", 1000, 127, 1, 0.5,
           [] (const Rendered& r) { return levelAt (r, 0.005, 0.015); }, 0.0, 0.1 },
@@ -105,16 +106,25 @@ TEST (StandardSound, AmplitudeEnvelopeHasTheFormatsStagesAndCurves)
           2.0, [] (const Rendered& r) { return levelAt (r, 0.15, 0.19); }, 0.0, 0.05 },
         { "decay reaches the sustain after its share of the time",
           "<region> sample=$S ampeg_hold=0.2 ampeg_decay=1 ampeg_sustain=50", 1000, 127, 2, 2.0,
-          [] (const Rendered& r) { return r.timeToFall (0.2, 5.0); }, 5.0 / 20.0 * std::log (10.0) / 8.0, 0.003 },
+          [] (const Rendered& r) { return r.timeToFall (0.2, 5.0); }, 5.0 / 20.0 * std::log (10.0) / 9.0, 0.003 },
         { "sustain level", "<global> ampeg_decay=1 ampeg_sustain=50 <region> sample=$S", 1000, 127, 2, 2.0,
           [] (const Rendered& r) { return levelAt (r, 1.0, 1.5); }, db (0.5), 0.05 },
         { "decay to nothing falls exponentially", "<region> sample=$S ampeg_decay=1 ampeg_sustain=0", 1000, 127, 2,
           2.0, [toMinus20] (const Rendered& r) { return levelAt (r, toMinus20 - 0.001, toMinus20 + 0.001); }, -20.0,
           0.3 },
-        { "release: -20 dB after ln (10) / 8 of its time", "<region> sample=$S ampeg_release=0.5", 1000, 127, 0.5, 1.5,
+        { "release: -20 dB after ln (10) / 9 of its time", "<region> sample=$S ampeg_release=0.5", 1000, 127, 0.5, 1.5,
           [] (const Rendered& r) { return r.timeToFall (0.5, 20.0); }, 0.5 * toMinus20, 0.004 },
         { "release from the group", "<group> ampeg_release=2 <region> sample=$S", 1000, 127, 0.5, 2.0,
           [] (const Rendered& r) { return r.timeToFall (0.5, 20.0); }, 2.0 * toMinus20, 0.006 },
+        // As a reference player plays them: -19.4 and -39 dB, and -38.9 dB.
+        { "a one-second release a quarter second in", "<region> sample=$S ampeg_release=1", 1000, 127, 0.5, 1.5,
+          at (0.75), -19.4, 0.3 },
+        { "a one-second release half a second in", "<region> sample=$S ampeg_release=1", 1000, 127, 0.5, 1.5,
+          at (1.0), -39.0, 0.3 },
+        { "a decay to nothing after the hold", "<region> sample=$S ampeg_hold=0.5 ampeg_decay=0.5 ampeg_sustain=0", 1000,
+          127, 2, 1.0, at (0.75), -38.9, 0.4 },
+        { "ampeg_release_shape=0 releases in a straight line", "<region> sample=$S ampeg_release=1 ampeg_release_shape=0",
+          1000, 127, 0.5, 1.5, at (1.0), db (0.5), 0.1 },
     });
 }
 

@@ -44,6 +44,10 @@ TEST (StandardSoundSave, SavedAndReopenedItRendersTheSame)
         "lfo01_freq=2 lfo01_wave=0 lfo01_pitch=30 lfo01_cutoff_oncc1=600 eg01_time1=0.1 eg01_level1=1 "
         "eg01_time2=0.4 eg01_level2=0.2 eg01_sustain=2 eg01_cutoff=1800 ampeg_vel2attack=0.2 "
         "<region> sample=s.wav",
+        // the region EQ, moved by velocity, controllers, an LFO and an envelope
+        "<group> eq1_gain=6 eq1_freq=300 eq2_gain_oncc1=-9 eq2_bw=2 eq3_type=hshelf eq3_gain=4 lfo02_freq=3 "
+        "lfo02_eq1gain=3 eg02_time1=0.3 eg02_level1=1 eg02_sustain=1 eg02_eq3freq=2000 <region> sample=s.wav lokey=0 "
+        "hikey=62 eq2_vel2freq=400 eq2_freq_oncc74=300 <region> sample=t.wav lokey=63 hikey=127 eq1_vel2gain=-6",
     };
 
     for (const auto* text : instruments)

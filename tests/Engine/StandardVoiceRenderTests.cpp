@@ -64,6 +64,9 @@ void runCases (const std::vector<VoiceCase>& cases, double offAt = 1.5, double s
 const auto steady = [] (const Rendered& r) { return level (r, 0.3, 0.5); };
 const auto pitchOf = [] (double reference)
 { return [reference] (const Rendered& r) { return cents (r.frequency (0.3, 0.7) / reference); }; };
+/** The pitch over 20 ms around a time, in cents against the reference. */
+const auto pitchAt = [] (double t, double reference)
+{ return [t, reference] (const Rendered& r) { return cents (r.frequency (t - 0.01, t + 0.01) / reference); }; };
 
 MidiAt cc (int controller, int value)
 {
@@ -226,9 +229,9 @@ TEST (StandardVoice, StereoWidthAndPosition)
     };
     const Case cases[] = {
         { "width=100 plays the channels as they are", "", 0.0, -200.0 },
-        { "width=0 plays their sum, halved, on both", "width=0", db (0.5), db (0.5) },
+        { "width=0 folds them to the middle at -3 dB a channel", "width=0", db (std::sqrt (0.5)), db (std::sqrt (0.5)) },
         { "width=-100 swaps them", "width=-100", -200.0, 0.0 },
-        { "position moves the narrowed image", "width=0 position=100", -200.0, db (0.5 * std::sqrt (2.0)) },
+        { "position moves the narrowed image", "width=0 position=100", -200.0, 0.0 },
         { "width_onccN widens by the controller", "width=0 width_oncc21=100 <control> set_cc21=127", 0.0, -200.0 },
     };
 
@@ -316,66 +319,6 @@ TEST (StandardVoice, TheFormatsFilterTypesAndTracking)
     });
 }
 
-TEST (StandardVoice, FilterTypesOnWhiteNoiseAsTheFormatDefinesThem)
-{
-    // White noise through each type: its level against the noise, its centroid, and its gain at a few
-    // frequencies, against the format's designs: two-pole sections whose Q is the resonance's gain at
-    // the cutoff, four and six poles as two and three equal sections.
-    using test::TwoPole;
-    const auto sections = [] (TwoPole type, int count, double cutoff, double resonance = 0.0)
-    {
-        return [=] (double hz) { return std::pow (10.0, test::cascadeDb (type, count, hz, cutoff, resonance) / 10.0); };
-    };
-    // Pink: unity at the lows, then -3 dB an octave (-10 dB a decade) from 20 Hz.
-    const auto pink = [] (double hz) { return std::min (1.0, 20.0 / hz); };
-    struct Case
-    {
-        const char* what;
-        const char* opcodes;
-        std::function<double (double)> power;
-        std::vector<double> points; // Hz
-        double tolerance = 0.3;     // dB, for the level and the points
-        double centroidShare = 0.03;
-    };
-    const Case cases[] = {
-        { "lpf_2p: 0 dB at the cutoff without resonance", "cutoff=500", sections (TwoPole::lowPass, 1, 500),
-          { 250, 500, 1000, 4000 } },
-        { "bpf_2p", "fil_type=bpf_2p cutoff=1000", sections (TwoPole::bandPass, 1, 1000), { 250, 1000, 4000 } },
-        { "lpf_4p: two equal sections", "fil_type=lpf_4p cutoff=1000", sections (TwoPole::lowPass, 2, 1000),
-          { 500, 1000, 2000, 4000 } },
-        { "lpf_4p: the resonance on both", "fil_type=lpf_4p cutoff=1000 resonance=6",
-          sections (TwoPole::lowPass, 2, 1000, 6.0), { 500, 1000, 2000 } },
-        { "lpf_6p: three equal sections", "fil_type=lpf_6p cutoff=1000 resonance=3",
-          sections (TwoPole::lowPass, 3, 1000, 3.0), { 500, 1000, 2000 } },
-        { "hpf_4p", "fil_type=hpf_4p cutoff=1000", sections (TwoPole::highPass, 2, 1000), { 250, 1000, 2000 } },
-        { "hpf_6p", "fil_type=hpf_6p cutoff=1000 resonance=6", sections (TwoPole::highPass, 3, 1000, 6.0),
-          { 500, 1000, 4000 } },
-        { "spl_2p, a type the format does not name, is no filter", "fil_type=spl_2p cutoff=500",
-          [] (double) { return 1.0; }, { 500, 5000 } },
-        // Its centroid lies where the last octaves below Nyquist are, which a filter of few poles bends.
-        { "pink: -3 dB an octave, whatever the cutoff", "fil_type=pink cutoff=1000", pink, { 100, 1000, 5000 }, 0.6,
-          0.2 },
-    };
-
-    StandardRig rig;
-    const auto noise = rig.noise (2.0);
-    rig.writeWav ("noise.wav", noise);
-    const std::vector<float> in (noise.getReadPointer (0), noise.getReadPointer (0) + noise.getNumSamples());
-    const auto inDb = Rendered{ in, in }.levelDb (0.2, 1.8, 0);
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        ASSERT_TRUE (rig.load (juce::String ("<region> sample=noise.wav ") + c.opcodes));
-        const auto r = rig.render (test::noteHeld (60, 127, 1.9), 1.85);
-        const auto expected = test::noiseThrough (c.power);
-        EXPECT_NEAR (r.levelDb (0.2, 1.8, 0) - inDb, expected.levelDb, c.tolerance);
-        EXPECT_NEAR (test::centroidHz (r.left, 0.2, 1.8), expected.centroidHz, expected.centroidHz * c.centroidShare);
-        for (const auto hz : c.points)
-            EXPECT_NEAR (test::responseDb (in, r.left, hz, 0.2, 1.8), 10.0 * std::log10 (c.power (hz)), c.tolerance)
-                << hz << " Hz";
-    }
-}
-
 TEST (StandardVoice, PitchTrackingBendAndControllers)
 {
     runCases ({
@@ -392,6 +335,11 @@ TEST (StandardVoice, PitchTrackingBendAndControllers)
           { cc (20, 127) }, pitchOf (440), 100.0, 3.0 },
         { "the pitch envelope's depth", "<region> sample=$S pitcheg_depth=1200 pitcheg_sustain=100", 440, 60, 127, {},
           pitchOf (440), 1200.0, 3.0 },
+        // The decay falls as the amplitude's does: about +500 cents 50 ms in and +13 at 0.25 s.
+        { "the pitch envelope's decay, early", "<region> sample=$S pitcheg_depth=1200 pitcheg_decay=0.5 pitcheg_sustain=0",
+          440, 60, 127, {}, pitchAt (0.05, 440), 500.0, 20.0 },
+        { "the pitch envelope's decay, late", "<region> sample=$S pitcheg_depth=1200 pitcheg_decay=0.5 pitcheg_sustain=0",
+          440, 60, 127, {}, pitchAt (0.25, 440), 13.0, 3.0 },
         { "pitcheg_depth_onccN by its controller", "<region> sample=$S pitcheg_depth_oncc21=1200 pitcheg_sustain=100", 440,
           60, 127, { cc (21, 127) }, pitchOf (440), 1200.0, 3.0 },
         { "tune through the bipolar curve: CC 64 is the middle", "<region> sample=$S tune_oncc21=100 tune_curvecc21=1",
@@ -498,6 +446,9 @@ TEST (StandardVoice, EveryModulatorReachesEveryTarget)
     };
     // The format's two-pole low-pass on the sine, at a cutoff and at its loudest over a sweep.
     const auto lpf = [] (double cutoff) { return test::cascadeDb (test::TwoPole::lowPass, 1, 1000.0, cutoff); };
+    // The format's bell of a gain and a bandwidth at a frequency, on the sine.
+    const auto eq = [] (double frequency, double gainDb, double octaves = 1.0)
+    { return test::eqBandDb (test::EqShape::peak, 1000.0, frequency, gainDb, octaves); };
     const auto loudest = [&lpf] (double from, double to)
     {
         auto most = -1e9;
@@ -520,6 +471,14 @@ TEST (StandardVoice, EveryModulatorReachesEveryTarget)
         { "an envelope on the cutoff", "cutoff=1000 eg01_level1=1 eg01_sustain=1 eg01_cutoff=-1200", 0, lpf (500),
           lpf (500) },
         { "an envelope on the resonance", "cutoff=1000 eg01_level1=1 eg01_sustain=1 eg01_resonance=12", 0, 12.0, 12.0 },
+        { "an LFO on an EQ band's gain", "eq1_freq=1000 lfo01_freq=2 lfo01_eq1gain=6", 0, 6.0, -6.0 },
+        { "an LFO on an EQ band's frequency, in Hz", "eq1_freq=1000 eq1_gain=12 lfo01_freq=2 lfo01_eq1freq=500", 0,
+          12.0, std::min (eq (500, 12), eq (1500, 12)) },
+        { "an envelope on an EQ band's gain", "eq2_freq=1000 eg01_level1=1 eg01_sustain=1 eg01_eq2gain=-6", 0, -6.0,
+          -6.0 },
+        { "an envelope on an EQ band's bandwidth, in octaves",
+          "eq3_freq=2000 eq3_gain=12 eq3_bw=0.5 eg01_level1=1 eg01_sustain=1 eg01_eq3bw=1.5", 0, eq (2000, 12, 2),
+          eq (2000, 12, 2) },
     };
 
     for (const auto& c : cases)

@@ -73,7 +73,7 @@ TEST_F (Sf2ConversionTest, DocumentLayoutNamesAndStructureOfATonePreset)
     EXPECT_EQ (dump (doc.sections[0]), "default_path=Samples/");
     EXPECT_EQ (doc.sections[1].type, sfz::SfzSectionType::Global);
     EXPECT_EQ (dump (doc.sections[1]),
-               "ampeg_release=0.011 pitchlfo_freq=8.176 pitchlfo_depthcc1=50 pitchlfo_depthchanaft=50");
+               "ampeg_release=0.013 pitchlfo_freq=8.176 pitchlfo_depthcc1=50 pitchlfo_depthchanaft=50");
     EXPECT_EQ (dump (doc.sections[2]), "group_label=Grand"); // the instrument has no name: the preset's
     EXPECT_EQ (dump (doc.sections[3]), "sample=Piano_A.wav region_label=Piano A group_label=Grand hikey=59");
     EXPECT_EQ (dump (doc.sections[4]), "sample=Piano_B.wav region_label=Piano B group_label=Grand lokey=60");
@@ -197,7 +197,7 @@ TEST_F (Sf2ConversionTest, GeneratorsResolveToRegionOpcodes)
 }
 
 // Each zone's sound as the opcodes the standard reading plays, in FluidSynth's units: its volume
-// envelope falls 96 dB linearly in dB over a decay or release, ours e^-8 over the written time.
+// envelope falls 96 dB linearly in dB over a decay or release, ours e^-9 over the written time.
 TEST_F (Sf2ConversionTest, ZoneSoundBecomesEnvelopeLevelFilterAndLfoOpcodes)
 {
     struct Case
@@ -214,17 +214,17 @@ TEST_F (Sf2ConversionTest, ZoneSoundBecomesEnvelopeLevelFilterAndLfoOpcodes)
             W::gen (38, 0) },
           {},
           {},
-          "ampeg_delay=0.500 ampeg_attack=1.000 ampeg_hold=0.500 ampeg_decay=1.448 ampeg_sustain=10.965 "
-          "ampeg_release=0.724" },
+          "ampeg_delay=0.500 ampeg_attack=1.000 ampeg_hold=0.500 ampeg_decay=1.629 ampeg_sustain=10.965 "
+          "ampeg_release=0.814" },
         { "a sustain at the floor decays to silence", { W::gen (36, 0), W::gen (37, 1000) }, {}, {},
-          "ampeg_decay=0.724 ampeg_sustain=0.000" },
+          "ampeg_decay=0.814 ampeg_sustain=0.000" },
         { "decay scaled by key: 100 per key above 60, the zone at 72",
           { W::range (43, 72, 72), W::gen (36, 0), W::gen (40, 100) },
           {},
           {},
-          "lokey=72 hikey=72 ampeg_decay=0.362" },
+          "lokey=72 hikey=72 ampeg_decay=0.407" },
         { "the preset's release adds to the instrument's", { W::gen (38, -1200) }, { W::gen (38, 1200) }, {},
-          "ampeg_release=0.724" },
+          "ampeg_release=0.814" },
         { "attenuation at 0.4, the preset's added", { W::gen (48, 100) }, { W::gen (48, 50) }, {},
           "volume=-6.000" },
         { "pan", { W::gen (17, 250) }, {}, {}, "pan=50.000" },
@@ -246,6 +246,13 @@ TEST_F (Sf2ConversionTest, ZoneSoundBecomesEnvelopeLevelFilterAndLfoOpcodes)
           {},
           "fil_type=lpf_2p cutoff=1503.277 resonance=-3.010 fileg_attack=0.500 fileg_sustain=50.000 fileg_release=0.500 "
           "fileg_depth=2400.000" },
+        // The reading's own pitch envelope falls exponentially: FluidSynth's straight lines are spelled out.
+        { "modulation envelope to the pitch",
+          { W::gen (7, 300), W::gen (28, 0), W::gen (29, 500), W::gen (30, 0) },
+          {},
+          {},
+          "pitcheg_decay=0.500 pitcheg_decay_shape=0 pitcheg_decay_zero=0 pitcheg_sustain=50.000 "
+          "pitcheg_release=0.500 pitcheg_release_shape=0 pitcheg_depth=300.000" },
         { "velocity to attenuation switched off", {}, {}, { { 0x0502, 48, 0, 0, 0 } }, "amp_veltrack=0" },
         { "the mod wheel's vibrato deepened", {}, {}, { { 0x0081, 6, 200, 0, 0 } }, "pitchlfo_depthcc1=200" },
         // The format's LFO starts at its centre and rises.

@@ -19,7 +19,7 @@ TEST (EngineRecords, CompiledRegionDefaultsAreThoseOfAnUnsetRegion)
     EXPECT_EQ (r.velocityLow, 0);
     EXPECT_EQ (r.velocityHigh, 127);
     EXPECT_EQ (r.keyCenter, 60);
-    EXPECT_EQ (r.pitchKeytrack, -1);
+    EXPECT_EQ (r.pitchKeytrack, CompiledRegion::noPitchKeytrack);
     EXPECT_EQ (r.transpose, 0.0);
     EXPECT_EQ (r.tune, 0.0);
     EXPECT_EQ (r.volume, 0.0);

@@ -74,7 +74,7 @@ TEST (StandardSoundOpcodes, EachOpcodeReadsAsTheFormatDefinesIt)
           [] (auto& r) { return r.filterEnvelopes[0].decay1; }, 0.75 }, // linear from 1 to nothing: 3/4 of it
         { "<region> sample=a.wav cutoff=500 fileg_depth=1200", [] (auto& r) { return r.filters[0].depth; }, 1200.0 },
         { "<region> sample=a.wav ampeg_decay=2 ampeg_sustain=50", [] (auto& r) { return r.ampEnvelope.decay1; },
-          2.0 * std::log (2.0) / 8.0 },
+          2.0 * std::log (2.0) / 9.0 },
         { "<region> sample=a.wav ampeg_decay=2 ampeg_sustain=50 ampeg_decay_zero=0",
           [] (auto& r) { return r.ampEnvelope.decay1; }, 2.0 },
         { "<region> sample=a.wav amp_release=0.3", [] (auto& r) { return r.ampEnvelope.release; }, 0.3 },
@@ -220,4 +220,58 @@ TEST (StandardSoundOpcodes, TheLfoPagesHoldTheFileSfz1Lfos)
     EXPECT_EQ (differing.regions[0].sound.shared & Sound::sharesLfos, 0);
     const auto beyond = compileFile ("<region> sample=a.wav amplfo_depth=2 amplfo_depthcc1=4");
     EXPECT_EQ (beyond.regions[0].sound.shared & Sound::sharesLfos, 0);
+}
+
+TEST (StandardSoundOpcodes, RegionEqKeepsItsBandsAndIsNoneWhereFlat)
+{
+    using Target = Sound::Target;
+    using Shape = Sound::EqBand::Shape;
+    // Bands whose gain stays at 0 dB leave the region without an EQ, whatever else they say.
+    for (const auto* flat : { "<region> sample=a.wav", "<region> sample=a.wav eq1_freq=800 eq2_bw=2 eq3_type=hshelf",
+                              "<region> sample=a.wav lfo01_freq=2 lfo01_eq2freq=300 eq1_freq_oncc1=100" })
+        EXPECT_EQ (firstRegion (compileFile (flat)).sound.equaliser, nullptr) << flat;
+
+    // The group's band reaches both regions, which share it; the format's defaults fill the rest.
+    {
+        const auto compiled = compileFile ("<group> eq2_gain=-6 eq3_type=lshelf eq1_gain=50 eq1_bw=0 "
+                                           "<region> sample=a.wav <region> sample=b.wav");
+        ASSERT_EQ (compiled.regions.size(), 2u);
+        const auto& eq = compiled.regions[0].sound.equaliser;
+        ASSERT_NE (eq, nullptr);
+        EXPECT_EQ (eq, compiled.regions[1].sound.equaliser);
+        EXPECT_EQ (eq->sounding, 0b011);
+        EXPECT_FLOAT_EQ (eq->bands[0].gainDb, 24.0f); // clamped to the format's range
+        EXPECT_FLOAT_EQ (eq->bands[0].bandwidth, 0.001f);
+        EXPECT_FLOAT_EQ (eq->bands[0].frequency, 50.0f);
+        EXPECT_FLOAT_EQ (eq->bands[1].gainDb, -6.0f);
+        EXPECT_FLOAT_EQ (eq->bands[1].frequency, 500.0f);
+        EXPECT_FLOAT_EQ (eq->bands[1].bandwidth, 1.0f);
+        EXPECT_FLOAT_EQ (eq->bands[2].frequency, 5000.0f);
+        EXPECT_EQ (eq->bands[2].shape, Shape::lowShelf);
+    }
+
+    // A band moved by velocity, a controller, an LFO or an envelope sounds; the moves are routes.
+    {
+        const auto compiled = compileFile ("<region> sample=a.wav eq1_vel2gain=6 eq2_gaincc7=-3 eq3_bw_oncc1=1 "
+                                           "lfo01_freq=1 lfo01_eq3gain=2 eg02_time1=1 eg02_level1=1 eg02_eq2freq=400");
+        const auto& r = firstRegion (compiled);
+        ASSERT_NE (r.sound.equaliser, nullptr);
+        EXPECT_EQ (r.sound.equaliser->sounding, 0b111);
+        EXPECT_FLOAT_EQ (r.sound.equaliser->bands[0].velocityToGainDb, 6.0f);
+        const auto& routes = modulationOf (r).routes;
+        const auto has = [&routes] (Target target, int index, int controller, bool lfo, bool envelope, float amount)
+        {
+            return std::any_of (routes.begin(), routes.end(),
+                                [=] (const Sound::Route& route)
+                                {
+                                    return route.target == target && route.index == index && route.controller == controller &&
+                                           (route.lfo >= 0) == lfo && (route.envelope >= 0) == envelope &&
+                                           route.amount == amount;
+                                });
+        };
+        EXPECT_TRUE (has (Target::eqGainDb, 1, 7, false, false, -3.0f));
+        EXPECT_TRUE (has (Target::eqBandwidth, 2, 1, false, false, 1.0f));
+        EXPECT_TRUE (has (Target::eqGainDb, 2, -1, true, false, 2.0f));
+        EXPECT_TRUE (has (Target::eqFrequency, 1, -1, false, true, 400.0f));
+    }
 }

@@ -613,16 +613,25 @@ TEST (GoldenRenders, MakeCorpus)
     }
 }
 
+namespace
+{
+/** A folder of its own for one test, holding a copy of the corpus; gone with it. */
+struct WorkFolder
+{
+    WorkFolder() { goldenFolder().getChildFile ("corpus").copyDirectoryTo (corpus); }
+    ~WorkFolder() { folder.deleteRecursively(); }
+
+    juce::File folder = orvella::test::makeUniqueTempFolder ("orvella-golden");
+    juce::File corpus = folder.getChildFile ("corpus");
+};
+} // namespace
+
 TEST (GoldenRenders, FilesOrvellaWroteRenderAndSaveAsRecorded)
 {
-    const struct Work
-    {
-        juce::File folder = orvella::test::makeUniqueTempFolder ("orvella-golden");
-        ~Work() { folder.deleteRecursively(); }
-    } work;
     // Both copies live in the work folder, so the relative paths of a saved file are the same on every machine.
-    const auto corpus = work.folder.getChildFile ("corpus");
-    ASSERT_TRUE (goldenFolder().getChildFile ("corpus").copyDirectoryTo (corpus));
+    const WorkFolder work;
+    const auto& corpus = work.corpus;
+    ASSERT_TRUE (corpus.isDirectory());
     const auto package = work.folder.getChildFile ("Library.sfzlib");
     ASSERT_TRUE (goldenFolder().getChildFile ("Library.sfzlib").copyFileTo (package));
 
@@ -692,13 +701,9 @@ TEST (GoldenRenders, FilesOrvellaWroteRenderAndSaveAsRecorded)
 // recorded.
 TEST (GoldenRenders, AFileWithANoteAboveItsMarkRendersAsRecorded)
 {
-    const struct Work
-    {
-        juce::File folder = orvella::test::makeUniqueTempFolder ("orvella-golden-note");
-        ~Work() { folder.deleteRecursively(); }
-    } work;
-    const auto corpus = work.folder.getChildFile ("corpus");
-    ASSERT_TRUE (goldenFolder().getChildFile ("corpus").copyDirectoryTo (corpus));
+    const WorkFolder work;
+    const auto& corpus = work.corpus;
+    ASSERT_TRUE (corpus.isDirectory());
     const auto table = readTable();
 
     for (const auto* name : { "Tone Layers.sfz", "Drum Kit.sfz" })

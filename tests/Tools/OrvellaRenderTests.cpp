@@ -141,6 +141,26 @@ TEST (OrvellaRender, ExitCodesTellFailureFromSuccess)
     EXPECT_FALSE (missingFolder.exists());
 }
 
+// A key played again while it sounds: the song's notes reach the instrument as written, and both
+// sound (a file Orvella did not write lets them ring on together).
+TEST (OrvellaRender, AKeyPlayedAgainWhileItSoundsRingsOn)
+{
+    test::PluginTestFolder folder;
+    const auto instrument = test::writeLevelInstrument (folder.root, "Level", 0.25f, rate, (int)rate * 2);
+    const auto song = folder.root.getChildFile ("again.mid");
+    test::writeSong (song, { { 0.1, 1.0, 60 }, { 0.4, 1.2, 60 } });
+    const auto output = folder.root.getChildFile ("out.wav");
+    const auto run = test::runProgram (
+        { ORVELLA_RENDER_BINARY, instrument.getFullPathName(), song.getFullPathName(), output.getFullPathName() });
+    ASSERT_TRUE (test::succeeds (run)) << run.output;
+
+    const auto written = test::readWav (output);
+    ASSERT_TRUE (written.opened);
+    const auto levelAt = [&written] (double seconds) { return written.mono[(size_t)(seconds * rate)]; };
+    ASSERT_GT (levelAt (0.3), 0.01f);
+    EXPECT_NEAR (levelAt (0.7) / levelAt (0.3), 2.0, 0.01);
+}
+
 // The renderer opens a file in the mode its mark gives, by the rule the editor and a host's state use: only
 // the leading comment lines count.
 TEST (OrvellaRender, TheFileMarkChoosesTheMode)

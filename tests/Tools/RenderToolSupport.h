@@ -40,7 +40,7 @@ struct SongNote
     int velocity = 100;
 };
 
-/** One track at 120 beats a minute, 960 ticks a beat. */
+/** One track at 120 beats a minute, 960 ticks a beat; notes of one key may overlap. */
 inline void writeSong (const juce::File& file, const std::vector<SongNote>& notes)
 {
     constexpr double ticksPerSecond = 1920.0;
@@ -51,7 +51,6 @@ inline void writeSong (const juce::File& file, const std::vector<SongNote>& note
         track.addEvent (juce::MidiMessage::noteOn (1, note.key, (juce::uint8)note.velocity), note.on * ticksPerSecond);
         track.addEvent (juce::MidiMessage::noteOff (1, note.key), note.off * ticksPerSecond);
     }
-    track.updateMatchedPairs();
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote (960);
     midi.addTrack (track);

@@ -236,6 +236,12 @@ void closeOpenValueEditor()
 
 juce::Component* findShownMenu()
 {
+    // A menu is modal while it shows, whether a window of its own or a child of the editor it opened in; the
+    // first modal one is the one opened last.
+    for (int i = 0; i < juce::Component::getNumCurrentlyModalComponents(); ++i)
+        if (auto* modal = juce::Component::getCurrentlyModalComponent (i);
+            modal != nullptr && modal->isVisible() && modal->getName() == "menu")
+            return modal;
     auto& desktop = juce::Desktop::getInstance();
     for (int i = desktop.getNumComponents(); --i >= 0;)
         if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing() &&

@@ -103,8 +103,8 @@ void closeOpenValueEditor();
 
 // ---- Pop-up menus -------------------------------------------------------------------------------------
 
-/** The window of the pop-up menu opened last and still on show (a submenu over its parent), or nullptr; its
-    children are the items. */
+/** The pop-up menu opened last and still on show (a submenu over its parent), a window of its own or a child
+    of the editor it opened in, or nullptr; its children are the items. */
 juce::Component* findShownMenu();
 
 /** Picks the item of the pop-up menu on show (a context menu a right-click opened), as a screen reader presses

@@ -142,7 +142,9 @@ bool readSong (const juce::File& file, juce::MidiMessageSequence& events, juce::
 {
     orvella::library::RegularFileInputStream stream (file);
     juce::MidiFile midi;
-    if (!stream.openedOk() || !midi.readFrom (stream))
+    // The song as written: matching note-offs would end a note whenever its key is played again while
+    // it sounds, which the instrument decides, not the file's reader.
+    if (!stream.openedOk() || !midi.readFrom (stream, false))
     {
         error = "Could not read MIDI file " + file.getFullPathName();
         return false;
@@ -151,7 +153,6 @@ bool readSong (const juce::File& file, juce::MidiMessageSequence& events, juce::
     midi.convertTimestampTicksToSeconds();
     for (int t = 0; t < midi.getNumTracks(); ++t)
         events.addSequence (*midi.getTrack (t), 0.0);
-    events.updateMatchedPairs();
     return true;
 }
 

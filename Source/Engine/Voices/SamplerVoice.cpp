@@ -271,7 +271,7 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
 
     // Pitch.
     keyCenter = r.keyCenter;
-    pitchKeytrack = r.pitchKeytrack >= 0 ? r.pitchKeytrack : s.pitchKeytrackCentsPerKey;
+    pitchKeytrack = r.pitchKeytrack != CompiledRegion::noPitchKeytrack ? r.pitchKeytrack : s.pitchKeytrackCentsPerKey;
     auto transpose = r.transpose + s.transpose;
     auto tuneCents = r.tune + s.tuneCents;
     auto volumeDb = r.volume + s.volumeDb;
@@ -521,10 +521,14 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     {
         for (int i = 0; i < flexEnvelopeCount; ++i)
             flexBefore[(size_t)i] = flexEnvelopes[(size_t)i].getValue();
+        std::array<double, 9> eqChange{};
         if (standardRouteCount > 0)
-            applyStandardRoutes (perf, volumeDb, panUnits, pitchCents, cutoffCents, resonanceDb, rateHz);
+            applyStandardRoutes (perf, volumeDb, panUnits, pitchCents, cutoffCents, resonanceDb, rateHz,
+                                 eqChange.data());
         for (int i = 0; i < flexEnvelopeCount; ++i)
             flexEnvelopes[(size_t)i].advance (n);
+        if (eqSounding != 0)
+            updateEqualiser (eqChange.data());
     }
 
     if (routes.lfoDepthRouted)
@@ -900,12 +904,11 @@ ORVELLA_VOICE_RENDER void SamplerVoice::render (float* outLeft, float* outRight,
 
             if (widthActive)
             {
-                // The format's width: the channels' sum, and their difference scaled by it.
                 for (int i = 0; i < chunk; ++i)
                 {
-                    const auto mid = 0.5f * (left[i] + right[i]), side = 0.5f * (left[i] - right[i]) * widthFactor;
-                    left[i] = mid + side;
-                    right[i] = mid - side;
+                    const auto l = left[i], r = right[i];
+                    left[i] = widthDirect * l + widthCross * r;
+                    right[i] = widthCross * l + widthDirect * r;
                 }
             }
         }
@@ -1158,18 +1161,18 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
         }
         if (moved[0])
         {
-            amp = sfz::playedEnvelope (written[0], true);
+            amp = sfz::playedEnvelope (written[0], sfz::decaysExponentially (0));
             starts[0] = written[0].start;
         }
         if (moved[1])
         {
-            filterSeconds[0] = sfz::playedEnvelope (written[1], false);
+            filterSeconds[0] = sfz::playedEnvelope (written[1], sfz::decaysExponentially (1));
             depths[0] = written[1].depth;
             starts[1] = written[1].start;
         }
         if (moved[2])
         {
-            pitch = sfz::playedEnvelope (written[2], false);
+            pitch = sfz::playedEnvelope (written[2], sfz::decaysExponentially (2));
             pitchDepth = written[2].depth;
             starts[2] = written[2].start;
         }
@@ -1230,7 +1233,25 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
         filterEnvelopeSeconds[i] = filterSeconds[i];
         filterEnvelopes[i].start (filterSeconds[i], outputRate, i == 0 ? starts[1] : 0.0);
     }
-    levelBeforeFilters = standardFilters[0].isOn() || standardFilters[1].isOn();
+    // The EQ bands that can change the sound, moved by velocity.
+    eqSounding = 0;
+    if (const auto* eq = sound.equaliser.get())
+    {
+        eqSounding = eq->sounding;
+        for (size_t b = 0; b < eqPlayed.size(); ++b)
+        {
+            const auto& written = eq->bands[b];
+            auto& band = eqPlayed[b];
+            band.response = written.shape == StandardSound::EqBand::Shape::lowShelf    ? FilterResponse::lowShelf
+                            : written.shape == StandardSound::EqBand::Shape::highShelf ? FilterResponse::highShelf
+                                                                                      : FilterResponse::bell;
+            band.gainDb = written.gainDb + written.velocityToGainDb * v;
+            band.frequency = written.frequency + written.velocityToFrequency * v;
+            band.bandwidth = written.bandwidth;
+            eqBands[b].reset();
+        }
+    }
+    levelBeforeFilters = standardFilters[0].isOn() || standardFilters[1].isOn() || eqSounding != 0;
     markRunningEnvelopes();
 
     // The region's LFOs and routes.
@@ -1290,7 +1311,7 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
     const auto stereo = sample->channels > 1;
     stereoSource = stereo;
     standardWidth = sound.width;
-    widthFactor = (float)(sound.width / 100.0);
+    setStandardWidth (sound.width);
     widthActive = stereo && (sound.width != 100.0 || widthRouted);
     if (stereo && sound.position != 0.0)
         basePan = std::clamp (basePan + sound.position, -100.0, 100.0);
@@ -1310,10 +1331,38 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
     sincReads = true;
 }
 
+void SamplerVoice::updateEqualiser (const double* change) noexcept
+{
+    for (size_t b = 0; b < eqPlayed.size(); ++b)
+    {
+        if ((eqSounding & (1 << b)) == 0)
+            continue;
+        auto& band = eqPlayed[b];
+        const auto gainDb = std::clamp (finiteOr (band.gainDb + change[b * 3], 0.0), -96.0, 24.0);
+        const auto hz = finiteOr (band.frequency + change[b * 3 + 1], 1000.0);
+        const auto octaves = std::clamp (finiteOr (band.bandwidth + change[b * 3 + 2], 1.0), 0.001, 4.0);
+        if (!firstPeriod && gainDb == band.lastGainDb && hz == band.lastFrequency && octaves == band.lastBandwidth)
+        {
+            eqBands[b].hold();
+            continue;
+        }
+        band.lastGainDb = gainDb;
+        band.lastFrequency = hz;
+        band.lastBandwidth = octaves;
+        // The bandwidth in octaves between the points at half the gain in dB.
+        const auto q = 1.0 / (2.0 * std::sinh (0.5 * 0.69314718055994531 * octaves));
+        eqBands[b].setBand (band.response, hz, q, gainDb, outputRate, firstPeriod ? 0 : controlPeriod);
+    }
+}
+
 bool SamplerVoice::mixThroughStandardFilters (float* outLeft, float* outRight, float* left, float* right, int n) noexcept
 {
     standardFilters[0].process (left, right, n);
     standardFilters[1].process (left, right, n);
+    if (eqSounding != 0)
+        for (size_t b = 0; b < eqBands.size(); ++b)
+            if ((eqSounding & (1 << b)) != 0)
+                eqBands[b].process (left, right, n);
     if (!ringing)
     {
         mixRamp (outLeft, outRight, left, right, 1.0f, 0.0f, 1.0f, 0.0f, n);
@@ -1343,7 +1392,7 @@ bool SamplerVoice::mixThroughStandardFilters (float* outLeft, float* outRight, f
 
 void SamplerVoice::applyStandardRoutes (const PerformanceState& perf, double& volumeDb, double& panUnits,
                                         double& pitchCents, double* cutoffCents, double* resonanceDb,
-                                        double* rateHz) noexcept
+                                        double* rateHz, double* eq) noexcept
 {
     double amplitudeShare = 0.0, amplitudeScale = 1.0, envelopeAmplitude = 1.0, widthShift = 0.0;
     for (int i = 0; i < standardRouteCount; ++i)
@@ -1392,12 +1441,24 @@ void SamplerVoice::applyStandardRoutes (const PerformanceState& perf, double& vo
             case StandardTarget::velocityTrack:
             case StandardTarget::delaySeconds:
             case StandardTarget::offsetFrames: break; // read at the start
+            case StandardTarget::eqGainDb: eq[juce::jlimit (0, 2, (int)route.index) * 3] += x; break;
+            case StandardTarget::eqFrequency: eq[juce::jlimit (0, 2, (int)route.index) * 3 + 1] += x; break;
+            case StandardTarget::eqBandwidth: eq[juce::jlimit (0, 2, (int)route.index) * 3 + 2] += x; break;
         }
     }
     amplitudeFactor = (standardAmplitude >= 0.0 ? std::max (0.0, standardAmplitude + amplitudeShare) : 1.0) *
                       amplitudeScale * envelopeAmplitude;
     if (widthRouted)
-        widthFactor = (float)((standardWidth + widthShift) * 0.01);
+        setStandardWidth (standardWidth + widthShift);
+}
+
+void SamplerVoice::setStandardWidth (double width) noexcept
+{
+    // The format's width turns the stereo image at equal power: 100 keeps the channels, 0 folds them
+    // into the middle at -3 dB each, -100 swaps them.
+    const auto angle = (width / 100.0 + 1.0) * juce::MathConstants<double>::pi / 4.0;
+    widthDirect = (float)std::sin (angle);
+    widthCross = (float)std::cos (angle);
 }
 
 double SamplerVoice::standardControllerValue (int controller, const ControllerCurve* curve,

@@ -139,15 +139,20 @@ private:
     void markRunningEnvelopes() noexcept;
     double standardVelocityGain() const noexcept;
     /** Adds the region's own routes to the control update's sums; the filters' and LFOs' sums are
-        consecutive. */
+        consecutive, the EQ's are gain, frequency and bandwidth for each band. */
     void applyStandardRoutes (const PerformanceState& performance, double& volumeDb, double& panUnits,
-                              double& pitchCents, double* cutoffCents, double* resonanceDb, double* rateHz) noexcept;
+                              double& pitchCents, double* cutoffCents, double* resonanceDb, double* rateHz,
+                              double* eq) noexcept;
+    /** Designs the sounding EQ bands for the routes' changes. */
+    void updateEqualiser (const double* change) noexcept;
     void startStandardPlayback (const StandardPlayback& playback, std::uint32_t seed) noexcept;
     /** A standard voice's filter stages on a chunk, and the ring they keep after its sound has ended;
         false once the ring has died away. */
     bool mixThroughStandardFilters (float* outLeft, float* outRight, float* left, float* right, int n) noexcept;
     void startRing() noexcept;
     double standardControllerGain (const PerformanceState& performance) const noexcept;
+    /** The share of each channel in itself and in the other at the format's width (percent). */
+    void setStandardWidth (double width) noexcept;
     /** A controller of a file Orvella did not write (0..137), through its curve when it has one. */
     double standardControllerValue (int controller, const ControllerCurve* curve,
                                     const PerformanceState& performance) const noexcept;
@@ -247,13 +252,23 @@ private:
     double velocityTrackShift = 0.0; // percent added by controllers at note-on
     double standardWidth = 100.0;
     bool widthRouted = false, stereoSource = false;
-    float widthFactor = 1.0f;
+    float widthDirect = 1.0f, widthCross = 0.0f; // each channel's share of itself and of the other
     double standardAmplitude = -1.0; // the region's own amplitude when controllers move it
     double releaseDecayDb = 0.0;     // rt_decay over the time the key was held
     std::array<voices::StandardFilter, 2> standardFilters;
     std::array<StandardRoute, 24> standardRoutes{};
     std::array<voices::FlexEnvelope, 2> flexEnvelopes;
     bool releaseLeavesLoop = false; // its loop ends at the release
+    // Its EQ bands that can change its sound: their values at note-on and the last ones designed.
+    struct PlayedEqBand
+    {
+        voices::FilterResponse response = voices::FilterResponse::bell;
+        double gainDb = 0.0, frequency = 1000.0, bandwidth = 1.0;
+        double lastGainDb = 0.0, lastFrequency = -1.0, lastBandwidth = -1.0;
+    };
+    std::uint8_t eqSounding = 0;
+    std::array<PlayedEqBand, 3> eqPlayed{};
+    std::array<voices::SvfFilter, 3> eqBands;
     // Its level goes in ahead of its filters, so that they ring on when the sound has ended: the
     // voice then feeds them silence until they fall quiet.
     bool levelBeforeFilters = false, ringing = false;

@@ -210,6 +210,46 @@ public:
             else if (mode.response == FilterResponse::highShelf)
                 g *= std::sqrt (gain);
         }
+        moveTo (g, n);
+    }
+
+    /** An EQ band of a file Orvella did not write, two poles: a bell (RBJ's peaking EQ) or a shelf
+        of a gain and a Q, reached at the end of the next n samples. */
+    void setBand (FilterResponse response, double hz, double q, double gainDb, double sampleRate, int n) noexcept
+    {
+        mode = { response, false };
+        gain = std::pow (10.0, std::clamp (finiteOr (gainDb, 0.0), -96.0, 96.0) / 40.0);
+        auto g = (double)std::tan ((float)(pi * clampCutoff (hz, sampleRate) / sampleRate));
+        const auto k = 1.0 / std::max (1.0e-3, finiteOr (q, 1.0));
+        damping = response == FilterResponse::bell ? k / gain : k;
+        lastResonanceIn = std::numeric_limits<double>::quiet_NaN(); // the damping is no resonance's
+        if (response == FilterResponse::lowShelf)
+            g /= std::sqrt (gain);
+        else if (response == FilterResponse::highShelf)
+            g *= std::sqrt (gain);
+        moveTo (g, n);
+    }
+
+    /** Keeps the current coefficients for the next period. */
+    void hold() noexcept { ramping = false; }
+
+    void process (float* left, float* right, int n) noexcept
+    {
+        if (mode.response == FilterResponse::off)
+            return;
+        if (mode.fourPoles)
+            run<true> (left, right, n);
+        else
+            run<false> (left, right, n);
+        for (auto& st : state)
+            if (!isBounded (st.s))
+                st = {};
+    }
+
+private:
+    /** Designs the sections for the prewarped cutoff g, the damping and the gain, and ramps to them. */
+    void moveTo (double g, int n) noexcept
+    {
         // A two-pole filter never runs its outer section, nor designs it. Every coefficient of a
         // section is designed, so the sections start unset. The format's four poles are two equal
         // sections; Orvella's own put the resonance on the inner one alone.
@@ -241,23 +281,6 @@ public:
         ramping = true;
     }
 
-    /** Keeps the current coefficients for the next period. */
-    void hold() noexcept { ramping = false; }
-
-    void process (float* left, float* right, int n) noexcept
-    {
-        if (mode.response == FilterResponse::off)
-            return;
-        if (mode.fourPoles)
-            run<true> (left, right, n);
-        else
-            run<false> (left, right, n);
-        for (auto& st : state)
-            if (!isBounded (st.s))
-                st = {};
-    }
-
-private:
     static constexpr int coefficientCount = 9;
 
     // s1' = m11 s1 + m12 s2 + b1 x, s2' = m21 s1 + m22 s2 + b2 x, y = c1 s1 + c2 s2 + d x

@@ -201,6 +201,7 @@ void VoicePool::applyCommand (const Command& c) noexcept
             break;
         case CommandType::clearRoundRobin:
             roundRobin = {};
+            noteOnsBelow = {};
             break;
     }
 }
@@ -209,6 +210,7 @@ void VoicePool::resetPerformance() noexcept
 {
     performance.reset();
     roundRobin = {};
+    noteOnsBelow = {};
     allocator.forEachVoice ([] (SamplerVoice& v) { v.sustained = false; });
     resetStandardState();
 }
@@ -283,6 +285,44 @@ void VoicePool::chokeGroup (std::int64_t group, std::uint64_t order) noexcept
             else
                 v.stopQuickly (v.offMode == StandardOffMode::Time ? v.offTime : 0.006);
         });
+}
+
+void VoicePool::limitNotePolyphony (const StandardPlayback& p, int note, int velocity, bool releaseTrigger) noexcept
+{
+    // Voices of the key started the same way (note-on or release) in the same polyphony group count;
+    // released ones no longer do against a note-on.
+    int count = 0;
+    SamplerVoice* candidate = nullptr;
+    allocator.forEachVoice (
+        [&] (SamplerVoice& v)
+        {
+            if (!v.isActive() || v.isStopping() || v.preview || v.note != note || v.region == nullptr)
+                return;
+            const auto& q = v.region->playback;
+            if (!q.used || q.polyphonyGroup != p.polyphonyGroup ||
+                (v.region->trigger == TriggerMode::Release) != releaseTrigger || (!releaseTrigger && v.isReleased()))
+                return;
+            ++count;
+            if (p.noteSelfmask && v.velocity > velocity)
+                return; // a softer note never ends a louder one
+            // The softest (with self-masking), else the oldest.
+            const auto softer = p.noteSelfmask && candidate != nullptr && v.velocity != candidate->velocity;
+            if (candidate == nullptr || (softer ? v.velocity < candidate->velocity : v.order < candidate->order))
+                candidate = &v;
+        });
+    if (count >= p.notePolyphony && candidate != nullptr)
+    {
+        candidate->sustained = false;
+        candidate->release();
+    }
+}
+
+std::uint32_t VoicePool::standardSequenceStep (const PlaybackRegion& r, bool releaseTrigger) const noexcept
+{
+    const auto low = juce::jlimit (0, 127, std::min (r.keyLow, r.keyHigh));
+    const auto high = juce::jlimit (0, 127, std::max (r.keyLow, r.keyHigh));
+    const auto count = noteOnsBelow[(size_t)high + 1] - noteOnsBelow[(size_t)low];
+    return releaseTrigger && count > 0 ? count - 1 : count;
 }
 
 void VoicePool::sustainPedalUp (int controller) noexcept
@@ -619,7 +659,13 @@ void VoicePool::startRegions (int note, int velocity, TriggerEvent event, int ch
                 continue;
         }
 
-        if (r.roundRobinEnabled)
+        if (r.roundRobinEnabled && standard.used)
+        {
+            const auto length = (std::uint32_t)juce::jmax (1, r.seqLength);
+            if (standardSequenceStep (r, releaseTrigger) % length != (std::uint32_t)juce::jmax (1, r.seqPosition) - 1)
+                continue;
+        }
+        else if (r.roundRobinEnabled)
         {
             const auto family = index.regions[(size_t)i].familyId;
             auto& counter = roundRobinEntry (family);
@@ -641,6 +687,8 @@ void VoicePool::startRegions (int note, int velocity, TriggerEvent event, int ch
                 chokeGroup (standard.polyphonyGroup, orderCounter);
             if (standard.playsNothing())
                 continue;
+            if (standard.notePolyphony > 0)
+                limitNotePolyphony (standard, note, velocity, releaseTrigger);
         }
 
         triggerNote (i, note, velocity, s, entry != nullptr, false,
@@ -689,6 +737,9 @@ void VoicePool::handleNoteOn (int note, int velocity, int channel) noexcept
         noteChannels[(size_t)note] = (std::uint8_t)channel;
     }
     startRegions (note, velocity, TriggerEvent::noteOn, channel, previousNoteOn);
+    if (current != nullptr && current->index->standard)
+        for (auto k = (size_t)note + 1; k < noteOnsBelow.size(); ++k)
+            ++noteOnsBelow[k];
     auto& perf = performance.state;
     perf.alternate = 1.0f - perf.alternate;
 }

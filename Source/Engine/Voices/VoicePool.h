@@ -125,6 +125,13 @@ private:
     void startRegions (int note, int velocity, TriggerEvent event, int channel, int previousNoteOn) noexcept;
     bool standardConditionsPass (const StandardPlayback& playback, int channel, int previousNoteOn) const noexcept;
     void chokeGroup (std::int64_t group, std::uint64_t order) noexcept;
+    /** The format's note polyphony: a region about to start on a key that already sounds its limit of
+        voices in its polyphony group releases one of them (with self-masking, the softest no louder
+        than the new note). */
+    void limitNotePolyphony (const StandardPlayback& playback, int note, int velocity, bool releaseTrigger) noexcept;
+    /** Where a region of a file Orvella did not write stands in its own round robin: the note-ons its
+        key range has had before this one (at a release, before the last one). */
+    std::uint32_t standardSequenceStep (const PlaybackRegion& region, bool releaseTrigger) const noexcept;
     /** The voices the pedal on this controller holds (the sustain pedal, or a region's sustain_cc)
         end, unless their key or the sostenuto pedal still holds them. */
     void sustainPedalUp (int controller = 64) noexcept;
@@ -157,6 +164,9 @@ private:
     std::array<juce::String, 128> noteKeys;
 
     std::array<RoundRobinEntry, 256> roundRobin{};
+    // A file Orvella did not write counts round robins per region, each over the note-ons of its own
+    // key range: the note-ons of the keys below each key, so that a range's count is one difference.
+    std::array<std::uint32_t, 129> noteOnsBelow{};
     std::uint64_t orderCounter = 0;
     std::uint32_t randomState = 0x12345678u;
 

@@ -56,7 +56,9 @@ void AccentComboBoxLookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphi
 {
     const auto scale = getMenuScale (options);
     const juce::Rectangle<float> area (0.5f, 0.5f, (float)juce::jmax (width - 1, 0), (float)juce::jmax (height - 1, 0));
-    g.setColour (findColour (juce::PopupMenu::backgroundColourId));
+    // Filled solid although the colour is not (an opaque colour would make JUCE paint the corners white):
+    // nothing of the editor shows through the entries.
+    g.setColour (findColour (juce::PopupMenu::backgroundColourId).withAlpha (1.0f));
     g.fillRoundedRectangle (area, 5.0f * scale);
     g.setColour (withAlphaByte (accent, 0x70));
     g.drawRoundedRectangle (area, 5.0f * scale, juce::jmax (scale, 1.0f));

@@ -15,7 +15,8 @@ void drawDropdownPanel (juce::Graphics& g, juce::Rectangle<int> panel, float sca
                                        static_cast<float> (panel.getY()) + 0.5f,
                                        static_cast<float> (std::max (0, panel.getWidth() - 1)),
                                        static_cast<float> (std::max (0, panel.getHeight() - 1)));
-    g.setColour (palette::windowBackground.withAlpha (static_cast<juce::uint8> (0xf7)));
+    // Solid: the header's captions and the editor's titles must not show through the rows.
+    g.setColour (palette::windowBackground);
     g.fillRoundedRectangle (area, 5.0f * scale);
     g.setColour (theme::black.withAlpha (static_cast<juce::uint8> (0xeb)));
     g.drawRoundedRectangle (area, 5.0f * scale, std::max (1.0f, scale));

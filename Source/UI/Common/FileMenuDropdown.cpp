@@ -71,6 +71,23 @@ bool FileMenuDropdown::isSubmenuOpen() const
            (convertEnabled && inRange (hoveredItem, convertMenu, convert));
 }
 
+juce::RectangleList<int> FileMenuDropdown::getShownArea() const
+{
+    juce::RectangleList<int> area (layout.mainPanel);
+    const auto addSubmenu = [&area] (const auto& menu)
+    {
+        area.addWithoutMerging (menu.panel);
+        area.addWithoutMerging (menu.hoverZone);
+    };
+    if (inRange (hoveredItem, newMenu, newDrums))
+        addSubmenu (layout.newMenu);
+    if (inRange (hoveredItem, importMenu, importX8u))
+        addSubmenu (layout.importMenu);
+    if (convertEnabled && inRange (hoveredItem, convertMenu, convert))
+        addSubmenu (layout.convertMenu);
+    return area;
+}
+
 int FileMenuDropdown::getItemAt (juce::Point<int> p) const
 {
     const auto& l = layout;

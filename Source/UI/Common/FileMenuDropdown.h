@@ -64,6 +64,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+protected:
+    juce::RectangleList<int> getShownArea() const override;
+
 private:
     void updateReaderEntries();
 

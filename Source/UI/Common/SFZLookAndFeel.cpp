@@ -3,6 +3,7 @@
 
 #include "UI/Common/EmbeddedFonts.h"
 #include "UI/Common/Palette.h"
+#include "UI/Common/PopupHost.h"
 #include "UI/Common/SharedPainters.h"
 #include "UI/Common/UiRounding.h"
 #include "UI/Common/UiScale.h"
@@ -17,6 +18,32 @@ juce::Colour withAlphaByte (juce::Colour colour, int alpha)
 {
     return colour.withAlpha (static_cast<juce::uint8> (alpha));
 }
+
+// Brings a menu's lit entry into view through its reader's focus action: what the menu does itself when a
+// screen reader moves to an entry, and not when the arrow keys move the light.
+void showLitMenuEntry (juce::Component& menu)
+{
+    for (auto* item : menu.getChildren())
+        if (auto* handler = item->getAccessibilityHandler(); handler != nullptr && handler->hasFocus (false))
+        {
+            handler->getActions().invoke (juce::AccessibilityActionType::focus);
+            return;
+        }
+}
+
+struct MenuKeyScroller : juce::KeyListener
+{
+    bool keyPressed (const juce::KeyPress& key, juce::Component* menu) override
+    {
+        if (menu == nullptr || !(key.isKeyCode (juce::KeyPress::upKey) || key.isKeyCode (juce::KeyPress::downKey)))
+            return false;
+        juce::Component::SafePointer<juce::Component> safe (menu);
+        const auto used = menu->keyPressed (key);
+        if (safe != nullptr)
+            showLitMenuEntry (*menu);
+        return used;
+    }
+};
 
 juce::Rectangle<float> insetHalfPixel (int width, int height)
 {
@@ -246,6 +273,32 @@ void SFZLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, boo
 juce::Font SFZLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 {
     return editorFont (juce::jmin ((float)box.getHeight() * 0.56f, 14.0f), true);
+}
+
+juce::Component* SFZLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)
+{
+    if (auto* parent = options.getParentComponent())
+        return parent;
+    return findPopupHost (options.getTargetComponent());
+}
+
+void SFZLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int, int)
+{
+    g.fillAll (findColour (juce::PopupMenu::backgroundColourId).withAlpha (1.0f));
+}
+
+void SFZLookAndFeel::preparePopupMenuWindow (juce::Component& menu)
+{
+    static MenuKeyScroller scroller;
+    menu.addKeyListener (&scroller);
+    showLitMenuEntry (menu); // a chooser's current value, which may lie below a scrolling menu's fold
+}
+
+juce::PopupMenu::Options SFZLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
+{
+    // Without the "must be visible" item JUCE does not shift the list to line the value up with the box, a
+    // shift after which a menu at the bottom of its room no longer scrolls to its last entries.
+    return juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label).withItemThatMustBeVisible (0);
 }
 
 void SFZLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window, juce::Graphics& g, int w, int h,

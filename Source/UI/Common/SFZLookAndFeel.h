@@ -45,6 +45,18 @@ public:
                        int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
 
+    /** Menus and choosers open inside the editor window they come from (findPopupHost), so they fit it or
+        scroll at every size; JUCE would place them by the screen's room. */
+    juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options&) override;
+    /** A menu that scrolls keeps the entry the arrow keys light in view (JUCE moves the light only). */
+    void preparePopupMenuWindow (juce::Component&) override;
+    /** Filled solid (the colour itself stays translucent, or JUCE would paint the menu's corners white). */
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    /** Nothing: a menu inside the window draws its own rounded outline, which JUCE's square frame would cross. */
+    void drawResizableFrame (juce::Graphics&, int, int, const juce::BorderSize<int>&) override {}
+    /** A chooser's menu opens below or above it, its current value lit and in view. */
+    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
+
     void drawDocumentWindowTitleBar (juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
                                      int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
     juce::Button* createDocumentWindowButton (int buttonType) override;

@@ -143,6 +143,34 @@ int SettingsMenuDropdown::getOpenSubmenu() const noexcept
     return none;
 }
 
+juce::RectangleList<int> SettingsMenuDropdown::getShownArea() const
+{
+    juce::RectangleList<int> area (layout.mainPanel);
+    const auto addSubmenu = [&area] (const auto& menu)
+    {
+        area.addWithoutMerging (menu.panel);
+        area.addWithoutMerging (menu.hoverZone);
+    };
+    switch (getOpenSubmenu())
+    {
+        case sizeMenu:
+            addSubmenu (layout.sizeMenu);
+            break;
+        case qualityMenu:
+            addSubmenu (layout.qualityMenu);
+            break;
+        case preloadMenu:
+            addSubmenu (layout.preloadMenu);
+            break;
+        case midiMenu:
+            addSubmenu (layout.midiMenu);
+            break;
+        default:
+            break;
+    }
+    return area;
+}
+
 int SettingsMenuDropdown::getItemAt (juce::Point<int> p) const
 {
     const auto& l = layout;

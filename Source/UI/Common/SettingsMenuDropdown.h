@@ -97,6 +97,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+protected:
+    juce::RectangleList<int> getShownArea() const override;
+
 private:
     void paintMainRow (juce::Graphics&, int index) const;
     void updateReaderEntries();

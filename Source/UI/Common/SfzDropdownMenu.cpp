@@ -27,6 +27,11 @@ void SfzDropdownMenu::setReaderEntries (std::vector<ReaderEntry> entries)
     }
 }
 
+bool SfzDropdownMenu::hitTest (int x, int y)
+{
+    return getShownArea().containsPoint ({ x, y });
+}
+
 void SfzDropdownMenu::startGraceTimer()
 {
     if (!isTimerRunning())

@@ -24,6 +24,10 @@ public:
 
     virtual bool isSubmenuOpen() const = 0;
 
+    /** Clicks land on the drawn panels (and the zone that leads into an open fly-out) only: the rest of the
+        component is empty room over the header, whose buttons stay clickable. */
+    bool hitTest (int x, int y) override;
+
     /** The scale of the nearest component that holds one (findUiScale); a subclass builds its layout at it in
         resized(). */
     float getScale() const { return findUiScale (*this); }
@@ -36,6 +40,9 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 protected:
+    /** The main panel, and the open fly-out's panel with its hover zone. */
+    virtual juce::RectangleList<int> getShownArea() const = 0;
+
     /** What a reader finds of one entry: its name, where its row is, the command a click on it invokes, and
         whether it is marked as the current choice (empty: it has no mark). */
     struct ReaderEntry

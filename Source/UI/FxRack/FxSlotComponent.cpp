@@ -459,7 +459,8 @@ void FxSlotComponent::showParameterContextMenu (juce::Point<int> screenPosition)
     auto menu = buildParameterMenu();
     menu.setLookAndFeel (&getLookAndFeel());
     juce::Component::SafePointer<FxSlotComponent> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ screenPosition.x, screenPosition.y, 1, 1 }),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (
+                            { screenPosition.x, screenPosition.y, 1, 1 }),
                         [safe, type] (int result)
                         {
                             if (safe != nullptr)

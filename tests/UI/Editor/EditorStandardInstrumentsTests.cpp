@@ -326,8 +326,8 @@ TEST (EditorStandardInstruments, AnInstrumentsEnvelopesFilterAndLfoShowOnItsPage
         const auto shown = panel.getGroupSoundSettings();
         EXPECT_FLOAT_EQ (shown.ampEnvelope.attack, 0.05f);
         // The page's decay is the time to the sustain level; the file's is the time its curve takes to
-        // fall to nothing, e^-8 down, so half way down takes ln 2 / 8 of it.
-        EXPECT_NEAR (shown.ampEnvelope.decay1, 0.3 * std::log (2.0) / 8.0, 1.0e-6);
+        // fall to nothing, e^-9 down, so half way down takes ln 2 / 9 of it.
+        EXPECT_NEAR (shown.ampEnvelope.decay1, 0.3 * std::log (2.0) / 9.0, 1.0e-6);
         EXPECT_FLOAT_EQ (shown.ampEnvelope.sustain1, 0.5f);
         EXPECT_FLOAT_EQ (shown.ampEnvelope.release, 0.4f);
         EXPECT_FALSE (shown.ampEnvelopeMixed);
