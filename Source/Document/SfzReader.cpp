@@ -372,25 +372,20 @@ public:
     void readText (const juce::String& text, const juce::File& file, const juce::String& fileTag)
     {
         lines.setSourceFile (fileTag);
-        // Most texts, the large maps of regions among them, hold no directive at all.
-        const auto* raw = text.toRawUTF8();
-        if (std::memchr (raw, '#', text::utf8Size (text)) == nullptr)
+        const auto read = [&] (const char* s, const char* e, int lineNumber, bool mayHoldDirective)
         {
-            forEachLine (text,
-                         [&] (const char* s, const char* e, int lineNumber)
-                         {
-                             readPlainText (s, e, lineNumber);
-                             return refusal.isEmpty();
-                         });
-            return;
-        }
+            if (mayHoldDirective)
+                readLine (s, e, lineNumber, file, fileTag);
+            else
+                readPlainText (s, e, lineNumber);
+            return refusal.isEmpty();
+        };
 
-        forEachLine (text,
-                     [&] (const char* s, const char* e, int lineNumber)
-                     {
-                         readLine (s, e, lineNumber, file, fileTag);
-                         return refusal.isEmpty();
-                     });
+        // Most texts, the large maps of regions among them, hold no directive at all.
+        if (std::memchr (text.toRawUTF8(), '#', text::utf8Size (text)) != nullptr)
+            forEachLine<true> (text, read);
+        else
+            forEachLine<false> (text, read);
     }
 
     /** Why the whole text was refused; empty when it was read. */
@@ -401,8 +396,9 @@ private:
     static constexpr int maxIncludeWarnings = 10;
     static constexpr juce::int64 maxExpansionBytes = 256 * 1024 * 1024;
 
-    /** Calls f (start, end, line number) with each line trimmed and cut at its comment, until f returns false. */
-    template <typename Function>
+    /** Calls f (start, end, line number, whether a "#" stands before its comment) with each line trimmed and
+        cut at its comment, until f returns false. Without findHashes no line is said to hold one. */
+    template <bool findHashes, typename Function>
     static void forEachLine (const juce::String& text, Function&& f)
     {
         const auto* p = text.toRawUTF8();
@@ -413,6 +409,7 @@ private:
         {
             const auto* q = p;
             const char* contentEnd = nullptr;
+            const char* hash = nullptr;
 
             for (; q < end; ++q)
             {
@@ -424,12 +421,14 @@ private:
                 // Comments cut the line wherever they stand, inside quotes too.
                 if (contentEnd == nullptr && (c == ';' || (c == '/' && q + 1 < end && q[1] == '/')))
                     contentEnd = q;
+                else if (findHashes && c == '#' && hash == nullptr)
+                    hash = q;
             }
 
             const auto* s = p;
             const auto* e = contentEnd != nullptr ? contentEnd : q;
             text::trimRange (s, e);
-            if (!f (s, e, lineNumber))
+            if (!f (s, e, lineNumber, hash != nullptr && hash < e))
                 return;
 
             if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n')
@@ -759,9 +758,11 @@ private:
         if (std::strstr (content->toRawUTF8(), "#include") != nullptr)
         {
             estimating.push_back (key);
-            forEachLine (*content,
-                         [&] (const char* s, const char* e, int)
+            forEachLine<true> (*content,
+                         [&] (const char* s, const char* e, int, bool mayHoldDirective)
                          {
+                             if (!mayHoldDirective)
+                                 return true;
                              for (Directive kind; size <= maxExpansionBytes;)
                              {
                                  const auto* directive = findDirective (s, e, kind);

@@ -22,6 +22,14 @@ enum class StandardLoopMode : std::uint8_t
     Sustain
 };
 
+/** Which way a loop runs ("loop_type"): forward, backward, or forward and back. */
+enum class StandardLoopType : std::uint8_t
+{
+    Forward,
+    Backward,
+    Alternate
+};
+
 /** How a region is stopped when another region chokes it ("off_mode"). */
 enum class StandardOffMode : std::uint8_t
 {
@@ -119,6 +127,8 @@ struct StandardPlayback
     std::int64_t end = 0;  // last frame played; below 0 the region plays nothing (it still chokes)
     std::int64_t count = 0; // times the sample plays, as a one-shot; 0: not set
     StandardLoopMode loopMode = StandardLoopMode::Unset;
+    StandardLoopType loopType = StandardLoopType::Forward;
+    bool reverse = false; // direction=reverse: the whole sample from its end to its start, once
     bool loopStartSet = false;
     bool loopEndSet = false;
     StandardGenerator generator = StandardGenerator::None;

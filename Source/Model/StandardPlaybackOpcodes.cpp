@@ -92,6 +92,16 @@ const char* loopModeWord (StandardLoopMode mode)
     return nullptr;
 }
 
+StandardLoopType loopTypeFromWord (const juce::String& word)
+{
+    // "reverse" as the direction opcode words it.
+    if (word == "backward" || word == "reverse")
+        return StandardLoopType::Backward;
+    if (word == "alternate")
+        return StandardLoopType::Alternate;
+    return StandardLoopType::Forward;
+}
+
 // The generators the format names, as a region's sample gives them.
 constexpr std::pair<StandardGenerator, const char*> generatorNames[] = {
     { StandardGenerator::Sine, "*sine" },       { StandardGenerator::Silence, "*silence" },
@@ -252,6 +262,10 @@ const std::unordered_map<juce::String, int, NameHash>& viewFields()
         { "sostenuto_cc", View::sostenutoController },
         { "sustain_sw", View::sustainSwitch },
         { "sostenuto_sw", View::sostenutoSwitch },
+        { "loop_type", View::loopType },
+        { "looptype", View::loopType },
+        { "loop_direction", View::loopType },
+        { "direction", View::direction },
         // A file that routes a controller to level or pan itself replaces the format's default route.
         { "amplitude_oncc7", View::volumeRouteOfCc7 },
         { "amplitude_cc7", View::volumeRouteOfCc7 },
@@ -383,6 +397,8 @@ StandardPlayback readStandardPlayback (const StandardOpcodeView& v, const Standa
     }
     p.count = std::max<std::int64_t> (0, wholeNumber (v.get (F::count)).value_or (0));
     p.loopMode = loopModeFromWord (lowerWord (v.get (F::loopMode)));
+    p.loopType = loopTypeFromWord (lowerWord (v.get (F::loopType)));
+    p.reverse = lowerWord (v.get (F::direction)) == "reverse";
     p.loopStartSet = wholeNumber (v.get (F::loopStart)).has_value();
     p.loopEndSet = wholeNumber (v.get (F::loopEnd)).has_value();
     p.generator = generatorFromSample (v.get (F::sample));
@@ -694,6 +710,10 @@ void writeStandardPlayback (SfzSection& region, const StandardPlayback& p)
         region.setOpcode ("count", juce::String (p.count));
     if (const auto* word = loopModeWord (p.loopMode))
         region.setOpcode ("loop_mode", word);
+    if (p.loopType != StandardLoopType::Forward)
+        region.setOpcode ("loop_type", p.loopType == StandardLoopType::Backward ? "backward" : "alternate");
+    if (p.reverse)
+        region.setOpcode ("direction", "reverse");
 
     // The default routing of a controller is only switched off by the file's own route, which the
     // sound's writer puts back.

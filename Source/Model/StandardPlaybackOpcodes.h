@@ -69,6 +69,8 @@ public:
         sostenutoController,
         sustainSwitch,
         sostenutoSwitch,
+        loopType,
+        direction,
         volumeRouteOfCc7,
         expressionRouteOfCc11,
         panRouteOfCc10,

@@ -63,36 +63,53 @@ std::vector<int> rampFramesRead (const Rendered& r)
     const auto start = (int)std::lround (firstSound (r) * test::standardRate);
     if (start < 0 || start + 2 >= r.frames())
         return frames;
-    // The level, from two neighbouring frames one apart.
-    const auto step = (double)r.left[(size_t)start + 1] - r.left[(size_t)start];
+    auto end = start;
+    while (end < r.frames() && std::abs (r.left[(size_t)end]) >= 1.0e-7f)
+        ++end;
+    // The level, from the two neighbouring frames nearest the ramp's start, where floats are exact
+    // enough: the first two read forwards, the last two read backwards.
+    auto nearest = start;
+    for (int i = start; i + 1 < end; ++i)
+        if (std::abs (r.left[(size_t)i]) + std::abs (r.left[(size_t)i + 1]) <
+            std::abs (r.left[(size_t)nearest]) + std::abs (r.left[(size_t)nearest + 1]))
+            nearest = i;
+    const auto step = std::abs ((double)r.left[(size_t)nearest + 1] - r.left[(size_t)nearest]);
     if (!(step > 0.0))
         return frames;
-    for (int i = start; i < r.frames(); ++i)
-    {
-        const auto value = r.left[(size_t)i];
-        if (std::abs (value) < 1.0e-7f)
-            break;
-        frames.push_back ((int)std::lround (value / step) - 1);
-    }
+    for (int i = start; i < end; ++i)
+        frames.push_back ((int)std::lround (r.left[(size_t)i] / step) - 1);
     return frames;
 }
 
-/** The ramp frames read: the first, then each place the reading jumps, as "first>jumpFrom-jumpTo...". */
+/** The ramp frames read: the first, then where each run of frames read forwards (">") or backwards
+    ("<") ends, and where the reading jumps to ("-"), as "first>runEnd-jumpTo<runEnd...". */
 juce::String rampJourney (const Rendered& r, int maxJumps = 3)
 {
     const auto frames = rampFramesRead (r);
     if (frames.empty())
         return "silent";
     juce::String out (frames.front());
-    int jumps = 0;
+    int jumps = 0, direction = 0;
+    const auto runEnd = [&] (size_t i) { out << (direction < 0 ? "<" : ">") << frames[i]; };
     for (size_t i = 1; i < frames.size() && jumps < maxJumps; ++i)
-        if (frames[i] != frames[i - 1] + 1)
+    {
+        const auto step = frames[i] - frames[i - 1];
+        if (std::abs (step) == 1 && (direction == 0 || step == direction))
         {
-            out << ">" << frames[i - 1] << "-" << frames[i];
-            ++jumps;
+            direction = step;
+            continue;
         }
+        runEnd (i - 1);
+        if (std::abs (step) != 1)
+            out << "-" << frames[i];
+        direction = std::abs (step) == 1 ? step : 0;
+        ++jumps;
+    }
     if (jumps < maxJumps)
-        out << ">" << frames.back() << " end";
+    {
+        runEnd (frames.size() - 1);
+        out << " end";
+    }
     return out;
 }
 
@@ -156,6 +173,13 @@ void writeSamples (StandardRig& rig)
     rig.writeSine ("c.wav", toneC, 1.0);
     rig.folder.getChildFile ("tones").createDirectory();
     rig.writeSine ("tones/d.wav", toneC, 1.0);
+
+    // 480 Hz for its loop (0.2 s, whole periods), then a tail at 720 Hz.
+    juce::AudioBuffer<float> tail (1, (int)(0.8 * test::standardRate));
+    for (int i = 0; i < tail.getNumSamples(); ++i)
+        tail.setSample (0, i, 0.5f * (float)std::sin (juce::MathConstants<double>::twoPi * (i < 9600 ? 480.0 : 720.0) * i /
+                                                     test::standardRate));
+    rig.writeWav ("tail.wav", tail);
 
     juce::AudioBuffer<float> ramp (1, rampFrames);
     for (int i = 0; i < rampFrames; ++i)
@@ -490,6 +514,10 @@ TEST (StandardPlayback, TimingAndSampleDataFollowTheFormat)
           { cc (0.0, 21, 64), on (0.0, 60), off (0.02, 60) }, 0.01,
           [] (const Rendered& r) { return rampFramesRead (r).empty() ? -1.0 : (double)rampFramesRead (r).front(); },
           100.0 + std::floor (1200.0 * 64.0 / 127.0), 0.0 },
+        { "loop_sustain plays past its loop in the release: its 720 Hz tail",
+          "<group> ampeg_release=1 <region> sample=tail.wav key=60 loop_mode=loop_sustain loop_start=4800 "
+          "loop_end=9599",
+          { on (0.0, 60), off (0.25, 60) }, 0.6, pitchAt (0.35, 0.5), 720.0, 2.0 },
         { "end is the last frame played", "<group> <region> sample=ramp.wav key=60 end=2399",
           { on (0.0, 60), off (0.2, 60) }, 0.2, lastSound, 2400.0 / test::standardRate, 1.0 / test::standardRate },
         { "end=-1 plays nothing", "<group> <region> sample=a.wav key=60 end=-1", { on (0.0, 60), off (0.2, 60) },
@@ -556,6 +584,19 @@ TEST (StandardPlayback, LoopsComeFromTheFileWhereTheInstrumentSetsNone)
     EXPECT_EQ (journey ("<group> <region> sample=ramp.wav key=60 loop_mode=loop_continuous", held, 0.3),
                "0>4799-0>4799-0>4799 end");
 
+    // loop_type: a backward loop turns at its last frame and runs back from there to its start over and
+    // over; an alternate one runs back and forth. direction=reverse plays the whole sample from its end
+    // (the offset counted from there) to its start, once, whatever its loop.
+    const auto backward = "<group> <region> sample=looped.wav key=60 loop_type=backward";
+    EXPECT_EQ (journey (backward, held, 0.1), "0>1999<1000-1999<1000-1999");
+    EXPECT_EQ (journey ("<group> <region> sample=looped.wav key=60 looptype=alternate", held, 0.1),
+               "0>1999<1000>1999");
+    EXPECT_EQ (journey ("<group> <region> sample=looped.wav key=60 loop_direction=reverse", held, 0.1),
+               "0>1999<1000-1999<1000-1999");
+    EXPECT_EQ (journey ("<group> <region> sample=looped.wav key=60 direction=reverse", held, 0.2), "4799<0 end");
+    EXPECT_EQ (journey ("<group> <region> sample=ramp.wav key=60 direction=reverse offset=1000", held, 0.2),
+               "3799<0 end");
+
     // loop_sustain leaves the loop at the note-off (frame 1400 of its second pass, 0.05 s in) and plays
     // on to the sample's end; loop_continuous keeps looping through the release.
     const auto stops = [] (const char* sfz)
@@ -571,6 +612,10 @@ TEST (StandardPlayback, LoopsComeFromTheFileWhereTheInstrumentSetsNone)
     };
     EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60 loop_mode=loop_sustain"),
                  (2000 + 400 + 3400) / test::standardRate, 1.0 / test::standardRate);
+    // Running backwards at the note-off (frame 1598 of its first way back), it plays on forwards from there.
+    EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60 loop_mode=loop_sustain "
+                        "loop_type=backward"),
+                 (2000 + 400 + 3202) / test::standardRate, 1.0 / test::standardRate);
     EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60 loop_mode=loop_continuous"), 0.3,
                  1.0 / test::standardRate);
     EXPECT_NEAR (stops ("<group> ampeg_release=100 <region> sample=looped.wav key=60"), 0.3, 1.0 / test::standardRate);

@@ -322,6 +322,7 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     delayLeft = 0;
     loopsLeft = -1;
     releaseLeavesLoop = volumeFollowsCc7 = expressionFollowsCc11 = panFollowsCc10 = false;
+    turning = reverse = backward = false;
     if (r.playback.used)
         startStandardPlayback (r.playback, p.seed);
     lastPrefetchBlock = -1;
@@ -385,6 +386,15 @@ void SamplerVoice::startStandardPlayback (const StandardPlayback& playback, std:
     }
 
     releaseLeavesLoop = playback.loopMode == StandardLoopMode::Sustain;
+    loopType = playback.loopType;
+    reverse = backward = playback.reverse;
+    turning = reverse || (looping && loopType != StandardLoopType::Forward);
+    if (reverse)
+    {
+        // From the end back to the start, once: the offset counts from the end.
+        position = (double)(frames - 1) - position;
+        looping = false;
+    }
     volumeFollowsCc7 = playback.volumeFollowsCc7;
     expressionFollowsCc11 = playback.expressionFollowsCc11;
     panFollowsCc10 = playback.panFollowsCc10;
@@ -412,7 +422,11 @@ void SamplerVoice::release() noexcept
         return;
     }
     if (releaseLeavesLoop)
+    {
+        // On to the sample's end from where it is, forwards.
         looping = false;
+        backward = backward && reverse;
+    }
     released = true;
     sustained = false;
     ampEnvelope.release();
@@ -662,7 +676,8 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     if (streamed)
     {
         // What lies ahead outside the span may not be in memory yet.
-        const auto ahead = (std::int64_t) (position + increment * n * 8);
+        const auto ahead =
+            std::max<std::int64_t> (0, (std::int64_t) (position + (backward ? -8.0 : 8.0) * increment * n));
         if (ahead / 1024 != lastPrefetchBlock && !spanHas (ahead))
         {
             lastPrefetchBlock = ahead / 1024;
@@ -894,7 +909,9 @@ ORVELLA_VOICE_RENDER void SamplerVoice::render (float* outLeft, float* outRight,
         else
         {
             const auto cubic = interpolationMode == 1;
-            produced = cubic && sincReads ? readSinc (left, right, chunk)
+            produced = turning   ? (cubic ? readTurning<true> (left, right, chunk)
+                                          : readTurning<false> (left, right, chunk))
+                       : cubic && sincReads ? readSinc (left, right, chunk)
                        : streamed ? (cubic ? readFrames<true, true> (left, right, chunk)
                                            : readFrames<false, true> (left, right, chunk))
                                   : (cubic ? readFrames<true, false> (left, right, chunk)
@@ -1572,6 +1589,103 @@ int SamplerVoice::readSinc (float* l, float* r, int n) noexcept
             if (loopsLeft > 0 && --loopsLeft == 0)
                 looping = false;
         }
+    }
+    return n;
+}
+
+void SamplerVoice::stepTurning() noexcept
+{
+    position += backward ? -increment : increment;
+    increment += incrementStep;
+    if (looping)
+    {
+        const auto first = (double)loopStart, lastFrame = (double)(loopEnd - 1);
+        const auto length = (double)(loopEnd - loopStart);
+        // A few turns at most for any pitch a voice plays; the bound only keeps a wild one finite.
+        for (int turns = 0; turns < 64; ++turns)
+        {
+            if (!backward && position > lastFrame)
+            {
+                // Both kinds turn at the loop's last frame; a backward loop then keeps going backwards.
+                position = 2.0 * lastFrame - position;
+                backward = true;
+                wrapped = true;
+            }
+            else if (backward && position < first)
+            {
+                if (loopType == StandardLoopType::Backward)
+                    position += length;
+                else
+                {
+                    position = 2.0 * first - position;
+                    backward = false;
+                }
+            }
+            else
+                break;
+            if (loopsLeft > 0 && --loopsLeft == 0)
+            {
+                looping = false;
+                break;
+            }
+        }
+        position = std::clamp (position, 0.0, (double)(frames - 1));
+    }
+    // Out of the loop (its count done, or released) the sample plays on to its end.
+    if (!looping && !reverse)
+        backward = false;
+}
+
+template <bool sinc> int SamplerVoice::readTurning (float* l, float* r, int n) noexcept
+{
+    constexpr int taps = sinc ? SincTable::taps : 2, before = sinc ? SincTable::before : 0;
+    const auto last = frames - 1;
+    const auto alternate = loopType == StandardLoopType::Alternate;
+    // The frame heard at j: a forward or backward loop repeats, a loop forward and back mirrors.
+    const auto frameOf = [this, last, alternate] (std::int64_t j) -> std::int64_t
+    {
+        if (looping)
+        {
+            if (alternate)
+            {
+                if (j > loopEnd - 1)
+                    j = std::max (loopStart, 2 * (loopEnd - 1) - j);
+                else if (j < loopStart && wrapped)
+                    j = std::min (loopEnd - 1, 2 * loopStart - j);
+            }
+            else if (j >= loopEnd)
+                j -= loopEnd - loopStart;
+            else if (j < loopStart && wrapped)
+                j += loopEnd - loopStart;
+        }
+        return j >= 0 && j <= last ? j : -1;
+    };
+    float a[SincTable::taps], b[SincTable::taps];
+    for (int s = 0; s < n; ++s)
+    {
+        if (backward ? position < 0.0 : (!looping && position >= (double)frames))
+            return s;
+        const auto i = (std::int64_t)position;
+        const auto t = (float)(position - (double)i);
+        spanTo (i);
+        for (int k = 0; k < taps; ++k)
+        {
+            const auto f = frameOf (i - before + k);
+            a[k] = f >= 0 ? frameAt<true> (0, f) : 0.0f;
+            b[k] = f >= 0 ? frameAt<true> (1, f) : 0.0f;
+        }
+        if constexpr (sinc)
+        {
+            const auto& table = sincTable();
+            l[s] = table.read (a, t);
+            r[s] = table.read (b, t);
+        }
+        else
+        {
+            l[s] = a[0] + (a[1] - a[0]) * t;
+            r[s] = b[0] + (b[1] - b[0]) * t;
+        }
+        stepTurning();
     }
     return n;
 }

@@ -111,6 +111,10 @@ private:
     double sourceValue (ModulationSource source, const PerformanceState& performance) const noexcept;
     template <bool cubic, bool paged> int readFrames (float* l, float* r, int n) noexcept;
     int readSinc (float* l, float* r, int n) noexcept;
+    /** A region of a file Orvella did not write that plays backwards or loops back: one frame at a time. */
+    template <bool sinc> int readTurning (float* l, float* r, int n) noexcept;
+    /** Moves the position one output sample on, turning or wrapping in the loop. */
+    void stepTurning() noexcept;
     /** A streamed sample's span moves to the one holding frame f once f lies outside it. */
     void spanTo (std::int64_t f) noexcept
     {
@@ -259,6 +263,9 @@ private:
     std::array<StandardRoute, 24> standardRoutes{};
     std::array<voices::FlexEnvelope, 2> flexEnvelopes;
     bool releaseLeavesLoop = false; // its loop ends at the release
+    // Set at note-on for the format's loop_type and direction: its reads turn, and may run backwards.
+    StandardLoopType loopType = StandardLoopType::Forward;
+    bool turning = false, reverse = false, backward = false;
     // Its EQ bands that can change its sound: their values at note-on and the last ones designed.
     struct PlayedEqBand
     {

@@ -99,6 +99,8 @@ struct ReadCase
     int end = -1;             // the region's last frame, before the sample's
     std::vector<int> missing = {}; // pages never loaded
     int loopStart = 6000, loopEnd = 14500;
+    StandardLoopType loopType = StandardLoopType::Forward; // of a file Orvella did not write
+    bool reverse = false;
 };
 
 /** Both channels of a note on the sample, interleaved. */
@@ -112,12 +114,14 @@ std::vector<float> play (std::shared_ptr<const SampleData> sample, const ReadCas
     region.loopStart = c.loopStart;
     region.loopEnd = c.loopEnd;
     region.sound.used = c.quality == Quality::sinc;
-    if (c.end >= 0)
+    if (c.end >= 0 || c.reverse || c.loopType != StandardLoopType::Forward)
     {
         region.playback.used = true;
         region.playback.volumeFollowsCc7 = region.playback.expressionFollowsCc11 = false;
-        region.playback.endSet = true;
+        region.playback.endSet = c.end >= 0;
         region.playback.end = c.end;
+        region.playback.loopType = c.loopType;
+        region.playback.reverse = c.reverse;
     }
     auto instrument = std::make_shared<PlaybackInstrument>();
     instrument->regions.push_back (region);
@@ -170,6 +174,11 @@ TEST (StreamedVoice, PlaysEveryFrameAsTheSameVoiceInMemory)
         { "a missing page, cubic", Quality::cubic, 67, false, false, 2, -1, { 2 } },
         { "a missing page in the loop, sinc", Quality::sinc, 67, true, false, 2, -1, { 2 } },
         { "a missing page, gliding", Quality::linear, 55, false, true, 2, -1, { 1, 2 } },
+        { "loop back and forth, linear", Quality::linear, 67, true, false, 2, -1, {}, 6000, 14500,
+          StandardLoopType::Alternate },
+        { "backward loop, sinc", Quality::sinc, 67, true, false, 2, -1, {}, 6000, 14500, StandardLoopType::Backward },
+        { "reversed, with a missing page, sinc", Quality::sinc, 67, false, false, 2, -1, { 3 }, 6000, 14500,
+          StandardLoopType::Forward, true },
     };
     constexpr int frames = 30000;
     for (const auto& c : cases)
