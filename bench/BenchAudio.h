@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -49,5 +50,22 @@ inline bool writeAudio (const juce::File& file, const juce::AudioBuffer<float>& 
         return false;
     stream.release();
     return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+/** Writes notes timed in seconds as a MIDI file (at its default 120 beats a minute); false on failure. */
+inline bool writeSong (const juce::MidiMessageSequence& song, const juce::File& file)
+{
+    juce::MidiMessageSequence track;
+    for (int i = 0; i < song.getNumEvents(); ++i)
+    {
+        const auto& message = song.getEventPointer (i)->message;
+        track.addEvent (message.withTimeStamp (message.getTimeStamp() * 960.0)); // 480 a beat: 960 ticks a second
+    }
+    track.updateMatchedPairs();
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    midi.addTrack (track);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && midi.writeTo (out);
 }
 } // namespace orvella::bench

@@ -163,22 +163,16 @@ void makePiano (const juce::File& folder)
     folder.getChildFile ("piano.sfz").replaceWithText (text);
 
     // Ten notes over four seconds, each held a while.
-    juce::MidiMessageSequence track;
+    juce::MidiMessageSequence song;
     const int notes[] = { 48, 55, 60, 64, 67, 72, 76, 79, 84, 36 };
     for (int i = 0; i < 10; ++i)
     {
         const auto start = 0.4 * i;
-        track.addEvent (juce::MidiMessage::noteOn (1, notes[i], (juce::uint8)(40 + i * 8)), start * 960.0);
-        track.addEvent (juce::MidiMessage::noteOff (1, notes[i]), (start + 1.2) * 960.0);
+        song.addEvent (juce::MidiMessage::noteOn (1, notes[i], (juce::uint8)(40 + i * 8)), start);
+        song.addEvent (juce::MidiMessage::noteOff (1, notes[i]), start + 1.2);
     }
-    track.updateMatchedPairs();
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (480); // at the default 120 beats a minute: 960 ticks a second
-    midi.addTrack (track);
     const auto phrase = folder.getChildFile ("phrase.mid");
-    phrase.deleteFile();
-    juce::FileOutputStream out (phrase);
-    midi.writeTo (out);
+    bench::writeSong (song, phrase);
     std::cout << "wrote " << folder.getChildFile ("piano.sfz").getFullPathName() << " and "
               << phrase.getFullPathName() << std::endl;
 }

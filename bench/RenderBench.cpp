@@ -207,21 +207,8 @@ ORVELLA_BENCH (render)
         const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
         folder.createDirectory();
         const auto sfz = writeFlacInstrument (folder);
-        juce::MidiMessageSequence track;
-        const auto song = makeSong (30.0, 36, 60, 2.5);
-        for (int i = 0; i < song.getNumEvents(); ++i)
-        {
-            auto message = song.getEventPointer (i)->message;
-            track.addEvent (message.withTimeStamp (message.getTimeStamp() * 960.0));
-        }
-        track.updateMatchedPairs();
-        juce::MidiFile midi;
-        midi.setTicksPerQuarterNote (480); // at the default 120 beats a minute: 960 ticks a second
-        midi.addTrack (track);
         const auto phrase = folder.getChildFile ("busy.mid");
-        phrase.deleteFile();
-        juce::FileOutputStream out (phrase);
-        midi.writeTo (out);
+        orvella::bench::writeSong (makeSong (30.0, 36, 60, 2.5), phrase);
         std::cout << "wrote " << sfz.getFullPathName() << " and " << phrase.getFullPathName() << std::endl;
         return;
     }

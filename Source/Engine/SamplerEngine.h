@@ -136,6 +136,8 @@ public:
     bool hasHeldOrSustainedNotes() const;
     int getHeldKeyCount() const noexcept { return voicePool.getHeldKeyCount(); }
     bool isSustainHoldingNotes() const noexcept { return voicePool.isSustainHoldingNotes(); }
+    /** Voices sounding or waiting in a delay; read on the thread that renders. */
+    int getActiveVoiceCount() const noexcept { return voicePool.getActiveVoiceCount(); }
     bool canTakePendingLoad() const;
 
     /** Audio thread, between notes: switches to the parked load. groupFxOut points into the load,

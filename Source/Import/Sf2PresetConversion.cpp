@@ -1,9 +1,10 @@
 #include "Import/Sf2PresetConversion.h"
 
 #include "Import/ImportOpcodeSetters.h"
-#include "Import/Sf2ZoneSound.h"
+#include "Import/Sf2ZoneBands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <optional>
@@ -19,6 +20,7 @@ namespace op = sf2_op;
 // Guards against files whose tables are built to make a conversion run or allocate without end; real
 // presets stay far below both.
 constexpr size_t maxZoneVisits = 1u << 16;
+constexpr size_t maxRegions = 1u << 18;
 constexpr std::uint64_t decodedValuesPerFileSample = 4, decodedValuesAllowance = 1u << 20;
 constexpr std::uint16_t typeRight = 2, typeLeft = 4;
 
@@ -210,6 +212,18 @@ private:
         return stereoFlag && sampleTypeOf (sample) == typeLeft && isUsableSample (link) && sampleTypeOf (link) == typeRight;
     }
 
+    /** Bands can multiply a zone's regions: the total stays bounded like the zone visits. */
+    bool countRegions (size_t regions)
+    {
+        regionCount += regions;
+
+        if (regionCount <= maxRegions)
+            return true;
+
+        result.error = sf2_texts::presetTooLarge;
+        return false;
+    }
+
     bool countZoneVisits (size_t visits)
     {
         zoneVisits += visits;
@@ -299,25 +313,48 @@ private:
             if (values.keyHigh < values.keyLow || values.velocityHigh < values.velocityLow)
                 continue;
 
-            // A pair sounds where its two zones are panned; a right zone not in the instrument mirrors
-            // the left one.
-            std::optional<Sf2StereoPans> pans;
+            // A right zone not in the instrument mirrors the left one.
+            std::optional<Sf2ZoneSound> partnerSound;
             if (playsPair (sample, stereo))
             {
                 const int link = file.sampleHeaders[(size_t)sample].sampleLink;
-                const auto left = values.sound.generators[op::pan];
-                pans = Sf2StereoPans{ left, -left };
                 for (const auto& partner : zones)
                     if (lastInZone (file.instrumentGenerators, &partner, op::sampleId) != nullptr &&
                         sampleOf (partner) == link)
                     {
-                        pans->right = resolve (presetZone, partner, instrumentGlobal).sound.generators[op::pan];
+                        partnerSound = resolve (presetZone, partner, instrumentGlobal).sound;
                         break;
                     }
             }
 
-            if (!writeRegion (sample, stereo, values, displayName, pans ? &*pans : nullptr))
+            // A kit's zone over several keys is a region per key: each key is a note of its own, with its
+            // own settings, as a drum file gives every sound its key.
+            std::vector<Sf2Band> bands;
+            for (int key = values.keyLow; key <= values.keyHigh; key = drums ? key + 1 : values.keyHigh + 1)
+            {
+                const Sf2Band whole{ key, drums ? key : values.keyHigh, values.velocityLow, values.velocityHigh };
+                const auto split = sf2ZoneBands (values.sound, whole);
+                bands.insert (bands.end(), split.begin(), split.end());
+            }
+
+            if (!countRegions (bands.size()))
                 return false;
+
+            for (const auto& band : bands)
+            {
+                // A pair sounds where its two zones are panned.
+                std::optional<Sf2StereoPans> pans;
+                if (playsPair (sample, stereo))
+                {
+                    const auto left = (int)std::round (sf2ValueAt (values.sound, Sf2Value::pan, band.centre()));
+                    pans = Sf2StereoPans{ left, -left };
+                    if (partnerSound)
+                        pans->right = (int)std::round (sf2ValueAt (*partnerSound, Sf2Value::pan, band.centre()));
+                }
+
+                if (!writeRegion (sample, stereo, values, band, displayName, pans ? &*pans : nullptr))
+                    return false;
+            }
         }
 
         return true;
@@ -397,7 +434,6 @@ private:
                     g[(size_t)oper] += offset->amount;
         }
         r.sound.modulators = modulatorsOf (presetZone, zone, instrumentGlobal);
-        r.sound.key = (r.keyLow + r.keyHigh) / 2;
         r.startOffset = (std::int64_t)amountOf (op::startCoarseOffset, 0) * 32768 + amountOf (op::startOffset, 0);
         r.endOffset = (std::int64_t)amountOf (op::endCoarseOffset, 0) * 32768 + amountOf (op::endOffset, 0);
         r.loopStartOffset =
@@ -429,8 +465,8 @@ private:
                 for (auto i = z->modulatorBegin; i < z->modulatorEnd; ++i)
                 {
                     const auto& m = table[i];
-                    // Linked modulators drive other modulators, which nothing here reads.
-                    if ((m.destination & 0x8000) != 0 ||
+                    // FluidSynth drops a modulator of sources it does not read, and linked ones.
+                    if (!isUsableSf2Modulator (m) ||
                         std::any_of (seen.begin(), seen.end(), [&] (const auto& o) { return sameSf2Modulator (o, m); }))
                         continue;
                     seen.push_back (m);
@@ -559,8 +595,8 @@ private:
         return candidate;
     }
 
-    bool writeRegion (int sample, bool stereoFlag, const Resolved& values, const juce::String& displayName,
-                      const Sf2StereoPans* pans)
+    bool writeRegion (int sample, bool stereoFlag, const Resolved& values, const Sf2Band& band,
+                      const juce::String& displayName, const Sf2StereoPans* pans)
     {
         const auto& header = file.sampleHeaders[(size_t)sample];
         const auto start = clampPosition ((std::int64_t)header.start + values.startOffset);
@@ -582,8 +618,7 @@ private:
             document.addSection (sfz::SfzSectionType::Group, 0).setOpcode ("group_label", displayName);
 
         const auto root = values.rootKey >= 0 ? values.rootKey : (int)header.recordedKey;
-        const auto& g = values.sound.generators;
-        const auto tune = g[op::coarseTune] * 100 + header.pitchCorrection + g[op::fineTune];
+        const auto tune = (int)std::round (sf2ZoneTune (values.sound, band)) + header.pitchCorrection;
 
         auto& region = document.addSection (sfz::SfzSectionType::Region, 0);
         region.setOpcode ("sample", fileName);
@@ -592,10 +627,10 @@ private:
         if (displayName.isNotEmpty())
             region.setOpcode ("group_label", displayName);
 
-        setIntegerUnlessDefault (region, "lokey", values.keyLow, 0);
-        setIntegerUnlessDefault (region, "hikey", values.keyHigh, 127);
-        setIntegerUnlessDefault (region, "lovel", values.velocityLow, 1);
-        setIntegerUnlessDefault (region, "hivel", values.velocityHigh, 127);
+        setIntegerUnlessDefault (region, "lokey", band.keyLow, 0);
+        setIntegerUnlessDefault (region, "hikey", band.keyHigh, 127);
+        setIntegerUnlessDefault (region, "lovel", band.velocityLow, 1);
+        setIntegerUnlessDefault (region, "hivel", band.velocityHigh, 127);
         setIntegerUnlessDefault (region, "pitch_keycenter", std::min (root, 127), 60);
         setIntegerUnlessDefault (region, "tune", tune, 0);
 
@@ -606,13 +641,13 @@ private:
             region.setOpcode ("loop_end", juce::String (loopEnd - start - 1));
         }
 
-        writeSf2ZoneSound (region, values.sound, pans);
+        writeSf2ZoneSound (region, values.sound, band, pans);
 
-        addToStructure (header, values, clampKey (root), tune, displayName);
+        addToStructure (header, band, clampKey (root), tune, displayName);
         return true;
     }
 
-    void addToStructure (const Sf2SampleHeader& header, const Resolved& values, int centreKey, int tune,
+    void addToStructure (const Sf2SampleHeader& header, const Sf2Band& values, int centreKey, int tune,
                          const juce::String& displayName)
     {
         auto& structure = instrument.structure;
@@ -646,7 +681,7 @@ private:
             return;
         }
 
-        const auto note = values.keyLow == values.keyHigh ? values.keyLow : centreKey;
+        const auto note = values.keyLow; // a kit's regions each play one key
         auto entry = std::find_if (structure.notes.begin(), structure.notes.end(),
                                    [note] (const auto& n) { return n.note == note; });
 
@@ -690,6 +725,7 @@ private:
     std::set<juce::String> groupLabelsAdded;
     std::unordered_map<juce::String, size_t> groupOfName; // structure group of each upper-cased name
     size_t zoneVisits = 0;
+    size_t regionCount = 0;
     std::uint64_t decodedValues = 0;
 };
 } // namespace

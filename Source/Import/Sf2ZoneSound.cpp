@@ -1,12 +1,13 @@
 #include "Import/Sf2ZoneSound.h"
 
 #include "Document/OpcodesFormatting.h"
+#include "Import/Sf2ZoneBands.h"
 #include "Model/StandardSound.h"
 #include "Model/StandardSoundOpcodes.h"
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <map>
 
 namespace orvella::engine
 {
@@ -25,31 +26,28 @@ const double silentSustainDb = -sfz::envelopeFall * 20.0 / std::log (10.0);
 
 constexpr int shortestVolumeRelease = -7200; // FluidSynth's floor, about 16 ms, against clicks
 constexpr double centsReferenceHz = 8.176;   // absolute cents 0
+constexpr int keytrackCentre = 64;            // where a bipolar key source passes through 0
+constexpr int steepVelocities = 16;           // a level curve's points written one by one
 
-namespace source
+double secondsOf (double timecents, double low, double high)
 {
-constexpr std::uint16_t velocity = 2, channelPressure = 13, controllerFlag = 0x80;
-}
-
-double secondsOf (int timecents, int low, int high)
-{
-    if (timecents <= -32768)
+    if (timecents <= -32768.0)
         return 0.0;
     return std::pow (2.0, std::clamp (timecents, low, high) / 1200.0);
 }
 
 /** Delays and holds; a time at the format's floor (-12000, a millisecond) is no time. */
-double delaySeconds (int timecents)
+double delaySeconds (double timecents)
 {
-    return timecents <= -12000 ? 0.0 : secondsOf (timecents, -12000, 5000);
+    return timecents <= -12000.0 ? 0.0 : secondsOf (timecents, -12000.0, 5000.0);
 }
 
-double stageSeconds (int timecents)
+double stageSeconds (double timecents)
 {
-    return timecents <= -12000 ? 0.0 : secondsOf (timecents, -12000, 8000);
+    return timecents <= -12000.0 ? 0.0 : secondsOf (timecents, -12000.0, 8000.0);
 }
 
-double hertzOfAbsoluteCents (int cents, int low, int high)
+double hertzOfAbsoluteCents (double cents, double low, double high)
 {
     return centsReferenceHz * std::pow (2.0, std::clamp (cents, low, high) / 1200.0);
 }
@@ -58,6 +56,19 @@ juce::String decimalText (double value)
 {
     const auto s = sfz::fixedNotation (value, 3); // a point in every locale
     return s == "-0.000" ? juce::String ("0.000") : s;
+}
+
+/** A whole number as one, anything else with three decimals. */
+juce::String numberText (double value)
+{
+    return std::abs (value - std::round (value)) < 1.0e-9 ? juce::String ((int)std::round (value)) : decimalText (value);
+}
+
+/** Three significant digits and at least three decimals: a quiet velocity's amplitude keeps its level. */
+juce::String amplitudeText (double amplitude)
+{
+    const auto decimals = amplitude > 0.0 ? juce::jlimit (3, 12, 2 - (int)std::floor (std::log10 (amplitude))) : 3;
+    return sfz::fixedNotation (amplitude, decimals);
 }
 
 /** Sets the opcode unless its written value is the default's. */
@@ -74,130 +85,88 @@ void setWhole (sfz::SfzSection& region, const juce::String& name, int value, int
         region.setOpcode (name, juce::String (value));
 }
 
-// The format's transform curves, as FluidSynth tabulates them over 128 steps.
-double concave (double x)
+/** The default velocity-to-level modulator's share at a velocity: the standard reading's own curve. */
+double standardVelocityAttenuation (int velocity)
 {
-    if (x < 0.0)
-        return 0.0;
-    if (x >= 127.0)
-        return 1.0;
-    const auto i = (int)x;
-    return i == 0 ? 0.0 : -(400.0 / 960.0) * std::log10 ((127.0 - i) / 127.0);
+    return 960.0 * sf2SourceCurve (0x0502, velocity / 128.0);
 }
 
-double convex (double x)
+/** Everything the writers read of one band: each value at the band's centre with what it follows
+    exactly, and the controller routes of each generator. */
+struct BandSound
 {
-    if (x < 0.0)
-        return 0.0;
-    if (x >= 127.0)
-        return 1.0;
-    const auto i = (int)x;
-    return i == 0 ? 0.0 : 1.0 + (400.0 / 960.0) * std::log10 (i / 127.0);
-}
-
-/** A source word's value for a 7-bit input (0..127), or nothing when the word names no input that
-    a note's velocity gives: only "no controller" (1) and velocity are known here. */
-std::optional<double> velocitySourceValue (std::uint16_t word, int velocity)
-{
-    const auto index = word & 0x7f;
-    if ((word & source::controllerFlag) != 0)
-        return std::nullopt;
-    if (index == 0)
-        return 1.0;
-    if (index != source::velocity)
-        return std::nullopt;
-
-    const auto negative = (word & 0x100) != 0, bipolar = (word & 0x200) != 0;
-    const auto type = word >> 10;
-    const auto norm = velocity / 128.0;
-    const auto curve = [type] (double x)
+    BandSound (const Sf2ZoneSound& s, const Sf2Band& b)
+        : sound (s)
+        , band (b)
+        , centre (b.centre())
     {
-        switch (type)
-        {
-            case 1: return concave (127.0 * x);
-            case 2: return convex (127.0 * x);
-            case 3: return x >= 0.5 ? 1.0 : 0.0;
-            default: return x;
-        }
-    };
-
-    if (!bipolar)
-        return curve (negative ? 1.0 - norm : norm);
-
-    if (type == 3)
-        return (norm >= 0.5) != negative ? 1.0 : -1.0;
-    if (type == 0)
-        return negative ? 1.0 - 2.0 * norm : 2.0 * norm - 1.0;
-    const auto upper = norm > 0.5;
-    const auto magnitude = curve (upper ? 2.0 * (norm - 0.5) : 2.0 * (0.5 - norm));
-    return (upper != negative) ? magnitude : -magnitude;
-}
-
-/** What the zone's modulators that follow the velocity alone add to a generator at a velocity. */
-double velocityModulation (const std::vector<Sf2Modulator>& modulators, std::uint16_t destination,
-                                          int velocity)
-{
-    auto sum = 0.0;
-    for (const auto& m : modulators)
-    {
-        if (m.destination != destination || ((m.source & 0x7f) == 0 && (m.source & source::controllerFlag) == 0))
-            continue;
-        // Controllers are routed apart, or followed by the standard reading on its own.
-        const auto a = velocitySourceValue (m.source, velocity);
-        const auto b = velocitySourceValue (m.amountSource, velocity);
-        if (!a || !b)
-            continue;
-        auto value = m.amount * *a * *b;
-        if (m.transform == 2)
-            value = std::abs (value);
-        sum += value;
+        for (int i = 0; i < (int)Sf2Value::count; ++i)
+            values[(size_t)i] = sf2BandValue (s, (Sf2Value)i, b);
+        for (const auto& m : s.modulators)
+            if (const auto route = sf2ControllerRoute (m, centre))
+            {
+                auto& list = routes[m.destination];
+                auto known = std::find_if (list.begin(), list.end(),
+                                           [&] (const auto& r) { return r.first == route->controller; });
+                if (known != list.end())
+                    known->second += route->amount;
+                else
+                    list.emplace_back (route->controller, route->amount);
+            }
     }
-    return sum;
-}
 
-/** A controller the standard reading can route a depth from: "ccN" or "chanaft", for a source that
-    rises linearly from 0 with nothing scaling it. */
-juce::String controllerSuffix (const Sf2Modulator& m)
-{
-    if ((m.source & 0xff00) != 0 || m.amountSource != 0 || m.transform != 0)
-        return {};
-    const auto index = m.source & 0x7f;
-    if ((m.source & source::controllerFlag) != 0)
-        return index > 0 && index < 120 ? "cc" + juce::String (index) : juce::String();
-    return index == source::channelPressure ? juce::String ("chanaft") : juce::String();
-}
+    const Sf2BandValue& operator[] (Sf2Value v) const noexcept { return values[(size_t)v]; }
+    double at (Sf2Value v) const noexcept { return values[(size_t)v].centre; }
 
-/** The controller routes of the modulators that drive one generator, as (suffix, amount). */
-std::vector<std::pair<juce::String, int>> controllerRoutes (const std::vector<Sf2Modulator>& modulators,
-                                                            std::uint16_t destination)
-{
-    std::vector<std::pair<juce::String, int>> routes;
-    for (const auto& m : modulators)
+    /** Whether the value is not 0 at some velocity of the band. */
+    bool anywhere (Sf2Value v) const noexcept
     {
-        const auto suffix = m.destination == destination ? controllerSuffix (m) : juce::String();
-        if (suffix.isEmpty())
-            continue;
-        auto known = std::find_if (routes.begin(), routes.end(), [&] (const auto& r) { return r.first == suffix; });
-        if (known != routes.end())
-            known->second += m.amount;
-        else
-            routes.emplace_back (suffix, m.amount);
+        const auto& value = values[(size_t)v];
+        return value.centre != 0.0 || value.perVelocity != 0.0 || value.perKey != 0.0;
     }
-    return routes;
+
+    /** The routes of a generator as (controller, amount). */
+    const std::vector<std::pair<juce::String, double>>& routesOf (int op) const
+    {
+        static const std::vector<std::pair<juce::String, double>> none;
+        const auto found = routes.find (op);
+        return found != routes.end() ? found->second : none;
+    }
+
+    const Sf2ZoneSound& sound;
+    const Sf2Band band;
+    const Sf2Note centre;
+    std::array<Sf2BandValue, (size_t)Sf2Value::count> values;
+    std::map<int, std::vector<std::pair<juce::String, double>>> routes;
+};
+
+/** A route's opcode: "cutoff_oncc1", "cutoff_chanaft"; `joined` for the vibrato's older spelling
+    ("pitchlfo_depthcc1"). */
+juce::String routeOpcode (const juce::String& base, const juce::String& controller, bool joined = false)
+{
+    if (controller == "chanaft")
+        return base + (joined ? "" : "_") + controller;
+    return base + (joined ? "" : "_on") + controller;
 }
 
-int defaultDepthOf (const juce::String& suffix)
+/** The vibrato depth the global gives each of its controllers. */
+int defaultDepthOf (const juce::String& controller)
 {
-    return suffix == "cc1" || suffix == "chanaft" ? 50 : 0;
+    return controller == "cc1" || controller == "chanaft" ? 50 : 0;
+}
+
+void writeRoutes (sfz::SfzSection& region, const BandSound& b, int op, const juce::String& base, double scale)
+{
+    for (const auto& [controller, amount] : b.routesOf (op))
+        if (std::abs (amount * scale) > 1.0e-9)
+            region.setOpcode (routeOpcode (base, controller), numberText (amount * scale));
 }
 
 /** Level and stereo image. FluidSynth pans a voice by sin/cos over -500..500; a linked pair plays as
     two such voices. The standard reading pans a mono region the same way with centre at unity (so
     every region is 3 dB above FluidSynth's, a constant), and a two-channel one by width, then pan. */
-void writeLevel (sfz::SfzSection& region, const Sf2ZoneSound& s, const Sf2StereoPans* stereo, double extraDb)
+void writeLevel (sfz::SfzSection& region, const BandSound& sound, const Sf2StereoPans* stereo, double volumeDb)
 {
-    const auto& g = s.generators;
-    auto volumeDb = -0.04 * std::max (0, g[initialAttenuation]) + extraDb;
     double pan = 0.0, width = 100.0;
 
     const auto leftGain = [] (double p) { return std::sin ((500.0 - std::clamp (p, -500.0, 500.0)) * pi / 2000.0); };
@@ -205,7 +174,7 @@ void writeLevel (sfz::SfzSection& region, const Sf2ZoneSound& s, const Sf2Stereo
 
     if (stereo == nullptr)
     {
-        pan = std::clamp (g[sf2_op::pan], -500, 500) / 5.0;
+        pan = sound.at (Sf2Value::pan) / 5.0;
     }
     else
     {
@@ -227,85 +196,107 @@ void writeLevel (sfz::SfzSection& region, const Sf2ZoneSound& s, const Sf2Stereo
     setDecimal (region, "volume", std::clamp (volumeDb, -144.0, 6.0), 0.0);
     setDecimal (region, "pan", std::clamp (pan, -100.0, 100.0), 0.0);
     setDecimal (region, "width", std::clamp (width, -100.0, 100.0), 100.0);
+    writeRoutes (region, sound, initialAttenuation, "volume", -0.1);
+    writeRoutes (region, sound, sf2_op::pan, "pan", 0.2);
 }
 
-/** Velocity to attenuation: nothing where the modulators are the default's (the format's own velocity
-    curve), else the amplitudes as "amp_velcurve_N" points, with the loudest point at full scale and
-    the rest of its level in `extraDb`. */
-void writeVelocityCurve (sfz::SfzSection& region, const Sf2ZoneSound& s, double& extraDb)
+/** The level's velocity part over the band: nothing where it follows the default modulator (the
+    standard reading's own curve), "amp_veltrack=0" where the band's velocities all play alike, else
+    "amp_velcurve_N" points (each of the first 16, then as many as keep the straight lines between
+    them within 0.05 dB of FluidSynth's level at every velocity). Returns the attenuation (cB) the curve's full scale stands for; the level's change
+    per key becomes "amp_keytrack". */
+double writeVelocityCurve (sfz::SfzSection& region, const BandSound& b)
 {
+    const auto& band = b.band;
+    // A level that follows the key on a line is taken at the key tracking's centre.
+    const auto perKey = b[Sf2Value::attenuation].perKey;
+    const auto key = b.centre.key;
+    const auto shift = perKey * (keytrackCentre - key);
     std::array<double, 128> attenuation{};
-    bool differs = false;
-    for (int v = 1; v < 128; ++v)
+    auto standard = true, flat = true;
+    const auto loudest = sf2ValueAt (b.sound, Sf2Value::attenuation, { key, 127 }) + shift;
+    for (int v = band.velocityLow; v <= band.velocityHigh; ++v)
     {
-        const auto value = velocityModulation (s.modulators, initialAttenuation, v);
-        attenuation[(size_t)v] = value;
-        const auto standard = 960.0 * concave (127.0 * (1.0 - v / 128.0));
-        differs = differs || std::abs (value - standard) > 0.01;
+        attenuation[(size_t)v] = sf2ValueAt (b.sound, Sf2Value::attenuation, { key, v }) + shift;
+        standard = standard && std::abs (attenuation[(size_t)v] - loudest - standardVelocityAttenuation (v)) <= 0.01;
+        flat = flat && std::abs (attenuation[(size_t)v] - attenuation[(size_t)band.velocityLow]) < 0.01;
     }
-    if (!differs)
-        return;
 
-    auto least = attenuation[1];
-    bool flat = true;
-    for (int v = 1; v < 128; ++v)
+    if (perKey != 0.0)
     {
-        least = std::min (least, attenuation[(size_t)v]);
-        flat = flat && std::abs (attenuation[(size_t)v] - attenuation[1]) < 0.01;
+        setDecimal (region, "amp_keytrack", -perKey / 10.0, 0.0);
+        setWhole (region, "amp_keycenter", keytrackCentre, 60);
     }
-    extraDb -= least / 10.0;
+
+    if (standard)
+        return loudest;
     if (flat)
     {
         region.setOpcode ("amp_veltrack", "0");
-        return;
+        return attenuation[(size_t)band.velocityLow];
     }
 
-    for (int v = 1; v < 128; v = v == 1 ? 8 : std::min (127, v + 8))
+    const auto least = *std::min_element (attenuation.begin() + band.velocityLow,
+                                          attenuation.begin() + band.velocityHigh + 1);
+    const auto amplitude = [&] (int v) { return std::pow (10.0, -(attenuation[(size_t)v] - least) / 200.0); };
+    const auto straightEnough = [&] (int from, int to)
     {
-        const auto amplitude = std::pow (10.0, -(attenuation[(size_t)v] - least) / 200.0);
-        region.setOpcode ("amp_velcurve_" + juce::String (v), decimalText (amplitude));
-        if (v == 127)
+        for (int v = from + 1; v < to; ++v)
+        {
+            const auto line = amplitude (from) + (amplitude (to) - amplitude (from)) * (v - from) / (to - from);
+            if (std::abs (20.0 * std::log10 (line / amplitude (v))) > 0.05)
+                return false;
+        }
+        return true;
+    };
+    for (int from = band.velocityLow;;)
+    {
+        region.setOpcode ("amp_velcurve_" + juce::String (from), amplitudeText (amplitude (from)));
+        if (from >= band.velocityHigh)
             break;
+        // Every point of the steep start, where a line between two of them would be a decibel out.
+        auto to = from + 1;
+        while (to < band.velocityHigh && from >= steepVelocities && straightEnough (from, to + 1))
+            ++to;
+        from = to;
     }
+    return least;
 }
 
-void writeVolumeEnvelope (sfz::SfzSection& region, const Sf2ZoneSound& s)
+void writeVolumeEnvelope (sfz::SfzSection& region, const BandSound& b)
 {
-    const auto& g = s.generators;
-    const auto fromMiddleC = 60 - s.key;
-    setDecimal (region, "ampeg_delay", delaySeconds (g[delayVolEnv]), 0.0);
-    setDecimal (region, "ampeg_attack", stageSeconds (g[attackVolEnv]), 0.0);
-    setDecimal (region, "ampeg_hold", delaySeconds (g[holdVolEnv] + g[keynumToVolEnvHold] * fromMiddleC), 0.0);
-    setDecimal (region, "ampeg_decay",
-                stageSeconds (g[decayVolEnv] + g[keynumToVolEnvDecay] * fromMiddleC) * stageTimeScale, 0.0);
+    setDecimal (region, "ampeg_delay", delaySeconds (b.at (Sf2Value::volumeDelay)), 0.0);
+    setDecimal (region, "ampeg_attack", stageSeconds (b.at (Sf2Value::volumeAttack)), 0.0);
+    setDecimal (region, "ampeg_hold", delaySeconds (b.at (Sf2Value::volumeHold)), 0.0);
+    setDecimal (region, "ampeg_decay", stageSeconds (b.at (Sf2Value::volumeDecay)) * stageTimeScale, 0.0);
 
     // The sustain is an attenuation in cB, which FluidSynth scales to its 96 dB range.
-    const auto sustainDb = -0.096 * std::clamp (g[sustainVolEnv], 0, 1000);
+    const auto sustainDb = -0.096 * b.at (Sf2Value::volumeSustain);
     setDecimal (region, "ampeg_sustain", sustainDb < silentSustainDb ? 0.0 : 100.0 * std::pow (10.0, sustainDb / 20.0),
                 100.0);
 
-    const auto release = secondsOf (std::max (g[releaseVolEnv], shortestVolumeRelease), -12000, 8000);
+    const auto release = secondsOf (b.at (Sf2Value::volumeRelease), -12000.0, 8000.0);
     setDecimal (region, "ampeg_release", release * stageTimeScale,
-                secondsOf (shortestVolumeRelease, -12000, 8000) * stageTimeScale);
+                secondsOf (shortestVolumeRelease, -12000.0, 8000.0) * stageTimeScale);
 }
 
 /** The modulation envelope as one of the standard reading's envelopes (`which`: 1 filter, 2 pitch), in
     straight lines as FluidSynth moves it. FluidSynth releases it at the rate that would take it from
-    full to nothing, so from the sustain level it takes that fraction of the time. */
-void writeModulationEnvelope (sfz::SfzSection& region, const Sf2ZoneSound& s, int which, int depth)
+    full to nothing, so from the sustain level it takes that fraction of the time. A depth that follows
+    the velocity on a line is "vel2depth". */
+void writeModulationEnvelope (sfz::SfzSection& region, const BandSound& b, int which, Sf2Value depth, int op)
 {
     const juce::String prefix (which == 1 ? "fileg_" : "pitcheg_");
-    const auto& g = s.generators;
-    const auto fromMiddleC = 60 - s.key;
-    const auto sustain = 1.0 - std::clamp (g[sustainModEnv], 0, 1000) / 1000.0;
-    const auto release = stageSeconds (g[releaseModEnv]);
-    setDecimal (region, prefix + "delay", delaySeconds (g[delayModEnv]), 0.0);
-    setDecimal (region, prefix + "attack", stageSeconds (g[attackModEnv]), 0.0);
-    setDecimal (region, prefix + "hold", delaySeconds (g[holdModEnv] + g[keynumToModEnvHold] * fromMiddleC), 0.0);
+    const auto sustain = 1.0 - b.at (Sf2Value::modulationSustain) / 1000.0;
+    const auto release = stageSeconds (b.at (Sf2Value::modulationRelease));
+    const auto& d = b[depth];
+    setDecimal (region, prefix + "delay", delaySeconds (b.at (Sf2Value::modulationDelay)), 0.0);
+    setDecimal (region, prefix + "attack", stageSeconds (b.at (Sf2Value::modulationAttack)), 0.0);
+    setDecimal (region, prefix + "hold", delaySeconds (b.at (Sf2Value::modulationHold)), 0.0);
     // Where the reading's own curve is no straight line the shapes say so, and the decay is then the
     // time to the sustain level.
     const auto curved = sfz::decaysExponentially (which);
-    const auto decay = stageSeconds (g[decayModEnv] + g[keynumToModEnvDecay] * fromMiddleC);
+    const auto decay = stageSeconds (b.at (Sf2Value::modulationDecay));
     const auto decays = curved && decay > 0.0 && sustain < 1.0;
     setDecimal (region, prefix + "decay", decays ? decay * (1.0 - sustain) : decay, 0.0);
     if (decays)
@@ -317,88 +308,91 @@ void writeModulationEnvelope (sfz::SfzSection& region, const Sf2ZoneSound& s, in
     setDecimal (region, prefix + "release", sustain > 0.0 ? release * sustain : release, 0.0);
     if (curved && release > 0.0)
         region.setOpcode (prefix + "release_shape", "0");
-    setDecimal (region, prefix + "depth", std::clamp (depth, -12000, 12000), 0.0);
+    setDecimal (region, prefix + "depth", d.centre - d.perVelocity * b.centre.velocity, 0.0);
+    setDecimal (region, prefix + "vel2depth", d.perVelocity * 127.0, 0.0);
+    writeRoutes (region, b, op, prefix + "depth", 1.0);
 }
 
 /** The low-pass filter; FluidSynth takes the resonance's height off the whole voice, half of it in
-    dB, which `extraDb` receives. */
-void writeFilter (sfz::SfzSection& region, const Sf2ZoneSound& s, double& extraDb)
+    dB, which `extraDb` receives. A cutoff that follows velocity or key on a line is "fil_veltrack" and
+    "fil_keytrack". */
+void writeFilter (sfz::SfzSection& region, const BandSound& b, double& extraDb)
 {
-    const auto& g = s.generators;
-    const auto fc = std::clamp (g[initialFilterFc], 1500, 13500);
-    const auto q = std::clamp (g[initialFilterQ], 0, 960) / 10.0;
-
-    // Velocity moves the cutoff where a modulator says so: the line through velocities 1 and 127.
-    const auto atTop = velocityModulation (s.modulators, sf2_op::initialFilterFc, 127);
-    const auto atBottom = velocityModulation (s.modulators, sf2_op::initialFilterFc, 1);
-    const auto veltrack = (atTop - atBottom) * 127.0 / 126.0;
-    const auto baseCents = fc + atTop - veltrack;
-
-    const auto cutoffRoutes = controllerRoutes (s.modulators, sf2_op::initialFilterFc);
-    if (fc >= 13500 && q <= 0.0 && g[modEnvToFilterFc] == 0 && g[modLfoToFilterFc] == 0 &&
-        std::abs (veltrack) < 0.5 && std::abs (atTop) < 0.5 && cutoffRoutes.empty())
+    const auto& fc = b[Sf2Value::filterCutoff];
+    const auto q = b.at (Sf2Value::filterQ) / 10.0;
+    const auto moved = b.anywhere (Sf2Value::modulationEnvelopeToCutoff) ||
+                       b.anywhere (Sf2Value::modulationLfoToCutoff) || !b.routesOf (initialFilterFc).empty() ||
+                       !b.routesOf (modEnvToFilterFc).empty() || !b.routesOf (modLfoToFilterFc).empty();
+    if (fc.centre >= 13500.0 && fc.perVelocity == 0.0 && fc.perKey == 0.0 && q <= 0.0 && !moved &&
+        b.routesOf (initialFilterQ).empty())
         return;
 
+    const auto baseCents = fc.centre - fc.perVelocity * b.centre.velocity - fc.perKey * (b.centre.key - keytrackCentre);
     region.setOpcode ("fil_type", "lpf_2p");
     setDecimal (region, "cutoff", std::min (20000.0, centsReferenceHz * std::pow (2.0, baseCents / 1200.0)), -1.0);
     // FluidSynth plays a Q of 0 dB as a Butterworth response, 3 dB under the SFZ resonance's 0 dB:
     // the resonance is the gain at the cutoff.
     setDecimal (region, "resonance", std::min (q, 40.0) + StandardSound::lowestResonanceDb, 0.0);
-    setDecimal (region, "fil_veltrack", std::clamp (veltrack, -9600.0, 9600.0), 0.0);
-    for (const auto& [suffix, amount] : cutoffRoutes)
-        setWhole (region, "cutoff_on" + suffix, amount, 0);
+    setDecimal (region, "fil_veltrack", std::clamp (fc.perVelocity * 127.0, -9600.0, 9600.0), 0.0);
+    if (fc.perKey != 0.0)
+    {
+        setDecimal (region, "fil_keytrack", fc.perKey, 0.0);
+        setWhole (region, "fil_keycenter", keytrackCentre, 60);
+    }
+    writeRoutes (region, b, initialFilterFc, "cutoff", 1.0);
+    writeRoutes (region, b, initialFilterQ, "resonance", 0.1);
     extraDb -= q / 2.0;
 }
 
-void writeVibrato (sfz::SfzSection& region, const Sf2ZoneSound& s)
+void writeVibrato (sfz::SfzSection& region, const BandSound& b)
 {
-    const auto& g = s.generators;
-    setDecimal (region, "pitchlfo_freq", hertzOfAbsoluteCents (g[freqVibLfo], -16000, 4500), centsReferenceHz);
-    setDecimal (region, "pitchlfo_delay", delaySeconds (g[delayVibLfo]), 0.0);
-    setWhole (region, "pitchlfo_depth", std::clamp (g[vibLfoToPitch], -12000, 12000), 0);
+    setDecimal (region, "pitchlfo_freq", hertzOfAbsoluteCents (b.at (Sf2Value::vibratoFrequency), -16000.0, 4500.0),
+                centsReferenceHz);
+    setDecimal (region, "pitchlfo_delay", delaySeconds (b.at (Sf2Value::vibratoDelay)), 0.0);
+    setWhole (region, "pitchlfo_depth", (int)std::round (b.at (Sf2Value::vibratoToPitch)), 0);
 
-    auto routes = controllerRoutes (s.modulators, sf2_op::vibLfoToPitch);
+    auto routes = b.routesOf (vibLfoToPitch);
     for (const auto* shared : { "cc1", "chanaft" })
         if (std::none_of (routes.begin(), routes.end(), [&] (const auto& r) { return r.first == shared; }))
-            routes.emplace_back (shared, 0); // overridden away
-    for (const auto& [suffix, amount] : routes)
-        setWhole (region, "pitchlfo_depth" + suffix, amount, defaultDepthOf (suffix));
+            routes.emplace_back (shared, 0.0); // overridden away
+    for (const auto& [controller, amount] : routes)
+    {
+        const auto opcode = routeOpcode ("pitchlfo_depth", controller, true);
+        if (numberText (amount) != juce::String (defaultDepthOf (controller)))
+            region.setOpcode (opcode, numberText (amount));
+    }
 }
 
 /** The modulation LFO drives pitch, cutoff and volume at once: one numbered LFO with three targets,
     a triangle as the format's that starts at its centre and rises. */
-void writeModulationLfo (sfz::SfzSection& region, const Sf2ZoneSound& s, double& extraDb)
+void writeModulationLfo (sfz::SfzSection& region, const BandSound& b, double& extraDb)
 {
-    const auto& g = s.generators;
-    const auto pitch = controllerRoutes (s.modulators, sf2_op::modLfoToPitch);
-    const auto cutoff = controllerRoutes (s.modulators, sf2_op::modLfoToFilterFc);
-    const auto volume = controllerRoutes (s.modulators, sf2_op::modLfoToVolume);
-    if (g[modLfoToPitch] == 0 && g[modLfoToFilterFc] == 0 && g[modLfoToVolume] == 0 && pitch.empty() &&
-        cutoff.empty() && volume.empty())
+    const auto toPitch = b.at (Sf2Value::modulationLfoToPitch), toCutoff = b.at (Sf2Value::modulationLfoToCutoff);
+    const auto toVolume = b.at (Sf2Value::modulationLfoToVolume);
+    if (toPitch == 0.0 && toCutoff == 0.0 && toVolume == 0.0 && b.routesOf (modLfoToPitch).empty() &&
+        b.routesOf (modLfoToFilterFc).empty() && b.routesOf (modLfoToVolume).empty())
         return;
 
     // Rounded as written, so that the LFO at twice the rate stays locked to it.
-    const auto frequency = std::round (hertzOfAbsoluteCents (g[freqModLfo], -16000, 4500) * 1000.0) / 1000.0;
-    const auto delay = delaySeconds (g[delayModLfo]);
+    const auto frequency =
+        std::round (hertzOfAbsoluteCents (b.at (Sf2Value::modulationLfoFrequency), -16000.0, 4500.0) * 1000.0) / 1000.0;
+    const auto delay = delaySeconds (b.at (Sf2Value::modulationLfoDelay));
     region.setOpcode ("lfo1_wave", "0");
     setDecimal (region, "lfo1_freq", frequency, 0.0);
     setDecimal (region, "lfo1_delay", delay, 0.0);
     region.setOpcode ("lfo1_phase", "0.25");
-    setWhole (region, "lfo1_pitch", std::clamp (g[modLfoToPitch], -12000, 12000), 0);
-    setWhole (region, "lfo1_cutoff", std::clamp (g[modLfoToFilterFc], -12000, 12000), 0);
-    for (const auto& [suffix, amount] : pitch)
-        setWhole (region, "lfo1_pitch_on" + suffix, amount, 0);
-    for (const auto& [suffix, amount] : cutoff)
-        setWhole (region, "lfo1_cutoff_on" + suffix, amount, 0);
-    for (const auto& [suffix, amount] : volume)
-        setDecimal (region, "lfo1_volume_on" + suffix, amount / 10.0, 0.0);
+    setWhole (region, "lfo1_pitch", (int)std::round (toPitch), 0);
+    setWhole (region, "lfo1_cutoff", (int)std::round (toCutoff), 0);
+    writeRoutes (region, b, modLfoToPitch, "lfo1_pitch", 1.0);
+    writeRoutes (region, b, modLfoToFilterFc, "lfo1_cutoff", 1.0);
+    writeRoutes (region, b, modLfoToVolume, "lfo1_volume", 0.1);
 
     // FluidSynth adds the LFO's level, amount x value in cB, to the envelope's attenuation and lets
     // the sum go no louder than full: over a sustain at full level the LFO only dips, min(0, a v) dB.
     // That is a v / 2 - |a| |v| / 2, and |v| is (1 + w) / 2 for a triangle w at twice the rate that
     // starts at its trough. Over a sustain as far down as the amount the LFO swings both ways.
-    const auto depthDb = std::clamp (g[modLfoToVolume], -960, 960) / 10.0;
-    const auto sustainDb = 0.096 * std::clamp (g[sustainVolEnv], 0, 1000);
+    const auto depthDb = toVolume / 10.0;
+    const auto sustainDb = 0.096 * b.at (Sf2Value::volumeSustain);
     if (depthDb == 0.0 || sustainDb >= std::abs (depthDb) / 2.0)
     {
         setDecimal (region, "lfo1_volume", depthDb, 0.0);
@@ -495,31 +489,41 @@ void writeSf2GlobalSound (sfz::SfzSection& global)
     global.setOpcode ("pitchlfo_depthchanaft", "50");
 }
 
-void writeSf2ZoneSound (sfz::SfzSection& region, const Sf2ZoneSound& s, const Sf2StereoPans* stereo)
+void writeSf2ZoneSound (sfz::SfzSection& region, const Sf2ZoneSound& sound, const Sf2Band& band,
+                        const Sf2StereoPans* stereo)
 {
-    const auto& g = s.generators;
+    const BandSound b (sound, band);
 
     // The level comes last in the computation and first in the region.
     sfz::SfzSection rest (region.type);
     double extraDb = 0.0;
-    writeVelocityCurve (rest, s, extraDb);
-    setWhole (rest, "pitch_keytrack", std::clamp (g[scaleTuning], 0, 1200), 100);
-    if (g[exclusiveClass] != 0)
+    const auto attenuation = writeVelocityCurve (rest, b);
+    setWhole (rest, "pitch_keytrack", (int)std::round (b.at (Sf2Value::scaleTuning)), 100);
+    setDecimal (rest, "pitch_veltrack", b[Sf2Value::tune].perVelocity * 127.0, 0.0);
+    writeRoutes (rest, b, coarseTune, "pitch", 100.0);
+    writeRoutes (rest, b, fineTune, "pitch", 1.0);
+    if (const auto exclusive = sound.generators[exclusiveClass]; exclusive != 0)
     {
-        rest.setOpcode ("group", juce::String (g[exclusiveClass]));
-        rest.setOpcode ("off_by", juce::String (g[exclusiveClass]));
+        rest.setOpcode ("group", juce::String (exclusive));
+        rest.setOpcode ("off_by", juce::String (exclusive));
     }
-    writeVolumeEnvelope (rest, s);
-    writeFilter (rest, s, extraDb);
-    if (g[modEnvToFilterFc] != 0)
-        writeModulationEnvelope (rest, s, 1, g[modEnvToFilterFc]);
-    if (g[modEnvToPitch] != 0)
-        writeModulationEnvelope (rest, s, 2, g[modEnvToPitch]);
-    writeVibrato (rest, s);
-    writeModulationLfo (rest, s, extraDb);
+    writeVolumeEnvelope (rest, b);
+    writeFilter (rest, b, extraDb);
+    if (b.anywhere (Sf2Value::modulationEnvelopeToCutoff) || !b.routesOf (modEnvToFilterFc).empty())
+        writeModulationEnvelope (rest, b, 1, Sf2Value::modulationEnvelopeToCutoff, modEnvToFilterFc);
+    if (b.anywhere (Sf2Value::modulationEnvelopeToPitch) || !b.routesOf (modEnvToPitch).empty())
+        writeModulationEnvelope (rest, b, 2, Sf2Value::modulationEnvelopeToPitch, modEnvToPitch);
+    writeVibrato (rest, b);
+    writeModulationLfo (rest, b, extraDb);
 
-    writeLevel (region, s, stereo, extraDb);
+    writeLevel (region, b, stereo, -attenuation / 10.0 + extraDb);
     for (const auto& opcode : rest.opcodes)
         region.setOpcode (opcode.name, opcode.value);
+}
+
+double sf2ZoneTune (const Sf2ZoneSound& sound, const Sf2Band& band)
+{
+    const auto& tune = sf2BandValue (sound, Sf2Value::tune, band);
+    return tune.centre - tune.perVelocity * band.centre().velocity;
 }
 } // namespace orvella::engine

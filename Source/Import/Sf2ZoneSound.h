@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Document/SfzDocument.h"
+#include "Import/Sf2Modulators.h"
 #include "Import/Sf2Reader.h"
 
 #include <array>
@@ -76,7 +77,19 @@ struct Sf2ZoneSound
 {
     std::array<int, sf2_op::count> generators{};
     std::vector<Sf2Modulator> modulators;
-    int key = 60; // the key the key-scaled envelope stages are taken at
+};
+
+/** The keys and velocities of a zone that one region plays. */
+struct Sf2Band
+{
+    int keyLow = 0, keyHigh = 127, velocityLow = 1, velocityHigh = 127;
+
+    Sf2Note centre() const noexcept { return { (keyLow + keyHigh) / 2, (velocityLow + velocityHigh) / 2 }; }
+    bool operator== (const Sf2Band& other) const noexcept
+    {
+        return keyLow == other.keyLow && keyHigh == other.keyHigh && velocityLow == other.velocityLow &&
+               velocityHigh == other.velocityHigh;
+    }
 };
 
 /** A two-channel region made of a linked pair: the pans (-500..500) its left and right zones play at. */
@@ -105,8 +118,12 @@ bool sameSf2Modulator (const Sf2Modulator& a, const Sf2Modulator& b) noexcept;
     shortest release, and the default vibrato that the mod wheel and channel pressure deepen. */
 void writeSf2GlobalSound (sfz::SfzSection& global);
 
-/** Writes the zone's level, pan, velocity curve, key tracking, choke group, envelopes, filter and
-    LFOs on the region, leaving out what equals the global's or the format's default. `stereo` is
-    given for a region that plays a linked pair. */
-void writeSf2ZoneSound (sfz::SfzSection& region, const Sf2ZoneSound& sound, const Sf2StereoPans* stereo);
+/** Writes the zone's level, pan, velocity curve, key tracking, choke group, envelopes, filter, LFOs and
+    controller routes on a region that plays one band of it, leaving out what equals the global's or the
+    format's default. `stereo` is given for a region that plays a linked pair. */
+void writeSf2ZoneSound (sfz::SfzSection& region, const Sf2ZoneSound& sound, const Sf2Band& band,
+                        const Sf2StereoPans* stereo);
+
+/** The region's tuning in cents over the band, at its centre (the sample's correction not included). */
+double sf2ZoneTune (const Sf2ZoneSound& sound, const Sf2Band& band);
 } // namespace orvella::engine

@@ -101,6 +101,22 @@ std::shared_ptr<const InstrumentPlaybackIndex> buildIndex (const PlaybackInstrum
             ++perKey[(size_t)key];
     }
 
+    // The first note that lists a region is its own.
+    for (const auto& note : instrument.structure.notes)
+    {
+        const auto own = [&index, &note] (const std::vector<int>& list)
+        {
+            for (const auto r : list)
+                if (r >= 0 && r < (int)index->regions.size() && index->regions[(size_t)r].note < 0)
+                    index->regions[(size_t)r].note = juce::jlimit (0, 127, note.note);
+        };
+        own (note.regions);
+        for (const auto& layer : note.layers)
+            own (layer.regions);
+        for (const auto& copy : note.roundRobinCopies)
+            own (copy.regions);
+    }
+
     for (int key = 0; key < 128; ++key)
         index->keyStart[(size_t)key + 1] = index->keyStart[(size_t)key] + perKey[(size_t)key];
     index->keyRegions.resize ((size_t)index->keyStart[128]);
@@ -132,8 +148,11 @@ const GroupRuntimeSettings* PlaybackSnapshot::entrySettings (int regionIndex, in
 {
     if (state == nullptr)
         return nullptr;
-    const auto entry = drums ? noteSettings[(size_t)juce::jlimit (0, 127, note)]
-                             : groupSettings[(size_t)index->regions[(size_t)regionIndex].group];
+    auto entry = drums ? noteSettings[(size_t)juce::jlimit (0, 127, note)]
+                       : groupSettings[(size_t)index->regions[(size_t)regionIndex].group];
+    if (drums && entry < 0)
+        if (const auto own = index->regions[(size_t)regionIndex].note; own >= 0)
+            entry = noteSettings[(size_t)own];
     if (entry < 0)
         return nullptr;
     return drums ? &state->notes[(size_t)entry].settings : &state->groups[(size_t)entry].settings;

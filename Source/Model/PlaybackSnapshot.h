@@ -30,6 +30,7 @@ struct InstrumentPlaybackIndex
     {
         int group = 0;
         int familyId = 0; // round-robin family, 0: not in round robin
+        int note = -1;    // a drum kit's note that holds the region, or -1
     };
 
     /** The regions whose key range holds a key, in region order: keyRegions from keyStart[key]
@@ -75,7 +76,8 @@ struct PlaybackSnapshot
         return (disabledGroups[(size_t)group >> 6] >> (group & 63) & 1u) != 0;
     }
 
-    /** The settings entry of a region played on a note, or null for the global ones. */
+    /** The settings entry of a region played on a note, or null for the global ones. A kit's region
+        played on a key without an entry of its own plays with its own note's entry. */
     const GroupRuntimeSettings* entrySettings (int regionIndex, int note) const noexcept;
     /** The global settings, or the built-in ones without a state. */
     const GroupRuntimeSettings& globalSettings() const noexcept { return state != nullptr ? state->global : defaults; }

@@ -657,9 +657,9 @@ juce::String wordOfFilterKind (StandardSound::FilterKind kind)
     return {};
 }
 
-bool decaysExponentially (int which) noexcept
+bool decaysExponentially (int) noexcept
 {
-    return which != 1;
+    return true; // the filter envelope as well: its cutoff falls as the level does
 }
 
 double naturalReleaseShape (int which) noexcept

@@ -46,8 +46,8 @@ GroupRuntimeSettings::Envelope standardModulationEnvelope();
 constexpr double envelopeFall = 9.0;
 
 /** Whether envelope `which` (0 amplitude, 1 filter, 2 pitch) decays and releases along the format's
-    exponential curve where the file sets no shape for the stage, as players play the amplitude and
-    pitch envelopes; otherwise its stages are straight lines. */
+    exponential curve where the file sets no shape for the stage, as players play all three;
+    otherwise its stages are straight lines. */
 bool decaysExponentially (int which) noexcept;
 
 /** The release shape that plays envelope `which`'s own curve. */

@@ -86,6 +86,22 @@ TEST (StandardSound, LevelFollowsTheFormatAtEveryHeader)
     });
 }
 
+// In a drum kit a region over several keys follows velocity (and the rest of its settings) on every key
+// it spans, not only on the note it is filed under.
+TEST (StandardSound, ADrumRegionOverTwoKeysFollowsVelocityOnBoth)
+{
+    StandardRig rig;
+    rig.writeSine ("s.wav", 1000, 3.0);
+    ASSERT_TRUE (rig.load ("<region> sample=s.wav lokey=35 hikey=36 pitch_keycenter=36", InstrumentPlaybackMode::Drums));
+    for (const auto key : { 35, 36 })
+        for (const auto velocity : { 20, 64, 127 })
+        {
+            const auto rendered = rig.render (test::noteHeld (key, velocity, 0.45), 0.6);
+            const auto expected = db ((velocity / 127.0) * (velocity / 127.0));
+            EXPECT_NEAR (levelAt (rendered, 0.2, 0.4), expected, 0.05) << "key " << key << " velocity " << velocity;
+        }
+}
+
 TEST (StandardSound, AmplitudeEnvelopeHasTheFormatsStagesAndCurves)
 {
     // Decays and releases fall by e^-9 over their time: -20 dB after ln (10) / 9 of it.

@@ -261,6 +261,13 @@ TEST (StandardVoice, StereoWidthAndPosition)
 TEST (StandardVoice, EnvelopesStartWhereTheFileSaysAndMoveWithVelocityAndControllers)
 {
     const auto at = [] (double t) { return [t] (const Rendered& r) { return level (r, t - 0.0025, t + 0.0025); }; };
+    // A 1 kHz sine under a 500 Hz low-pass raised two octaves by an envelope that has fallen for t
+    // seconds of a 1 s stage: by e^-9 over it, as the format's decays and releases fall.
+    const auto lowPassAfter = [] (double t)
+    {
+        const auto cutoff = 500.0 * std::pow (2.0, 2.0 * std::exp (-9.0 * t));
+        return test::cascadeDb (test::TwoPole::lowPass, 1, 1000.0, cutoff);
+    };
     runCases ({
         { "ampeg_start: the attack begins at its level", "<region> sample=$S ampeg_start=50 ampeg_attack=0.2", 1000, 60,
           127, {}, at (0.1), db (0.75), 0.15 },
@@ -274,7 +281,18 @@ TEST (StandardVoice, EnvelopesStartWhereTheFileSaysAndMoveWithVelocityAndControl
           2000, 60, 127, {}, steady, 0.0, 0.2 },
         { "fileg_vel2depth adds depth with velocity", "<region> sample=$S cutoff=1000 fileg_sustain=100 fileg_vel2depth=1200",
           2000, 60, 127, {}, steady, 0.0, 0.2 },
+        { "the filter envelope's decay falls as the amplitude's does, early",
+          "<region> sample=$S cutoff=500 fileg_depth=2400 fileg_decay=1", 1000, 60, 127, {}, at (0.1),
+          lowPassAfter (0.1), 0.3 },
+        { "the filter envelope's decay falls as the amplitude's does, late",
+          "<region> sample=$S cutoff=500 fileg_depth=2400 fileg_decay=1", 1000, 60, 127, {}, at (0.25),
+          lowPassAfter (0.25), 0.3 },
     });
+    // Its release, from the sustain, under an amplitude release that takes its own share.
+    runCases ({ { "the filter envelope's release falls as the amplitude's does",
+                  "<region> sample=$S cutoff=500 fileg_depth=2400 fileg_sustain=100 fileg_release=1 ampeg_release=10",
+                  1000, 60, 127, {}, at (0.75), lowPassAfter (0.25) + db (std::exp (-9.0 * 0.25 / 10.0)), 0.3 } },
+              0.5, 1.0);
 }
 
 TEST (StandardVoice, TheFormatsFilterTypesAndTracking)
@@ -314,6 +332,10 @@ TEST (StandardVoice, TheFormatsFilterTypesAndTracking)
           127, { cc (20, 127) }, steady, 0.0, 0.2 },
         { "cutoff_curveccN: the controller through its curve", "<region> sample=$S cutoff=1000 cutoff_oncc20=1200 cutoff_curvecc20=2",
           2000, 60, 127, { cc (20, 0) }, steady, 0.0, 0.2 },
+        { "cutoff_chanaft moves it with the channel's aftertouch", "<region> sample=$S cutoff=1000 cutoff_chanaft=1200",
+          2000, 60, 127, { { 0.0, M::channelPressureChange (1, 127) } }, steady, 0.0, 0.2 },
+        { "a six-pole cutoff moved to the sine is unity there", "<region> sample=$S fil_type=lpf_6p cutoff=500 cutoff_cc20=1200",
+          1000, 60, 127, { cc (20, 127) }, steady, 0.0, 0.2 },
         { "a filter at group level reaches every region", "<group> fil_type=hpf_1p cutoff=1000 <region> sample=$S",
           1000, 60, 127, {}, steady, -3.01, 0.15 },
     });

@@ -422,7 +422,7 @@ TEST (Sf2FluidSynthComparison, PianoStringsAndDrumsMatchInPitchAndOnset)
 
 namespace
 {
-constexpr double silentDb = -90.0;
+constexpr double silentDb = -150.0;
 
 /** The level of both channels over [from, to) seconds, in dBFS. */
 double levelDb (const Stereo& x, double from, double to)
@@ -517,7 +517,9 @@ enum Measures : int
     releaseMeasure = 2,
     centroidMeasure = 4,
     correlationMeasure = 8,
-    allMeasures = levelMeasure | releaseMeasure | centroidMeasure | correlationMeasure
+    allMeasures = levelMeasure | releaseMeasure | centroidMeasure | correlationMeasure,
+    quietLevels = 16 // levels compared down to -120 dBFS (FluidSynth's), not only above -60
+
 };
 
 /** The rows of one file: every measured note of every preset, ours against FluidSynth's. */
@@ -590,12 +592,13 @@ juce::String compareRows (const juce::String& file, const std::vector<Row>& rows
 
         // A note FluidSynth plays audibly sounds here at its level, early and late in the hold.
         const auto compared = [&r] (int m) { return (r.measures & m) != 0; };
-        if (compared (levelMeasure) && b.early > -60.0)
+        const auto audible = (r.measures & quietLevels) != 0 ? -120.0 : -60.0;
+        if (compared (levelMeasure) && b.early > audible)
         {
             EXPECT_NEAR (a.early - gain, b.early, 1.5) << context << ": early level";
             worstLevel = std::max (worstLevel, std::abs (a.early - gain - b.early));
         }
-        if (compared (levelMeasure) && b.late > -60.0)
+        if (compared (levelMeasure) && b.late > audible)
         {
             EXPECT_NEAR (a.late - gain, b.late, 1.5) << context << ": late level";
             worstLevel = std::max (worstLevel, std::abs (a.late - gain - b.late));
@@ -650,13 +653,13 @@ std::vector<Note> notesAt (std::initializer_list<int> keys, std::initializer_lis
     return notes;
 }
 
-/** A small SoundFont with one changed generator per preset over a looped sawtooth (441 Hz at key
-    69), stereo pairs of sawtooth and noise, and a drum kit with a choke group. */
-juce::File writeGeneratorSoundFont (const juce::File& file)
+/** Builds the test's SoundFonts: looped waves of 8000 frames (441 Hz at key 69 for the saw), and
+    presets of one instrument each. */
+struct TestSoundFont
 {
     using W = test::Sf2TestWriter;
-    W w;
-    const auto addWave = [&w] (const std::string& name, auto valueAt)
+
+    template <typename ValueAt> int addWave (const std::string& name, ValueAt valueAt)
     {
         W::Sample s;
         s.name = name;
@@ -671,7 +674,42 @@ juce::File writeGeneratorSoundFont (const juce::File& file)
         for (int i = 0; i < 46; ++i)
             w.sampleData.push_back (0);
         return (int)w.samples.size() - 1;
-    };
+    }
+
+    int addSaw()
+    {
+        return addWave ("Saw", [] (int i) { return (i % 100) * 300 - 15000; });
+    }
+
+    static W::Zone looped (int sample, W::Zone zone)
+    {
+        zone.push_back (W::gen (54, 1));
+        zone.push_back (W::gen (53, sample));
+        return zone;
+    }
+
+    /** A preset of one instrument; the modulators are those of the instrument's zones, by zone. */
+    void preset (const std::string& name, std::vector<W::Zone> zones, int bank = 0,
+                 std::vector<std::vector<W::Modulator>> modulators = {})
+    {
+        const auto instrument = (int)w.instruments.size();
+        w.instruments.push_back ({ name, std::move (zones) });
+        for (size_t z = 0; z < modulators.size(); ++z)
+            w.instrumentZoneModulators[{ instrument, (int)z }] = modulators[z];
+        w.presets.push_back ({ name, bank == 0 ? (int)w.presets.size() : 0, bank, { { W::gen (41, instrument) } } });
+    }
+
+    W w;
+};
+
+/** A small SoundFont with one changed generator per preset over a looped sawtooth (441 Hz at key
+    69), stereo pairs of sawtooth and noise, and a drum kit with a choke group. */
+juce::File writeGeneratorSoundFont (const juce::File& file)
+{
+    using W = test::Sf2TestWriter;
+    TestSoundFont font;
+    auto& w = font.w;
+    const auto addWave = [&font] (const std::string& name, auto valueAt) { return font.addWave (name, valueAt); };
     const auto saw = [] (int i) { return (i % 100) * 300 - 15000; };
     std::uint32_t seed = 1;
     const auto noise = [&seed] (int)
@@ -679,7 +717,7 @@ juce::File writeGeneratorSoundFont (const juce::File& file)
         seed = seed * 1664525u + 1013904223u;
         return (int)(seed >> 16) % 20000 - 10000;
     };
-    const auto sawSample = addWave ("Saw", saw);
+    const auto sawSample = font.addSaw();
     const auto noiseSample = addWave ("Noise", noise);
     const auto left = addWave ("Pair L", saw), right = addWave ("Pair R", noise);
     w.samples[(size_t)left].type = 4;
@@ -688,18 +726,9 @@ juce::File writeGeneratorSoundFont (const juce::File& file)
     w.samples[(size_t)right].link = (std::uint16_t)left;
     const auto silence = addWave ("Silence", [] (int) { return 0; });
 
-    const auto looped = [] (int sample, W::Zone zone)
-    {
-        zone.push_back (W::gen (54, 1));
-        zone.push_back (W::gen (53, sample));
-        return zone;
-    };
-    const auto preset = [&w] (const std::string& name, std::vector<W::Zone> zones, int bank = 0)
-    {
-        w.instruments.push_back ({ name, std::move (zones) });
-        w.presets.push_back ({ name, bank == 0 ? (int)w.presets.size() : 0, bank,
-                               { { W::gen (41, (int)w.instruments.size() - 1) } } });
-    };
+    const auto looped = &TestSoundFont::looped;
+    const auto preset = [&font] (const std::string& name, std::vector<W::Zone> zones, int bank = 0)
+    { font.preset (name, std::move (zones), bank); };
 
     preset ("plain", { looped (sawSample, {}) });
     preset ("release 1 s", { looped (sawSample, { W::gen (38, 0) }) });
@@ -726,6 +755,59 @@ juce::File writeGeneratorSoundFont (const juce::File& file)
     return w.writeTo (file);
 }
 } // namespace
+
+/** One preset per modulator case over the looped sawtooth, a level curve set by an instrument
+    modulator, and a drum kit whose zone spans two keys. */
+juce::File writeModulatorSoundFont (const juce::File& file)
+{
+    using W = test::Sf2TestWriter;
+    TestSoundFont font;
+    const auto saw = font.addSaw();
+    const auto looped = &TestSoundFont::looped;
+    // Source words: the input, then 0x100 falling, 0x200 bipolar, 0x400 concave.
+    constexpr std::uint16_t velocity = 0x0002, keyBipolar = 0x0203, keyFalling = 0x0103, velocityConcaveFalling = 0x0502;
+
+    font.preset ("velocity to the filter envelope", { looped (saw, { W::gen (8, 6237), W::gen (11, -2350) }) }, 0,
+                 { { { velocity, 11, 10000, 0, 0 } } });
+    font.preset ("velocity to a filter envelope of no depth", { looped (saw, { W::gen (8, 6237) }) }, 0,
+                 { { { velocity, 11, 10000, 0, 0 } } });
+    font.preset ("key to the cutoff", { looped (saw, { W::gen (8, 7000) }) }, 0, { { { keyBipolar, 8, 1929, 0, 0 } } });
+    font.preset ("velocity to Q", { looped (saw, { W::gen (8, 9027), W::gen (9, 60) }) }, 0,
+                 { { { velocity, 9, -160, 0, 0 } } });
+    font.preset ("key times velocity to the release", { looped (saw, { W::gen (38, 0) }) }, 0,
+                 { { { keyFalling, 38, 2500, velocity, 0 } } });
+    font.preset ("velocity to level, 80 dB", { looped (saw, {}) }, 0, { { { velocityConcaveFalling, 48, 800, 0, 0 } } });
+    font.preset ("kit", { looped (saw, { W::range (43, 35, 36), W::gen (58, 36) }) }, 128);
+    return font.w.writeTo (file);
+}
+
+// Modulators of every kind the conversion meets, each a one-zone preset against FluidSynth: the
+// velocity and the key through their lines and curves, alone and as a product, into the filter, its
+// envelope, the Q, the release and the level; and a drum zone over two keys, each of which follows the
+// velocity.
+TEST (Sf2FluidSynthComparison, ModulatorsAndMultiKeyDrumZonesMatch)
+{
+    const auto fluidsynth = findFluidSynth();
+    if (fluidsynth == juce::File())
+        GTEST_SKIP() << "fluidsynth is not installed";
+
+    test::ImportTestFolder folder;
+    const auto written = writeModulatorSoundFont (folder.file ("modulators.sf2"));
+    const auto levelAndSpectrum = levelMeasure | centroidMeasure;
+    const std::vector<PresetRun> runs{
+        { "velocity to the filter envelope", 0, 0, notesAt ({ 57, 69 }, { 30, 60, 90, 127 }, 1.0), levelAndSpectrum },
+        { "velocity to a filter envelope of no depth", 0, 1, notesAt ({ 57, 69 }, { 30, 60, 90, 127 }, 1.0),
+          levelAndSpectrum },
+        { "key to the cutoff", 0, 2, notesAt ({ 40, 64, 88 }, { 100 }, 1.0), levelAndSpectrum },
+        { "velocity to Q", 0, 3, notesAt ({ 57 }, { 20, 40, 60, 127 }, 1.0), levelAndSpectrum },
+        { "key times velocity to the release", 0, 4, notesAt ({ 36, 60, 84 }, { 40, 80, 110 }, 1.0),
+          levelMeasure | releaseMeasure },
+        { "velocity to level, 80 dB", 0, 5, notesAt ({ 69 }, { 1, 2, 4, 8, 16, 32, 64, 127 }, 1.0),
+          levelMeasure | quietLevels },
+        { "kit", 128, 0, notesAt ({ 35, 36 }, { 20, 64, 127 }, 1.0), levelMeasure },
+    };
+    std::cout << compareRows ("modulators", renderRuns (fluidsynth, written, runs, folder)) << "\n";
+}
 
 // Levels, envelopes, filter and stereo image of converted presets against FluidSynth's, on a
 // SoundFont the test writes with one changed generator per preset, and on a program of each General

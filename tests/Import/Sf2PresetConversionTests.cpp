@@ -1,9 +1,14 @@
 #include "Import/Sf2PresetConversion.h"
+#include "Model/StandardSoundOpcodes.h"
 
 #include "ImportTestFolder.h"
 #include "Sf2TestWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <iostream>
 
 namespace orvella::engine
 {
@@ -245,8 +250,8 @@ TEST_F (Sf2ConversionTest, ZoneSoundBecomesEnvelopeLevelFilterAndLfoOpcodes)
           {},
           {},
           "fil_type=lpf_2p cutoff=1503.277 resonance=-3.010 fileg_attack=0.500 fileg_sustain=50.000 fileg_release=0.500 "
-          "fileg_depth=2400.000" },
-        // The reading's own pitch envelope falls exponentially: FluidSynth's straight lines are spelled out.
+          "fileg_release_shape=0 fileg_depth=2400.000" },
+        // The reading's own envelopes fall exponentially: FluidSynth's straight lines are spelled out.
         { "modulation envelope to the pitch",
           { W::gen (7, 300), W::gen (28, 0), W::gen (29, 500), W::gen (30, 0) },
           {},
@@ -254,6 +259,26 @@ TEST_F (Sf2ConversionTest, ZoneSoundBecomesEnvelopeLevelFilterAndLfoOpcodes)
           "pitcheg_decay=0.500 pitcheg_decay_shape=0 pitcheg_decay_zero=0 pitcheg_sustain=50.000 "
           "pitcheg_release=0.500 pitcheg_release_shape=0 pitcheg_depth=300.000" },
         { "velocity to attenuation switched off", {}, {}, { { 0x0502, 48, 0, 0, 0 } }, "amp_veltrack=0" },
+        // A velocity on a line is exact: the depth at velocity 0 and what 127 adds (amount x 127 / 128).
+        { "velocity to the filter envelope's depth", { W::gen (8, 6237), W::gen (11, -2350) }, {},
+          { { 0x0002, 11, 10000, 0, 0 } },
+          "fil_type=lpf_2p cutoff=300.016 resonance=-3.010 fileg_sustain=100.000 fileg_depth=-2350.000 "
+          "fileg_vel2depth=9921.875" },
+        { "velocity to a filter envelope the zone gives no depth", { W::gen (8, 6237) }, {},
+          { { 0x0002, 11, 10000, 0, 0 } }, "fil_type=lpf_2p cutoff=300.016 resonance=-3.010 fileg_sustain=100.000 fileg_vel2depth=9921.875" },
+        // A bipolar key: 2 x amount / 128 cents a key, nothing at key 64.
+        { "key to the cutoff", { W::gen (8, 7000) }, {}, { { 0x0203, 8, 1929, 0, 0 } },
+          "fil_type=lpf_2p cutoff=466.175 resonance=-3.010 fil_keytrack=30.141 fil_keycenter=64" },
+        { "velocity to pitch", {}, {}, { { 0x0002, 52, 64, 0, 0 } }, "pitch_veltrack=63.500" },
+        { "a controller's falling line: the rest at 0 and a route down", { W::gen (8, 9027) }, {},
+          { { 0x0181, 8, -1200, 0, 0 } }, "fil_type=lpf_2p cutoff=751.639 resonance=-3.010 cutoff_oncc1=1200" },
+        { "channel pressure to the Q", { W::gen (8, 9027) }, {}, { { 0x000d, 9, 100, 0, 0 } },
+          "fil_type=lpf_2p cutoff=1503.277 resonance=-3.010 resonance_chanaft=10" },
+        { "the mod wheel to the level", {}, {}, { { 0x0081, 48, 100, 0, 0 } }, "volume_oncc1=-10" },
+        // FluidSynth reads no source "none" as a first source, and no bank select.
+        { "modulators of sources FluidSynth refuses", { W::gen (8, 9027) }, {},
+          { { 0x0000, 8, -2400, 0, 0 }, { 0x0080, 8, -2400, 0, 0 } },
+          "fil_type=lpf_2p cutoff=1503.277 resonance=-3.010" },
         { "the mod wheel's vibrato deepened", {}, {}, { { 0x0081, 6, 200, 0, 0 } }, "pitchlfo_depthcc1=200" },
         // The format's LFO starts at its centre and rises.
         { "modulation LFO to pitch at 4 Hz", { W::gen (5, 50), W::gen (22, -1200) }, {}, {},
@@ -278,6 +303,128 @@ TEST_F (Sf2ConversionTest, ZoneSoundBecomesEnvelopeLevelFilterAndLfoOpcodes)
         if (c.sound.isNotEmpty())
             expected << " " << c.sound;
         EXPECT_EQ (onlyRegion (w), expected) << c.what;
+    }
+}
+
+namespace
+{
+// FluidSynth's concave curve over its 128 steps.
+double fluidConcave (double x)
+{
+    const auto i = (int)x;
+    return x >= 127.0 ? 1.0 : i <= 0 ? 0.0 : -(400.0 / 960.0) * std::log10 ((127.0 - i) / 127.0);
+}
+
+double numberOf (const sfz::SfzSection& region, const juce::String& name, double fallback)
+{
+    const auto text = region.getOpcode (name);
+    return text.isNotEmpty() ? text.getDoubleValue() : fallback;
+}
+} // namespace
+
+// A level curve down to velocity 1: FluidSynth's 800 cB concave curve as amp_velcurve points with the
+// digits a quiet velocity needs, every point of the steep start written, and straight lines between
+// the points within 0.1 dB of it at every velocity.
+TEST_F (Sf2ConversionTest, VelocityCurveKeepsTheQuietestVelocities)
+{
+    W w;
+    w.addSample ("S", 4000);
+    w.addSimplePreset ("P", 0);
+    w.instrumentZoneModulators[{ 0, 0 }] = { { 0x0502, 48, 800, 0, 0 } };
+    const auto r = convert (w);
+    const auto regions = sectionsOf (r.instrument.document, sfz::SfzSectionType::Region);
+    ASSERT_EQ (regions.size(), 1u);
+    const auto& region = *regions[0];
+
+    std::vector<std::pair<int, double>> points{ { 0, 0.0 } };
+    for (int v = 1; v <= 127; ++v)
+        if (region.getOpcode ("amp_velcurve_" + juce::String (v)).isNotEmpty())
+            points.push_back ({ v, numberOf (region, "amp_velcurve_" + juce::String (v), 0.0) });
+    if (points.back().first != 127)
+        points.push_back ({ 127, 1.0 });
+    for (int v = 1; v <= 16; ++v)
+        EXPECT_TRUE (region.getOpcode ("amp_velcurve_" + juce::String (v)).isNotEmpty()) << v;
+
+    const auto volume = numberOf (region, "volume", 0.0);
+    for (int v = 1; v <= 127; ++v)
+    {
+        size_t k = 1;
+        while (points[k].first < v)
+            ++k;
+        const auto& [v0, a0] = points[k - 1];
+        const auto& [v1, a1] = points[k];
+        const auto amplitude = a0 + (a1 - a0) * (v - v0) / (double)(v1 - v0);
+        ASSERT_GT (amplitude, 0.0) << v;
+        const auto fluidDb = -80.0 * fluidConcave (127.0 * (1.0 - v / 128.0)) + 80.0 * fluidConcave (127.0 / 128.0);
+        EXPECT_NEAR (volume + 20.0 * std::log10 (amplitude), fluidDb, 0.1) << "velocity " << v;
+    }
+}
+
+// What follows the note with no exact form becomes regions of key and velocity bands, each played
+// with the values at its centre: every note of each band stays within 0.5 dB, or 5 %, of FluidSynth's
+// value, and the bands cover the zone once.
+TEST_F (Sf2ConversionTest, BandsKeepEveryNoteWithinHalfADecibelOrFivePercent)
+{
+    // FluidSynth's stages fall 96 dB over their time, the standard reading's by its own fall.
+    const auto stageScale = sfz::envelopeFall * 20.0 / std::log (10.0) / 96.0;
+    struct Case
+    {
+        const char* what;
+        W::Zone zone;
+        W::Modulator modulator;
+        std::function<double (int key, int velocity)> fluid;     // FluidSynth's value
+        std::function<double (const sfz::SfzSection&, int velocity)> written; // the band's, in the same unit
+        double tolerance;
+        bool relative;
+    };
+    const auto cents = [] (double hz) { return 1200.0 * std::log2 (hz / 8.176); };
+    const Case cases[] = {
+        { "velocity on a line to Q", { W::gen (8, 9027), W::gen (9, 60) }, { 0x0002, 9, -160, 0, 0 },
+          [] (int, int v) { return std::max (0.0, 60.0 - 160.0 * v / 128.0) / 10.0; },
+          // The resonance is the gain at the cutoff, a Butterworth's -3 dB at a Q of 0 dB.
+          [] (const sfz::SfzSection& r, int) { return numberOf (r, "resonance", 0.0) + 3.0103; }, 0.5, false },
+        { "key falling times velocity to the release", { W::gen (38, 0) }, { 0x0103, 38, 2500, 0x0002, 0 },
+          [] (int k, int v) { return std::pow (2.0, 2500.0 * (1.0 - k / 128.0) * (v / 128.0) / 1200.0); },
+          [stageScale] (const sfz::SfzSection& r, int) { return numberOf (r, "ampeg_release", 0.0) / stageScale; },
+          0.05,
+          true },
+        { "a concave velocity to the cutoff", { W::gen (8, 6000) }, { 0x0402, 8, 3600, 0, 0 },
+          [] (int, int v) { return 6000.0 + 3600.0 * fluidConcave (127.0 * v / 128.0); },
+          [cents] (const sfz::SfzSection& r, int v)
+          { return cents (numberOf (r, "cutoff", 0.0)) + numberOf (r, "fil_veltrack", 0.0) * v / 127.0; },
+          84.0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        W w;
+        w.addSample ("S", 4000);
+        w.addSimplePreset ("P", 0, c.zone);
+        w.instrumentZoneModulators[{ 0, 0 }] = { c.modulator };
+        const auto r = convert (w);
+        const auto regions = sectionsOf (r.instrument.document, sfz::SfzSectionType::Region);
+        EXPECT_GT (regions.size(), 1u);
+        std::vector<int> covered (128 * 128, 0);
+        for (const auto* region : regions)
+        {
+            const auto keys = std::make_pair ((int)numberOf (*region, "lokey", 0), (int)numberOf (*region, "hikey", 127));
+            const auto velocities =
+                std::make_pair ((int)numberOf (*region, "lovel", 1), (int)numberOf (*region, "hivel", 127));
+            for (int k = keys.first; k <= keys.second; ++k)
+                for (int v = velocities.first; v <= velocities.second; ++v)
+                {
+                    ++covered[(size_t)(k * 128 + v)];
+                    const auto value = c.written (*region, v);
+                    const auto fluid = c.fluid (k, v);
+                    const auto off = c.relative ? std::abs (value / fluid - 1.0) : std::abs (value - fluid);
+                    ASSERT_LE (off, c.tolerance) << "key " << k << " velocity " << v << ": " << value << " for " << fluid;
+                }
+        }
+        for (int k = 0; k < 128; ++k)
+            for (int v = 1; v < 128; ++v)
+                ASSERT_EQ (covered[(size_t)(k * 128 + v)], 1) << "key " << k << " velocity " << v;
+        std::cout << c.what << ": " << regions.size() << " regions\n";
     }
 }
 
@@ -465,7 +612,9 @@ TEST_F (Sf2ConversionTest, StereoPairsBecomeOneTwoChannelSample)
     {
         const auto r = convert (pairWriter (c.bank, c.withRightZone));
         ASSERT_TRUE (r.error.isEmpty()) << c.what;
-        EXPECT_EQ (sectionsOf (r.instrument.document, sfz::SfzSectionType::Region).size(), 1u) << c.what;
+        // A kit's zone over every key is a region per key, all of one sample.
+        EXPECT_EQ (sectionsOf (r.instrument.document, sfz::SfzSectionType::Region).size(), c.bank == 128 ? 128u : 1u)
+            << c.what;
         ASSERT_EQ (r.instrument.samples.size(), 1u) << c.what;
         const auto& audio = r.instrument.samples[0].audio;
         ASSERT_EQ (audio.getNumChannels(), c.channels) << c.what;
@@ -498,21 +647,26 @@ TEST_F (Sf2ConversionTest, PercussionPresetsFileRegionsUnderTheirNotes)
     const auto& s = r.instrument.structure;
     EXPECT_EQ (s.kind, InstrumentPlaybackMode::Drums);
     EXPECT_TRUE (s.groups.empty());
-    ASSERT_EQ (s.notes.size(), 2u);
+    ASSERT_EQ (s.notes.size(), 4u);
 
     EXPECT_EQ (s.notes[0].note, 36);
     ASSERT_EQ (s.notes[0].layers.size(), 1u);
     EXPECT_EQ (s.notes[0].layers[0].name, "Layer 1");
     EXPECT_EQ (s.notes[0].layers[0].label, "Kicks");
-    EXPECT_EQ (s.notes[0].layers[0].regions, (std::vector<int>{ 0, 2 }));
-    EXPECT_EQ (s.notes[0].regions, (std::vector<int>{ 0, 2 }));
+    EXPECT_EQ (s.notes[0].layers[0].regions, (std::vector<int>{ 0, 4 }));
+    EXPECT_EQ (s.notes[0].regions, (std::vector<int>{ 0, 4 }));
 
-    // A range of keys goes to the note of its centre key and widens that note's range.
-    EXPECT_EQ (s.notes[1].note, 38);
-    EXPECT_EQ (s.notes[1].centerNote, 38);
-    EXPECT_EQ (s.notes[1].keyLow, 38);
-    EXPECT_EQ (s.notes[1].keyHigh, 40);
-    EXPECT_EQ (s.notes[1].regions, (std::vector<int>{ 1 }));
+    // A range of keys is a region and a note on each key, so that every key plays its own note's
+    // settings.
+    for (int i = 1; i <= 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (s.notes[(size_t)i].note, 37 + i);
+        EXPECT_EQ (s.notes[(size_t)i].centerNote, 38);
+        EXPECT_EQ (s.notes[(size_t)i].keyLow, 37 + i);
+        EXPECT_EQ (s.notes[(size_t)i].keyHigh, 37 + i);
+        EXPECT_EQ (s.notes[(size_t)i].regions, (std::vector<int>{ i }));
+    }
 
     const auto groups = sectionsOf (r.instrument.document, sfz::SfzSectionType::Group);
     ASSERT_EQ (groups.size(), 2u);

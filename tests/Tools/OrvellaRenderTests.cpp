@@ -141,6 +141,54 @@ TEST (OrvellaRender, ExitCodesTellFailureFromSuccess)
     EXPECT_FALSE (missingFolder.exists());
 }
 
+// A tail is rendered until it has fallen below -90 dBFS, however long that takes, up to 30 s past the
+// last event: a long release is not cut at a fixed length, and a note that never dies ends at the limit.
+TEST (OrvellaRender, TailRunsUntilTheOutputIsSilentOrThirtySecondsHavePassed)
+{
+    test::PluginTestFolder folder;
+    test::writeSineWav (folder.root.getChildFile ("Sine.wav"), 0.5f, 440.0, (int)rate, rate);
+    const auto song = folder.root.getChildFile ("note.mid");
+    test::writeSong (song, { { 0.1, 0.5, 69 } });
+    constexpr double lastEvent = 0.5;
+    const auto silent = juce::Decibels::decibelsToGain (-90.0f);
+
+    struct Case
+    {
+        const char* what;
+        const char* opcodes;
+        double lowest, highest; // seconds after the last event the file may end
+    };
+    // A release of 5 s falls below -90 dBFS well after the 3 s an earlier renderer stopped at.
+    const Case cases[] = { { "short release", "ampeg_release=0.05", 0.1, 0.5 },
+                           { "release past the old three seconds", "ampeg_release=5", 3.5, 8.0 },
+                           { "a loop that never dies", "loop_mode=loop_continuous ampeg_release=100", 30.0, 30.01 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto sfz = folder.writeText ("Sine.sfz", juce::String ("<region> sample=Sine.wav pitch_keycenter=69 "
+                                                                     "loop_start=0 loop_end=47999 ") +
+                                                           c.opcodes + "\n");
+        const auto output = folder.root.getChildFile ("out.wav");
+        const auto run = test::runProgram (
+            { ORVELLA_RENDER_BINARY, sfz.getFullPathName(), song.getFullPathName(), output.getFullPathName() });
+        ASSERT_TRUE (test::succeeds (run)) << run.output;
+
+        const auto audio = test::readWav (output).mono;
+        const auto seconds = (double)audio.size() / rate - lastEvent;
+        EXPECT_GE (seconds, c.lowest);
+        EXPECT_LE (seconds, c.highest);
+        // The tail is whole: what is cut off was already below -90 dBFS, and the file ends on silence
+        // unless it reached the limit.
+        auto lastSounding = audio.size();
+        while (lastSounding > 0 && std::abs (audio[lastSounding - 1]) < silent)
+            --lastSounding;
+        if (c.highest < 30.0)
+            EXPECT_GE ((double)(audio.size() - lastSounding) / rate, 0.1);
+        else
+            EXPECT_EQ (lastSounding, audio.size());
+    }
+}
+
 // A key played again while it sounds: the song's notes reach the instrument as written, and both
 // sound (a file Orvella did not write lets them ring on together).
 TEST (OrvellaRender, AKeyPlayedAgainWhileItSoundsRingsOn)
@@ -180,13 +228,14 @@ TEST (OrvellaRender, TheFileMarkChoosesTheMode)
         return test::readWav (output).mono;
     };
 
+    // A file of another player plays alike in both modes; Orvella's own kit plays with the mode's defaults.
     const auto tone = renderOf ("tone", "// Orvella: Tone (standard SFZ)\n" + body);
-    const auto drums = renderOf ("drums", "// Orvella: Drums (standard SFZ)\n" + body);
+    const auto drums = renderOf ("drums", "// Orvella: Drums\n" + body);
     ASSERT_NE (tone, drums) << "the two modes must sound apart for this test to tell them";
 
-    EXPECT_EQ (renderOf ("header", "<control>\n// Orvella: Drums (standard SFZ)\n" + body), tone);
+    EXPECT_EQ (renderOf ("header", "<control>\n// Orvella: Drums\n" + body), tone);
     EXPECT_EQ (renderOf ("unmarked", body), tone);
-    EXPECT_EQ (renderOf ("noted", "// from the old kit\n// orvella: drums (standard sfz)\n" + body), drums);
+    EXPECT_EQ (renderOf ("noted", "// from the old kit\n// orvella: drums\n" + body), drums);
 }
 
 // The models shipped beside the renderer reach an amplifier that the instrument puts in its master rack.

@@ -27,8 +27,14 @@ constexpr const char* usage =
     "[--bits 32]\n"
     "  --bits 32 writes 32-bit float samples, which keep levels above full scale;\n"
     "  --bits 24 and --bits 16 write integers and clip them.\n"
+    "  After the last MIDI event the render goes on until the output has fallen below -90 dBFS,\n"
+    "  for at most 30 seconds.\n"
     "  --help prints this text, --version the version.\n";
-constexpr double tailSeconds = 3.0;
+// A tail ends once it has stayed this quiet for a moment with no voice left; a note held to the end ends
+// at the limit.
+constexpr double silentDb = -90.0;
+constexpr double quietSeconds = 0.1;
+constexpr double tailLimitSeconds = 30.0;
 
 struct Options
 {
@@ -219,7 +225,11 @@ int render (const Options& options)
         std::cerr << warnings << "\n";
 
     const auto lastTime = song.getNumEvents() > 0 ? song.getEndTime() : 0.0;
-    const auto totalSamples = (juce::int64)std::ceil ((lastTime + tailSeconds) * options.rate);
+    const auto songSamples = (juce::int64)std::ceil (lastTime * options.rate);
+    const auto totalSamples = (juce::int64)std::ceil ((lastTime + tailLimitSeconds) * options.rate);
+    const auto silent = juce::Decibels::decibelsToGain ((float)silentDb);
+    const auto quietSamples = (juce::int64)std::ceil (quietSeconds * options.rate);
+    juce::int64 quietRun = 0;
 
     // Written beside the target and moved over it at the end, so a failed render leaves an
     // existing file as it was.
@@ -273,14 +283,23 @@ int render (const Options& options)
         }
 
         processor->processBlock (buffer, midi);
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i)
+        {
+            auto loudest = 0.0f;
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
             {
                 const auto level = std::abs (buffer.getSample (c, i));
-                peak = std::max (peak, level);
+                loudest = std::max (loudest, level);
                 aboveFullScale += level > 1.0f ? 1 : 0;
             }
+            peak = std::max (peak, loudest);
+            quietRun = loudest < silent ? quietRun + 1 : 0;
+        }
         written = writer->writeFromAudioSampleBuffer (buffer, 0, count) && !file->getStatus().failed();
+
+        if (start + count >= songSamples && quietRun >= quietSamples &&
+            processor->getEngine().getActiveVoiceCount() == 0)
+            break;
     }
 
     // The header holds the final length; the stream's status tells whether every byte reached the disk.

@@ -921,11 +921,12 @@ ORVELLA_VOICE_RENDER void SamplerVoice::render (float* outLeft, float* outRight,
 
             if (widthActive)
             {
+                const auto cross = std::sqrt (1.0f - widthShare * widthShare);
                 for (int i = 0; i < chunk; ++i)
                 {
                     const auto l = left[i], r = right[i];
-                    left[i] = widthDirect * l + widthCross * r;
-                    right[i] = widthCross * l + widthDirect * r;
+                    left[i] = widthShare * l + cross * r;
+                    right[i] = cross * l + widthShare * r;
                 }
             }
         }
@@ -1473,9 +1474,7 @@ void SamplerVoice::setStandardWidth (double width) noexcept
 {
     // The format's width turns the stereo image at equal power: 100 keeps the channels, 0 folds them
     // into the middle at -3 dB each, -100 swaps them.
-    const auto angle = (width / 100.0 + 1.0) * juce::MathConstants<double>::pi / 4.0;
-    widthDirect = (float)std::sin (angle);
-    widthCross = (float)std::cos (angle);
+    widthShare = (float)std::sin ((std::clamp (width, -100.0, 100.0) / 100.0 + 1.0) * juce::MathConstants<double>::pi / 4.0);
 }
 
 double SamplerVoice::standardControllerValue (int controller, const ControllerCurve* curve,

@@ -256,7 +256,7 @@ private:
     double velocityTrackShift = 0.0; // percent added by controllers at note-on
     double standardWidth = 100.0;
     bool widthRouted = false, stereoSource = false;
-    float widthDirect = 1.0f, widthCross = 0.0f; // each channel's share of itself and of the other
+    float widthShare = 1.0f; // each channel's share of itself; of the other, what keeps the power
     double standardAmplitude = -1.0; // the region's own amplitude when controllers move it
     double releaseDecayDb = 0.0;     // rt_decay over the time the key was held
     std::array<voices::StandardFilter, 2> standardFilters;
