@@ -159,6 +159,14 @@ void writeOrderedRange (SfzSection& region, int controller, int low, int high)
     region.setOpcode (hiccName (controller), juce::String (std::max (a, b)));
 }
 
+bool hasCrossfadeOpcode (const OpcodeMap& map)
+{
+    for (auto it = map.lower_bound ("xf"); it != map.end() && it->first.startsWith ("xf"); ++it)
+        if (isCrossfadeOpcode (it->first))
+            return true;
+    return false;
+}
+
 bool crossfadeDiffers (const RegionEditState& a, const RegionEditState& b)
 {
     return std::abs (a.crossfade.percent - b.crossfade.percent) > 1.0e-4f || a.crossfade.curve != b.crossfade.curve ||
@@ -290,6 +298,10 @@ RegionEditState readRegionEditState (const RegionOpcodeContext& context)
 
     for (auto it = any.begin(); it != any.end() && !found; ++it)
         found = findRegionCcCondition (context, *it, false, state);
+
+    // As the compiled region reads it: no crossfade opcodes, no crossfade.
+    if (!hasCrossfadeOpcode (g) && !hasCrossfadeOpcode (gr) && !hasCrossfadeOpcode (r))
+        state.crossfade.percent = 0.0f;
 
     return state;
 }

@@ -149,6 +149,7 @@ bool compileRegion (SampleFileResolutions& sampleFiles, const StandardOpcodeView
         region.ccLow = range.lo;
         region.ccHigh = range.hi;
     }
+    region.crossfade.percent = 0.0f; // none unless its opcodes give one: an edited trigger stays a plain range
     if (view.hasCrossfades())
         readStandardCrossfade (playback, scopes);
 
