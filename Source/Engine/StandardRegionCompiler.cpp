@@ -68,6 +68,7 @@ void readStandardCrossfade (StandardPlayback& playback, const StandardScopes& sc
         return;
     playback.crossfadeController = settings.ccNumber;
     playback.crossfade = settings.crossfade;
+    playback.crossfade.percent = 0.0f; // its zones are the file's own, none made around its range
 }
 
 /** Compiles one region; false when it names no sample. */
@@ -169,8 +170,13 @@ RegionEditState makeEditRow (const CompiledRegion& region, const StandardScopes&
 {
     static const juce::String regionLabel ("region_label");
     const auto label = scopes.region.find (regionLabel);
-    return makeRegionEditRow (region, label != scopes.region.end() ? &label->second : nullptr, regionIndex,
-                              fileBaseName);
+    auto row = makeRegionEditRow (region, label != scopes.region.end() ? &label->second : nullptr, regionIndex,
+                                  fileBaseName);
+    // The table shows the file's crossfade with the trigger range of the same controller.
+    const auto& playback = region.playback;
+    if (playback.crossfadeController >= 0 && row.ccNumber == playback.crossfadeController)
+        row.crossfade = playback.crossfade;
+    return row;
 }
 } // namespace
 
