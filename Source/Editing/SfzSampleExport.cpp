@@ -6,7 +6,7 @@
 #include "Library/LibraryFileAccess.h"
 #include "Library/SettingsFolders.h"
 #include "Model/FxRackOpcodes.h"
-#include "Samples/SampleData.h"
+#include "Samples/Pcm16SampleData.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -34,7 +34,7 @@ juce::String sourcePathOf (const PlaybackRegion& region)
 
 bool heldOnlyInMemory (const PlaybackRegion& region)
 {
-    return dynamic_cast<const engine::ImportedSampleData*> (region.sample.get()) != nullptr;
+    return region.sample != nullptr && engine::isHeldOnlyInMemory (*region.sample);
 }
 
 /** A region whose sound the player makes: its generator name stays its sample, nothing is copied. */
@@ -144,8 +144,9 @@ bool writeSixteenBit (juce::AudioFormatWriter& writer, const juce::AudioBuffer<f
 
 bool exportWav (const engine::SampleData& sample, const juce::File& target, juce::String* error, int bitsPerSample)
 {
-    if (!sample.isFullyResident() || sample.audio.getNumChannels() < 1 ||
-        sample.audio.getNumSamples() < sample.frames || sample.frames < 0)
+    juce::AudioBuffer<float> scratch;
+    const auto& audio = engine::wholeAudioOf (sample, scratch);
+    if (audio.getNumChannels() < 1 || audio.getNumSamples() < sample.frames || sample.frames < 0)
     {
         setError (error, SfzSampleExportMessages::sourceUnavailable);
         return false;
@@ -170,8 +171,9 @@ bool exportWav (const engine::SampleData& sample, const juce::File& target, juce
         }
 
         juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
-            stream.get(), sample.sampleRate, (unsigned int)sample.audio.getNumChannels(), bitsPerSample == 16 ? 16 : 24, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), sample.sampleRate,
+                                                                                 (unsigned int)audio.getNumChannels(),
+                                                                                 bitsPerSample == 16 ? 16 : 24, {}, 0));
 
         if (writer == nullptr)
         {
@@ -181,8 +183,8 @@ bool exportWav (const engine::SampleData& sample, const juce::File& target, juce
 
         stream.release(); // the writer owns it now
 
-        const bool written = bitsPerSample == 16 ? writeSixteenBit (*writer, sample.audio, sample.frames)
-                                                 : writer->writeFromAudioSampleBuffer (sample.audio, 0, sample.frames);
+        const bool written = bitsPerSample == 16 ? writeSixteenBit (*writer, audio, sample.frames)
+                                                 : writer->writeFromAudioSampleBuffer (audio, 0, sample.frames);
 
         if (!written || !writer->flush())
         {

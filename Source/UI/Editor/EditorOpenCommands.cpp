@@ -25,7 +25,7 @@ ImportChooserRow importChooserRow (OrvellaAudioProcessorEditor::ImportFormat for
     switch (format)
     {
         case F::sf2:
-            return { "SF2", "*.sf2" };
+            return { "SF2", "*.sf2;*.sf3" };
         case F::exs:
             return { "EXS", "*.exs" };
         case F::kmp:
@@ -39,7 +39,7 @@ ImportChooserRow importChooserRow (OrvellaAudioProcessorEditor::ImportFormat for
         case F::x8u:
             return { "Yamaha X8U", "*.x8u" };
     }
-    return { "SF2", "*.sf2" };
+    return { "SF2", "*.sf2;*.sf3" };
 }
 
 constexpr const char* noSoundFontPresets = "The SoundFont holds no preset to load.";
