@@ -37,13 +37,12 @@ bool lowBitsClear (int value) noexcept
 }
 } // namespace
 
-std::shared_ptr<PagePayload> makeEmptyPagePayload (int channels, int count)
+std::shared_ptr<PagePayload> makePagePayload (int channels, int count)
 {
     try
     {
         auto payload = std::make_shared<PagePayload>();
         payload->audio.setSize (channels, count);
-        payload->audio.clear();
         payload->frames = count;
         payload->bytes = (int64_t)count * channels * 4;
         return payload;
@@ -52,6 +51,14 @@ std::shared_ptr<PagePayload> makeEmptyPagePayload (int channels, int count)
     {
         return {};
     }
+}
+
+std::shared_ptr<PagePayload> makeEmptyPagePayload (int channels, int count)
+{
+    auto payload = makePagePayload (channels, count);
+    if (payload != nullptr)
+        payload->audio.clear();
+    return payload;
 }
 
 PagedSampleData::PagedSampleData (juce::String p, double rate, int frameCount, int channelCount,

@@ -111,6 +111,8 @@ private:
     std::unique_ptr<SamplePage[]> pages;
 };
 
-/** A page payload of count frames of channels, cleared; null when memory runs out. */
+/** A page payload of count frames of channels, its audio not yet written; null when memory runs out. */
+std::shared_ptr<PagePayload> makePagePayload (int channels, int count);
+/** The same, cleared. */
 std::shared_ptr<PagePayload> makeEmptyPagePayload (int channels, int count);
 } // namespace orvella::engine
