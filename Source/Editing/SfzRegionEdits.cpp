@@ -1,5 +1,7 @@
 #include "Editing/SfzRegionEdits.h"
 
+#include "Document/SfzSamplePaths.h"
+
 #include "Document/SfzText.h"
 #include "Document/SfzValueParsers.h"
 #include "Editing/SfzGroupTransforms.h"
@@ -159,6 +161,14 @@ void writeOrderedRange (SfzSection& region, int controller, int low, int high)
     region.setOpcode (hiccName (controller), juce::String (std::max (a, b)));
 }
 
+bool hasCrossfadeOpcode (const OpcodeMap& map)
+{
+    for (auto it = map.lower_bound ("xf"); it != map.end() && it->first.startsWith ("xf"); ++it)
+        if (isCrossfadeOpcode (it->first))
+            return true;
+    return false;
+}
+
 bool crossfadeDiffers (const RegionEditState& a, const RegionEditState& b)
 {
     return std::abs (a.crossfade.percent - b.crossfade.percent) > 1.0e-4f || a.crossfade.curve != b.crossfade.curve ||
@@ -291,6 +301,10 @@ RegionEditState readRegionEditState (const RegionOpcodeContext& context)
     for (auto it = any.begin(); it != any.end() && !found; ++it)
         found = findRegionCcCondition (context, *it, false, state);
 
+    // As the compiled region reads it: no crossfade opcodes, no crossfade.
+    if (!hasCrossfadeOpcode (g) && !hasCrossfadeOpcode (gr) && !hasCrossfadeOpcode (r))
+        state.crossfade.percent = 0.0f;
+
     return state;
 }
 
@@ -304,8 +318,16 @@ bool applyInContext (SfzDocument& document, const RegionEditState& state, Region
     const auto current = readRegionEditState (context);
     auto& region = *context.regionSection;
 
+    // The table names an unlabelled region after its sample: that name is no label of its own.
+    const auto sampleName = juce::File::createFileWithoutCheckingPath (
+                                sampleFileName (normaliseSamplePath (effectiveOpcode (context.globalOpcodes, context.groupOpcodes,
+                                                                                      context.regionOpcodes, "sample"))))
+                                .getFileNameWithoutExtension();
     if (const auto name = text::trimmed (state.name); name.isNotEmpty())
-        region.setOpcode ("region_label", name);
+    {
+        if (region.hasOpcode ("region_label") || name != sampleName)
+            region.setOpcode ("region_label", name);
+    }
     else
         region.removeOpcode ("region_label");
 

@@ -181,8 +181,12 @@ void readCrossfades (CompiledRegion& region, const Scopes& scopes, const GroupSo
         if (isCrossfadeOpcode (name))
             crossfades[name] = value;
 
+    // A region without crossfade opcodes has none: its trigger range stays a plain range when edited.
     if (crossfades.empty())
-        return; // nothing to read: the fields keep their defaults and the region's CC range
+    {
+        region.crossfade.percent = 0.0f;
+        return;
+    }
 
     GroupRuntimeSettings settings;
     settings.ccNumber = region.ccController;

@@ -3,6 +3,7 @@
 
 #include "Document/SfzSamplePaths.h"
 #include "Document/SfzValueParsers.h"
+#include "Document/UpperCaseNames.h"
 #include "Editing/SfzDocumentBuilder.h"
 #include "Editing/SfzGroupTransforms.h"
 #include "Editing/SfzRegionEdits.h"
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace orvella::engine
 {
@@ -30,6 +33,18 @@ namespace
 constexpr const char* trackedGroupOpcode = "orvella_tracked_group";
 
 using GroupNumberMap = std::map<int, int>; // old group number -> new group number
+
+/** Group names compared as the group-name rule compares them, ignoring case, one hash lookup each. */
+class NameSet
+{
+public:
+    /** False when the name was there already. */
+    bool add (const juce::String& name) { return names.insert (sfz::upperCaseName (name)).second; }
+    bool contains (const juce::String& name) const { return names.count (sfz::upperCaseName (name)) != 0; }
+
+private:
+    std::unordered_set<juce::String> names;
+};
 
 /** Runs the edit on a document whose group sections carry their numbers; fills where each old
     group ended up (the first copy of a section counts) and removes the marks again. */
@@ -163,20 +178,20 @@ bool SamplerEngine::setRoundRobinStructure (const InstrumentStructure& structure
     if (current == nullptr || state == nullptr || state->mode != InstrumentPlaybackMode::Tone)
         return true;
 
+    // Groups the edit made get their settings from the document, all read in one pass.
     auto next = followGroupNumbers (state, moved);
+    NameSet known;
+    for (const auto& entry : next->groups)
+        known.add (entry.name);
+    juce::StringArray added;
     for (const auto& nameIn : current->groupNames)
-    {
-        const auto name = nameIn.trim();
-        if (name.isEmpty())
-            continue;
-        const auto known = std::any_of (next->groups.begin(), next->groups.end(),
-                                        [&] (const GroupSettingsEntry& e) { return e.name.equalsIgnoreCase (name); });
-        if (!known)
-            next->groups.push_back (
-                { name,
-                  sfz::readGroupSettings (document, *current, name, InstrumentPlaybackMode::Tone, useModeDefaults),
-                  false });
-    }
+        if (const auto name = nameIn.trim(); name.isNotEmpty() && known.add (name))
+            added.add (name);
+
+    const auto settings =
+        sfz::readEachGroupSettings (document, *current, added, InstrumentPlaybackMode::Tone, useModeDefaults);
+    for (int i = 0; i < added.size() && i < (int)settings.size(); ++i)
+        next->groups.push_back ({ added[i], settings[(size_t)i], false });
     publishGroupState (std::move (next));
     return true;
 }
@@ -190,27 +205,24 @@ bool SamplerEngine::mergeGroups (const juce::StringArray& names, const juce::Str
     // The editor names groups as the structure does, a group without a label too ("Group 2"); the document
     // knows such a group only by its hidden key, so a name no section carries as its label goes to the
     // document as its group's keys.
-    const auto labelInDocument = [this] (const juce::String& name)
-    {
-        for (const auto& section : document.sections)
-            if ((section.type == sfz::SfzSectionType::Group || section.type == sfz::SfzSectionType::Region) &&
-                section.getOpcode ("group_label").trim() == name)
-                return true;
-        return false;
-    };
-    juce::StringArray documentNames;
+    std::unordered_set<juce::String> labels;
+    for (const auto& section : document.sections)
+        if (section.type == sfz::SfzSectionType::Group || section.type == sfz::SfzSectionType::Region)
+            labels.insert (section.getOpcode ("group_label").trim());
     const auto current = instrument.load();
+    std::unordered_map<juce::String, const InstrumentStructure::GroupEntry*> entries; // the first of each name
+    if (current != nullptr)
+        for (const auto& entry : current->structure.groups)
+            entries.emplace (sfz::upperCaseName (entry.name.trim()), &entry);
+
+    juce::StringArray documentNames;
     for (const auto& nameIn : names)
     {
         const auto name = nameIn.trim();
         juce::StringArray keys;
-        if (current != nullptr && parseGroupKey (name) < 1 && !labelInDocument (name))
-            for (const auto& entry : current->structure.groups)
-                if (entry.name.trim().equalsIgnoreCase (name))
-                {
-                    keys = entryNames (entry);
-                    break;
-                }
+        if (parseGroupKey (name) < 1 && labels.count (name) == 0)
+            if (const auto found = entries.find (sfz::upperCaseName (name)); found != entries.end())
+                keys = entryNames (*found->second);
         documentNames.addArray (keys.isEmpty() ? juce::StringArray (name) : keys);
     }
 
@@ -294,6 +306,14 @@ bool SamplerEngine::removeGroups (const juce::StringArray& namesIn, juce::String
     next->groups.clear();
     next->disabledGroups.clear();
 
+    std::unordered_map<juce::String, std::vector<const GroupSettingsEntry*>> entriesByName;
+    for (const auto& old : previousState->groups)
+        entriesByName[old.name].push_back (&old);
+    NameSet wasDisabled;
+    for (const auto& name : previousState->disabledGroups)
+        wasDisabled.add (name);
+    std::unordered_set<juce::String> disabled;
+
     for (const auto& entry : current->structure.groups)
     {
         for (const auto& memberIn : entry.memberNames)
@@ -304,11 +324,11 @@ bool SamplerEngine::removeGroups (const juce::StringArray& namesIn, juce::String
                 continue;
 
             const auto oldKey = makeGroupKey (kept[(size_t)n - 1]);
-            for (const auto& old : previousState->groups)
-                if (old.name == oldKey)
-                    next->groups.push_back ({ member, old.settings, old.setByEditor });
+            if (const auto found = entriesByName.find (oldKey); found != entriesByName.end())
+                for (const auto* old : found->second)
+                    next->groups.push_back ({ member, old->settings, old->setByEditor });
 
-            if (previousState->disabledGroups.contains (oldKey, true) && !next->disabledGroups.contains (member))
+            if (wasDisabled.contains (oldKey) && disabled.insert (member).second)
                 next->disabledGroups.add (member);
         }
     }
@@ -569,7 +589,7 @@ bool SamplerEngine::duplicateGroupRegions (const juce::String& sourceName, const
     if (after == nullptr)
         return true;
 
-    juce::StringArray knownNames;
+    NameSet knownNames;
     for (const auto& entry : before.groups)
         for (const auto& name : entryNames (entry))
             knownNames.add (name);
@@ -578,7 +598,7 @@ bool SamplerEngine::duplicateGroupRegions (const juce::String& sourceName, const
     for (const auto& entry : after->structure.groups)
     {
         for (const auto& name : entryNames (entry))
-            if (!knownNames.contains (name, true))
+            if (!knownNames.contains (name))
                 added = &entry;
         if (added != nullptr)
             break;
@@ -656,9 +676,12 @@ std::optional<sfz::SfzGroupClipboardSnapshot> SamplerEngine::copyGroupToClipboar
         if (!inGroup)
             continue;
 
-        const auto* imported = dynamic_cast<const ImportedSampleData*> (region.sample.get());
-        if (imported == nullptr || imported->audio.getNumChannels() < 1 ||
-            imported->audio.getNumSamples() < imported->frames)
+        const auto* imported = region.sample.get();
+        juce::AudioBuffer<float> scratch;
+        if (!isHeldOnlyInMemory (*imported))
+            continue;
+        const auto& audio = wholeAudioOf (*imported, scratch);
+        if (audio.getNumChannels() < 1 || audio.getNumSamples() < imported->frames)
             continue;
         if (written.count (imported->path) != 0)
             continue;
@@ -671,7 +694,7 @@ std::optional<sfz::SfzGroupClipboardSnapshot> SamplerEngine::copyGroupToClipboar
 
         const auto file = folder.getChildFile (juce::String ((int)written.size()) + "_" +
                                                juce::File (imported->path).getFileNameWithoutExtension() + ".wav");
-        auto copy = makeImportedSampleData (file.getFullPathName(), imported->audio, imported->sampleRate);
+        auto copy = makeImportedSampleData (file.getFullPathName(), audio, imported->sampleRate);
         if (!folder.createDirectory() || !sfz::exportWav (*copy, file))
         {
             folder.deleteRecursively();
@@ -751,8 +774,8 @@ SamplerEngine::copyDrumNotesToClipboard (std::vector<int> notes, const GroupFxSt
             continue;
 
         const auto& sample = current->regions[(size_t)playbackIndex].sample;
-        const auto* imported = dynamic_cast<const ImportedSampleData*> (sample.get());
-        if (imported == nullptr)
+        const auto* imported = sample.get();
+        if (imported == nullptr || !isHeldOnlyInMemory (*imported))
             continue;
 
         auto& copy = exported[imported];
@@ -762,7 +785,9 @@ SamplerEngine::copyDrumNotesToClipboard (std::vector<int> notes, const GroupFxSt
                 folder = temporarySamples->folder.getChildFile (juce::Uuid().toString().toLowerCase());
 
             const auto file = folder.getChildFile (juce::String ((int)exported.size()) + "_drum.wav");
-            copy = makeImportedSampleData (file.getFullPathName(), imported->audio, imported->sampleRate);
+            juce::AudioBuffer<float> scratch;
+            copy = makeImportedSampleData (file.getFullPathName(), wholeAudioOf (*imported, scratch),
+                                           imported->sampleRate);
             if (!folder.createDirectory() || !sfz::exportWav (*copy, file))
             {
                 folder.deleteRecursively();
@@ -1006,13 +1031,37 @@ bool SamplerEngine::setRegionEditStates (const std::vector<RegionEditState>& sta
 }
 
 // A file Orvella did not write keeps no group ranges of its own: the records the user has not set
-// were read from the regions, and a region moved outside them must still play.
+// were read from the regions (a group's in Tone, a note's in Drums), and a region moved outside them
+// must still play.
 void SamplerEngine::rereadGroupRecordsFromRegions()
 {
     const auto current = instrument.load();
     const auto state = groupState.load();
-    if (current == nullptr || state == nullptr || state->mode != InstrumentPlaybackMode::Tone)
+    if (current == nullptr || state == nullptr)
         return;
+
+    auto next = group_state::copy (state);
+    if (state->mode == InstrumentPlaybackMode::Drums)
+    {
+        // One record per note the kit plays now; a note the edit emptied keeps only a record the user set.
+        const auto read = sfz::readNoteSettingsList (document, *current, state->mode, false);
+        const auto& notes = current->structure.notes;
+        std::vector<NoteSettingsEntry> records;
+        for (size_t i = 0; i < notes.size() && i < read.size(); ++i)
+        {
+            const auto set =
+                std::find_if (state->notes.begin(), state->notes.end(),
+                              [&] (const NoteSettingsEntry& e) { return e.note == notes[i].note && e.setByEditor; });
+            records.push_back (set != state->notes.end() ? *set : NoteSettingsEntry{ notes[i].note, read[i], false });
+        }
+        for (const auto& record : state->notes)
+            if (record.setByEditor && std::none_of (records.begin(), records.end(),
+                                                    [&] (const NoteSettingsEntry& e) { return e.note == record.note; }))
+                records.push_back (record);
+        next->notes = std::move (records);
+        publishGroupState (std::move (next));
+        return;
+    }
 
     juce::StringArray names;
     for (const auto& record : state->groups)
@@ -1022,7 +1071,6 @@ void SamplerEngine::rereadGroupRecordsFromRegions()
         return;
 
     const auto read = sfz::readGroupSettingsList (document, *current, names, state->mode, false);
-    auto next = group_state::copy (state);
     size_t i = 0;
     for (auto& record : next->groups)
         if (!record.setByEditor && i < read.size())

@@ -348,8 +348,7 @@ TEST (SfzReaderPreprocessing, DefinesGrowTheWorkLinearlyAndAnExpandingChainIsRef
     ASSERT_EQ (read.document.sections.size(), 64001u);
     EXPECT_EQ (read.document.sections.back().getOpcode ("key"), juce::String (63999 % 128));
     // In proportion the ratio is 4; a cost that grows with the square of the count makes it 16.
-    const auto ratio = orvella::test::shortestSeconds ([&] { parseSfzText (large, {}); }, 5) /
-                       orvella::test::shortestSeconds ([&] { parseSfzText (small, {}); }, 5);
+    const auto ratio = orvella::test::timeRatio ([&] { parseSfzText (large, {}); }, [&] { parseSfzText (small, {}); });
     EXPECT_LT (ratio, 10.0) << "four times the defines";
 
     // $A1 is $A0 sixteen times, $A2 is $A1 sixteen times, and so on: each line makes the text 16 times longer.
@@ -414,7 +413,6 @@ TEST (SfzReaderPreprocessing, AnIncludeFanOutIsRefusedBeforeItIsRead)
         EXPECT_TRUE (result.document.sections.empty());
     }
     // Read, each level more would double the work.
-    const auto ratio = orvella::test::shortestSeconds ([&] { readSfzFile (deeper); }, 5) /
-                       orvella::test::shortestSeconds ([&] { readSfzFile (deep); }, 5);
+    const auto ratio = orvella::test::timeRatio ([&] { readSfzFile (deeper); }, [&] { readSfzFile (deep); });
     EXPECT_LT (ratio, 3.0) << "nine levels more cost little more";
 }

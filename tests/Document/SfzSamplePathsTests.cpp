@@ -188,19 +188,17 @@ TEST_F (SampleResolution, FindSampleWithAudioExtension)
 TEST_F (SampleResolution, ALongSampleNameCostsInProportionToItsLength)
 {
     make ("Samples/kick.wav");
-    const auto seconds = [&] (int length)
+    const auto reading = [&] (int length)
     {
         const auto text = "<region> sample=Samples/" + juce::String::repeatedString ("Ab", length / 2) + ".wav " +
                           juce::String::repeatedString ("LOKEY", length / 5) + "=1";
-        return orvella::test::shortestSeconds (
-            [&]
-            {
-                const auto read = parseSfzText (text, sfz.getFullPathName());
-                ASSERT_EQ (read.document.sections.size(), 1u);
-                EXPECT_FALSE (resolve ({}, read.document.sections[0].getOpcode ("sample")).existsAsFile());
-            },
-            5);
+        return [this, text]
+        {
+            const auto read = parseSfzText (text, sfz.getFullPathName());
+            ASSERT_EQ (read.document.sections.size(), 1u);
+            EXPECT_FALSE (resolve ({}, read.document.sections[0].getOpcode ("sample")).existsAsFile());
+        };
     };
     // In proportion the ratio is 4; a cost that grows with the square of the length makes it 16.
-    EXPECT_LT (seconds (400000) / seconds (100000), 10.0) << "four times the length";
+    EXPECT_LT (orvella::test::timeRatio (reading (400000), reading (100000)), 10.0) << "four times the length";
 }

@@ -197,7 +197,10 @@ TEST (RegionEdits, WritesOnlyWhatChanged)
           [] (auto& s) { s.ccNumber = 1, s.ccLow = 90, s.ccHigh = 10, s.crossfade.percent = 0.0f; },
           "sample=a.wav locc1=10 hicc1=90" },
         { "controller removed", "sample=a.wav locc1=10 hicc1=90", [] (auto& s) { s.ccNumber = -1; }, "sample=a.wav" },
-        { "crossfade zones", "sample=a.wav", [] (auto& s) { s.ccNumber = 1, s.ccLow = 40, s.ccHigh = 80; },
+        { "a region without crossfade keeps a plain range", "sample=a.wav",
+          [] (auto& s) { s.ccNumber = 1, s.ccLow = 40, s.ccHigh = 80; }, "sample=a.wav locc1=40 hicc1=80" },
+        { "crossfade zones", "sample=a.wav",
+          [] (auto& s) { s.ccNumber = 1, s.ccLow = 40, s.ccHigh = 80, s.crossfade.percent = 30.0f; },
           "sample=a.wav locc1=0 hicc1=127 xf_cccurve=power xfin_locc1=28 xfin_hicc1=52 xfout_locc1=68 xfout_hicc1=92" },
     };
 

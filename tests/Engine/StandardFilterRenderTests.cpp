@@ -130,3 +130,18 @@ TEST (StandardFilter, RegionEqBandsAsTheFormatDefinesThem)
           bands ({ { Shape::peak, 1000, 9 } }), { 500, 1000, 2000 } },
     });
 }
+
+TEST (StandardFilter, AnLfoOnTheCutoffReachesItsDepthAtItsTrough)
+{
+    // White noise under a 1 kHz low-pass that an LFO of 1200 cents swings once in 10 s: around its
+    // trough, 7.5 s in, it plays as the low-pass at 500 Hz does.
+    StandardRig rig;
+    rig.writeWav ("noise.wav", rig.noise (8.0));
+    const auto expected = test::noiseThrough (sections (TwoPole::lowPass, 1, 500)).centroidHz;
+    for (const auto* opcodes : { "fillfo_freq=0.1 fillfo_depth=1200", "lfo01_freq=0.1 lfo01_cutoff=1200" })
+    {
+        ASSERT_TRUE (rig.load (juce::String ("<region> sample=noise.wav cutoff=1000 ") + opcodes));
+        const auto r = rig.render (test::noteHeld (60, 127, 7.9), 7.8);
+        EXPECT_NEAR (test::centroidHz (r.left, 7.25, 7.75), expected, expected * 0.04) << opcodes;
+    }
+}

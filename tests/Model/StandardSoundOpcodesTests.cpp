@@ -71,7 +71,7 @@ TEST (StandardSoundOpcodes, EachOpcodeReadsAsTheFormatDefinesIt)
         { "<region> sample=a.wav fil_type=lsh fil_gain=6 cutoff=500", [] (auto& r) { return r.sound.filterGainDb[0]; },
           6.0 },
         { "<region> sample=a.wav cutoff=500 fileg_depth=1200 fileg_decay=1 fileg_sustain=25",
-          [] (auto& r) { return r.filterEnvelopes[0].decay1; }, 0.75 }, // linear from 1 to nothing: 3/4 of it
+          [] (auto& r) { return r.filterEnvelopes[0].decay1; }, std::log (4.0) / 9.0 }, // falling e^-9 over it, to 1/4
         { "<region> sample=a.wav cutoff=500 fileg_depth=1200", [] (auto& r) { return r.filters[0].depth; }, 1200.0 },
         { "<region> sample=a.wav ampeg_decay=2 ampeg_sustain=50", [] (auto& r) { return r.ampEnvelope.decay1; },
           2.0 * std::log (2.0) / 9.0 },
