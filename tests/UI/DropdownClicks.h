@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 // Clicks on the rows of the header's File and Settings menus, as a user makes them: the fly-out an item lives in
 // is opened first (as resting the mouse on its row does), then the row is pressed with the kit's mouse.
 
@@ -46,8 +48,12 @@ inline juce::Rectangle<int> openSettingsMenuRow (ui::SettingsMenuDropdown& menu,
     const auto& l = menu.getLayout();
     if (item <= M::about)
         return l.mainRows[(size_t)(item - M::sizeMenu)];
-    if (item <= M::size100)
-        return menu.hoveredItem = M::sizeMenu, l.sizeMenu.rows[(size_t)(item - M::size70)];
+    if (item >= M::sizeFirst)
+    {
+        const auto sizes = menu.getSizeRows();
+        const auto row = std::find (sizes.begin(), sizes.end(), item) - sizes.begin();
+        return menu.hoveredItem = M::sizeMenu, l.sizeMenu.rows[(size_t)row];
+    }
     if (item <= M::qualityHigh)
         return menu.hoveredItem = M::qualityMenu, l.qualityMenu.rows[(size_t)(item - M::qualityNormal)];
     if (item <= M::sampleCache)

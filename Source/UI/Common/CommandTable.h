@@ -45,11 +45,16 @@ enum Id : juce::CommandID
     toggleOneClickLoad,
     toggleCloseOnLoad,
 
-    // Settings menu
-    interfaceSize70 = 0x2201,
+    // Settings menu: the sizes the Size submenu offers, in its order, then the other settings
+    interfaceSize67 = 0x2201,
+    interfaceSize75,
     interfaceSize80,
     interfaceSize90,
     interfaceSize100,
+    interfaceSize110,
+    interfaceSize125,
+    interfaceSize140,
+    interfaceSize160,
     qualityNormal,
     qualityHigh,
     fastDisk,

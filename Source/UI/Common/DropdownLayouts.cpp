@@ -2,6 +2,7 @@
 
 #include "UI/Common/UiRounding.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace orvella::ui
@@ -63,9 +64,10 @@ FileMenuLayout makeFileMenuLayout (float scale)
     return l;
 }
 
-SettingsMenuLayout makeSettingsMenuLayout (float scale)
+SettingsMenuLayout makeSettingsMenuLayout (float scale, int sizeRows)
 {
     SettingsMenuLayout l;
+    l.sizeRows = std::clamp (sizeRows, 1, (int)l.sizeMenu.rows.size());
     l.unit = scaledLength (1.0f, scale);
     l.row = scaledLength (28.0f, scale);
     l.column = scaledLength (150.0f, scale);
@@ -79,7 +81,7 @@ SettingsMenuLayout makeSettingsMenuLayout (float scale)
 
     const auto subX = submenuStep + u + col;
     const auto subWidth = sub + 3 * u;
-    l.sizeMenu.panel = { subX, 0, subWidth, 2 * u + 4 * row };
+    l.sizeMenu.panel = { subX, 0, subWidth, 2 * u + l.sizeRows * row };
     l.qualityMenu.panel = { subX, l.mainRows[1].getY(), subWidth, 2 * u + 2 * row };
     l.preloadMenu.panel = { subX, l.mainRows[2].getY(), subWidth, 2 * u + 7 * row + l.preloadGap };
     l.midiMenu.panel = { subX, l.mainRows[3].getY(), subWidth, 2 * u + 3 * row };
@@ -109,7 +111,8 @@ SettingsMenuLayout makeSettingsMenuLayout (float scale)
 
     // As for the File menu: summed from the rounded columns, not from a rounded 278.
     l.idealWidth = 5 * u + col + sub;
-    l.idealHeight = 3 * u + 9 * row + l.preloadGap; // the Preload submenu reaches below the main panel
+    // The Preload submenu reaches below the main panel, and so may the Size submenu's ten rows.
+    l.idealHeight = std::max (3 * u + 9 * row + l.preloadGap, 2 * u + (int)l.sizeMenu.rows.size() * row);
     return l;
 }
 } // namespace orvella::ui

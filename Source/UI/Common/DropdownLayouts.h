@@ -39,7 +39,8 @@ struct SettingsMenuLayout
     juce::Rectangle<int> mainPanel;
     // Size, Quality, Preload, Midi selection, Set defaults, User Path, Download Library, User Manual, About
     std::array<juce::Rectangle<int>, 9> mainRows;
-    DropdownSubmenuLayout<4> sizeMenu;
+    DropdownSubmenuLayout<10> sizeMenu; // the first sizeRows rows are in use
+    int sizeRows = 9;
     DropdownSubmenuLayout<2> qualityMenu;
     DropdownSubmenuLayout<7> preloadMenu; // Fast Disk, Slow Disk, Full Load, then a gap, Off ... Cache
     DropdownSubmenuLayout<3> midiMenu;
@@ -47,5 +48,6 @@ struct SettingsMenuLayout
     int idealWidth = 0, idealHeight = 0;
 };
 
-SettingsMenuLayout makeSettingsMenuLayout (float scale);
+/** With sizeRows rows (at most 10) in the Size submenu; its room is kept for 10 whatever the count. */
+SettingsMenuLayout makeSettingsMenuLayout (float scale, int sizeRows = 9);
 } // namespace orvella::ui

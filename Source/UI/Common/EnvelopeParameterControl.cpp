@@ -17,23 +17,19 @@ FieldTextLayout computeFieldTextLayout (int width, int height, float scale, int 
     FieldTextLayout layout;
     const auto inset = segment == 0 ? scaledLength (6.0f, scale) : scaledLength (4.0f, scale);
     const auto available = juce::jmax (0, width - 2 * inset);
-    const auto minimumCaption = scaledLength (20.0f, scale);
 
-    const auto valueWidth = valueText.isEmpty() ? 0 : juce::jmin (available, (int)std::ceil (valueTextWidth) + inset);
-
+    // The caption takes what its text needs while the value keeps room to be drawn whole, narrowed at most to
+    // its least squeeze; only a field too small for both cuts the caption.
     auto captionWidth = 0;
-    if (caption.length() > 2)
+    if (caption.isNotEmpty())
     {
-        const auto needed = (int)std::ceil (captionTextWidth) + inset;
-        captionWidth = needed < minimumCaption
-                           ? minimumCaption
-                           : juce::jmin (needed, juce::jmax (minimumCaption, available - valueWidth));
+        const auto needed = (int)std::ceil (captionTextWidth) + scaledLength (3.0f, scale);
+        const auto valueRoom =
+            valueText.isEmpty()
+                ? 0
+                : (int)std::ceil (valueTextWidth * EnvelopeParameterControl::minimumValueSqueeze);
+        captionWidth = juce::jmin (needed, juce::jmax (0, available - valueRoom));
     }
-    else if (caption.isNotEmpty())
-    {
-        captionWidth = minimumCaption;
-    }
-    captionWidth = juce::jmin (captionWidth, available);
 
     layout.inset = inset;
     layout.caption = { inset, 0, captionWidth, height };
@@ -206,10 +202,15 @@ void EnvelopeParameterControl::commitTypedText (const juce::String& text)
     setValue (juce::jlimit (0.0f, 1.0f, (float)text.getDoubleValue()), juce::sendNotificationSync);
 }
 
+juce::Font EnvelopeParameterControl::getTextFont() const
+{
+    return captionFont (getScale());
+}
+
 FieldTextLayout EnvelopeParameterControl::getTextLayout() const
 {
     const auto uiScale = getScale();
-    const auto font = captionFont (uiScale);
+    const auto font = getTextFont();
     const auto shown = mixed ? juce::String ("MUL") : valueText;
     return computeFieldTextLayout (getWidth(), getHeight(), uiScale, segment, caption,
                                    caption.isEmpty() ? 0.0f : font.getStringWidthFloat (caption), shown,
@@ -280,7 +281,7 @@ void EnvelopeParameterControl::paint (juce::Graphics& g)
 
     const auto layout = getTextLayout();
     const auto text = findColour (SFZLookAndFeel::controlTextColourId, true);
-    g.setFont (captionFont (uiScale));
+    g.setFont (getTextFont());
     if (caption.isNotEmpty())
     {
         g.setColour (captionColour.value_or (text.withAlpha ((juce::uint8)0xe0)));
@@ -289,7 +290,7 @@ void EnvelopeParameterControl::paint (juce::Graphics& g)
     g.setColour (valueColour.value_or (text.withAlpha ((juce::uint8)0xf0)));
     g.drawFittedText (mixed ? juce::String ("MUL") : valueText, layout.value,
                       caption.isNotEmpty() ? juce::Justification::centredRight : juce::Justification::centred, 1,
-                      0.72f);
+                      minimumValueSqueeze);
 }
 
 void EnvelopeParameterControl::setInvertedDrag (bool inverted)

@@ -17,8 +17,8 @@ struct FieldTextLayout
     juce::Rectangle<int> value;
 };
 
-/** The caption takes at least round (20 x scale) pixels and yields to the value text beyond that; widths are
-    the texts' drawn widths in the field font. */
+/** The caption takes its text's width (and a small gap) as long as the value text keeps room to be drawn at
+    its least squeeze; widths are the texts' drawn widths in the field font. */
 FieldTextLayout computeFieldTextLayout (int width, int height, float scale, int segment, const juce::String& caption,
                                         float captionTextWidth, const juce::String& valueText, float valueTextWidth);
 
@@ -79,6 +79,10 @@ public:
     void showValueEditor() override;
 
     FieldTextLayout getTextLayout() const;
+    /** The font of the caption and the value. */
+    juce::Font getTextFont() const;
+    /** A value wider than its place is drawn narrower down to this share of its width, then cut short. */
+    static constexpr float minimumValueSqueeze = 0.72f;
 
     void paint (juce::Graphics&) override;
     void colourChanged() override;

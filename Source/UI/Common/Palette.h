@@ -82,6 +82,7 @@ inline const juce::Colour importPickLit{ 0xff85728f };
 // Note keyboards.
 inline const juce::Colour whiteKey{ 0xffe6e6e0 };
 inline const juce::Colour keyLabel{ 0xff121212 };
+inline const juce::Colour keyLabelOnSelected{ 0xfff2f2f2 };
 
 // The header's command buttons and the Tonewright button.
 namespace headerButton

@@ -189,9 +189,9 @@ void SFZLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butt
     drawGlowBorder (g, area, palette::glowOutline, palette::glowHighlight, 1.0f, corner);
 }
 
-juce::Font SFZLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
+juce::Font SFZLookAndFeel::getTextButtonFont (juce::TextButton& button, int buttonHeight)
 {
-    return editorFont (juce::jmin ((float)buttonHeight * 0.48f, 14.0f), true);
+    return editorFont (juce::jmin ((float)buttonHeight * 0.48f, 14.0f * findUiScale (button)), true);
 }
 
 void SFZLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
@@ -272,7 +272,7 @@ void SFZLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, boo
 
 juce::Font SFZLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 {
-    return editorFont (juce::jmin ((float)box.getHeight() * 0.56f, 14.0f), true);
+    return editorFont (juce::jmin ((float)box.getHeight() * 0.56f, 14.0f * findUiScale (box)), true);
 }
 
 juce::Component* SFZLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)

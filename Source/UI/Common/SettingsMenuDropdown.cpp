@@ -17,8 +17,6 @@ constexpr const char* mainTexts[] = { "Size",      "Quality",          "Preload"
                                       "User Path", "Download Library", "User Manual", "About" };
 // The order the main rows are painted in.
 constexpr int mainPaintOrder[] = { 6, 0, 1, 2, 3, 4, 5, 7, 8 };
-constexpr const char* sizeTexts[] = { "70%", "80%", "90%", "100%" };
-constexpr int sizePercents[] = { 70, 80, 90, 100 };
 constexpr const char* qualityTexts[] = { "Normal", "High" };
 constexpr const char* preloadTexts[] = { "Fast Disk",    "Slow Disk",    "Full Load", "Off",
                                          "Sample Start", "Full Library", "Cache" };
@@ -54,7 +52,13 @@ void SettingsMenuDropdown::updateReaderEntries()
             add (juce::String (menuName) + " " + texts[j], menu.rows[j], item, [this, item] { return isMarked (item); });
         }
     };
-    addSubmenu (l.sizeMenu, size70, "Size", sizeTexts);
+    const auto sizes = getSizeRows();
+    for (size_t j = 0; j < sizes.size(); ++j)
+    {
+        const auto item = sizes[j];
+        add ("Size " + juce::String (percentOfSizeItem (item)) + "%", l.sizeMenu.rows[j], item,
+             [this, item] { return isMarked (item); });
+    }
     addSubmenu (l.qualityMenu, qualityNormal, "Quality", qualityTexts);
     addSubmenu (l.preloadMenu, fastDisk, "Preload", preloadTexts);
     addSubmenu (l.midiMenu, selectNotesItem, "Midi selection", midiTexts);
@@ -66,7 +70,7 @@ void SettingsMenuDropdown::updateReaderEntries()
 void SettingsMenuDropdown::resized()
 {
     layoutScale = getScale();
-    layout = makeSettingsMenuLayout (layoutScale);
+    layout = makeSettingsMenuLayout (layoutScale, (int)getSizeRows().size());
     updateReaderEntries();
     repaint();
 }
@@ -74,7 +78,39 @@ void SettingsMenuDropdown::resized()
 void SettingsMenuDropdown::setInterfaceSize (int percent)
 {
     interfaceSizePercent = std::clamp (percent, minimumSizePercent, maximumSizePercent);
+    const auto rows = (int)getSizeRows().size();
+    if (rows != layout.sizeRows)
+    {
+        layout = makeSettingsMenuLayout (layoutScale, rows);
+        updateReaderEntries();
+    }
     repaint();
+}
+
+std::vector<int> SettingsMenuDropdown::getSizeRows() const
+{
+    std::vector<int> rows;
+    auto currentPlaced = std::find (offeredSizes.begin(), offeredSizes.end(), interfaceSizePercent) !=
+                         offeredSizes.end();
+    for (size_t i = 0; i < offeredSizes.size(); ++i)
+    {
+        if (!currentPlaced && interfaceSizePercent < offeredSizes[i])
+        {
+            rows.push_back (sizeCurrent);
+            currentPlaced = true;
+        }
+        rows.push_back (sizeFirst + (int)i);
+    }
+    if (!currentPlaced)
+        rows.push_back (sizeCurrent);
+    return rows;
+}
+
+int SettingsMenuDropdown::percentOfSizeItem (int item) const noexcept
+{
+    if (inRange (item, sizeFirst, sizeFirst + (int)offeredSizes.size() - 1))
+        return offeredSizes[(size_t)(item - sizeFirst)];
+    return interfaceSizePercent;
 }
 
 void SettingsMenuDropdown::setSampleLoadingMode (int mode)
@@ -132,7 +168,7 @@ int SettingsMenuDropdown::getIdealHeight (float scale)
 
 int SettingsMenuDropdown::getOpenSubmenu() const noexcept
 {
-    if (hoveredItem == sizeMenu || inRange (hoveredItem, size70, size100))
+    if (hoveredItem == sizeMenu || inRange (hoveredItem, sizeFirst, sizeCurrent))
         return sizeMenu;
     if (hoveredItem == qualityMenu || inRange (hoveredItem, qualityNormal, qualityHigh))
         return qualityMenu;
@@ -188,7 +224,13 @@ int SettingsMenuDropdown::getItemAt (juce::Point<int> p) const
     switch (getOpenSubmenu())
     {
         case sizeMenu:
-            return rowOf (l.sizeMenu.rows, size70);
+        {
+            const auto sizes = getSizeRows();
+            for (size_t j = 0; j < sizes.size(); ++j)
+                if (l.sizeMenu.rows[j].contains (p))
+                    return sizes[j];
+            return (int)none;
+        }
         case qualityMenu:
             return rowOf (l.qualityMenu.rows, qualityNormal);
         case preloadMenu:
@@ -207,8 +249,8 @@ bool SettingsMenuDropdown::isItemEnabled (int item) const noexcept
 
 bool SettingsMenuDropdown::isMarked (int item) const noexcept
 {
-    if (inRange (item, size70, size100))
-        return sizePercents[item - size70] == interfaceSizePercent;
+    if (inRange (item, sizeFirst, sizeCurrent))
+        return percentOfSizeItem (item) == interfaceSizePercent;
     if (inRange (item, qualityNormal, qualityHigh))
         return item - qualityNormal == interpolationMode;
     if (inRange (item, fastDisk, fullLoad))
@@ -247,15 +289,10 @@ void SettingsMenuDropdown::mouseMove (const juce::MouseEvent& e)
     hoverItem (item);
 }
 
-int SettingsMenuDropdown::percentOfSizeItem (int item) noexcept
-{
-    return sizePercents[std::clamp (item, (int)size70, (int)size100) - size70];
-}
-
 juce::CommandID SettingsMenuDropdown::commandForItem (int item) noexcept
 {
-    if (inRange (item, size70, size100))
-        return commands::interfaceSize70 + (item - size70);
+    if (inRange (item, sizeFirst, sizeFirst + (int)offeredSizes.size() - 1))
+        return commands::interfaceSize67 + (item - sizeFirst);
     if (inRange (item, qualityNormal, qualityHigh))
         return commands::qualityNormal + (item - qualityNormal);
     if (inRange (item, fastDisk, fullLoad))
@@ -351,8 +388,22 @@ void SettingsMenuDropdown::paint (juce::Graphics& g)
     switch (getOpenSubmenu())
     {
         case sizeMenu:
-            paintSubmenu (l.sizeMenu, size70, sizeTexts);
+        {
+            drawDropdownPanel (g, l.sizeMenu.panel, s);
+            const auto sizes = getSizeRows();
+            for (size_t j = 0; j < sizes.size(); ++j)
+            {
+                const auto item = sizes[j];
+                if (isMarked (item))
+                {
+                    g.setColour (palette::teal.withAlpha (static_cast<juce::uint8> (0x5c)));
+                    g.fillRoundedRectangle (getDropdownItemArea (l.sizeMenu.rows[j], s).toFloat(), 4.0f * s);
+                }
+                drawDropdownItem (g, l.sizeMenu.rows[j], juce::String (percentOfSizeItem (item)) + "%", true,
+                                  hoveredItem == item, palette::teal, s);
+            }
             break;
+        }
         case qualityMenu:
             paintSubmenu (l.qualityMenu, qualityNormal, qualityTexts);
             break;

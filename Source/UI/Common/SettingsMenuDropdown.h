@@ -9,6 +9,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <vector>
+
 
 namespace orvella::ui
 {
@@ -32,10 +35,6 @@ public:
         downloadLibrary = 7,
         userManual = 8,
         about = 9,
-        size70 = 11,
-        size80 = 12,
-        size90 = 13,
-        size100 = 14,
         qualityNormal = 15,
         qualityHigh = 16,
         fastDisk = 17,
@@ -47,18 +46,25 @@ public:
         sampleCache = 23,
         selectNotesItem = 24,
         selectRegionsItem = 25,
-        selectLayersItem = 26
+        selectLayersItem = 26,
+        sizeFirst = 30,  // the first of the offered sizes; sizeFirst + i is offeredSizes[i]
+        sizeCurrent = 39 // the window's size when it is none of them (dragged to it)
     };
 
     static constexpr int minimumSizePercent = 67;
     static constexpr int maximumSizePercent = 160;
+    /** The sizes the Size submenu offers, over the whole range the window can take. */
+    static constexpr std::array<int, 9> offeredSizes{ 67, 75, 80, 90, 100, 110, 125, 140, 160 };
 
     SettingsMenuDropdown();
 
-    /** The command an item invokes; 0 for the submenu rows and empty space. */
+    /** The command an item invokes; 0 for the submenu rows, the current size's own row and empty space. */
     static juce::CommandID commandForItem (int item) noexcept;
-    /** The interface size of a size item (size70 .. size100). */
-    static int percentOfSizeItem (int item) noexcept;
+    /** The interface size of a size item: an offered one, or the current one. */
+    int percentOfSizeItem (int item) const noexcept;
+    /** The Size submenu's items, top to bottom: the offered sizes, with the current one in its place when the
+        window was dragged to a size none of them is. */
+    std::vector<int> getSizeRows() const;
 
     void setInterfaceSize (int percent);
     void setSampleLoadingMode (int mode);

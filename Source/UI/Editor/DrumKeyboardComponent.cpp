@@ -1,5 +1,7 @@
 #include "UI/Editor/DrumKeyboardComponent.h"
+#include "UI/Common/Fonts.h"
 #include "UI/Common/Palette.h"
+#include "UI/Common/UiScale.h"
 
 #include <algorithm>
 
@@ -20,7 +22,10 @@ DrumKeyboardComponent::DrumKeyboardComponent (juce::MidiKeyboardState& keyboardS
     availableNotes.fill (true);
     setAvailableRange (0, 127);
     setOctaveForMiddleC (4);
-    setScrollButtonsVisible (false);
+    // Keys too many for the room scroll (the wheel and these buttons) rather than shrink to a few pixels.
+    setScrollButtonsVisible (true);
+    setColour (upDownButtonBackgroundColourId, palette::windowBackground);
+    setColour (upDownButtonArrowColourId, palette::text);
 }
 
 DrumKeyboardComponent::~DrumKeyboardComponent() = default;
@@ -80,6 +85,7 @@ void DrumKeyboardComponent::setSelectedNotes (const std::vector<int>& notes, int
     focusNote = isSelected (clampNote (focus)) ? clampNote (focus) : selectedNotes.front();
     anchorNote = focusNote;
     std::sort (selectedNotes.begin(), selectedNotes.end());
+    keepNotesInView (focusNote, focusNote);
     repaint();
 }
 
@@ -89,7 +95,68 @@ void DrumKeyboardComponent::setAvailableNotes (const std::vector<int>& notes)
     for (int note : notes)
         if (note >= 0 && note < 128)
             availableNotes[(size_t)note] = true;
+    keepInstrumentInView();
     repaint();
+}
+
+void DrumKeyboardComponent::resized()
+{
+    juce::MidiKeyboardComponent::resized();
+    keepInstrumentInView();
+}
+
+void DrumKeyboardComponent::keepInstrumentInView()
+{
+    const auto first = std::find (availableNotes.begin(), availableNotes.end(), true);
+    if (first == availableNotes.end())
+    {
+        keepNotesInView (focusNote, focusNote);
+        return;
+    }
+    const auto last = std::find (availableNotes.rbegin(), availableNotes.rend(), true);
+    keepNotesInView ((int)(first - availableNotes.begin()), 127 - (int)(last - availableNotes.rbegin()));
+}
+
+void DrumKeyboardComponent::keepNotesInView (int low, int high)
+{
+    if (scrollingIntoView)
+        return;
+    low = clampNote (std::min (low, high));
+    high = clampNote (std::max (low, high));
+    const auto length = (float)(getOrientation() == horizontalKeyboard ? getWidth() : getHeight());
+    const auto keyLength = getKeyWidth();
+    if (length <= 0.0f || keyLength <= 0.0f || getTotalKeyboardWidth() <= length + 0.5f)
+        return;
+
+    const auto shows = [this, length, keyLength] (int note)
+    {
+        const auto start = getKeyStartPosition (note);
+        return start >= -0.5f && start + keyLength <= length + 0.5f;
+    };
+    if (shows (low) && shows (high))
+        return;
+
+    // The white keys that fit, and the span's white keys from its low note's own (or the one below it).
+    const auto fitting = std::max (1, (int)(length / keyLength));
+    const auto whiteAtOrBelow = [] (int note)
+    {
+        while (note > 0 && juce::MidiMessage::isMidiNoteBlack (note))
+            --note;
+        return note;
+    };
+    int spanWhites = 0;
+    for (int note = whiteAtOrBelow (low); note <= high; ++note)
+        spanWhites += juce::MidiMessage::isMidiNoteBlack (note) ? 0 : 1;
+
+    auto lowest = whiteAtOrBelow (low);
+    for (int below = std::max (0, (fitting - spanWhites) / 2); below > 0 && lowest > 0;)
+    {
+        lowest = whiteAtOrBelow (lowest - 1);
+        --below;
+    }
+    // The base lays the keys out again and may pull the lowest key back from the top end: no second turn.
+    const juce::ScopedValueSetter<bool> scrolling (scrollingIntoView, true);
+    setLowestVisibleKey (lowest);
 }
 
 void DrumKeyboardComponent::setAccentColour (juce::Colour colour)
@@ -215,8 +282,33 @@ void DrumKeyboardComponent::paintNoteState (int note, juce::Graphics& g, juce::R
 void DrumKeyboardComponent::drawWhiteNote (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area,
                                            bool isDown, bool isOver, juce::Colour lineColour, juce::Colour textColour)
 {
-    juce::MidiKeyboardComponent::drawWhiteNote (midiNoteNumber, g, area, isDown, isOver, lineColour, textColour);
+    // The grey of a missing note and the tint of a selected one go under the note's name, which stays dark on
+    // a plain or grey key and turns light on a tinted one.
     paintNoteState (midiNoteNumber, g, area, false);
+    juce::MidiKeyboardComponent::drawWhiteNote (midiNoteNumber, g, area, isDown, isOver, lineColour,
+                                                juce::Colours::transparentBlack);
+
+    const auto text = getWhiteNoteText (midiNoteNumber);
+    if (text.isEmpty())
+        return;
+    const auto scale = findUiScale (*this);
+    g.setFont (editorFont (std::min (11.0f * scale, getKeyWidth() * 0.68f), true));
+    g.setColour (isSelected (midiNoteNumber) ? palette::keyLabelOnSelected : textColour);
+    const auto inset = 3.0f * scale;
+    switch (getOrientation())
+    {
+        case horizontalKeyboard:
+            g.drawText (text, area.withTrimmedBottom (inset), juce::Justification::centredBottom, false);
+            break;
+        case verticalKeyboardFacingLeft:
+            g.drawText (text, area.reduced (inset, 0.0f), juce::Justification::centredLeft, false);
+            break;
+        case verticalKeyboardFacingRight:
+            g.drawText (text, area.reduced (inset, 0.0f), juce::Justification::centredRight, false);
+            break;
+        default:
+            break;
+    }
 }
 
 void DrumKeyboardComponent::drawBlackNote (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area,

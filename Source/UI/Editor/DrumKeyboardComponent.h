@@ -49,6 +49,11 @@ public:
                         juce::Colour lineColour, juce::Colour textColour) override;
     void drawBlackNote (int midiNoteNumber, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver,
                         juce::Colour noteFillColour) override;
+    void resized() override;
+
+    /** Scrolls the keys, when they do not all show, so that the notes from low to high do (centred), or as
+        many of them as fit from the low one up; nothing moves when they show already. */
+    void keepNotesInView (int low, int high);
 
 private:
     void report();
@@ -56,6 +61,7 @@ private:
     float velocityAt (const juce::MouseEvent&);
     bool isSelected (int note) const;
     void paintNoteState (int note, juce::Graphics&, juce::Rectangle<float> area, bool black);
+    void keepInstrumentInView();
 
     int focusNote = 60;
     int anchorNote = 60;
@@ -63,6 +69,7 @@ private:
     int pressedNote = -1;
     std::array<bool, 128> availableNotes;
     juce::Colour accentColour = palette::plum;
+    bool scrollingIntoView = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumKeyboardComponent)
 };

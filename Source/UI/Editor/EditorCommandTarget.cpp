@@ -23,10 +23,10 @@ void OrvellaAudioProcessorEditor::getCommandInfo (juce::CommandID id, juce::Appl
     commands::describe (id, info, regionRows.size() > 1);
 
     const auto& menu = mainView->getSettingsMenu();
-    if (id >= commands::interfaceSize70 && id <= commands::interfaceSize100)
+    if (id >= commands::interfaceSize67 && id <= commands::interfaceSize160)
     {
-        const auto item = SettingsMenuDropdown::size70 + (int)(id - commands::interfaceSize70);
-        info.setTicked (menu.getInterfaceSize() == SettingsMenuDropdown::percentOfSizeItem (item));
+        info.setTicked (menu.getInterfaceSize() ==
+                        SettingsMenuDropdown::offeredSizes[(size_t)(id - commands::interfaceSize67)]);
         return;
     }
     switch (id)
@@ -84,10 +84,9 @@ bool OrvellaAudioProcessorEditor::perform (const InvocationInfo& invocation)
         openImportFile (static_cast<ImportFormat> (id - commands::importSoundFont));
         return true;
     }
-    if (id >= commands::interfaceSize70 && id <= commands::interfaceSize100)
+    if (id >= commands::interfaceSize67 && id <= commands::interfaceSize160)
     {
-        setInterfaceSizePercent (
-            SettingsMenuDropdown::percentOfSizeItem (SettingsMenuDropdown::size70 + (int)(id - commands::interfaceSize70)));
+        setInterfaceSizePercent (SettingsMenuDropdown::offeredSizes[(size_t)(id - commands::interfaceSize67)]);
         return true;
     }
     if (id >= commands::qualityNormal && id <= commands::qualityHigh)

@@ -37,7 +37,11 @@ DrumKeyboardLayout computeDrumKeyboardLayout (juce::Rectangle<int> area, float s
     layout.sendColumnBounds = { area.getX() + scaledLength (8.0f, scale), area.getY(), scaledLength (88.0f, scale),
                                 area.getHeight() };
     const int whiteKeys = countWhiteKeys();
-    layout.keyWidth = whiteKeys > 0 ? std::max (1.0f, static_cast<float> (area.getHeight()) / (float)whiteKeys) : 8.0f;
+    // All 128 keys in the panel's height would be a few pixels each: below a readable height the keyboard
+    // scrolls instead.
+    const auto readable = 18.0f * scale;
+    layout.keyWidth =
+        whiteKeys > 0 ? std::max (readable, static_cast<float> (area.getHeight()) / (float)whiteKeys) : readable;
     return layout;
 }
 

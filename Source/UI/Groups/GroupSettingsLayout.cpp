@@ -21,7 +21,51 @@ juce::Rectangle<int> groupSettingsContentBounds (int width, int height, int titl
     return { x, y, w, h };
 }
 
-GroupSettingsLayout computeGroupSettingsLayout (juce::Rectangle<int> content, float scale, bool drumMode)
+namespace
+{
+/** Equal shares of the available width, the first ones a pixel wider for the remainder, except that columns
+    needing more than a share get what they need. */
+std::array<int, 7> shareColumns (int available, int count, const std::array<int, 7>& minimumWidths)
+{
+    std::array<bool, 7> fixed{};
+    int fixedWidth = 0, fixedCount = 0;
+    for (bool grew = true; grew && fixedCount < count;)
+    {
+        grew = false;
+        const auto share = (available - fixedWidth) / (count - fixedCount);
+        for (int i = 0; i < count; ++i)
+            if (!fixed[(size_t)i] && minimumWidths[(size_t)i] > share)
+            {
+                fixed[(size_t)i] = grew = true;
+                fixedWidth += minimumWidths[(size_t)i];
+                ++fixedCount;
+            }
+    }
+
+    std::array<int, 7> widths{};
+    if (fixedCount == count || fixedWidth > available)
+    {
+        // Nothing to spare: equal columns.
+        fixed = {};
+        fixedWidth = 0;
+        fixedCount = 0;
+    }
+    const auto rest = available - fixedWidth;
+    const auto base = rest / (count - fixedCount);
+    auto extra = rest % (count - fixedCount);
+    for (int i = 0; i < count; ++i)
+    {
+        if (fixed[(size_t)i])
+            widths[(size_t)i] = minimumWidths[(size_t)i];
+        else
+            widths[(size_t)i] = base + (extra-- > 0 ? 1 : 0);
+    }
+    return widths;
+}
+} // namespace
+
+GroupSettingsLayout computeGroupSettingsLayout (juce::Rectangle<int> content, float scale, bool drumMode,
+                                                const std::array<int, 7>& minimumWidths)
 {
     const auto gap = scaledLength (8.0f, scale);
     const auto captionHeight = scaledLength (18.0f, scale);
@@ -34,8 +78,7 @@ GroupSettingsLayout computeGroupSettingsLayout (juce::Rectangle<int> content, fl
 
     // Below the minimum column width the same rule shares out whatever width remains.
     const auto available = std::max (0, content.getWidth() - gap * (count + 1));
-    const auto base = available / count;
-    const auto extra = available % count;
+    const auto widths = shareColumns (available, count, minimumWidths);
 
     const auto budget = std::max (1, (content.getHeight() - gap) / 2);
     const auto controlHeight = std::min (maxControlHeight, std::max (1, budget - captionGap - captionHeight));
@@ -45,7 +88,7 @@ GroupSettingsLayout computeGroupSettingsLayout (juce::Rectangle<int> content, fl
     auto x = content.getX() + gap;
     for (int column = 0; column < count; ++column)
     {
-        const auto width = base + (column < extra ? 1 : 0);
+        const auto width = widths[(size_t)column];
         for (int row = 0; row < 2; ++row)
         {
             const auto cellTop = top + row * (captionHeight + captionGap + controlHeight + gap);

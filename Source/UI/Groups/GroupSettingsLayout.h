@@ -19,7 +19,7 @@ struct GroupSettingsCell
     }
 };
 
-/** The panel's equal columns of two rows: seven in Tone mode, six in Drums mode. */
+/** The panel's columns of two rows: seven in Tone mode, six in Drums mode, equal unless a column needs more. */
 struct GroupSettingsLayout
 {
     int columnCount = 7;
@@ -31,8 +31,11 @@ struct GroupSettingsLayout
 /** The content area of a panel of width x height under a title row of titleHeight, at the scale. */
 juce::Rectangle<int> groupSettingsContentBounds (int width, int height, int titleHeight, float scale);
 
-/** The columns in the content area. Content too narrow for the columns' minimum width shares what there is. */
-GroupSettingsLayout computeGroupSettingsLayout (juce::Rectangle<int> content, float scale, bool drumMode);
+/** The columns in the content area. A column whose minimum width (its longest caption, by column index) is
+    more than an equal share gets it, and the others share the rest equally; content too narrow for all that
+    shares what there is. */
+GroupSettingsLayout computeGroupSettingsLayout (juce::Rectangle<int> content, float scale, bool drumMode,
+                                                const std::array<int, 7>& minimumWidths = {});
 
 /** A range field's low and high controls side by side within the control rectangle. */
 std::pair<juce::Rectangle<int>, juce::Rectangle<int>> splitRangeField (juce::Rectangle<int> control, float scale);

@@ -736,7 +736,38 @@ void GroupSettingsPanel::resized()
     if (content.getWidth() <= 0 || content.getHeight() <= 0)
         return;
 
-    const auto layout = computeGroupSettingsLayout (content, getScale(), drumModeActive);
+    // A column as wide as its longest caption, so that no caption is squeezed smaller than its neighbours.
+    const auto captionWidth = [] (std::initializer_list<const juce::Label*> captions)
+    {
+        float widest = 0.0f;
+        for (const auto* label : captions)
+        {
+            const auto border = label->getBorderSize();
+            widest = std::max (widest, label->getFont().getStringWidthFloat (label->getText()) +
+                                           (float)border.getLeftAndRight());
+        }
+        return (int)std::ceil (widest);
+    };
+    const auto& choices = choiceFields;
+    std::array<int, 7> minimumWidths{
+        captionWidth ({ &choices[triggerField].label, &choices[repeatField].label }),
+        captionWidth ({ &ccTriggerField.caption, &ccRangeField.label }),
+        captionWidth ({ &xfadeField.shapeCaption, &xfadeField.rangeCaption }),
+        captionWidth ({ &choices[roundRobinField].label, &rrPositionField.caption }),
+    };
+    const auto polyphonyColumn = captionWidth ({ &choices[polyphonyField].label, &choices[exclusiveGroupField].label });
+    if (drumModeActive)
+    {
+        minimumWidths[4] = polyphonyColumn;
+        minimumWidths[5] = captionWidth ({ &velocityRangeField.caption, &velocityRangeField.label });
+    }
+    else
+    {
+        minimumWidths[4] = captionWidth ({ &keyRangeField.label, &velocityRangeField.label });
+        minimumWidths[5] = captionWidth ({ &transposeField.caption, &portamentoField.caption });
+        minimumWidths[6] = polyphonyColumn;
+    }
+    const auto layout = computeGroupSettingsLayout (content, getScale(), drumModeActive, minimumWidths);
     const auto place = [] (juce::Component& caption, juce::Component& control, const GroupSettingsCell& cell)
     {
         caption.setBounds (cell.caption);

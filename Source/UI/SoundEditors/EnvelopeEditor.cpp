@@ -14,6 +14,12 @@ namespace orvella::ui
 namespace
 {
 constexpr std::array<const char*, envelopeControlCount> captions{ "A", "H", "D1", "S1", "D2", "S2", "R" };
+// The longest texts a time and a level field show (digits differ in width: the widest of each form).
+const juce::StringArray& longestTexts (EnvelopeControl control)
+{
+    static const juce::StringArray times{ "888ms", "999ms", "8.8s", "88s", "100s" }, levels{ "100%", "88%" };
+    return isTimeControl (control) ? times : levels;
+}
 
 juce::String controlText (const EnvelopeShape& shape, EnvelopeControl control)
 {
@@ -132,7 +138,19 @@ EnvelopeGeometry EnvelopeEditor::getGeometry() const
 
 void EnvelopeEditor::resized()
 {
-    const auto layout = computeEnvelopeLayout (getWidth(), getHeight(), getScale());
+    // What each field needs to show its caption and its longest value whole.
+    std::array<float, envelopeControlCount> needs{};
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        const auto& field = *controls[i];
+        const auto font = field.getTextFont();
+        auto widest = 0.0f;
+        for (const auto& text : longestTexts (static_cast<EnvelopeControl> (i)))
+            widest = juce::jmax (widest, font.getStringWidthFloat (text));
+        needs[i] = 2.0f * (float)scaledLength (6.0f, getScale()) + font.getStringWidthFloat (field.getLabel()) +
+                   (float)scaledLength (3.0f, getScale()) + widest;
+    }
+    const auto layout = computeEnvelopeLayout (getWidth(), getHeight(), getScale(), needs);
     for (size_t i = 0; i < controls.size(); ++i)
         controls[i]->setBounds (layout.controls[i]);
 }

@@ -248,7 +248,8 @@ EnvelopeShape applyTimeEntry (EnvelopeShape shape, EnvelopeControl control, cons
     return shape;
 }
 
-EnvelopeLayout computeEnvelopeLayout (int width, int height, float scale) noexcept
+EnvelopeLayout computeEnvelopeLayout (int width, int height, float scale,
+                                      const std::array<float, envelopeControlCount>& needs) noexcept
 {
     const auto s = clampUiScale (scale);
     const auto w = (float)width, h = (float)height;
@@ -264,13 +265,23 @@ EnvelopeLayout computeEnvelopeLayout (int width, int height, float scale) noexce
     const auto stripWidth = roundHalfAwayFromZero (juce::jmax (0.0f, w - 2.0f * m));
     const auto y = roundHalfAwayFromZero (m + availableHeight - rowHeight);
     const auto stripHeight = roundHalfAwayFromZero (rowHeight);
-    const auto controlWidth = juce::jmax (1, (stripWidth - 6 * gap) / 7);
+    const auto fieldsWidth = (float)juce::jmax (0, stripWidth - (envelopeControlCount - 1) * gap);
+    auto totalNeed = 0.0f;
+    for (const auto need : needs)
+        totalNeed += juce::jmax (0.0f, need);
+    const auto spare = totalNeed < fieldsWidth ? (fieldsWidth - totalNeed) / (float)envelopeControlCount : 0.0f;
+    const auto share = totalNeed > 0.0f ? juce::jmin (1.0f, fieldsWidth / totalNeed) : 0.0f;
     auto x = startX;
+    auto edge = 0.0f; // the fields' right edges accumulate unrounded, so rounding never adds up
     for (int i = 0; i < envelopeControlCount; ++i)
     {
-        const auto thisWidth = i == envelopeControlCount - 1 ? juce::jmax (0, startX + stripWidth - x) : controlWidth;
-        layout.controls[(size_t)i] = { x, y, thisWidth, stripHeight };
-        x += controlWidth + gap;
+        const auto want = totalNeed > 0.0f ? juce::jmax (0.0f, needs[(size_t)i]) * share + spare
+                                           : fieldsWidth / (float)envelopeControlCount;
+        edge += want;
+        const auto right = i == envelopeControlCount - 1 ? startX + stripWidth
+                                                           : startX + roundHalfAwayFromZero (edge) + i * gap;
+        layout.controls[(size_t)i] = { x, y, juce::jmax (1, right - x), stripHeight };
+        x = right + gap;
     }
 
     const auto graphWidth = juce::jmax (0.0f, w - 2.0f * m);

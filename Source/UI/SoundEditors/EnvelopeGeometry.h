@@ -86,7 +86,11 @@ struct EnvelopeLayout
     juce::Rectangle<float> plot;  // P
 };
 
-EnvelopeLayout computeEnvelopeLayout (int width, int height, float scale) noexcept;
+/** The graph above and the strip of fields below. Each field is as wide as it needs (its caption and its longest
+    value) and they share what is left; when the strip is narrower than that, each keeps its share of it. Without
+    needs the fields are equal. */
+EnvelopeLayout computeEnvelopeLayout (int width, int height, float scale,
+                                      const std::array<float, envelopeControlCount>& needs = {}) noexcept;
 
 /** The graph's time axis in normalised plot x. */
 struct EnvelopeTimeAxis

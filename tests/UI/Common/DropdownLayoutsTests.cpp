@@ -17,12 +17,12 @@ std::vector<float> everyScale()
 
 template <typename Menu>
 void expectSubmenuFits (const Menu& menu, juce::Rectangle<int> owningRow, juce::Rectangle<int> component,
-                        const char* name, float scale)
+                        const char* name, float scale, size_t rowsInUse = Menu{}.rows.size())
 {
     SCOPED_TRACE (testing::Message() << name << " at " << scale);
     EXPECT_TRUE (component.contains (menu.panel)) << menu.panel.toString() << " in " << component.toString();
-    for (const auto& row : menu.rows)
-        EXPECT_TRUE (menu.panel.contains (row)) << row.toString();
+    for (size_t j = 0; j < rowsInUse; ++j)
+        EXPECT_TRUE (menu.panel.contains (menu.rows[j])) << menu.rows[j].toString();
 
     // The step between the panels, at the owning row's height, keeps the submenu open.
     EXPECT_EQ (menu.panel.getX(), owningRow.getRight() + 1);
@@ -54,18 +54,21 @@ TEST (DropdownLayouts, FileMenuPanelsStayInsideTheIdealSizeAtEveryScale)
 TEST (DropdownLayouts, SettingsMenuPanelsStayInsideTheIdealSizeAtEveryScale)
 {
     for (const auto scale : everyScale())
+    for (const auto sizeRows : { 9, 10 }) // the offered sizes, and a dragged size among them
     {
-        const auto l = makeSettingsMenuLayout (scale);
+        const auto l = makeSettingsMenuLayout (scale, sizeRows);
         const juce::Rectangle<int> component (0, 0, l.idealWidth, l.idealHeight);
         ASSERT_TRUE (component.contains (l.mainPanel)) << scale;
         for (const auto& row : l.mainRows)
             EXPECT_TRUE (l.mainPanel.contains (row)) << scale;
 
-        expectSubmenuFits (l.sizeMenu, l.mainRows[0], component, "Size", scale);
+        expectSubmenuFits (l.sizeMenu, l.mainRows[0], component, "Size", scale, (size_t)sizeRows);
         expectSubmenuFits (l.qualityMenu, l.mainRows[1], component, "Quality", scale);
         expectSubmenuFits (l.preloadMenu, l.mainRows[2], component, "Preload", scale);
         expectSubmenuFits (l.midiMenu, l.mainRows[3], component, "Midi selection", scale);
-        EXPECT_EQ (l.preloadMenu.panel.getBottom(), l.idealHeight) << scale;
+        EXPECT_EQ (std::max (l.preloadMenu.panel.getBottom(), makeSettingsMenuLayout (scale, 10).sizeMenu.panel.getBottom()),
+                   l.idealHeight)
+            << scale;
 
         // The separator sits in the gap after "Full Load", clear of both rows.
         EXPECT_EQ (l.preloadMenu.rows[3].getY() - l.preloadMenu.rows[2].getBottom(), l.preloadGap) << scale;
@@ -106,7 +109,7 @@ TEST (DropdownLayouts, RoundedPartsAndIdealSizes)
     EXPECT_EQ (settings.preloadMenu.panel.getRight(), 1 + 1 + 101 + 86 + 3);
     const auto settingsAtOne = makeSettingsMenuLayout (1.0f);
     EXPECT_EQ (settingsAtOne.idealWidth, 283);
-    EXPECT_EQ (settingsAtOne.idealHeight, 3 + 252 + 6);
+    EXPECT_EQ (settingsAtOne.idealHeight, 2 + 280) << "room for the Size submenu's ten rows";
 }
 
 TEST (DropdownLayouts, FileMenuRowsAndSeparatorsAtScaleOne)

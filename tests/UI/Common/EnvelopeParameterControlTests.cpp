@@ -191,22 +191,25 @@ TEST_F (EnvelopeParameterControlTest, MixedUntilPressedAndDisabledIgnoresTheMous
     EXPECT_EQ (ValueEditDialog::getOpenDialog(), nullptr);
 }
 
-TEST_F (EnvelopeParameterControlTest, CaptionTakesItsMinimumAndYieldsToTheValue)
+// The caption takes its text's width and a small gap; a value too long for the rest keeps room to be drawn at
+// its least squeeze, and only then does the caption give way.
+TEST_F (EnvelopeParameterControlTest, CaptionTakesItsTextAndLeavesTheValueRoomToShowWhole)
 {
     for (const auto scale : testScales)
     {
-        const auto minimum = scaledLength (20.0f, scale);
         const auto inset = scaledLength (6.0f, scale);
-        const auto shortCaption = computeFieldTextLayout (200, 28, scale, 0, "AB", 15.0f, "1.0", 20.0f);
-        EXPECT_EQ (shortCaption.caption.getWidth(), minimum) << scale;
-        EXPECT_EQ (shortCaption.caption.getX(), inset) << scale;
+        const auto gap = scaledLength (3.0f, scale);
+        const auto shortCaption = computeFieldTextLayout (200, 28, scale, 0, "A", 9.0f, "1.0", 20.0f);
+        EXPECT_EQ (shortCaption.caption, juce::Rectangle<int> (inset, 0, 9 + gap, 28)) << scale;
+        EXPECT_EQ (shortCaption.value.getRight(), 200 - inset) << scale;
 
-        // A long caption in a narrow field gives way to the value, but never below its minimum.
-        const auto crowded = computeFieldTextLayout (80, 28, scale, 0, "Release time", 300.0f, "100 ms", 70.0f);
-        EXPECT_EQ (crowded.caption.getWidth(), juce::jmin (minimum, juce::jmax (0, 80 - 2 * inset))) << scale;
         const auto roomy = computeFieldTextLayout (400, 28, scale, 0, "Release", 50.0f, "1", 8.0f);
-        EXPECT_EQ (roomy.caption.getWidth(), juce::jmax (minimum, 50 + inset)) << scale;
-        EXPECT_EQ (roomy.value.getRight(), 400 - inset) << scale;
+        EXPECT_EQ (roomy.caption.getWidth(), 50 + gap) << scale;
+
+        // 80 pixels cannot hold a 300-pixel caption and a 70-pixel value: the value keeps 70 x 0.72.
+        const auto crowded = computeFieldTextLayout (80, 28, scale, 0, "Release time", 300.0f, "100 ms", 70.0f);
+        EXPECT_EQ (crowded.value.getWidth(), juce::jmin (80 - 2 * inset, 51)) << scale;
+        EXPECT_EQ (crowded.caption.getWidth(), juce::jmax (0, 80 - 2 * inset - 51)) << scale;
     }
     EXPECT_EQ (computeFieldTextLayout (100, 28, 1.0f, 1, "", 0.0f, "5", 8.0f).inset, 4);
     EXPECT_EQ (computeFieldTextLayout (100, 28, 0.75f, 0, "", 0.0f, "5", 8.0f).inset, 5); // 4.5 rounds up

@@ -38,20 +38,33 @@ protected:
         mouse.release();
     }
 
-    juce::String clickItem (int item)
+    /** The row of an item (its submenu's rows are where it opens). */
+    juce::Rectangle<int> rowOf (int item) const
     {
         const auto& l = menu.getLayout();
-        juce::Rectangle<int> row;
         if (item <= Item::about)
-            row = l.mainRows[(size_t)(item - Item::sizeMenu)];
-        else if (item <= Item::size100)
-            row = l.sizeMenu.rows[(size_t)(item - Item::size70)], menu.hoveredItem = Item::sizeMenu;
-        else if (item <= Item::qualityHigh)
-            row = l.qualityMenu.rows[(size_t)(item - Item::qualityNormal)], menu.hoveredItem = Item::qualityMenu;
-        else if (item <= Item::sampleCache)
-            row = l.preloadMenu.rows[(size_t)(item - Item::fastDisk)], menu.hoveredItem = Item::preloadMenu;
-        else
-            row = l.midiMenu.rows[(size_t)(item - Item::selectNotesItem)], menu.hoveredItem = Item::midiMenu;
+            return l.mainRows[(size_t)(item - Item::sizeMenu)];
+        if (item >= Item::sizeFirst)
+        {
+            const auto sizes = menu.getSizeRows();
+            return l.sizeMenu.rows[(size_t)(std::find (sizes.begin(), sizes.end(), item) - sizes.begin())];
+        }
+        if (item <= Item::qualityHigh)
+            return l.qualityMenu.rows[(size_t)(item - Item::qualityNormal)];
+        if (item <= Item::sampleCache)
+            return l.preloadMenu.rows[(size_t)(item - Item::fastDisk)];
+        return l.midiMenu.rows[(size_t)(item - Item::selectNotesItem)];
+    }
+
+    juce::String clickItem (int item)
+    {
+        const auto row = rowOf (item);
+        if (item >= Item::sizeFirst)
+            menu.hoveredItem = Item::sizeMenu;
+        else if (item > Item::about)
+            menu.hoveredItem = item <= Item::qualityHigh   ? Item::qualityMenu
+                               : item <= Item::sampleCache ? Item::preloadMenu
+                                                           : Item::midiMenu;
 
         host.recorder.performed.clear();
         clickAt (row.getCentre());
@@ -78,10 +91,9 @@ TEST_F (SettingsMenuDropdownTest, EachItemInvokesItsCommand)
         { Item::downloadLibrary, "Download Library" },
         { Item::userManual, "User Manual" },
         { Item::about, "About" },
-        { Item::size70, "Size 70%" },
-        { Item::size80, "Size 80%" },
-        { Item::size90, "Size 90%" },
-        { Item::size100, "Size 100%" },
+        { Item::sizeFirst, "Size 67%" },
+        { Item::sizeFirst + 4, "Size 100%" },
+        { Item::sizeFirst + 8, "Size 160%" },
         { Item::qualityNormal, "Quality Normal" },
         { Item::qualityHigh, "Quality High" },
         { Item::fastDisk, "Fast Disk" },
@@ -114,7 +126,7 @@ TEST_F (SettingsMenuDropdownTest, ShownValuesFollowTheOwnersSetters)
     EXPECT_FALSE (menu.isMarked (Item::qualityNormal));
     EXPECT_FALSE (menu.isMarked (Item::qualityHigh));
 
-    EXPECT_EQ (clickItem (Item::size100), "Size 100%");
+    EXPECT_EQ (clickItem (Item::sizeFirst + 4), "Size 100%");
     EXPECT_EQ (menu.getSizeText(), "80%");
     for (const auto& [set, stored] : { std::pair{ 75, 75 }, { 10, 67 }, { 67, 67 }, { 160, 160 }, { 500, 160 } })
     {
@@ -122,11 +134,8 @@ TEST_F (SettingsMenuDropdownTest, ShownValuesFollowTheOwnersSetters)
         EXPECT_EQ (menu.getInterfaceSize(), stored);
         EXPECT_EQ (menu.getSizeText(), juce::String (stored) + "%");
     }
-    menu.setInterfaceSize (75);
-    for (const auto item : { Item::size70, Item::size80, Item::size90, Item::size100 })
-        EXPECT_FALSE (menu.isMarked (item));
     menu.setInterfaceSize (90);
-    EXPECT_TRUE (menu.isMarked (Item::size90));
+    EXPECT_TRUE (menu.isMarked (Item::sizeFirst + 3));
 
     EXPECT_EQ (clickItem (Item::slowDisk), "Slow Disk");
     EXPECT_TRUE (menu.isMarked (Item::fastDisk));
@@ -293,7 +302,9 @@ TEST_F (SettingsMenuDropdownTest, AReaderFindsEveryEntryAndItsPressInvokesTheRow
     std::vector<int> items;
     for (int item = Item::setDefaults; item <= Item::about; ++item)
         items.push_back (item);
-    for (int item = Item::size70; item <= Item::selectLayersItem; ++item)
+    for (int item = Item::qualityNormal; item <= Item::selectLayersItem; ++item)
+        items.push_back (item);
+    for (const auto item : menu.getSizeRows())
         items.push_back (item);
     const auto children = reader->getChildren();
     EXPECT_EQ (children.size(), items.size());
@@ -316,12 +327,7 @@ TEST_F (SettingsMenuDropdownTest, AReaderFindsEveryEntryAndItsPressInvokesTheRow
         const auto byClick = clickItem (item);
         menu.hoveredItem = 0;
         ASSERT_FALSE (byClick.isEmpty()) << item;
-        const auto& l = menu.getLayout();
-        const auto row = item <= Item::about         ? l.mainRows[(size_t)(item - Item::sizeMenu)]
-                         : item <= Item::size100     ? l.sizeMenu.rows[(size_t)(item - Item::size70)]
-                         : item <= Item::qualityHigh ? l.qualityMenu.rows[(size_t)(item - Item::qualityNormal)]
-                         : item <= Item::sampleCache ? l.preloadMenu.rows[(size_t)(item - Item::fastDisk)]
-                                                     : l.midiMenu.rows[(size_t)(item - Item::selectNotesItem)];
+        const auto row = rowOf (item);
         std::vector<juce::AccessibilityHandler*> same;
         for (auto* child : children)
             if (child->getComponent().getBounds() == row && pressed (*child) == byClick)
@@ -338,4 +344,48 @@ TEST_F (SettingsMenuDropdownTest, AReaderFindsEveryEntryAndItsPressInvokesTheRow
     checked.sort (false);
     EXPECT_EQ (checked.joinIntoString (", "), "Midi selection Layers, Midi selection Notes, Midi selection Regions, "
                                               "Preload Fast Disk, Preload Off, Quality High, Size 90%");
+}
+
+// The Size submenu offered 70-100 % while the window takes 67-160 %, and ticked nothing at a dragged size.
+TEST_F (SettingsMenuDropdownTest, TheSizeMenuSpansTheWindowsRangeAndTicksTheCurrentSize)
+{
+    struct Case
+    {
+        int current;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        { 100, { 67, 75, 80, 90, 100, 110, 125, 140, 160 } },
+        { 67, { 67, 75, 80, 90, 100, 110, 125, 140, 160 } },
+        { 93, { 67, 75, 80, 90, 93, 100, 110, 125, 140, 160 } },
+        { 150, { 67, 75, 80, 90, 100, 110, 125, 140, 150, 160 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.current);
+        menu.setInterfaceSize (c.current);
+        std::vector<int> percents;
+        std::vector<int> ticked;
+        for (const auto item : menu.getSizeRows())
+        {
+            percents.push_back (menu.percentOfSizeItem (item));
+            if (menu.isMarked (item))
+                ticked.push_back (menu.percentOfSizeItem (item));
+        }
+        EXPECT_EQ (percents, c.rows);
+        EXPECT_EQ (ticked, std::vector<int>{ c.current });
+
+        // The open submenu fits the drop-down's room, its last row among them.
+        menu.hoveredItem = Item::sizeMenu;
+        const auto& l = menu.getLayout();
+        EXPECT_EQ (l.sizeMenu.panel.getBottom(), l.sizeMenu.rows[c.rows.size() - 1].getBottom() + l.unit);
+        EXPECT_LE (l.sizeMenu.panel.getBottom(), menu.getHeight());
+        const auto item = menu.getSizeRows().back();
+        EXPECT_EQ (menu.getItemAt (rowOf (item).getCentre()), item);
+    }
+
+    // The current size's own row does nothing; an offered one invokes its size.
+    menu.setInterfaceSize (93);
+    EXPECT_EQ (clickItem (Item::sizeCurrent), "");
+    EXPECT_EQ (clickItem (Item::sizeFirst + 8), "Size 160%");
 }

@@ -47,6 +47,9 @@ struct PopupFitFixture
         juce::PopupMenu::dismissAllActiveMenus();
         uitest::closeOpenValueEditor();
         uitest::pumpFor (20);
+        // The screen is shared: the next test's window must find the pointer where it was.
+        juce::Desktop::setMousePosition (pointerAtStart);
+        uitest::pumpFor (10);
     }
 
     juce::Point<int> inWindow (juce::Component& c, juce::Point<int> local)
@@ -93,6 +96,7 @@ struct PopupFitFixture
         return room.contains (bounds) ? juce::String() : bounds.toString() + " outside " + room.toString();
     }
 
+    const juce::Point<int> pointerAtStart = juce::Desktop::getMousePosition();
     WindowedEditorRig rig;
     uitest::DesktopWindow& window = rig.window;
     bool loaded = false, focused = false;

@@ -27,7 +27,7 @@ TEST_F (GroupsPanelKeyboardTest, DrumControlsAreLaidOutInTheBody)
     panel.setPlaybackMode (InstrumentPlaybackMode::Drums);
     EXPECT_TRUE (keyboard().isVisible());
     EXPECT_EQ (keyboard().getBounds(), juce::Rectangle<int> (200, 30, 92, 562));
-    EXPECT_NEAR (keyboard().getKeyWidth(), 562.0f / 75.0f, 1e-4f);
+    EXPECT_NEAR (keyboard().getKeyWidth(), 18.0f, 1e-4f) << "562 / 75 would be 7.5 pixels a key";
     EXPECT_EQ (panel.getDrumLayerStrip().getBounds(), juce::Rectangle<int> (44, 30, 115, 562));
     EXPECT_EQ (panel.getSendCaption (0).getBounds(), juce::Rectangle<int> (18, 358, 74, 18));
     EXPECT_EQ (panel.getSendKnob (0).getBounds(), juce::Rectangle<int> (18, 378, 74, 28));
@@ -92,4 +92,52 @@ TEST_F (GroupsPanelKeyboardTest, KeyboardReportsReachThePanelsCallbacks)
     panel.setAvailableDrumNotes ({ 36 });
     EXPECT_TRUE (keyboard().isNoteAvailable (36));
     EXPECT_FALSE (keyboard().isNoteAvailable (37));
+}
+
+namespace
+{
+/** The darkest and lightest pixels of a key's painted area, as grey levels. */
+std::pair<float, float> greyRange (const juce::Image& image, juce::Rectangle<int> key)
+{
+    float darkest = 1.0f, lightest = 0.0f;
+    for (int y = key.getY() + 2; y < key.getBottom() - 2; ++y)
+        for (int x = key.getX() + 2; x < key.getRight() - 2; ++x)
+        {
+            const auto level = image.getPixelAt (x, y).getPerceivedBrightness();
+            darkest = std::min (darkest, level);
+            lightest = std::max (lightest, level);
+        }
+    return { darkest, lightest };
+}
+} // namespace
+
+// At 67 to 100 % the 128 keys shared the list's height, a few pixels each, and a missing note's name was
+// painted under its grey.
+TEST_F (GroupsPanelKeyboardTest, KeysStayReadableAndTheKitsNotesShow)
+{
+    for (const auto scale : { 0.67f, 1.0f, 1.6f })
+    {
+        SCOPED_TRACE (scale);
+        applyUiScale (panel, scale);
+        panel.setBounds (0, 0, (int)(300 * scale), (int)(600 * scale));
+        panel.setPlaybackMode (InstrumentPlaybackMode::Drums);
+        panel.setAvailableDrumNotes ({ 36, 38, 42, 49 });
+        panel.setSelectedNotes ({ 38 }, 38);
+        auto& keys = keyboard();
+
+        EXPECT_GE (keys.getRectangleForKey (37).getHeight(), 12.0f * scale * 0.7f - 0.5f) << "a black key's height";
+        for (const auto note : { 36, 38, 42, 49 })
+            EXPECT_TRUE (keys.getLocalBounds().toFloat().contains (keys.getRectangleForKey (note))) << note;
+
+        const auto image = paintComponent (keys);
+        writeSnapshot (image, "DrumKeyboard-readable-" + juce::String (scale));
+        // C2 (36) is the kit's, C3 (48) is not: each name stands out from its key.
+        for (const auto c : { 36, 48 })
+        {
+            const auto area = keys.getRectangleForKey (c).getSmallestIntegerContainer();
+            ASSERT_TRUE (keys.getLocalBounds().contains (area)) << c;
+            const auto [darkest, lightest] = greyRange (image, area);
+            EXPECT_GT (lightest - darkest, 0.4f) << "the name of " << c << " against its key";
+        }
+    }
 }

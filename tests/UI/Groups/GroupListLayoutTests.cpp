@@ -14,11 +14,14 @@ TEST (GroupListLayout, DrumKeyboardLayout)
     const auto one = computeDrumKeyboardLayout ({ 8, 40, 300, 900 }, 1.0f);
     EXPECT_EQ (one.keyboardBounds, juce::Rectangle<int> (216, 40, 92, 900));
     EXPECT_EQ (one.sendColumnBounds, juce::Rectangle<int> (16, 40, 88, 900));
-    EXPECT_FLOAT_EQ (one.keyWidth, 12.0f);
+    EXPECT_FLOAT_EQ (one.keyWidth, 18.0f) << "12 pixels a key would fit all 75 white keys: it scrolls instead";
+
+    const auto tall = computeDrumKeyboardLayout ({ 0, 0, 300, 1500 }, 1.0f);
+    EXPECT_FLOAT_EQ (tall.keyWidth, 20.0f) << "every key fits";
 
     const auto narrow = computeDrumKeyboardLayout ({ 0, 0, 150, 30 }, 2.0f);
     EXPECT_EQ (narrow.keyboardBounds, juce::Rectangle<int> (0, 0, 150, 30));
-    EXPECT_FLOAT_EQ (narrow.keyWidth, 1.0f);
+    EXPECT_FLOAT_EQ (narrow.keyWidth, 36.0f);
 }
 
 TEST (GroupListLayout, RowGeometryAtSeveralScales)

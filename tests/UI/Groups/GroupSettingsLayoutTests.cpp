@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 using namespace orvella::ui;
@@ -16,6 +17,7 @@ struct LayoutCase
     std::vector<int> columnWidths;
     int firstX;
     int captionY[2], controlY[2], captionHeight, controlHeight;
+    std::array<int, 7> minimumWidths{};
 };
 } // namespace
 
@@ -26,13 +28,20 @@ TEST (GroupSettingsLayout, ColumnsAndRowsAtEveryScale)
         { 1.0f, 738, 149, 22, true, { 110, 110, 110, 110, 109, 109 }, 20, { 33, 89 }, { 53, 109 }, 18, 28 },
         { 2.0f, 1476, 298, 44, false, { 186, 186, 186, 186, 186, 185, 185 }, 40, { 67, 179 }, { 107, 219 }, 36, 56 },
         { 0.5f, 369, 75, 11, false, { 47, 47, 47, 46, 46, 46, 46 }, 10, { 17, 45 }, { 27, 55 }, 9, 14 },
+        // A column whose caption needs more than a share gets it; two such columns; no room for them at all.
+        { 1.0f, 738, 149, 22, false, { 91, 91, 91, 90, 90, 90, 107 }, 20, { 33, 89 }, { 53, 109 }, 18, 28,
+          { 0, 0, 0, 0, 0, 0, 107 } },
+        { 1.0f, 738, 149, 22, false, { 100, 90, 87, 87, 87, 87, 112 }, 20, { 33, 89 }, { 53, 109 }, 18, 28,
+          { 100, 90, 0, 0, 0, 0, 112 } },
+        { 1.0f, 738, 149, 22, false, { 93, 93, 93, 93, 93, 93, 92 }, 20, { 33, 89 }, { 53, 109 }, 18, 28,
+          { 0, 0, 0, 0, 300, 300, 300 } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (::testing::Message() << c.scale << (c.drums ? " drums" : " tone"));
         const auto content = groupSettingsContentBounds (c.width, c.height, c.titleHeight, c.scale);
-        const auto layout = computeGroupSettingsLayout (content, c.scale, c.drums);
+        const auto layout = computeGroupSettingsLayout (content, c.scale, c.drums, c.minimumWidths);
         ASSERT_EQ (layout.columnCount, (int)c.columnWidths.size());
 
         const auto gap = (int)(8 * c.scale + 0.5f);

@@ -349,14 +349,16 @@ TEST_F (GroupSettingsPanelTest, FieldsTakeTheirCellsInBothModesAndScales)
 {
     using R = juce::Rectangle<int>;
     panel.resized();
-    EXPECT_EQ (child ("trigger").getBounds(), R (20, 53, 93, 28));
-    EXPECT_EQ (child ("repeat").getBounds(), R (20, 109, 93, 28));
-    EXPECT_EQ (child ("ccLow").getBounds(), R (121, 109, 44, 28));
-    EXPECT_EQ (child ("ccHigh").getBounds(), R (169, 109, 45, 28));
-    EXPECT_EQ (child ("keyLow").getBounds(), R (424, 53, 44, 28));
-    EXPECT_EQ (child ("velocityHigh").getBounds(), R (472, 109, 45, 28));
-    EXPECT_EQ (child ("portamentoToggle").getBounds(), R (525, 109, 93, 28));
-    EXPECT_EQ (child ("polyphony").getBounds(), R (626, 53, 92, 28));
+    // The last column is as wide as "Exclusive Group" (107), the others share the rest: 91, 91, 91, 90, 90, 90.
+    EXPECT_EQ (child ("trigger").getBounds(), R (20, 53, 91, 28));
+    EXPECT_EQ (child ("repeat").getBounds(), R (20, 109, 91, 28));
+    EXPECT_EQ (child ("ccLow").getBounds(), R (119, 109, 43, 28));
+    EXPECT_EQ (child ("ccHigh").getBounds(), R (166, 109, 44, 28));
+    EXPECT_EQ (child ("keyLow").getBounds(), R (415, 53, 43, 28));
+    EXPECT_EQ (child ("velocityHigh").getBounds(), R (462, 109, 43, 28));
+    EXPECT_EQ (child ("portamentoToggle").getBounds(), R (513, 109, 90, 28));
+    EXPECT_EQ (child ("polyphony").getBounds(), R (611, 53, 107, 28));
+    EXPECT_EQ (child ("exclusiveGroup").getBounds(), R (611, 109, 107, 28));
     EXPECT_TRUE (child ("velocityCaption").getBounds().isEmpty());
 
     panel.setDrumModeActive (true);
@@ -370,7 +372,7 @@ TEST_F (GroupSettingsPanelTest, FieldsTakeTheirCellsInBothModesAndScales)
     panel.setDrumModeActive (false);
     applyUiScale (panel, 2.0f);
     panel.setSize (1476, 298);
-    EXPECT_EQ (child ("trigger").getBounds(), R (40, 107, 186, 56));
+    EXPECT_EQ (child ("trigger").getBounds(), R (40, 107, 183, 56));
     EXPECT_EQ (control ("ccTrigger").getScale(), 2.0f);
     EXPECT_EQ (findUiScale (child ("portamentoToggle")), 2.0f);
 

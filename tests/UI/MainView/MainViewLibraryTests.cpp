@@ -57,7 +57,7 @@ TEST_F (MainViewLibraryTest, EveryMenuItemInvokesItsCommand)
         { "Save As", true, F::saveAs, { "Save As" } },
         { "Export", true, F::exportInstrument, { "Export" } },
         { "Export As", true, F::exportAs, { "Export As" } },
-        { "Size", false, S::size90, { "Size 90%" } },
+        { "Size", false, S::sizeFirst + 3, { "Size 90%" } },
         { "Slow Disk", false, S::slowDisk, { "Slow Disk" } },
         { "Preload Full Library", false, S::preloadFullLibrary, { "Preload Full Library" }, true },
         { "Cache", false, S::sampleCache, { "Cache" }, true },

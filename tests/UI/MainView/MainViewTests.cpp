@@ -209,7 +209,8 @@ TEST_F (MainViewTest, WithoutTheEditorEveryActionIsSafe)
         clickFileMenuItem (view.getFileMenu(), item);
     }
     using S = SettingsMenuDropdown;
-    for (const auto item : { S::userPath, S::downloadLibrary, S::userManual, S::about, S::size90, S::sampleCache })
+    for (const int item : { (int)S::userPath, (int)S::downloadLibrary, (int)S::userManual, (int)S::about,
+                            S::sizeFirst + 3, (int)S::sampleCache })
     {
         view.toggleSettingsMenu();
         clickSettingsMenuItem (view.getSettingsMenu(), item);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 using namespace orvella::ui;
 
 namespace
@@ -39,7 +41,26 @@ TEST (EnvelopeGeometry, LayoutSplitsGraphAndStrip)
     const auto layout = computeEnvelopeLayout (width, height, 1.0f);
     EXPECT_EQ (layout.controls[0], juce::Rectangle<int> (4, 170, 38, 26));
     EXPECT_EQ (layout.controls[1].getX(), 46);
-    EXPECT_EQ (layout.controls[6], juce::Rectangle<int> (256, 170, 40, 26)) << "the last control takes the rest";
+    EXPECT_EQ (layout.controls[6], juce::Rectangle<int> (258, 170, 38, 26)) << "the last control ends the strip";
+
+    // Fields as wide as they need, sharing the spare room, or their share of a strip too narrow for them.
+    for (const auto& needs : { std::array<float, 7>{ 30, 30, 34, 26, 34, 26, 30 },
+                               std::array<float, 7>{ 60, 60, 70, 50, 70, 50, 60 } })
+    {
+        const auto weighted = computeEnvelopeLayout (width, height, 1.0f, needs);
+        const auto total = std::accumulate (needs.begin(), needs.end(), 0.0f);
+        const auto fields = 292.0f - 6.0f * 4.0f;
+        for (size_t i = 0; i < 7; ++i)
+        {
+            const auto expected = total < fields ? needs[i] + (fields - total) / 7.0f : needs[i] * fields / total;
+            EXPECT_NEAR ((float)weighted.controls[i].getWidth(), expected, 1.0f) << i;
+            if (i > 0)
+            {
+                EXPECT_EQ (weighted.controls[i].getX(), weighted.controls[i - 1].getRight() + 4) << i;
+            }
+        }
+        EXPECT_EQ (weighted.controls[6].getRight(), 4 + 292);
+    }
     EXPECT_EQ (layout.graph, juce::Rectangle<float> (4.0f, 4.0f, 292.0f, 162.0f));
     EXPECT_EQ (layout.plot, juce::Rectangle<float> (10.0f, 10.0f, 280.0f, 150.0f));
 
