@@ -634,8 +634,8 @@ private:
                 continue;
 
             const auto candidate = resolveSampleFile (base, {}, name);
-            if (candidate != juce::File() && candidate.getFileExtension().equalsIgnoreCase (wanted) &&
-                library::libraryFileExists (candidate))
+            if (candidate != juce::File() && !isOutsideSfzPackage (base, candidate) &&
+                candidate.getFileExtension().equalsIgnoreCase (wanted) && library::libraryFileExists (candidate))
             {
                 found = candidate;
                 break;
@@ -870,6 +870,22 @@ juce::String SfzReaderMessages::includeWarning (const char* message, const juce:
     return juce::String (message).replace ("%1", includedName).replace ("%2", place);
 }
 
+namespace
+{
+/** A patch read from a package plays from inside it: an absolute sample path outside the package reads
+    as the path beside the patch that a leading "/" names where no such file exists. (A host's state of
+    the patch is Orvella's own text and keeps the paths of the samples the user located.) */
+void keepSamplesInsidePackage (SfzDocument& document, const juce::File& sfzFile)
+{
+    for (auto& section : document.sections)
+        for (auto& opcode : section.opcodes)
+            if (opcode.name == "sample")
+                if (const auto path = normaliseSamplePath (opcode.value);
+                    path.startsWithChar ('/') && isOutsideSfzPackage (sfzFile, juce::File (path)))
+                    opcode.value = relativeSamplePath (path);
+}
+} // namespace
+
 SfzReadResult parseSfzText (const juce::String& text, const juce::String& sourcePath)
 {
     SfzReadResult result;
@@ -907,7 +923,10 @@ SfzReadResult readSfzFile (const juce::String& path)
             return result;
         }
 
-        return parseSfzText (text, path);
+        auto result = parseSfzText (text, path);
+        if (library::isPackageEntryPath (file))
+            keepSamplesInsidePackage (result.document, file);
+        return result;
     }
 
     SfzReadResult result;
