@@ -214,9 +214,24 @@ SampleStore::LoadResult SampleStore::loadInstrument (const CompiledInstrument& c
         samples.emplace (path.toStdString(), std::move (sample)); // the first entry for a path wins
     };
 
+    const auto pages = profile.mode != fullLoad ? poolManagerFor (profile) : nullptr;
     for (auto& memory : memorySamples)
     {
-        if (memory.key.isEmpty() || memory.audio.getNumSamples() <= 1)
+        if (memory.key.isEmpty())
+            continue;
+        if (memory.pcm.left.frames != nullptr)
+        {
+            if (memory.pcm.length() <= 1)
+                continue;
+            if (pages != nullptr)
+                remember (memory.key, std::make_shared<Pcm16SampleData> (memory.key, std::move (memory.pcm), pages,
+                                                                         memory.keptFrame));
+            else
+                remember (memory.key, std::make_shared<ImportedSampleData> (memory.key, memory.pcm.toFloat(),
+                                                                            memory.pcm.sampleRate));
+            continue;
+        }
+        if (memory.audio.getNumSamples() <= 1)
             continue;
         remember (memory.key,
                   std::make_shared<ImportedSampleData> (memory.key, std::move (memory.audio), memory.sampleRate));

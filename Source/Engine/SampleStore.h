@@ -3,6 +3,7 @@
 #include "Model/CompiledInstrument.h"
 #include "Model/LoadProgress.h"
 #include "Model/PlaybackInstrument.h"
+#include "Samples/Pcm16SampleData.h"
 #include "Samples/SampleLoaders.h"
 
 #include <memory>
@@ -18,12 +19,15 @@ namespace orvella::engine
 class SampleStore
 {
 public:
-    /** An in-memory sample handed over by an import, found by regions under key. */
+    /** An in-memory sample handed over by an import, found by regions under key: float audio, or
+        16-bit frames (`pcm`), which play through pages unless the mode loads everything. */
     struct MemorySample
     {
         juce::String key;
         juce::AudioBuffer<float> audio;
         double sampleRate = 44100.0;
+        Pcm16Sample pcm;
+        int keptFrame = -1;
     };
 
     struct LoadResult

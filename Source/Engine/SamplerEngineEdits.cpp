@@ -676,9 +676,12 @@ std::optional<sfz::SfzGroupClipboardSnapshot> SamplerEngine::copyGroupToClipboar
         if (!inGroup)
             continue;
 
-        const auto* imported = dynamic_cast<const ImportedSampleData*> (region.sample.get());
-        if (imported == nullptr || imported->audio.getNumChannels() < 1 ||
-            imported->audio.getNumSamples() < imported->frames)
+        const auto* imported = region.sample.get();
+        juce::AudioBuffer<float> scratch;
+        if (!isHeldOnlyInMemory (*imported))
+            continue;
+        const auto& audio = wholeAudioOf (*imported, scratch);
+        if (audio.getNumChannels() < 1 || audio.getNumSamples() < imported->frames)
             continue;
         if (written.count (imported->path) != 0)
             continue;
@@ -691,7 +694,7 @@ std::optional<sfz::SfzGroupClipboardSnapshot> SamplerEngine::copyGroupToClipboar
 
         const auto file = folder.getChildFile (juce::String ((int)written.size()) + "_" +
                                                juce::File (imported->path).getFileNameWithoutExtension() + ".wav");
-        auto copy = makeImportedSampleData (file.getFullPathName(), imported->audio, imported->sampleRate);
+        auto copy = makeImportedSampleData (file.getFullPathName(), audio, imported->sampleRate);
         if (!folder.createDirectory() || !sfz::exportWav (*copy, file))
         {
             folder.deleteRecursively();
@@ -771,8 +774,8 @@ SamplerEngine::copyDrumNotesToClipboard (std::vector<int> notes, const GroupFxSt
             continue;
 
         const auto& sample = current->regions[(size_t)playbackIndex].sample;
-        const auto* imported = dynamic_cast<const ImportedSampleData*> (sample.get());
-        if (imported == nullptr)
+        const auto* imported = sample.get();
+        if (imported == nullptr || !isHeldOnlyInMemory (*imported))
             continue;
 
         auto& copy = exported[imported];
@@ -782,7 +785,9 @@ SamplerEngine::copyDrumNotesToClipboard (std::vector<int> notes, const GroupFxSt
                 folder = temporarySamples->folder.getChildFile (juce::Uuid().toString().toLowerCase());
 
             const auto file = folder.getChildFile (juce::String ((int)exported.size()) + "_drum.wav");
-            copy = makeImportedSampleData (file.getFullPathName(), imported->audio, imported->sampleRate);
+            juce::AudioBuffer<float> scratch;
+            copy = makeImportedSampleData (file.getFullPathName(), wholeAudioOf (*imported, scratch),
+                                           imported->sampleRate);
             if (!folder.createDirectory() || !sfz::exportWav (*copy, file))
             {
                 folder.deleteRecursively();

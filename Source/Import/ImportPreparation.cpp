@@ -123,8 +123,11 @@ std::vector<ImportedSampleRecord> makeSf2SampleRecords (const ImportedInstrument
     records.reserve (instrument.samples.size());
 
     for (const auto& sample : instrument.samples)
-        records.push_back (
-            { folder.getChildFile (sample.fileName).getFullPathName(), sample.audio, (double)sample.sampleRate });
+        records.push_back ({ folder.getChildFile (sample.fileName).getFullPathName(),
+                             {},
+                             (double)sample.sampleRate,
+                             sample.frames,
+                             sample.loopStart });
 
     return records;
 }

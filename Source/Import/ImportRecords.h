@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Document/SfzDocument.h"
+#include "Samples/Pcm16SampleData.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -19,11 +20,14 @@ struct ConvertedDocument
 };
 
 /** A sample that exists only in memory; regions whose resolved sample path equals `path` exactly
-    are served from `audio` instead of a file. */
+    are served from `audio`, or from 16-bit frames where `pcm` names them (a SoundFont's), instead of
+    a file. */
 struct ImportedSampleRecord
 {
     juce::String path;
     juce::AudioBuffer<float> audio; // channels x frames
     double sampleRate = 44100.0;
+    Pcm16Sample pcm;
+    int keptFrame = -1; // a loop's start, whose frames stay in memory
 };
 } // namespace orvella::engine

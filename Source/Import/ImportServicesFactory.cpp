@@ -20,7 +20,8 @@ ImportServices makeImportServices (SampleStore& store)
         memory.reserve (records.size());
 
         for (auto& record : records)
-            memory.push_back ({ record.path, std::move (record.audio), record.sampleRate });
+            memory.push_back (
+                { record.path, std::move (record.audio), record.sampleRate, std::move (record.pcm), record.keptFrame });
 
         // Nothing is reused from the playing instrument and every sample must load.
         auto result = store.loadInstrument (compiled, progress, nullptr, false, std::move (memory));

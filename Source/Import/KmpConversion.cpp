@@ -158,12 +158,12 @@ KmpConversionResult convertKmpFiles (const juce::Array<juce::File>& kmpFiles)
             if (ksf.record < 0)
             {
                 ksf.record = (int)result.samples.size();
-                result.samples.push_back ({ key, std::move (ksf.info.audio), ksf.info.sampleRate });
+                result.samples.push_back ({ key, std::move (ksf.info.audio), ksf.info.sampleRate, {}, -1 });
             }
             else
             {
                 auto audio = result.samples[(size_t)ksf.record].audio;
-                result.samples.push_back ({ key, std::move (audio), ksf.info.sampleRate });
+                result.samples.push_back ({ key, std::move (audio), ksf.info.sampleRate, {}, -1 });
             }
         }
     }

@@ -67,11 +67,15 @@ double initialControllerValue (std::uint16_t word) noexcept
         return indexOf (word) == input::pitchWheel ? 0.5 : 0.0;
     switch (indexOf (word))
     {
-        case 7: return 100.0 / 128.0;
-        case 11: return 127.0 / 128.0;
+        case 7:
+            return 100.0 / 128.0;
+        case 11:
+            return 127.0 / 128.0;
         case 8:
-        case 10: return 64.0 / 128.0;
-        default: return indexOf (word) >= 70 && indexOf (word) <= 79 ? 64.0 / 128.0 : 0.0;
+        case 10:
+            return 64.0 / 128.0;
+        default:
+            return indexOf (word) >= 70 && indexOf (word) <= 79 ? 64.0 / 128.0 : 0.0;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Import/ImportOpcodeSetters.h"
 #include "Import/Sf2ZoneBands.h"
+#include "Import/Sf3Samples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,9 @@ namespace op = sf2_op;
 constexpr size_t maxZoneVisits = 1u << 16;
 constexpr size_t maxRegions = 1u << 18;
 constexpr std::uint64_t decodedValuesPerFileSample = 4, decodedValuesAllowance = 1u << 20;
+// No Ogg Vorbis sample of the file decodes to more than this many frames per byte, nor to more than
+// the most a sample may hold.
+constexpr std::int64_t decodedFramesPerByte = 1024, mostDecodedFrames = 1 << 28;
 constexpr std::uint16_t typeRight = 2, typeLeft = 4;
 
 /** The generators [begin, end) and the modulators [modulatorBegin, modulatorEnd) of one zone. */
@@ -131,6 +135,9 @@ public:
                 return;
         }
 
+        if (undecodable)
+            result.warnings << sf2_texts::undecodableSamplesWarning;
+
         if (instrument.samples.empty())
             result.error = sf2_texts::presetWithoutRegions;
     }
@@ -179,7 +186,11 @@ private:
         return !header.name.trim().equalsIgnoreCase ("EOS") && header.start < header.end && header.sampleRate != 0;
     }
 
-    int sampleTypeOf (int index) const { return file.sampleHeaders[(size_t)index].sampleType & 0x7fff; }
+    /** The type without the ROM and Ogg Vorbis bits: mono, left, right or linked. */
+    int sampleTypeOf (int index) const
+    {
+        return file.sampleHeaders[(size_t)index].sampleType & ~(0x8000 | sf3VorbisSampleType);
+    }
 
     /** The sample a zone names (its last sampleID), or -1. */
     int sampleOf (const Zone& zone) const
@@ -505,31 +516,58 @@ private:
         return modulators;
     }
 
-    struct Frames
+    /** The frames a sample header names, with its positions in them: the file's 16-bit data, or an Ogg
+        Vorbis sample (SoundFont 3) decoded once, whose header gives its bytes in the chunk and its loop
+        from its first frame. No frames where it does not decode. */
+    struct SampleFrames
     {
-        std::int64_t first = 0, last = 0;
-        std::int64_t count() const noexcept { return last - first; }
+        std::shared_ptr<const Pcm16Frames> frames;
+        std::int64_t start = 0, end = 0, loopStart = 0, loopEnd = 0;
     };
 
-    Frames framesOf (std::int64_t start, std::int64_t end) const
+    const SampleFrames& framesOfSample (int index)
     {
-        const auto total = (std::int64_t)file.sampleData.size();
+        if (const auto known = sampleFrames.find (index); known != sampleFrames.end())
+            return known->second;
+
+        const auto& header = file.sampleHeaders[(size_t)index];
+        SampleFrames found;
+
+        if ((header.sampleType & sf3VorbisSampleType) == 0)
+        {
+            found = { file.sampleData, header.start, header.end, header.loopStart, header.loopEnd };
+        }
+        else
+        {
+            const auto bytes = std::max<std::int64_t> (0, (std::int64_t)header.end - (std::int64_t)header.start);
+            auto decoded = decodeSf3Sample (file.sampleData, header.start, header.end,
+                                            std::min (mostDecodedFrames, bytes * decodedFramesPerByte));
+            undecodable = undecodable || decoded == nullptr;
+
+            if (decoded != nullptr)
+            {
+                decodedFrames += (std::uint64_t)decoded->getNumFrames();
+                const auto length = decoded->getNumFrames();
+                found = { std::move (decoded), 0, length, header.loopStart, header.loopEnd };
+            }
+        }
+
+        return sampleFrames.emplace (index, std::move (found)).first->second;
+    }
+
+    /** Frames [start, end) of a source, cut to what it holds. */
+    static Pcm16Run runOf (const SampleFrames& source, std::int64_t start, std::int64_t end)
+    {
+        const auto total = source.frames != nullptr ? source.frames->getNumFrames() : 0;
         const auto first = std::min (start, total);
-        return { first, std::min (std::max (end, first), total) };
+        const auto last = std::min (std::max (end, first), total);
+        return { source.frames, first, (int)std::min<std::int64_t> (last - first, std::numeric_limits<int>::max()) };
     }
 
-    void copyFrames (const Frames& frames, float* dest, int count) const
-    {
-        const auto* source = file.sampleData.data() + frames.first;
-
-        for (int i = 0; i < count; ++i)
-            dest[i] = (float)source[i] * (1.0f / 32768.0f);
-    }
-
-    /** The file name of the zone's sample range, decoding it the first time; empty when the range is empty
-        or the budget is spent (the error is then set). */
+    /** The file name of the zone's sample range, made the first time; empty when the range is empty or
+        the budget is spent (the error is then set). */
     juce::String sampleFileFor (int sample, bool stereoFlag, const Resolved& values, std::int64_t start,
-                                std::int64_t end)
+                                std::int64_t end, int loopStart)
     {
         // A right channel that still has the stereo flag here is keyed under its partner, as its pair is.
         const auto keyIndex = stereoFlag && sampleTypeOf (sample) == typeRight
@@ -540,9 +578,9 @@ private:
         if (const auto known = fileNamesByKey.find (key); known != fileNamesByKey.end())
             return known->second;
 
-        const auto frames = framesOf (start, end);
+        const auto run = runOf (framesOfSample (sample), start, end);
 
-        if (frames.count() <= 0 || frames.count() > std::numeric_limits<int>::max())
+        if (run.length <= 0 || end - start > std::numeric_limits<int>::max())
             return {};
 
         const auto& header = file.sampleHeaders[(size_t)sample];
@@ -550,9 +588,11 @@ private:
         const auto twoChannels = playsPair (sample, stereoFlag);
         const auto channels = twoChannels ? 2 : 1;
 
-        decodedValues += (std::uint64_t)frames.count() * (std::uint64_t)channels;
+        decodedValues += (std::uint64_t)run.length * (std::uint64_t)channels;
+        const auto chunkFrames = file.sampleData != nullptr ? (std::uint64_t)file.sampleData->getNumFrames() : 0;
+        const auto fileFrames = std::max (chunkFrames, decodedFrames);
 
-        if (decodedValues > decodedValuesPerFileSample * (std::uint64_t)file.sampleData.size() + decodedValuesAllowance)
+        if (decodedValues > decodedValuesPerFileSample * fileFrames + decodedValuesAllowance)
         {
             result.error = sf2_texts::presetTooLarge;
             return {};
@@ -565,18 +605,18 @@ private:
             (int)std::min<std::uint32_t> (header.sampleRate, (std::uint32_t)std::numeric_limits<int>::max());
         imported.recordedKey = header.recordedKey >= 128 ? 60 : header.recordedKey;
         imported.pitchCorrection = header.pitchCorrection;
-        imported.audio.setSize (channels, (int)frames.count());
-        copyFrames (frames, imported.audio.getWritePointer (0), (int)frames.count());
+        imported.frames.left = run;
+        imported.frames.sampleRate = imported.sampleRate;
+        imported.loopStart = loopStart;
 
         if (twoChannels)
         {
-            const auto& partner = file.sampleHeaders[(size_t)link];
-            const auto partnerFrames = framesOf (clampPosition ((std::int64_t)partner.start + values.startOffset),
-                                                 clampPosition ((std::int64_t)partner.end + values.endOffset));
-            const auto count = (int)std::min (partnerFrames.count(), frames.count());
-            auto* right = imported.audio.getWritePointer (1);
-            copyFrames (partnerFrames, right, count);
-            std::fill (right + count, right + frames.count(), 0.0f);
+            // The right channel plays beside the left; frames it lacks are silent.
+            const auto& partner = framesOfSample (link);
+            auto right = runOf (partner, clampPosition (partner.start + values.startOffset),
+                                clampPosition (partner.end + values.endOffset));
+            right.length = std::min (right.length, run.length);
+            imported.frames.right = right.frames != nullptr ? right : Pcm16Run{ run.frames, 0, 0 };
         }
 
         fileNamesByKey.emplace (key, imported.fileName);
@@ -599,12 +639,20 @@ private:
                       const juce::String& displayName, const Sf2StereoPans* pans)
     {
         const auto& header = file.sampleHeaders[(size_t)sample];
-        const auto start = clampPosition ((std::int64_t)header.start + values.startOffset);
-        const auto end = clampPosition ((std::int64_t)header.end + values.endOffset);
-        const auto loopStart = clampPosition ((std::int64_t)header.loopStart + values.loopStartOffset);
-        const auto loopEnd = clampPosition ((std::int64_t)header.loopEnd + values.loopEndOffset);
+        const auto& source = framesOfSample (sample);
 
-        const auto fileName = sampleFileFor (sample, stereoFlag, values, start, end);
+        if (source.frames == nullptr)
+            return true; // a sample that does not decode plays nothing
+
+        const auto start = clampPosition (source.start + values.startOffset);
+        const auto end = clampPosition (source.end + values.endOffset);
+        const auto loopStart = clampPosition (source.loopStart + values.loopStartOffset);
+        const auto loopEnd = clampPosition (source.loopEnd + values.loopEndOffset);
+        const auto loops = values.loops && loopEnd > loopStart + 1 && loopStart >= start;
+
+        const auto keptFrame =
+            loops ? (int)std::min<std::int64_t> (loopStart - start, std::numeric_limits<int>::max()) : -1;
+        const auto fileName = sampleFileFor (sample, stereoFlag, values, start, end, keptFrame);
 
         if (result.error.isNotEmpty())
             return false;
@@ -634,7 +682,7 @@ private:
         setIntegerUnlessDefault (region, "pitch_keycenter", std::min (root, 127), 60);
         setIntegerUnlessDefault (region, "tune", tune, 0);
 
-        if (values.loops && loopEnd > loopStart + 1 && loopStart >= start)
+        if (loops)
         {
             region.setOpcode ("loop_mode", values.loopsUntilRelease ? "loop_sustain" : "loop_continuous");
             region.setOpcode ("loop_start", juce::String (loopStart - start));
@@ -727,6 +775,9 @@ private:
     size_t zoneVisits = 0;
     size_t regionCount = 0;
     std::uint64_t decodedValues = 0;
+    std::uint64_t decodedFrames = 0; // of the Ogg Vorbis samples decoded so far
+    std::map<int, SampleFrames> sampleFrames;
+    bool undecodable = false;
 };
 } // namespace
 

@@ -28,7 +28,8 @@ struct Sf2PresetList
     juce::String warnings;
 };
 
-/** One sample range of the preset, decoded to float and held in memory. */
+/** One sample range of the preset: where its 16-bit frames lie in the file's mapped sample chunk (or
+    in a SoundFont 3 sample decoded once), not a copy of them. */
 struct Sf2ImportedSample
 {
     juce::String name;     // the sample header's name
@@ -36,7 +37,8 @@ struct Sf2ImportedSample
     int sampleRate = 0;
     int recordedKey = 60; // 60 when the header's key is 128 or more
     int pitchCorrection = 0;
-    juce::AudioBuffer<float> audio; // one channel, or two for a stereo pair
+    Pcm16Sample frames; // one channel, or two for a stereo pair
+    int loopStart = -1; // the first region's loop start in the sample's frames, or -1
 };
 
 /** A converted preset: the document the regions live in, the structure the editor shows, and the
@@ -80,5 +82,7 @@ inline const juce::String presetNotImportable = "Selected SF2 preset is not impo
 inline const juce::String presetWithoutRegions = "Selected SF2 preset does not contain importable sample regions.";
 inline const juce::String presetTooLarge = "Selected SF2 preset is too large to import.";
 inline const juce::String defaultInstrumentName = "Imported SF2";
+inline const juce::String undecodableSamplesWarning =
+    "Imported SoundFont has Ogg Vorbis samples that could not be decoded; their zones were left out.\n";
 } // namespace sf2_texts
 } // namespace orvella::engine

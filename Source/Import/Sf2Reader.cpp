@@ -127,8 +127,9 @@ struct TableLayout
 class Sf2FileReader
 {
 public:
-    Sf2FileReader (FileBytes& bytesIn, Sf2ImportResult& resultIn, bool wantSamples)
-        : bytes (bytesIn)
+    Sf2FileReader (const juce::File& fileIn, FileBytes& bytesIn, Sf2ImportResult& resultIn, bool wantSamples)
+        : file (fileIn)
+        , bytes (bytesIn)
         , result (resultIn)
         , readSampleData (wantSamples)
     {
@@ -232,20 +233,19 @@ private:
             return false;
         }
 
-        result.sampleData.clear();
-        result.sampleData.resize (chunk.size / 2);
+        // Mapped, not read: only the frames a preset plays are ever brought in from the disk.
+        result.sampleData.reset();
 
-        if (chunk.size > 0 &&
-            bytes.readAt (chunk.dataStart, result.sampleData.data(), chunk.size) != (size_t)chunk.size)
+        if (chunk.size > 0)
         {
-            result.sampleData.clear();
-            result.error = sf2_texts::sampleDataUnreadable;
-            return false;
-        }
+            result.sampleData = Pcm16Frames::mapFile (file, chunk.dataStart, chunk.size);
 
-        if constexpr (juce::ByteOrder::isBigEndian())
-            for (auto& v : result.sampleData)
-                v = (std::int16_t)juce::ByteOrder::swap ((std::uint16_t)v);
+            if (result.sampleData == nullptr)
+            {
+                result.error = sf2_texts::sampleDataUnreadable;
+                return false;
+            }
+        }
 
         return true;
     }
@@ -402,6 +402,7 @@ private:
         }
     }
 
+    const juce::File file;
     FileBytes& bytes;
     Sf2ImportResult& result;
     bool readSampleData = false;
@@ -409,7 +410,7 @@ private:
 
 juce::String completenessError (const Sf2ImportResult& result, bool readSampleData)
 {
-    if (readSampleData && result.sampleData.empty())
+    if (readSampleData && (result.sampleData == nullptr || result.sampleData->getNumFrames() == 0))
         return sf2_texts::noSampleData;
 
     if (result.presetHeaders.size() < 2 || result.presetBags.empty() || result.presetGenerators.empty())
@@ -445,7 +446,7 @@ Sf2ImportResult readSf2File (const juce::File& file, bool readSampleData)
     }
 
     FileBytes bytes (stream);
-    Sf2FileReader reader (bytes, result, readSampleData);
+    Sf2FileReader reader (file, bytes, result, readSampleData);
 
     if (!reader.read())
         return result;

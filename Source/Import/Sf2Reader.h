@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Samples/Pcm16SampleData.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -63,14 +65,15 @@ struct Sf2SampleHeader
 };
 
 /** A SoundFont 2 file as read: its version, its seven tables in file order (terminal records included)
-    and, when asked for, its 16-bit sample data. Nothing is interpreted. A non-empty error means the
-    tables must not be used. */
+    and, when asked for, its sample chunk, mapped (16-bit frames, or in a SoundFont 3 the Ogg Vorbis
+    streams its sample headers point into). Nothing is interpreted. A non-empty error means the tables
+    must not be used. */
 struct Sf2ImportResult
 {
     juce::String sourcePath;
     int versionMajor = 0;
     int versionMinor = 0;
-    std::vector<std::int16_t> sampleData;
+    std::shared_ptr<const Pcm16Frames> sampleData;
     std::vector<Sf2PresetHeader> presetHeaders;
     std::vector<Sf2Bag> presetBags;
     std::vector<Sf2Generator> presetGenerators;
@@ -84,8 +87,9 @@ struct Sf2ImportResult
     juce::String warnings; // lines ending in "\n"
 };
 
-/** Reads a .sf2 file; the sample data is read only when `readSampleData` is set. Never throws; no size
-    stated in the file makes it allocate more than the file holds. Any thread. */
+/** Reads a .sf2 or .sf3 file; the sample chunk is mapped only when `readSampleData` is set, and read
+    only where it is played. Never throws; no size stated in the file makes it allocate more than the file
+    holds. Any thread. */
 Sf2ImportResult readSf2File (const juce::File& file, bool readSampleData);
 
 namespace sf2_texts

@@ -82,35 +82,64 @@ std::vector<int> operatorsOf (Sf2Value v)
 {
     switch (v)
     {
-        case Sf2Value::attenuation: return { initialAttenuation };
-        case Sf2Value::filterCutoff: return { initialFilterFc };
-        case Sf2Value::filterQ: return { initialFilterQ };
-        case Sf2Value::pan: return { sf2_op::pan };
-        case Sf2Value::tune: return { coarseTune, fineTune };
-        case Sf2Value::scaleTuning: return { sf2_op::scaleTuning };
-        case Sf2Value::volumeDelay: return { delayVolEnv };
-        case Sf2Value::volumeAttack: return { attackVolEnv };
-        case Sf2Value::volumeHold: return { holdVolEnv, keynumToVolEnvHold };
-        case Sf2Value::volumeDecay: return { decayVolEnv, keynumToVolEnvDecay };
-        case Sf2Value::volumeSustain: return { sustainVolEnv };
-        case Sf2Value::volumeRelease: return { releaseVolEnv };
-        case Sf2Value::modulationDelay: return { delayModEnv };
-        case Sf2Value::modulationAttack: return { attackModEnv };
-        case Sf2Value::modulationHold: return { holdModEnv, keynumToModEnvHold };
-        case Sf2Value::modulationDecay: return { decayModEnv, keynumToModEnvDecay };
-        case Sf2Value::modulationSustain: return { sustainModEnv };
-        case Sf2Value::modulationRelease: return { releaseModEnv };
-        case Sf2Value::modulationEnvelopeToPitch: return { modEnvToPitch };
-        case Sf2Value::modulationEnvelopeToCutoff: return { modEnvToFilterFc };
-        case Sf2Value::modulationLfoDelay: return { delayModLfo };
-        case Sf2Value::modulationLfoFrequency: return { freqModLfo };
-        case Sf2Value::modulationLfoToPitch: return { modLfoToPitch };
-        case Sf2Value::modulationLfoToCutoff: return { modLfoToFilterFc };
-        case Sf2Value::modulationLfoToVolume: return { modLfoToVolume };
-        case Sf2Value::vibratoDelay: return { delayVibLfo };
-        case Sf2Value::vibratoFrequency: return { freqVibLfo };
-        case Sf2Value::vibratoToPitch: return { vibLfoToPitch };
-        case Sf2Value::count: break;
+        case Sf2Value::attenuation:
+            return { initialAttenuation };
+        case Sf2Value::filterCutoff:
+            return { initialFilterFc };
+        case Sf2Value::filterQ:
+            return { initialFilterQ };
+        case Sf2Value::pan:
+            return { sf2_op::pan };
+        case Sf2Value::tune:
+            return { coarseTune, fineTune };
+        case Sf2Value::scaleTuning:
+            return { sf2_op::scaleTuning };
+        case Sf2Value::volumeDelay:
+            return { delayVolEnv };
+        case Sf2Value::volumeAttack:
+            return { attackVolEnv };
+        case Sf2Value::volumeHold:
+            return { holdVolEnv, keynumToVolEnvHold };
+        case Sf2Value::volumeDecay:
+            return { decayVolEnv, keynumToVolEnvDecay };
+        case Sf2Value::volumeSustain:
+            return { sustainVolEnv };
+        case Sf2Value::volumeRelease:
+            return { releaseVolEnv };
+        case Sf2Value::modulationDelay:
+            return { delayModEnv };
+        case Sf2Value::modulationAttack:
+            return { attackModEnv };
+        case Sf2Value::modulationHold:
+            return { holdModEnv, keynumToModEnvHold };
+        case Sf2Value::modulationDecay:
+            return { decayModEnv, keynumToModEnvDecay };
+        case Sf2Value::modulationSustain:
+            return { sustainModEnv };
+        case Sf2Value::modulationRelease:
+            return { releaseModEnv };
+        case Sf2Value::modulationEnvelopeToPitch:
+            return { modEnvToPitch };
+        case Sf2Value::modulationEnvelopeToCutoff:
+            return { modEnvToFilterFc };
+        case Sf2Value::modulationLfoDelay:
+            return { delayModLfo };
+        case Sf2Value::modulationLfoFrequency:
+            return { freqModLfo };
+        case Sf2Value::modulationLfoToPitch:
+            return { modLfoToPitch };
+        case Sf2Value::modulationLfoToCutoff:
+            return { modLfoToFilterFc };
+        case Sf2Value::modulationLfoToVolume:
+            return { modLfoToVolume };
+        case Sf2Value::vibratoDelay:
+            return { delayVibLfo };
+        case Sf2Value::vibratoFrequency:
+            return { freqVibLfo };
+        case Sf2Value::vibratoToPitch:
+            return { vibLfoToPitch };
+        case Sf2Value::count:
+            break;
     }
     return {};
 }
@@ -188,7 +217,8 @@ bool keyExact (const Measure& m, int keyFrom, int keyTo, int from, int to)
 {
     if (keyTo <= keyFrom)
         return true;
-    const auto slope = m.trait.keyLinear ? (m.grid.at (keyTo, from) - m.grid.at (keyFrom, from)) / (keyTo - keyFrom) : 0.0;
+    const auto slope =
+        m.trait.keyLinear ? (m.grid.at (keyTo, from) - m.grid.at (keyFrom, from)) / (keyTo - keyFrom) : 0.0;
     for (int v = from; v <= to; ++v)
     {
         const auto a = m.grid.at (keyFrom, v);
@@ -275,33 +305,60 @@ double sf2ValueAt (const Sf2ZoneSound& s, Sf2Value v, const Sf2Note& note)
                                0.0, 1440.0);
         case Sf2Value::filterCutoff:
             return cutoffMoves (s) ? total (initialFilterFc) : within (initialFilterFc, 1500.0, 13500.0);
-        case Sf2Value::filterQ: return within (initialFilterQ, 0.0, 960.0);
-        case Sf2Value::pan: return within (sf2_op::pan, -500.0, 500.0);
-        case Sf2Value::tune: return 100.0 * total (coarseTune) + total (fineTune);
-        case Sf2Value::scaleTuning: return within (sf2_op::scaleTuning, 0.0, 1200.0);
-        case Sf2Value::volumeDelay: return within (delayVolEnv, -12000.0, 5000.0);
-        case Sf2Value::volumeAttack: return within (attackVolEnv, -12000.0, 8000.0);
-        case Sf2Value::volumeHold: return keyed (holdVolEnv, keynumToVolEnvHold, 5000.0, note, total);
-        case Sf2Value::volumeDecay: return keyed (decayVolEnv, keynumToVolEnvDecay, 8000.0, note, total);
-        case Sf2Value::volumeSustain: return within (sustainVolEnv, 0.0, 1000.0);
-        case Sf2Value::volumeRelease: return within (releaseVolEnv, -7200.0, 8000.0);
-        case Sf2Value::modulationDelay: return within (delayModEnv, -12000.0, 5000.0);
-        case Sf2Value::modulationAttack: return within (attackModEnv, -12000.0, 8000.0);
-        case Sf2Value::modulationHold: return keyed (holdModEnv, keynumToModEnvHold, 5000.0, note, total);
-        case Sf2Value::modulationDecay: return keyed (decayModEnv, keynumToModEnvDecay, 8000.0, note, total);
-        case Sf2Value::modulationSustain: return within (sustainModEnv, 0.0, 1000.0);
-        case Sf2Value::modulationRelease: return within (releaseModEnv, -12000.0, 8000.0);
-        case Sf2Value::modulationEnvelopeToPitch: return within (modEnvToPitch, -12000.0, 12000.0);
-        case Sf2Value::modulationEnvelopeToCutoff: return within (modEnvToFilterFc, -12000.0, 12000.0);
-        case Sf2Value::modulationLfoDelay: return within (delayModLfo, -12000.0, 5000.0);
-        case Sf2Value::modulationLfoFrequency: return within (freqModLfo, -16000.0, 4500.0);
-        case Sf2Value::modulationLfoToPitch: return within (modLfoToPitch, -12000.0, 12000.0);
-        case Sf2Value::modulationLfoToCutoff: return within (modLfoToFilterFc, -12000.0, 12000.0);
-        case Sf2Value::modulationLfoToVolume: return within (modLfoToVolume, -960.0, 960.0);
-        case Sf2Value::vibratoDelay: return within (delayVibLfo, -12000.0, 5000.0);
-        case Sf2Value::vibratoFrequency: return within (freqVibLfo, -16000.0, 4500.0);
-        case Sf2Value::vibratoToPitch: return within (vibLfoToPitch, -12000.0, 12000.0);
-        case Sf2Value::count: break;
+        case Sf2Value::filterQ:
+            return within (initialFilterQ, 0.0, 960.0);
+        case Sf2Value::pan:
+            return within (sf2_op::pan, -500.0, 500.0);
+        case Sf2Value::tune:
+            return 100.0 * total (coarseTune) + total (fineTune);
+        case Sf2Value::scaleTuning:
+            return within (sf2_op::scaleTuning, 0.0, 1200.0);
+        case Sf2Value::volumeDelay:
+            return within (delayVolEnv, -12000.0, 5000.0);
+        case Sf2Value::volumeAttack:
+            return within (attackVolEnv, -12000.0, 8000.0);
+        case Sf2Value::volumeHold:
+            return keyed (holdVolEnv, keynumToVolEnvHold, 5000.0, note, total);
+        case Sf2Value::volumeDecay:
+            return keyed (decayVolEnv, keynumToVolEnvDecay, 8000.0, note, total);
+        case Sf2Value::volumeSustain:
+            return within (sustainVolEnv, 0.0, 1000.0);
+        case Sf2Value::volumeRelease:
+            return within (releaseVolEnv, -7200.0, 8000.0);
+        case Sf2Value::modulationDelay:
+            return within (delayModEnv, -12000.0, 5000.0);
+        case Sf2Value::modulationAttack:
+            return within (attackModEnv, -12000.0, 8000.0);
+        case Sf2Value::modulationHold:
+            return keyed (holdModEnv, keynumToModEnvHold, 5000.0, note, total);
+        case Sf2Value::modulationDecay:
+            return keyed (decayModEnv, keynumToModEnvDecay, 8000.0, note, total);
+        case Sf2Value::modulationSustain:
+            return within (sustainModEnv, 0.0, 1000.0);
+        case Sf2Value::modulationRelease:
+            return within (releaseModEnv, -12000.0, 8000.0);
+        case Sf2Value::modulationEnvelopeToPitch:
+            return within (modEnvToPitch, -12000.0, 12000.0);
+        case Sf2Value::modulationEnvelopeToCutoff:
+            return within (modEnvToFilterFc, -12000.0, 12000.0);
+        case Sf2Value::modulationLfoDelay:
+            return within (delayModLfo, -12000.0, 5000.0);
+        case Sf2Value::modulationLfoFrequency:
+            return within (freqModLfo, -16000.0, 4500.0);
+        case Sf2Value::modulationLfoToPitch:
+            return within (modLfoToPitch, -12000.0, 12000.0);
+        case Sf2Value::modulationLfoToCutoff:
+            return within (modLfoToFilterFc, -12000.0, 12000.0);
+        case Sf2Value::modulationLfoToVolume:
+            return within (modLfoToVolume, -960.0, 960.0);
+        case Sf2Value::vibratoDelay:
+            return within (delayVibLfo, -12000.0, 5000.0);
+        case Sf2Value::vibratoFrequency:
+            return within (freqVibLfo, -16000.0, 4500.0);
+        case Sf2Value::vibratoToPitch:
+            return within (vibLfoToPitch, -12000.0, 12000.0);
+        case Sf2Value::count:
+            break;
     }
     return 0.0;
 }
@@ -318,18 +375,18 @@ Sf2BandValue sf2BandValue (const Sf2ZoneSound& s, Sf2Value v, const Sf2Band& ban
     const auto f = [&] (int key, int velocity) { return sf2ValueAt (s, v, { key, velocity }); };
     if (trait.keyLinear && band.keyHigh > band.keyLow)
     {
-        const auto slope = (f (band.keyHigh, centre.velocity) - f (band.keyLow, centre.velocity)) /
-                           (band.keyHigh - band.keyLow);
+        const auto slope =
+            (f (band.keyHigh, centre.velocity) - f (band.keyLow, centre.velocity)) / (band.keyHigh - band.keyLow);
         auto straight = true;
         for (int velocity = band.velocityLow; velocity <= band.velocityHigh && straight; ++velocity)
-            straight = isStraight ([&] (int k) { return f (k, velocity) - slope * (k - band.keyLow); },
-                                   band.keyLow, band.keyHigh, true);
+            straight = isStraight ([&] (int k) { return f (k, velocity) - slope * (k - band.keyLow); }, band.keyLow,
+                                   band.keyHigh, true);
         if (straight)
             result.perKey = slope;
     }
     if (trait.velocity == Form::linear && band.velocityHigh > band.velocityLow &&
-        isStraight ([&] (int velocity) { return f (centre.key, velocity); }, band.velocityLow, band.velocityHigh,
-                    false, trait.widestLine))
+        isStraight ([&] (int velocity) { return f (centre.key, velocity); }, band.velocityLow, band.velocityHigh, false,
+                    trait.widestLine))
         result.perVelocity = (f (centre.key, band.velocityHigh) - f (centre.key, band.velocityLow)) /
                              (band.velocityHigh - band.velocityLow);
     return result;
@@ -363,8 +420,8 @@ std::vector<Sf2Band> sf2ZoneBands (const Sf2ZoneSound& s, const Sf2Band& whole)
         const auto& m = s.modulators[i];
         if (!sf2ControllerRoute (m, {}) || !sf2NoteSourceValue (m.amountSource, {}) || (m.amountSource & 0x7f) == 0)
             continue;
-        const auto trait = traitOf (m.destination == initialAttenuation ? Sf2Value::attenuation
-                                                                         : Sf2Value::filterCutoff);
+        const auto trait =
+            traitOf (m.destination == initialAttenuation ? Sf2Value::attenuation : Sf2Value::filterCutoff);
         add ({ trait.tolerance, Form::none, false },
              [&m] (const Sf2Note& note) { return sf2ControllerRoute (m, note)->amount; });
     }
@@ -373,12 +430,13 @@ std::vector<Sf2Band> sf2ZoneBands (const Sf2ZoneSound& s, const Sf2Band& whole)
         return { whole };
 
     std::vector<Sf2Band> bands;
-    const auto keyRuns = greedyRuns (whole.keyLow, whole.keyHigh,
-                                     [&] (int a, int b)
-                                     {
-                                         return std::all_of (measures.begin(), measures.end(),
-                                                             [&] (const Measure& m) { return keyBandHolds (m, a, b, whole); });
-                                     });
+    const auto keyRuns =
+        greedyRuns (whole.keyLow, whole.keyHigh,
+                    [&] (int a, int b)
+                    {
+                        return std::all_of (measures.begin(), measures.end(),
+                                            [&] (const Measure& m) { return keyBandHolds (m, a, b, whole); });
+                    });
     for (const auto& [keyFrom, keyTo] : keyRuns)
     {
         const auto velocityRuns =

@@ -26,8 +26,8 @@ const double silentSustainDb = -sfz::envelopeFall * 20.0 / std::log (10.0);
 
 constexpr int shortestVolumeRelease = -7200; // FluidSynth's floor, about 16 ms, against clicks
 constexpr double centsReferenceHz = 8.176;   // absolute cents 0
-constexpr int keytrackCentre = 64;            // where a bipolar key source passes through 0
-constexpr int steepVelocities = 16;           // a level curve's points written one by one
+constexpr int keytrackCentre = 64;           // where a bipolar key source passes through 0
+constexpr int steepVelocities = 16;          // a level curve's points written one by one
 
 double secondsOf (double timecents, double low, double high)
 {
@@ -61,7 +61,8 @@ juce::String decimalText (double value)
 /** A whole number as one, anything else with three decimals. */
 juce::String numberText (double value)
 {
-    return std::abs (value - std::round (value)) < 1.0e-9 ? juce::String ((int)std::round (value)) : decimalText (value);
+    return std::abs (value - std::round (value)) < 1.0e-9 ? juce::String ((int)std::round (value))
+                                                          : decimalText (value);
 }
 
 /** Three significant digits and at least three decimals: a quiet velocity's amplitude keeps its level. */
@@ -202,9 +203,9 @@ void writeLevel (sfz::SfzSection& region, const BandSound& sound, const Sf2Stere
 
 /** The level's velocity part over the band: nothing where it follows the default modulator (the
     standard reading's own curve), "amp_veltrack=0" where the band's velocities all play alike, else
-    "amp_velcurve_N" points (each of the first 16, then as many as keep the straight lines between
-    them within 0.05 dB of FluidSynth's level at every velocity). Returns the attenuation (cB) the curve's full scale stands for; the level's change
-    per key becomes "amp_keytrack". */
+    "amp_velcurve_N" points (each of the first 16, then as many as keep the straight lines between them
+    within 0.05 dB of FluidSynth's level at every velocity). Returns the attenuation (cB) the curve's
+    full scale stands for; the level's change per key becomes "amp_keytrack". */
 double writeVelocityCurve (sfz::SfzSection& region, const BandSound& b)
 {
     const auto& band = b.band;
@@ -236,8 +237,8 @@ double writeVelocityCurve (sfz::SfzSection& region, const BandSound& b)
         return attenuation[(size_t)band.velocityLow];
     }
 
-    const auto least = *std::min_element (attenuation.begin() + band.velocityLow,
-                                          attenuation.begin() + band.velocityHigh + 1);
+    const auto least =
+        *std::min_element (attenuation.begin() + band.velocityLow, attenuation.begin() + band.velocityHigh + 1);
     const auto amplitude = [&] (int v) { return std::pow (10.0, -(attenuation[(size_t)v] - least) / 200.0); };
     const auto straightEnough = [&] (int from, int to)
     {

@@ -472,7 +472,7 @@ void takeStandardTriggerSettings (const std::vector<const engine::PlaybackRegion
     s.tuneCents = 0.0;
 
     const engine::PlaybackRegion* first = nullptr;
-    bool sameTrigger = true, sameConditions = true, sameChoke = true, samePolyphony = true;
+    bool sameTrigger = true, sameConditions = true, sameGroup = true, samePolyphony = true;
 
     for (const auto* region : regions)
     {
@@ -504,7 +504,7 @@ void takeStandardTriggerSettings (const std::vector<const engine::PlaybackRegion
 
         const auto& p = region->playback;
         const auto& q = first->playback;
-        sameChoke = sameChoke && p.polyphonyGroup == q.polyphonyGroup && p.offBy == q.offBy && p.offMode == q.offMode;
+        sameGroup = sameGroup && p.polyphonyGroup == q.polyphonyGroup;
     }
 
     if (first == nullptr)
@@ -523,9 +523,9 @@ void takeStandardTriggerSettings (const std::vector<const engine::PlaybackRegion
         s.ccHigh = first->ccRanges.front().hi;
     }
 
+    // The record shows the group the regions share, whatever turns them off.
     const auto& p = first->playback;
-    if (sameChoke && p.polyphonyGroup != 0 && p.polyphonyGroup == p.offBy && p.offMode == StandardOffMode::Fast &&
-        p.polyphonyGroup > 0 && p.polyphonyGroup <= 1024)
+    if (sameGroup && p.polyphonyGroup > 0 && p.polyphonyGroup <= 1024)
         s.exclusiveGroup = (int)p.polyphonyGroup;
 
     if (samePolyphony && p.polyphony > 0)

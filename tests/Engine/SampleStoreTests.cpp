@@ -214,9 +214,9 @@ TEST (SampleStore, MemorySamplesAndThePreviousInstrumentAreReused)
     ASSERT_TRUE (writeSampleFile (temp / "disk.wav", TestFormat::wav, 1, 3000));
 
     std::vector<SampleStore::MemorySample> memory;
-    memory.push_back ({ (temp / "imported.wav").getFullPathName(), makeSignal (1, 64), 22050.0 });
-    memory.push_back ({ {}, makeSignal (1, 64), 22050.0 });                                   // no key
-    memory.push_back ({ (temp / "disk.wav").getFullPathName(), makeSignal (1, 1), 22050.0 }); // one frame
+    memory.push_back ({ (temp / "imported.wav").getFullPathName(), makeSignal (1, 64), 22050.0, {}, -1 });
+    memory.push_back ({ {}, makeSignal (1, 64), 22050.0, {}, -1 });                                   // no key
+    memory.push_back ({ (temp / "disk.wav").getFullPathName(), makeSignal (1, 1), 22050.0, {}, -1 }); // one frame
 
     SampleStore store;
     const auto first =

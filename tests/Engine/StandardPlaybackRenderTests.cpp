@@ -252,7 +252,8 @@ void expectSavedPlaysTheSame (StandardRig& rig, const std::vector<MidiAt>& midi,
     juce::String error;
     ASSERT_TRUE (rig.engine.saveSfzTo (saved, racks, &error, {})) << error;
     const auto text = saved.loadFileAsString();
-    EXPECT_TRUE (text.startsWith (juce::String (sfz::dialect_lines::standardTone) + "\n")) << text;
+    // The marker line first, ended as the file ends its lines.
+    EXPECT_TRUE (text.upToFirstOccurrenceOf ("\n", false, false).trimEnd() == sfz::dialect_lines::standardTone) << text;
     // A fresh engine, as when the user opens the saved file.
     StandardRig reopened;
     reopened.volumeFaderUp = rig.volumeFaderUp;

@@ -92,7 +92,8 @@ TEST (StandardSound, ADrumRegionOverTwoKeysFollowsVelocityOnBoth)
 {
     StandardRig rig;
     rig.writeSine ("s.wav", 1000, 3.0);
-    ASSERT_TRUE (rig.load ("<region> sample=s.wav lokey=35 hikey=36 pitch_keycenter=36", InstrumentPlaybackMode::Drums));
+    ASSERT_TRUE (
+        rig.load ("<region> sample=s.wav lokey=35 hikey=36 pitch_keycenter=36", InstrumentPlaybackMode::Drums));
     for (const auto key : { 35, 36 })
         for (const auto velocity : { 20, 64, 127 })
         {

@@ -173,7 +173,7 @@ TEST (ImportPreparation, Sf2ImportReportsItsStagesAndPreparesATonePreset)
     // The samples reach the store in memory under the SoundFont's folder, "Samples", their file names.
     ASSERT_EQ (fake.records.size(), 2u);
     EXPECT_EQ (fake.records[1].path, folder.folder.getChildFile ("Samples/B.wav").getFullPathName());
-    EXPECT_EQ (fake.records[1].audio.getNumSamples(), 12);
+    EXPECT_EQ (fake.records[1].pcm.length(), 12);
     EXPECT_EQ (fake.records[1].sampleRate, 44100.0);
 
     ASSERT_NE (prepared.groupState, nullptr);

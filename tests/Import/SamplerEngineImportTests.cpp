@@ -1,5 +1,7 @@
 #include "Import/ImportPreparation.h"
 #include "Import/ImportServicesFactory.h"
+#include "Samples/NonRealtimeReads.h"
+#include "Samples/Pcm16SampleData.h"
 
 #include "../Engine/SamplerEngineTestSupport.h"
 #include "ImportTestFolder.h"
@@ -120,5 +122,61 @@ TEST (SamplerEngineImport, AFailedConversionReportsOnlyItsFirstStageAndChangesNo
     EXPECT_EQ (engine.getGroupPlaybackState(), state);
     EXPECT_EQ (test::dump (engine.getDocument()), document);
     EXPECT_EQ (engine.getPlaybackMode(), InstrumentPlaybackMode::Tone);
+}
+} // namespace orvella::engine
+
+namespace orvella::engine
+{
+// A SoundFont's samples stay the file's 16-bit frames where samples stream, and are read in pages as a
+// streamed file's are; loaded whole they are float copies. Both play the same samples.
+TEST (SamplerEngineImport, ASoundFontsSamplesPlayFromItsOwnFramesAsTheyDoLoadedWhole)
+{
+    test::ImportTestFolder folder;
+    W w;
+    w.sampleData.clear();
+    for (int i = 0; i < 30000; ++i)
+        w.sampleData.push_back ((std::int16_t) ((i % 200) * 150 - 15000));
+    W::Sample saw;
+    saw.name = "Saw";
+    saw.end = 30000;
+    saw.loopStart = 10000;
+    saw.loopEnd = 29000;
+    w.samples.push_back (saw);
+    w.addSimplePreset ("Saw", 0, { W::gen (54, 1) });
+    const auto file = w.writeTo (folder.file ("saw.sf2"));
+
+    std::vector<std::vector<float>> renders;
+    for (const auto mode : { fastDisk, fullLoad })
+    {
+        SamplerEngine engine;
+        juce::String error;
+        ASSERT_TRUE (engine.setSampleLoadingMode (profileForMode (mode), &error)) << error;
+        engine.prepare (48000.0, 64, 2);
+        ASSERT_TRUE (loadSf2Preset (engine, file, 0, nullptr, &error, nullptr, {})) << error;
+        const auto instrument = engine.getPlaybackInstrument();
+        ASSERT_NE (instrument, nullptr);
+        ASSERT_EQ (instrument->regions.size(), 1u);
+        const auto* sample = instrument->regions[0].sample.get();
+        ASSERT_NE (sample, nullptr);
+        EXPECT_EQ (dynamic_cast<const Pcm16SampleData*> (sample) != nullptr, mode == fastDisk);
+        EXPECT_TRUE (isHeldOnlyInMemory (*sample));
+
+        // Past the first page, round the loop: every page a voice plays.
+        const NonRealtimeReadScope scope (10000.0);
+        std::vector<float> out;
+        for (int block = 0; block < 1500; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            buffer.clear();
+            auto midi = block == 0 ? test::midiOf ({ juce::MidiMessage::noteOn (1, 67, (juce::uint8)100) })
+                                   : juce::MidiBuffer();
+            engine.renderBlock (buffer, midi, {}, true);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 64);
+        }
+        renders.push_back (std::move (out));
+    }
+    ASSERT_EQ (renders[0].size(), renders[1].size());
+    EXPECT_GT (*std::max_element (renders[1].begin(), renders[1].end()), 0.01f);
+    EXPECT_EQ (renders[0], renders[1]);
 }
 } // namespace orvella::engine

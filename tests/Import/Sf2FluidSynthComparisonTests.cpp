@@ -704,7 +704,7 @@ struct TestSoundFont
 
 /** A small SoundFont with one changed generator per preset over a looped sawtooth (441 Hz at key
     69), stereo pairs of sawtooth and noise, and a drum kit with a choke group. */
-juce::File writeGeneratorSoundFont (const juce::File& file)
+test::Sf2TestWriter generatorSoundFont()
 {
     using W = test::Sf2TestWriter;
     TestSoundFont font;
@@ -752,7 +752,12 @@ juce::File writeGeneratorSoundFont (const juce::File& file)
               looped (sawSample, { W::range (43, 62, 62), W::gen (57, 1), W::gen (38, 0) }),
               looped (silence, { W::range (43, 64, 64), W::gen (57, 1) }) },
             128);
-    return w.writeTo (file);
+    return w;
+}
+
+juce::File writeGeneratorSoundFont (const juce::File& file)
+{
+    return generatorSoundFont().writeTo (file);
 }
 } // namespace
 
@@ -765,7 +770,8 @@ juce::File writeModulatorSoundFont (const juce::File& file)
     const auto saw = font.addSaw();
     const auto looped = &TestSoundFont::looped;
     // Source words: the input, then 0x100 falling, 0x200 bipolar, 0x400 concave.
-    constexpr std::uint16_t velocity = 0x0002, keyBipolar = 0x0203, keyFalling = 0x0103, velocityConcaveFalling = 0x0502;
+    constexpr std::uint16_t velocity = 0x0002, keyBipolar = 0x0203, keyFalling = 0x0103;
+    constexpr std::uint16_t velocityConcaveFalling = 0x0502;
 
     font.preset ("velocity to the filter envelope", { looped (saw, { W::gen (8, 6237), W::gen (11, -2350) }) }, 0,
                  { { { velocity, 11, 10000, 0, 0 } } });
@@ -776,7 +782,8 @@ juce::File writeModulatorSoundFont (const juce::File& file)
                  { { { velocity, 9, -160, 0, 0 } } });
     font.preset ("key times velocity to the release", { looped (saw, { W::gen (38, 0) }) }, 0,
                  { { { keyFalling, 38, 2500, velocity, 0 } } });
-    font.preset ("velocity to level, 80 dB", { looped (saw, {}) }, 0, { { { velocityConcaveFalling, 48, 800, 0, 0 } } });
+    font.preset ("velocity to level, 80 dB", { looped (saw, {}) }, 0,
+                 { { { velocityConcaveFalling, 48, 800, 0, 0 } } });
     font.preset ("kit", { looped (saw, { W::range (43, 35, 36), W::gen (58, 36) }) }, 128);
     return font.w.writeTo (file);
 }
@@ -869,6 +876,31 @@ TEST (Sf2FluidSynthComparison, LevelsReleasesFilterAndStereoMatch)
                                           { "warm pad", 0, 89, at ({ 48, 60, 72 }) },
                                           { "drum kit", 128, 0, kit, allMeasures & ~centroidMeasure } };
     std::cout << compareRows ("TimGM6mb", renderRuns (fluidsynth, timGM6mb, general, folder)) << "\n";
+}
+
+// A SoundFont 3 (its samples Ogg Vorbis streams) plays as FluidSynth plays it, and the same file
+// named .sf2 plays the same: what the file holds decides, not its name.
+TEST (Sf2FluidSynthComparison, ASoundFont3PlaysAsFluidSynthPlaysItUnderEitherName)
+{
+    const auto fluidsynth = findFluidSynth();
+    if (fluidsynth == juce::File())
+        GTEST_SKIP() << "fluidsynth is not installed";
+
+    test::ImportTestFolder folder;
+    auto w = generatorSoundFont();
+    w.compressSamples();
+    const auto compressed = w.writeTo (folder.file ("generators.sf3"));
+    const auto renamed = w.writeTo (folder.file ("compressed.sf2"));
+
+    std::vector<PresetRun> runs;
+    for (const auto& [name, program] : { std::pair<const char*, int>{ "plain", 0 },
+                                         { "release 1 s", 1 },
+                                         { "low-pass 1.5 kHz", 6 },
+                                         { "linked pair", 9 } })
+        runs.push_back ({ name, 0, program, notesAt ({ 57, 69 }, { 40, 127 }, 1.0) });
+    runs.push_back ({ "kit", 128, 0, notesAt ({ 60, 62 }, { 80 }, 1.0) });
+    std::cout << compareRows ("SoundFont 3", renderRuns (fluidsynth, compressed, runs, folder)) << "\n";
+    std::cout << compareRows ("SoundFont 3 named .sf2", renderRuns (fluidsynth, renamed, runs, folder)) << "\n";
 }
 
 // An open hi-hat a closed one chokes is silent within 50 ms. FluidSynth chokes too, more slowly (its

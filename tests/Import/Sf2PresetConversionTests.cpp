@@ -98,9 +98,10 @@ TEST_F (Sf2ConversionTest, DocumentLayoutNamesAndStructureOfATonePreset)
     const auto& sample = r.instrument.samples[1];
     EXPECT_EQ (sample.fileName, "Piano_B.wav");
     EXPECT_EQ (sample.sampleRate, 44100);
-    ASSERT_EQ (sample.audio.getNumChannels(), 1);
-    ASSERT_EQ (sample.audio.getNumSamples(), 100);
-    EXPECT_FLOAT_EQ (sample.audio.getSample (0, 2), (1002 * 8) / 32768.0f);
+    const auto audio = sample.frames.toFloat();
+    ASSERT_EQ (audio.getNumChannels(), 1);
+    ASSERT_EQ (audio.getNumSamples(), 100);
+    EXPECT_FLOAT_EQ (audio.getSample (0, 2), (1002 * 8) / 32768.0f);
 
     // A preset without a name is called "Imported SF2".
     w.presets[0].name = " ";
@@ -265,7 +266,8 @@ TEST_F (Sf2ConversionTest, ZoneSoundBecomesEnvelopeLevelFilterAndLfoOpcodes)
           "fil_type=lpf_2p cutoff=300.016 resonance=-3.010 fileg_sustain=100.000 fileg_depth=-2350.000 "
           "fileg_vel2depth=9921.875" },
         { "velocity to a filter envelope the zone gives no depth", { W::gen (8, 6237) }, {},
-          { { 0x0002, 11, 10000, 0, 0 } }, "fil_type=lpf_2p cutoff=300.016 resonance=-3.010 fileg_sustain=100.000 fileg_vel2depth=9921.875" },
+          { { 0x0002, 11, 10000, 0, 0 } },
+          "fil_type=lpf_2p cutoff=300.016 resonance=-3.010 fileg_sustain=100.000 fileg_vel2depth=9921.875" },
         // A bipolar key: 2 x amount / 128 cents a key, nothing at key 64.
         { "key to the cutoff", { W::gen (8, 7000) }, {}, { { 0x0203, 8, 1929, 0, 0 } },
           "fil_type=lpf_2p cutoff=466.175 resonance=-3.010 fil_keytrack=30.141 fil_keycenter=64" },
@@ -408,7 +410,8 @@ TEST_F (Sf2ConversionTest, BandsKeepEveryNoteWithinHalfADecibelOrFivePercent)
         std::vector<int> covered (128 * 128, 0);
         for (const auto* region : regions)
         {
-            const auto keys = std::make_pair ((int)numberOf (*region, "lokey", 0), (int)numberOf (*region, "hikey", 127));
+            const auto keys =
+                std::make_pair ((int)numberOf (*region, "lokey", 0), (int)numberOf (*region, "hikey", 127));
             const auto velocities =
                 std::make_pair ((int)numberOf (*region, "lovel", 1), (int)numberOf (*region, "hivel", 127));
             for (int k = keys.first; k <= keys.second; ++k)
@@ -418,7 +421,8 @@ TEST_F (Sf2ConversionTest, BandsKeepEveryNoteWithinHalfADecibelOrFivePercent)
                     const auto value = c.written (*region, v);
                     const auto fluid = c.fluid (k, v);
                     const auto off = c.relative ? std::abs (value / fluid - 1.0) : std::abs (value - fluid);
-                    ASSERT_LE (off, c.tolerance) << "key " << k << " velocity " << v << ": " << value << " for " << fluid;
+                    ASSERT_LE (off, c.tolerance)
+                        << "key " << k << " velocity " << v << ": " << value << " for " << fluid;
                 }
         }
         for (int k = 0; k < 128; ++k)
@@ -572,7 +576,7 @@ TEST_F (Sf2ConversionTest, SampleFileNamesAreSafeAndUnique)
 
     EXPECT_EQ (names.joinIntoString (","), "Piano.wav,Piano_2.wav,piano.wav,Piano_3.wav");
     EXPECT_EQ (used.joinIntoString (","), "Piano.wav,Piano_2.wav,piano.wav,Piano.wav,Piano_3.wav");
-    EXPECT_EQ (r.instrument.samples[3].audio.getNumSamples(), 8); // the start offset of 2 frames
+    EXPECT_EQ (r.instrument.samples[3].frames.length(), 8); // the start offset of 2 frames
 }
 
 TEST_F (Sf2ConversionTest, StereoPairsBecomeOneTwoChannelSample)
@@ -616,7 +620,7 @@ TEST_F (Sf2ConversionTest, StereoPairsBecomeOneTwoChannelSample)
         EXPECT_EQ (sectionsOf (r.instrument.document, sfz::SfzSectionType::Region).size(), c.bank == 128 ? 128u : 1u)
             << c.what;
         ASSERT_EQ (r.instrument.samples.size(), 1u) << c.what;
-        const auto& audio = r.instrument.samples[0].audio;
+        const auto audio = r.instrument.samples[0].frames.toFloat();
         ASSERT_EQ (audio.getNumChannels(), c.channels) << c.what;
         ASSERT_EQ (audio.getNumSamples(), 50) << c.what;
         EXPECT_FLOAT_EQ (audio.getSample (0, 1), 8 / 32768.0f) << c.what;
@@ -682,7 +686,7 @@ TEST_F (Sf2ConversionTest, OffsetsSelectTheFramesTaken)
     const auto r = convert (w);
     ASSERT_TRUE (r.error.isEmpty()) << r.error;
     ASSERT_EQ (r.instrument.samples.size(), 1u);
-    const auto& audio = r.instrument.samples[0].audio;
+    const auto audio = r.instrument.samples[0].frames.toFloat();
     EXPECT_EQ (audio.getNumSamples(), 70005 - 32768 - 32778);
     EXPECT_FLOAT_EQ (audio.getSample (0, 0), (float)(std::int16_t) (std::uint16_t) (32778u * 8u) / 32768.0f);
 
@@ -691,6 +695,6 @@ TEST_F (Sf2ConversionTest, OffsetsSelectTheFramesTaken)
     past.addSample ("S", 100);
     past.samples[0].end = 5000;
     past.addSimplePreset ("P", 0);
-    EXPECT_EQ (convert (past).instrument.samples[0].audio.getNumSamples(), 100);
+    EXPECT_EQ (convert (past).instrument.samples[0].frames.length(), 100);
 }
 } // namespace orvella::engine

@@ -128,15 +128,16 @@ TEST_F (Sf2ReaderTest, SampleDataIsCheckedOnlyWhenAskedFor)
 
         const auto listing = read (w, false);
         EXPECT_TRUE (listing.error.isEmpty()) << c.what << ": " << listing.error;
-        EXPECT_TRUE (listing.sampleData.empty()) << c.what;
+        EXPECT_EQ (listing.sampleData, nullptr) << c.what;
     }
 
     auto w = validWriter();
     const auto withSamples = read (w, true);
     ASSERT_TRUE (withSamples.error.isEmpty());
-    ASSERT_EQ (withSamples.sampleData.size(), 64u);
-    EXPECT_EQ (withSamples.sampleData[3], 24);
-    EXPECT_TRUE (read (w, false).sampleData.empty());
+    ASSERT_NE (withSamples.sampleData, nullptr);
+    ASSERT_EQ (withSamples.sampleData->getNumFrames(), 64);
+    EXPECT_EQ ((*withSamples.sampleData)[3], 24);
+    EXPECT_EQ (read (w, false).sampleData, nullptr);
 }
 
 TEST_F (Sf2ReaderTest, SampleChunkBeyondTheFileIsRefusedWithoutReadingIt)
@@ -155,7 +156,7 @@ TEST_F (Sf2ReaderTest, SampleChunkBeyondTheFileIsRefusedWithoutReadingIt)
 
     const auto result = readSf2File (folder.file ("huge.sf2"), true);
     EXPECT_EQ (result.error, sf2_texts::sampleDataUnreadable);
-    EXPECT_TRUE (result.sampleData.empty());
+    EXPECT_EQ (result.sampleData, nullptr);
 }
 
 TEST_F (Sf2ReaderTest, VersionChunkAndWarning)

@@ -48,17 +48,18 @@ void expectUsableInstrument (const Sf2ConversionResult& r, size_t fileSamples, c
     size_t decoded = 0;
     for (const auto& s : r.instrument.samples)
     {
-        decoded += (size_t)s.audio.getNumSamples() * (size_t)s.audio.getNumChannels();
+        const auto audio = s.frames.toFloat();
+        decoded += (size_t)audio.getNumSamples() * (size_t)audio.getNumChannels();
         fileNames.insert (s.fileName);
-        ASSERT_GE (s.audio.getNumChannels(), 1) << context;
-        ASSERT_LE (s.audio.getNumChannels(), 2) << context;
-        ASSERT_GE (s.audio.getNumSamples(), 1) << context;
+        ASSERT_GE (audio.getNumChannels(), 1) << context;
+        ASSERT_LE (audio.getNumChannels(), 2) << context;
+        ASSERT_GE (audio.getNumSamples(), 1) << context;
         ASSERT_GT (s.sampleRate, 0) << context;
 
-        for (int ch = 0; ch < s.audio.getNumChannels(); ++ch)
-            for (int i = 0; i < s.audio.getNumSamples(); ++i)
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
             {
-                const auto v = s.audio.getSample (ch, i);
+                const auto v = audio.getSample (ch, i);
                 ASSERT_TRUE (v >= -1.0f && v < 1.0f) << context;
             }
     }
@@ -90,7 +91,8 @@ void readAndConvertEverything (const juce::File& file, const std::string& bytes,
     file.replaceWithData (bytes.data(), bytes.size());
 
     const auto withSamples = readSf2File (file, true);
-    EXPECT_LE (withSamples.sampleData.size() * 2, bytes.size()) << context;
+    const auto frames = withSamples.sampleData != nullptr ? (size_t)withSamples.sampleData->getNumFrames() : 0;
+    EXPECT_LE (frames * 2, bytes.size()) << context;
     EXPECT_LE (withSamples.presetHeaders.size() * 38 + withSamples.sampleHeaders.size() * 46 +
                    withSamples.presetGenerators.size() * 4 + withSamples.instrumentGenerators.size() * 4,
                bytes.size())
@@ -107,7 +109,7 @@ void readAndConvertEverything (const juce::File& file, const std::string& bytes,
         const auto r = buildSf2PresetInstrument (withSamples, i);
 
         if (r.error.isEmpty())
-            expectUsableInstrument (r, withSamples.sampleData.size(), context + " preset " + juce::String (i));
+            expectUsableInstrument (r, frames, context + " preset " + juce::String (i));
     }
 }
 } // namespace

@@ -37,12 +37,13 @@ TEST (Sf2SystemSoundFont, EveryTimGM6mbPresetConvertsIntoPlayableRegions)
         for (const auto& s : r.instrument.samples)
         {
             samples[s.fileName] = &s;
-            ASSERT_GE (s.audio.getNumSamples(), 2) << context << " " << s.fileName;
+            const auto audio = s.frames.toFloat();
+            ASSERT_GE (audio.getNumSamples(), 2) << context << " " << s.fileName;
             ASSERT_GT (s.sampleRate, 0) << context;
 
             float peak = 0.0f;
-            for (int ch = 0; ch < s.audio.getNumChannels(); ++ch)
-                peak = std::max (peak, s.audio.getMagnitude (ch, 0, s.audio.getNumSamples()));
+            for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+                peak = std::max (peak, audio.getMagnitude (ch, 0, audio.getNumSamples()));
             EXPECT_GT (peak, 0.0f) << context << " " << s.fileName << " is silent";
             EXPECT_LE (peak, 1.0f) << context;
         }
@@ -62,7 +63,7 @@ TEST (Sf2SystemSoundFont, EveryTimGM6mbPresetConvertsIntoPlayableRegions)
                 const auto loopStart = section.getOpcode ("loop_start").getLargeIntValue();
                 const auto loopEnd = section.getOpcode ("loop_end").getLargeIntValue();
                 EXPECT_LT (loopStart, loopEnd) << context;
-                EXPECT_LT (loopEnd, found->second->audio.getNumSamples()) << context << " loop past the sample";
+                EXPECT_LT (loopEnd, found->second->frames.length()) << context << " loop past the sample";
             }
         }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -204,6 +205,36 @@ struct Sf2TestWriter
         for (const auto& c : extraTopLevelChunks)
             body += c;
         return chunk ("RIFF", body);
+    }
+
+    /** Makes the file a SoundFont 3: each sample's frames become an Ogg Vorbis stream in the sample
+        chunk, its header pointing at the stream's bytes with its loop counted from its first frame. */
+    void compressSamples()
+    {
+        std::string chunk;
+        for (auto& s : samples)
+        {
+            const auto frames = (int)(s.end - s.start);
+            juce::AudioBuffer<float> audio (1, frames);
+            for (int i = 0; i < frames; ++i)
+                audio.setSample (0, i, sampleData[(size_t)s.start + (size_t)i] / 32768.0f);
+            juce::MemoryBlock bytes;
+            {
+                juce::OggVorbisAudioFormat ogg;
+                std::unique_ptr<juce::AudioFormatWriter> writer (
+                    ogg.createWriterFor (new juce::MemoryOutputStream (bytes, false), s.sampleRate, 1, 16, {},
+                                         ogg.getQualityOptions().size() - 1));
+                writer->writeFromAudioSampleBuffer (audio, 0, frames);
+            }
+            s.loopStart -= s.start;
+            s.loopEnd -= s.start;
+            s.start = (std::uint32_t)chunk.size();
+            chunk.append ((const char*)bytes.getData(), bytes.getSize());
+            s.end = (std::uint32_t)chunk.size();
+            s.type |= 0x10;
+        }
+        sampleChunk = chunk;
+        versionMajor = 3;
     }
 
     juce::File writeTo (const juce::File& file) const

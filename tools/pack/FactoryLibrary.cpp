@@ -63,11 +63,12 @@ public:
 
     juce::String add (const engine::Sf2ImportedSample& sample, juce::String& error)
     {
+        const auto audio = sample.frames.toFloat();
         juce::MemoryOutputStream bytes;
         bytes.writeInt (sample.sampleRate);
 
-        for (int channel = 0; channel < sample.audio.getNumChannels(); ++channel)
-            bytes.write (sample.audio.getReadPointer (channel), sizeof (float) * (size_t)sample.audio.getNumSamples());
+        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+            bytes.write (audio.getReadPointer (channel), sizeof (float) * (size_t)audio.getNumSamples());
 
         const auto hash = juce::SHA256 (bytes.getData(), bytes.getDataSize()).toHexString();
 
@@ -84,9 +85,9 @@ public:
         for (int n = 2; usedNames.contains (fileName, true); ++n)
             fileName = name + " " + juce::String (n) + ".wav";
 
-        const auto data = engine::makeImportedSampleData (fileName, sample.audio, (double)sample.sampleRate);
+        const auto data = engine::makeImportedSampleData (fileName, audio, (double)sample.sampleRate);
 
-        if (!sfz::exportWav (*data, folder.getChildFile (fileName), &error, holds16BitValues (sample.audio) ? 16 : 24))
+        if (!sfz::exportWav (*data, folder.getChildFile (fileName), &error, holds16BitValues (audio) ? 16 : 24))
             return {};
 
         usedNames.add (fileName);

@@ -21,7 +21,8 @@ namespace
 {
 constexpr const char* usage =
     "usage: orvella-render INSTRUMENT.sfz SONG.mid OUT.wav [--rate 48000] [--block 256] [--bits 32]\n"
-    "       orvella-render SOUNDFONT.sf2 SONG.mid OUT.wav [--preset 0] [--rate 48000] [--block 256] [--bits 32]\n"
+    "       orvella-render SOUNDFONT.sf2|SOUNDFONT.sf3 SONG.mid OUT.wav [--preset 0] [--rate 48000] [--block 256] "
+    "[--bits 32]\n"
     "       orvella-render FILE.exs|FILE.kmp|FILE.x7u|FILE.x8u|FILE.dspreset|FILE.dslibrary|FILE.nki SONG.mid OUT.wav "
     "[--rate 48000] [--block 256] "
     "[--bits 32]\n"
@@ -48,7 +49,7 @@ struct Options
 
 bool isSoundFont (const juce::File& file)
 {
-    return file.hasFileExtension ("sf2");
+    return file.hasFileExtension ("sf2;sf3");
 }
 
 std::optional<Options> parseArguments (const juce::StringArray& args)

@@ -436,7 +436,10 @@ void VoicePool::triggerNote (int regionIndex, int note, int velocity, const Grou
         }
     }
 
-    allocator.makeRoom (settings, note, routingId, orderCounter);
+    // A file Orvella did not write chokes through its regions' own group and off_by; its record shows the
+    // group, and chokes only once the user set another.
+    const auto ownGroup = region.playback.used && settings.exclusiveGroup == (int)region.playback.polyphonyGroup;
+    allocator.makeRoom (settings, ownGroup ? 0 : settings.exclusiveGroup, note, routingId, orderCounter);
 
     const auto slot = retainCurrentInstrument();
     if (slot < 0)

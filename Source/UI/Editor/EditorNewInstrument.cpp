@@ -156,21 +156,29 @@ void OrvellaAudioProcessorEditor::startNewInstrument (InstrumentPlaybackMode mod
 
 void OrvellaAudioProcessorEditor::newToneInstrument()
 {
-    startNewInstrument (InstrumentPlaybackMode::Tone);
-    if (mainView != nullptr)
-    {
-        showNewInstrument (*mainView, InstrumentPlaybackMode::Tone);
-        refreshFxView();
-    }
+    newInstrumentAfterAsking (InstrumentPlaybackMode::Tone);
 }
 
 void OrvellaAudioProcessorEditor::newDrumsInstrument()
 {
-    startNewInstrument (InstrumentPlaybackMode::Drums);
-    if (mainView != nullptr)
-    {
-        showNewInstrument (*mainView, InstrumentPlaybackMode::Drums);
-        refreshFxView();
-    }
+    newInstrumentAfterAsking (InstrumentPlaybackMode::Drums);
+}
+
+void OrvellaAudioProcessorEditor::newInstrumentAfterAsking (InstrumentPlaybackMode mode)
+{
+    confirmDiscardChanges (
+        [safe = juce::Component::SafePointer<OrvellaAudioProcessorEditor> (this), mode]
+        {
+            auto* editor = safe.getComponent();
+            if (editor == nullptr)
+                return;
+            editor->startNewInstrument (mode);
+            if (editor->mainView != nullptr)
+            {
+                showNewInstrument (*editor->mainView, mode);
+                editor->refreshFxView();
+            }
+            editor->markInstrumentSaved();
+        });
 }
 } // namespace orvella::ui

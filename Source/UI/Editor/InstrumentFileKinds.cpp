@@ -23,7 +23,8 @@ bool hasExtension (const juce::File& file, const char* extension)
 
 bool isSupportedImportFile (const juce::File& file)
 {
-    for (const auto* extension : { ".sfz", ".sf2", ".exs", ".kmp", ".dspreset", ".dslibrary", ".nki", ".x7u", ".x8u" })
+    for (const auto* extension :
+         { ".sfz", ".sf2", ".sf3", ".exs", ".kmp", ".dspreset", ".dslibrary", ".nki", ".x7u", ".x8u" })
         if (hasExtension (file, extension))
             return true;
     return false;
@@ -99,7 +100,7 @@ juce::String chooserPatternsForBothCases (const juce::String& patterns)
 
 InstrumentRoute routeForInstrumentFile (const juce::File& file)
 {
-    if (hasExtension (file, ".sf2"))
+    if (hasExtension (file, ".sf2") || hasExtension (file, ".sf3"))
         return InstrumentRoute::sf2;
     if (hasExtension (file, ".exs"))
         return InstrumentRoute::exs;

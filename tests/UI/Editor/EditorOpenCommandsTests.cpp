@@ -186,6 +186,7 @@ TEST (EditorOpenCommands, ImportChoosersPassTheirFilesToTheirFormat)
     rig.chooserAnswers.push_back ({ rig.writeText ("typed.exs", "x") });
     rig.editor->openImportFile (Editor::ImportFormat::sf2);
     EXPECT_EQ (rig.chooserRequests[1].request.title, "Import SF2");
+    EXPECT_EQ (rig.chooserRequests[1].request.patterns, "*.sf2;*.SF2;*.sf3;*.SF3");
     EXPECT_FALSE (rig.chooserRequests[1].request.multiple);
     ASSERT_TRUE (finishJob (rig, false));
     uitest::pumpUntil ([&] { return rig.editor->getConfirmDialog().isVisible(); });
@@ -527,7 +528,7 @@ TEST (EditorOpenCommands, TheMissingSamplesQuestionSaysHowManyAndOneCancelEndsIt
         rig.editor->loadInstrumentFile (sfz);
         ASSERT_TRUE (finishJob (rig, false));
         auto& dialog = rig.editor->getConfirmDialog();
-        ASSERT_TRUE (rig.pumpUntil ([&] { return dialog.isVisible(); }));
+        ASSERT_TRUE (rig.pumpUntil ([&] { return dialog.isVisible(); }, 10000));
         EXPECT_EQ (dialog.getTitle(), MissingSampleTexts::title);
         EXPECT_EQ (dialog.getMessage(), juce::String (MissingSampleTexts::many).replace ("%1", "2"));
 

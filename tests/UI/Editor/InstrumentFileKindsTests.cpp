@@ -27,6 +27,8 @@ TEST (InstrumentFileKinds, RoutesAFileByItsExtensionInAnyCase)
         { "a.sfz", InstrumentRoute::sfz, true },
         { "A.SFZ", InstrumentRoute::sfz, true },
         { "a.Sf2", InstrumentRoute::sf2, true },
+        { "a.sf3", InstrumentRoute::sf2, true }, // a SoundFont 3: Ogg Vorbis samples
+        { "A.SF3", InstrumentRoute::sf2, true },
         { "a.EXS", InstrumentRoute::exs, true },
         { "a.kmp", InstrumentRoute::kmp, true },
         { "a.DSPRESET", InstrumentRoute::decentSampler, true },
