@@ -223,23 +223,13 @@ private:
         return stereoFlag && sampleTypeOf (sample) == typeLeft && isUsableSample (link) && sampleTypeOf (link) == typeRight;
     }
 
-    /** Bands can multiply a zone's regions: the total stays bounded like the zone visits. */
-    bool countRegions (size_t regions)
+    /** Adds to one of the counts that bound a conversion (zones visited, regions written: bands can
+        multiply a zone's regions); past its limit the preset is too large. */
+    bool count (size_t& counter, size_t more, size_t limit)
     {
-        regionCount += regions;
+        counter += more;
 
-        if (regionCount <= maxRegions)
-            return true;
-
-        result.error = sf2_texts::presetTooLarge;
-        return false;
-    }
-
-    bool countZoneVisits (size_t visits)
-    {
-        zoneVisits += visits;
-
-        if (zoneVisits <= maxZoneVisits)
+        if (counter <= limit)
             return true;
 
         result.error = sf2_texts::presetTooLarge;
@@ -258,7 +248,7 @@ private:
 
             const auto zones = instrumentZonesOf (instrumentIndex);
 
-            if (!countZoneVisits (zones.size()))
+            if (!count (zoneVisits, zones.size(), maxZoneVisits))
                 return false;
 
             for (const auto& instrumentZone : zones)
@@ -291,7 +281,7 @@ private:
     {
         const auto zones = instrumentZonesOf (instrumentIndex);
 
-        if (!countZoneVisits (zones.size()))
+        if (!count (zoneVisits, zones.size(), maxZoneVisits))
             return false;
 
         const auto* instrumentGlobal = globalZoneOf (zones, file.instrumentGenerators, op::sampleId);
@@ -348,7 +338,7 @@ private:
                 bands.insert (bands.end(), split.begin(), split.end());
             }
 
-            if (!countRegions (bands.size()))
+            if (!count (regionCount, bands.size(), maxRegions))
                 return false;
 
             for (const auto& band : bands)
