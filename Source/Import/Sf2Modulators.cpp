@@ -1,5 +1,7 @@
 #include "Import/Sf2Modulators.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace orvella::engine
@@ -83,9 +85,18 @@ constexpr int absoluteTransform = 2;
 constexpr double defaultBendSemitones = 2.0; // the pitch wheel range a channel starts with
 
 // The format's curves as FluidSynth tabulates them over 128 steps: the convex one mirrors the concave.
+// Worked out once: a conversion reads it for every key and velocity of every zone.
 double concaveStep (int i) noexcept
 {
-    return i <= 0 ? 0.0 : i >= 127 ? 1.0 : -(400.0 / 960.0) * std::log10 ((127.0 - i) / 127.0);
+    static const auto table = []
+    {
+        std::array<double, 128> steps{};
+        for (int n = 1; n < 127; ++n)
+            steps[(size_t)n] = -(400.0 / 960.0) * std::log10 ((127.0 - n) / 127.0);
+        steps[127] = 1.0;
+        return steps;
+    }();
+    return table[(size_t)std::clamp (i, 0, 127)];
 }
 
 double concave (double x) noexcept

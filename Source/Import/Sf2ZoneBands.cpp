@@ -14,6 +14,9 @@ using namespace sf2_op;
 constexpr double fivePercentCents = 84.0; // 1200 log2 (1.05): times and frequencies
 constexpr double halfDecibelCb = 5.0;
 constexpr double exact = 1.0e-6;
+// The search's work is counted in values compared; working one out from the modulators costs about as
+// much time as comparing this many.
+constexpr size_t workedOutValue = 16;
 
 enum class Form
 {
@@ -109,6 +112,7 @@ struct Grid
 {
     int keyLow = 0, velocityLow = 1, keys = 0, velocities = 0;
     std::vector<double> values;
+    bool keyFlat = false; // every key holds the same values: nothing to search over keys
 
     double at (int key, int velocity) const noexcept
     {
@@ -123,6 +127,8 @@ struct Measure
     Trait trait;
     bool velocityExactEverywhere = false;
 };
+
+using Spend = std::function<bool (size_t)>;
 
 bool isStraight (const std::function<double (int)>& f, int from, int to, bool flatOnly, double widest = 0.0)
 {
@@ -148,10 +154,12 @@ bool velocityExact (const Measure& m, int key, int from, int to)
 }
 
 /** Whether the value follows the key on one line for every velocity of [from, to]. */
-bool keyExact (const Measure& m, int keyFrom, int keyTo, int from, int to)
+bool keyExact (const Measure& m, int keyFrom, int keyTo, int from, int to, const Spend& spend)
 {
-    if (keyTo <= keyFrom)
+    if (keyTo <= keyFrom || m.grid.keyFlat)
         return true;
+    if (!spend ((size_t)(keyTo - keyFrom) * (size_t)(to - from + 1)))
+        return false;
     const auto slope =
         m.trait.keyLinear ? (m.grid.at (keyTo, from) - m.grid.at (keyFrom, from)) / (keyTo - keyFrom) : 0.0;
     for (int v = from; v <= to; ++v)
@@ -165,10 +173,12 @@ bool keyExact (const Measure& m, int keyFrom, int keyTo, int from, int to)
     return true;
 }
 
-bool keyBandHolds (const Measure& m, int from, int to, const Sf2Band& whole)
+bool keyBandHolds (const Measure& m, int from, int to, const Sf2Band& whole, const Spend& spend)
 {
-    if (keyExact (m, from, to, whole.velocityLow, whole.velocityHigh))
+    if (keyExact (m, from, to, whole.velocityLow, whole.velocityHigh, spend))
         return true;
+    if (!spend ((size_t)(to - from + 1) * (size_t)(whole.velocityHigh - whole.velocityLow + 1)))
+        return false;
     const auto centre = (from + to) / 2;
     const auto tolerance = m.velocityExactEverywhere ? m.trait.tolerance : m.trait.tolerance / 2.0;
     for (int k = from; k <= to; ++k)
@@ -178,12 +188,15 @@ bool keyBandHolds (const Measure& m, int from, int to, const Sf2Band& whole)
     return true;
 }
 
-bool velocityBandHolds (const Measure& m, int keyFrom, int keyTo, int from, int to)
+bool velocityBandHolds (const Measure& m, int keyFrom, int keyTo, int from, int to, const Spend& spend)
 {
+    if (!spend (2 * (size_t)(to - from + 1)))
+        return false;
     const auto key = (keyFrom + keyTo) / 2;
     if (velocityExact (m, key, from, to))
         return true;
-    const auto tolerance = keyExact (m, keyFrom, keyTo, from, to) ? m.trait.tolerance : m.trait.tolerance / 2.0;
+    const auto tolerance =
+        keyExact (m, keyFrom, keyTo, from, to, spend) ? m.trait.tolerance : m.trait.tolerance / 2.0;
     const auto centre = m.grid.at (key, (from + to) / 2);
     for (int v = from; v <= to; ++v)
         if (std::abs (m.grid.at (key, v) - centre) > tolerance)
@@ -217,6 +230,10 @@ Grid gridOf (const Sf2Band& whole, const std::function<double (const Sf2Note&)>&
     for (int k = whole.keyLow; k <= whole.keyHigh; ++k)
         for (int v = whole.velocityLow; v <= whole.velocityHigh; ++v)
             grid.values.push_back (f ({ k, v }));
+    const auto column = grid.values.begin() + grid.velocities;
+    grid.keyFlat = true;
+    for (auto at = column; at != grid.values.end() && grid.keyFlat; at += grid.velocities)
+        grid.keyFlat = std::equal (grid.values.begin(), column, at);
     return grid;
 }
 
@@ -269,11 +286,19 @@ Sf2BandValue sf2BandValue (const Sf2ZoneSound& s, Sf2Value v, const Sf2Band& ban
     return result;
 }
 
-std::vector<Sf2Band> sf2ZoneBands (const Sf2ZoneSound& s, const Sf2Band& whole)
+std::optional<std::vector<Sf2Band>> sf2ZoneBands (const Sf2ZoneSound& s, const Sf2Band& whole,
+                                                   const std::function<bool (size_t)>& allow)
 {
+    // Once refused, every further step is refused and the search winds down.
+    auto refused = false;
+    const Spend spend = [&] (size_t work) { return !refused && !(refused = !allow (work)); };
+    const auto cells = (size_t)(whole.keyHigh - whole.keyLow + 1) * (size_t)(whole.velocityHigh - whole.velocityLow + 1);
+
     std::vector<Measure> measures;
     const auto add = [&] (Trait trait, const std::function<double (const Sf2Note&)>& f)
     {
+        if (!spend (cells * workedOutValue))
+            return;
         Measure m;
         m.trait = trait;
         m.trait.tolerance *= 0.98; // room for the rounding of the written values
@@ -306,8 +331,10 @@ std::vector<Sf2Band> sf2ZoneBands (const Sf2ZoneSound& s, const Sf2Band& whole)
              [&m] (const Sf2Note& note) { return sf2ControllerRoute (m, note)->amount; });
     }
 
+    if (refused)
+        return std::nullopt;
     if (measures.empty())
-        return { whole };
+        return std::vector<Sf2Band>{ whole };
 
     std::vector<Sf2Band> bands;
     const auto keyRuns =
@@ -315,20 +342,24 @@ std::vector<Sf2Band> sf2ZoneBands (const Sf2ZoneSound& s, const Sf2Band& whole)
                     [&] (int a, int b)
                     {
                         return std::all_of (measures.begin(), measures.end(),
-                                            [&] (const Measure& m) { return keyBandHolds (m, a, b, whole); });
+                                            [&] (const Measure& m) { return keyBandHolds (m, a, b, whole, spend); });
                     });
     for (const auto& [keyFrom, keyTo] : keyRuns)
     {
+        if (refused)
+            return std::nullopt;
         const auto velocityRuns =
             greedyRuns (whole.velocityLow, whole.velocityHigh,
                         [&, a = keyFrom, b = keyTo] (int c, int d)
                         {
-                            return std::all_of (measures.begin(), measures.end(),
-                                                [&] (const Measure& m) { return velocityBandHolds (m, a, b, c, d); });
+                            return std::all_of (measures.begin(), measures.end(), [&] (const Measure& m)
+                                                { return velocityBandHolds (m, a, b, c, d, spend); });
                         });
         for (const auto& [velocityFrom, velocityTo] : velocityRuns)
             bands.push_back ({ keyFrom, keyTo, velocityFrom, velocityTo });
     }
+    if (refused)
+        return std::nullopt;
     return bands;
 }
 } // namespace orvella::engine
