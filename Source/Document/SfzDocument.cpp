@@ -161,6 +161,7 @@ SfzSection::SfzSection (SfzSection&& other) noexcept
     , line (other.line)
     , sourceFile (std::move (other.sourceFile))
     , headerName (std::move (other.headerName))
+    , readIndex (other.readIndex)
     , opcodes (std::move (other.opcodes))
     , index (std::move (other.index))
 {
@@ -176,6 +177,7 @@ SfzSection& SfzSection::operator= (SfzSection&& other) noexcept
         line = other.line;
         sourceFile = std::move (other.sourceFile);
         headerName = std::move (other.headerName);
+        readIndex = other.readIndex;
         opcodes = std::move (other.opcodes);
         index = std::move (other.index);
         other.opcodes.clear();
@@ -307,6 +309,7 @@ SfzDocument::SfzDocument (SfzDocument&& other) noexcept
     : sourcePath (std::move (other.sourcePath))
     , sections (std::move (other.sections))
     , dialect (other.dialect)
+    , origin (std::move (other.origin))
 {
     other.sourcePath = {};
     other.sections.clear();
@@ -319,6 +322,7 @@ SfzDocument& SfzDocument::operator= (SfzDocument&& other) noexcept
         sourcePath = std::move (other.sourcePath);
         sections = std::move (other.sections);
         dialect = other.dialect;
+        origin = std::move (other.origin);
         other.sourcePath = {};
         other.sections.clear();
     }
@@ -343,6 +347,7 @@ void SfzDocument::clear()
     sourcePath = {};
     sections.clear();
     dialect = SfzDialect::Orvella;
+    origin.reset();
 }
 
 void SfzDocument::setSections (std::vector<SfzSection>&& newSections)

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -119,6 +120,9 @@ struct SfzSection
     juce::String sourceFile;
     // An unknown header's name as the text wrote it ("curve"), so that writing it back keeps it.
     juce::String headerName;
+    // The section's position in the document as the reader made it, kept through edits and copies; -1 for a
+    // section made by code. A save of the file's own text finds what became of each section by it.
+    int readIndex = -1;
     std::vector<SfzOpcode> opcodes;
     SfzOpcodeIndex index; // normalised name -> position of its last occurrence
 
@@ -126,6 +130,8 @@ private:
     int positionOf (const char* utf8Name) const;
     void removeNormalisedNames (const std::vector<juce::String>& names);
 };
+
+struct SfzOrigin;
 
 /** An SFZ instrument as text structure: a source path and its sections in file order.
 
@@ -159,6 +165,9 @@ struct SfzDocument
     // Read from the text's mark (readFileMark); a document made by code is Orvella's own unless its
     // maker says otherwise.
     SfzDialect dialect = SfzDialect::Orvella;
+    // For a file Orvella did not write, the text it was read from and the document as read, so that a save
+    // writes that text back with only the changes; none for a document made by code.
+    std::shared_ptr<const SfzOrigin> origin;
 };
 
 /** What the reader returns. A non-empty error means failure; warnings are lines ending in "\n". */

@@ -43,6 +43,7 @@ public:
                 const auto type = headerType (s + 1, close);
                 auto& section = result.document.addSection (type, lineNumber);
                 section.sourceFile = sourceFile;
+                section.readIndex = (int)result.document.sections.size() - 1;
                 if (type == SfzSectionType::Unknown)
                     section.headerName = headerNameOf (s + 1, close);
                 s = skipWhitespace (close + 1, e);
@@ -360,10 +361,11 @@ enum class Directive
 class PreprocessingReader
 {
 public:
-    PreprocessingReader (SfzReadResult& r, const juce::String& sourcePath)
+    PreprocessingReader (SfzReadResult& r, const juce::String& sourcePath, SfzSourceText* sourceIn)
         : result (r)
         , lines (r)
         , mainFile (juce::File::isAbsolutePath (sourcePath) ? juce::File (sourcePath) : juce::File())
+        , source (sourceIn)
     {
         if (mainFile != juce::File())
             including.push_back (mainFile.getFullPathName());
@@ -372,6 +374,13 @@ public:
     void readText (const juce::String& text, const juce::File& file, const juce::String& fileTag)
     {
         lines.setSourceFile (fileTag);
+        if (source != nullptr)
+        {
+            source->files.push_back ({ file.getFullPathName(), std::string (text.toRawUTF8(), text::utf8Size (text)),
+                                       sourceFileIndex, sourceLineIndex });
+            sourceFileIndex = (int)source->files.size() - 1;
+        }
+
         const auto read = [&] (const char* s, const char* e, int lineNumber, bool mayHoldDirective)
         {
             if (mayHoldDirective)
@@ -392,17 +401,31 @@ public:
     const juce::String& getRefusal() const noexcept { return refusal; }
 
 private:
+    /** Notes where the line from p to lineEnd lies and where the document stands before it. */
+    void noteLine (const char* p, const char* lineEnd, const char* end, const char* textStart, int lineNumber)
+    {
+        const auto crlf = lineEnd < end && *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n';
+        const auto* next = std::min (lineEnd + (crlf ? 2 : 1), end);
+        const auto& sections = result.document.sections;
+        source->lines.push_back ({ sourceFileIndex, lineNumber, (size_t)(p - textStart), (size_t)(lineEnd - textStart),
+                                   (size_t)(next - textStart), (int)sections.size(),
+                                   sections.empty() ? 0 : (int)sections.back().opcodes.size() });
+        sourceLineIndex = (int)source->lines.size() - 1;
+    }
+
     static constexpr int maxDepth = 100;
     static constexpr int maxIncludeWarnings = 10;
     static constexpr juce::int64 maxExpansionBytes = 256 * 1024 * 1024;
 
     /** Calls f (start, end, line number, whether a "#" stands before its comment) with each line trimmed and
-        cut at its comment, until f returns false. Without findHashes no line is said to hold one. */
+        cut at its comment, until f returns false. Without findHashes no line is said to hold one. With a source
+        text, notes each line in it first. */
     template <bool findHashes, typename Function>
-    static void forEachLine (const juce::String& text, Function&& f)
+    void forEachLine (const juce::String& text, Function&& f)
     {
         const auto* p = text.toRawUTF8();
         const auto* end = p + text::utf8Size (text);
+        const auto* textStart = p;
         int lineNumber = 1;
 
         while (p < end)
@@ -424,6 +447,9 @@ private:
                 else if (findHashes && c == '#' && hash == nullptr)
                     hash = q;
             }
+
+            if (source != nullptr)
+                noteLine (p, q, end, textStart, lineNumber);
 
             const auto* s = p;
             const auto* e = contentEnd != nullptr ? contentEnd : q;
@@ -518,6 +544,9 @@ private:
     // own name is never replaced; its value is. Returns where the directive ends.
     const char* define (const char* s, const char* e)
     {
+        if (source != nullptr && sourceLineIndex >= 0)
+            source->lines[(size_t)sourceLineIndex].defines = true;
+
         Directive next;
         const auto* end = findDirective (s, e, next);
         auto* valueEnd = end;
@@ -674,6 +703,9 @@ private:
     const char* include (const char* s, const char* e, int lineNumber, const juce::File& file,
                          const juce::String& fileTag)
     {
+        if (source != nullptr && sourceLineIndex >= 0)
+            source->lines[(size_t)sourceLineIndex].includes = true;
+
         const char* nameStart;
         const char* nameEnd;
         const auto* end = includeName (s, e, nameStart, nameEnd);
@@ -729,7 +761,10 @@ private:
             return end;
 
         including.push_back (path);
+        const auto includingFile = sourceFileIndex, includingLine = sourceLineIndex;
         readText (*content, included, path);
+        sourceFileIndex = includingFile;
+        sourceLineIndex = includingLine;
         including.pop_back();
         lines.setSourceFile (fileTag);
         return end;
@@ -854,6 +889,8 @@ private:
     std::deque<std::string> rewritten;
     std::deque<juce::String> texts;
     std::unordered_map<std::string, size_t> textIndex;
+    SfzSourceText* source = nullptr;
+    int sourceFileIndex = -1, sourceLineIndex = -1; // the file and line being read, in the source text
     std::unordered_map<std::string, juce::File> resolved;
     std::map<juce::String, juce::int64> expandedSizes;
     std::vector<juce::String> estimating;
@@ -870,13 +907,13 @@ juce::String SfzReaderMessages::includeWarning (const char* message, const juce:
     return juce::String (message).replace ("%1", includedName).replace ("%2", place);
 }
 
-SfzReadResult parseSfzText (const juce::String& text, const juce::String& sourcePath)
+SfzReadResult parseSfzText (const juce::String& text, const juce::String& sourcePath, SfzSourceText* source)
 {
     SfzReadResult result;
     result.document.sourcePath = sourcePath;
     result.document.dialect = readFileMark (text).dialect;
 
-    PreprocessingReader reader (result, sourcePath);
+    PreprocessingReader reader (result, sourcePath, source);
     reader.readText (text, juce::File::isAbsolutePath (sourcePath) ? juce::File (sourcePath) : juce::File(), {});
 
     if (reader.getRefusal().isNotEmpty())
@@ -892,7 +929,7 @@ SfzReadResult parseSfzText (const juce::String& text, const juce::String& source
     return result;
 }
 
-SfzReadResult readSfzFile (const juce::String& path)
+SfzReadResult readSfzFile (const juce::String& path, SfzSourceText* source)
 {
     const juce::File file (path);
 
@@ -907,7 +944,7 @@ SfzReadResult readSfzFile (const juce::String& path)
             return result;
         }
 
-        return parseSfzText (text, path);
+        return parseSfzText (text, path, source);
     }
 
     SfzReadResult result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Document/SfzDocument.h"
+#include "Document/SfzSourceText.h"
 
 namespace orvella::sfz
 {
@@ -38,9 +39,10 @@ juce::String includeWarning (const char* message, const juce::String& includedNa
     directive; a define's value runs to the end of the line or to the next directive. Sections read from an
     included file keep its path and their line in it. Included files are opened as regular files only. A text
     whose includes and defines would add more than 256 MB is refused as a whole. Runs on the calling thread
-    and shares nothing. */
-SfzReadResult parseSfzText (const juce::String& text, const juce::String& sourcePath);
+    and shares nothing. With a source given, the texts read and where each line left the document go into it. */
+SfzReadResult parseSfzText (const juce::String& text, const juce::String& sourcePath,
+                            SfzSourceText* source = nullptr);
 
 /** Reads a plain SFZ file or one inside a .sfzlib package, then parses it. */
-SfzReadResult readSfzFile (const juce::String& path);
+SfzReadResult readSfzFile (const juce::String& path, SfzSourceText* source = nullptr);
 } // namespace orvella::sfz

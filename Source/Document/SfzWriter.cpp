@@ -113,7 +113,7 @@ juce::String serialiseSfz (const SfzDocument& document, const juce::String& titl
     return juce::String::fromUTF8 (out.data(), (int)out.size());
 }
 
-bool storeSfzText (const juce::String& sfzText, const juce::File& targetFile)
+bool storeSfzText (const juce::String& sfzText, const juce::File& targetFile, bool keepCarriageReturns)
 {
     auto target = targetFile;
 
@@ -132,12 +132,12 @@ bool storeSfzText (const juce::String& sfzText, const juce::File& targetFile)
             const auto* end = p + text::utf8Size (sfzText);
             written = true;
 
-            // Carriage returns are never stored.
+            // Carriage returns are stored only where the text keeps its own line ends.
             while (written && p < end)
             {
                 const auto* chunkEnd = p;
 
-                while (chunkEnd < end && *chunkEnd != '\r')
+                while (chunkEnd < end && (keepCarriageReturns || *chunkEnd != '\r'))
                     ++chunkEnd;
 
                 if (chunkEnd > p)

@@ -20,10 +20,10 @@ juce::String quoteSfzValue (const juce::String& name, const juce::String& value)
     per line in stored order, and a blank line. Line ends are "\n". */
 juce::String serialiseSfz (const SfzDocument& document, const juce::String& title);
 
-/** Writes the text as UTF-8 without carriage returns through a hidden temporary file beside the target, which
-    then replaces the target; a target not named .sfz is given that extension. A failed store leaves the
-    target as it was. */
-bool storeSfzText (const juce::String& text, const juce::File& targetFile);
+/** Writes the text as UTF-8 without carriage returns (with them when asked: a file Orvella did not write keeps
+    its line ends) through a hidden temporary file beside the target, which then replaces the target; a target
+    not named .sfz is given that extension. A failed store leaves the target as it was. */
+bool storeSfzText (const juce::String& text, const juce::File& targetFile, bool keepCarriageReturns = false);
 
 /** serialiseSfz and storeSfzText; the document itself is not consulted for its path. */
 bool writeSfzFile (const SfzDocument& document, const juce::File& targetPath, const juce::String& title,

@@ -274,8 +274,31 @@ void settleStandardPlayback (SfzDocument& target, const SfzDocument& source,
             if (record.setByEditor)
                 records.emplace (record.name, &record.settings);
 
+    // Drums: the record the user set for the note each region plays.
+    std::map<int, const GroupRuntimeSettings*> noteRecords;
+    if (state != nullptr && state->mode == InstrumentPlaybackMode::Drums)
+        for (const auto& record : state->notes)
+            if (record.setByEditor)
+                for (const auto& note : instrument.structure.notes)
+                    if (note.note == record.note)
+                    {
+                        const auto add = [&] (const std::vector<int>& regions)
+                        {
+                            for (const auto index : regions)
+                                noteRecords.emplace (index, &record.settings);
+                        };
+                        add (note.regions);
+                        for (const auto& layer : note.layers)
+                        {
+                            add (layer.regions);
+                            for (const auto& copy : layer.roundRobinCopies)
+                                add (copy.regions);
+                        }
+                    }
+
     const auto& control = instrument.control;
-    if (control.used && (control.noteOffset != 0 || !control.setControllers.empty() || !control.controllerLabels.empty()))
+    if (control.used && (control.noteOffset != 0 || !control.setControllers.empty() ||
+                         !control.setHighResolution.empty() || !control.controllerLabels.empty()))
     {
         SfzSection* header = nullptr;
         for (auto& section : target.sections)
@@ -317,8 +340,17 @@ void settleStandardPlayback (SfzDocument& target, const SfzDocument& source,
                 section.removeOpcode ("trigger");
         }
         writeStandardPlayback (section, region.playback);
+        const GroupRuntimeSettings* record = nullptr;
         if (const auto found = records.find (region.groupKey); found != records.end())
-            narrowByGroupRecord (section, region, *found->second);
+        {
+            record = found->second;
+            narrowByGroupRecord (section, region, *record);
+        }
+        else if (const auto note = noteRecords.find (index); note != noteRecords.end())
+            record = note->second;
+        // A choke group the user gave the record is the group section's: the region's own would override it.
+        if (record != nullptr && record->exclusiveGroup != (int)region.playback.polyphonyGroup)
+            section.removeOpcodes ({ "group", "off_by" });
     }
 
     for (const auto& section : source.sections)

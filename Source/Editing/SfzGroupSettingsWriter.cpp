@@ -368,6 +368,31 @@ void normaliseOneShotTrigger (SfzDocument& document)
     }
 }
 
+void writeStandardBendRange (SfzDocument& document, const GroupRuntimeSettings& settings)
+{
+    // The builder's global record writes the bend the same way: written once here, a save finds it unchanged.
+    SfzDocument bend;
+    bend.addSection (SfzSectionType::Global, 0);
+    writeGlobalBendOpcodes (bend, settings);
+
+    auto* global = &document.sections.front();
+    for (auto& section : document.sections)
+        if (section.type == SfzSectionType::Global)
+        {
+            global = &section;
+            break;
+        }
+    if (global->type != SfzSectionType::Global)
+    {
+        size_t first = 0;
+        while (first < document.sections.size() && document.sections[first].type == SfzSectionType::Control)
+            ++first;
+        global = &document.insertSection ((int)first, SfzSectionType::Global, 0);
+    }
+    for (const auto* name : { "bend_up", "bend_down" })
+        global->setOpcode (name, bend.sections.front().getOpcode (name));
+}
+
 bool writeGlobalBendOpcodes (SfzDocument& document, const GroupRuntimeSettings& settings)
 {
     if (document.sections.empty())

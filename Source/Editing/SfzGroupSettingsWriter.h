@@ -27,4 +27,8 @@ void normaliseOneShotTrigger (SfzDocument& document);
 /** The bend range as bend_up and bend_down cents in the first global section (added when missing), which
     loses its volume and pan. False for a document without sections. */
 bool writeGlobalBendOpcodes (SfzDocument& document, const GroupRuntimeSettings& settings);
+
+/** A file Orvella did not write: the bend range as bend_up and bend_down cents in its first global section
+    (added ahead of its first header when missing); the rest of the file stays as it is. */
+void writeStandardBendRange (SfzDocument& document, const GroupRuntimeSettings& settings);
 } // namespace orvella::sfz

@@ -1,5 +1,7 @@
 #include "Editing/SfzRegionEdits.h"
 
+#include "Document/SfzSamplePaths.h"
+
 #include "Document/SfzText.h"
 #include "Document/SfzValueParsers.h"
 #include "Editing/SfzGroupTransforms.h"
@@ -316,8 +318,16 @@ bool applyInContext (SfzDocument& document, const RegionEditState& state, Region
     const auto current = readRegionEditState (context);
     auto& region = *context.regionSection;
 
+    // The table names an unlabelled region after its sample: that name is no label of its own.
+    const auto sampleName = juce::File::createFileWithoutCheckingPath (
+                                sampleFileName (normaliseSamplePath (effectiveOpcode (context.globalOpcodes, context.groupOpcodes,
+                                                                                      context.regionOpcodes, "sample"))))
+                                .getFileNameWithoutExtension();
     if (const auto name = text::trimmed (state.name); name.isNotEmpty())
-        region.setOpcode ("region_label", name);
+    {
+        if (region.hasOpcode ("region_label") || name != sampleName)
+            region.setOpcode ("region_label", name);
+    }
     else
         region.removeOpcode ("region_label");
 

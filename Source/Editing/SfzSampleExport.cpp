@@ -1,5 +1,7 @@
 #include "Editing/SfzSampleExport.h"
 
+#include "Document/SfzSamplePaths.h"
+#include "Document/SfzStandardScopes.h"
 #include "Document/SfzText.h"
 #include "Document/SfzValueParsers.h"
 #include "Editing/SfzGroupTransforms.h"
@@ -205,13 +207,22 @@ bool exportWav (const engine::SampleData& sample, const juce::File& target, juce
 bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* instrument,
                                const std::vector<int>& regionOrder, const juce::File& destination, juce::String* error)
 {
-    if (instrument == nullptr)
+    if (instrument != nullptr)
     {
-        setGlobalLabelFromFile (document, destination);
-        removeDefaultPath (document);
-        return true;
+        if (!copySamplesBeside (document, *instrument, regionOrder, destination, error))
+            return false;
+        clampLoopEnds (document, *instrument, regionOrder);
     }
 
+    setGlobalLabelFromFile (document, destination);
+    removeDefaultPath (document);
+    return true;
+}
+
+bool copySamplesBeside (SfzDocument& document, const PlaybackInstrument& instrumentIn,
+                        const std::vector<int>& regionOrder, const juce::File& destination, juce::String* error)
+{
+    const auto* instrument = &instrumentIn;
     const auto folder = samplesFolderFor (destination);
 
     if (!folder.createDirectory())
@@ -299,10 +310,28 @@ bool exportSamplesForDocument (SfzDocument& document, const PlaybackInstrument* 
         setSample (regions, k, relative);
     }
 
-    clampLoopEnds (document, *instrument, regionOrder);
-    setGlobalLabelFromFile (document, destination);
-    removeDefaultPath (document);
     return true;
+}
+
+bool hasTemporarySamples (const PlaybackInstrument& instrument, const std::vector<int>& regionOrder)
+{
+    const auto temp = library_settings::getTemporaryFolder();
+
+    for (const auto i : regionOrder)
+    {
+        if (!validIndex (instrument, i))
+            continue;
+
+        const auto& region = instrument.regions[(size_t)i];
+        if (isGenerated (region))
+            continue;
+        const auto path = sourcePathOf (region);
+        if (heldOnlyInMemory (region) || (region.sample != nullptr && region.sample->path.isEmpty()) ||
+            (path.isNotEmpty() && juce::File (path).isAChildOf (temp)))
+            return true;
+    }
+
+    return false;
 }
 
 bool prepareDocumentForSave (SfzDocument& document, const PlaybackInstrument* instrument,
@@ -315,26 +344,10 @@ bool prepareDocumentForSave (SfzDocument& document, const PlaybackInstrument* in
         return true;
     }
 
-    const auto temp = library_settings::getTemporaryFolder();
-
-    for (const auto i : regionOrder)
+    if (hasTemporarySamples (*instrument, regionOrder))
     {
-        if (!validIndex (*instrument, i))
-            continue;
-
-        const auto& region = instrument->regions[(size_t)i];
-        if (isGenerated (region))
-            continue;
-        const auto path = sourcePathOf (region);
-        const bool temporary = heldOnlyInMemory (region) ||
-                               (region.sample != nullptr && region.sample->path.isEmpty()) ||
-                               (path.isNotEmpty() && juce::File (path).isAChildOf (temp));
-
-        if (temporary)
-        {
-            setError (error, SfzSampleExportMessages::temporarySamples);
-            return false;
-        }
+        setError (error, SfzSampleExportMessages::temporarySamples);
+        return false;
     }
 
     makeSamplePathsRelative (document, *instrument, regionOrder, destination);
@@ -342,6 +355,46 @@ bool prepareDocumentForSave (SfzDocument& document, const PlaybackInstrument* in
     setGlobalLabelFromFile (document, destination);
     removeDefaultPath (document);
     return true;
+}
+
+void keepReachingSamplePaths (SfzDocument& document, const PlaybackInstrument& instrument,
+                              const std::vector<int>& regionOrder, const juce::File& destination, bool absolute)
+{
+    // Which regions name a file other than the one they play, read from where the text will be.
+    std::vector<std::pair<size_t, juce::String>> renamed;
+    forEachStandardRegion (document,
+                           [&] (const StandardScopes& scopes, const StandardRegionPlace& place)
+                           {
+                               const auto k = (size_t)place.regionOrdinal;
+                               if (k >= regionOrder.size() || !validIndex (instrument, regionOrder[k]))
+                                   return;
+                               const auto& region = instrument.regions[(size_t)regionOrder[k]];
+                               const auto played = sourcePathOf (region);
+                               if (isGenerated (region) || played.isEmpty())
+                                   return;
+
+                               const auto* text = scopes.find ("sample");
+                               const auto* folder = scopes.findControl ("default_path");
+                               const auto named = text != nullptr ? resolveSampleFile (destination, folder != nullptr ? *folder : juce::String(), *text)
+                                                                  : juce::File();
+                               if (named == juce::File (played))
+                                   return;
+
+                               // Named from the folder the default path leads to, which the text keeps.
+                               auto base = destination.getParentDirectory();
+                               if (folder != nullptr && normaliseSampleFolder (*folder).isNotEmpty())
+                                   base = base.getChildFile (normaliseSampleFolder (*folder));
+                               auto path = juce::File (played).getRelativePathFrom (base).replaceCharacter ('\\', '/');
+                               if (absolute || resolveSampleFile (destination, folder != nullptr ? *folder : juce::String(), path) != juce::File (played))
+                                   path = juce::File (played).getFullPathName();
+                               renamed.emplace_back (k, path);
+                           });
+
+    if (renamed.empty())
+        return;
+    const auto regions = regionSectionsOf (document);
+    for (const auto& [k, path] : renamed)
+        setSample (regions, k, path);
 }
 
 void applyRegionSamplePaths (SfzDocument& document, const PlaybackInstrument* instrument,

@@ -35,6 +35,16 @@ bool exportSamplesForDocument (SfzDocument& document, const engine::PlaybackInst
                                const std::vector<int>& regionOrder, const juce::File& destination,
                                juce::String* error = nullptr);
 
+/** The copying of exportSamplesForDocument alone: the sample opcodes point into the samples folder and
+    nothing else of the document changes. */
+bool copySamplesBeside (SfzDocument& document, const engine::PlaybackInstrument& instrument,
+                        const std::vector<int>& regionOrder, const juce::File& destination,
+                        juce::String* error = nullptr);
+
+/** Whether a region plays a sample held only in memory or kept in the temporary folder, which a saved
+    file could not find again. */
+bool hasTemporarySamples (const engine::PlaybackInstrument& instrument, const std::vector<int>& regionOrder);
+
 /** Refuses temporary (in-memory or Temp-folder) samples, else makes sample paths relative to the
     destination's folder and does the same clean-up as the export. */
 bool prepareDocumentForSave (SfzDocument& document, const engine::PlaybackInstrument* instrument,
@@ -46,6 +56,12 @@ bool prepareDocumentForSave (SfzDocument& document, const engine::PlaybackInstru
     once it is put in place. */
 void applyRegionSamplePaths (SfzDocument& document, const engine::PlaybackInstrument* instrument,
                              const std::vector<int>& regionOrder);
+
+/** A file Orvella did not write: each region's sample text stays while it still reaches the file the region
+    plays from the destination (with the default_path in force); any other is named from there, relative to
+    the folder the default path leads to, or absolute when asked or when nothing else reaches it. */
+void keepReachingSamplePaths (SfzDocument& document, const engine::PlaybackInstrument& instrument,
+                              const std::vector<int>& regionOrder, const juce::File& destination, bool absolute);
 
 void makeSamplePathsRelative (SfzDocument& document, const engine::PlaybackInstrument& instrument,
                               const std::vector<int>& regionOrder, const juce::File& destination);

@@ -108,8 +108,11 @@ engine::CompiledInstrument compileInstrument (const SfzDocument& document, Instr
     auto warnings = std::move (leadingWarnings);
     warnings << result.warnings;
 
+    // The warning names the mode the user chose.
     if (withStructureWarnings && tone.warnings.isNotEmpty())
-        warnings << tone.warnings << "\n";
+        warnings << (modeValue == 0 ? tone.warnings.replace (multipleCcConditionsWarning, multipleCcConditionsToneWarning)
+                                    : tone.warnings)
+                 << "\n";
 
     result.warnings = warnings;
     return result;

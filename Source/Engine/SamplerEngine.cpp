@@ -6,6 +6,7 @@
 #include "Editing/SfzNewDocument.h"
 #include "Editing/SfzSampleExport.h"
 #include "Editing/SfzSave.h"
+#include "Editing/SfzStandardSave.h"
 #include "Engine/GroupStateCopies.h"
 #include "Engine/InstrumentCompiler.h"
 #include "Engine/PreparedLoadBuilder.h"
@@ -439,8 +440,9 @@ std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File
     phase.mark ("sfz.prepared_cache_miss", detail);
 
     report (0.03, "Parsing SFZ");
-    auto read = sfzText.isNotEmpty() ? sfz::parseSfzText (sfzText, sfzFile.getFullPathName())
-                                     : sfz::readSfzFile (sfzFile.getFullPathName());
+    sfz::SfzSourceText source;
+    auto read = sfzText.isNotEmpty() ? sfz::parseSfzText (sfzText, sfzFile.getFullPathName(), &source)
+                                     : sfz::readSfzFile (sfzFile.getFullPathName(), &source);
     phase.mark ("sfz.parse", detail);
 
     if (read.error.isNotEmpty())
@@ -458,6 +460,11 @@ std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File
         applyModeDefaults = false;
     else
         applyModeDefaults = !hasModeComment (sfzFile);
+
+    // A file Orvella did not write is saved from its own text: keep it, and the document as read.
+    if (read.document.dialect == sfz::SfzDialect::Standard)
+        read.document.origin =
+            std::make_shared<const sfz::SfzOrigin> (sfz::SfzOrigin{ std::move (source), read.document });
 
     std::shared_ptr<const PlaybackInstrument> previous;
     if (pool == nullptr || pool->getActivePreloadMode() != LibraryPreloadMode::fullLibrary)
@@ -775,7 +782,15 @@ bool SamplerEngine::setGlobalSettings (const GroupRuntimeSettings& settings, juc
 {
     const DocumentScope scope (*this);
 
-    if (!document.sections.empty() && !sfz::writeGlobalBendOpcodes (document, settings))
+    // A file Orvella did not write keeps its global header as it is unless the bend range really changed;
+    // then the bend goes in and nothing else of the header moves.
+    if (document.dialect == sfz::SfzDialect::Standard && !document.sections.empty())
+    {
+        const auto read = sfz::readGlobalSettings (document, getPlaybackMode(), false);
+        if (std::abs (read.bendUp - settings.bendUp) > 1.0e-6 || std::abs (read.bendDown - settings.bendDown) > 1.0e-6)
+            sfz::writeStandardBendRange (document, settings);
+    }
+    else if (!document.sections.empty() && !sfz::writeGlobalBendOpcodes (document, settings))
     {
         if (error != nullptr)
             *error = globalSettingsFailed;
@@ -938,8 +953,49 @@ bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const
         return false;
     }
 
-    if (!writer (file, document, savedInstrument.get(), savedState.get(), racks, error, &groupRacks,
-                 sfz::writeStructureForSave))
+    // An instrument that loaded nothing would be written as an empty one over its file.
+    if (savedInstrument == nullptr || noPlayableRegionsWarning (*savedInstrument).isNotEmpty())
+    {
+        if (error != nullptr)
+            *error = nothingToSave;
+        return false;
+    }
+
+    const auto target = file.getFileName().endsWithIgnoreCase (".sfz") ? file : file.withFileExtension (".sfz");
+    const auto exporting = writer == &sfz::exportSfz;
+    if (document.origin != nullptr && library::isFactoryLibraryPath (target))
+    {
+        if (error != nullptr)
+            *error = exporting ? sfz::SfzSaveMessages::factoryReadOnlyExport : sfz::SfzSaveMessages::factoryReadOnlySave;
+        return false;
+    }
+
+    const auto text =
+        document.origin != nullptr
+            ? standardSaveText (target, (int)(exporting ? sfz::StandardSamplePaths::exportCopies : sfz::StandardSamplePaths::save),
+                                racks, groupRacks, error)
+            : std::nullopt;
+    if (text.has_value())
+    {
+        if (!sfz::storeSfzText (*text, target, true))
+        {
+            if (error != nullptr)
+                *error = sfz::SfzWriterMessages::couldNotWrite;
+            return false;
+        }
+
+        // The written file is the instrument now, read as a reopening would read it.
+        sfz::SfzSourceText source;
+        auto reread = sfz::parseSfzText (*text, target.getFullPathName(), &source);
+        reread.document.origin =
+            std::make_shared<const sfz::SfzOrigin> (sfz::SfzOrigin{ std::move (source), reread.document });
+        document = std::move (reread.document);
+        document.ensureGroupBeforeRegions();
+    }
+    else if (error != nullptr && error->isNotEmpty())
+        return false;
+    else if (!writer (file, document, savedInstrument.get(), savedState.get(), racks, error, &groupRacks,
+                      sfz::writeStructureForSave))
         return false;
 
     // The written file carries the mode comment and every setting.
@@ -956,6 +1012,29 @@ bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const
 
     fxState = sfz::readGlobalFxState (document);
     return true;
+}
+
+std::optional<juce::String> SamplerEngine::standardSaveText (const juce::File& destination, int samplePaths,
+                                                            const fx::FxState& racks, const GroupFxStates& groupRacks,
+                                                            juce::String* error)
+{
+    const auto current = instrument.load();
+    const auto state = groupState.load();
+    if (current == nullptr || document.origin == nullptr)
+        return std::nullopt;
+
+    const auto mode = current->structure.kind;
+    const auto compiled = sfz::compileInstrument (document, mode, {}, false);
+    if (compiled.regions.size() != current->regions.size())
+        return std::nullopt;
+    const auto read = buildGroupPlaybackState (document, *current, mode, false);
+
+    const sfz::StandardSaveInput input{ document,    *current, compiled.regionSections, state.get(), read.get(),
+                                        racks,       &groupRacks, sfz::writeStructureForSave };
+    juce::String text;
+    if (!sfz::writeStandardSaveText (input, destination, (sfz::StandardSamplePaths)samplePaths, text, error))
+        return std::nullopt;
+    return text;
 }
 
 bool SamplerEngine::saveSfz (const juce::File& sfzFile, const fx::FxState& racks, juce::String* error,
@@ -1014,6 +1093,12 @@ juce::String SamplerEngine::getStateDocumentText (const fx::FxState& racks, cons
 
     if (document.sections.empty())
         return {};
+
+    // A file Orvella did not write is stored as its own text, read again from its own place.
+    if (document.origin != nullptr && juce::File::isAbsolutePath (document.sourcePath))
+        if (const auto text = standardSaveText (juce::File (document.sourcePath), (int)sfz::StandardSamplePaths::state,
+                                                racks, groupRacks, nullptr))
+            return text->removeCharacters ("\r"); // a host's state keeps plain line ends
 
     sfz::SfzDocument target;
     juce::String title;

@@ -61,6 +61,8 @@ public:
     static inline const juce::String convertInstrumentChanged = "The instrument changed while it was converted.";
     static inline const juce::String globalSettingsFailed = "Could not update SFZ global settings.";
     static inline const juce::String usingPreparedProgram = "Using prepared Program";
+    static inline const juce::String nothingToSave =
+        "No playable regions were found in this instrument, so it was not saved: its file stays as it was.";
 
     SamplerEngine();
     ~SamplerEngine() override;
@@ -326,6 +328,10 @@ private:
                              const sfz::InstrumentStructureWriter&);
     bool writeAndReopen (Writer writer, const juce::File& file, const fx::FxState& racks, juce::String* error,
                          const GroupFxStates& groupRacks);
+    /** A file Orvella did not write, saved from its own text (the kind of sample paths as StandardSamplePaths
+        holds it); empty when that text could not be made and the rebuilt document is to be written. */
+    std::optional<juce::String> standardSaveText (const juce::File& destination, int samplePaths, const fx::FxState& racks,
+                                                  const GroupFxStates& groupRacks, juce::String* error);
 
     std::shared_ptr<TemporarySampleSession> temporarySamples;
     SampleStore sampleStore;

@@ -42,6 +42,10 @@ constexpr const char* mixedRoundRobinWarning =
 constexpr const char* multipleCcConditionsWarning =
     "Some regions use multiple simultaneous CC conditions; the SFZ data is preserved, while Drum Mode currently "
     "edits one visible CC condition per region.\n";
+// The same, for an instrument opened in Tone mode.
+constexpr const char* multipleCcConditionsToneWarning =
+    "Some regions use multiple simultaneous CC conditions; the SFZ data is preserved, while Tone Mode currently "
+    "edits one visible CC condition per region.\n";
 
 /** Reads the document into Tone group entries and their round-robin lanes. Region indices count the
     region sections that compile (a non-empty "sample" in force), as the region compiler does. */

@@ -142,7 +142,7 @@ void OrvellaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                         {
                             if (engine.takePendingLoad (&switchedRackStates, nullptr))
                             {
-                                instrumentPublished();
+                                instrumentReplaced();
                                 instrumentSwitched.store (true, std::memory_order_release);
                             }
                         });
@@ -219,7 +219,7 @@ bool OrvellaAudioProcessor::loadSfzFile (const juce::File& sfzFile, InstrumentPl
     activatedGlobalSettings = engine.getGlobalRuntimeSettings();
     applyEffectStates (getInitialFxState(),
                        sfz::readGroupFxStates (engine.getDocument(), engine.getInstrumentStructure()));
-    instrumentPublished();
+    instrumentReplaced();
     return true;
 }
 
@@ -261,7 +261,7 @@ bool OrvellaAudioProcessor::activateParkedInstrumentNow()
     restoredInstrument = {};
     activatedGlobalSettings = engine.getGlobalRuntimeSettings();
     applyEffectStates (racks, groups);
-    instrumentPublished();
+    instrumentReplaced();
     return true;
 }
 
@@ -279,7 +279,7 @@ void OrvellaAudioProcessor::newInstrument()
     defaults.reset();
     applyEffectStates (defaults, {});
     activatedGlobalSettings = {};
-    instrumentPublished();
+    instrumentReplaced();
 }
 
 fx::FxState OrvellaAudioProcessor::getInitialFxState()
@@ -437,7 +437,7 @@ bool OrvellaAudioProcessor::installPreparedImport (engine::PreparedImport&& prep
     restoredInstrument = {};
     activatedGlobalSettings = engine.getGlobalRuntimeSettings();
     applyEffectStates (getInitialFxState(), {});
-    instrumentPublished();
+    instrumentReplaced();
     return true;
 }
 
@@ -551,7 +551,7 @@ void OrvellaAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (loaded)
     {
         activatedGlobalSettings = engine.getGlobalRuntimeSettings();
-        instrumentPublished();
+        instrumentReplaced();
     }
     else
     {

@@ -191,6 +191,9 @@ public:
 
     /** Changes whenever a new instrument is published; read with an acquire load. */
     std::int64_t getInstrumentRevision() const noexcept { return instrumentRevision.load (std::memory_order_acquire); }
+    /** Changes whenever another instrument replaces the current one (an open, an import, New, a restored
+        state); edits and saves leave it. Any thread. */
+    std::int64_t getReplacementCount() const noexcept { return replacementCount.load (std::memory_order_acquire); }
 
     // ---- Tone and Drums conversion, Tone group order (message thread) ------------------------
     // The compile and the sample loads run before the callback lock is taken; the lock covers
@@ -260,6 +263,11 @@ private:
     bool writeInstrument (const juce::File& destination, juce::String& reason, bool exportSamples);
     void applyEffectStates (const orvella::fx::FxState& racks, const orvella::fx::FxRackHost::GroupFxStates& groups);
     void instrumentPublished() noexcept { instrumentRevision.fetch_add (1, std::memory_order_acq_rel); }
+    void instrumentReplaced() noexcept
+    {
+        replacementCount.fetch_add (1, std::memory_order_acq_rel);
+        instrumentPublished();
+    }
     /** The load functions' one body: prepares the import without touching the engine, then installs it. */
     bool loadImport (const orvella::engine::SamplerEngine::ImportPreparer& preparer, juce::String* instrumentName,
                      juce::String* error, juce::String* warnings, orvella::engine::LoadProgressFunction progress);
@@ -270,6 +278,7 @@ private:
 
     std::atomic<bool> instrumentSwitched{ false };
     std::atomic<std::int64_t> instrumentRevision{ 0 };
+    std::atomic<std::int64_t> replacementCount{ 0 };
     std::atomic<int> heldNoteCount{ 0 };
     std::atomic<std::uint8_t> sustainHeld{ 0 };
 

@@ -1,5 +1,6 @@
 #include "Library/SettingsFolders.h"
 #include "UI/Editor/AboutText.h"
+#include "UI/Editor/OrvellaAudioProcessorEditor.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -14,6 +15,33 @@
 namespace
 {
 const char* const windowSettingsName = "standalone";
+
+/** Asks about unsaved changes before `quit` runs, through the editor when there is one. */
+void quitAfterAsking (juce::StandaloneFilterWindow& window, std::function<void()> quit)
+{
+    auto* processor = window.getAudioProcessor();
+    auto* editor = processor != nullptr ? dynamic_cast<orvella::ui::OrvellaAudioProcessorEditor*> (
+                                              processor->getActiveEditor())
+                                        : nullptr;
+    if (editor == nullptr)
+        quit();
+    else
+        editor->confirmDiscardChanges (std::move (quit));
+}
+
+/** JUCE's window, whose close button asks about unsaved changes first. */
+class OrvellaWindow final : public juce::StandaloneFilterWindow
+{
+public:
+    using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+
+    void closeButtonPressed() override
+    {
+        // JUCE's own quits at once; the application's quit asks first.
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    }
+};
 
 class OrvellaStandaloneApp final : public juce::JUCEApplication
 {
@@ -41,7 +69,7 @@ public:
         moveEarlierWindowSettings (options.getDefaultFile());
         appProperties.setStorageParameters (options);
 
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+        mainWindow = std::make_unique<OrvellaWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             appProperties.getUserSettings(), false);
@@ -56,6 +84,18 @@ public:
 
     void systemRequestedQuit() override
     {
+        // The desktop asking to quit asks about unsaved changes as the close button does; once asked, it quits.
+        if (mainWindow != nullptr && !quitting)
+        {
+            quitAfterAsking (*mainWindow,
+                             [this]
+                             {
+                                 quitting = true;
+                                 systemRequestedQuit();
+                             });
+            return;
+        }
+
         if (mainWindow != nullptr)
             mainWindow->pluginHolder->savePluginState();
 
@@ -95,6 +135,7 @@ private:
 
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    bool quitting = false; // the unsaved-changes question was answered
 };
 } // namespace
 

@@ -76,9 +76,12 @@ TEST (InstrumentCompiler, WarningsInOrder)
     const auto quiet = compileInstrument (document, InstrumentPlaybackMode::Tone, "Reader said so.\n", false);
     EXPECT_EQ (quiet.warnings, juce::String ("Reader said so.\n") + regionsWithoutSampleWarning);
 
+    // The warning names the mode the instrument was opened in.
     const auto loud = compileInstrument (document, InstrumentPlaybackMode::Tone, "Reader said so.\n", true);
     EXPECT_EQ (loud.warnings,
-               juce::String ("Reader said so.\n") + regionsWithoutSampleWarning + multipleCcConditionsWarning + "\n");
+               juce::String ("Reader said so.\n") + regionsWithoutSampleWarning + multipleCcConditionsToneWarning + "\n");
+    const auto drums = compileInstrument (document, InstrumentPlaybackMode::Drums, {}, true);
+    EXPECT_TRUE (drums.warnings.contains (multipleCcConditionsWarning)) << drums.warnings;
 }
 
 TEST (InstrumentCompiler, EmptyDocument)

@@ -106,7 +106,8 @@ TEST (SamplerEngineSave, StateTextNamesLoadedSamplesAndClampsLoopEnds)
         juce::String loopEnd, expected;
     } cases[]{ { "5000", "999" }, { "500", "500" } };
 
-    juce::String text = "<control> default_path=sub/\n<group> group_label=L\n";
+    // Orvella's own file: a file of another's keeps its own text in the state (StandardFileSave tests).
+    juce::String text = "// Orvella: Tone\n<control> default_path=sub/\n<group> group_label=L\n";
     for (const auto& c : cases)
         text << "<region> sample=d.wav loop_mode=loop_continuous loop_start=0 loop_end=" << c.loopEnd << "\n";
 

@@ -65,7 +65,8 @@ TEST (StandardSoundSave, SavedAndReopenedItRendersTheSame)
         racks.reset();
         ASSERT_TRUE (rig.engine.saveSfzTo (saved, racks, &error, {})) << error;
         const auto savedText = saved.loadFileAsString();
-        EXPECT_TRUE (savedText.startsWith ("// Orvella: Tone (standard SFZ)\n")) << savedText;
+        EXPECT_TRUE (savedText.upToFirstOccurrenceOf ("\n", false, false).trimEnd() == "// Orvella: Tone (standard SFZ)")
+            << savedText;
         EXPECT_FALSE (savedText.contains ("eg04_") || savedText.contains ("kelvane_lfo")) << savedText;
 
         StandardRig reopened (rig.folder);

@@ -15,7 +15,7 @@ VoiceAllocator::VoiceAllocator() noexcept
         slotOfTail[(size_t)t] = (std::uint8_t) (numVoices + t);
 }
 
-void VoiceAllocator::makeRoom (const GroupRuntimeSettings& settings, int note, int routingId,
+void VoiceAllocator::makeRoom (const GroupRuntimeSettings& settings, int exclusiveGroup, int note, int routingId,
                                std::uint64_t order) noexcept
 {
     for (int i = 0; i < numVoices; ++i)
@@ -23,7 +23,7 @@ void VoiceAllocator::makeRoom (const GroupRuntimeSettings& settings, int note, i
         auto& v = voice (i);
         if (!v.isActive() || v.isReleased())
             continue;
-        if (settings.exclusiveGroup != 0 && v.exclusiveGroup == settings.exclusiveGroup && v.order < order)
+        if (exclusiveGroup != 0 && v.exclusiveGroup == exclusiveGroup && v.order < order)
             v.stopQuickly();
         else if (settings.repeat != RepeatMode::Overlap && v.note == note && v.routingId == routingId &&
                  v.order < order)

@@ -48,10 +48,11 @@ public:
             function (voice (i));
     }
 
-    /** Stops what a note about to start under these settings displaces: older voices of its
-        exclusive group, of its key and routing under the overlap rule, and the oldest voices of
-        its routing beyond the polyphony. */
-    void makeRoom (const GroupRuntimeSettings& settings, int note, int routingId, std::uint64_t order) noexcept;
+    /** Stops what a note about to start under these settings displaces: older voices of the
+        exclusive group (0: none), of its key and routing under the overlap rule, and the oldest
+        voices of its routing beyond the polyphony. */
+    void makeRoom (const GroupRuntimeSettings& settings, int exclusiveGroup, int note, int routingId,
+                   std::uint64_t order) noexcept;
 
     /** The voice a new note takes, stealing when none is free; -1 when none can be had. Voices
         and tails that have ended since the last collectEnded hand back their instrument first. */

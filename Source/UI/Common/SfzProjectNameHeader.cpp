@@ -325,9 +325,33 @@ void SfzProjectNameHeader::textEdited()
     repaint();
 }
 
+void SfzProjectNameHeader::setChangedMark (bool shown)
+{
+    if (changedMark == shown)
+        return;
+    changedMark = shown;
+    repaint();
+}
+
+juce::Rectangle<float> SfzProjectNameHeader::getChangedMarkBounds() const
+{
+    if (!changedMark || loading)
+        return {};
+    // In the plate's left margin, clear of the name and its marquee.
+    const auto size = 7.0f * getScale();
+    const auto box = editor.getBounds().toFloat();
+    return { std::max (2.0f, box.getX() - size - 3.0f * getScale()), getHeight() * 0.5f - size * 0.5f, size, size };
+}
+
 void SfzProjectNameHeader::paint (juce::Graphics& g)
 {
     drawDefaultShadedPanel (g, getLocalBounds().toFloat());
+
+    if (const auto mark = getChangedMarkBounds(); !mark.isEmpty())
+    {
+        g.setColour (accent);
+        g.fillEllipse (mark);
+    }
 
     const auto box = editor.getBounds();
     if (box.isEmpty())

@@ -76,6 +76,11 @@ public:
     void setLoadProgress (double progress, bool waiting);
     /** Only while loading: what the load is doing ("Loading samples: 3 / 12"), drawn small under the name. */
     void setLoadStage (const juce::String&);
+    /** Marks the name as that of an instrument with changes not saved: a dot before it. */
+    void setChangedMark (bool);
+    bool isChangedMarkShown() const noexcept { return changedMark; }
+    /** Where the mark is drawn; empty while it is not. */
+    juce::Rectangle<float> getChangedMarkBounds() const;
     void clearLoadProgress();
 
     /** The scale of the nearest component that holds one (findUiScale); resized() follows it. */
@@ -123,5 +128,6 @@ private:
     bool loading = false;
     bool waiting = false;
     bool endingEdit = false;
+    bool changedMark = false;
 };
 } // namespace orvella::ui

@@ -62,7 +62,12 @@ void OrvellaAudioProcessorEditor::filesDropped (const juce::StringArray& files, 
         case DropAction::nothing:
             return;
         case DropAction::importKmpSet:
-            loadKmpFiles (kept);
+            confirmDiscardChanges (
+                [safe = juce::Component::SafePointer<OrvellaAudioProcessorEditor> (this), kept]
+                {
+                    if (safe != nullptr)
+                        safe->loadKmpFiles (kept);
+                });
             return;
         case DropAction::importGroupsFromFile:
             if (mainView->getPlaybackMode() == InstrumentPlaybackMode::Drums)

@@ -92,6 +92,7 @@ void OrvellaAudioProcessorEditor::loadSfzFileWithSampleFolder (const juce::File&
     if (!claimJob())
         return;
     beginJobDisplay (file.getFileNameWithoutExtension());
+    reloadKeepsChanges = withFolder;
 
     const auto documentText = withFolder ? audioProcessor.getStateDocumentText() : juce::String();
     const auto folder = withFolder ? sampleFolder : juce::File();
@@ -241,6 +242,7 @@ void OrvellaAudioProcessorEditor::handleImportFinished (const juce::String& sour
                 mainView->applyModeDefaultsAndPublish();
             }
         }
+        markInstrumentSaved();
     }
     else if (confirmDialog != nullptr)
     {

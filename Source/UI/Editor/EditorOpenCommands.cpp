@@ -123,30 +123,73 @@ void OrvellaAudioProcessorEditor::openImportFile (ImportFormat format)
                                return;
                            editor->rememberOpenFolder (chosen.getFirst());
 
-                           switch (format)
+                           // SoundFonts and EXS files take the open's own road, which asks about changes.
+                           if (format == ImportFormat::sf2 || format == ImportFormat::exs)
                            {
-                               case ImportFormat::sf2:
-                               case ImportFormat::exs:
-                                   editor->loadInstrumentFile (chosen.getFirst());
-                                   break;
-                               case ImportFormat::kmp:
-                                   editor->loadKmpFiles (chosen);
-                                   break;
-                               case ImportFormat::decentSampler:
-                                   editor->loadDecentSamplerPreset (chosen.getFirst());
-                                   break;
-                               case ImportFormat::kontakt:
-                                   editor->loadKontaktInstrument (chosen.getFirst());
-                                   break;
-                               case ImportFormat::x7u:
-                               case ImportFormat::x8u:
-                                   editor->loadYamahaInstrument (chosen.getFirst());
-                                   break;
+                               editor->loadInstrumentFile (chosen.getFirst());
+                               return;
                            }
+                           editor->confirmDiscardChanges (
+                               [safe, format, chosen]
+                               {
+                                   if (auto* e = safe.getComponent())
+                                       e->startImport (format, chosen);
+                               });
                        });
 }
 
+void OrvellaAudioProcessorEditor::startImport (ImportFormat format, const juce::Array<juce::File>& chosen)
+{
+    switch (format)
+    {
+        case ImportFormat::sf2:
+        case ImportFormat::exs:
+            openInstrumentFile (chosen.getFirst());
+            break;
+        case ImportFormat::kmp:
+            loadKmpFiles (chosen);
+            break;
+        case ImportFormat::decentSampler:
+            loadDecentSamplerPreset (chosen.getFirst());
+            break;
+        case ImportFormat::kontakt:
+            loadKontaktInstrument (chosen.getFirst());
+            break;
+        case ImportFormat::x7u:
+        case ImportFormat::x8u:
+            loadYamahaInstrument (chosen.getFirst());
+            break;
+    }
+}
+
 void OrvellaAudioProcessorEditor::loadInstrumentFile (const juce::File& file)
+{
+    // A file that cannot be opened is refused before anything is asked about the instrument it would replace.
+    const auto route = routeForInstrumentFile (file);
+    if (route == InstrumentRoute::refused)
+    {
+        if (confirmDialog != nullptr)
+            confirmDialog->showMessage (
+                "Unsupported File", "\"" + file.getFileName() + "\" is not an instrument file Orvella can open.", "OK");
+        return;
+    }
+    if (route == InstrumentRoute::sfz)
+        if (const auto refusal = sfzOpenRefusal (file); refusal.isNotEmpty())
+        {
+            showOpenFailure (refusal);
+            return;
+        }
+
+    const juce::Component::SafePointer<OrvellaAudioProcessorEditor> safe (this);
+    confirmDiscardChanges (
+        [safe, file]
+        {
+            if (auto* editor = safe.getComponent())
+                editor->openInstrumentFile (file);
+        });
+}
+
+void OrvellaAudioProcessorEditor::openInstrumentFile (const juce::File& file)
 {
     switch (routeForInstrumentFile (file))
     {
@@ -169,20 +212,8 @@ void OrvellaAudioProcessorEditor::loadInstrumentFile (const juce::File& file)
             loadYamahaInstrument (file);
             return;
         case InstrumentRoute::refused:
-            if (confirmDialog != nullptr)
-                confirmDialog->showMessage (
-                    "Unsupported File", "\"" + file.getFileName() + "\" is not an instrument file Orvella can open.",
-                    "OK");
-            return;
         case InstrumentRoute::sfz:
             break;
-    }
-
-    // A file that cannot be read says so before anything is asked about it.
-    if (const auto refusal = sfzOpenRefusal (file); refusal.isNotEmpty())
-    {
-        showOpenFailure (refusal);
-        return;
     }
 
     if (const auto mode = detectLibraryPatchMode (file.getFullPathName()))
@@ -273,7 +304,14 @@ void OrvellaAudioProcessorEditor::handleSfzLoadFinished (const juce::String& sfz
         if (mainView != nullptr)
             if (auto* browser = findDescendant<LibraryBrowserTable> (*mainView))
                 browser->selectFile (file);
+
+        // A reload with a located sample folder keeps the user's changes, and the samples it found are news
+        // to the file too.
+        const auto carried = reloadKeepsChanges;
+        markInstrumentSaved();
+        unsavedCarried = carried;
     }
+    reloadKeepsChanges = false;
 
     // A failed open keeps the instrument the user had and says why.
     if (!prepared && error.isNotEmpty())

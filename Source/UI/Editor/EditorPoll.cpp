@@ -60,6 +60,8 @@ void OrvellaAudioProcessorEditor::timerCallback()
     }
 
     pollDeferredActivation();
+    if (showing)
+        pollUnsavedChanges();
 
     const auto now = pollTime();
     if (interfaceSizeSavePending && !runningInVeldraHost && now - lastResizeTime >= resizeSaveDelayMs)

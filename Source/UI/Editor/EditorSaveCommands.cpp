@@ -22,6 +22,15 @@ juce::File withSfzExtension (const juce::File& file)
     return file.hasFileExtension ("sfz") ? file : file.withFileExtension (".sfz");
 }
 
+namespace SaveTexts
+{
+constexpr const char* foreignTitle = "Save Imported SFZ";
+// What a save of a file Orvella did not write does to it: its own text stays, the changes go in.
+constexpr const char* foreignMessage = "Orvella did not write this file.\n\nSaving keeps everything its author wrote "
+                                       "and writes your changes into it, under a first line that tells Orvella "
+                                       "how to open it.";
+} // namespace SaveTexts
+
 juce::String overwriteMessage (const juce::File& file)
 {
     return "A file named " + file.getFileName() + " already exists.\n\nAre you sure you want to overwrite it?";
@@ -30,11 +39,18 @@ juce::String overwriteMessage (const juce::File& file)
 
 void OrvellaAudioProcessorEditor::saveSfzFile()
 {
+    // A save the user asked for goes on to nothing a question left behind.
+    afterSave = {};
+    startSave();
+}
+
+void OrvellaAudioProcessorEditor::startSave()
+{
     const auto revision = audioProcessor.getInstrumentRevision();
     const auto path = existsAsFile (currentSfzPath) ? currentSfzPath : audioProcessor.getSfzPath();
     if (path.isEmpty() || !juce::File::isAbsolutePath (path))
     {
-        saveSfzFileAs();
+        launchSaveChooser (false);
         return;
     }
 
@@ -46,7 +62,7 @@ void OrvellaAudioProcessorEditor::saveSfzFile()
     target = withSfzExtension (target);
     if (!existsAsFile (target.getFullPathName()))
     {
-        saveSfzFileAs();
+        launchSaveChooser (false);
         return;
     }
 
@@ -65,11 +81,13 @@ void OrvellaAudioProcessorEditor::saveSfzFile()
 
 void OrvellaAudioProcessorEditor::saveSfzFileAs()
 {
+    afterSave = {};
     launchSaveChooser (false);
 }
 
 void OrvellaAudioProcessorEditor::exportSfzFile()
 {
+    afterSave = {};
     if (existsAsFile (currentSfzPath))
         exportToFile (juce::File (currentSfzPath), audioProcessor.getInstrumentRevision());
     else
@@ -78,6 +96,7 @@ void OrvellaAudioProcessorEditor::exportSfzFile()
 
 void OrvellaAudioProcessorEditor::exportSfzFileAs()
 {
+    afterSave = {};
     launchSaveChooser (true);
 }
 
@@ -91,7 +110,12 @@ void OrvellaAudioProcessorEditor::launchSaveChooser (bool exporting)
 
     FileChooserRequest request;
     request.title = exporting ? "Export SFZ" : "Save SFZ";
-    request.initialLocation = FileDialogSettings::fileInRememberedFolder (purpose, name + ".sfz");
+    // Save As starts beside the file the instrument came from; an instrument without one, where the last
+    // save went.
+    const auto current = existsAsFile (currentSfzPath) ? juce::File (currentSfzPath) : juce::File();
+    request.initialLocation = !exporting && current != juce::File()
+                                  ? current.getSiblingFile (name + ".sfz")
+                                  : FileDialogSettings::fileInRememberedFolder (purpose, name + ".sfz");
     request.patterns = sfzPatterns;
     request.saving = true;
 
@@ -162,11 +186,8 @@ void OrvellaAudioProcessorEditor::confirmImportedSfzRewriteAndSave (const juce::
         saveToFile (file, revision);
         return;
     }
-    askBeforeWriting ("Save Imported SFZ",
-                      "Orvella uses its own structure for organizing SFZ files.\n\n"
-                      "Saving will rewrite this imported file in that structure.\n\n"
-                      "It remains SFZ-compatible, but may not sound exactly the same.",
-                      "Save", file, revision, &OrvellaAudioProcessorEditor::saveToFile);
+    askBeforeWriting (SaveTexts::foreignTitle, SaveTexts::foreignMessage, "Save", file, revision,
+                      &OrvellaAudioProcessorEditor::saveToFile);
 }
 
 void OrvellaAudioProcessorEditor::saveToFile (const juce::File& file, std::int64_t revision)
@@ -199,6 +220,14 @@ void OrvellaAudioProcessorEditor::writeInstrument (const juce::File& file, std::
     FileDialogSettings::rememberFolder (exporting ? FileDialogPurpose::exportFile : FileDialogPurpose::save,
                                         juce::File (currentSfzPath));
     updateViewAfterWrite (exporting ? previousPath : juce::String());
+    markInstrumentSaved();
+
+    if (!exporting && afterSave)
+    {
+        auto then = std::move (afterSave);
+        afterSave = {};
+        then();
+    }
 }
 
 void OrvellaAudioProcessorEditor::updateViewAfterWrite (const juce::String& selectIfRefused)

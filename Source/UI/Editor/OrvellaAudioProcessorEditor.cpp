@@ -128,6 +128,8 @@ OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor&
 
     refreshInstrumentView();
     lastInstrumentRevision = audioProcessor.getInstrumentRevision();
+    // A plug-in's instrument came from the host's project, which holds it: unchanged until the user edits.
+    markInstrumentSaved();
     listenToImportJobs();
     mainView->setOutputTrim (audioProcessor.getOutputTrimVolumeDb(), audioProcessor.getOutputTrimPan());
     mainView->publishOutputTrim();

@@ -141,6 +141,14 @@ public:
     void promptForMissingSamples (const juce::String& sfzPath, InstrumentPlaybackMode mode);
     /** Tells the user why a file was not opened; the instrument they had stays. */
     void showOpenFailure (const juce::String& reason);
+
+    /** Whether the instrument differs from what was last opened or saved: what a save would write has changed. */
+    bool hasUnsavedChanges();
+    /** Runs `then` at once when nothing is unsaved; otherwise asks Save / Don't Save / Cancel first, and runs it
+        after a successful save or at once for Don't Save. What replaces or closes the instrument asks so. */
+    void confirmDiscardChanges (std::function<void()> then);
+    /** Takes the instrument as it is now as the saved one (after an open, a save, New). */
+    void markInstrumentSaved();
     /** An SFZ open of this editor's, or an import of the processor's (which outlives the editor). */
     bool isJobRunning() const noexcept;
 
@@ -186,6 +194,8 @@ public:
     void exportSfzFileAs();
     void refreshFxView();
     void startNewInstrument (InstrumentPlaybackMode);
+    /** New Tone and New Drums, once the unsaved-changes question is answered. */
+    void newInstrumentAfterAsking (InstrumentPlaybackMode);
 
     /** What a refresh pushes into the main view, as the processor holds it now. */
     struct InstrumentViewContent
@@ -199,6 +209,7 @@ public:
         std::vector<std::pair<juce::String, GroupRuntimeSettings>> groupSettings; // Tone, by runtime key
         std::vector<std::pair<int, GroupRuntimeSettings>> noteSettings;           // Drums
         double outputVolumeDb = 0.0, outputPan = 0.0;
+        bool formatUnits = false; // the document reads as the SFZ format defines, in its units
     };
     /** Nothing for an instrument without regions, groups or notes: the view keeps what it shows. */
     static std::optional<InstrumentViewContent> readInstrumentView (OrvellaAudioProcessor&);
@@ -365,6 +376,8 @@ private:
     void saveToFile (const juce::File&, std::int64_t revision);
     void exportToFile (const juce::File&, std::int64_t revision);
     void writeInstrument (const juce::File&, std::int64_t revision, bool exporting);
+    /** Save as its command runs it, keeping what afterSave holds. */
+    void startSave();
     bool instrumentChangedSince (std::int64_t revision);
     /** After a write: the view shows the written instrument, and the library lists and selects it (or, when it
         refuses it, selectIfRefused). */
@@ -385,6 +398,22 @@ private:
     bool externalCopyRunning = false;
     bool missingSampleCheckPending = true;
     std::int64_t missingSamplesAskedRevision = -1; // the instrument the missing-samples question was asked for
+
+    // Unsaved changes: the text a save would write, as a hash, when the instrument was last opened or saved, and
+    // what the poll last looked at; the check runs when one of those moved, at most every interval.
+    void pollUnsavedChanges();
+    void openInstrumentFile (const juce::File&);
+    void startImport (ImportFormat, const juce::Array<juce::File>&);
+    std::int64_t savedFingerprint = 0;
+    std::int64_t seenReplacement = -1;
+    bool unsavedCarried = false; // a reload that kept the user's changes (a located sample folder)
+    bool reloadKeepsChanges = false;
+    bool changeCheckPending = false;
+    const void* watchedInstrument = nullptr;
+    const void* watchedState = nullptr;
+    fx::FxState watchedRacks;
+    juce::uint32 lastChangeCheck = 0, changeCheckInterval = 250;
+    std::function<void()> afterSave; // what the unsaved-changes question's Save goes on to do
     bool wasShowing = false;
     std::unique_ptr<MainView> mainView;
     std::unique_ptr<SfzConfirmDialog> confirmDialog;

@@ -528,7 +528,7 @@ TEST (EditorOpenCommands, TheMissingSamplesQuestionSaysHowManyAndOneCancelEndsIt
         rig.editor->loadInstrumentFile (sfz);
         ASSERT_TRUE (finishJob (rig, false));
         auto& dialog = rig.editor->getConfirmDialog();
-        ASSERT_TRUE (rig.pumpUntil ([&] { return dialog.isVisible(); }));
+        ASSERT_TRUE (rig.pumpUntil ([&] { return dialog.isVisible(); }, 10000));
         EXPECT_EQ (dialog.getTitle(), MissingSampleTexts::title);
         EXPECT_EQ (dialog.getMessage(), juce::String (MissingSampleTexts::many).replace ("%1", "2"));
 

@@ -1,5 +1,7 @@
 #include "EditorTestRig.h"
 
+#include "Plugin/FileDialogSettings.h"
+
 #include "../../Import/ExsTestWriter.h"
 #include "../../Import/KorgTestWriter.h"
 #include "../../Library/SfzLibTestWriter.h"
@@ -592,4 +594,39 @@ TEST (EditorSaveCommands, NewToneAndNewDrumsStartAFreshInstrument)
         ASSERT_EQ (rig.chooserRequests.size(), 1u);
         EXPECT_EQ (rig.chooserRequests[0].request.title, "Save SFZ");
     }
+}
+
+TEST (EditorSaveCommands, SaveAsStartsBesideTheOpenedFileAndAnEmptyInstrumentIsRefusedWithItsReason)
+{
+    SaveRig rig;
+    // The last save went elsewhere; the opened file lies in Foreign.
+    FileDialogSettings::rememberFolder (FileDialogPurpose::save, rig.file ("Out/Earlier.sfz"));
+    rig.chooserAnswers.push_back ({ rig.file ("Foreign/Strings.sfz") });
+    rig.clickFileMenu (1); // Load
+    rig.editor->getConfirmDialog().confirm(); // Tone
+    ASSERT_TRUE (rig.pumpUntil ([&] { return !rig.editor->isJobRunning(); }, 10000));
+
+    rig.chooserAnswers.push_back ({});
+    rig.clickFileMenu (3); // Save As
+    ASSERT_FALSE (rig.chooserRequests.empty());
+    EXPECT_EQ (rig.chooserRequests.back().request.initialLocation, rig.file ("Foreign/Strings.sfz"));
+
+    // A file whose samples are all gone loaded nothing: its Save refuses and says why.
+    rig.writeText ("Foreign/Gone.sfz", "<region> sample=nowhere.wav\n");
+    const auto before = rig.instrumentFiles();
+    rig.chooserAnswers.push_back ({ rig.file ("Foreign/Gone.sfz") });
+    rig.clickFileMenu (1);
+    rig.editor->getConfirmDialog().confirm(); // Tone
+    ASSERT_TRUE (rig.pumpUntil ([&] { return !rig.editor->isJobRunning(); }, 10000));
+    rig.editor->getConfirmDialog().close(); // the missing-samples question
+    rig.clickFileMenu (2); // Save
+    auto& dialog = rig.editor->getConfirmDialog();
+    for (const auto* question : { "Overwrite Existing File?", "Save Imported SFZ" })
+    {
+        ASSERT_EQ (dialog.getTitle(), question);
+        uitest::clickCentre (dialog.getOkButton());
+    }
+    EXPECT_EQ (dialog.getTitle(), "Save Failed");
+    EXPECT_EQ (dialog.getMessage(), engine::SamplerEngine::nothingToSave);
+    EXPECT_EQ (rig.instrumentFiles(), before);
 }

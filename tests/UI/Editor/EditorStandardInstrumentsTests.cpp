@@ -5,6 +5,7 @@
 // over the imported file, each plays as it did.
 
 #include "EditorTestRig.h"
+#include "../KeyboardClicks.h"
 #include "Model/SettingsEnums.h"
 #include "UI/SoundEditors/ModulationPanel.h"
 
@@ -160,7 +161,7 @@ void expectSaveImportedPlaysTheSame (EditorTestRig& rig, const juce::File& sfz, 
     const auto text = sfz.loadFileAsString();
     const juce::String firstLine (mode == InstrumentPlaybackMode::Drums ? sfz::dialect_lines::standardDrums
                                                                          : sfz::dialect_lines::standardTone);
-    ASSERT_TRUE (text.startsWith (firstLine + "\n")) << text;
+    ASSERT_TRUE (text.upToFirstOccurrenceOf ("\n", false, false).trimEnd() == firstLine) << text;
 
     OrvellaAudioProcessor reader;
     reader.setNonRealtime (true);
@@ -366,17 +367,16 @@ TEST (EditorStandardInstruments, AnInstrumentsEnvelopesFilterAndLfoShowOnItsPage
         EXPECT_EQ (lfos->getEditor (2).getAttackControl().getValueText(), "200ms");
     };
 
+    const auto text = sfz.loadFileAsString();
     openAsUserDoes (rig, sfz, InstrumentPlaybackMode::Tone);
     expectThePagesShowTheFile ("opened");
     snapshot (rig, "editor-standard-5-sound-pages");
     const auto original = play (rig, notes, 1.6);
 
+    // Looked at on every page but changed nowhere: the file is written back as its author wrote it.
     expectSaveImportedPlaysTheSame (rig, sfz, InstrumentPlaybackMode::Tone, notes, 1.6, original);
-    const auto written = sfz.loadFileAsString();
-    for (const auto* opcode : { "ampeg_attack=0.05\n", "ampeg_decay=0.3\n", "ampeg_sustain=50\n", "ampeg_release=0.4\n",
-                                "fil_type=lpf_2p\n", "cutoff=1500\n", "resonance=3\n", "fileg_depth=1200\n",
-                                "pitchlfo_freq=6.5\n", "pitchlfo_delay=0.1\n", "pitchlfo_fade=0.2\n" })
-        EXPECT_TRUE (written.contains (opcode)) << opcode << written;
+    const auto lineBreak = text.contains ("\r\n") ? "\r\n" : "\n";
+    EXPECT_EQ (sfz.loadFileAsString(), sfz::dialect_lines::standardTone + juce::String (lineBreak) + text);
 
     // Opened again in the editor, the pages show the same.
     rig.chooserAnswers.push_back ({ sfz });
@@ -386,4 +386,96 @@ TEST (EditorStandardInstruments, AnInstrumentsEnvelopesFilterAndLfoShowOnItsPage
     EXPECT_FALSE (rig.editor->getConfirmDialog().isVisible()) << rig.editor->getConfirmDialog().getTitle();
     expectThePagesShowTheFile ("reopened");
     EXPECT_GT (levelDb (original, 0.3, 0.7), -40.0);
+}
+
+// The FILTER page showed a standard file's resonance=6 (decibels in the format) as "3.00 Q". A file in the
+// format shows and takes decibels; Orvella's own keeps its Q.
+TEST (EditorStandardInstruments, TheFilterPageShowsResonanceInTheFilesUnit)
+{
+    struct Case
+    {
+        const char* firstLine;
+        const char* shown;
+        const char* typed;
+        const char* shownAfter;
+        double resonanceDbAfter;
+    };
+    const Case cases[] = {
+        { "// a pad from a published library", "6.0 dB", "9 dB", "9.0 dB", 9.0 },
+        { "// Orvella: Tone (standard SFZ)", "6.0 dB", "50", "40.0 dB", 40.0 },
+        { "// Orvella: Tone", "3.00 Q", "4", "4.00 Q", 8.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.firstLine);
+        EditorTestRig rig;
+        writeTone (rig.folder.root.getChildFile ("pad.wav"), 220.0, 0.5, 0.5f);
+        const auto file = rig.writeText ("Pad.sfz", juce::String (c.firstLine) +
+                                                        "\n<group> group_label=Pad fil_type=lpf_2p cutoff=800 "
+                                                        "resonance=6\n<region> sample=pad.wav\n");
+        juce::String error;
+        ASSERT_TRUE (rig.processor.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
+        rig.renderBlocks (2);
+        rig.editor->refreshInstrumentView();
+
+        auto* filter = rig.editor->getMainView().getEditorPanel().getSection (ui::EditorSectionKind::filter);
+        ASSERT_NE (filter, nullptr);
+        auto& reso = *filter->knob (1);
+        EXPECT_EQ (reso.getValueText(), c.shown);
+
+        ASSERT_TRUE (uitest::typeIntoValueEditor (reso.getSlider(), reso.getLocalBounds().getCentre().toFloat(), c.typed));
+        uitest::pumpFor (20);
+        EXPECT_EQ (reso.getValueText(), c.shownAfter);
+        const auto state = rig.processor.getCurrentGroupState();
+        ASSERT_NE (state, nullptr);
+        ASSERT_EQ (state->groups.size(), 1u);
+        EXPECT_NEAR (state->groups[0].settings.filters[0].resonance, c.resonanceDbAfter, 1.0e-6) << "what plays";
+    }
+}
+
+TEST (EditorStandardInstruments, AKitsChokeGroupsShowForTheirNotesAndAChangedOneIsSaved)
+{
+    ORVELLA_REQUIRE_DESKTOP(); // the drum keyboard's hit tests need it on a window
+    WindowedEditorRig rig;
+    ASSERT_TRUE (rig.window.waitUntilFocused());
+    const auto folder = rig.folder.root.getChildFile ("Hats");
+    writeTone (folder.getChildFile ("closed.wav"), 3000.0, 0.5, 0.3f);
+    writeTone (folder.getChildFile ("open.wav"), 2000.0, 1.0, 0.3f);
+    const auto sfz = folder.getChildFile ("Hats.sfz");
+    const juce::String text ("<group> key=42 group=1 off_by=2 // closed\n<region> sample=closed.wav\n"
+                             "<group> key=46 group=2 // open\n<region> sample=open.wav\n");
+    sfz.replaceWithText (text, false, false, nullptr);
+    openAsUserDoes (rig, sfz, InstrumentPlaybackMode::Drums);
+
+    auto& panel = rig.view().getGroupsPanel();
+    auto& keyboard = panel.getDrumKeyboard()->getKeyboardComponent();
+    auto& field = *dynamic_cast<juce::ComboBox*> (rig.view().getGroupSettingsPanel().findChildWithID ("exclusiveGroup"));
+    const auto clickKey = [&] (int note)
+    {
+        const auto at = uitest::pointOnKey (keyboard, note);
+        ASSERT_TRUE (at.has_value()) << note;
+        rig.click (keyboard, at->toInt());
+        uitest::pumpFor (40);
+    };
+    clickKey (42);
+    EXPECT_EQ (field.getText(), "1");
+    clickKey (46);
+    EXPECT_EQ (field.getText(), "2");
+    snapshot (rig, "editor-standard-6-choke-groups");
+
+    // The closed hat put into a choke group of its own: the file says so on its group line alone.
+    clickKey (42);
+    rig.click (field, field.getLocalBounds().getCentre());
+    ASSERT_TRUE (uitest::chooseShownMenuItem ("3"));
+    EXPECT_EQ (field.getText(), "3");
+    rig.editor->getConfirmDialog().close();
+    rig.clickFileMenu (2); // Save
+    auto& dialog = rig.editor->getConfirmDialog();
+    for (const auto* question : { "Overwrite Existing File?", "Save Imported SFZ" })
+    {
+        ASSERT_TRUE (rig.pumpUntil ([&] { return dialog.isVisible() && dialog.getTitle() == question; }, 500)) << question;
+        clickButton (dialog.getOkButton());
+    }
+    EXPECT_EQ (sfz.loadFileAsString(), juce::String (sfz::dialect_lines::standardDrums) + "\n" +
+                                           text.replace ("group=1 off_by=2", "group=3 off_by=3"));
 }
