@@ -533,7 +533,13 @@ TEST (EditorOpenCommands, TheMissingSamplesQuestionSaysHowManyAndOneCancelEndsIt
         EXPECT_EQ (dialog.getMessage(), juce::String (MissingSampleTexts::many).replace ("%1", "2"));
 
         if (byEscape)
+        {
+            // A user presses Escape at a question that holds the keys. The desktop's word that the window has
+            // the focus can come late on a busy machine and hand the keys to the window; the question takes
+            // them back on the next turn of the message loop.
+            ASSERT_TRUE (rig.pumpUntil ([&] { return dialog.hasKeyboardFocus (true); }, 5000));
             EXPECT_TRUE (rig.window.pressKey (juce::KeyPress (juce::KeyPress::escapeKey)));
+        }
         else
             rig.click (dialog.getCancelButton(), dialog.getCancelButton().getLocalBounds().getCentre());
         EXPECT_FALSE (dialog.isVisible());
