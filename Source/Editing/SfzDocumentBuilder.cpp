@@ -297,7 +297,8 @@ void settleStandardPlayback (SfzDocument& target, const SfzDocument& source,
                     }
 
     const auto& control = instrument.control;
-    if (control.used && (control.noteOffset != 0 || !control.setControllers.empty() || !control.controllerLabels.empty()))
+    if (control.used && (control.noteOffset != 0 || !control.setControllers.empty() ||
+                         !control.setHighResolution.empty() || !control.controllerLabels.empty()))
     {
         SfzSection* header = nullptr;
         for (auto& section : target.sections)

@@ -78,6 +78,9 @@ const char* targetWord (Target target, int index)
         case Target::cutoffCents: return index == 1 ? "cutoff2" : "cutoff";
         case Target::resonanceDb: return index == 1 ? "resonance2" : "resonance";
         case Target::lfoFrequency: return "freq";
+        case Target::velocityTrack: return "amp_veltrack";
+        case Target::delaySeconds: return "delay";
+        case Target::offsetFrames: return "offset";
         case Target::eqGainDb:
         case Target::eqFrequency:
         case Target::eqBandwidth:
@@ -164,14 +167,22 @@ void writeModulation (SfzSection& section, const Sound& sound)
         return;
 
     const auto sfz1Lfos = (sound.shared & Sound::sharesLfos) == 0;
+    // A controller's curve beside its route: the route's name with "_curvecc" for "_oncc".
+    const auto setCurve = [&section, m] (const juce::String& routeName, int curve)
+    {
+        if (curve >= 0 && curve < (int)m->curves.size())
+            section.setOpcode (routeName.replace ("_oncc", "_curvecc"), juce::String (m->curves[(size_t)curve].number));
+    };
 
     for (const auto& change : m->stageChanges)
     {
         const juce::String prefix (envelopePrefixes[change.envelope]);
         const juce::String stage (stageWords[(int)change.stage]);
         const auto scale = change.stage == Stage::start || change.stage == Stage::sustain ? 100.0 : 1.0;
-        set (section, change.controller < 0 ? prefix + "vel2" + stage : prefix + stage + "_oncc" + juce::String (change.controller),
-             change.amount * scale);
+        const auto name = change.controller < 0 ? prefix + "vel2" + stage
+                                                : prefix + stage + "_oncc" + juce::String (change.controller);
+        set (section, name, change.amount * scale);
+        setCurve (name, change.curve);
     }
 
     // The pitch envelope plays the region's own unless its group's record holds it.
@@ -248,12 +259,23 @@ void writeModulation (SfzSection& section, const Sound& sound)
                          r.amount);
             }
             else
+            {
                 set (section, lfoName (r.lfo, targetWord (r.target, r.index) + cc), r.amount);
+                setCurve (lfoName (r.lfo, targetWord (r.target, r.index) + cc), r.curve);
+            }
         }
         else if (r.envelope >= 0)
-            set (section, numbered ("eg", r.envelope + 1) + "_" + targetWord (r.target, r.index) + cc, r.amount);
+        {
+            const auto name = numbered ("eg", r.envelope + 1) + "_" + targetWord (r.target, r.index) + cc;
+            set (section, name, r.amount);
+            setCurve (name, r.curve);
+        }
         else if (r.controller >= 0)
-            set (section, controllerTargetWord (r.target, r.index) + cc, r.amount);
+        {
+            const auto name = controllerTargetWord (r.target, r.index) + cc;
+            set (section, name, r.amount);
+            setCurve (name, r.curve);
+        }
     }
 }
 

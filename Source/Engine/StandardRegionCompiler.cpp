@@ -44,8 +44,9 @@ std::optional<int> rawKey (const juce::String* text)
     return parseNoteNumber (*text);
 }
 
-/** The CC crossfade of the region: each opcode from the nearest level that sets it. */
-void readStandardCrossfade (CompiledRegion& region, const StandardScopes& scopes)
+/** The CC crossfade of the region: each opcode from the nearest level that sets it, on the controller
+    its zones name, whatever controller its locc/hicc conditions are on. */
+void readStandardCrossfade (StandardPlayback& playback, const StandardScopes& scopes)
 {
     OpcodeMap crossfades;
     for (const auto* level : { &scopes.global, &scopes.master, &scopes.group, &scopes.region })
@@ -61,14 +62,13 @@ void readStandardCrossfade (CompiledRegion& region, const StandardScopes& scopes
         section.appendOpcode (name, value, 0);
 
     GroupRuntimeSettings settings;
-    settings.ccNumber = region.ccController;
-    settings.ccLow = region.ccLow;
-    settings.ccHigh = region.ccHigh;
+    settings.ccNumber = -1;
     readCrossfade (section, settings);
-    region.ccController = settings.ccNumber;
-    region.ccLow = settings.ccLow;
-    region.ccHigh = settings.ccHigh;
-    region.crossfade = settings.crossfade;
+    if (settings.ccNumber < 0 || !settings.crossfade.hasZones())
+        return;
+    playback.crossfadeController = settings.ccNumber;
+    playback.crossfade = settings.crossfade;
+    playback.crossfade.percent = 0.0f; // its zones are the file's own, none made around its range
 }
 
 /** Compiles one region; false when it names no sample. */
@@ -152,7 +152,7 @@ bool compileRegion (SampleFileResolutions& sampleFiles, const StandardOpcodeView
     }
     region.crossfade.percent = 0.0f; // none unless its opcodes give one: an edited trigger stays a plain range
     if (view.hasCrossfades())
-        readStandardCrossfade (region, scopes);
+        readStandardCrossfade (playback, scopes);
 
     // Loop points as the file gives them (loop_end names the last frame); whether and where the
     // region loops is settled once the sample is known.
@@ -170,8 +170,13 @@ RegionEditState makeEditRow (const CompiledRegion& region, const StandardScopes&
 {
     static const juce::String regionLabel ("region_label");
     const auto label = scopes.region.find (regionLabel);
-    return makeRegionEditRow (region, label != scopes.region.end() ? &label->second : nullptr, regionIndex,
-                              fileBaseName);
+    auto row = makeRegionEditRow (region, label != scopes.region.end() ? &label->second : nullptr, regionIndex,
+                                  fileBaseName);
+    // The table shows the file's crossfade with the trigger range of the same controller.
+    const auto& playback = region.playback;
+    if (playback.crossfadeController >= 0 && row.ccNumber == playback.crossfadeController)
+        row.crossfade = playback.crossfade;
+    return row;
 }
 } // namespace
 
@@ -181,6 +186,7 @@ engine::CompiledInstrument compileStandardRegions (const SfzDocument& document, 
     result.sourcePath = document.sourcePath;
     result.control.used = true;
     result.control.initialControllers = StandardControl::formatInitialControllers();
+    result.control.initialFractions = StandardControl::formatInitialFractions();
 
     for (const auto& section : document.sections)
         if (section.type == SfzSectionType::Control)
@@ -189,6 +195,7 @@ engine::CompiledInstrument compileStandardRegions (const SfzDocument& document, 
     SampleFileResolutions sampleFiles (document);
     StandardOpcodeView view;
     StandardSoundReader sounds;
+    sounds.setCurves (readStandardCurves (document));
     bool warnedUnsupported = false, warnedNoSample = false;
     result.regions.reserve (
         (size_t)std::count_if (document.sections.begin(), document.sections.end(),
@@ -225,8 +232,11 @@ engine::CompiledInstrument compileStandardRegions (const SfzDocument& document, 
             result.regions.push_back (std::move (region));
             result.regionSections.push_back (place.regionOrdinal);
         },
-        [&] (const SfzSection&)
+        [&] (const SfzSection& header)
         {
+            // Curves are played through the controllers that name them.
+            if (header.headerName.equalsIgnoreCase ("curve"))
+                return;
             if (!std::exchange (warnedUnsupported, true))
                 result.warnings << unsupportedHeadersWarning;
         });

@@ -4,7 +4,7 @@
 
 namespace orvella
 {
-float crossfadeGain (const ControllerCrossfade& crossfade, int value) noexcept
+float crossfadeGain (const ControllerCrossfade& crossfade, float value) noexcept
 {
     auto share = 1.0f;
     if (const auto& in = crossfade.fadeIn; in.enabled)
@@ -12,14 +12,14 @@ float crossfadeGain (const ControllerCrossfade& crossfade, int value) noexcept
         if (value <= in.low)
             share = in.high <= in.low && value >= in.high ? 1.0f : 0.0f;
         else if (value < in.high)
-            share = (float)(value - in.low) / (float)(in.high - in.low);
+            share = (value - (float)in.low) / (float)(in.high - in.low);
     }
     if (const auto& out = crossfade.fadeOut; out.enabled)
     {
         if (value >= out.high)
             share *= out.high <= out.low && value <= out.low ? 1.0f : 0.0f;
         else if (value > out.low)
-            share *= (float)(out.high - value) / (float)(out.high - out.low);
+            share *= ((float)out.high - value) / (float)(out.high - out.low);
     }
     return crossfade.curve == CrossfadeCurve::Gain ? share : std::sqrt (share);
 }

@@ -25,7 +25,8 @@ struct ControllerCrossfade
     bool hasZones() const noexcept { return fadeIn.enabled || fadeOut.enabled; }
 };
 
-/** The level of the zones at a controller value (0..127): the fade-in share times the fade-out
-    share, square-rooted unless the curve is Gain. A reversed or empty zone is a step. */
-float crossfadeGain (const ControllerCrossfade& crossfade, int controllerValue) noexcept;
+/** The level of the zones at a controller value (0..127, between steps for a high-resolution one):
+    the fade-in share times the fade-out share, square-rooted unless the curve is Gain. A reversed or
+    empty zone is a step. */
+float crossfadeGain (const ControllerCrossfade& crossfade, float controllerValue) noexcept;
 } // namespace orvella

@@ -30,11 +30,35 @@ struct KeyAndLabelHash
     }
 };
 
-/** What a region of a file Orvella did not write adds to the instrument's tables: the keys that select
-    its sw_last articulation (the file's sw_lokey..sw_hikey, else the articulation's own keys). */
-void noteStandardRegion (InstrumentPlaybackIndex& index, const StandardPlayback& playback)
+/** A region of a file Orvella did not write that a controller starts plays on no note; a release
+    region ignores its controller ranges. */
+bool startsOnController (const PlaybackRegion& r) noexcept
 {
+    return r.playback.used && !r.playback.controllerTriggers.empty() && r.trigger != TriggerMode::Release;
+}
+
+bool playsOnNotes (const PlaybackRegion& r) noexcept
+{
+    return !r.playback.offKeyboard && !startsOnController (r);
+}
+
+/** What a region of a file Orvella did not write adds to the instrument's tables: the keys that select
+    its sw_last articulation (the file's sw_lokey..sw_hikey, else the articulation's own keys), the
+    controllers that start it and the pedals that hold it. */
+void noteStandardRegion (InstrumentPlaybackIndex& index, const PlaybackRegion& region, int regionIndex)
+{
+    const auto& playback = region.playback;
     index.standard = true;
+    if (startsOnController (region))
+    {
+        index.controllerRegions.push_back (regionIndex);
+        for (const auto& trigger : playback.controllerTriggers)
+            if (trigger.cc >= 0 && trigger.cc < 128)
+                index.startControllers[(size_t)trigger.cc] = true;
+    }
+    index.sustainControllers[(size_t)juce::jlimit (0, 127, playback.sustainController)] = true;
+    if (playback.sostenutoSwitch)
+        index.sostenutoControllers[(size_t)juce::jlimit (0, 127, playback.sostenutoController)] = true;
     if (playback.lastLow < 0)
         return;
     const auto low = playback.switchRangeSet ? playback.switchLowKey : playback.lastLow;
@@ -70,8 +94,8 @@ std::shared_ptr<const InstrumentPlaybackIndex> buildIndex (const PlaybackInstrum
         if (r.roundRobinEnabled)
             entry.familyId = nameIdOf (r.roundRobinKey.isNotEmpty() ? r.roundRobinKey : r.groupKey);
         if (r.playback.used)
-            noteStandardRegion (*index, r.playback);
-        if (r.playback.offKeyboard)
+            noteStandardRegion (*index, r, (int)i);
+        if (!playsOnNotes (r))
             continue;
         for (int key = lowKey (r); key <= highKey (r); ++key)
             ++perKey[(size_t)key];
@@ -99,7 +123,7 @@ std::shared_ptr<const InstrumentPlaybackIndex> buildIndex (const PlaybackInstrum
     auto next = index->keyStart;
     for (size_t i = 0; i < regions.size(); ++i)
     {
-        if (regions[i].playback.offKeyboard)
+        if (!playsOnNotes (regions[i]))
             continue;
         for (int key = lowKey (regions[i]); key <= highKey (regions[i]); ++key)
             index->keyRegions[(size_t)next[(size_t)key]++] = (int)i;

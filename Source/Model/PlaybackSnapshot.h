@@ -44,6 +44,10 @@ struct InstrumentPlaybackIndex
     bool standard = false;
     /** The notes that select the sw_last articulation while they are the last one pressed. */
     std::array<bool, 128> switchKeys{};
+    /** The regions a controller starts (on_loccN), which no note plays, and the controllers that
+        start one, hold notes as a sustain pedal of their own (sustain_cc) or as a sostenuto pedal. */
+    std::vector<int> controllerRegions;
+    std::array<bool, 128> startControllers{}, sustainControllers{}, sostenutoControllers{};
 };
 
 /** An instrument and the settings it plays with, published together with the tables note-on

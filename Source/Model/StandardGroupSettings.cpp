@@ -102,9 +102,14 @@ bool sameSfz1Lfos (const Modulation* a, const Modulation* b)
 }
 
 /** Whether the model's LFO pages can hold the file's SFZ 1 LFOs: an amplitude or filter LFO that has a
-    depth of its own and one from controllers is beyond them. */
+    depth of its own and one from controllers is beyond them, and so are the controllers the model's
+    sources do not name (the format's extended ones) and a controller's curve. */
 bool sfz1LfosFitTheModel (const Modulation* m)
 {
+    if (m != nullptr)
+        for (const auto& r : m->routes)
+            if (isSfz1Route (r, m->firstNumberedLfo) && (r.controller > 130 || r.curve >= 0))
+                return false;
     for (int kind = 0; kind < 2 && m != nullptr; ++kind)
     {
         const auto lfo = m->lfoOfKind[(size_t)kind];

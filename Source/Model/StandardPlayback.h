@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Model/ControllerCrossfade.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -56,6 +58,14 @@ struct StandardHdccRange
     float high = 1.0f;
 };
 
+/** A controller range that starts a region ("on_loccN"/"on_hiccN"), both ends included. */
+struct StandardControllerTrigger
+{
+    int cc = 0;
+    int low = 0;
+    int high = 127;
+};
+
 /** Which regions of a file Orvella did not write sound, when, and from which data: everything of a
     region's playback that Orvella's own records do not hold, with the format's defaults. Read by
     readStandardPlayback; `used` is false on every region of Orvella's own files, which pay nothing
@@ -80,6 +90,15 @@ struct StandardPlayback
     int bendLow = -8192;
     int bendHigh = 8192;
     std::vector<StandardHdccRange> hdccRanges;
+    int programLow = 0; // loprog..hiprog: the last program change
+    int programHigh = 127;
+    // on_loccN/on_hiccN: a controller moving into one of these ranges starts the region, which then
+    // plays on no note (unless it is a release region, which ignores them).
+    std::vector<StandardControllerTrigger> controllerTriggers;
+    // xfin_loccN, xfout_loccN, xf_cccurve: a fade on a controller, followed while the region plays. It
+    // never keeps the region from starting: a region faded out starts silent.
+    int crossfadeController = -1;
+    ControllerCrossfade crossfade;
     bool releaseKey = false;  // trigger=release_key: on note-off, whatever the pedal does
     bool offKeyboard = false; // a key range no note reaches (hikey=-1): no note plays the region
 
@@ -93,6 +112,12 @@ struct StandardPlayback
     // only ends those no louder than itself.
     int notePolyphony = 0;
     bool noteSelfmask = true;
+
+    // Pedals: which controllers hold the region's notes, and whether they do.
+    int sustainController = 64; // sustain_cc
+    int sostenutoController = 66; // sostenuto_cc
+    bool sustainSwitch = true;   // sustain_sw
+    bool sostenutoSwitch = true; // sostenuto_sw
 
     // Timing and sample data.
     double delay = 0.0; // seconds before the region starts
@@ -129,11 +154,15 @@ struct StandardControl
     // The value each controller takes when the instrument loads and on "reset all controllers": the
     // format's (volume 100, pan 64, expression 127, the rest 0) with set_ccN over them.
     std::array<std::uint8_t, 128> initialControllers{};
+    // The same values as fractions of full scale, where set_hdccN may fall between two steps.
+    std::array<float, 128> initialFractions{};
     std::vector<std::pair<int, juce::String>> controllerLabels; // label_ccN, by controller
-    // The set_ccN values as the file gave them, for writing them back.
+    // The set_ccN and set_hdccN values as the file gave them, for writing them back.
     std::vector<std::pair<int, int>> setControllers;
+    std::vector<std::pair<int, double>> setHighResolution;
 
     /** The format's initial controller values with nothing set. */
     static std::array<std::uint8_t, 128> formatInitialControllers() noexcept;
+    static std::array<float, 128> formatInitialFractions() noexcept;
 };
 } // namespace orvella

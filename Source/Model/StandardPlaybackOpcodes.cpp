@@ -3,6 +3,7 @@
 #include "Document/OpcodesFormatting.h"
 #include "Document/SfzValueParsers.h"
 #include "Model/CcRangeOpcodes.h"
+#include "Model/CrossfadeOpcodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,15 @@ std::array<std::uint8_t, 128> StandardControl::formatInitialControllers() noexce
     values[10] = 64;
     values[11] = 127;
     return values;
+}
+
+std::array<float, 128> StandardControl::formatInitialFractions() noexcept
+{
+    std::array<float, 128> fractions{};
+    const auto values = formatInitialControllers();
+    for (size_t i = 0; i < fractions.size(); ++i)
+        fractions[i] = (float)values[i] / 127.0f;
+    return fractions;
 }
 
 } // namespace orvella
@@ -125,7 +135,39 @@ void forEachRangeOpcode (const OpcodeMap& level, const juce::String& lowPrefix, 
 }
 
 const juce::String hdccPrefixes[] = { "lohdcc", "hihdcc" };
+const juce::String triggerPrefixes[][2] = { { "on_locc", "on_hicc" }, { "start_locc", "start_hicc" } };
 const juce::String ccPrefixes[] = { "locc", "hicc" };
+
+/** The on_loccN/on_hiccN ranges (or their start_ aliases), each end from the nearest level that sets it;
+    a range needs one end set, the other reaching to the end of the controller's scale. */
+std::vector<StandardControllerTrigger> readControllerTriggers (const StandardScopes& scopes)
+{
+    std::map<int, StandardControllerTrigger> triggers;
+    std::map<int, std::pair<bool, bool>> decided;
+    for (const auto* level : { &scopes.region, &scopes.group, &scopes.master, &scopes.global })
+        for (const auto& prefixes : triggerPrefixes)
+            forEachRangeOpcode (*level, prefixes[0], prefixes[1],
+                                [&] (int controller, bool high, const juce::String& text)
+                                {
+                                    const auto value = number (&text);
+                                    auto& taken = decided[controller];
+                                    if (!value || *value < 0.0 || (high ? taken.second : taken.first))
+                                        return; // -1 is the format's "unassigned"
+                                    auto& trigger = triggers.try_emplace (controller, StandardControllerTrigger{ controller })
+                                                        .first->second;
+                                    (high ? trigger.high : trigger.low) = (int)juce::jlimit (0.0, 127.0, std::round (*value));
+                                    (high ? taken.second : taken.first) = true;
+                                });
+
+    std::vector<StandardControllerTrigger> out;
+    for (auto& [controller, trigger] : triggers)
+    {
+        if (trigger.low > trigger.high)
+            std::swap (trigger.low, trigger.high);
+        out.push_back (trigger);
+    }
+    return out;
+}
 
 std::vector<StandardHdccRange> readHdccRanges (const StandardScopes& scopes)
 {
@@ -214,6 +256,12 @@ const std::unordered_map<juce::String, int, NameHash>& viewFields()
         { "offset_random", View::offsetRandom },
         { "end", View::end },
         { "count", View::count },
+        { "loprog", View::programLow },
+        { "hiprog", View::programHigh },
+        { "sustain_cc", View::sustainController },
+        { "sostenuto_cc", View::sostenutoController },
+        { "sustain_sw", View::sustainSwitch },
+        { "sostenuto_sw", View::sostenutoSwitch },
         { "loop_type", View::loopType },
         { "looptype", View::loopType },
         { "loop_direction", View::loopType },
@@ -252,6 +300,8 @@ int StandardOpcodeView::take (const OpcodeMap& level, std::array<const juce::Str
             flags |= std::strncmp (text + 2, "hdcc", 4) == 0 ? hdccFlag : std::strncmp (text + 2, "cc", 2) == 0 ? ccFlag : 0;
         else if (text[0] == 'x' && text[1] == 'f')
             flags |= crossfadeFlag;
+        else if (std::strncmp (text, "on_", 3) == 0 || std::strncmp (text, "start_", 6) == 0)
+            flags |= triggerFlag;
     }
     return flags;
 }
@@ -313,6 +363,12 @@ StandardPlayback readStandardPlayback (const StandardOpcodeView& v, const Standa
     if (v.hasFractionRanges())
         p.hdccRanges = readHdccRanges (scopes);
     p.releaseKey = lowerWord (v.get (F::trigger)) == "release_key";
+    p.programLow = (int)juce::jlimit (0.0, 127.0, number (v.get (F::programLow)).value_or (0.0));
+    p.programHigh = (int)juce::jlimit (0.0, 127.0, number (v.get (F::programHigh)).value_or (127.0));
+    if (p.programLow > p.programHigh)
+        std::swap (p.programLow, p.programHigh);
+    if (v.hasControllerTriggers())
+        p.controllerTriggers = readControllerTriggers (scopes);
 
     // Chokes.
     p.polyphonyGroup = wholeNumber (v.get (F::polyphonyGroup)).value_or (0);
@@ -323,6 +379,10 @@ StandardPlayback readStandardPlayback (const StandardOpcodeView& v, const Standa
                                     : StandardOffMode::Fast;
     p.offTime = juce::jlimit (0.0, 100.0, number (v.get (F::offTime)).value_or (0.006));
     p.polyphony = (int)juce::jlimit (0.0, 1024.0, number (v.get (F::polyphony)).value_or (0.0));
+    p.sustainController = (int)juce::jlimit (0.0, 127.0, number (v.get (F::sustainController)).value_or (64.0));
+    p.sostenutoController = (int)juce::jlimit (0.0, 127.0, number (v.get (F::sostenutoController)).value_or (66.0));
+    p.sustainSwitch = lowerWord (v.get (F::sustainSwitch)) != "off";
+    p.sostenutoSwitch = lowerWord (v.get (F::sostenutoSwitch)) != "off";
     p.notePolyphony = (int)juce::jlimit (0.0, 1024.0, number (v.get (F::notePolyphony)).value_or (0.0));
     p.noteSelfmask = lowerWord (v.get (F::noteSelfmask)) != "off";
 
@@ -381,6 +441,19 @@ std::vector<engine::CcRange> readStandardCcRanges (const StandardScopes& scopes)
     return out;
 }
 
+namespace
+{
+/** Drops what an earlier set_ccN or set_hdccN said of a controller: the last one stands. */
+void forgetController (StandardControl& settings, int controller)
+{
+    const auto of = [controller] (const auto& entry) { return entry.first == controller; };
+    auto& plain = settings.setControllers;
+    plain.erase (std::remove_if (plain.begin(), plain.end(), of), plain.end());
+    auto& fine = settings.setHighResolution;
+    fine.erase (std::remove_if (fine.begin(), fine.end(), of), fine.end());
+}
+} // namespace
+
 void readStandardControl (const SfzSection& control, StandardControl& settings)
 {
     for (const auto& opcode : control.opcodes)
@@ -402,10 +475,8 @@ void readStandardControl (const SfzSection& control, StandardControl& settings)
             {
                 const auto v = (int)juce::jlimit (0.0, 127.0, std::round (*value));
                 settings.initialControllers[(size_t)controller] = (std::uint8_t)v;
-                settings.setControllers.erase (
-                    std::remove_if (settings.setControllers.begin(), settings.setControllers.end(),
-                                    [controller] (const auto& entry) { return entry.first == controller; }),
-                    settings.setControllers.end());
+                settings.initialFractions[(size_t)controller] = (float)v / 127.0f;
+                forgetController (settings, controller);
                 settings.setControllers.emplace_back (controller, v);
             }
         }
@@ -413,9 +484,11 @@ void readStandardControl (const SfzSection& control, StandardControl& settings)
         {
             if (const auto value = number (&opcode.value))
             {
-                const auto v = (int)std::round (juce::jlimit (0.0, 1.0, *value) * 127.0);
-                settings.initialControllers[(size_t)controller] = (std::uint8_t)v;
-                settings.setControllers.emplace_back (controller, v);
+                const auto fraction = juce::jlimit (0.0, 1.0, *value);
+                settings.initialControllers[(size_t)controller] = (std::uint8_t)std::round (fraction * 127.0);
+                settings.initialFractions[(size_t)controller] = (float)fraction;
+                forgetController (settings, controller);
+                settings.setHighResolution.emplace_back (controller, fraction);
             }
         }
         else if (parseCcOpcodeNumber (name, "label_cc", controller))
@@ -466,6 +539,7 @@ void takeStandardTriggerSettings (const std::vector<const engine::PlaybackRegion
     s.ccLow = 0;
     s.ccHigh = 127;
     s.crossfade = {};
+    s.crossfade.percent = 0.0f; // a controller range of the file's is no crossfade: a save must not make one
     s.trigger = TriggerMode::Attack;
     // The regions carry their whole pitch; the record adds nothing to it.
     s.transpose = 0;
@@ -575,6 +649,34 @@ void writeStandardPlayback (SfzSection& region, const StandardPlayback& p)
     }
     if (p.releaseKey)
         region.setOpcode ("trigger", "release_key");
+    if (p.programLow != 0 || p.programHigh != 127)
+    {
+        region.setOpcode ("loprog", juce::String (p.programLow));
+        region.setOpcode ("hiprog", juce::String (p.programHigh));
+    }
+    for (const auto& trigger : p.controllerTriggers)
+    {
+        region.setOpcode ("on_locc" + juce::String (trigger.cc), juce::String (trigger.low));
+        region.setOpcode ("on_hicc" + juce::String (trigger.cc), juce::String (trigger.high));
+    }
+    if (p.crossfadeController >= 0 && p.crossfade.hasZones())
+    {
+        writeCrossfadeCurve (region, p.crossfade.curve);
+        const auto& in = p.crossfade.fadeIn;
+        const auto& out = p.crossfade.fadeOut;
+        if (in.enabled)
+            writeCrossfadeIn (region, p.crossfadeController, in.low, in.high);
+        if (out.enabled)
+            writeCrossfadeOut (region, p.crossfadeController, out.low, out.high);
+    }
+    if (p.sustainController != 64)
+        region.setOpcode ("sustain_cc", juce::String (p.sustainController));
+    if (p.sostenutoController != 66)
+        region.setOpcode ("sostenuto_cc", juce::String (p.sostenutoController));
+    if (!p.sustainSwitch)
+        region.setOpcode ("sustain_sw", "off");
+    if (!p.sostenutoSwitch)
+        region.setOpcode ("sostenuto_sw", "off");
 
     if (p.polyphonyGroup != 0)
         region.setOpcode ("group", juce::String (p.polyphonyGroup));
@@ -626,6 +728,8 @@ void writeStandardControl (SfzSection& control, const StandardControl& settings)
         control.setOpcode ("note_offset", juce::String (settings.noteOffset));
     for (const auto& [controller, value] : settings.setControllers)
         control.setOpcode ("set_cc" + juce::String (controller), juce::String (value));
+    for (const auto& [controller, value] : settings.setHighResolution)
+        control.setOpcode ("set_hdcc" + juce::String (controller), formatNumber (value, 6));
     for (const auto& [controller, label] : settings.controllerLabels)
         control.setOpcode ("label_cc" + juce::String (controller), label);
 }

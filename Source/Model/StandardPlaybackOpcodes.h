@@ -63,6 +63,12 @@ public:
         offsetRandom,
         end,
         count,
+        programLow,
+        programHigh,
+        sustainController,
+        sostenutoController,
+        sustainSwitch,
+        sostenutoSwitch,
         loopType,
         direction,
         volumeRouteOfCc7,
@@ -79,13 +85,15 @@ public:
     bool hasControllerRanges() const noexcept { return (headerFlags | regionFlags) & ccFlag; }
     bool hasFractionRanges() const noexcept { return (headerFlags | regionFlags) & hdccFlag; }
     bool hasCrossfades() const noexcept { return (headerFlags | regionFlags) & crossfadeFlag; }
+    bool hasControllerTriggers() const noexcept { return (headerFlags | regionFlags) & triggerFlag; }
 
 private:
     enum : int
     {
         ccFlag = 1,
         hdccFlag = 2,
-        crossfadeFlag = 4
+        crossfadeFlag = 4,
+        triggerFlag = 8
     };
 
     static int take (const OpcodeMap& level, std::array<const juce::String*, fieldCount>& into);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/GroupRuntimeSettings.h"
+#include "Model/StandardCurves.h"
 
 #include <array>
 #include <cstdint>
@@ -82,6 +83,7 @@ struct StandardSound
         Stage stage = Stage::delay;
         std::int16_t controller = -1; // -1 velocity
         float amount = 0.0f;
+        std::int8_t curve = -1; // the controller's, into Modulation::curves; -1 straight
     };
 
     /** An LFO of the file: the amplitude, filter and pitch LFOs of SFZ 1 and the numbered ones of SFZ 2. */
@@ -115,20 +117,35 @@ struct StandardSound
         lfoFrequency, // Hz
         eqGainDb,     // of the EQ band `index`
         eqFrequency,  // Hz
-        eqBandwidth   // octaves
+        eqBandwidth,  // octaves
+        // Read once, when the region starts.
+        velocityTrack, // percent added to amp_veltrack
+        delaySeconds,
+        offsetFrames
     };
 
-    /** One modulation of a region: the amount times the controller (0..1) when it names one, times the
-        LFO's or envelope's output when it names one. */
+    /** Whether a target is read once at the start, not followed while the region plays. */
+    static constexpr bool readAtStart (Target target) noexcept { return target >= Target::velocityTrack; }
+
+    /** One modulation of a region: the amount times the controller (0..1, through its curve) when it
+        names one, times the LFO's or envelope's output when it names one. An amplitude route of a
+        controller alone is a factor, in percent; every other route adds. */
     struct Route
     {
-        std::int16_t controller = -1; // 0..127, 128 pitch bend, 129 channel aftertouch, 130 poly aftertouch
+        // 0..127; the format's extended ones: 128 pitch bend, 129 channel aftertouch, 130 poly
+        // aftertouch, 131 note-on velocity, 132 note-off velocity, 133 note number, 134 any key held,
+        // 135 random 0..1, 136 random -1..1, 137 alternating 0 and 1 at each note
+        std::int16_t controller = -1;
         std::int8_t lfo = -1;         // into `lfos`
         std::int8_t envelope = -1;    // into `envelopes`
         Target target = Target::volumeDb;
         std::int8_t index = 0; // the filter (0, 1) or the LFO of lfoFrequency
         float amount = 0.0f;
+        std::int8_t curve = -1; // the controller's, into Modulation::curves; -1 straight
     };
+
+    /** The highest controller number a route or stage change may name. */
+    static constexpr int lastController = 137;
 
     /** What few regions use, kept once for the regions that read the same. */
     struct Modulation
@@ -140,6 +157,7 @@ struct StandardSound
         std::vector<Lfo> lfos;                       // the three of SFZ 1 first, when used, then SFZ 2's
         std::vector<FlexEnvelope> envelopes;
         std::vector<Route> routes;
+        std::vector<ControllerCurve> curves; // the ones routes and stage changes name
         int firstNumberedLfo = 0;  // lfos before it are SFZ 1's: amplitude, filter, pitch in that order
         int amplitudeEnvelope = -1; // a numbered envelope that replaces the amplitude envelope ("egN_ampeg")
         std::array<int, 3> lfoOfKind{ -1, -1, -1 }; // the SFZ 1 LFO for amplitude, filter, pitch, or -1

@@ -55,6 +55,9 @@ enum Field : int
     bendUp,
     bendDown,
     bendStep,
+    // only moved by controllers, for the start of the region
+    delayStart,
+    offsetStart,
     // the three EQ bands, each in this order
     eqGain,
     eqFrequency,
@@ -316,6 +319,7 @@ const NameTable& controllerBases()
             { "resonance2", resonance2 },
             // The pitch's controller forms move the pitch; the field only marks them.
             { "pitch", pitchVeltrack }, { "tune", pitchVeltrack },
+            { "amp_veltrack", ampVeltrack }, { "delay", delayStart }, { "offset", offsetStart },
         };
         for (int band = 0; band < 3; ++band)
         {
@@ -392,7 +396,7 @@ bool controllerForm (const juce::String& name, juce::String& base, int& controll
     }
 
     juce::String head;
-    if (!splitNumber (name, head, controller) || controller > 130)
+    if (!splitNumber (name, head, controller) || controller > StandardSound::lastController)
         return false;
     for (auto* suffix : { "_oncc", "_cc", "cc" })
         if (head.endsWith (suffix))
@@ -490,6 +494,7 @@ struct StandardSoundReader::Values
     std::array<float, 128> velocityCurve{};
     std::bitset<128> velocityPoints;
     std::map<std::uint64_t, double> numbered;
+    std::map<std::uint64_t, int> curveChoices; // "_curveccN": by the key of the route it shapes
     bool shapesSound = false; // an opcode of the envelopes, LFOs or routes was applied
 
     bool has (int field) const { return present[(size_t)field]; }
@@ -538,6 +543,19 @@ struct StandardSoundReader::Values
                         velocityCurve[(size_t)velocity] = (float)std::clamp (*amount, 0.0, 1.0);
                         velocityPoints.set ((size_t)velocity);
                     }
+                }
+                continue;
+            }
+
+            // A curve names the route of the same name with "_oncc" in its place.
+            if (name.contains ("_curvecc"))
+            {
+                const auto k = numberedKey (name.replace ("_curvecc", "_oncc"));
+                const auto number = parseInteger (text);
+                if (k && number && *number >= 0 && *number <= 255)
+                {
+                    curveChoices[*k] = *number;
+                    shapesSound = true;
                 }
                 continue;
             }
@@ -862,6 +880,9 @@ bool controllerRoute (int field, int controller, double amount, StandardSound::M
         case resonance: r.target = Target::resonanceDb; break;
         case resonance2: r.target = Target::resonanceDb, r.index = 1; break;
         case pitchVeltrack: r.target = Target::pitchCents; break;
+        case ampVeltrack: r.target = Target::velocityTrack; break;
+        case delayStart: r.target = Target::delaySeconds; break;
+        case offsetStart: r.target = Target::offsetFrames; break;
         default:
         {
             const auto band = (field - eqGain) / eqBlock, of = (field - eqGain) % eqBlock;
@@ -877,9 +898,27 @@ bool controllerRoute (int field, int controller, double amount, StandardSound::M
 }
 
 /** Everything of the envelopes, LFOs and routes; none when the region uses none of it. */
-std::shared_ptr<const StandardSound::Modulation> readModulation (const StandardSoundReader::Values& v)
+std::shared_ptr<const StandardSound::Modulation> readModulation (const StandardSoundReader::Values& v,
+                                                                 const std::map<int, ControllerCurve>& curves)
 {
     auto m = std::make_shared<StandardSound::Modulation>();
+    // The curve a "_curveccN" gives the route or stage change of a key, kept once per modulation.
+    const auto curveOf = [&v, &curves, &m] (std::uint64_t k) -> std::int8_t
+    {
+        const auto chosen = v.curveChoices.find (k);
+        if (chosen == v.curveChoices.end())
+            return -1;
+        const auto curve = curves.find (chosen->second);
+        if (curve == curves.end())
+            return -1; // a number no header defines goes straight, as curve 0 does
+        for (size_t i = 0; i < m->curves.size(); ++i)
+            if (m->curves[i].number == chosen->second)
+                return (std::int8_t)i;
+        if (m->curves.size() >= 127)
+            return -1;
+        m->curves.push_back (curve->second);
+        return (std::int8_t)(m->curves.size() - 1);
+    };
     for (int e = 0; e < 3; ++e)
         m->envelopesAsWritten[(size_t)e] = writtenEnvelope (v, e);
 
@@ -948,7 +987,10 @@ std::shared_ptr<const StandardSound::Modulation> readModulation (const StandardS
             case controllerOfField:
             {
                 if (controllerRoute (a, b, value, *m))
+                {
+                    m->routes.back().curve = curveOf (k);
                     break;
+                }
                 if (a >= amplfoFreq)
                 {
                     const auto kind = (a - amplfoFreq) / lfoBlock;
@@ -958,6 +1000,7 @@ std::shared_ptr<const StandardSound::Modulation> readModulation (const StandardS
                     auto r = (a - amplfoFreq) % lfoBlock == 0 ? route (Target::lfoFrequency, (float)value, lfo)
                                                               : route (lfoTargets[kind], (float)value);
                     r.controller = (std::int16_t)b;
+                    r.curve = curveOf (k);
                     if (r.target != Target::lfoFrequency)
                         r.lfo = (std::int8_t)lfo;
                     m->routes.push_back (r);
@@ -966,7 +1009,8 @@ std::shared_ptr<const StandardSound::Modulation> readModulation (const StandardS
                 {
                     const auto e = (a - ampegDelay) / envelopeBlock, s = (a - ampegDelay) % envelopeBlock;
                     const auto scale = s == 1 || s == 5 ? 0.01 : 1.0;
-                    m->stageChanges.push_back ({ (std::uint8_t)e, (Stage)s, (std::int16_t)b, (float)(value * scale) });
+                    m->stageChanges.push_back (
+                        { (std::uint8_t)e, (Stage)s, (std::int16_t)b, (float)(value * scale), curveOf (k) });
                 }
                 break;
             }
@@ -998,7 +1042,10 @@ std::shared_ptr<const StandardSound::Modulation> readModulation (const StandardS
                 else
                     r.envelope = (std::int8_t)envelopeIndex[a];
                 if (family == lfoTargetController || family == envelopeTargetController)
+                {
                     r.controller = (std::int16_t)c;
+                    r.curve = curveOf (k);
+                }
                 m->routes.push_back (r);
                 break;
             }
@@ -1006,6 +1053,7 @@ std::shared_ptr<const StandardSound::Modulation> readModulation (const StandardS
             {
                 auto r = route (Target::lfoFrequency, (float)value, lfoIndex[a]);
                 r.controller = (std::int16_t)b;
+                r.curve = curveOf (k);
                 m->routes.push_back (r);
                 break;
             }
@@ -1050,7 +1098,7 @@ void StandardSoundReader::read (const StandardScopes& scopes, engine::CompiledRe
         headers->apply (scopes.global);
         headers->apply (scopes.master);
         headers->apply (scopes.group);
-        headerModulation = readModulation (*headers);
+        headerModulation = readModulation (*headers, curves);
         lastGlobal = scopes.global;
         lastMaster = scopes.master;
         lastGroup = scopes.group;
@@ -1067,7 +1115,7 @@ void StandardSoundReader::read (const StandardScopes& scopes, engine::CompiledRe
 
     // Level: the region's volume and amplitude (over the levels above it), with the level-wide forms of
     // each added on top, as the format's extensions define them.
-    auto modulation = values.shapesSound ? readModulation (values) : headerModulation;
+    auto modulation = values.shapesSound ? readModulation (values, curves) : headerModulation;
     bool amplitudeMoves = false;
     if (modulation != nullptr)
         for (const auto& r : modulation->routes)

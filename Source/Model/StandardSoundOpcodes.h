@@ -3,6 +3,7 @@
 #include "Document/SfzStandardScopes.h"
 #include "Model/CompiledInstrument.h"
 
+#include <map>
 #include <memory>
 
 namespace orvella::sfz
@@ -18,6 +19,9 @@ public:
     StandardSoundReader();
     ~StandardSoundReader();
 
+    /** The curves the file's controllers may name (readStandardCurves); set before the first read. */
+    void setCurves (std::map<int, ControllerCurve> fileCurves) { curves = std::move (fileCurves); }
+
     void read (const StandardScopes& scopes, engine::CompiledRegion& region);
 
     struct Values; // the parsed opcodes of one scope chain
@@ -25,6 +29,7 @@ public:
 private:
     std::unique_ptr<Values> headers;
     std::shared_ptr<const StandardSound::Modulation> headerModulation; // shared by regions adding nothing to it
+    std::map<int, ControllerCurve> curves;
     std::shared_ptr<const StandardSound::Equaliser> lastEqualiser;     // shared by the regions that follow it
     OpcodeMap lastGlobal, lastMaster, lastGroup;
     bool primed = false;

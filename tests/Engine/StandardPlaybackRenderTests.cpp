@@ -5,6 +5,7 @@
 // Orvella and opened again, and must play the same regions the same way and render the same.
 
 #include "StandardSoundRig.h"
+#include "../TestFixtures.h"
 
 #include "Document/SfzWriter.h"
 
@@ -144,6 +145,11 @@ MidiAt bend (double t, int value)
     return { t, M::pitchWheel (1, value) };
 }
 
+MidiAt programChange (double t, int program)
+{
+    return { t, M::programChange (1, program) };
+}
+
 std::function<double (const Rendered&)> pitchAt (double from, double to)
 {
     return [from, to] (const Rendered& r) { return pitchBetween (r, from, to); };
@@ -202,6 +208,8 @@ juce::String playbackOf (const engine::PlaybackInstrument& instrument)
     out << "control " << (int)c.used << " " << c.noteOffset << " " << c.defaultSwitch;
     for (const auto& [controller, value] : c.setControllers)
         out << " set_cc" << controller << "=" << value;
+    for (const auto& [controller, value] : c.setHighResolution)
+        out << " set_hdcc" << controller << "=" << value;
     for (const auto& [controller, label] : c.controllerLabels)
         out << " label_cc" << controller << "=" << label;
     out << "\n";
@@ -220,7 +228,14 @@ juce::String playbackOf (const engine::PlaybackInstrument& instrument)
             << (int)p.releaseKey << (int)p.offKeyboard << " choke " << (int)p.polyphonyGroup << "/" << (int)p.offBy
             << "/" << (int)p.offMode << "/" << p.offTime << "/" << p.polyphony << " delay " << p.delay << " end "
             << (int)p.endSet << (int)p.end << " count " << (int)p.count << " mode " << (int)p.loopMode << " gen "
-            << (int)p.generator << "\n";
+            << (int)p.generator << " prog " << p.programLow << "-" << p.programHigh << " pedals "
+            << p.sustainController << (int)p.sustainSwitch << "/" << p.sostenutoController << (int)p.sostenutoSwitch
+            << " xf " << p.crossfadeController << " " << (int)p.crossfade.curve << " " << (int)p.crossfade.fadeIn.enabled
+            << p.crossfade.fadeIn.low << "-" << p.crossfade.fadeIn.high << " " << (int)p.crossfade.fadeOut.enabled
+            << p.crossfade.fadeOut.low << "-" << p.crossfade.fadeOut.high << " on";
+        for (const auto& trigger : p.controllerTriggers)
+            out << " " << trigger.cc << ":" << trigger.low << "-" << trigger.high;
+        out << "\n";
     }
     return out;
 }
@@ -431,6 +446,23 @@ TEST (StandardPlayback, KeyswitchesChokesAndConditionsChooseTheRegion)
           { cc (0.0, 64, 127), on (0.0, 60), off (0.1, 60), cc (0.2, 64, 0) }, 0.4, firstSound, 0.2, 0.001 },
         { "trigger=release_key does not", "<group> <region> sample=a.wav key=60 trigger=release_key",
           { cc (0.0, 64, 127), on (0.0, 60), off (0.1, 60), cc (0.2, 64, 0) }, 0.4, firstSound, 0.1, 0.001 },
+        { "loprog..hiprog: silent before a program change in the range",
+          "<group> <region> sample=a.wav key=60 loprog=5 hiprog=6", { on (0.2, 60), off (0.4, 60) }, 0.4, firstSound,
+          -1.0, 0.0 },
+        { "loprog..hiprog: plays after one", "<group> <region> sample=a.wav key=60 loprog=5 hiprog=6",
+          { programChange (0.0, 5), on (0.2, 60), off (0.4, 60) }, 0.4, firstSound, 0.2, 0.001 },
+        { "on_locc..on_hicc: CC21 moving to 100 starts the region",
+          "<group> <region> sample=a.wav on_locc21=64 on_hicc21=127", { cc (0.1, 21, 100) }, 0.4, firstSound, 0.1,
+          0.001 },
+        { "on_locc..on_hicc: no note starts it", "<group> <region> sample=a.wav on_locc21=64 on_hicc21=127",
+          { on (0.0, 60), off (0.3, 60) }, 0.4, firstSound, -1.0, 0.0 },
+        { "on_locc..on_hicc: a value below the range does not", "<group> <region> sample=a.wav on_locc21=64 on_hicc21=127",
+          { cc (0.1, 21, 30) }, 0.4, firstSound, -1.0, 0.0 },
+        { "on_locc..on_hicc: moving within the range starts nothing more",
+          "<group> <region> sample=a.wav on_locc21=64 on_hicc21=127", { cc (0.1, 21, 100), cc (0.2, 21, 120) }, 0.4,
+          levelChange (0.12, 0.18, 0.25, 0.35), 0.0, 0.1 },
+        { "start_locc..start_hicc are the same", "<group> <region> sample=a.wav start_locc21=64 start_hicc21=127",
+          { cc (0.1, 21, 100) }, 0.4, firstSound, 0.1, 0.001 },
         { "seq_position alternates as today",
           "<group> seq_length=2 <region> sample=a.wav key=60 seq_position=1 "
           "<region> sample=b.wav key=60 seq_position=2",
@@ -471,6 +503,18 @@ TEST (StandardPlayback, TimingAndSampleDataFollowTheFormat)
           { on (0.0, 60), off (0.02, 60) }, 0.01,
           [] (const Rendered& r) { return rampFramesRead (r).empty() ? -1.0 : (double)rampFramesRead (r).front(); },
           1200.0, 0.0 },
+        { "delay_onccN: longer as the controller rises", "<group> <region> sample=a.wav key=60 delay_oncc21=0.1",
+          { cc (0.0, 21, 127), on (0.0, 60), off (0.4, 60) }, 0.4, firstSound, 0.1, 0.0005 },
+        { "delay_oncc131: by the note-on velocity", "<group> <region> sample=a.wav key=60 delay_oncc131=0.127",
+          { on (0.0, 60, 100), off (0.4, 60) }, 0.4, firstSound, 0.1, 0.0005 },
+        { "offset_onccN starts further into the sample", "<group> <region> sample=ramp.wav key=60 offset_oncc21=1200",
+          { cc (0.0, 21, 127), on (0.0, 60), off (0.02, 60) }, 0.01,
+          [] (const Rendered& r) { return rampFramesRead (r).empty() ? -1.0 : (double)rampFramesRead (r).front(); },
+          1200.0, 0.0 },
+        { "offset_ccN is the same", "<group> <region> sample=ramp.wav key=60 offset=100 offset_cc21=1200",
+          { cc (0.0, 21, 64), on (0.0, 60), off (0.02, 60) }, 0.01,
+          [] (const Rendered& r) { return rampFramesRead (r).empty() ? -1.0 : (double)rampFramesRead (r).front(); },
+          100.0 + std::floor (1200.0 * 64.0 / 127.0), 0.0 },
         { "loop_sustain plays past its loop in the release: its 720 Hz tail",
           "<group> ampeg_release=1 <region> sample=tail.wav key=60 loop_mode=loop_sustain loop_start=4800 "
           "loop_end=9599",
@@ -600,6 +644,18 @@ TEST (StandardPlayback, MidiControllersActAsTheFormatSaysWithoutAnOpcode)
           0.0 },
         { "CC64 holds a released note until the pedal goes up", plain,
           { cc (0.0, 64, 127), on (0.0, 60), off (0.1, 60), cc (0.3, 64, 0) }, 0.5, lastSound, 0.301, 0.002 },
+        { "sustain_sw=off: the pedal does not hold the region", "<group> <region> sample=a.wav key=60 sustain_sw=off",
+          { cc (0.0, 64, 127), on (0.0, 60), off (0.1, 60), cc (0.3, 64, 0) }, 0.5, lastSound, 0.101, 0.002 },
+        { "sustain_cc: another controller is the region's pedal", "<group> <region> sample=a.wav key=60 sustain_cc=4",
+          { cc (0.0, 4, 127), on (0.0, 60), off (0.1, 60), cc (0.3, 4, 0) }, 0.5, lastSound, 0.301, 0.002 },
+        { "sustain_cc: and CC64 holds it no more", "<group> <region> sample=a.wav key=60 sustain_cc=4",
+          { cc (0.0, 64, 127), on (0.0, 60), off (0.1, 60), cc (0.3, 64, 0) }, 0.5, lastSound, 0.101, 0.002 },
+        { "the sostenuto pedal holds the keys down as it goes down", plain,
+          { on (0.0, 60), cc (0.05, 66, 127), off (0.1, 60), cc (0.3, 66, 0) }, 0.5, lastSound, 0.301, 0.002 },
+        { "but not a key pressed after it", plain,
+          { cc (0.0, 66, 127), on (0.05, 60), off (0.1, 60), cc (0.3, 66, 0) }, 0.5, lastSound, 0.101, 0.002 },
+        { "sostenuto_sw=off: the region ignores it", "<group> <region> sample=a.wav key=60 sostenuto_sw=off",
+          { on (0.0, 60), cc (0.05, 66, 127), off (0.1, 60), cc (0.3, 66, 0) }, 0.5, lastSound, 0.101, 0.002 },
         { "CC123 stops the notes", plain, { on (0.0, 60), cc (0.2, 123, 0), off (0.45, 60) }, 0.5, lastSound, 0.201,
           0.002 },
         { "CC121 resets the expression to 127", plain,
@@ -609,6 +665,37 @@ TEST (StandardPlayback, MidiControllersActAsTheFormatSaysWithoutAnOpcode)
           0.4, change, 0.0, 0.1 },
     },
               false);
+}
+
+TEST (StandardPlayback, ControllerCrossfadesStartEveryRegionAndFadeItAsTheControllerMoves)
+{
+    const auto full = -9.030899869919436; // the sine at full level, both channels
+    const auto held = levelAt (0.25, 0.35);
+    const auto half = 64.0 / 127.0;
+    runCases ({
+        { "a fade-in on CC1: played with CC1 at 0, it is heard once CC1 rises",
+          "<group> <region> sample=a.wav key=60 xfin_locc1=0 xfin_hicc1=127",
+          { on (0.0, 60, 127), cc (0.2, 1, 127), off (0.4, 60) }, 0.4, held, full, 0.05 },
+        { "and silent until then", "<group> <region> sample=a.wav key=60 xfin_locc1=0 xfin_hicc1=127",
+          { on (0.0, 60, 127), cc (0.2, 1, 127), off (0.4, 60) }, 0.4, firstSound, 0.2, 0.002 },
+        { "a fade-in above the controller's value still starts the region",
+          "<group> <region> sample=a.wav key=60 xfin_locc1=64 xfin_hicc1=100",
+          { on (0.0, 60, 127), cc (0.2, 1, 127), off (0.4, 60) }, 0.4, held, full, 0.05 },
+        { "half way along the power curve: half the power",
+          "<group> <region> sample=a.wav key=60 xfin_locc1=0 xfin_hicc1=127",
+          { cc (0.0, 1, 64), on (0.0, 60, 127), off (0.4, 60) }, 0.4, held, full + 10.0 * std::log10 (half), 0.05 },
+        { "xf_cccurve=gain: half the amplitude",
+          "<group> xf_cccurve=gain <region> sample=a.wav key=60 xfin_locc1=0 xfin_hicc1=127",
+          { cc (0.0, 1, 64), on (0.0, 60, 127), off (0.4, 60) }, 0.4, held, full + 20.0 * std::log10 (half), 0.05 },
+        { "a fade-out on CC1: full at 0", "<group> <region> sample=a.wav key=60 xfout_locc1=0 xfout_hicc1=127",
+          { on (0.0, 60, 127), off (0.4, 60) }, 0.4, held, full, 0.05 },
+        { "and silent at the top", "<group> <region> sample=a.wav key=60 xfout_locc1=0 xfout_hicc1=127",
+          { on (0.0, 60, 127), cc (0.2, 1, 127), off (0.4, 60) }, 0.4,
+          [] (const Rendered& r) { return std::max (-120.0, r.levelDb (0.25, 0.35, 2)); }, -120.0, 0.01 },
+        { "a zone of one value is a step: full above it",
+          "<group> <region> sample=a.wav key=60 xfin_locc1=64 xfin_hicc1=64",
+          { on (0.0, 60, 127), cc (0.2, 1, 100), off (0.4, 60) }, 0.4, held, full, 0.05 },
+    });
 }
 
 TEST (StandardPlayback, AGroupsTriggerSideEditedInTheEditorPlaysTheSameAfterASave)
@@ -644,4 +731,89 @@ TEST (StandardPlayback, AGroupsTriggerSideEditedInTheEditorPlaysTheSameAfterASav
         // The regions themselves now carry the group's edit, so only the sound is compared.
         expectSavedPlaysTheSame (rig, midi, 1.0, edited, false);
     }
+}
+
+TEST (StandardPlayback, AMultiMicrophoneDrumKitMixesPansAndAlternatesAsWritten)
+{
+    // tests/fixtures/drum-kit: three microphones mixed by amplitude_onccN from set_hdccN values on defined
+    // controller names (close 1, overheads 0.5, room 0.5 on the concave curve), pans through pan_curveccN,
+    // two round robins for each drum, a hi-hat that opens and closes with CC4 and a pedal chick that
+    // CC4 starts and that chokes the open hi-hat. Every sample is a tone of its own, so each one's level in
+    // each channel can be read apart: piece p (kick 1, kick 2, snare 1, snare 2, closed hat, open hat)
+    // at 200 + 100 p Hz, plus 30 Hz for the overhead and 60 Hz for the room; the chick at 800 Hz.
+    StandardRig rig;
+    ASSERT_TRUE (test::testFixturesFolder().getChildFile ("drum-kit").copyDirectoryTo (rig.folder));
+    const char* pieces[] = { "kick_1", "kick_2", "snare_1", "snare_2", "hat_closed", "hat_open" };
+    const char* microphones[] = { "close", "overhead", "room" };
+    rig.folder.getChildFile ("Samples").createDirectory();
+    for (int p = 0; p < 6; ++p)
+        for (int m = 0; m < 3; ++m)
+            rig.writeSine ("Samples/" + juce::String (pieces[p]) + "_" + microphones[m] + ".wav", 200.0 + 100.0 * p + 30.0 * m,
+                           0.25);
+    rig.writeSine ("Samples/pedal_close.wav", 800.0, 0.25);
+
+    juce::String error, warnings;
+    ASSERT_TRUE (rig.engine.loadSfzFile (rig.folder.getChildFile ("Drum Kit.sfz"), InstrumentPlaybackMode::Tone, &error,
+                                         &warnings, {}, {}))
+        << error;
+    EXPECT_TRUE (warnings.isEmpty()) << warnings;
+
+    const std::vector<MidiAt> midi{ on (0.0, 36, 127), off (0.2, 36),   on (0.3, 38, 127), off (0.5, 38),
+                                    on (0.6, 36, 127), off (0.8, 36),   on (0.9, 38, 127), off (1.1, 38),
+                                    cc (1.2, 4, 127),  on (1.5, 42, 127), off (1.7, 42),   cc (1.8, 4, 0),
+                                    on (1.9, 42, 127), off (2.0, 42),   on (2.1, 46, 127), cc (2.25, 4, 127),
+                                    off (2.3, 46) };
+    const auto rendered = rig.render (midi, 2.5);
+
+    // The amplitude of one tone in one channel between two times.
+    const auto toneAmplitude = [&rendered] (double frequency, int channel, double from, double to)
+    {
+        const auto& data = channel == 0 ? rendered.left : rendered.right;
+        double re = 0.0, im = 0.0;
+        const auto first = rendered.at (from), last = rendered.at (to);
+        for (int i = first; i < last; ++i)
+        {
+            const auto phase = juce::MathConstants<double>::twoPi * frequency * i / test::standardRate;
+            re += data[(size_t)i] * std::cos (phase);
+            im += data[(size_t)i] * std::sin (phase);
+        }
+        return 2.0 * std::sqrt (re * re + im * im) / (last - first);
+    };
+    const double micLevels[] = { 1.0, 0.5, 0.25 };
+    const auto bipolar = 2.0 * 0.75 - 1.0;                      // the spread through curve 1
+    const auto header = (0.75 * 127.0 - 63.0) / 64.0;           // and through the file's curve 7
+    const double pans[] = { 0.0, 0.0, 40.0 * header, 40.0 * header, -60.0 * bipolar, -60.0 * bipolar };
+    const struct
+    {
+        double at;
+        int piece;     // -1: none of the pieces
+        bool chick;    // the pedal sample sounds
+    } hits[] = { { 0.0, 0, false }, { 0.3, 2, false }, { 0.6, 1, false }, { 0.9, 3, false }, { 1.2, -1, true },
+                 { 1.5, 4, false }, { 1.9, -1, false }, { 2.1, 5, false },
+                 { 2.25, -1, true } }; // the chick has choked the open hi-hat
+    for (const auto& hit : hits)
+    {
+        SCOPED_TRACE ("the hit at " + juce::String (hit.at) + " s");
+        // A tenth of a second holds whole cycles of every tone: they do not leak into each other.
+        const auto from = hit.at + 0.01, to = hit.at + 0.11;
+        for (int p = 0; p < 6; ++p)
+            for (int m = 0; m < 3; ++m)
+            {
+                const auto angle = (pans[p] + 100.0) / 200.0 * juce::MathConstants<double>::halfPi;
+                const auto sounds = p == hit.piece;
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    const auto expected = sounds ? 0.5 * micLevels[m] * std::sqrt (2.0) * (channel == 0 ? std::cos (angle)
+                                                                                                        : std::sin (angle))
+                                                 : 0.0;
+                    EXPECT_NEAR (toneAmplitude (200.0 + 100.0 * p + 30.0 * m, channel, from, to), expected,
+                                 sounds ? expected * 0.006 : 1.0e-4)
+                        << pieces[p] << " " << microphones[m] << (channel == 0 ? " left" : " right");
+                }
+            }
+        const auto chick = hit.chick ? 0.5 : 0.0;
+        EXPECT_NEAR (toneAmplitude (800.0, 0, from, to), chick, 0.003) << "the pedal chick";
+    }
+
+    expectSavedPlaysTheSame (rig, midi, 2.5, rendered);
 }

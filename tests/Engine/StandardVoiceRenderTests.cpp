@@ -94,11 +94,129 @@ TEST (StandardVoice, VelocityCurveKeyTrackingAndControllersSetTheLevel)
           { cc (20, 127) }, steady, -12.0, 0.05 },
         { "volume_onccN: half way", "<region> sample=$S gain_cc20=-12", 1000, 60, 127, { cc (20, 64) }, steady,
           -12.0 * 64.0 / 127.0, 0.05 },
-        { "amplitude_onccN: percent added", "<region> sample=$S amplitude=0 amplitude_oncc20=50", 1000, 60, 127,
-          { cc (20, 127) }, steady, db (0.5), 0.05 },
+        { "amplitude_onccN scales the region's amplitude by its percent", "<region> sample=$S amplitude=50 amplitude_oncc20=50",
+          1000, 60, 127, { cc (20, 127) }, steady, db (0.25), 0.05 },
         { "pan_onccN moves the pan", "<region> sample=$S pan_oncc20=100", 1000, 60, 127, { cc (20, 127) },
           [] (const Rendered& r) { return std::max (-120.0, level (r, 0.3, 0.5, 0)); }, -120.0, 0.01 },
     });
+}
+
+TEST (StandardVoice, ControllersReachWhatTheyMoveThroughTheirCurves)
+{
+    const auto x = 64.0 / 127.0; // CC 64
+    const auto rightOverLeft = [] (const Rendered& r) { return level (r, 0.3, 0.5, 1) - level (r, 0.3, 0.5, 0); };
+    const auto panned = [] (double pan) { return db (std::tan ((pan + 100.0) / 200.0 * juce::MathConstants<double>::halfPi)); };
+    const auto at = [] (double t) { return [t] (const Rendered& r) { return level (r, t - 0.0025, t + 0.0025); }; };
+    runCases ({
+        { "amplitude_onccN=100 at CC 64 plays 64/127 of full", "<region> sample=$S amplitude_oncc21=100", 1000, 60, 127,
+          { cc (21, 64) }, steady, db (x), 0.05 },
+        { "set_hdccN starts the controller at its fraction", "<control> set_hdcc21=0.5 <region> sample=$S amplitude_oncc21=200",
+          1000, 60, 127, {}, steady, 0.0, 0.05 },
+        { "a <curve> header shapes the controller",
+          "<region> sample=$S amplitude_oncc21=100 amplitude_curvecc21=9 <curve> curve_index=9 v000=0 v063=0 v127=1",
+          1000, 60, 127, { cc (21, 95) }, steady, db (0.5), 0.05 },
+        { "built-in curve 2 is inverted", "<region> sample=$S amplitude_oncc21=100 amplitude_curvecc21=2", 1000, 60,
+          127, { cc (21, 64) }, steady, db (1.0 - x), 0.05 },
+        { "built-in curve 4 is concave", "<region> sample=$S amplitude_oncc21=100 amplitude_curvecc21=4", 1000, 60,
+          127, { cc (21, 64) }, steady, db (x * x), 0.05 },
+        { "built-in curve 5 is the power fade-in", "<region> sample=$S amplitude_oncc21=100 amplitude_curvecc21=5", 1000,
+          60, 127, { cc (21, 64) }, steady, db (std::sqrt (x)), 0.05 },
+        { "built-in curve 6 is the power fade-out", "<region> sample=$S amplitude_oncc21=100 amplitude_curvecc21=6",
+          1000, 60, 127, { cc (21, 64) }, steady, db (std::sqrt (1.0 - x)), 0.05 },
+        { "pan through the bipolar curve stays centred at CC 64", "<region> sample=$S pan_oncc21=100 pan_curvecc21=1",
+          1000, 60, 127, { cc (21, 64) }, rightOverLeft, panned (100.0 * (2.0 * x - 1.0)), 0.05 },
+        { "amp_veltrack_onccN adds to the velocity tracking", "<region> sample=$S amp_veltrack=0 amp_veltrack_oncc21=100",
+          1000, 60, 64, { cc (21, 127) }, steady, db (x * x), 0.05 },
+        { "controller 131 is the note-on velocity", "<region> sample=$S amp_veltrack=0 amplitude_oncc131=100", 1000, 60,
+          64, {}, steady, db (x), 0.05 },
+        { "controller 133 is the note number", "<region> sample=$S pitch_keytrack=0 amplitude_oncc133=100", 1000, 64,
+          127, {}, steady, db (x), 0.05 },
+        { "ampeg_*_curveccN: the stage change through its curve",
+          "<region> sample=$S ampeg_attack_oncc20=0.2 ampeg_attack_curvecc20=2", 1000, 60, 127, { cc (20, 127) },
+          at (0.1), 0.0, 0.05 },
+        { "ampeg_hold_oncc131 holds by velocity", "<region> sample=$S ampeg_hold_oncc131=0.5 ampeg_decay=0.05 ampeg_sustain=0",
+          1000, 60, 127, {}, at (0.3), 0.0, 0.05 },
+    });
+}
+
+TEST (StandardVoice, TheRandomAndAlternatingControllersChangeFromNoteToNote)
+{
+    // Four notes in a row: the value each one plays, from its pitch (cents) or its level (dB).
+    const auto notes = [] (const char* opcodes, bool pitch)
+    {
+        StandardRig rig;
+        rig.writeSine ("s.wav", 440.0, 3.0);
+        EXPECT_TRUE (rig.load (juce::String ("<region> sample=s.wav amp_veltrack=0 ") + opcodes));
+        std::vector<MidiAt> events;
+        for (int i = 0; i < 4; ++i)
+        {
+            events.push_back ({ 0.3 * i, M::noteOn (1, 60, (juce::uint8)100) });
+            events.push_back ({ 0.3 * i + 0.25, M::noteOff (1, 60) });
+        }
+        const auto r = rig.render (events, 1.2);
+        std::vector<double> values;
+        for (int i = 0; i < 4; ++i)
+            values.push_back (pitch ? cents (r.frequency (0.3 * i + 0.05, 0.3 * i + 0.2) / 440.0)
+                                    : std::max (-100.0, level (r, 0.3 * i + 0.05, 0.3 * i + 0.2)));
+        return values;
+    };
+    const auto spread = [] (const std::vector<double>& v)
+    { return *std::max_element (v.begin(), v.end()) - *std::min_element (v.begin(), v.end()); };
+
+    const auto unipolar = notes ("pitch_oncc135=1200", true);
+    for (const auto cents : unipolar)
+        EXPECT_TRUE (cents > -3.0 && cents < 1203.0) << cents;
+    EXPECT_GT (spread (unipolar), 50.0);
+
+    const auto bipolar = notes ("pitch_oncc136=1200", true);
+    for (const auto cents : bipolar)
+        EXPECT_TRUE (cents > -1203.0 && cents < 1203.0) << cents;
+    EXPECT_GT (spread (bipolar), 50.0);
+
+    // 137 is 0 at the first note, then 1, 0, 1.
+    const auto alternate = notes ("amplitude_oncc137=100", false);
+    EXPECT_LT (alternate[0], -90.0);
+    EXPECT_NEAR (alternate[1], 0.0, 0.05);
+    EXPECT_LT (alternate[2], -90.0);
+    EXPECT_NEAR (alternate[3], 0.0, 0.05);
+}
+
+TEST (StandardVoice, TheFormatsOlderSpellingsOfControllersPlayAsTheirOnccForms)
+{
+    // Each pair renders alike, and unlike the region without the controller.
+    const std::pair<const char*, const char*> pairs[] = {
+        { "tune_cc21=100", "pitch_oncc21=100" },
+        { "cutoff=500 cutoff_cc21=1200", "cutoff=500 cutoff_oncc21=1200" },
+        { "cutoff=500 resonance_cc21=12", "cutoff=500 resonance_oncc21=12" },
+        { "ampeg_release=0.05 ampeg_releasecc21=1", "ampeg_release=0.05 ampeg_release_oncc21=1" },
+        { "cutoff=300 fileg_depth=2400 fileg_attackcc21=0.5", "cutoff=300 fileg_depth=2400 fileg_attack_oncc21=0.5" },
+        { "cutoff=300 fileg_depth=2400 fileg_decaycc21=0.5", "cutoff=300 fileg_depth=2400 fileg_decay_oncc21=0.5" },
+        { "cutoff=300 fileg_sustain=100 fileg_depthcc21=2400", "cutoff=300 fileg_sustain=100 fileg_depth_oncc21=2400" },
+        { "pitcheg_sustain=100 pitcheg_depthcc21=1200", "pitcheg_sustain=100 pitcheg_depth_oncc21=1200" },
+        { "amplitude_cc21=50", "amplitude_oncc21=50" },
+        { "gain_cc21=-12", "volume_oncc21=-12" },
+        { "pan_cc21=100", "pan_oncc21=100" },
+        { "amp_veltrack=0 amp_veltrack_cc21=100", "amp_veltrack=0 amp_veltrack_oncc21=100" },
+        { "pitch_oncc21=100 tune_curvecc21=1", "pitch_oncc21=100 pitch_curvecc21=1" },
+    };
+    const auto render = [] (const juce::String& opcodes)
+    {
+        StandardRig rig;
+        rig.writeSine ("s.wav", 1000.0, 3.0);
+        EXPECT_TRUE (rig.load ("<region> sample=s.wav " + opcodes));
+        return rig.render ({ { 0.0, M::controllerEvent (1, 21, 100) },
+                             { 0.0, M::noteOn (1, 60, (juce::uint8)100) },
+                             { 0.4, M::noteOff (1, 60) } },
+                           0.6);
+    };
+    for (const auto& [older, onccForm] : pairs)
+    {
+        const auto a = render (older);
+        EXPECT_LT (test::largestDifference (a, render (onccForm)), 1.0e-6) << older;
+        const juce::String both (onccForm);
+        const auto plain = both.containsChar (' ') ? both.upToLastOccurrenceOf (" ", false, false) : juce::String();
+        EXPECT_GT (test::largestDifference (a, render (plain)), 1.0e-3) << older;
+    }
 }
 
 TEST (StandardVoice, StereoWidthAndPosition)
@@ -114,6 +232,7 @@ TEST (StandardVoice, StereoWidthAndPosition)
         { "width=0 folds them to the middle at -3 dB a channel", "width=0", db (std::sqrt (0.5)), db (std::sqrt (0.5)) },
         { "width=-100 swaps them", "width=-100", -200.0, 0.0 },
         { "position moves the narrowed image", "width=0 position=100", -200.0, 0.0 },
+        { "width_onccN widens by the controller", "width=0 width_oncc21=100 <control> set_cc21=127", 0.0, -200.0 },
     };
 
     for (const auto& c : cases)
@@ -211,6 +330,8 @@ TEST (StandardVoice, TheFormatsFilterTypesAndTracking)
           steady, 0.0, 0.2 },
         { "cutoff_onccN moves it with the controller", "<region> sample=$S cutoff=1000 cutoff_oncc20=1200", 2000, 60,
           127, { cc (20, 127) }, steady, 0.0, 0.2 },
+        { "cutoff_curveccN: the controller through its curve", "<region> sample=$S cutoff=1000 cutoff_oncc20=1200 cutoff_curvecc20=2",
+          2000, 60, 127, { cc (20, 0) }, steady, 0.0, 0.2 },
         { "cutoff_chanaft moves it with the channel's aftertouch", "<region> sample=$S cutoff=1000 cutoff_chanaft=1200",
           2000, 60, 127, { { 0.0, M::channelPressureChange (1, 127) } }, steady, 0.0, 0.2 },
         { "a six-pole cutoff moved to the sine is unity there", "<region> sample=$S fil_type=lpf_6p cutoff=500 cutoff_cc20=1200",
@@ -241,6 +362,12 @@ TEST (StandardVoice, PitchTrackingBendAndControllers)
           440, 60, 127, {}, pitchAt (0.05, 440), 500.0, 20.0 },
         { "the pitch envelope's decay, late", "<region> sample=$S pitcheg_depth=1200 pitcheg_decay=0.5 pitcheg_sustain=0",
           440, 60, 127, {}, pitchAt (0.25, 440), 13.0, 3.0 },
+        { "pitcheg_depth_onccN by its controller", "<region> sample=$S pitcheg_depth_oncc21=1200 pitcheg_sustain=100", 440,
+          60, 127, { cc (21, 127) }, pitchOf (440), 1200.0, 3.0 },
+        { "tune through the bipolar curve: CC 64 is the middle", "<region> sample=$S tune_oncc21=100 tune_curvecc21=1",
+          440, 60, 127, { cc (21, 64) }, pitchOf (440), 100.0 * (2.0 * 64.0 / 127.0 - 1.0), 1.0 },
+        { "pitch_oncc131: cents by the note-on velocity", "<region> sample=$S pitch_oncc131=1200", 440, 60, 100, {},
+          pitchOf (440), 1200.0 * 100.0 / 127.0, 3.0 },
     });
 }
 

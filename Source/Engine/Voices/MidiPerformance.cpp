@@ -11,6 +11,7 @@ void MidiPerformance::press (int note, int velocity) noexcept
         heldKeys[(size_t)note] = true;
         noteStack[(size_t)noteStackSize++] = note;
         heldKeyCount.store (noteStackSize);
+        state.keysHeld = 1.0f;
     }
     noteOnVelocity[(size_t)note] = velocity;
 }
@@ -26,6 +27,7 @@ bool MidiPerformance::release (int note) noexcept
             noteStack[(size_t)w++] = noteStack[(size_t)i];
     noteStackSize = w;
     heldKeyCount.store (noteStackSize);
+    state.keysHeld = noteStackSize > 0 ? 1.0f : 0.0f;
     return true;
 }
 
@@ -41,7 +43,9 @@ void MidiPerformance::reset() noexcept
     noteStackSize = 0;
     sustainDown = false;
     state.controllers = {};
+    state.controllerFractions = {};
     state.polyAftertouch = {};
+    state.noteOffVelocity = state.keysHeld = state.alternate = 0.0f;
     state.channelAftertouch = 0;
     state.pitchBend = 0.0;
     heldKeyCount.store (0);

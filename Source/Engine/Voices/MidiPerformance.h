@@ -11,10 +11,24 @@ namespace orvella::engine
 struct PerformanceState
 {
     std::array<int, 128> controllers{};
+    // The same as fractions of full scale, for files Orvella did not write, whose start values may fall
+    // between two steps.
+    std::array<float, 128> controllerFractions{};
     std::array<int, 128> polyAftertouch{};
     int channelAftertouch = 0;
     double pitchBend = 0.0; // -1..1
     std::uint64_t sampleClock = 0;
+    // The format's extended controllers that belong to the keyboard rather than a voice.
+    float noteOffVelocity = 0.0f; // of the last note-off, 0..1
+    float keysHeld = 0.0f;        // 1 while any key is held
+    float alternate = 0.0f;       // 0 and 1 by turns, at each note-on
+
+    /** Sets a controller from a MIDI value (0..127). */
+    void setController (int number, int value) noexcept
+    {
+        controllers[(size_t)number] = value;
+        controllerFractions[(size_t)number] = (float)value / 127.0f;
+    }
 };
 
 /** The keys held, the sustain pedal and the controller state of the MIDI being played. The

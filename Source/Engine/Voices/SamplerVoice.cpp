@@ -307,6 +307,8 @@ void SamplerVoice::start (const VoiceStartParameters& p, const PerformanceState&
     };
     follow (r.ccController, r.crossfade);
     follow (s.ccNumber, s.crossfade);
+    if (r.playback.used)
+        follow (r.playback.crossfadeController, r.playback.crossfade);
 
     // Reader.
     auto offset = std::max<std::int64_t> (0, r.offset);
@@ -403,9 +405,9 @@ double SamplerVoice::standardControllerGain (const PerformanceState& perf) const
     // The format's volume and expression follow the concave curve, the square of the value.
     auto gain = 1.0;
     if (volumeFollowsCc7)
-        gain *= perf.controllers[7] * perf.controllers[7] / (127.0 * 127.0);
+        gain *= (double)perf.controllerFractions[7] * perf.controllerFractions[7];
     if (expressionFollowsCc11)
-        gain *= perf.controllers[11] * perf.controllers[11] / (127.0 * 127.0);
+        gain *= (double)perf.controllerFractions[11] * perf.controllerFractions[11];
     return gain;
 }
 
@@ -564,8 +566,11 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     // Level.
     auto crossfade = 1.0f;
     for (int i = 0; i < crossfadeCount; ++i)
-        crossfade *=
-            crossfadeGain (crossfades[(size_t)i].zones, perf.controllers[(size_t)crossfades[(size_t)i].controller]);
+    {
+        const auto c = (size_t)crossfades[(size_t)i].controller;
+        crossfade *= crossfadeGain (crossfades[(size_t)i].zones,
+                                    standard ? perf.controllerFractions[c] * 127.0f : (float)perf.controllers[c]);
+    }
     auto startLevel = ampEnvelope.getValue();
     auto endLevel = ampEnvelope.advance (n);
     if (amplitudeFlex >= 0)
@@ -582,7 +587,7 @@ void SamplerVoice::updateControl (const PerformanceState& perf) noexcept
     // CC10 pan with no opcode of the file's own: bipolar, 64 the centre as MIDI has it.
     if (panFollowsCc10)
     {
-        const auto value = (double)perf.controllers[10] - 64.0;
+        const auto value = perf.controllerFractions[10] * 127.0 - 64.0;
         panUnits += value / (value < 0.0 ? 64.0 : 63.0) * 100.0;
     }
     const auto pan = std::clamp (finiteOr (basePan + panUnits, 0.0), -100.0, 100.0);
@@ -1083,7 +1088,8 @@ double SamplerVoice::standardVelocityGain() const noexcept
 {
     const auto& sound = region->sound;
     const auto ownTrack = (sound.shared & StandardSound::sharesVelocityTrack) == 0;
-    const auto percent = ownTrack ? sound.velocityTrack : (routes.hasVelocityTrack ? routes.velocityTrackPercent : 0.0);
+    const auto percent = (ownTrack ? sound.velocityTrack : (routes.hasVelocityTrack ? routes.velocityTrackPercent : 0.0)) +
+                         velocityTrackShift;
 
     // The format's curve, (v / 127)^2, unless the file draws its own: straight lines between its
     // points, from 0 at velocity 0 to 1 at 127 where it sets none.
@@ -1127,14 +1133,15 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
     const auto ownPitch = !fromRecord || (sound.shared & StandardSound::sharesPitchEnvelope) == 0;
     releaseDecayDb = sound.rtDecayDb * std::max (0.0, p.heldSeconds);
     const auto recordFilters = fromRecord && s.filterEnvelopeOverride;
-    const auto controllerValue = [&perf] (int controller)
+
+    // The extended controllers a note fixes when it starts; the random ones draw from the voice's seed.
+    auto state = p.seed * 747796405u + 2891336453u;
+    const auto draw = [&state]
     {
-        if (controller == 128)
-            return perf.pitchBend;
-        if (controller == 129)
-            return perf.channelAftertouch / 127.0;
-        return controller >= 0 && controller < 128 ? perf.controllers[(size_t)controller] / 127.0 : 0.0;
+        state = state * 1664525u + 1013904223u;
+        return (float)(state >> 8) / (float)(1u << 24);
     };
+    noteOnControllers = { (float)v, 0.0f, note / 127.0f, 0.0f, draw(), 2.0f * draw() - 1.0f, perf.alternate };
 
     // Routes: the record's, less the LFOs the region plays itself.
     const auto filters = recordFilters ? s.filters : r.filters;
@@ -1165,7 +1172,9 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
         for (const auto& change : m->stageChanges)
         {
             auto& e = written[(size_t)juce::jlimit (0, 2, (int)change.envelope)];
-            stageOf (e, change.stage) += change.amount * (change.controller < 0 ? v : controllerValue (change.controller));
+            const auto* curve = change.curve >= 0 ? &m->curves[(size_t)change.curve] : nullptr;
+            stageOf (e, change.stage) +=
+                change.amount * (change.controller < 0 ? v : standardControllerValue (change.controller, curve, perf));
             moved[(size_t)juce::jlimit (0, 2, (int)change.envelope)] = true;
         }
         if (moved[0])
@@ -1265,6 +1274,8 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
 
     // The region's LFOs and routes.
     standardRouteCount = 0;
+    velocityTrackShift = 0.0;
+    widthRouted = false;
     if (m != nullptr)
     {
         for (int lfo = 0; lfo < (int)m->lfos.size(); ++lfo)
@@ -1279,17 +1290,20 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
                                       p.seed + (std::uint32_t)slot * 7919u);
             routes.lfoInUse[(size_t)slot] = true;
         }
+        applyStandardStartRoutes (*m, perf);
         for (const auto& route : m->routes)
         {
             if (standardRouteCount >= (int)standardRoutes.size())
                 break;
+            if (StandardSound::readAtStart (route.target))
+                continue;
             const auto sfz1 = route.target == StandardTarget::lfoFrequency ? route.index < m->firstNumberedLfo
                                                                             : (route.lfo >= 0 && route.lfo < m->firstNumberedLfo);
             if (sfz1 && !ownLfos)
                 continue;
             StandardRoute played;
-            played.source = route.controller >= 0 ? sfz::mod::sourceOfControllerNumber (route.controller)
-                                                  : ModulationSource::None;
+            played.controller = route.controller;
+            played.curve = route.curve >= 0 ? &m->curves[(size_t)route.curve] : nullptr;
             played.lfo = (std::int8_t)lfoSlotOf (*m, route.lfo);
             played.envelope = route.envelope;
             played.target = route.target;
@@ -1303,6 +1317,7 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
                 if (played.index < 0)
                     continue;
             }
+            widthRouted = widthRouted || played.target == StandardTarget::width;
             standardRoutes[(size_t)standardRouteCount++] = played;
         }
     }
@@ -1312,10 +1327,10 @@ void SamplerVoice::startStandard (const VoiceStartParameters& p, const Performan
     amplitudeFactor = standardAmplitude >= 0.0 ? standardAmplitude : 1.0;
     velocityGain = standardVelocityGain();
     const auto stereo = sample->channels > 1;
-    // The format's width turns the stereo image at equal power: 100 keeps the channels, 0 folds them
-    // into the middle at -3 dB each, -100 swaps them.
-    widthShare = (float)std::sin ((sound.width / 100.0 + 1.0) * juce::MathConstants<double>::pi / 4.0);
-    widthActive = stereo && sound.width != 100.0;
+    stereoSource = stereo;
+    standardWidth = sound.width;
+    setStandardWidth (sound.width);
+    widthActive = stereo && (sound.width != 100.0 || widthRouted);
     if (stereo && sound.position != 0.0)
         basePan = std::clamp (basePan + sound.position, -100.0, 100.0);
 
@@ -1397,13 +1412,22 @@ void SamplerVoice::applyStandardRoutes (const PerformanceState& perf, double& vo
                                         double& pitchCents, double* cutoffCents, double* resonanceDb,
                                         double* rateHz, double* eq) noexcept
 {
-    double amplitudeShare = 0.0, envelopeAmplitude = 1.0;
+    double amplitudeShare = 0.0, amplitudeScale = 1.0, envelopeAmplitude = 1.0, widthShift = 0.0;
     for (int i = 0; i < standardRouteCount; ++i)
     {
         const auto& route = standardRoutes[(size_t)i];
         double x = route.amount;
-        if (route.source != ModulationSource::None)
-            x *= sourceValue (route.source, perf);
+        if (route.controller >= 0)
+        {
+            const auto value = standardControllerValue (route.controller, route.curve, perf);
+            // A controller alone on the amplitude scales it: its percent of full at the top.
+            if (route.target == StandardTarget::amplitude && route.lfo < 0 && route.envelope < 0)
+            {
+                amplitudeScale *= x * 0.01 * value;
+                continue;
+            }
+            x *= value;
+        }
         if (route.lfo >= 0)
             x *= lfoValue[(size_t)route.lfo];
         if (route.envelope >= 0)
@@ -1427,15 +1451,85 @@ void SamplerVoice::applyStandardRoutes (const PerformanceState& perf, double& vo
             case StandardTarget::cutoffCents: cutoffCents[juce::jlimit (0, 1, (int)route.index)] += x; break;
             case StandardTarget::resonanceDb: resonanceDb[juce::jlimit (0, 1, (int)route.index)] += x; break;
             case StandardTarget::lfoFrequency: rateHz[juce::jlimit (0, 4, (int)route.index)] += x; break;
+            case StandardTarget::width: widthShift += x; break;
+            case StandardTarget::position:
+                if (stereoSource)
+                    panUnits += x;
+                break;
+            case StandardTarget::velocityTrack:
+            case StandardTarget::delaySeconds:
+            case StandardTarget::offsetFrames: break; // read at the start
             case StandardTarget::eqGainDb: eq[juce::jlimit (0, 2, (int)route.index) * 3] += x; break;
             case StandardTarget::eqFrequency: eq[juce::jlimit (0, 2, (int)route.index) * 3 + 1] += x; break;
             case StandardTarget::eqBandwidth: eq[juce::jlimit (0, 2, (int)route.index) * 3 + 2] += x; break;
-            case StandardTarget::width:
-            case StandardTarget::position: break;
         }
     }
     amplitudeFactor = (standardAmplitude >= 0.0 ? std::max (0.0, standardAmplitude + amplitudeShare) : 1.0) *
-                      envelopeAmplitude;
+                      amplitudeScale * envelopeAmplitude;
+    if (widthRouted)
+        setStandardWidth (standardWidth + widthShift);
+}
+
+void SamplerVoice::setStandardWidth (double width) noexcept
+{
+    // The format's width turns the stereo image at equal power: 100 keeps the channels, 0 folds them
+    // into the middle at -3 dB each, -100 swaps them.
+    widthShare = (float)std::sin ((std::clamp (width, -100.0, 100.0) / 100.0 + 1.0) * juce::MathConstants<double>::pi / 4.0);
+}
+
+double SamplerVoice::standardControllerValue (int controller, const ControllerCurve* curve,
+                                              const PerformanceState& perf) const noexcept
+{
+    double value = 0.0;
+    auto bipolar = false;
+    if (controller >= 0 && controller < 128)
+        value = perf.controllerFractions[(size_t)controller];
+    else
+        switch (controller)
+        {
+            case 128: value = perf.pitchBend, bipolar = true; break;
+            case 129: value = perf.channelAftertouch / 127.0; break;
+            case 130: value = perf.polyAftertouch[(size_t)juce::jlimit (0, 127, note)] / 127.0; break;
+            case 132: value = perf.noteOffVelocity; break;
+            case 134: value = perf.keysHeld; break;
+            case 136: value = noteOnControllers[5], bipolar = true; break;
+            case 131:
+            case 133:
+            case 135:
+            case 137: value = noteOnControllers[(size_t)(controller - 131)]; break;
+            default: break;
+        }
+    if (curve == nullptr)
+        return value;
+    // A curve spans the controller's scale; a bipolar one's middle is its centre.
+    return curve->at (bipolar ? 0.5 * (value + 1.0) : value);
+}
+
+void SamplerVoice::applyStandardStartRoutes (const StandardSound::Modulation& m, const PerformanceState& perf) noexcept
+{
+    double track = 0.0, delaySeconds = 0.0, offsetFrames = 0.0;
+    for (const auto& route : m.routes)
+    {
+        if (!StandardSound::readAtStart (route.target) || route.controller < 0)
+            continue;
+        const auto* curve = route.curve >= 0 ? &m.curves[(size_t)route.curve] : nullptr;
+        const auto x = route.amount * standardControllerValue (route.controller, curve, perf);
+        if (route.target == StandardTarget::velocityTrack)
+            track += x;
+        else if (route.target == StandardTarget::delaySeconds)
+            delaySeconds += x;
+        else
+            offsetFrames += x;
+    }
+    velocityTrackShift = finiteOr (track, 0.0);
+    if (delaySeconds != 0.0 && std::isfinite (delaySeconds))
+        delayLeft = std::max<std::int64_t> (0, delayLeft + (std::int64_t)std::llround (std::clamp (delaySeconds, -100.0, 100.0) * outputRate));
+    if (offsetFrames != 0.0 && std::isfinite (offsetFrames))
+    {
+        position = std::clamp (position + std::floor (offsetFrames), 0.0, (double)(frames - 1));
+        if (streamed)
+            sample->prefetch ((int)position);
+    }
 }
 
 int SamplerVoice::readSinc (float* l, float* r, int n) noexcept

@@ -100,6 +100,10 @@ public:
     std::int64_t offBy = 0;
     StandardOffMode offMode = StandardOffMode::Fast;
     double offTime = 0.006;
+    // A region of a file Orvella did not write: the pedals that hold it (sustain_cc, sostenuto_cc) and
+    // whether the sostenuto pedal caught its key.
+    int sustainController = 64, sostenutoController = 66;
+    bool sostenutoEnabled = false, sostenutoHeld = false;
     std::array<float, 4> sends{};
 
 private:
@@ -151,6 +155,13 @@ private:
     bool mixThroughStandardFilters (float* outLeft, float* outRight, float* left, float* right, int n) noexcept;
     void startRing() noexcept;
     double standardControllerGain (const PerformanceState& performance) const noexcept;
+    /** The share of each channel in itself and in the other at the format's width (percent). */
+    void setStandardWidth (double width) noexcept;
+    /** A controller of a file Orvella did not write (0..137), through its curve when it has one. */
+    double standardControllerValue (int controller, const ControllerCurve* curve,
+                                    const PerformanceState& performance) const noexcept;
+    /** The routes read once at the start: velocity tracking, delay and sample offset. */
+    void applyStandardStartRoutes (const StandardSound::Modulation& m, const PerformanceState& performance) noexcept;
 
     // What a control period reads comes first, packed together, so that a voice's turn in a block
     // touches as few cache lines as it can; what only note-on and rare settings read follows.
@@ -210,14 +221,14 @@ private:
     voices::LadderFilter filter2;
     voices::VoiceRoutes routes;
 
-    // CC crossfades of the region and of its group, followed live; only those with a controller
-    // in 0..127 and a zone are kept.
+    // CC crossfades of the region, of its group and of a file Orvella did not write's own zones,
+    // followed live; only those with a controller in 0..127 and a zone are kept.
     struct FollowedCrossfade
     {
         int controller = -1;
         ControllerCrossfade zones;
     };
-    std::array<FollowedCrossfade, 2> crossfades{};
+    std::array<FollowedCrossfade, 3> crossfades{};
 
     std::array<char, 96> groupName{};
     std::array<int, 3> keyRoots{ 64, 64, 64 };
@@ -230,14 +241,21 @@ private:
     // Set at note-on; a voice of Orvella's own files leaves it off and never reads the rest.
     struct StandardRoute
     {
-        ModulationSource source = ModulationSource::None; // a controller, or none
+        std::int16_t controller = -1;                     // 0..137, or none
         std::int8_t lfo = -1;                             // the LFO slot it carries, or -1
         std::int8_t envelope = -1;                        // the numbered envelope it carries, or -1
         StandardSound::Target target = StandardSound::Target::volumeDb;
         std::int8_t index = 0;
         float amount = 0.0f;
+        const ControllerCurve* curve = nullptr; // the region's own; straight when none
     };
     double bendStepCents = 1.0;
+    // The extended controllers fixed at note-on: 131 velocity, 133 note, 135 and 136 random, 137
+    // alternating (132 and 134 follow the keyboard).
+    std::array<float, 7> noteOnControllers{};
+    double velocityTrackShift = 0.0; // percent added by controllers at note-on
+    double standardWidth = 100.0;
+    bool widthRouted = false, stereoSource = false;
     float widthShare = 1.0f; // each channel's share of itself; of the other, what keeps the power
     double standardAmplitude = -1.0; // the region's own amplitude when controllers move it
     double releaseDecayDb = 0.0;     // rt_decay over the time the key was held

@@ -226,6 +226,7 @@ void VoicePool::resetStandardState() noexcept
     const auto& control = current->instrument->control;
     for (size_t i = 0; i < 128; ++i)
         performance.state.controllers[i] = control.initialControllers[i];
+    performance.state.controllerFractions = control.initialFractions;
     lastSwitch = control.defaultSwitch;
 }
 
@@ -240,7 +241,7 @@ bool VoicePool::shiftIncomingNote (int& note) const noexcept
 
 bool VoicePool::standardConditionsPass (const StandardPlayback& p, int channel, int previousNoteOn) const noexcept
 {
-    if (channel < p.channelLow || channel > p.channelHigh)
+    if (channel < p.channelLow || channel > p.channelHigh || program < p.programLow || program > p.programHigh)
         return false;
     const auto& perf = performance.state;
     if (p.bendLow > -8192 || p.bendHigh < 8192)
@@ -253,7 +254,7 @@ bool VoicePool::standardConditionsPass (const StandardPlayback& p, int channel, 
     {
         if (range.cc < 0 || range.cc > 127)
             continue;
-        const auto value = (float)perf.controllers[(size_t)range.cc] / 127.0f;
+        const auto value = perf.controllerFractions[(size_t)range.cc];
         if (value < range.low || value > range.high)
             return false;
     }
@@ -324,17 +325,20 @@ std::uint32_t VoicePool::standardSequenceStep (const PlaybackRegion& r, bool rel
     return releaseTrigger && count > 0 ? count - 1 : count;
 }
 
-void VoicePool::sustainPedalUp() noexcept
+void VoicePool::sustainPedalUp (int controller) noexcept
 {
     allocator.forEachVoice (
-        [this] (SamplerVoice& v)
+        [this, controller] (SamplerVoice& v)
         {
-            if (v.isActive() && v.sustained && !performance.isHeld (v.note))
+            if (v.isActive() && v.sustained && v.sustainController == controller && !v.sostenutoHeld &&
+                !performance.isHeld (v.note))
             {
                 v.sustained = false;
                 v.release();
             }
         });
+    if (controller != 64)
+        return;
 
     // Release regions of keys let go while the pedal was down sound now.
     for (int note = 0; note < 128; ++note)
@@ -344,6 +348,86 @@ void VoicePool::sustainPedalUp() noexcept
             if (!performance.isHeld (note))
                 startRegions (note, velocity, TriggerEvent::pedalUp, noteChannels[(size_t)note], -1);
         }
+}
+
+void VoicePool::standardControllerMoved (int controller, int before, int value, int channel) noexcept
+{
+    const auto& index = *current->index;
+    if (index.startControllers[(size_t)controller])
+        startControllerRegions (controller, before, value, channel);
+
+    const auto down = value >= 64, wasDown = before >= 64;
+    if (down == wasDown)
+        return;
+    if (controller != 64 && index.sustainControllers[(size_t)controller] && !down)
+        sustainPedalUp (controller);
+    if (!index.sostenutoControllers[(size_t)controller])
+        return;
+
+    // The sostenuto pedal holds the notes whose keys are down as it goes down, and only those.
+    const auto& controllers = performance.state.controllers;
+    allocator.forEachVoice (
+        [this, controller, down, &controllers] (SamplerVoice& v)
+        {
+            if (!v.isActive() || !v.sostenutoEnabled || v.sostenutoController != controller)
+                return;
+            if (down)
+            {
+                v.sostenutoHeld = !v.isReleased() && !v.sustained && performance.isHeld (v.note);
+                return;
+            }
+            if (!std::exchange (v.sostenutoHeld, false) || !v.sustained)
+                return;
+            const auto pedal = v.sustainController == 64 ? performance.sustainDown
+                                                           : controllers[(size_t)v.sustainController] >= 64;
+            if (!(pedal && v.sustainPedalEnabled))
+            {
+                v.sustained = false;
+                v.release();
+            }
+        });
+}
+
+void VoicePool::startControllerRegions (int controller, int before, int value, int channel) noexcept
+{
+    const auto& snapshot = *current;
+    const auto& regions = snapshot.instrument->regions;
+    const auto& index = *snapshot.index;
+    const auto& perf = performance.state;
+    const auto random = nextRandom();
+    ++orderCounter;
+
+    for (const auto i : index.controllerRegions)
+    {
+        const auto& r = regions[(size_t)i];
+        // A region starts when its controller moves into one of its ranges, not on every value inside.
+        auto starts = false;
+        for (const auto& trigger : r.playback.controllerTriggers)
+            starts = starts || (trigger.cc == controller && inRange (value, trigger.low, trigger.high) &&
+                                !inRange (before, trigger.low, trigger.high));
+        if (!starts || snapshot.isGroupDisabled (index.regions[(size_t)i].group) ||
+            !standardConditionsPass (r.playback, channel, lastNoteOn))
+            continue;
+
+        auto ccOk = true;
+        for (const auto& range : r.ccRanges)
+            if (range.cc >= 0 && range.cc < 128 && !inRange (perf.controllers[(size_t)range.cc], range.lo, range.hi))
+                ccOk = false;
+        if (!ccOk)
+            continue;
+        if (r.randomEnabled && !(random >= r.randomLow && random < (r.randomHigh >= 1.0 ? 1.0000001 : r.randomHigh)))
+            continue;
+        if (r.playback.polyphonyGroup != 0)
+            chokeGroup (r.playback.polyphonyGroup, orderCounter);
+        if (r.playback.playsNothing())
+            continue;
+
+        // It plays at its own pitch, as loud as the controller's value, until it ends by itself.
+        const auto note = juce::jlimit (0, 127, r.keyCenter);
+        const auto* entry = snapshot.entrySettings (i, note);
+        triggerNote (i, note, juce::jmax (1, value), entry != nullptr ? *entry : snapshot.globalSettings(),
+                     entry != nullptr, false, true, -1);
+    }
 }
 
 void VoicePool::resetAll() noexcept
@@ -388,9 +472,9 @@ void VoicePool::triggerNote (int regionIndex, int note, int velocity, const Grou
     const auto& perf = performance.state;
     auto gain = 1.0f;
     if (region.ccController >= 0 && region.ccController < 128)
-        gain *= crossfadeGain (region.crossfade, perf.controllers[(size_t)region.ccController]);
+        gain *= crossfadeGain (region.crossfade, (float)perf.controllers[(size_t)region.ccController]);
     if (settings.ccNumber >= 0 && settings.ccNumber < 128)
-        gain *= crossfadeGain (settings.crossfade, perf.controllers[(size_t)settings.ccNumber]);
+        gain *= crossfadeGain (settings.crossfade, (float)perf.controllers[(size_t)settings.ccNumber]);
     if (!(gain > 0.0001f))
         return;
 
@@ -479,6 +563,13 @@ void VoicePool::triggerNote (int regionIndex, int note, int velocity, const Grou
     voice.offBy = region.playback.offBy;
     voice.offMode = region.playback.offMode;
     voice.offTime = region.playback.offTime;
+    const auto& pedals = region.playback;
+    voice.sustainController = pedals.used ? pedals.sustainController : 64;
+    voice.sostenutoController = pedals.used ? pedals.sostenutoController : 66;
+    voice.sostenutoEnabled = pedals.used && pedals.sostenutoSwitch;
+    voice.sostenutoHeld = false;
+    if (pedals.used && !pedals.sustainSwitch)
+        voice.sustainPedalEnabled = false;
     instruments.addUser (slot);
     allocator.noteStarted (index);
     mixer.forgetVoice (allocator.slotOf (index));
@@ -652,6 +743,8 @@ void VoicePool::handleNoteOn (int note, int velocity, int channel) noexcept
     if (current != nullptr && current->index->standard)
         for (auto k = (size_t)note + 1; k < noteOnsBelow.size(); ++k)
             ++noteOnsBelow[k];
+    auto& perf = performance.state;
+    perf.alternate = 1.0f - perf.alternate;
 }
 
 void VoicePool::handleNoteOff (int note, int channel) noexcept
@@ -667,12 +760,14 @@ void VoicePool::releaseNote (int note, int channel) noexcept
         return;
 
     const auto pedal = performance.sustainDown;
+    const auto& controllers = performance.state.controllers;
     allocator.forEachVoice (
-        [note, pedal] (SamplerVoice& v)
+        [note, pedal, &controllers] (SamplerVoice& v)
         {
             if (!v.isActive() || v.note != note || v.isReleased() || v.ignoresNoteOff || v.preview)
                 return;
-            if (pedal && v.sustainPedalEnabled)
+            const auto held = v.sustainController == 64 ? pedal : controllers[(size_t)v.sustainController] >= 64;
+            if ((held && v.sustainPedalEnabled) || v.sostenutoHeld)
                 v.sustained = true;
             else
                 v.release();
@@ -701,7 +796,12 @@ void VoicePool::handleMidi (const juce::uint8* data, int size) noexcept
             handleNoteOff (first, channel);
     }
     else if (status == 0x80 && size >= 3)
+    {
+        perf.noteOffVelocity = (float)second / 127.0f;
         handleNoteOff (first, channel);
+    }
+    else if (status == 0xc0 && size >= 2)
+        program = first;
     else if (status == 0xe0 && size >= 3)
         perf.pitchBend = juce::jlimit (-1.0, 1.0, ((second << 7 | first) - 8192) / 8192.0);
     else if (status == 0xd0 && size >= 2)
@@ -739,6 +839,7 @@ void VoicePool::handleMidi (const juce::uint8* data, int size) noexcept
                 // Back to the instrument's own values; the pedal comes up with the rest.
                 for (size_t i = 0; i < 128; ++i)
                     perf.controllers[i] = current->instrument->control.initialControllers[i];
+                perf.controllerFractions = current->instrument->control.initialFractions;
                 perf.polyAftertouch = {};
                 if (performance.sustainDown)
                 {
@@ -748,9 +849,12 @@ void VoicePool::handleMidi (const juce::uint8* data, int size) noexcept
                 return;
             }
             perf.controllers = {};
+            perf.controllerFractions = {};
         }
-        if (number >= 0 && number < 128)
-            perf.controllers[(size_t)number] = value;
+        const auto before = perf.controllers[(size_t)number];
+        perf.setController (number, value);
+        if (current != nullptr && current->index->standard)
+            standardControllerMoved (number, before, value, channel);
         if (number == 64)
         {
             const auto down = value >= 64;

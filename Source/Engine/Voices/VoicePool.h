@@ -132,7 +132,13 @@ private:
     /** Where a region of a file Orvella did not write stands in its own round robin: the note-ons its
         key range has had before this one (at a release, before the last one). */
     std::uint32_t standardSequenceStep (const PlaybackRegion& region, bool releaseTrigger) const noexcept;
-    void sustainPedalUp() noexcept;
+    /** The voices the pedal on this controller holds (the sustain pedal, or a region's sustain_cc)
+        end, unless their key or the sostenuto pedal still holds them. */
+    void sustainPedalUp (int controller = 64) noexcept;
+    /** A file Orvella did not write: what a controller moving from `before` to `value` does beyond
+        its routes: starting regions (on_loccN) and the pedals of its regions (sustain_cc, sostenuto). */
+    void standardControllerMoved (int controller, int before, int value, int channel) noexcept;
+    void startControllerRegions (int controller, int before, int value, int channel) noexcept;
     void resetStandardState() noexcept;
     /** A file Orvella did not write moves its keys by its note offset, so every incoming note shifts the other
         way; false when the shifted note lies outside the keyboard. */
@@ -170,6 +176,7 @@ private:
     bool standardInForce = false; // the last block's instrument was such a file
     int lastSwitch = -1;          // the sw_last key in force
     int lastNoteOn = -1;
+    int program = 0;              // the last program change, for loprog..hiprog
     std::array<std::uint8_t, 128> noteChannels{};
     std::array<std::uint8_t, 128> heldBackReleases{}; // note-off velocity of a release held by the pedal
     std::array<std::uint64_t, 128> noteOnClock{};      // the sample clock of each key's last note-on

@@ -2,6 +2,10 @@
 #include "UI/Common/Fonts.h"
 
 #include "UI/Common/Palette.h"
+#include "UI/Common/PopupHost.h"
+#include "UI/Common/SFZPanel.h"
+#include "UI/Common/UiRounding.h"
+#include "UI/Common/UiScale.h"
 
 namespace orvella::ui
 {
@@ -20,24 +24,29 @@ juce::Colour withAlphaByte (juce::Colour colour, int alpha)
 {
     return colour.withAlpha (static_cast<juce::uint8> (alpha));
 }
+
+/** Where a value popup may lie, in the host's coordinates: inside the panel that holds the field (the nearest
+    titled panel around it), and a few pixels inside the host. */
+juce::Rectangle<int> valuePopupRoom (juce::Component& target, juce::Component& host)
+{
+    auto room = host.getLocalBounds().reduced (host.getWidth() > 2 * margin ? margin : 0,
+                                               host.getHeight() > 2 * margin ? margin : 0);
+    if (auto* panel = target.findParentComponentOfClass<SFZPanel>(); panel != nullptr && panel != &host)
+        room = room.getIntersection (host.getLocalArea (panel, panel->getLocalBounds()));
+    return room;
+}
 } // namespace
 
-juce::Rectangle<int> computeValuePopupBounds (juce::Rectangle<int> area, bool anchorWasEmpty, int hostWidth,
-                                              int hostHeight)
+juce::Rectangle<int> computeValuePopupBounds (juce::Rectangle<int> area, juce::Rectangle<int> room, float scale)
 {
-    const auto width = anchorWasEmpty ? 76 : juce::jlimit (76, 220, area.getWidth());
-    const auto rightLimit = hostWidth > 12 ? hostWidth - margin : margin;
-
-    auto x = area.getRight() + 4;
-    if (x + width > rightLimit)
-        x = area.getX() - width - 4;
-    if (x < margin)
-        x = area.getX() < margin ? margin : juce::jmin (area.getX(), juce::jmax (0, hostWidth - 12) - width + margin);
-
-    auto y = area.getY() + area.getHeight() / 2 - popupHeight / 2;
-    y = y < margin ? margin : juce::jmin (y, hostHeight > 12 ? hostHeight - 32 : -20);
-
-    return { x, y, width, popupHeight };
+    const auto width = juce::jlimit (scaledLength (76.0f, scale), scaledLength (220.0f, scale), area.getWidth());
+    const auto height = scaledLength ((float)popupHeight, scale);
+    juce::Rectangle<int> bounds (width, height);
+    bounds.setCentre (area.getCentre());
+    // Kept inside the room, its left and top edges first when it is smaller than the field.
+    bounds.setX (juce::jmax (room.getX(), juce::jmin (bounds.getX(), room.getRight() - width)));
+    bounds.setY (juce::jmax (room.getY(), juce::jmin (bounds.getY(), room.getBottom() - height)));
+    return bounds;
 }
 
 juce::Rectangle<int> computeMovePromptBounds (int hostWidth, int hostHeight)
@@ -123,7 +132,9 @@ void ValueEditDialog::showFor (juce::Component& target, const juce::String& titl
     if (auto* open = openDialog().getComponent(); open != nullptr && !open->closing)
         open->cancel();
 
-    auto* hostComponent = target.getTopLevelComponent();
+    auto* hostComponent = findPopupHost (&target);
+    if (hostComponent == nullptr)
+        hostComponent = target.getTopLevelComponent();
     const auto hasValidator = validator != nullptr;
     auto* dialog = new ValueEditDialog (initialText, std::move (onCommit), std::move (onCancel), std::move (validator));
     openDialog() = dialog;
@@ -140,9 +151,10 @@ void ValueEditDialog::showFor (juce::Component& target, const juce::String& titl
 
     const auto hostWidth = hostComponent->getWidth();
     const auto hostHeight = hostComponent->getHeight();
-    const auto anchorWasEmpty = anchor.isEmpty();
-    const auto area = hostComponent->getLocalArea (&target, anchorWasEmpty ? target.getLocalBounds() : anchor);
-    dialog->setBounds (computeValuePopupBounds (area, anchorWasEmpty, hostWidth, hostHeight));
+    const auto area = hostComponent->getLocalArea (&target, anchor.isEmpty() ? target.getLocalBounds() : anchor);
+    const auto scale = findUiScale (target);
+    dialog->editor.setFont (captionFont (scale));
+    dialog->setBounds (computeValuePopupBounds (area, valuePopupRoom (target, *hostComponent), scale));
 
     if (hasValidator)
     {

@@ -6,11 +6,12 @@
 
 namespace orvella::ui
 {
-/** The small text-entry overlay that value controls open on a right-click: a one-line field beside the
-    control (Return or a focus loss commits, Escape or a click elsewhere cancels), or, with a validator, a
-    centred prompt with "Cancel" and "Move" for a digits-only position. One dialog is open at a time in the
-    process. It is a child of the control's top-level component and is deleted with it; otherwise it deletes
-    itself asynchronously after closing, so callbacks may delete the control that opened it. Message thread. */
+/** The small text-entry overlay that value controls open on a right-click: a one-line field over the value
+    it edits, inside the control's panel (Return or a focus loss commits, Escape or a click elsewhere cancels),
+    or, with a validator, a centred prompt with "Cancel" and "Move" for a digits-only position. One dialog is
+    open at a time in the process. It is a child of the editor window the control sits in (its top-level
+    component outside one) and is deleted with it; otherwise it deletes itself asynchronously after closing,
+    so callbacks may delete the control that opened it. Message thread. */
 class ValueEditDialog : public juce::Component, private juce::ComponentListener
 {
 public:
@@ -78,10 +79,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValueEditDialog)
 };
 
-/** Bounds of the value popup in its host: beside the anchor area (host coordinates), to its right when it
-    fits, else to its left, kept 6 pixels inside the host. */
-juce::Rectangle<int> computeValuePopupBounds (juce::Rectangle<int> area, bool anchorWasEmpty, int hostWidth,
-                                              int hostHeight);
+/** Bounds of the value popup in its host: over the field's area (host coordinates), as wide as it (76 to 220
+    design pixels) and centred on it, moved back inside the room it may take. */
+juce::Rectangle<int> computeValuePopupBounds (juce::Rectangle<int> area, juce::Rectangle<int> room, float scale);
 
 /** Bounds of the move prompt: 280 x 120 centred in the host. */
 juce::Rectangle<int> computeMovePromptBounds (int hostWidth, int hostHeight);

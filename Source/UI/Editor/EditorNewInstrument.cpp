@@ -1,5 +1,6 @@
 #include "UI/Editor/OrvellaAudioProcessorEditor.h"
 
+#include "Document/SfzDialect.h"
 #include "Library/LibraryFileAccess.h"
 #include "Library/LibraryScan.h"
 
@@ -11,6 +12,7 @@ namespace
 {
 void showNewInstrument (MainView& view, InstrumentPlaybackMode mode)
 {
+    view.setResonanceInDecibels (false); // Orvella's own instrument
     // The mode's defaults reach the engine, which has nothing else to play by.
     view.resetInstrumentState (mode, OrvellaAudioProcessorEditor::instrumentNameOfPath ({}, mode), true);
 }
@@ -43,6 +45,7 @@ OrvellaAudioProcessorEditor::readInstrumentView (OrvellaAudioProcessor& processo
     content.globalSettings = processor.getGlobalRuntimeSettings();
     content.outputVolumeDb = processor.getOutputTrimVolumeDb();
     content.outputPan = processor.getOutputTrimPan();
+    content.formatUnits = processor.getEngine().getDocument().dialect == sfz::SfzDialect::Standard;
 
     if (content.mode == InstrumentPlaybackMode::Drums)
     {
@@ -74,6 +77,7 @@ void OrvellaAudioProcessorEditor::showInstrumentSettings (const InstrumentViewCo
     if (mainView == nullptr)
         return;
 
+    mainView->setResonanceInDecibels (content.formatUnits);
     mainView->setInstrumentStructure (content.structure);
     if (mode == InstrumentPlaybackMode::Tone)
         mainView->resetGroupStates (groupNames);
@@ -106,6 +110,7 @@ void OrvellaAudioProcessorEditor::refreshInstrumentView()
 
     auto& view = *mainView;
     view.resetInstrumentState (content->mode, content->projectName, false);
+    view.setResonanceInDecibels (content->formatUnits);
     view.setInstrumentStructure (content->structure);
     view.setGlobalSettings (content->globalSettings);
     view.setOutputTrim (content->outputVolumeDb, content->outputPan);

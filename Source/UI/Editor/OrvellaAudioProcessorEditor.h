@@ -209,6 +209,7 @@ public:
         std::vector<std::pair<juce::String, GroupRuntimeSettings>> groupSettings; // Tone, by runtime key
         std::vector<std::pair<int, GroupRuntimeSettings>> noteSettings;           // Drums
         double outputVolumeDb = 0.0, outputPan = 0.0;
+        bool formatUnits = false; // the document reads as the SFZ format defines, in its units
     };
     /** Nothing for an instrument without regions, groups or notes: the view keeps what it shows. */
     static std::optional<InstrumentViewContent> readInstrumentView (OrvellaAudioProcessor&);

@@ -515,6 +515,12 @@ void EditorPanel::storeShownFilterState()
     storedRoutes[f] = s.routes;
 }
 
+void EditorPanel::setResonanceInDecibels (bool decibels)
+{
+    if (filter)
+        filter->setResonanceInDecibels (decibels);
+}
+
 void EditorPanel::showStoredFilter (int f)
 {
     if (!filter)

@@ -44,6 +44,8 @@ public:
 
     void setTargetEnabled (bool);
     void setDrumModeActive (bool);
+    /** Resonance in decibels, the SFZ format's unit, for a file written in the format rather than Orvella's. */
+    void setResonanceInDecibels (bool);
     void showSoundPage();
     void showFxPage (int page);
     void setPortamentoPageShown (bool);

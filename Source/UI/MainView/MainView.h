@@ -129,6 +129,8 @@ public:
     // Global controls.
     void setOutputTrim (double volumeDb, double pan);
     void setGlobalSettings (const GroupRuntimeSettings&);
+    /** Shows the filter's resonance in decibels, the SFZ format's unit, for a file written in the format. */
+    void setResonanceInDecibels (bool decibels) { editorPanel.setResonanceInDecibels (decibels); }
     double getOutputVolumeDb() const;
     double getOutputPan() const;
     double getPitchBendUpSemitones() const;

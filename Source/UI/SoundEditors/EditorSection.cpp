@@ -128,6 +128,25 @@ void EditorSection::configureAmp()
     matrixPanel->getEditor().setRoutes (routes);
 }
 
+void EditorSection::setResonanceInDecibels (bool decibels)
+{
+    if (kind != EditorSectionKind::filter || knobs[1] == nullptr)
+        return;
+    auto& knob = *knobs[1];
+    if (decibels)
+    {
+        knob.setValueToTextFunction ([] (double v) { return resonanceDecibelsToText (v); });
+        knob.setTextToValueFunction ([] (const juce::String& text, double current)
+                                     { return parseResonanceDecibels (text, current); });
+    }
+    else
+    {
+        knob.setValueToTextFunction ([] (double v) { return resonanceToText (v); });
+        knob.setTextToValueFunction (typedNumber);
+    }
+    knob.repaint();
+}
+
 void EditorSection::configureFilter()
 {
     knobs[0] = makeKnob ({ "Cutoff", 20.0, 20000.0, 1.0, 20000.0, 2000.0, [] (double v) { return cutoffToText (v); },

@@ -64,6 +64,9 @@ public:
     void setDimmed (bool);
     void setEnvelopeCaption (const juce::String&);
     void setEnvelopeMismatch (bool);
+    /** The filter's resonance shown and typed in decibels, as a file in the SFZ format states it, rather than
+        Orvella's own Q. */
+    void setResonanceInDecibels (bool);
     void setMatrixLfoAndKeySourcesEnabled (bool);
 
     // The controls, for the editor panel's layout and for tests; null where the kind has none.

@@ -97,6 +97,19 @@ juce::String resonanceToText (double q)
     return juce::String (q, 2) + " Q";
 }
 
+juce::String resonanceDecibelsToText (double knobValue)
+{
+    return juce::String (2.0 * knobValue, 1) + " dB";
+}
+
+double parseResonanceDecibels (const juce::String& text, double currentKnobValue)
+{
+    const auto cleaned = text.trim();
+    if (cleaned.isEmpty())
+        return currentKnobValue;
+    return juce::jlimit (0.0, 40.0, cleaned.getDoubleValue()) / 2.0;
+}
+
 double parseSemitoneText (const juce::String& text, double currentSemitones)
 {
     const auto cleaned = compact (text);

@@ -38,6 +38,12 @@ double parseCutoffText (const juce::String& text, double currentHertz);
 /** Two decimals and " Q". */
 juce::String resonanceToText (double q);
 
+/** The filter's resonance as the SFZ format states it, in decibels (twice the knob's value): one decimal and
+    " dB". */
+juce::String resonanceDecibelsToText (double knobValue);
+/** Typed decibels ("6", "6 dB") as the knob's value, within 0..40 dB; empty text keeps the current one. */
+double parseResonanceDecibels (const juce::String& text, double currentKnobValue);
+
 /** Typed semitones: "oct"/"okt" octaves, "cent", a trailing "c" or a magnitude above 120 cents; empty keeps
     the current value. */
 double parseSemitoneText (const juce::String& text, double currentSemitones);

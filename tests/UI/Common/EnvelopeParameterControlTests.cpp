@@ -70,7 +70,7 @@ TEST_F (EnvelopeParameterControlTest, DoubleClickResetsToTheDefault)
     EXPECT_EQ (changes, 1);
 }
 
-TEST_F (EnvelopeParameterControlTest, RightClickOpensAPopupBesideTheFieldAndBlocksDrags)
+TEST_F (EnvelopeParameterControlTest, RightClickOpensAPopupOverTheFieldAndBlocksDrags)
 {
     field.setValueText ("12 ms");
     field.setValue (0.4f, juce::dontSendNotification);
@@ -80,7 +80,7 @@ TEST_F (EnvelopeParameterControlTest, RightClickOpensAPopupBesideTheFieldAndBloc
     auto* dialog = ValueEditDialog::getOpenDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getEditor().getText(), "12 ms");
-    EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (194, 81, 76, 26));
+    EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (100, 81, 90, 26)) << "over the field it edits";
     EXPECT_TRUE (field.isEditing());
 
     mouse.dragVertically ({ 40, 14 }, 60.0f);

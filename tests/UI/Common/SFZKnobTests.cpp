@@ -322,9 +322,9 @@ TEST_F (SFZKnobTest, RightClickOpensTheValueEditorWithoutMovingTheKnob)
     EXPECT_EQ (dialog->getEditor().getHighlightedRegion(), juce::Range<int> (0, 3));
     EXPECT_FALSE (dialog->isMovePrompt());
 
-    // Beside the value text, which lies in the ring's opening.
+    // Over the value text, which lies in the ring's opening.
     const auto valueText = host.getLocalArea (&knob, knob.getLayout().valueText);
-    EXPECT_EQ (dialog->getX(), valueText.getRight() + 4);
+    EXPECT_EQ (dialog->getBounds().getCentre(), valueText.getCentre());
     EXPECT_EQ (dialog->getWidth(), juce::jlimit (76, 220, valueText.getWidth()));
     EXPECT_EQ (dialog->getHeight(), 26);
 }

@@ -50,30 +50,31 @@ protected:
 };
 } // namespace
 
-TEST (ValueEditDialogPlacement, BesideTheAnchorInsideTheHost)
+// The popup opened beside the pointer, over the next fields (over the A field for the Pan knob), and once
+// outside the panel: it covers the field it edits, inside the room it may take.
+TEST (ValueEditDialogPlacement, OverTheFieldInsideItsRoom)
 {
     struct Case
     {
         const char* name;
-        juce::Rectangle<int> area;
-        bool anchorWasEmpty;
-        int hostWidth, hostHeight;
+        juce::Rectangle<int> area, room;
+        float scale;
         juce::Rectangle<int> expected;
     };
+    const juce::Rectangle<int> host (6, 6, 488, 288);
     const Case cases[] = {
-        { "narrow anchor", { 100, 100, 40, 20 }, false, 500, 300, { 144, 97, 76, 26 } },
-        { "wide anchor", { 100, 100, 300, 20 }, false, 800, 300, { 404, 97, 220, 26 } },
-        { "empty anchor", { 100, 100, 300, 20 }, true, 800, 300, { 404, 97, 76, 26 } },
-        { "near the right edge", { 400, 100, 80, 28 }, false, 500, 300, { 316, 101, 80, 26 } },
-        { "no room either side", { 3, 100, 480, 28 }, false, 500, 300, { 6, 101, 220, 26 } },
-        { "wide and left of centre", { 20, 100, 470, 28 }, false, 500, 300, { 20, 101, 220, 26 } },
-        { "too close to the top", { 100, 0, 40, 10 }, false, 500, 300, { 144, 6, 76, 26 } },
-        { "too close to the bottom", { 100, 290, 40, 10 }, false, 500, 300, { 144, 268, 76, 26 } },
-        { "tiny host", { 0, 0, 4, 4 }, false, 10, 10, { 6, 6, 76, 26 } },
-        { "tiny host, anchor below it", { 0, 30, 4, 4 }, false, 10, 10, { 6, -20, 76, 26 } },
+        { "narrow field", { 100, 100, 40, 20 }, host, 1.0f, { 82, 97, 76, 26 } },
+        { "wide field", { 100, 100, 300, 20 }, { 6, 6, 788, 288 }, 1.0f, { 140, 97, 220, 26 } },
+        { "as wide as the field", { 400, 100, 80, 28 }, host, 1.0f, { 400, 101, 80, 26 } },
+        { "at the right edge", { 450, 100, 60, 28 }, host, 1.0f, { 418, 101, 76, 26 } },
+        { "at the top", { 100, 0, 40, 10 }, host, 1.0f, { 82, 6, 76, 26 } },
+        { "at the bottom", { 100, 290, 40, 10 }, host, 1.0f, { 82, 268, 76, 26 } },
+        { "inside the field's panel", { 210, 60, 40, 20 }, { 200, 50, 200, 200 }, 1.0f, { 200, 57, 76, 26 } },
+        { "at twice the size", { 100, 100, 40, 20 }, host, 2.0f, { 44, 84, 152, 52 } },
+        { "at 67 %", { 100, 100, 40, 20 }, host, 0.67f, { 95, 102, 51, 17 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (computeValuePopupBounds (c.area, c.anchorWasEmpty, c.hostWidth, c.hostHeight), c.expected) << c.name;
+        EXPECT_EQ (computeValuePopupBounds (c.area, c.room, c.scale), c.expected) << c.name;
 
     EXPECT_EQ (computeMovePromptBounds (500, 300), juce::Rectangle<int> (110, 90, 280, 120));
     const auto layout = computeMovePromptLayout (280, 120);

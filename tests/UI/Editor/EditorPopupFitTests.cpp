@@ -3,6 +3,7 @@
 #include "UI/Common/SFZKnob.h"
 #include "UI/Common/ValueEditDialog.h"
 #include "UI/SoundEditors/EditorSection.h"
+#include "UI/SoundEditors/EnvelopePanel.h"
 #include "UI/SoundEditors/ModulationMatrixEditor.h"
 
 #include <gtest/gtest.h>
@@ -318,4 +319,66 @@ TEST (EditorPopups, NothingOfTheEditorShowsThroughAnOpenMenu)
     uitest::writeSnapshot (uitest::paintComponent (*rig.editor), "EditorPopups-PitchDestinationMenu");
     juce::PopupMenu::dismissAllActiveMenus();
     uitest::pumpFor (20);
+}
+
+// The value editor opened beside the pointer, over the next fields (for the Pan knob over the envelope's A
+// field), and once outside its panel. It covers what it edits and stays in the panel that holds it.
+TEST (EditorPopups, TheValueEditorCoversTheFieldItEditsInsideItsPanel)
+{
+    EditorTestRig rig;
+    juce::String error;
+    ASSERT_TRUE (rig.processor.loadSfzFile (rig.writeGroupedInstrument ("Tone"), InstrumentPlaybackMode::Tone,
+                                            &error, nullptr))
+        << error;
+    rig.renderBlocks (2);
+    rig.editor->refreshInstrumentView();
+    auto& view = rig.editor->getMainView();
+    auto* amp = view.getEditorPanel().getSection (ui::EditorSectionKind::amp);
+    auto& envelope = amp->getEnvelopePanel()->getEditor();
+    auto& attack = envelope.getControl (ui::EnvelopeControl::attack);
+    // A route in the matrix's first row, whose depth is then a live field.
+    auto& matrix = amp->getMatrixPanel()->getEditor();
+    matrix.getSourceBox (0).setSelectedId (6, juce::sendNotificationSync);      // ModWheel
+    matrix.getDestinationBox (0).setSelectedId (1, juce::sendNotificationSync); // Volume
+    ASSERT_TRUE (matrix.getDepthControl (0).isEnabled());
+
+    for (const auto percent : { 67, 100, 160 })
+    {
+        SCOPED_TRACE (percent);
+        rig.editor->setInterfaceSizePercent (percent);
+        uitest::pumpFor (20);
+        const auto inEditor = [&rig] (juce::Component& c, juce::Rectangle<int> area)
+        { return rig.editor->getLocalArea (&c, area); };
+        const auto open = [&] (juce::Component& clicked, juce::Point<float> at) -> juce::Rectangle<int>
+        {
+            uitest::MouseDriver (clicked).rightClick (at);
+            auto* dialog = ui::ValueEditDialog::getOpenDialog();
+            if (dialog == nullptr)
+                return {};
+            const auto bounds = inEditor (*dialog->getParentComponent(), dialog->getBounds());
+            EXPECT_EQ (dialog->getParentComponent(), rig.editor.get());
+            uitest::closeOpenValueEditor();
+            return bounds;
+        };
+
+        // The Pan knob: over its value, clear of the A field beside it.
+        auto& pan = *amp->knob (1);
+        const auto panValue = inEditor (pan, pan.getLayout().valueText);
+        const auto panEditor = open (pan.getSlider(), pan.getLocalBounds().getCentre().toFloat());
+        EXPECT_TRUE (panEditor.contains (panValue.getCentre())) << panEditor.toString() << " over " << panValue.toString();
+        EXPECT_FALSE (panEditor.intersects (inEditor (attack, attack.getLocalBounds()))) << panEditor.toString();
+
+        // A field at the right edge of its panel (the envelope's R), and a matrix's depth.
+        for (auto* field : { &envelope.getControl (ui::EnvelopeControl::release),
+                             &matrix.getDepthControl (0) })
+        {
+            const auto fieldArea = inEditor (*field, field->getLocalBounds());
+            const auto editor = open (*field, field->getLocalBounds().getCentre().toFloat());
+            auto* panel = field->findParentComponentOfClass<ui::SFZPanel>();
+            ASSERT_NE (panel, nullptr);
+            EXPECT_TRUE (editor.contains (fieldArea.getCentre())) << editor.toString() << " over " << fieldArea.toString();
+            EXPECT_TRUE (inEditor (*panel, panel->getLocalBounds()).contains (editor))
+                << editor.toString() << " in its panel " << inEditor (*panel, panel->getLocalBounds()).toString();
+        }
+    }
 }

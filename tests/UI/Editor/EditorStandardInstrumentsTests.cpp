@@ -388,6 +388,51 @@ TEST (EditorStandardInstruments, AnInstrumentsEnvelopesFilterAndLfoShowOnItsPage
     EXPECT_GT (levelDb (original, 0.3, 0.7), -40.0);
 }
 
+// The FILTER page showed a standard file's resonance=6 (decibels in the format) as "3.00 Q". A file in the
+// format shows and takes decibels; Orvella's own keeps its Q.
+TEST (EditorStandardInstruments, TheFilterPageShowsResonanceInTheFilesUnit)
+{
+    struct Case
+    {
+        const char* firstLine;
+        const char* shown;
+        const char* typed;
+        const char* shownAfter;
+        double resonanceDbAfter;
+    };
+    const Case cases[] = {
+        { "// a pad from a published library", "6.0 dB", "9 dB", "9.0 dB", 9.0 },
+        { "// Orvella: Tone (standard SFZ)", "6.0 dB", "50", "40.0 dB", 40.0 },
+        { "// Orvella: Tone", "3.00 Q", "4", "4.00 Q", 8.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.firstLine);
+        EditorTestRig rig;
+        writeTone (rig.folder.root.getChildFile ("pad.wav"), 220.0, 0.5, 0.5f);
+        const auto file = rig.writeText ("Pad.sfz", juce::String (c.firstLine) +
+                                                        "\n<group> group_label=Pad fil_type=lpf_2p cutoff=800 "
+                                                        "resonance=6\n<region> sample=pad.wav\n");
+        juce::String error;
+        ASSERT_TRUE (rig.processor.loadSfzFile (file, InstrumentPlaybackMode::Tone, &error, nullptr)) << error;
+        rig.renderBlocks (2);
+        rig.editor->refreshInstrumentView();
+
+        auto* filter = rig.editor->getMainView().getEditorPanel().getSection (ui::EditorSectionKind::filter);
+        ASSERT_NE (filter, nullptr);
+        auto& reso = *filter->knob (1);
+        EXPECT_EQ (reso.getValueText(), c.shown);
+
+        ASSERT_TRUE (uitest::typeIntoValueEditor (reso.getSlider(), reso.getLocalBounds().getCentre().toFloat(), c.typed));
+        uitest::pumpFor (20);
+        EXPECT_EQ (reso.getValueText(), c.shownAfter);
+        const auto state = rig.processor.getCurrentGroupState();
+        ASSERT_NE (state, nullptr);
+        ASSERT_EQ (state->groups.size(), 1u);
+        EXPECT_NEAR (state->groups[0].settings.filters[0].resonance, c.resonanceDbAfter, 1.0e-6) << "what plays";
+    }
+}
+
 TEST (EditorStandardInstruments, AKitsChokeGroupsShowForTheirNotesAndAChangedOneIsSaved)
 {
     ORVELLA_REQUIRE_DESKTOP(); // the drum keyboard's hit tests need it on a window

@@ -10,6 +10,8 @@
 #include "UI/Common/UiRounding.h"
 #include "UI/FxRack/FxRackPanel.h"
 #include "UI/Groups/EditorPanel.h"
+#include "UI/SoundEditors/EditorSection.h"
+#include "UI/SoundEditors/ModulationMatrixEditor.h"
 #include "UI/Groups/GroupSettingsPanel.h"
 
 #include <gtest/gtest.h>
@@ -285,7 +287,8 @@ juce::StringArray knobMisfits (ui::SFZKnob& knob, const juce::String& where)
     juce::Component::SafePointer<juce::Component> safe (&knob);
     for (const auto* entry : widestEntries)
         if (safe != nullptr && knob.isEnabled() &&
-            uitest::typeIntoValueEditor (knob, knob.getLocalBounds().getCentre().toFloat(), entry) && safe != nullptr)
+            uitest::typeIntoValueEditor (knob.getSlider(), knob.getLocalBounds().getCentre().toFloat(), entry) &&
+            safe != nullptr)
             check (entry);
     uitest::pumpFor (5);
     return found;
@@ -327,6 +330,17 @@ TEST (EditorTextFit, EveryValueFieldShowsItsLongestValues)
         ASSERT_TRUE (rig.processor.loadSfzFile (file, mode, &error, nullptr)) << error;
         rig.renderBlocks (2);
         rig.editor->refreshInstrumentView();
+        // Every matrix row routed, so that its depth field is live and takes what is typed.
+        for (const auto kind : { ui::EditorSectionKind::amp, ui::EditorSectionKind::filter, ui::EditorSectionKind::pitch })
+        {
+            auto& matrix = rig.editor->getMainView().getEditorPanel().getSection (kind)->getMatrixPanel()->getEditor();
+            for (int row = 0; row < 6; ++row)
+            {
+                matrix.getSourceBox (row).setSelectedId (6, juce::sendNotificationSync); // ModWheel
+                matrix.getDestinationBox (row).setSelectedId (matrix.getDestinationBox (row).getItemId (1),
+                                                             juce::sendNotificationSync);
+            }
+        }
         for (const auto percent : { 67, 100, 160 })
         {
             SCOPED_TRACE (juce::String (mode == InstrumentPlaybackMode::Tone ? "tone " : "drums ") +
