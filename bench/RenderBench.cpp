@@ -10,10 +10,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 // Real-time factor of the whole processor: 500 regions, about 32 sounding notes, a send reverb,
 // a delay and an equaliser on the Master rack, 48 kHz in blocks of 256. Then a looped FLAC
@@ -22,6 +24,7 @@
 //
 //   orvella_bench render --make-flac DIR   writes that instrument as DIR/flac.sfz and a 30 s phrase
 //       of it as DIR/busy.mid, to time orvella-render on
+//   orvella_bench render --flac [RUNS]     times the FLAC instrument alone, the median of RUNS (5)
 namespace
 {
 constexpr double rate = 48000.0;
@@ -197,6 +200,44 @@ Rendered renderFlac (const juce::File& sfz, orvella::engine::SampleLoadingMode m
     rendered.cpuSeconds = processCpuSeconds() - startCpu;
     return rendered;
 }
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    const auto n = values.size();
+    return n == 0 ? 0.0 : (n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
+}
+
+/** Whole, streamed, whole, streamed, ...: the median of each, which one slow run on a busy machine
+    does not move. */
+void compareFlacLoads (const juce::File& folder, int runs)
+{
+    const auto flac = writeFlacInstrument (folder);
+    std::vector<double> wholeTotal, wholeCpu, wholeRender, streamedTotal, streamedCpu, streamedRender;
+    Rendered whole, streamed;
+    bool sameOutput = true;
+    for (int run = 0; run < runs; ++run)
+    {
+        whole = renderFlac (flac, orvella::engine::fullLoad);
+        streamed = renderFlac (flac, orvella::engine::fastDisk);
+        if (whole.seconds < 0.0 || streamed.seconds < 0.0)
+            return;
+        sameOutput = sameOutput && streamed.checksum == whole.checksum;
+        wholeTotal.push_back (whole.totalSeconds);
+        wholeCpu.push_back (whole.cpuSeconds);
+        wholeRender.push_back (whole.seconds);
+        streamedTotal.push_back (streamed.totalSeconds);
+        streamedCpu.push_back (streamed.cpuSeconds);
+        streamedRender.push_back (streamed.seconds);
+    }
+    orvella::bench::report ("render_flac_held_notes_average", streamed.heldNotes, "notes");
+    orvella::bench::report ("render_flac_whole_load_and_render", median (wholeTotal), "s");
+    orvella::bench::report ("render_flac_streamed_load_and_render", median (streamedTotal), "s");
+    orvella::bench::report ("render_flac_streamed_to_whole_time", median (streamedTotal) / median (wholeTotal), "x");
+    orvella::bench::report ("render_flac_streamed_to_whole_cpu", median (streamedCpu) / median (wholeCpu), "x");
+    orvella::bench::report ("render_flac_streamed_render_to_whole_render", median (streamedRender) / median (wholeRender), "x");
+    orvella::bench::report ("render_flac_streamed_same_output", sameOutput ? 1.0 : 0.0, "");
+}
 } // namespace
 
 ORVELLA_BENCH (render)
@@ -219,7 +260,9 @@ ORVELLA_BENCH (render)
     orvella::library_settings::setApplicationDataFolderOverride (folder.getChildFile ("Data"));
     saveLoadingMode (orvella::engine::fullLoad);
 
-    const auto sfz = writeInstrument (folder);
+    const auto flacOnly = !args.empty() && args[0] == "--flac";
+    const auto sfz = flacOnly ? juce::File() : writeInstrument (folder);
+    if (!flacOnly)
     {
         OrvellaAudioProcessor processor;
         processor.setRateAndBufferSizeDetails (rate, block);
@@ -258,26 +301,7 @@ ORVELLA_BENCH (render)
         orvella::bench::report ("render_output_checksum", rendered.checksum % 999983u, ""); // six digits print exactly
     }
 
-    // Whole, streamed, whole, streamed, ...: the fastest of each.
-    const auto flac = writeFlacInstrument (folder.getChildFile ("flac"));
-    Rendered whole, streamed;
-    whole.totalSeconds = streamed.totalSeconds = 1.0e30;
-    for (int run = 0; run < 3; ++run)
-    {
-        const auto w = renderFlac (flac, orvella::engine::fullLoad);
-        const auto s = renderFlac (flac, orvella::engine::fastDisk);
-        if (w.seconds < 0.0 || s.seconds < 0.0)
-            return;
-        whole = w.totalSeconds < whole.totalSeconds ? w : whole;
-        streamed = s.totalSeconds < streamed.totalSeconds ? s : streamed;
-    }
-    orvella::bench::report ("render_flac_held_notes_average", streamed.heldNotes, "notes");
-    orvella::bench::report ("render_flac_whole_load_and_render", whole.totalSeconds, "s");
-    orvella::bench::report ("render_flac_streamed_load_and_render", streamed.totalSeconds, "s");
-    orvella::bench::report ("render_flac_streamed_to_whole_time", streamed.totalSeconds / whole.totalSeconds, "x");
-    orvella::bench::report ("render_flac_streamed_to_whole_cpu", streamed.cpuSeconds / whole.cpuSeconds, "x");
-    orvella::bench::report ("render_flac_streamed_render_to_whole_render", streamed.seconds / whole.seconds, "x");
-    orvella::bench::report ("render_flac_streamed_same_output", streamed.checksum == whole.checksum ? 1.0 : 0.0, "");
+    compareFlacLoads (folder.getChildFile ("flac"), flacOnly && args.size() > 1 ? std::max (1, std::atoi (args[1].c_str())) : 5);
 
     orvella::library_settings::setApplicationDataFolderOverride ({});
     folder.deleteRecursively();

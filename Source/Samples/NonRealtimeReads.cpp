@@ -2,9 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <chrono>
-#include <thread>
-
 namespace orvella::engine
 {
 namespace
@@ -34,10 +31,5 @@ bool NonRealtimeReadScope::hasTimeLeft() noexcept
     if (!timedOut && juce::Time::getMillisecondCounterHiRes() >= deadlineMs)
         timedOut = true;
     return !timedOut;
-}
-
-void NonRealtimeReadScope::pause() noexcept
-{
-    std::this_thread::sleep_for (std::chrono::microseconds (200));
 }
 } // namespace orvella::engine

@@ -22,8 +22,9 @@ public:
 
     /** False once the budget is spent; it stays spent for the rest of the scope. */
     bool hasTimeLeft() noexcept;
-    /** Gives the streaming thread a moment before the next look at a page. */
-    void pause() noexcept;
+    /** A waiting read looks again at least this often, to ask again for a page a full ring
+        refused and to keep to the budget. */
+    static constexpr double longestPauseMs = 1.0;
     /** True when a wait ran out of budget. */
     bool hasTimedOut() const noexcept { return timedOut; }
 

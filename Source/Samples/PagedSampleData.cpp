@@ -37,13 +37,12 @@ bool lowBitsClear (int value) noexcept
 }
 } // namespace
 
-std::shared_ptr<PagePayload> makeEmptyPagePayload (int channels, int count)
+std::shared_ptr<PagePayload> makePagePayload (int channels, int count)
 {
     try
     {
         auto payload = std::make_shared<PagePayload>();
         payload->audio.setSize (channels, count);
-        payload->audio.clear();
         payload->frames = count;
         payload->bytes = (int64_t)count * channels * 4;
         return payload;
@@ -52,6 +51,14 @@ std::shared_ptr<PagePayload> makeEmptyPagePayload (int channels, int count)
     {
         return {};
     }
+}
+
+std::shared_ptr<PagePayload> makeEmptyPagePayload (int channels, int count)
+{
+    auto payload = makePagePayload (channels, count);
+    if (payload != nullptr)
+        payload->audio.clear();
+    return payload;
 }
 
 PagedSampleData::PagedSampleData (juce::String p, double rate, int frameCount, int channelCount,
@@ -111,7 +118,7 @@ void PagedSampleData::touchPage (int page) const noexcept
         p.stamp.fetch_add (1, std::memory_order_relaxed);
 }
 
-bool PagedSampleData::requestPage (int page, bool background) const noexcept
+bool PagedSampleData::requestPage (int page, bool background, int ahead) const noexcept
 {
     if (page < 0 || page >= numPages || streamingManager == nullptr)
         return true;
@@ -141,7 +148,7 @@ bool PagedSampleData::requestPage (int page, bool background) const noexcept
     {
         if (!swapped)
             return true;
-        if (streamingManager->enqueueDemand (weakClient(), page))
+        if (streamingManager->enqueueDemand (weakClient(), page, ahead))
             return true;
         undoSwap();
         return false;
@@ -149,11 +156,21 @@ bool PagedSampleData::requestPage (int page, bool background) const noexcept
 
     if (!swapped && expected != SamplePage::requested)
         return true;
-    if (p.demandQueued.exchange (true))
+
+    // A page asked for again, nearer than before, is queued again ahead of pages read ahead of time.
+    const auto wasQueued = p.demandQueued.exchange (true);
+    const auto queuedAhead = p.queuedAhead.load (std::memory_order_relaxed);
+    if (wasQueued && ahead >= queuedAhead)
         return true;
-    if (streamingManager->enqueueDemand (weakClient(), page))
+    p.queuedAhead.store (ahead, std::memory_order_relaxed);
+    if (streamingManager->enqueueDemand (weakClient(), page, ahead))
         return true;
 
+    if (wasQueued)
+    {
+        p.queuedAhead.store (queuedAhead, std::memory_order_relaxed);
+        return true;
+    }
     p.demandQueued.store (false);
     undoSwap();
     return false;
@@ -167,7 +184,7 @@ void PagedSampleData::prefetchAfter (int page) const noexcept
 
     bool allQueued = true;
     for (int i = page + 1; i <= last; ++i)
-        allQueued = requestPage (i, false) && allQueued;
+        allQueued = requestPage (i, false, i - page) && allQueued;
 
     if (!allQueued)
         pageAt (page).prefetchIssued.store (false);
@@ -226,6 +243,7 @@ bool PagedSampleData::waitForPageOffline (int page) const noexcept
     const auto& p = pageAt (page);
     while (scope->hasTimeLeft())
     {
+        const auto loadsSeen = streamingManager->getFinishedLoadCount();
         const auto state = p.state.load (std::memory_order_acquire);
         if (state == SamplePage::ready)
             return true;
@@ -233,7 +251,7 @@ bool PagedSampleData::waitForPageOffline (int page) const noexcept
             return false;
         // Asked again each time: a full ring refuses a request, and the cache may have dropped the page.
         requestPage (page, false);
-        scope->pause();
+        streamingManager->waitForLoadAfter (loadsSeen, NonRealtimeReadScope::longestPauseMs);
     }
     return false;
 }
@@ -476,10 +494,14 @@ void PagedSampleData::loadRequestedPage (int page, bool hasSource)
         touchPage (page);
         p.state.store (SamplePage::failed, std::memory_order_release);
         p.demandQueued.store (false);
-        return;
+    }
+    else
+    {
+        storePayload (page, std::move (payload), true);
     }
 
-    storePayload (page, std::move (payload), true);
+    if (streamingManager != nullptr)
+        streamingManager->noteLoadFinished();
 }
 
 void PagedSampleData::evictPage (int page)

@@ -30,6 +30,7 @@ struct SamplePage
     std::atomic<int> state{ empty };
     std::atomic<bool> prefetchIssued{ false };
     std::atomic<bool> demandQueued{ false };
+    std::atomic<int> queuedAhead{ 0 }; // of the request in the demand ring, while demandQueued
     mutable std::atomic<int> readers{ 0 };
 };
 
@@ -64,8 +65,9 @@ public:
     bool hasPagePayload (int page) const noexcept;
     const std::shared_ptr<SampleStreamingManager>& getStreamingManager() const noexcept { return streamingManager; }
 
-    /** Asks for a page; false when a ring refused the request. */
-    bool requestPage (int page, bool background) const noexcept;
+    /** Asks for a page, which lies ahead pages past the one its reader is in; false when a ring
+        refused the request. */
+    bool requestPage (int page, bool background, int ahead = 0) const noexcept;
 
 protected:
     PagedSampleData (juce::String path, double sampleRate, int frames, int channels,
@@ -109,6 +111,8 @@ private:
     std::unique_ptr<SamplePage[]> pages;
 };
 
-/** A page payload of count frames of channels, cleared; null when memory runs out. */
+/** A page payload of count frames of channels, its audio not yet written; null when memory runs out. */
+std::shared_ptr<PagePayload> makePagePayload (int channels, int count);
+/** The same, cleared. */
 std::shared_ptr<PagePayload> makeEmptyPagePayload (int channels, int count);
 } // namespace orvella::engine

@@ -1,6 +1,8 @@
 #include "Samples/SampleStreamingManager.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 
 namespace orvella::engine
@@ -22,7 +24,7 @@ void StreamingRequestRing::releaseProducer() noexcept
     producer.store (0, std::memory_order_release);
 }
 
-bool StreamingRequestRing::push (WeakPageClient&& client, int page) noexcept
+bool StreamingRequestRing::push (WeakPageClient&& client, int page, int ahead) noexcept
 {
     if (page < 0 || !tryAcquireProducer())
         return false;
@@ -38,6 +40,7 @@ bool StreamingRequestRing::push (WeakPageClient&& client, int page) noexcept
     auto& slot = slots[(size_t)(size1 > 0 ? start1 : start2)];
     slot.client = std::move (client); // the consumer left the slot empty: nothing is freed here
     slot.page = page;
+    slot.ahead = ahead;
     fifo.finishedWrite (1);
     releaseProducer();
     return true;
@@ -163,12 +166,44 @@ size_t SamplePageCache::getNumEntries() const
 }
 
 //==============================================================================
+namespace
+{
+bool sameClient (const WeakPageClient& a, const WeakPageClient& b) noexcept
+{
+    return !a.owner_before (b) && !b.owner_before (a);
+}
+} // namespace
+
+/** One more thread that serves the rings as the streaming thread does. */
+class SampleStreamingManager::DecodingThread : public juce::Thread
+{
+public:
+    DecodingThread (SampleStreamingManager& m, int index)
+        : juce::Thread ("Orvella sample streaming " + juce::String (index + 2))
+        , manager (m)
+    {
+    }
+
+    void run() override { manager.serveUntilStopped (*this, 100); }
+
+private:
+    SampleStreamingManager& manager;
+};
+
 SampleStreamingManager::SampleStreamingManager (bool startNow)
     : juce::Thread ("Orvella sample streaming")
 {
     sem_init (&wakeSemaphore, 0, 0);
-    if (startNow)
-        startThread (juce::Thread::Priority::normal);
+    if (!startNow)
+        return;
+
+    // As many threads as a whole load decodes on, leaving a core to the audio.
+    const auto count = juce::jlimit (1, maxThreads, juce::SystemStats::getNumCpus() - 1);
+    for (int i = 1; i < count; ++i)
+        helpers.push_back (std::make_unique<DecodingThread> (*this, i - 1));
+    for (auto& helper : helpers)
+        helper->startThread (juce::Thread::Priority::normal);
+    startThread (juce::Thread::Priority::normal);
 }
 
 SampleStreamingManager::~SampleStreamingManager()
@@ -184,7 +219,12 @@ SampleStreamingManager::~SampleStreamingManager()
 void SampleStreamingManager::stop()
 {
     signalThreadShouldExit();
-    wake();
+    for (auto& helper : helpers)
+        helper->signalThreadShouldExit();
+    for (size_t i = 0; i <= helpers.size(); ++i)
+        sem_post (&wakeSemaphore);
+    for (auto& helper : helpers)
+        helper->stopThread (1500);
     stopThread (1500);
 }
 
@@ -195,22 +235,23 @@ void SampleStreamingManager::wake() noexcept
         sem_post (&wakeSemaphore);
 }
 
-bool SampleStreamingManager::enqueueRequest (StreamingRequestRing& ring, WeakPageClient&& client, int page) noexcept
+bool SampleStreamingManager::enqueueRequest (StreamingRequestRing& ring, WeakPageClient&& client, int page,
+                                             int ahead) noexcept
 {
-    if (!ring.push (std::move (client), page))
+    if (!ring.push (std::move (client), page, ahead))
         return false;
     wake();
     return true;
 }
 
-bool SampleStreamingManager::enqueueDemand (WeakPageClient client, int page) noexcept
+bool SampleStreamingManager::enqueueDemand (WeakPageClient client, int page, int ahead) noexcept
 {
-    return enqueueRequest (demandRing, std::move (client), page);
+    return enqueueRequest (demandRing, std::move (client), page, ahead);
 }
 
 bool SampleStreamingManager::enqueueBackground (WeakPageClient client, int page) noexcept
 {
-    return enqueueRequest (backgroundRing, std::move (client), page);
+    return enqueueRequest (backgroundRing, std::move (client), page, 0);
 }
 
 void SampleStreamingManager::addCachedPage (WeakPageClient client, const void* owner, int page, uint64_t bytes,
@@ -271,28 +312,116 @@ void SampleStreamingManager::releaseRetiredPayloads()
     }
 }
 
-int SampleStreamingManager::drainRing (StreamingRequestRing& ring, int limit)
+void SampleStreamingManager::noteLoadFinished() noexcept
 {
-    return ring.drain (limit,
-                       [] (WeakPageClient& weak, int page)
-                       {
-                           if (auto client = weak.lock())
-                               client->loadPage (page);
-                       });
+    finishedLoads.fetch_add (1, std::memory_order_seq_cst);
+    if (loadWaiters.load (std::memory_order_seq_cst) > 0)
+    {
+        // Taking the lock orders this with a waiter between its check and its sleep.
+        {
+            const std::lock_guard<std::mutex> sl (loadWaitLock);
+        }
+        loadFinished.notify_all();
+    }
+}
+
+void SampleStreamingManager::waitForLoadAfter (uint64_t seen, double timeoutMs)
+{
+    loadWaiters.fetch_add (1, std::memory_order_seq_cst);
+    {
+        std::unique_lock<std::mutex> sl (loadWaitLock);
+        loadFinished.wait_for (sl, std::chrono::duration<double, std::milli> (timeoutMs),
+                               [this, seen] { return getFinishedLoadCount() != seen; });
+    }
+    loadWaiters.fetch_sub (1, std::memory_order_seq_cst);
+}
+
+int SampleStreamingManager::queueRequests()
+{
+    const auto toJobs = [this] (PageRequest& request)
+    {
+        const auto queue = juce::jlimit (0, jobQueues - 1, request.ahead);
+        jobs[(size_t)queue].push_back (std::move (request));
+    };
+    const std::lock_guard<std::mutex> sl (jobLock);
+    auto queued = demandRing.drain (StreamingRequestRing::capacity, toJobs);
+    const auto idle =
+        busy.empty() && std::all_of (jobs.begin(), jobs.end(), [] (const auto& queue) { return queue.empty(); });
+    if (queued == 0 && idle)
+        queued = backgroundRing.drain (1, toJobs);
+    return queued;
+}
+
+bool SampleStreamingManager::isBusy (const WeakPageClient& client) const noexcept
+{
+    return std::any_of (busy.begin(), busy.end(), [&client] (const WeakPageClient& b) { return sameClient (b, client); });
+}
+
+bool SampleStreamingManager::hasJobToTake() const noexcept
+{
+    return std::any_of (jobs.begin(), jobs.end(),
+                        [this] (const auto& queue)
+                        {
+                            return std::any_of (queue.begin(), queue.end(),
+                                                [this] (const PageRequest& r) { return !isBusy (r.client); });
+                        });
+}
+
+bool SampleStreamingManager::takeJob (PageRequest& taken)
+{
+    for (auto& queue : jobs)
+    {
+        const auto job =
+            std::find_if (queue.begin(), queue.end(), [this] (const PageRequest& r) { return !isBusy (r.client); });
+        if (job != queue.end())
+        {
+            taken = std::move (*job);
+            queue.erase (job);
+            busy.push_back (taken.client);
+            return true;
+        }
+    }
+    return false;
+}
+
+int SampleStreamingManager::runJobs()
+{
+    int handled = 0;
+    for (;;)
+    {
+        PageRequest job;
+        bool more = false;
+        {
+            const std::lock_guard<std::mutex> sl (jobLock);
+            if (!takeJob (job))
+                return handled;
+            more = hasJobToTake();
+        }
+        // Another sample's page waits too: a sleeping thread takes it.
+        if (more)
+            sem_post (&wakeSemaphore);
+
+        if (auto client = job.client.lock())
+            client->loadPage (job.page);
+        ++handled;
+
+        const std::lock_guard<std::mutex> sl (jobLock);
+        busy.erase (std::find_if (busy.begin(), busy.end(),
+                                  [&job] (const WeakPageClient& b) { return sameClient (b, job.client); }));
+    }
 }
 
 int SampleStreamingManager::runOnePass()
 {
-    auto handled = drainRing (demandRing, StreamingRequestRing::capacity);
-    if (handled == 0)
-        handled = drainRing (backgroundRing, 1);
+    queueRequests();
+    const auto handled = runJobs();
     releaseRetiredPayloads();
     return handled;
 }
 
-void SampleStreamingManager::run()
+void SampleStreamingManager::serveUntilStopped (juce::Thread& thread, int idleWaitMs)
 {
-    while (!threadShouldExit())
+    while (!thread.threadShouldExit())
     {
         // Cleared before draining, so a request pushed during the pass posts a fresh wake-up.
         wakePending.store (false, std::memory_order_release);
@@ -301,7 +430,8 @@ void SampleStreamingManager::run()
 
         timespec deadline{};
         clock_gettime (CLOCK_REALTIME, &deadline);
-        deadline.tv_nsec += 10 * 1000 * 1000;
+        deadline.tv_sec += idleWaitMs / 1000;
+        deadline.tv_nsec += (long)(idleWaitMs % 1000) * 1000 * 1000;
         if (deadline.tv_nsec >= 1000000000L)
         {
             deadline.tv_sec += 1;
@@ -311,5 +441,11 @@ void SampleStreamingManager::run()
         {
         }
     }
+}
+
+void SampleStreamingManager::run()
+{
+    // This thread also frees retired payloads, so it looks in now and then.
+    serveUntilStopped (*this, 10);
 }
 } // namespace orvella::engine

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -26,6 +28,15 @@ public:
 
 using WeakPageClient = std::weak_ptr<StreamingSamplePageClient>;
 
+/** A request for a page. ahead is how far the page lies past the one its reader is in: 0 for the
+    page a reader needs now, more for a page read ahead of time, which can wait. */
+struct PageRequest
+{
+    WeakPageClient client;
+    int page = -1;
+    int ahead = 0;
+};
+
 /** A bounded multi-producer-by-turns, single-consumer ring of page requests. One producer at a
     time holds the ring: a second one (or a full ring) is refused at once, never kept waiting. */
 class StreamingRequestRing
@@ -36,7 +47,7 @@ public:
     StreamingRequestRing();
 
     /** Any thread, audio thread included: never blocks, never allocates, frees nothing. */
-    bool push (WeakPageClient&& client, int page) noexcept;
+    bool push (WeakPageClient&& client, int page, int ahead = 0) noexcept;
 
     /** Consumer only: hands up to limit waiting requests to handler, oldest first, and returns how
         many it took. Slots are emptied before the read position moves on. */
@@ -59,18 +70,12 @@ public:
     void releaseProducer() noexcept;
 
 private:
-    struct PageRequest
-    {
-        WeakPageClient client;
-        int page = -1;
-    };
-
     template <typename Handler> void take (int index, Handler& handler)
     {
         auto& slot = slots[(size_t)index];
-        auto client = std::move (slot.client);
+        PageRequest request{ std::move (slot.client), slot.page, slot.ahead };
         slot.client.reset();
-        handler (client, slot.page);
+        handler (request);
     }
 
     juce::AbstractFifo fifo{ capacity };
@@ -118,21 +123,28 @@ struct PagePayload : std::enable_shared_from_this<PagePayload>
     int64_t bytes = 0;
 };
 
-/** The thread ("Orvella sample streaming") that decodes the pages of streamed and memory-mapped
-    samples, with its page cache. Requests come in through two lock-free rings: the demand ring
-    (misses, prefetches) is served in bulk before the background ring (warm-up of new samples).
+/** The thread ("Orvella sample streaming") that serves requests for the pages of streamed and
+    memory-mapped samples, with its page cache. Requests come in through two lock-free rings: the
+    demand ring (misses, prefetches) is served in bulk before the background ring (warm-up of new
+    samples).
+
+    A few more threads serve the rings alike, so that the pages of several samples decode at once,
+    as a whole load decodes several files at once, and a new request never waits behind a long
+    decode. The pages readers need now go before those read ahead of time. One sample's pages are
+    decoded by one thread at a time: a sample's reader is not shared.
 
     Page payloads are never freed by a reader: a page's audio that is dropped goes to the release
     queue, which this thread empties once no reader can still be inside it. */
 class SampleStreamingManager : private juce::Thread
 {
 public:
-    /** startThread false is for tests that want to watch the rings fill up. */
+    /** startThread false is for tests that want to watch the rings fill up: no thread serves
+        them but runOnePass's caller. */
     explicit SampleStreamingManager (bool startThread = true);
     ~SampleStreamingManager() override;
 
     // Any thread, audio thread included: never block.
-    bool enqueueDemand (WeakPageClient client, int page) noexcept;
+    bool enqueueDemand (WeakPageClient client, int page, int ahead = 0) noexcept;
     bool enqueueBackground (WeakPageClient client, int page) noexcept;
     uint64_t nextStamp() noexcept { return stampCounter.fetch_add (1); }
 
@@ -153,17 +165,41 @@ public:
     /** Frees what the release queue may free now; run by the streaming thread. */
     void releaseRetiredPayloads();
 
-    /** Asks the thread to end and waits for it, at most 1500 ms. */
+    /** How many page loads have ended, ready or failed. */
+    uint64_t getFinishedLoadCount() const noexcept { return finishedLoads.load (std::memory_order_seq_cst); }
+    /** Called by the decoding thread once a page's state is final. */
+    void noteLoadFinished() noexcept;
+    /** Blocks until a page load ends after getFinishedLoadCount gave seen, or timeoutMs passes.
+        Only an offline render waits so; a real-time thread never calls it. */
+    void waitForLoadAfter (uint64_t seen, double timeoutMs);
+
+    /** Asks the threads to end and waits for them, at most 1500 ms each. */
     void stop();
 
     /** Test hook: runs one pass of the thread body on the caller's thread. Returns requests served. */
     int runOnePass();
 
+    static constexpr int maxThreads = 4;
+    /** The threads serving the rings: the streaming thread and its helpers. */
+    int getNumThreads() const noexcept { return isThreadRunning() ? 1 + (int)helpers.size() : 0; }
+
 private:
+    class DecodingThread;
+
     void run() override;
-    bool enqueueRequest (StreamingRequestRing& ring, WeakPageClient&& client, int page) noexcept;
+    bool enqueueRequest (StreamingRequestRing& ring, WeakPageClient&& client, int page, int ahead) noexcept;
     void wake() noexcept;
-    int drainRing (StreamingRequestRing& ring, int limit);
+    /** Moves waiting requests into the job list: every demand, or one background request when
+        nothing else waits. Returns how many. */
+    int queueRequests();
+    /** Decodes jobs on the calling thread until none is left that no other thread is on. */
+    int runJobs();
+    void serveUntilStopped (juce::Thread& thread, int idleWaitMs);
+    /** Under jobLock: takes the nearest, then oldest, job of a sample no thread is busy with, and
+        marks the sample busy. False when there is none. */
+    bool takeJob (PageRequest& taken);
+    bool isBusy (const WeakPageClient& client) const noexcept;
+    bool hasJobToTake() const noexcept;
 
     StreamingRequestRing demandRing;
     StreamingRequestRing backgroundRing;
@@ -171,6 +207,17 @@ private:
     std::atomic<bool> wakePending{ false };
     SamplePageCache pageCache;
     std::atomic<uint64_t> stampCounter{ 1 };
+
+    static constexpr int jobQueues = 4; // by how far ahead the page lies, the last for 3 and more
+    std::mutex jobLock;
+    std::array<std::deque<PageRequest>, jobQueues> jobs;
+    std::vector<WeakPageClient> busy; // the samples a thread is decoding now
+    std::vector<std::unique_ptr<DecodingThread>> helpers;
+
+    std::atomic<uint64_t> finishedLoads{ 0 };
+    std::atomic<int> loadWaiters{ 0 };
+    std::mutex loadWaitLock;
+    std::condition_variable loadFinished;
 
     struct RetiredPayload
     {

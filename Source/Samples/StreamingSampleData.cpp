@@ -40,17 +40,32 @@ void releaseMappedPages (const juce::MemoryMappedAudioFormatReader& reader)
         madvise (map->getData(), map->getSize(), MADV_DONTNEED);
 }
 
-/** A page's frames read from the file into a new payload; empty when the read fails. */
-std::shared_ptr<PagePayload> readPagePayload (juce::AudioFormatReader* reader, int channels, int startFrame, int count)
+/** A page's frames read from the file into a new payload; empty when the read fails. The frames
+    the head holds are copied from it instead, so a page that starts inside the head decodes only
+    what follows it. */
+std::shared_ptr<PagePayload> readPagePayload (juce::AudioFormatReader* reader, int channels, int startFrame, int count,
+                                              const juce::AudioBuffer<float>* head = nullptr)
 {
     if (count <= 0 || reader == nullptr)
         return {};
 
-    auto payload = makeEmptyPagePayload (channels, count);
+    // Every frame is written below, so the payload need not be cleared first.
+    auto payload = makePagePayload (channels, count);
     if (payload == nullptr)
         return {};
 
-    if (!reader->read (payload->audio.getArrayOfWritePointers(), channels, startFrame, count))
+    // Loaders give at most two channels; the head is left alone for any other count.
+    const auto headFrames = head != nullptr && head->getNumChannels() > 0 && channels <= 2 ? head->getNumSamples() : 0;
+    const auto copied = juce::jlimit (0, count, headFrames - startFrame);
+    std::array<float*, 2> rest{};
+    for (int c = 0; c < channels && copied > 0; ++c)
+    {
+        payload->audio.copyFrom (c, 0, *head, juce::jmin (c, head->getNumChannels() - 1), startFrame, copied);
+        rest[(size_t)c] = payload->audio.getWritePointer (c) + copied;
+    }
+
+    auto* const* destination = copied > 0 ? rest.data() : payload->audio.getArrayOfWritePointers();
+    if (copied < count && !reader->read (destination, channels, startFrame + copied, count - copied))
         return {};
     return payload;
 }
@@ -89,7 +104,7 @@ std::shared_ptr<PagePayload> StreamingSampleData::decodePage (int startFrame, in
     if (reader == nullptr && reopen != nullptr)
         reader = reopen();
 
-    return readPagePayload (reader.get(), channels, startFrame, count);
+    return readPagePayload (reader.get(), channels, startFrame, count, &head);
 }
 
 void StreamingSampleData::loadPage (int page)

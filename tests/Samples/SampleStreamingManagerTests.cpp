@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace orvella::engine;
@@ -30,7 +33,7 @@ TEST (StreamingRequestRing, RefusesWhenFullOrHeldByAnotherProducer)
     EXPECT_FALSE (ring.push (WeakPageClient (client), -1));
 
     std::vector<int> served;
-    EXPECT_EQ (ring.drain (2, [&] (WeakPageClient&, int page) { served.push_back (page); }), 2);
+    EXPECT_EQ (ring.drain (2, [&] (PageRequest& request) { served.push_back (request.page); }), 2);
     EXPECT_EQ (served, (std::vector<int>{ 0, 1 }));
 
     ASSERT_TRUE (ring.tryAcquireProducer()); // another thread is enqueuing
@@ -65,6 +68,86 @@ TEST (SampleStreamingManager, RequestsOfDestroyedSamplesAreDropped)
     ASSERT_TRUE (manager.enqueueDemand (client, 3));
     client.reset();
     EXPECT_EQ (manager.runOnePass(), 1); // handled, without a call into the dead sample
+}
+
+TEST (SampleStreamingManager, PagesNeededNowDecodeBeforePagesReadAhead)
+{
+    SampleStreamingManager manager (false);
+    auto a = std::make_shared<FakeClient>();
+    auto b = std::make_shared<FakeClient>();
+    struct Request
+    {
+        std::shared_ptr<FakeClient> client;
+        int page, ahead;
+    };
+    // Oldest first among requests as near; 3 pages ahead and more count as far.
+    for (const auto& [client, page, ahead] : { Request{ a, 5, 2 }, Request{ a, 6, 4 }, Request{ b, 9, 1 },
+                                               Request{ a, 7, 1 }, Request{ a, 2, 0 }, Request{ a, 8, 3 },
+                                               Request{ b, 3, 0 } })
+        ASSERT_TRUE (manager.enqueueDemand (client, page, ahead));
+
+    EXPECT_EQ (manager.runOnePass(), 7);
+    EXPECT_EQ (a->loaded, (std::vector<int>{ 2, 7, 5, 6, 8 }));
+    EXPECT_EQ (b->loaded, (std::vector<int>{ 3, 9 }));
+}
+
+namespace
+{
+/** A client whose page loads wait (10 s at most) until every client of the test has been inside one. */
+struct MeetingClient : StreamingSamplePageClient
+{
+    MeetingClient (std::atomic<int>& insideAll, int clients)
+        : inside (insideAll)
+        , toMeet (clients)
+    {
+    }
+
+    void loadPage (int) override
+    {
+        overlapped = overlapped || loading.fetch_add (1) > 0;
+        inside.fetch_add (1);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (inside.load() < toMeet && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        if (loads.load() == 0)
+            firstMet = inside.load() >= toMeet;
+        loading.fetch_sub (1);
+        loads.fetch_add (1);
+    }
+    void evictPage (int) override {}
+    uint64_t pageStamp (int) const override { return 0; }
+
+    std::atomic<int>& inside;
+    const int toMeet;
+    std::atomic<int> loading{ 0 }, loads{ 0 };
+    std::atomic<bool> overlapped{ false }, firstMet{ false };
+};
+} // namespace
+
+TEST (SampleStreamingManager, SeveralSamplesDecodeAtOnceButEachOnOneThread)
+{
+    auto manager = std::make_shared<SampleStreamingManager>();
+    if (manager->getNumThreads() < 2)
+        GTEST_SKIP() << "one streaming thread on this machine";
+
+    std::atomic<int> inside{ 0 };
+    auto a = std::make_shared<MeetingClient> (inside, 2);
+    auto b = std::make_shared<MeetingClient> (inside, 2);
+    for (int page = 0; page < 3; ++page)
+    {
+        ASSERT_TRUE (manager->enqueueDemand (a, page));
+        ASSERT_TRUE (manager->enqueueDemand (b, page));
+    }
+
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while ((a->loads.load() < 3 || b->loads.load() < 3) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    manager->stop();
+
+    EXPECT_EQ (a->loads.load(), 3);
+    EXPECT_EQ (b->loads.load(), 3);
+    EXPECT_TRUE (a->firstMet.load() && b->firstMet.load()); // neither sample waited for the other
+    EXPECT_FALSE (a->overlapped.load() || b->overlapped.load()); // one reader, one thread at a time
 }
 
 TEST (SamplePageCache, EvictsTheOldestStampFirstAndKeepsTheBudget)

@@ -230,6 +230,15 @@ TEST (StreamingSampleData, FramePairsQuadsBlocksAndInterpolationAcrossPages)
     EXPECT_NE (view.keepAlive, nullptr);
     EXPECT_EQ (view.right[40000 - view.startFrame], sampleValue (1, 40000));
 
+    // Page 0 begins inside the head: its first frames come from the head, the rest from the file.
+    const auto first = sample->getBlock (5000);
+    ASSERT_EQ (first.startFrame, 0);
+    for (const auto frame : { 0, 4095, 4096, 32767 })
+    {
+        EXPECT_EQ (first.left[frame], sampleValue (0, frame)) << frame;
+        EXPECT_EQ (first.right[frame], sampleValue (1, frame)) << frame;
+    }
+
     const auto last = sample->getBlock (99999);
     EXPECT_EQ (last.endFrame, 100000); // the last page holds only the remaining frames
 
