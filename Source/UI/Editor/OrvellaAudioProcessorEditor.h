@@ -382,6 +382,8 @@ private:
     /** Save as its command runs it, keeping what afterSave holds. */
     void startSave();
     bool instrumentChangedSince (std::int64_t revision);
+    /** Says why when the instrument cannot be written at all, before any chooser or question; true then. */
+    bool refusedBeforeAsking (bool exporting);
     /** After a write: the view shows the written instrument, and the library lists and selects it (or, when it
         refuses it, selectIfRefused). */
     void updateViewAfterWrite (const juce::String& selectIfRefused);
