@@ -9,6 +9,7 @@
 // any other renderer named with --also (an older build, say). The bank is read once before the
 // rounds, so every player finds it in the page cache.
 
+#include "BenchAudio.h"
 #include "BenchRegistry.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -191,16 +192,6 @@ bool writeBank (const juce::File& file)
     return !out.getStatus().failed() && out.getPosition() == (juce::int64)riffBytes + 8;
 }
 
-void writeMidi (const juce::File& file, const juce::MidiMessageSequence& track)
-{
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (480); // 960 ticks a second at the default tempo
-    midi.addTrack (track);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    midi.writeTo (out);
-}
-
 /** Chords every half second under a run of eighth notes, for 30 s, with the sustain pedal changed
     every two seconds: about 40 voices sound at once. */
 juce::MidiMessageSequence busyPhrase()
@@ -215,23 +206,22 @@ juce::MidiMessageSequence busyPhrase()
         const auto root = 36 + (i * 5) % 24;
         for (const auto offset : { 0, 7, 12, 16 })
         {
-            track.addEvent (juce::MidiMessage::noteOn (1, root + offset, (juce::uint8)velocity (random)), t * 960.0);
-            track.addEvent (juce::MidiMessage::noteOff (1, root + offset), (t + 0.9) * 960.0);
+            track.addEvent (juce::MidiMessage::noteOn (1, root + offset, (juce::uint8)velocity (random)), t);
+            track.addEvent (juce::MidiMessage::noteOff (1, root + offset), t + 0.9);
         }
         for (int k = 0; k < 4; ++k)
         {
             runKey = juce::jlimit (55, 96, runKey + step (random));
             const auto at = t + k * 0.125;
-            track.addEvent (juce::MidiMessage::noteOn (1, runKey, (juce::uint8)velocity (random)), at * 960.0);
-            track.addEvent (juce::MidiMessage::noteOff (1, runKey), (at + 0.3) * 960.0);
+            track.addEvent (juce::MidiMessage::noteOn (1, runKey, (juce::uint8)velocity (random)), at);
+            track.addEvent (juce::MidiMessage::noteOff (1, runKey), at + 0.3);
         }
         if (i % 4 == 0)
         {
-            track.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), t * 960.0);
-            track.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), (t + 1.9) * 960.0);
+            track.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), t);
+            track.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), t + 1.9);
         }
     }
-    track.updateMatchedPairs();
     return track;
 }
 
@@ -316,9 +306,9 @@ ORVELLA_BENCH (sf2_bank)
     }
     juce::MidiMessageSequence note;
     note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0.0);
-    note.addEvent (juce::MidiMessage::noteOff (1, 60), 96.0);
-    writeMidi (folder.getChildFile ("note.mid"), note);
-    writeMidi (folder.getChildFile ("phrase.mid"), busyPhrase());
+    note.addEvent (juce::MidiMessage::noteOff (1, 60), 0.1);
+    orvella::bench::writeSong (note, folder.getChildFile ("note.mid"));
+    orvella::bench::writeSong (busyPhrase(), folder.getChildFile ("phrase.mid"));
     readOnce (bank);
     orvella::bench::report ("sf2_bank.bank_size", (double)bank.getSize() / 1048576.0, "MiB");
 

@@ -1,5 +1,7 @@
 #include "Import/Sf2Modulators.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace orvella::engine
@@ -82,25 +84,29 @@ double initialControllerValue (std::uint16_t word) noexcept
 constexpr int absoluteTransform = 2;
 constexpr double defaultBendSemitones = 2.0; // the pitch wheel range a channel starts with
 
-// The format's curves as FluidSynth tabulates them over 128 steps.
+// The format's curves as FluidSynth tabulates them over 128 steps: the convex one mirrors the concave.
+// Worked out once: a conversion reads it for every key and velocity of every zone.
+double concaveStep (int i) noexcept
+{
+    static const auto table = []
+    {
+        std::array<double, 128> steps{};
+        for (int n = 1; n < 127; ++n)
+            steps[(size_t)n] = -(400.0 / 960.0) * std::log10 ((127.0 - n) / 127.0);
+        steps[127] = 1.0;
+        return steps;
+    }();
+    return table[(size_t)std::clamp (i, 0, 127)];
+}
+
 double concave (double x) noexcept
 {
-    if (x < 0.0)
-        return 0.0;
-    if (x >= 127.0)
-        return 1.0;
-    const auto i = (int)x;
-    return i == 0 ? 0.0 : -(400.0 / 960.0) * std::log10 ((127.0 - i) / 127.0);
+    return x < 0.0 ? 0.0 : concaveStep ((int)x);
 }
 
 double convex (double x) noexcept
 {
-    if (x < 0.0)
-        return 0.0;
-    if (x >= 127.0)
-        return 1.0;
-    const auto i = (int)x;
-    return i == 0 ? 0.0 : 1.0 + (400.0 / 960.0) * std::log10 (i / 127.0);
+    return x < 0.0 ? 0.0 : 1.0 - concaveStep (127 - (int)std::min (x, 127.0));
 }
 
 /** The controllers the standard reading follows on its own, where FluidSynth's defaults send them. */

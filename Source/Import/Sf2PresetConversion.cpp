@@ -19,9 +19,11 @@ namespace
 namespace op = sf2_op;
 
 // Guards against files whose tables are built to make a conversion run or allocate without end; real
-// presets stay far below both.
+// presets stay far below each.
 constexpr size_t maxZoneVisits = 1u << 16;
 constexpr size_t maxRegions = 1u << 18;
+// Splitting zones into bands, in values compared (see sf2ZoneBands).
+constexpr size_t maxBandWork = (size_t)1 << 26;
 constexpr std::uint64_t decodedValuesPerFileSample = 4, decodedValuesAllowance = 1u << 20;
 // No Ogg Vorbis sample of the file decodes to more than this many frames per byte, nor to more than
 // the most a sample may hold.
@@ -223,23 +225,14 @@ private:
         return stereoFlag && sampleTypeOf (sample) == typeLeft && isUsableSample (link) && sampleTypeOf (link) == typeRight;
     }
 
-    /** Bands can multiply a zone's regions: the total stays bounded like the zone visits. */
-    bool countRegions (size_t regions)
+    /** Adds to one of the counts that bound a conversion (zones visited, regions written: bands can
+        multiply a zone's regions, the work of splitting zones into bands); past its limit the preset is too
+        large. */
+    bool count (size_t& counter, size_t more, size_t limit)
     {
-        regionCount += regions;
+        counter += more;
 
-        if (regionCount <= maxRegions)
-            return true;
-
-        result.error = sf2_texts::presetTooLarge;
-        return false;
-    }
-
-    bool countZoneVisits (size_t visits)
-    {
-        zoneVisits += visits;
-
-        if (zoneVisits <= maxZoneVisits)
+        if (counter <= limit)
             return true;
 
         result.error = sf2_texts::presetTooLarge;
@@ -258,7 +251,7 @@ private:
 
             const auto zones = instrumentZonesOf (instrumentIndex);
 
-            if (!countZoneVisits (zones.size()))
+            if (!count (zoneVisits, zones.size(), maxZoneVisits))
                 return false;
 
             for (const auto& instrumentZone : zones)
@@ -291,7 +284,7 @@ private:
     {
         const auto zones = instrumentZonesOf (instrumentIndex);
 
-        if (!countZoneVisits (zones.size()))
+        if (!count (zoneVisits, zones.size(), maxZoneVisits))
             return false;
 
         const auto* instrumentGlobal = globalZoneOf (zones, file.instrumentGenerators, op::sampleId);
@@ -344,11 +337,14 @@ private:
             for (int key = values.keyLow; key <= values.keyHigh; key = drums ? key + 1 : values.keyHigh + 1)
             {
                 const Sf2Band whole{ key, drums ? key : values.keyHigh, values.velocityLow, values.velocityHigh };
-                const auto split = sf2ZoneBands (values.sound, whole);
-                bands.insert (bands.end(), split.begin(), split.end());
+                const auto split = sf2ZoneBands (values.sound, whole,
+                                                 [this] (size_t work) { return count (bandWork, work, maxBandWork); });
+                if (!split)
+                    return false;
+                bands.insert (bands.end(), split->begin(), split->end());
             }
 
-            if (!countRegions (bands.size()))
+            if (!count (regionCount, bands.size(), maxRegions))
                 return false;
 
             for (const auto& band : bands)
@@ -774,6 +770,7 @@ private:
     std::unordered_map<juce::String, size_t> groupOfName; // structure group of each upper-cased name
     size_t zoneVisits = 0;
     size_t regionCount = 0;
+    size_t bandWork = 0;
     std::uint64_t decodedValues = 0;
     std::uint64_t decodedFrames = 0; // of the Ogg Vorbis samples decoded so far
     std::map<int, SampleFrames> sampleFrames;

@@ -1,6 +1,7 @@
 #include "Import/Sf2ZoneBands.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -13,6 +14,9 @@ using namespace sf2_op;
 constexpr double fivePercentCents = 84.0; // 1200 log2 (1.05): times and frequencies
 constexpr double halfDecibelCb = 5.0;
 constexpr double exact = 1.0e-6;
+// The search's work is counted in values compared; working one out from the modulators costs about as
+// much time as comparing this many.
+constexpr size_t workedOutValue = 16;
 
 enum class Form
 {
@@ -29,130 +33,64 @@ struct Trait
     double widestLine = 9600.0; // the most a line may add at full velocity, as its opcode allows
 };
 
-Trait traitOf (Sf2Value v) noexcept
+/** How FluidSynth works a value out: a generator and what the note's modulators add to it, the key's
+    generator beside it (a hold or decay's scaling, the coarse tune's fine tune), the limits it keeps the
+    sum within, and how closely a band must follow it. */
+struct Rule
 {
-    switch (v)
-    {
-        case Sf2Value::attenuation:
-            return { halfDecibelCb, Form::curve, true };
-        case Sf2Value::filterCutoff:
-            return { fivePercentCents, Form::linear, true };
-        case Sf2Value::filterQ:
-        case Sf2Value::volumeSustain:
-        case Sf2Value::modulationLfoToVolume:
-            return { halfDecibelCb, Form::none, false };
-        case Sf2Value::pan:
-            return { 25.0, Form::none, false };
-        case Sf2Value::tune:
-            return { 2.0, Form::linear, false };
-        case Sf2Value::scaleTuning:
-            return { 0.5, Form::none, false };
-        case Sf2Value::modulationSustain:
-            return { 10.0, Form::none, false };
-        case Sf2Value::modulationEnvelopeToPitch:
-            return { 5.0, Form::linear, false, 12000.0 };
-        case Sf2Value::modulationEnvelopeToCutoff:
-            return { fivePercentCents, Form::linear, false, 12000.0 };
-        case Sf2Value::modulationLfoToPitch:
-        case Sf2Value::vibratoToPitch:
-            return { 5.0, Form::none, false };
-        case Sf2Value::volumeDelay:
-        case Sf2Value::volumeAttack:
-        case Sf2Value::volumeHold:
-        case Sf2Value::volumeDecay:
-        case Sf2Value::volumeRelease:
-        case Sf2Value::modulationDelay:
-        case Sf2Value::modulationAttack:
-        case Sf2Value::modulationHold:
-        case Sf2Value::modulationDecay:
-        case Sf2Value::modulationRelease:
-        case Sf2Value::modulationLfoDelay:
-        case Sf2Value::modulationLfoFrequency:
-        case Sf2Value::modulationLfoToCutoff:
-        case Sf2Value::vibratoDelay:
-        case Sf2Value::vibratoFrequency:
-        case Sf2Value::count:
-            break;
-    }
-    return { fivePercentCents, Form::none, false }; // times, frequencies and the cutoff's LFO depth
-}
+    int op;
+    int second;
+    double low, high;
+    Trait trait;
+};
 
-/** The generators a value reads. */
-std::vector<int> operatorsOf (Sf2Value v)
+const Rule& ruleOf (Sf2Value v) noexcept
 {
-    switch (v)
-    {
-        case Sf2Value::attenuation:
-            return { initialAttenuation };
-        case Sf2Value::filterCutoff:
-            return { initialFilterFc };
-        case Sf2Value::filterQ:
-            return { initialFilterQ };
-        case Sf2Value::pan:
-            return { sf2_op::pan };
-        case Sf2Value::tune:
-            return { coarseTune, fineTune };
-        case Sf2Value::scaleTuning:
-            return { sf2_op::scaleTuning };
-        case Sf2Value::volumeDelay:
-            return { delayVolEnv };
-        case Sf2Value::volumeAttack:
-            return { attackVolEnv };
-        case Sf2Value::volumeHold:
-            return { holdVolEnv, keynumToVolEnvHold };
-        case Sf2Value::volumeDecay:
-            return { decayVolEnv, keynumToVolEnvDecay };
-        case Sf2Value::volumeSustain:
-            return { sustainVolEnv };
-        case Sf2Value::volumeRelease:
-            return { releaseVolEnv };
-        case Sf2Value::modulationDelay:
-            return { delayModEnv };
-        case Sf2Value::modulationAttack:
-            return { attackModEnv };
-        case Sf2Value::modulationHold:
-            return { holdModEnv, keynumToModEnvHold };
-        case Sf2Value::modulationDecay:
-            return { decayModEnv, keynumToModEnvDecay };
-        case Sf2Value::modulationSustain:
-            return { sustainModEnv };
-        case Sf2Value::modulationRelease:
-            return { releaseModEnv };
-        case Sf2Value::modulationEnvelopeToPitch:
-            return { modEnvToPitch };
-        case Sf2Value::modulationEnvelopeToCutoff:
-            return { modEnvToFilterFc };
-        case Sf2Value::modulationLfoDelay:
-            return { delayModLfo };
-        case Sf2Value::modulationLfoFrequency:
-            return { freqModLfo };
-        case Sf2Value::modulationLfoToPitch:
-            return { modLfoToPitch };
-        case Sf2Value::modulationLfoToCutoff:
-            return { modLfoToFilterFc };
-        case Sf2Value::modulationLfoToVolume:
-            return { modLfoToVolume };
-        case Sf2Value::vibratoDelay:
-            return { delayVibLfo };
-        case Sf2Value::vibratoFrequency:
-            return { freqVibLfo };
-        case Sf2Value::vibratoToPitch:
-            return { vibLfoToPitch };
-        case Sf2Value::count:
-            break;
-    }
-    return {};
+    constexpr Trait time{ fivePercentCents, Form::none, false };
+    constexpr Trait level{ halfDecibelCb, Form::none, false };
+    constexpr Trait pitchDepth{ 5.0, Form::none, false };
+    // In the order of Sf2Value.
+    static const std::array<Rule, (size_t)Sf2Value::count> rules{ {
+        { initialAttenuation, -1, 0.0, 1440.0, { halfDecibelCb, Form::curve, true } },
+        { initialFilterFc, -1, 1500.0, 13500.0, { fivePercentCents, Form::linear, true } },
+        { initialFilterQ, -1, 0.0, 960.0, level },
+        { sf2_op::pan, -1, -500.0, 500.0, { 25.0, Form::none, false } },
+        { coarseTune, fineTune, -1.0e9, 1.0e9, { 2.0, Form::linear, false } },
+        { sf2_op::scaleTuning, -1, 0.0, 1200.0, { 0.5, Form::none, false } },
+        { delayVolEnv, -1, -12000.0, 5000.0, time },
+        { attackVolEnv, -1, -12000.0, 8000.0, time },
+        { holdVolEnv, keynumToVolEnvHold, -12000.0, 5000.0, time },
+        { decayVolEnv, keynumToVolEnvDecay, -12000.0, 8000.0, time },
+        { sustainVolEnv, -1, 0.0, 1000.0, level },
+        { releaseVolEnv, -1, -7200.0, 8000.0, time },
+        { delayModEnv, -1, -12000.0, 5000.0, time },
+        { attackModEnv, -1, -12000.0, 8000.0, time },
+        { holdModEnv, keynumToModEnvHold, -12000.0, 5000.0, time },
+        { decayModEnv, keynumToModEnvDecay, -12000.0, 8000.0, time },
+        { sustainModEnv, -1, 0.0, 1000.0, { 10.0, Form::none, false } },
+        { releaseModEnv, -1, -12000.0, 8000.0, time },
+        { modEnvToPitch, -1, -12000.0, 12000.0, { 5.0, Form::linear, false, 12000.0 } },
+        { modEnvToFilterFc, -1, -12000.0, 12000.0, { fivePercentCents, Form::linear, false, 12000.0 } },
+        { delayModLfo, -1, -12000.0, 5000.0, time },
+        { freqModLfo, -1, -16000.0, 4500.0, time },
+        { modLfoToPitch, -1, -12000.0, 12000.0, pitchDepth },
+        { modLfoToFilterFc, -1, -12000.0, 12000.0, time },
+        { modLfoToVolume, -1, -960.0, 960.0, level },
+        { delayVibLfo, -1, -12000.0, 5000.0, time },
+        { freqVibLfo, -1, -16000.0, 4500.0, time },
+        { vibLfoToPitch, -1, -12000.0, 12000.0, pitchDepth },
+    } };
+    return rules[(size_t)v];
 }
 
 /** Whether the value can differ between the notes of a zone. */
 bool followsTheNote (const Sf2ZoneSound& s, Sf2Value v)
 {
-    const auto ops = operatorsOf (v);
-    for (const auto op : ops)
-        if (sf2NoteModulates (s.modulators, op))
-            return true;
+    const auto& rule = ruleOf (v);
+    if (sf2NoteModulates (s.modulators, rule.op) || (rule.second >= 0 && sf2NoteModulates (s.modulators, rule.second)))
+        return true;
     // A key-scaled stage follows the key through its generator alone.
-    return ops.size() == 2 && v != Sf2Value::tune && s.generators[(size_t)ops[1]] != 0;
+    return rule.second >= 0 && v != Sf2Value::tune && s.generators[(size_t)rule.second] != 0;
 }
 
 /** Whether an envelope or LFO moves the cutoff while the note sounds: FluidSynth limits the sum, so the
@@ -174,6 +112,7 @@ struct Grid
 {
     int keyLow = 0, velocityLow = 1, keys = 0, velocities = 0;
     std::vector<double> values;
+    bool keyFlat = false; // every key holds the same values: nothing to search over keys
 
     double at (int key, int velocity) const noexcept
     {
@@ -188,6 +127,8 @@ struct Measure
     Trait trait;
     bool velocityExactEverywhere = false;
 };
+
+using Spend = std::function<bool (size_t)>;
 
 bool isStraight (const std::function<double (int)>& f, int from, int to, bool flatOnly, double widest = 0.0)
 {
@@ -213,10 +154,12 @@ bool velocityExact (const Measure& m, int key, int from, int to)
 }
 
 /** Whether the value follows the key on one line for every velocity of [from, to]. */
-bool keyExact (const Measure& m, int keyFrom, int keyTo, int from, int to)
+bool keyExact (const Measure& m, int keyFrom, int keyTo, int from, int to, const Spend& spend)
 {
-    if (keyTo <= keyFrom)
+    if (keyTo <= keyFrom || m.grid.keyFlat)
         return true;
+    if (!spend ((size_t)(keyTo - keyFrom) * (size_t)(to - from + 1)))
+        return false;
     const auto slope =
         m.trait.keyLinear ? (m.grid.at (keyTo, from) - m.grid.at (keyFrom, from)) / (keyTo - keyFrom) : 0.0;
     for (int v = from; v <= to; ++v)
@@ -230,10 +173,12 @@ bool keyExact (const Measure& m, int keyFrom, int keyTo, int from, int to)
     return true;
 }
 
-bool keyBandHolds (const Measure& m, int from, int to, const Sf2Band& whole)
+bool keyBandHolds (const Measure& m, int from, int to, const Sf2Band& whole, const Spend& spend)
 {
-    if (keyExact (m, from, to, whole.velocityLow, whole.velocityHigh))
+    if (keyExact (m, from, to, whole.velocityLow, whole.velocityHigh, spend))
         return true;
+    if (!spend ((size_t)(to - from + 1) * (size_t)(whole.velocityHigh - whole.velocityLow + 1)))
+        return false;
     const auto centre = (from + to) / 2;
     const auto tolerance = m.velocityExactEverywhere ? m.trait.tolerance : m.trait.tolerance / 2.0;
     for (int k = from; k <= to; ++k)
@@ -243,12 +188,15 @@ bool keyBandHolds (const Measure& m, int from, int to, const Sf2Band& whole)
     return true;
 }
 
-bool velocityBandHolds (const Measure& m, int keyFrom, int keyTo, int from, int to)
+bool velocityBandHolds (const Measure& m, int keyFrom, int keyTo, int from, int to, const Spend& spend)
 {
+    if (!spend (2 * (size_t)(to - from + 1)))
+        return false;
     const auto key = (keyFrom + keyTo) / 2;
     if (velocityExact (m, key, from, to))
         return true;
-    const auto tolerance = keyExact (m, keyFrom, keyTo, from, to) ? m.trait.tolerance : m.trait.tolerance / 2.0;
+    const auto tolerance =
+        keyExact (m, keyFrom, keyTo, from, to, spend) ? m.trait.tolerance : m.trait.tolerance / 2.0;
     const auto centre = m.grid.at (key, (from + to) / 2);
     for (int v = from; v <= to; ++v)
         if (std::abs (m.grid.at (key, v) - centre) > tolerance)
@@ -282,85 +230,31 @@ Grid gridOf (const Sf2Band& whole, const std::function<double (const Sf2Note&)>&
     for (int k = whole.keyLow; k <= whole.keyHigh; ++k)
         for (int v = whole.velocityLow; v <= whole.velocityHigh; ++v)
             grid.values.push_back (f ({ k, v }));
+    const auto column = grid.values.begin() + grid.velocities;
+    grid.keyFlat = true;
+    for (auto at = column; at != grid.values.end() && grid.keyFlat; at += grid.velocities)
+        grid.keyFlat = std::equal (grid.values.begin(), column, at);
     return grid;
 }
 
-double keyed (int base, int perKey, double highest, const Sf2Note& note, const std::function<double (int)>& total)
-{
-    return std::clamp (total (base) + total (perKey) * (60 - note.key), -12000.0, highest);
-}
 } // namespace
 
 double sf2ValueAt (const Sf2ZoneSound& s, Sf2Value v, const Sf2Note& note)
 {
     const auto total = [&] (int op) { return s.generators[(size_t)op] + sf2NoteModulation (s.modulators, op, note); };
-    const auto within = [&] (int op, double low, double high) { return std::clamp (total (op), low, high); };
+    const auto& rule = ruleOf (v);
 
-    switch (v)
-    {
-        // FluidSynth scales the generator's attenuation by 0.4 and not what modulators add to it.
-        case Sf2Value::attenuation:
-            return std::clamp (0.4 * s.generators[initialAttenuation] +
-                                   sf2NoteModulation (s.modulators, initialAttenuation, note),
-                               0.0, 1440.0);
-        case Sf2Value::filterCutoff:
-            return cutoffMoves (s) ? total (initialFilterFc) : within (initialFilterFc, 1500.0, 13500.0);
-        case Sf2Value::filterQ:
-            return within (initialFilterQ, 0.0, 960.0);
-        case Sf2Value::pan:
-            return within (sf2_op::pan, -500.0, 500.0);
-        case Sf2Value::tune:
-            return 100.0 * total (coarseTune) + total (fineTune);
-        case Sf2Value::scaleTuning:
-            return within (sf2_op::scaleTuning, 0.0, 1200.0);
-        case Sf2Value::volumeDelay:
-            return within (delayVolEnv, -12000.0, 5000.0);
-        case Sf2Value::volumeAttack:
-            return within (attackVolEnv, -12000.0, 8000.0);
-        case Sf2Value::volumeHold:
-            return keyed (holdVolEnv, keynumToVolEnvHold, 5000.0, note, total);
-        case Sf2Value::volumeDecay:
-            return keyed (decayVolEnv, keynumToVolEnvDecay, 8000.0, note, total);
-        case Sf2Value::volumeSustain:
-            return within (sustainVolEnv, 0.0, 1000.0);
-        case Sf2Value::volumeRelease:
-            return within (releaseVolEnv, -7200.0, 8000.0);
-        case Sf2Value::modulationDelay:
-            return within (delayModEnv, -12000.0, 5000.0);
-        case Sf2Value::modulationAttack:
-            return within (attackModEnv, -12000.0, 8000.0);
-        case Sf2Value::modulationHold:
-            return keyed (holdModEnv, keynumToModEnvHold, 5000.0, note, total);
-        case Sf2Value::modulationDecay:
-            return keyed (decayModEnv, keynumToModEnvDecay, 8000.0, note, total);
-        case Sf2Value::modulationSustain:
-            return within (sustainModEnv, 0.0, 1000.0);
-        case Sf2Value::modulationRelease:
-            return within (releaseModEnv, -12000.0, 8000.0);
-        case Sf2Value::modulationEnvelopeToPitch:
-            return within (modEnvToPitch, -12000.0, 12000.0);
-        case Sf2Value::modulationEnvelopeToCutoff:
-            return within (modEnvToFilterFc, -12000.0, 12000.0);
-        case Sf2Value::modulationLfoDelay:
-            return within (delayModLfo, -12000.0, 5000.0);
-        case Sf2Value::modulationLfoFrequency:
-            return within (freqModLfo, -16000.0, 4500.0);
-        case Sf2Value::modulationLfoToPitch:
-            return within (modLfoToPitch, -12000.0, 12000.0);
-        case Sf2Value::modulationLfoToCutoff:
-            return within (modLfoToFilterFc, -12000.0, 12000.0);
-        case Sf2Value::modulationLfoToVolume:
-            return within (modLfoToVolume, -960.0, 960.0);
-        case Sf2Value::vibratoDelay:
-            return within (delayVibLfo, -12000.0, 5000.0);
-        case Sf2Value::vibratoFrequency:
-            return within (freqVibLfo, -16000.0, 4500.0);
-        case Sf2Value::vibratoToPitch:
-            return within (vibLfoToPitch, -12000.0, 12000.0);
-        case Sf2Value::count:
-            break;
-    }
-    return 0.0;
+    // FluidSynth scales the generator's attenuation by 0.4 and not what modulators add to it.
+    if (v == Sf2Value::attenuation)
+        return std::clamp (0.4 * s.generators[initialAttenuation] + sf2NoteModulation (s.modulators, initialAttenuation, note),
+                           rule.low, rule.high);
+    if (v == Sf2Value::filterCutoff && cutoffMoves (s))
+        return total (rule.op);
+    if (v == Sf2Value::tune)
+        return 100.0 * total (coarseTune) + total (fineTune);
+    // A hold or decay scaled by the key's distance from middle C.
+    const auto scaled = rule.second >= 0 ? total (rule.second) * (60 - note.key) : 0.0;
+    return std::clamp (total (rule.op) + scaled, rule.low, rule.high);
 }
 
 Sf2BandValue sf2BandValue (const Sf2ZoneSound& s, Sf2Value v, const Sf2Band& band)
@@ -371,7 +265,7 @@ Sf2BandValue sf2BandValue (const Sf2ZoneSound& s, Sf2Value v, const Sf2Band& ban
     if (!followsTheNote (s, v))
         return result;
 
-    const auto trait = traitOf (v);
+    const auto trait = ruleOf (v).trait;
     const auto f = [&] (int key, int velocity) { return sf2ValueAt (s, v, { key, velocity }); };
     if (trait.keyLinear && band.keyHigh > band.keyLow)
     {
@@ -392,11 +286,19 @@ Sf2BandValue sf2BandValue (const Sf2ZoneSound& s, Sf2Value v, const Sf2Band& ban
     return result;
 }
 
-std::vector<Sf2Band> sf2ZoneBands (const Sf2ZoneSound& s, const Sf2Band& whole)
+std::optional<std::vector<Sf2Band>> sf2ZoneBands (const Sf2ZoneSound& s, const Sf2Band& whole,
+                                                   const std::function<bool (size_t)>& allow)
 {
+    // Once refused, every further step is refused and the search winds down.
+    auto refused = false;
+    const Spend spend = [&] (size_t work) { return !refused && !(refused = !allow (work)); };
+    const auto cells = (size_t)(whole.keyHigh - whole.keyLow + 1) * (size_t)(whole.velocityHigh - whole.velocityLow + 1);
+
     std::vector<Measure> measures;
     const auto add = [&] (Trait trait, const std::function<double (const Sf2Note&)>& f)
     {
+        if (!spend (cells * workedOutValue))
+            return;
         Measure m;
         m.trait = trait;
         m.trait.tolerance *= 0.98; // room for the rounding of the written values
@@ -411,7 +313,7 @@ std::vector<Sf2Band> sf2ZoneBands (const Sf2ZoneSound& s, const Sf2Band& whole)
     {
         const auto v = (Sf2Value)i;
         if (followsTheNote (s, v))
-            add (traitOf (v), [&s, v] (const Sf2Note& note) { return sf2ValueAt (s, v, note); });
+            add (ruleOf (v).trait, [&s, v] (const Sf2Note& note) { return sf2ValueAt (s, v, note); });
     }
 
     // A controller's route whose amount the note scales: one amount per band.
@@ -420,14 +322,19 @@ std::vector<Sf2Band> sf2ZoneBands (const Sf2ZoneSound& s, const Sf2Band& whole)
         const auto& m = s.modulators[i];
         if (!sf2ControllerRoute (m, {}) || !sf2NoteSourceValue (m.amountSource, {}) || (m.amountSource & 0x7f) == 0)
             continue;
-        const auto trait =
-            traitOf (m.destination == initialAttenuation ? Sf2Value::attenuation : Sf2Value::filterCutoff);
-        add ({ trait.tolerance, Form::none, false },
+        // As closely as the generator it moves.
+        auto tolerance = fivePercentCents;
+        for (int v = 0; v < (int)Sf2Value::count; ++v)
+            if (ruleOf ((Sf2Value)v).op == m.destination)
+                tolerance = ruleOf ((Sf2Value)v).trait.tolerance;
+        add ({ tolerance, Form::none, false },
              [&m] (const Sf2Note& note) { return sf2ControllerRoute (m, note)->amount; });
     }
 
+    if (refused)
+        return std::nullopt;
     if (measures.empty())
-        return { whole };
+        return std::vector<Sf2Band>{ whole };
 
     std::vector<Sf2Band> bands;
     const auto keyRuns =
@@ -435,20 +342,24 @@ std::vector<Sf2Band> sf2ZoneBands (const Sf2ZoneSound& s, const Sf2Band& whole)
                     [&] (int a, int b)
                     {
                         return std::all_of (measures.begin(), measures.end(),
-                                            [&] (const Measure& m) { return keyBandHolds (m, a, b, whole); });
+                                            [&] (const Measure& m) { return keyBandHolds (m, a, b, whole, spend); });
                     });
     for (const auto& [keyFrom, keyTo] : keyRuns)
     {
+        if (refused)
+            return std::nullopt;
         const auto velocityRuns =
             greedyRuns (whole.velocityLow, whole.velocityHigh,
                         [&, a = keyFrom, b = keyTo] (int c, int d)
                         {
-                            return std::all_of (measures.begin(), measures.end(),
-                                                [&] (const Measure& m) { return velocityBandHolds (m, a, b, c, d); });
+                            return std::all_of (measures.begin(), measures.end(), [&] (const Measure& m)
+                                                { return velocityBandHolds (m, a, b, c, d, spend); });
                         });
         for (const auto& [velocityFrom, velocityTo] : velocityRuns)
             bands.push_back ({ keyFrom, keyTo, velocityFrom, velocityTo });
     }
+    if (refused)
+        return std::nullopt;
     return bands;
 }
 } // namespace orvella::engine

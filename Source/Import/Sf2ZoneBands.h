@@ -2,6 +2,8 @@
 
 #include "Import/Sf2ZoneSound.h"
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace orvella::engine
@@ -66,6 +68,8 @@ Sf2BandValue sf2BandValue (const Sf2ZoneSound& sound, Sf2Value value, const Sf2B
     follows the note): then the zone is split into bands of keys, and of velocities within them, each
     played with the values at its centre, small enough that no note is more than 0.5 dB or 5 % (84 cents,
     84 timecents) from FluidSynth's. Keys are split first, at the worst velocity, then each key band's
-    velocities. */
-std::vector<Sf2Band> sf2ZoneBands (const Sf2ZoneSound& sound, const Sf2Band& whole);
+    velocities. `allow` is asked before each step of the work (in values compared); once it refuses,
+    the search stops and gives nothing. */
+std::optional<std::vector<Sf2Band>> sf2ZoneBands (const Sf2ZoneSound& sound, const Sf2Band& whole,
+                                                   const std::function<bool (size_t)>& allow);
 } // namespace orvella::engine

@@ -2,23 +2,16 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <map>
-#include <mutex>
+#include "Samples/SharedWhileHeld.h"
 
 namespace orvella::engine
 {
 namespace
 {
-struct DecodedStreams
+SharedWhileHeld<Pcm16Frames>& decodedStreams()
 {
-    std::mutex lock;
-    std::map<juce::String, std::weak_ptr<const Pcm16Frames>> streams;
-};
-
-DecodedStreams& decodedStreams()
-{
-    static DecodedStreams instance;
-    return instance;
+    static SharedWhileHeld<Pcm16Frames> streams;
+    return streams;
 }
 
 std::shared_ptr<const Pcm16Frames> decode (const std::uint8_t* bytes, std::int64_t count, std::int64_t limit)
@@ -55,26 +48,12 @@ std::shared_ptr<const Pcm16Frames> decodeSf3Sample (const std::shared_ptr<const 
     if (chunk == nullptr || startByte < 0 || endByte <= startByte || endByte > chunk->getNumBytes() || limit <= 0)
         return nullptr;
 
+    const auto decodeStream = [&] { return decode (chunk->getBytes() + startByte, endByte - startByte, limit); };
     // Only a mapped file's streams are known again by name.
-    const auto shared = chunk->getIdentity().isNotEmpty();
+    if (chunk->getIdentity().isEmpty())
+        return decodeStream();
     const auto key = chunk->getIdentity() + "|" + juce::String (startByte) + "|" + juce::String (endByte) + "|" +
                      juce::String (limit);
-    auto& cache = decodedStreams();
-    if (shared)
-    {
-        const std::lock_guard<std::mutex> guard (cache.lock);
-        if (auto known = cache.streams[key].lock())
-            return known;
-    }
-
-    auto decoded = decode (chunk->getBytes() + startByte, endByte - startByte, limit);
-    if (decoded == nullptr || !shared)
-        return decoded;
-
-    const std::lock_guard<std::mutex> guard (cache.lock);
-    cache.streams[key] = decoded;
-    for (auto it = cache.streams.begin(); it != cache.streams.end();)
-        it = it->second.expired() ? cache.streams.erase (it) : std::next (it);
-    return decoded;
+    return decodedStreams().get (key, decodeStream);
 }
 } // namespace orvella::engine

@@ -2,24 +2,16 @@
 
 #include <sys/stat.h>
 
-#include <map>
-#include <mutex>
+#include "Samples/SharedWhileHeld.h"
 
 namespace orvella::engine
 {
 namespace
 {
-/** Mappings alive, by file, its size and time, and the part mapped. */
-struct MappedParts
+SharedWhileHeld<Pcm16Frames>& mappedParts()
 {
-    std::mutex lock;
-    std::map<juce::String, std::weak_ptr<const Pcm16Frames>> parts;
-};
-
-MappedParts& mappedParts()
-{
-    static MappedParts instance;
-    return instance;
+    static SharedWhileHeld<Pcm16Frames> parts;
+    return parts;
 }
 
 void copyRun (const Pcm16Run& run, int first, int count, float* dest) noexcept
@@ -57,9 +49,7 @@ Pcm16Frames::Pcm16Frames (std::vector<std::int16_t> v)
 std::shared_ptr<const Pcm16Frames> Pcm16Frames::mapFile (const juce::File& file, std::int64_t offset, std::int64_t size)
 {
     // The file as it is now: a file replaced under the same name is another one.
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (offset < 0 || size <= 0 || ::stat (file.getFullPathName().toRawUTF8(), &status) != 0 ||
         offset + size > (std::int64_t)status.st_size)
         return nullptr;
@@ -68,25 +58,20 @@ std::shared_ptr<const Pcm16Frames> Pcm16Frames::mapFile (const juce::File& file,
         file.getFullPathName() + "|" + juce::String ((juce::int64)status.st_ino) + "|" +
         juce::String ((juce::int64)status.st_size) + "|" + juce::String ((juce::int64)status.st_mtim.tv_sec) + "." +
         juce::String ((juce::int64)status.st_mtim.tv_nsec) + "|" + juce::String (offset) + "|" + juce::String (size);
-    auto& cache = mappedParts();
-    const std::lock_guard<std::mutex> guard (cache.lock);
-    if (auto known = cache.parts[key].lock())
-        return known;
-
-    auto map = std::make_unique<juce::MemoryMappedFile> (file, juce::Range<juce::int64> (offset, offset + size),
-                                                         juce::MemoryMappedFile::readOnly);
-    const auto mapped = map->getRange();
-    if (map->getData() == nullptr || mapped.getStart() > offset || mapped.getEnd() < offset + size)
-        return nullptr;
-
-    const auto* start = static_cast<const std::uint8_t*> (map->getData()) + (offset - mapped.getStart());
-    auto frames = std::make_shared<const Pcm16Frames> (std::move (map), start, size, key);
-    cache.parts[key] = frames;
-
-    // Entries of mappings gone are dropped as new ones come.
-    for (auto it = cache.parts.begin(); it != cache.parts.end();)
-        it = it->second.expired() ? cache.parts.erase (it) : std::next (it);
-    return frames;
+    return mappedParts().get (key,
+                              [&]() -> std::shared_ptr<const Pcm16Frames>
+                              {
+                                  auto map = std::make_unique<juce::MemoryMappedFile> (
+                                      file, juce::Range<juce::int64> (offset, offset + size),
+                                      juce::MemoryMappedFile::readOnly);
+                                  const auto mapped = map->getRange();
+                                  if (map->getData() == nullptr || mapped.getStart() > offset ||
+                                      mapped.getEnd() < offset + size)
+                                      return nullptr;
+                                  const auto* start =
+                                      static_cast<const std::uint8_t*> (map->getData()) + (offset - mapped.getStart());
+                                  return std::make_shared<const Pcm16Frames> (std::move (map), start, size, key);
+                              });
 }
 
 std::shared_ptr<const Pcm16Frames> Pcm16Frames::fromValues (std::vector<std::int16_t> v)

@@ -35,6 +35,16 @@ double dbToGain (double db) noexcept
     return fastExp2InRange (std::clamp (db, -144.0, 24.0) * 0.16609640474436813);
 }
 
+/** The samples of n that fit in room, at least none: room clamped to -1..n first, the short floor then
+    gives the count std::floor would. Room for all n, the usual case, is a branch rather than a chain of
+    conversions on every read's path (a clamp of references there kept its bounds on the stack). */
+int samplesWithin (double room, int n) noexcept
+{
+    if (room >= (double)n)
+        return n;
+    return std::max (0, (int)floorOfSmall (room < -1.0 ? -1.0 : room));
+}
+
 double& envelopeField (GroupRuntimeSettings::Envelope& e, int field) noexcept
 {
     double* fields[] = { &e.delay,    &e.attack, &e.attackShape, &e.hold,     &e.decay1,  &e.decay1Shape,
@@ -706,9 +716,7 @@ template <bool cubic, bool paged> int SamplerVoice::readFrames (float* l, float*
         // Samples whose two frames lie inside the data and before the loop end need no checks.
         const auto limit = (double)(looping ? loopEnd - 1 : last) - 1.0;
         const auto fastest = std::max (increment, increment + incrementStep * n);
-        // Clamped first, the count takes the short floor: the same count as std::floor gives.
-        auto safe = fastest > 0.0 ? (int)floorOfSmall (std::clamp ((limit - position) / fastest, -1.0, (double)n)) : n;
-        safe = std::max (0, safe);
+        const auto safe = fastest > 0.0 ? samplesWithin ((limit - position) / fastest, n) : std::max (0, n);
         if (incrementStep == 0.0)
         {
             // Steady pitch: a 32.32 fixed-point cursor keeps the loop free of float dependencies.
@@ -772,8 +780,7 @@ template <bool cubic, bool paged> int SamplerVoice::readFrames (float* l, float*
                     spanTo (first);
                     run = spanHas (first) ? run : 0;
                     if (run > 0 && span.endFrame <= last)
-                        run = std::max (0, (int)floorOfSmall (std::clamp (((double)span.endFrame - 2.0 - pos) / fastest,
-                                                                          -1.0, (double)run)));
+                        run = samplesWithin (((double)span.endFrame - 2.0 - pos) / fastest, run);
                 }
                 if (run > 0)
                 {
