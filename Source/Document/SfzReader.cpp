@@ -663,8 +663,8 @@ private:
                 continue;
 
             const auto candidate = resolveSampleFile (base, {}, name);
-            if (candidate != juce::File() && candidate.getFileExtension().equalsIgnoreCase (wanted) &&
-                library::libraryFileExists (candidate))
+            if (candidate != juce::File() && !isOutsideSfzPackage (base, candidate) &&
+                candidate.getFileExtension().equalsIgnoreCase (wanted) && library::libraryFileExists (candidate))
             {
                 found = candidate;
                 break;
@@ -907,6 +907,27 @@ juce::String SfzReaderMessages::includeWarning (const char* message, const juce:
     return juce::String (message).replace ("%1", includedName).replace ("%2", place);
 }
 
+namespace
+{
+/** A patch read from a package plays from inside it: an absolute sample path outside the package reads
+    as the path beside the patch that a leading "/" names where no such file exists. (A host's state of
+    the patch is Orvella's own text and keeps the paths of the samples the user located.) The document
+    as written goes to asWritten where anything changed. */
+void keepSamplesInsidePackage (SfzDocument& document, const juce::File& sfzFile, std::optional<SfzDocument>* asWritten)
+{
+    for (size_t s = 0; s < document.sections.size(); ++s)
+        for (size_t o = 0; o < document.sections[s].opcodes.size(); ++o)
+            if (const auto& opcode = document.sections[s].opcodes[o]; opcode.name == "sample")
+                if (const auto path = normaliseSamplePath (opcode.value);
+                    path.startsWithChar ('/') && isOutsideSfzPackage (sfzFile, juce::File (path)))
+                {
+                    if (asWritten != nullptr && !asWritten->has_value())
+                        *asWritten = document;
+                    document.sections[s].opcodes[o].value = relativeSamplePath (path);
+                }
+}
+} // namespace
+
 SfzReadResult parseSfzText (const juce::String& text, const juce::String& sourcePath, SfzSourceText* source)
 {
     SfzReadResult result;
@@ -929,7 +950,7 @@ SfzReadResult parseSfzText (const juce::String& text, const juce::String& source
     return result;
 }
 
-SfzReadResult readSfzFile (const juce::String& path, SfzSourceText* source)
+SfzReadResult readSfzFile (const juce::String& path, SfzSourceText* source, std::optional<SfzDocument>* asWritten)
 {
     const juce::File file (path);
 
@@ -944,7 +965,10 @@ SfzReadResult readSfzFile (const juce::String& path, SfzSourceText* source)
             return result;
         }
 
-        return parseSfzText (text, path, source);
+        auto result = parseSfzText (text, path, source);
+        if (library::isPackageEntryPath (file))
+            keepSamplesInsidePackage (result.document, file, asWritten);
+        return result;
     }
 
     SfzReadResult result;

@@ -3,6 +3,8 @@
 #include "Document/SfzDocument.h"
 #include "Document/SfzSourceText.h"
 
+#include <optional>
+
 namespace orvella::sfz
 {
 /** Texts the reader reports, shown to the user as they are. */
@@ -43,6 +45,10 @@ juce::String includeWarning (const char* message, const juce::String& includedNa
 SfzReadResult parseSfzText (const juce::String& text, const juce::String& sourcePath,
                             SfzSourceText* source = nullptr);
 
-/** Reads a plain SFZ file or one inside a .sfzlib package, then parses it. */
-SfzReadResult readSfzFile (const juce::String& path, SfzSourceText* source = nullptr);
+/** Reads a plain SFZ file or one inside a .sfzlib package, then parses it. A package's patch plays from inside
+    the package: an absolute sample path outside it reads as the same path beside the patch. Where that changed
+    the document and asWritten is given, the document as the text has it goes there (what a save from the
+    text compares against, so the text's own path goes out as changed). */
+SfzReadResult readSfzFile (const juce::String& path, SfzSourceText* source = nullptr,
+                           std::optional<SfzDocument>* asWritten = nullptr);
 } // namespace orvella::sfz

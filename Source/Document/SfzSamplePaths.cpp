@@ -137,13 +137,7 @@ juce::File findIgnoringCase (const juce::File& folder, const juce::StringArray& 
 juce::File besideSfz (const juce::File& sfzFile, const juce::String& path)
 {
     const auto file = sampleFileBesideSfz (sfzFile, path);
-    juce::String sfzPackage, sfzEntry, package, entry;
-
-    if (library::splitPackageEntryPath (sfzFile.getFullPathName(), sfzPackage, sfzEntry))
-        if (!library::splitPackageEntryPath (file.getFullPathName(), package, entry) || package != sfzPackage)
-            return {};
-
-    return file;
+    return isOutsideSfzPackage (sfzFile, file) ? juce::File() : file;
 }
 
 bool found (const juce::File& file)
@@ -205,6 +199,14 @@ bool isSamplePathUnderFolder (const juce::String& path, const juce::String& fold
 
     const auto p = relativeSamplePath (path);
     return p.equalsIgnoreCase (f) || p.startsWithIgnoreCase (f + "/");
+}
+
+bool isOutsideSfzPackage (const juce::File& sfzFile, const juce::File& file)
+{
+    juce::String sfzPackage, sfzEntry, package, entry;
+    if (!library::splitPackageEntryPath (sfzFile.getFullPathName(), sfzPackage, sfzEntry))
+        return false;
+    return !library::splitPackageEntryPath (file.getFullPathName(), package, entry) || package != sfzPackage;
 }
 
 juce::File sampleFileBesideSfz (const juce::File& sfzFile, const juce::String& path)

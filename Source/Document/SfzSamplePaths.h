@@ -28,6 +28,10 @@ juce::String sampleFileName (const juce::String& path);
 /** True when the path is the folder or lies inside it, ignoring case; false for an empty folder. */
 bool isSamplePathUnderFolder (const juce::String& path, const juce::String& folder);
 
+/** True when the file lies outside the package that holds the SFZ file; false for an SFZ file that is no
+    package entry. A package's patches read nothing outside it. */
+bool isOutsideSfzPackage (const juce::File& sfzFile, const juce::File& file);
+
 /** The file named by the path, relative to the folder of the SFZ file. */
 juce::File sampleFileBesideSfz (const juce::File& sfzFile, const juce::String& path);
 

@@ -441,8 +441,9 @@ std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File
 
     report (0.03, "Parsing SFZ");
     sfz::SfzSourceText source;
+    std::optional<sfz::SfzDocument> asWritten;
     auto read = sfzText.isNotEmpty() ? sfz::parseSfzText (sfzText, sfzFile.getFullPathName(), &source)
-                                     : sfz::readSfzFile (sfzFile.getFullPathName(), &source);
+                                     : sfz::readSfzFile (sfzFile.getFullPathName(), &source, &asWritten);
     phase.mark ("sfz.parse", detail);
 
     if (read.error.isNotEmpty())
@@ -463,8 +464,8 @@ std::shared_ptr<PreparedSfzLoad> SamplerEngine::prepareSfzLoad (const juce::File
 
     // A file Orvella did not write is saved from its own text: keep it, and the document as read.
     if (read.document.dialect == sfz::SfzDialect::Standard)
-        read.document.origin =
-            std::make_shared<const sfz::SfzOrigin> (sfz::SfzOrigin{ std::move (source), read.document });
+        read.document.origin = std::make_shared<const sfz::SfzOrigin> (
+            sfz::SfzOrigin{ std::move (source), asWritten.has_value() ? std::move (*asWritten) : read.document });
 
     std::shared_ptr<const PlaybackInstrument> previous;
     if (pool == nullptr || pool->getActivePreloadMode() != LibraryPreloadMode::fullLibrary)

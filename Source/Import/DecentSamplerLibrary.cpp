@@ -14,7 +14,7 @@ DecentSamplerExtraction failure (const juce::String& error, const juce::File& st
 {
     if (staging != juce::File())
         staging.deleteRecursively();
-    return { {}, error };
+    return { {}, error, {} };
 }
 
 /** What an earlier import of this library left: whether it was this library, and the names it placed
@@ -282,6 +282,10 @@ DecentSamplerExtraction extractDecentSamplerLibrary (const juce::File& library)
     const auto preset = folder.getChildFile (presetName);
     if (!preset.existsAsFile())
         return failure (noReadablePreset);
-    return { preset, {} };
+
+    juce::Array<juce::File> held;
+    for (const auto& name : placed)
+        held.add (folder.getChildFile (name));
+    return { preset, {}, held };
 }
 } // namespace orvella::engine

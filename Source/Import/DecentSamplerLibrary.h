@@ -11,6 +11,7 @@ struct DecentSamplerExtraction
 {
     juce::File preset; // the unpacked preset beside the library; empty on failure
     juce::String error;
+    juce::Array<juce::File> items; // the library's top-level files and folders beside it: all it holds
 };
 
 /** Unpacks a library beside itself: into a staging folder first, then its top-level items next to the
@@ -55,6 +56,7 @@ inline const juce::String cannotArrange = "Could not arrange the Decent Sampler 
 inline const juce::String cannotPlace = "Could not place the extracted Decent Sampler library files.";
 inline const juce::String cannotRecord = "Could not record the Decent Sampler library extraction.";
 inline const juce::String noReadablePreset = "The extracted Decent Sampler library does not contain a readable preset.";
+inline const juce::String sampleOutsideLibrary = "sample outside the library, not played: ";
 inline juce::String unpacksTooLarge (juce::int64 declaredBytes)
 {
     return "it would unpack to " + juce::File::descriptionOfSizeInBytes (declaredBytes) +

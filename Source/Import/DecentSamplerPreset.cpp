@@ -7,6 +7,7 @@
 #include "Library/RegularFileAccess.h"
 #include "Library/SafeXmlReader.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvella::engine
@@ -212,6 +213,7 @@ ConvertedDocument convertDecentSamplerPreset (const juce::File& file)
 {
     ConvertedDocument result;
     auto presetFile = file;
+    juce::Array<juce::File> libraryItems; // a library's preset plays only what the library holds
 
     if (isDecentSamplerLibrary (file))
     {
@@ -222,7 +224,13 @@ ConvertedDocument convertDecentSamplerPreset (const juce::File& file)
             return result;
         }
         presetFile = extracted.preset;
+        libraryItems = extracted.items;
     }
+    const auto heldByLibrary = [&libraryItems] (const juce::File& sample)
+    {
+        return std::any_of (libraryItems.begin(), libraryItems.end(),
+                            [&sample] (const juce::File& item) { return sample == item || sample.isAChildOf (item); });
+    };
 
     auto preset = readDecentSamplerPreset (presetFile);
     if (preset.error.isNotEmpty())
@@ -256,6 +264,12 @@ ConvertedDocument convertDecentSamplerPreset (const juce::File& file)
             if (!library::isRegularFile (resolved))
             {
                 result.warnings << group.name << ": sample not found: " << sample.path << "\n";
+                continue;
+            }
+            if (!libraryItems.isEmpty() && !heldByLibrary (resolved))
+            {
+                result.warnings << group.name << ": " << decent_sampler_texts::sampleOutsideLibrary << sample.path
+                                << "\n";
                 continue;
             }
 

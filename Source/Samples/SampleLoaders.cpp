@@ -1,6 +1,7 @@
 #include "Samples/SampleLoaders.h"
 
 #include "Library/RegularFileAccess.h"
+#include "Samples/FlacSampleFormat.h"
 #include "Samples/SampleFileAccess.h"
 #include "Samples/StreamingSampleData.h"
 
@@ -18,6 +19,15 @@ struct OpenedSample
     int frames = 0;
     int64_t claimedFrames = 0; // a truncated file: what its header claims
 };
+
+/** The formats registerBasicFormats gives (WAV, AIFF, FLAC, Ogg Vorbis), FLAC read through libFLAC. */
+void registerSampleFormats (juce::AudioFormatManager& formats)
+{
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+    formats.registerFormat (new FlacSampleFormat(), false);
+    formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
+}
 
 bool isPcmFormat (const juce::AudioFormatReader& reader)
 {
@@ -194,7 +204,7 @@ StreamingSampleData::ReaderSource reopenerFor (const juce::File& file, const juc
             rate = reader.sampleRate]() -> std::unique_ptr<juce::AudioFormatReader>
     {
         juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
+        registerSampleFormats (formats);
         OpenedSample opened;
         juce::String error;
 
@@ -226,10 +236,28 @@ bool readInto (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer
     return frames <= 0 || reader.read (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, frames);
 }
 
+/** Where a mapped reader's sample data begins in its file. */
+struct MappedDataStart : juce::MemoryMappedAudioFormatReader
+{
+    static juce::int64 of (const juce::MemoryMappedAudioFormatReader& reader)
+    {
+        return reader.*(&MappedDataStart::dataChunkStart);
+    }
+};
+
+/** The mapped decoder reads each value where it lies in the file, as the sample type: the data must start
+    at a multiple of the type's size. */
+bool dataAlignedForSamples (const juce::MemoryMappedAudioFormatReader& reader)
+{
+    const auto bytes = (juce::int64)reader.bitsPerSample / 8;
+    return !(bytes == 2 || bytes == 4 || bytes == 8) || MappedDataStart::of (reader) % bytes == 0;
+}
+
 /** A plain WAV or AIFF file of at most two channels, mapped whole; null when it cannot be. Its own
-    header parse stands in for the ordinary reader's, so a mapped load opens the file only once. The
+    header parse stands in for the ordinary reader's, so a mapped WAV load opens the file only once. The
     mapping opens the descriptor's own path, never the file's name again, so it maps the regular file
-    that was checked. */
+    that was checked. A file whose data starts unaligned for its samples (sox writes float WAV data from
+    byte 58) is read the ordinary way. */
 std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapWholeFile (juce::AudioFormatManager& formats,
                                                                    const juce::File& file)
 {
@@ -242,9 +270,19 @@ std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapWholeFile (juce::AudioFo
     if (descriptorPath == juce::File())
         return {};
 
+    // JUCE's mapped AIFF reader copies a flag that its header parse leaves unset in a damaged file; the
+    // ordinary reader refuses such a file, so it is asked first.
+    if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr)
+    {
+        const std::unique_ptr<juce::AudioFormatReader> plain (
+            format->createReaderFor (new juce::FileInputStream (descriptorPath), true));
+        if (plain == nullptr)
+            return {};
+    }
+
     std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (descriptorPath));
     if (mapped == nullptr || mapped->numChannels < 1 || mapped->numChannels > 2 || mapped->lengthInSamples <= 1 ||
-        !headerFitsSource (*mapped, descriptorPath.getSize()))
+        !dataAlignedForSamples (*mapped) || !headerFitsSource (*mapped, descriptorPath.getSize()))
         return {};
 
     const auto length = mapped->lengthInSamples;
@@ -296,7 +334,7 @@ SampleFileLoop readSampleFileLoop (const juce::StringPairArray& metadata, int fr
 //==============================================================================
 WholeSampleLoader::WholeSampleLoader()
 {
-    formatManager.registerBasicFormats();
+    registerSampleFormats (formatManager);
 }
 
 std::shared_ptr<const SampleData> WholeSampleLoader::load (const juce::File& file, juce::String& error)
@@ -325,7 +363,7 @@ std::shared_ptr<const SampleData> WholeSampleLoader::load (const juce::File& fil
 StreamedSampleLoader::StreamedSampleLoader (std::shared_ptr<SampleStreamingManager> manager)
     : streamingManager (std::move (manager))
 {
-    formatManager.registerBasicFormats();
+    registerSampleFormats (formatManager);
 }
 
 std::shared_ptr<const SampleData> StreamedSampleLoader::load (const juce::File& file,

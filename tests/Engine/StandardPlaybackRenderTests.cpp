@@ -446,6 +446,14 @@ TEST (StandardPlayback, KeyswitchesChokesAndConditionsChooseTheRegion)
           { cc (0.0, 64, 127), on (0.0, 60), off (0.1, 60), cc (0.2, 64, 0) }, 0.4, firstSound, 0.2, 0.001 },
         { "trigger=release_key does not", "<group> <region> sample=a.wav key=60 trigger=release_key",
           { cc (0.0, 64, 127), on (0.0, 60), off (0.1, 60), cc (0.2, 64, 0) }, 0.4, firstSound, 0.1, 0.001 },
+        { "controller 132 is the note-off velocity of a release region",
+          "<group> <region> sample=a.wav key=60 trigger=release volume_oncc132=-12",
+          { on (0.0, 60, 127), { 0.1, M::noteOff (1, 60, (juce::uint8)127) } }, 0.4, levelAt (0.15, 0.3), -9.03 - 12.0,
+          0.1 },
+        { "a note-on at velocity 0 ends the note at note-off velocity 64",
+          "<group> <region> sample=a.wav key=60 trigger=release volume_oncc132=-12.7",
+          { on (0.0, 60, 127), { 0.1, M::noteOn (1, 60, (juce::uint8)0) } }, 0.4, levelAt (0.15, 0.3),
+          -9.03 - 6.4, 0.1 },
         { "loprog..hiprog: silent before a program change in the range",
           "<group> <region> sample=a.wav key=60 loprog=5 hiprog=6", { on (0.2, 60), off (0.4, 60) }, 0.4, firstSound,
           -1.0, 0.0 },
@@ -737,20 +745,24 @@ TEST (StandardPlayback, AMultiMicrophoneDrumKitMixesPansAndAlternatesAsWritten)
 {
     // tests/fixtures/drum-kit: three microphones mixed by amplitude_onccN from set_hdccN values on defined
     // controller names (close 1, overheads 0.5, room 0.5 on the concave curve), pans through pan_curveccN,
-    // two round robins for each drum, a hi-hat that opens and closes with CC4 and a pedal chick that
-    // CC4 starts and that chokes the open hi-hat. Every sample is a tone of its own, so each one's level in
-    // each channel can be read apart: piece p (kick 1, kick 2, snare 1, snare 2, closed hat, open hat)
-    // at 200 + 100 p Hz, plus 30 Hz for the overhead and 60 Hz for the room; the chick at 800 Hz.
+    // two round robins for each drum, counted by each region over its own key where two toms share a
+    // group, a hi-hat that opens and closes with CC4 and a pedal chick that CC4 starts and that chokes
+    // the open hi-hat. Every sample is a tone of its own, so each one's level in each channel can be read
+    // apart: piece p (kick 1, kick 2, snare 1, snare 2, closed hat, open hat, low tom 1, low tom 2, high
+    // tom 1, high tom 2) at 200 + 100 p Hz, plus 30 Hz for the overhead and 60 Hz for the room; the chick
+    // at 1250 Hz.
     StandardRig rig;
     ASSERT_TRUE (test::testFixturesFolder().getChildFile ("drum-kit").copyDirectoryTo (rig.folder));
-    const char* pieces[] = { "kick_1", "kick_2", "snare_1", "snare_2", "hat_closed", "hat_open" };
+    const char* pieces[] = { "kick_1",   "kick_2",     "snare_1",    "snare_2",    "hat_closed",
+                             "hat_open", "tom_low_1",  "tom_low_2",  "tom_high_1", "tom_high_2" };
+    constexpr int pieceCount = 10;
     const char* microphones[] = { "close", "overhead", "room" };
     rig.folder.getChildFile ("Samples").createDirectory();
-    for (int p = 0; p < 6; ++p)
+    for (int p = 0; p < pieceCount; ++p)
         for (int m = 0; m < 3; ++m)
             rig.writeSine ("Samples/" + juce::String (pieces[p]) + "_" + microphones[m] + ".wav", 200.0 + 100.0 * p + 30.0 * m,
                            0.25);
-    rig.writeSine ("Samples/pedal_close.wav", 800.0, 0.25);
+    rig.writeSine ("Samples/pedal_close.wav", 1250.0, 0.25);
 
     juce::String error, warnings;
     ASSERT_TRUE (rig.engine.loadSfzFile (rig.folder.getChildFile ("Drum Kit.sfz"), InstrumentPlaybackMode::Tone, &error,
@@ -762,8 +774,10 @@ TEST (StandardPlayback, AMultiMicrophoneDrumKitMixesPansAndAlternatesAsWritten)
                                     on (0.6, 36, 127), off (0.8, 36),   on (0.9, 38, 127), off (1.1, 38),
                                     cc (1.2, 4, 127),  on (1.5, 42, 127), off (1.7, 42),   cc (1.8, 4, 0),
                                     on (1.9, 42, 127), off (2.0, 42),   on (2.1, 46, 127), cc (2.25, 4, 127),
-                                    off (2.3, 46) };
-    const auto rendered = rig.render (midi, 2.5);
+                                    off (2.3, 46),     on (2.6, 45, 127), off (2.8, 45),   on (2.9, 47, 127),
+                                    off (3.1, 47),     on (3.2, 45, 127), off (3.4, 45),   on (3.5, 47, 127),
+                                    off (3.7, 47) };
+    const auto rendered = rig.render (midi, 3.8);
 
     // The amplitude of one tone in one channel between two times.
     const auto toneAmplitude = [&rendered] (double frequency, int channel, double from, double to)
@@ -782,7 +796,8 @@ TEST (StandardPlayback, AMultiMicrophoneDrumKitMixesPansAndAlternatesAsWritten)
     const double micLevels[] = { 1.0, 0.5, 0.25 };
     const auto bipolar = 2.0 * 0.75 - 1.0;                      // the spread through curve 1
     const auto header = (0.75 * 127.0 - 63.0) / 64.0;           // and through the file's curve 7
-    const double pans[] = { 0.0, 0.0, 40.0 * header, 40.0 * header, -60.0 * bipolar, -60.0 * bipolar };
+    const double pans[] = { 0.0,           0.0,           40.0 * header, 40.0 * header, -60.0 * bipolar,
+                            -60.0 * bipolar, 20.0 * bipolar, 20.0 * bipolar, 20.0 * bipolar, 20.0 * bipolar };
     const struct
     {
         double at;
@@ -790,13 +805,14 @@ TEST (StandardPlayback, AMultiMicrophoneDrumKitMixesPansAndAlternatesAsWritten)
         bool chick;    // the pedal sample sounds
     } hits[] = { { 0.0, 0, false }, { 0.3, 2, false }, { 0.6, 1, false }, { 0.9, 3, false }, { 1.2, -1, true },
                  { 1.5, 4, false }, { 1.9, -1, false }, { 2.1, 5, false },
-                 { 2.25, -1, true } }; // the chick has choked the open hi-hat
+                 { 2.25, -1, true }, // the chick has choked the open hi-hat
+                 { 2.6, 6, false },  { 2.9, 8, false }, { 3.2, 7, false }, { 3.5, 9, false } };
     for (const auto& hit : hits)
     {
         SCOPED_TRACE ("the hit at " + juce::String (hit.at) + " s");
         // A tenth of a second holds whole cycles of every tone: they do not leak into each other.
         const auto from = hit.at + 0.01, to = hit.at + 0.11;
-        for (int p = 0; p < 6; ++p)
+        for (int p = 0; p < pieceCount; ++p)
             for (int m = 0; m < 3; ++m)
             {
                 const auto angle = (pans[p] + 100.0) / 200.0 * juce::MathConstants<double>::halfPi;
@@ -812,8 +828,8 @@ TEST (StandardPlayback, AMultiMicrophoneDrumKitMixesPansAndAlternatesAsWritten)
                 }
             }
         const auto chick = hit.chick ? 0.5 : 0.0;
-        EXPECT_NEAR (toneAmplitude (800.0, 0, from, to), chick, 0.003) << "the pedal chick";
+        EXPECT_NEAR (toneAmplitude (1250.0, 0, from, to), chick, 0.003) << "the pedal chick";
     }
 
-    expectSavedPlaysTheSame (rig, midi, 2.5, rendered);
+    expectSavedPlaysTheSame (rig, midi, 3.8, rendered);
 }

@@ -136,6 +136,22 @@ TEST (StandardVoice, ControllersReachWhatTheyMoveThroughTheirCurves)
           at (0.1), 0.0, 0.05 },
         { "ampeg_hold_oncc131 holds by velocity", "<region> sample=$S ampeg_hold_oncc131=0.5 ampeg_decay=0.05 ampeg_sustain=0",
           1000, 60, 127, {}, at (0.3), 0.0, 0.05 },
+        { "a curve shapes the volume as it does the amplitude", "<region> sample=$S volume_oncc21=-12 volume_curvecc21=4",
+          1000, 60, 127, { cc (21, 64) }, steady, -12.0 * x * x, 0.05 },
+        { "and the velocity tracking", "<region> sample=$S amp_veltrack=0 amp_veltrack_oncc21=100 amp_veltrack_curvecc21=2",
+          1000, 60, 64, { cc (21, 0) }, steady, db (x * x), 0.05 },
+        { "controller 128 is the pitch wheel: up", "<region> sample=$S volume_oncc128=-6", 1000, 60, 127,
+          { bend (16383) }, steady, -6.0, 0.05 },
+        { "and down, the other way", "<region> sample=$S volume_oncc128=-6", 1000, 60, 127, { bend (0) }, steady, 6.0,
+          0.05 },
+        { "controller 129 is the channel's aftertouch", "<region> sample=$S volume_oncc129=-12", 1000, 60, 127,
+          { { 0.0, M::channelPressureChange (1, 127) } }, steady, -12.0, 0.05 },
+        { "controller 130 is the aftertouch of the note's own key", "<region> sample=$S volume_oncc130=-12", 1000, 60,
+          127, { { 0.0, M::aftertouchChange (1, 60, 127) } }, steady, -12.0, 0.05 },
+        { "and not another key's", "<region> sample=$S volume_oncc130=-12", 1000, 60, 127,
+          { { 0.0, M::aftertouchChange (1, 62, 127) } }, steady, 0.0, 0.05 },
+        { "controller 134 is on while a key is held", "<region> sample=$S volume_oncc134=-12", 1000, 60, 127, {}, steady,
+          -12.0, 0.05 },
     });
 }
 

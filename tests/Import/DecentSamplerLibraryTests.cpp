@@ -62,6 +62,42 @@ TEST (DecentSamplerLibrary, UnpacksANestedFolderBesideTheLibrary)
                library.getFullPathName() + "\r\nMyLib.dspreset\r\nSamples");
 }
 
+// A library's preset plays what the library holds; samples named beside it or anywhere else on the machine
+// are left out with a warning, while a preset on disk keeps them.
+TEST (DecentSamplerLibrary, APresetPlaysOnlyWhatItsLibraryHolds)
+{
+    LibraryFolder dir;
+    dir.folder.file ("Mine/mine.wav").create();
+    dir.folder.file ("Mine/mine.wav").replaceWithText ("the user's");
+    dir.folder.file ("beside.wav").replaceWithText ("beside");
+    const auto absolute = dir.folder.file ("Mine/mine.wav").getFullPathName();
+    const auto groups = "<group><sample path=\"Samples/a.wav\"/><sample path=\"" + absolute + "\"/><sample path=\"../" +
+                        dir.folder.folder.getFileName() + "/beside.wav\"/></group>";
+    const auto library = dir.library (
+        "Lib.dslibrary", { { "Lib.dspreset", test::decentSamplerPreset (groups) }, { "Samples/a.wav", "one" } });
+
+    const auto regionsOf = [] (const ConvertedDocument& converted)
+    {
+        juce::StringArray names;
+        for (const auto& section : converted.document.sections)
+            if (section.type == sfz::SfzSectionType::Region)
+                names.add (juce::File (section.getOpcode ("sample")).getFileName());
+        return names.joinIntoString (" ");
+    };
+
+    const auto fromLibrary = convertDecentSamplerPreset (library);
+    ASSERT_TRUE (fromLibrary.error.isEmpty()) << fromLibrary.error;
+    EXPECT_EQ (regionsOf (fromLibrary), "a.wav");
+    EXPECT_EQ (fromLibrary.warnings, "Group 1: " + sampleOutsideLibrary + absolute +
+                                         "\nGroup 1: " + sampleOutsideLibrary + "../" +
+                                         dir.folder.folder.getFileName() + "/beside.wav\n");
+
+    // The unpacked preset opened by itself is a preset on disk.
+    const auto onDisk = convertDecentSamplerPreset (dir.folder.file ("Lib.dspreset"));
+    EXPECT_EQ (regionsOf (onDisk), "a.wav mine.wav beside.wav");
+    EXPECT_EQ (onDisk.warnings, "");
+}
+
 TEST (DecentSamplerLibrary, AReimportReplacesOnlyWhatItPlaced)
 {
     LibraryFolder dir;

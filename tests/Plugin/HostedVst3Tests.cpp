@@ -3,6 +3,7 @@
 #include "Plugin/OrvellaAudioProcessor.h"
 #include "Plugin/PluginState.h"
 #include "PluginTestFolder.h"
+#include "../UI/UiTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,12 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <thread>
 
 #if JUCE_PLUGINHOST_VST3 && defined(ORVELLA_VST3_BUNDLE)
 
@@ -259,6 +263,35 @@ double checkPhrase (const std::vector<float>& played, double sampleRate)
             break;
         }
     return rmsBetween (played, at (0.2), at (0.5));
+}
+
+/** The instance's state as a .vstpreset, or a .vstpreset loaded into it, through JUCE's VST3 hosting (the
+    component's and the controller's state, as a host's preset menu loads them). */
+juce::MemoryBlock presetOf (const juce::AudioPluginInstance& instance)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { preset = client.getPreset(); }
+        juce::MemoryBlock preset;
+    } visitor;
+    instance.getExtensions (visitor);
+    return visitor.preset;
+}
+
+bool loadPreset (juce::AudioPluginInstance& instance, const juce::MemoryBlock& preset)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        explicit Visitor (const juce::MemoryBlock& p)
+            : preset (p)
+        {
+        }
+        void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (preset); }
+        const juce::MemoryBlock& preset;
+        bool loaded = false;
+    } visitor (preset);
+    instance.getExtensions (visitor);
+    return visitor.loaded;
 }
 
 /** Level of the difference between two renders relative to the first, in dB. */
@@ -534,6 +567,56 @@ TEST (HostedVst3, ShippedAmplifierModelChangesTheSound)
 
     if (saved.isNotEmpty())
         ::setenv (variable, saved.toRawUTF8(), 1);
+}
+
+// A host's preset menu loads a .vstpreset into the component and then its controller, which asks the host
+// to read its parameters again; a host that loads it from a thread of its own (as Ardour does) while its
+// message thread answers that request gets the call back at once, and the instance plays the preset.
+TEST (HostedVst3, APresetLoadsOnTheMessageThreadAndFromAnotherThread)
+{
+    const HostedSine hosted;
+    auto source = hosted.instantiate();
+    ASSERT_NE (source, nullptr);
+    setState (*source, stateNaming (hosted.sfz));
+    const auto level = checkPhrase (playPhrase (*source), rate);
+    ASSERT_GT (level, 0.05);
+    const auto preset = presetOf (*source);
+    ASSERT_GT (preset.getSize(), 48u);
+    ASSERT_EQ (std::memcmp (preset.getData(), "VST3", 4), 0);
+
+    for (const auto fromAnotherThread : { false, true })
+    {
+        SCOPED_TRACE (fromAnotherThread ? "from another thread" : "on the message thread");
+        auto target = hosted.instantiate();
+        ASSERT_NE (target, nullptr);
+        std::atomic<bool> done{ false }, loaded{ false };
+        const auto load = [&]
+        {
+            loaded = loadPreset (*target, preset);
+            done = true;
+        };
+
+        if (fromAnotherThread)
+        {
+            std::thread loader (load);
+            if (!uitest::pumpUntil ([&] { return done.load(); }, 30000))
+            {
+                loader.detach();
+                FAIL() << "the preset load did not return";
+            }
+            loader.join();
+        }
+        else
+        {
+            load();
+        }
+        EXPECT_TRUE (loaded);
+
+        // The restart requests are answered on the message thread; the parameters are read again there.
+        uitest::pumpFor (50);
+        EXPECT_NEAR (checkPhrase (playPhrase (*target), rate), level, level * 0.02);
+        EXPECT_EQ (readProgramList (*target).names.joinIntoString ("|"), juce::String ("Sine"));
+    }
 }
 
 #endif

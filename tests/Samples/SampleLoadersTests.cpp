@@ -39,6 +39,60 @@ void setWavDataSize (const juce::File& file, uint32_t size)
     FAIL() << "no data chunk";
 }
 
+/** Sets the first byte of an AIFF file's sample rate, in its COMM chunk. */
+void patchAiffSampleRate (const juce::File& file, char firstByte)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    auto* data = static_cast<char*> (bytes.getData());
+    for (size_t i = 12; i + 26 <= bytes.getSize(); ++i)
+        if (std::memcmp (data + i, "COMM", 4) == 0)
+        {
+            data[i + 16] = firstByte; // after the size, channels, frames and bits
+            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+            return;
+        }
+    FAIL() << "no COMM chunk";
+}
+
+/** A WAV file of the known signal laid out as sox writes float ones: an 18-byte format chunk and a fact
+    chunk put the data at byte 58. Format 3 is float, 1 integer. */
+void writeWavWithDataAt58 (const juce::File& file, int formatTag, int channels, int bits, int frames)
+{
+    const auto blockAlign = channels * bits / 8;
+    const auto dataBytes = frames * blockAlign;
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (4 + 26 + 12 + 8 + dataBytes);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (18);
+    out.writeShort ((short)formatTag);
+    out.writeShort ((short)channels);
+    out.writeInt (44100);
+    out.writeInt (44100 * blockAlign);
+    out.writeShort ((short)blockAlign);
+    out.writeShort ((short)bits);
+    out.writeShort (0);
+    out.write ("fact", 4);
+    out.writeInt (4);
+    out.writeInt (frames);
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    ASSERT_EQ (out.getPosition(), 58);
+    for (int f = 0; f < frames; ++f)
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const auto value = sampleValue (ch, f);
+            if (formatTag == 3)
+                out.writeFloat (value);
+            else if (bits == 16)
+                out.writeShort ((short)std::lround (value * 32768.0f));
+            else
+                out.writeInt ((int)std::lround ((double)value * 2147483648.0));
+        }
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+
 struct FileCase
 {
     const char* name;
@@ -99,6 +153,8 @@ TEST (SampleLoaders, FailuresGiveTheirTexts)
     ASSERT_TRUE (writeSampleFile (temp / "lying.wav", TestFormat::wav, 2, 1));
     setWavDataSize (temp / "lying.wav", 0xfffffff0u); // claims about 4 GiB of audio and holds one frame
     (temp / "folder.wav").createDirectory();
+    ASSERT_TRUE (writeSampleFile (temp / "damaged.aiff", TestFormat::aiff, 1, 1000));
+    patchAiffSampleRate (temp / "damaged.aiff", 0x00); // an exponent no AIFF reader takes
 
     struct Case
     {
@@ -109,6 +165,7 @@ TEST (SampleLoaders, FailuresGiveTheirTexts)
         { "one.wav", sample_load_errors::tooShort },        { "two.wav", {} },
         { "missing.wav", sample_load_errors::missingFile }, { "folder.wav", sample_load_errors::missingFile },
         { "text.wav", sample_load_errors::unsupported },    { "lying.wav", sample_load_errors::sizeMismatch },
+        { "damaged.aiff", sample_load_errors::unsupported },
     };
 
     auto manager = std::make_shared<SampleStreamingManager>();
@@ -282,4 +339,114 @@ TEST (SampleLoaders, CompressedFilesStreamFromTheirHeadAndDecodeThePagesVoicesRe
     EXPECT_FALSE (waitForPage (paged, lastPage));
     EXPECT_EQ (paged.getPageState (lastPage), SamplePage::failed);
     EXPECT_EQ (before->getSample (1, 100), sampleValue (1, 100));
+}
+
+// The mapped decoder reads each value where it lies in the file: a file whose data starts at an offset that
+// is no multiple of its sample size is read the ordinary way instead, frame for frame the same.
+TEST (SampleLoaders, OnlyDataAlignedForItsSamplesIsMapped)
+{
+    TempFolder temp;
+    struct Case
+    {
+        const char* name;
+        int formatTag, bits;
+        bool mapped;
+    };
+    const Case cases[] = {
+        { "float.wav", 3, 32, false },
+        { "int32.wav", 1, 32, false },
+        { "int16.wav", 1, 16, true },
+    };
+    auto manager = std::make_shared<SampleStreamingManager>();
+    manager->setPageCacheBudget (1ull << 30);
+    WholeSampleLoader whole;
+    StreamedSampleLoader streamed (manager);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = temp / c.name;
+        writeWavWithDataAt58 (file, c.formatTag, 2, c.bits, 40000);
+
+        juce::String error;
+        const auto loaded = whole.load (file, error);
+        ASSERT_NE (loaded, nullptr) << error;
+        expectSignal (*loaded, 2, 40000);
+
+        const auto stream = streamed.load (file, profileForMode (fastDisk), error);
+        ASSERT_NE (stream, nullptr) << error;
+        EXPECT_EQ (dynamic_cast<const MemoryMappedSampleData*> (stream.get()) != nullptr, c.mapped);
+        ASSERT_TRUE (waitForAllPages (dynamic_cast<const PagedSampleData&> (*stream)));
+        expectSignal (*stream, 2, 40000);
+    }
+}
+
+/** Zeroes the 36-bit sample count of a FLAC file's stream info, as a writer that could not seek back leaves it. */
+void clearFlacLength (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    ASSERT_EQ (std::memcmp (bytes.getData(), "fLaC", 4), 0);
+    auto* info = static_cast<uint8_t*> (bytes.getData()) + 8; // past the marker and the block header
+    info[13] &= 0xf0;
+    std::fill (info + 14, info + 18, (uint8_t)0);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+}
+
+/** Overwrites bytes in the middle of a file. */
+void damageMiddle (const juce::File& file, int count)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    auto* data = static_cast<char*> (bytes.getData());
+    std::fill (data + bytes.getSize() / 2, data + bytes.getSize() / 2 + count, (char)0x55);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+}
+
+// FLAC files a writer left without their length, or with a damaged frame, play what they hold: every
+// frame as written, and silence for the damaged one, in every loader.
+TEST (SampleLoaders, FlacWithoutItsLengthOrWithADamagedFramePlaysWhatItHolds)
+{
+    TempFolder temp;
+    constexpr int frames = 70000;
+    auto manager = std::make_shared<SampleStreamingManager>();
+    manager->setPageCacheBudget (1ull << 30);
+    WholeSampleLoader whole;
+    StreamedSampleLoader streamed (manager);
+
+    for (const auto damaged : { false, true })
+    {
+        SCOPED_TRACE (damaged ? "a damaged frame" : "no length");
+        const auto file = temp / (damaged ? "damaged.flac" : "unsized.flac");
+        ASSERT_TRUE (writeSampleFile (file, TestFormat::flac, 2, frames, 24));
+        if (damaged)
+            damageMiddle (file, 64);
+        else
+            clearFlacLength (file);
+
+        juce::String error;
+        const auto loaded = whole.load (file, error);
+        ASSERT_NE (loaded, nullptr) << error;
+        const auto stream = streamed.load (file, profileForMode (fastDisk), error);
+        ASSERT_NE (stream, nullptr) << error;
+        ASSERT_TRUE (waitForAllPages (dynamic_cast<const PagedSampleData&> (*stream)));
+
+        for (const auto* sample : { loaded.get(), stream.get() })
+        {
+            ASSERT_EQ (sample->frames, frames);
+            int differing = 0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int f = 0; f < frames; ++f)
+                {
+                    const auto value = sample->getSample (ch, f);
+                    if (value != sampleValue (ch, f))
+                    {
+                        ++differing;
+                        EXPECT_EQ (value, 0.0f) << "channel " << ch << " frame " << f;
+                    }
+                }
+            // One block of the encoder's is lost at most.
+            EXPECT_LE (differing, damaged ? 2 * 8192 : 0);
+            EXPECT_GT (differing, damaged ? 0 : -1);
+        }
+    }
 }

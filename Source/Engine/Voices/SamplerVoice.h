@@ -100,10 +100,6 @@ public:
     std::int64_t offBy = 0;
     StandardOffMode offMode = StandardOffMode::Fast;
     double offTime = 0.006;
-    // A region of a file Orvella did not write: the pedals that hold it (sustain_cc, sostenuto_cc) and
-    // whether the sostenuto pedal caught its key.
-    int sustainController = 64, sostenutoController = 66;
-    bool sostenutoEnabled = false, sostenutoHeld = false;
     std::array<float, 4> sends{};
 
 private:
@@ -283,5 +279,12 @@ private:
     float ringPeak = 0.0f;
     std::int64_t ringLeft = 0;                // samples before the ring is faded out regardless
     float ringGain = 1.0f, ringGainStep = 0.0f; // of the output, per sample, while it fades
+
+public:
+    // A region of a file Orvella did not write: the pedals that hold it (sustain_cc, sostenuto_cc) and
+    // whether the sostenuto pedal caught its key. Read only on pedal and note-off events, so kept
+    // apart from what a block reads.
+    int sustainController = 64, sostenutoController = 66;
+    bool sostenutoEnabled = false, sostenutoHeld = false;
 };
 } // namespace orvella::engine

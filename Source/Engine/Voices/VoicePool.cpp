@@ -793,7 +793,11 @@ void VoicePool::handleMidi (const juce::uint8* data, int size) noexcept
         if (second > 0)
             handleNoteOn (first, second, channel);
         else
+        {
+            // A note-on at velocity 0 is a note-off at MIDI's default release velocity.
+            perf.noteOffVelocity = 64.0f / 127.0f;
             handleNoteOff (first, channel);
+        }
     }
     else if (status == 0x80 && size >= 3)
     {
