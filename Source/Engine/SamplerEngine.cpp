@@ -940,6 +940,13 @@ bool SamplerEngine::runDocumentEdit (juce::String* error, const juce::String& fa
         { return rebuildPlaybackInstrument (mode, rebuildError, resetVoicesOnApply || !reuse, std::move (previous)); });
 }
 //==================================================================================================
+juce::String SamplerEngine::saveRefusal() const
+{
+    // An instrument that loaded nothing would be written as an empty one over its file.
+    const auto loaded = instrument.load();
+    return loaded != nullptr && noPlayableRegionsWarning (*loaded).isNotEmpty() ? nothingToSave : juce::String();
+}
+
 bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const fx::FxState& racks,
                                     juce::String* error, const GroupFxStates& groupRacks)
 {
@@ -954,8 +961,7 @@ bool SamplerEngine::writeAndReopen (Writer writer, const juce::File& file, const
         return false;
     }
 
-    // An instrument that loaded nothing would be written as an empty one over its file.
-    if (savedInstrument == nullptr || noPlayableRegionsWarning (*savedInstrument).isNotEmpty())
+    if (savedInstrument == nullptr || saveRefusal().isNotEmpty())
     {
         if (error != nullptr)
             *error = nothingToSave;

@@ -265,6 +265,9 @@ public:
 
     //==============================================================================================
     // Saving, message thread
+    /** Why the instrument now loaded cannot be saved or exported (its file loaded nothing), or empty. */
+    juce::String saveRefusal() const;
+
     /** "Save": writes the instrument over its file; on success the written file is the instrument. */
     bool saveSfz (const juce::File& sfzFile, const fx::FxState& racks, juce::String* error,
                   const GroupFxStates& groupRacks);

@@ -237,6 +237,11 @@ double sf2NoteModulation (const std::vector<Sf2Modulator>& modulators, int desti
     return sum;
 }
 
+bool sf2ReadsTheKey (std::uint16_t word) noexcept
+{
+    return !isController (word) && indexOf (word) == input::key;
+}
+
 bool sf2NoteModulates (const std::vector<Sf2Modulator>& modulators, int destination)
 {
     const auto readsTheNote = [] (std::uint16_t word)

@@ -42,6 +42,9 @@ bool sf2RoutedDestination (int destination) noexcept;
     own (volume, expression and pan) add nothing. */
 double sf2NoteModulation (const std::vector<Sf2Modulator>& modulators, int destination, const Sf2Note& note);
 
+/** Whether a source word reads the note's key. */
+bool sf2ReadsTheKey (std::uint16_t word) noexcept;
+
 /** Whether some modulator of the generator reads the note's velocity or key. */
 bool sf2NoteModulates (const std::vector<Sf2Modulator>& modulators, int destination);
 

@@ -93,6 +93,25 @@ bool followsTheNote (const Sf2ZoneSound& s, Sf2Value v)
     return rule.second >= 0 && v != Sf2Value::tune && s.generators[(size_t)rule.second] != 0;
 }
 
+/** Whether the value can differ between keys at one velocity: a modulator reads the key, or the key
+    scales a stage by an amount. */
+bool followsTheKey (const Sf2ZoneSound& s, Sf2Value v)
+{
+    const auto& rule = ruleOf (v);
+    const auto readsTheKey = [&s] (int op)
+    {
+        return std::any_of (s.modulators.begin(), s.modulators.end(), [op] (const Sf2Modulator& m)
+                            { return m.destination == op && (sf2ReadsTheKey (m.source) || sf2ReadsTheKey (m.amountSource)); });
+    };
+    if (readsTheKey (rule.op) || (rule.second >= 0 && readsTheKey (rule.second)))
+        return true;
+    if (rule.second < 0 || v == Sf2Value::tune)
+        return false;
+    return s.generators[(size_t)rule.second] != 0 ||
+           std::any_of (s.modulators.begin(), s.modulators.end(),
+                        [&rule] (const Sf2Modulator& m) { return m.destination == rule.second; });
+}
+
 /** Whether an envelope or LFO moves the cutoff while the note sounds: FluidSynth limits the sum, so the
     still part is then left as it is. */
 bool cutoffMoves (const Sf2ZoneSound& s)
@@ -219,7 +238,7 @@ std::vector<std::pair<int, int>> greedyRuns (int low, int high, const std::funct
     return runs;
 }
 
-Grid gridOf (const Sf2Band& whole, const std::function<double (const Sf2Note&)>& f)
+Grid gridOf (const Sf2Band& whole, const std::function<double (const Sf2Note&)>& f, bool followsKey)
 {
     Grid grid;
     grid.keyLow = whole.keyLow;
@@ -227,9 +246,13 @@ Grid gridOf (const Sf2Band& whole, const std::function<double (const Sf2Note&)>&
     grid.keys = whole.keyHigh - whole.keyLow + 1;
     grid.velocities = whole.velocityHigh - whole.velocityLow + 1;
     grid.values.reserve ((size_t)(grid.keys * grid.velocities));
-    for (int k = whole.keyLow; k <= whole.keyHigh; ++k)
+    // A value the key does not change is worked out for one key.
+    for (int k = whole.keyLow; k <= (followsKey ? whole.keyHigh : whole.keyLow); ++k)
         for (int v = whole.velocityLow; v <= whole.velocityHigh; ++v)
             grid.values.push_back (f ({ k, v }));
+    for (int k = whole.keyLow + 1; !followsKey && k <= whole.keyHigh; ++k)
+        for (int i = 0; i < grid.velocities; ++i)
+            grid.values.push_back (grid.values[(size_t)i]);
     const auto column = grid.values.begin() + grid.velocities;
     grid.keyFlat = true;
     for (auto at = column; at != grid.values.end() && grid.keyFlat; at += grid.velocities)
@@ -295,14 +318,14 @@ std::optional<std::vector<Sf2Band>> sf2ZoneBands (const Sf2ZoneSound& s, const S
     const auto cells = (size_t)(whole.keyHigh - whole.keyLow + 1) * (size_t)(whole.velocityHigh - whole.velocityLow + 1);
 
     std::vector<Measure> measures;
-    const auto add = [&] (Trait trait, const std::function<double (const Sf2Note&)>& f)
+    const auto add = [&] (Trait trait, bool followsKey, const std::function<double (const Sf2Note&)>& f)
     {
         if (!spend (cells * workedOutValue))
             return;
         Measure m;
         m.trait = trait;
         m.trait.tolerance *= 0.98; // room for the rounding of the written values
-        m.grid = gridOf (whole, f);
+        m.grid = gridOf (whole, f, followsKey);
         m.velocityExactEverywhere = true;
         for (int k = whole.keyLow; k <= whole.keyHigh && m.velocityExactEverywhere; ++k)
             m.velocityExactEverywhere = velocityExact (m, k, whole.velocityLow, whole.velocityHigh);
@@ -313,7 +336,8 @@ std::optional<std::vector<Sf2Band>> sf2ZoneBands (const Sf2ZoneSound& s, const S
     {
         const auto v = (Sf2Value)i;
         if (followsTheNote (s, v))
-            add (ruleOf (v).trait, [&s, v] (const Sf2Note& note) { return sf2ValueAt (s, v, note); });
+            add (ruleOf (v).trait, followsTheKey (s, v),
+                 [&s, v] (const Sf2Note& note) { return sf2ValueAt (s, v, note); });
     }
 
     // A controller's route whose amount the note scales: one amount per band.
@@ -327,7 +351,7 @@ std::optional<std::vector<Sf2Band>> sf2ZoneBands (const Sf2ZoneSound& s, const S
         for (int v = 0; v < (int)Sf2Value::count; ++v)
             if (ruleOf ((Sf2Value)v).op == m.destination)
                 tolerance = ruleOf ((Sf2Value)v).trait.tolerance;
-        add ({ tolerance, Form::none, false },
+        add ({ tolerance, Form::none, false }, sf2ReadsTheKey (m.amountSource),
              [&m] (const Sf2Note& note) { return sf2ControllerRoute (m, note)->amount; });
     }
 

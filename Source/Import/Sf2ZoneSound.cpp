@@ -65,11 +65,22 @@ juce::String numberText (double value)
                                                           : decimalText (value);
 }
 
-/** Three significant digits and at least three decimals: a quiet velocity's amplitude keeps its level. */
-juce::String amplitudeText (double amplitude)
+/** So many significant digits and at least three decimals: a quiet velocity's amplitude keeps its level. */
+juce::String significantText (double value, int digits)
 {
-    const auto decimals = amplitude > 0.0 ? juce::jlimit (3, 12, 2 - (int)std::floor (std::log10 (amplitude))) : 3;
-    return sfz::fixedNotation (amplitude, decimals);
+    const auto decimals =
+        value > 0.0 ? juce::jlimit (3, 12, digits - 1 - (int)std::floor (std::log10 (value))) : 3;
+    return sfz::fixedNotation (value, decimals);
+}
+
+/** A time in four significant digits, so that its rounding stays well inside a band's room even for a
+    short time, and at least three decimals; zeros past the third are left off. */
+juce::String secondsText (double seconds)
+{
+    auto text = significantText (seconds, 4);
+    while (text.endsWithChar ('0') && text.length() - text.indexOfChar ('.') > 4)
+        text = text.dropLastCharacters (1);
+    return text;
 }
 
 /** Sets the opcode unless its written value is the default's. */
@@ -77,6 +88,14 @@ void setDecimal (sfz::SfzSection& region, const juce::String& name, double value
 {
     const auto text = decimalText (value);
     if (text != decimalText (defaultValue))
+        region.setOpcode (name, text);
+}
+
+/** Sets a time in seconds unless its written value is the default's. */
+void setSeconds (sfz::SfzSection& region, const juce::String& name, double seconds, double defaultSeconds = 0.0)
+{
+    const auto text = secondsText (seconds);
+    if (text != secondsText (defaultSeconds))
         region.setOpcode (name, text);
 }
 
@@ -252,7 +271,7 @@ double writeVelocityCurve (sfz::SfzSection& region, const BandSound& b)
     };
     for (int from = band.velocityLow;;)
     {
-        region.setOpcode ("amp_velcurve_" + juce::String (from), amplitudeText (amplitude (from)));
+        region.setOpcode ("amp_velcurve_" + juce::String (from), significantText (amplitude (from), 3));
         if (from >= band.velocityHigh)
             break;
         // Every point of the steep start, where a line between two of them would be a decibel out.
@@ -266,10 +285,10 @@ double writeVelocityCurve (sfz::SfzSection& region, const BandSound& b)
 
 void writeVolumeEnvelope (sfz::SfzSection& region, const BandSound& b)
 {
-    setDecimal (region, "ampeg_delay", delaySeconds (b.at (Sf2Value::volumeDelay)), 0.0);
-    setDecimal (region, "ampeg_attack", stageSeconds (b.at (Sf2Value::volumeAttack)), 0.0);
-    setDecimal (region, "ampeg_hold", delaySeconds (b.at (Sf2Value::volumeHold)), 0.0);
-    setDecimal (region, "ampeg_decay", stageSeconds (b.at (Sf2Value::volumeDecay)) * stageTimeScale, 0.0);
+    setSeconds (region, "ampeg_delay", delaySeconds (b.at (Sf2Value::volumeDelay)));
+    setSeconds (region, "ampeg_attack", stageSeconds (b.at (Sf2Value::volumeAttack)));
+    setSeconds (region, "ampeg_hold", delaySeconds (b.at (Sf2Value::volumeHold)));
+    setSeconds (region, "ampeg_decay", stageSeconds (b.at (Sf2Value::volumeDecay)) * stageTimeScale);
 
     // The sustain is an attenuation in cB, which FluidSynth scales to its 96 dB range.
     const auto sustainDb = -0.096 * b.at (Sf2Value::volumeSustain);
@@ -277,7 +296,7 @@ void writeVolumeEnvelope (sfz::SfzSection& region, const BandSound& b)
                 100.0);
 
     const auto release = secondsOf (b.at (Sf2Value::volumeRelease), -12000.0, 8000.0);
-    setDecimal (region, "ampeg_release", release * stageTimeScale,
+    setSeconds (region, "ampeg_release", release * stageTimeScale,
                 secondsOf (shortestVolumeRelease, -12000.0, 8000.0) * stageTimeScale);
 }
 
@@ -291,22 +310,22 @@ void writeModulationEnvelope (sfz::SfzSection& region, const BandSound& b, int w
     const auto sustain = 1.0 - b.at (Sf2Value::modulationSustain) / 1000.0;
     const auto release = stageSeconds (b.at (Sf2Value::modulationRelease));
     const auto& d = b[depth];
-    setDecimal (region, prefix + "delay", delaySeconds (b.at (Sf2Value::modulationDelay)), 0.0);
-    setDecimal (region, prefix + "attack", stageSeconds (b.at (Sf2Value::modulationAttack)), 0.0);
-    setDecimal (region, prefix + "hold", delaySeconds (b.at (Sf2Value::modulationHold)), 0.0);
+    setSeconds (region, prefix + "delay", delaySeconds (b.at (Sf2Value::modulationDelay)));
+    setSeconds (region, prefix + "attack", stageSeconds (b.at (Sf2Value::modulationAttack)));
+    setSeconds (region, prefix + "hold", delaySeconds (b.at (Sf2Value::modulationHold)));
     // Where the reading's own curve is no straight line the shapes say so, and the decay is then the
     // time to the sustain level.
     const auto curved = sfz::decaysExponentially (which);
     const auto decay = stageSeconds (b.at (Sf2Value::modulationDecay));
     const auto decays = curved && decay > 0.0 && sustain < 1.0;
-    setDecimal (region, prefix + "decay", decays ? decay * (1.0 - sustain) : decay, 0.0);
+    setSeconds (region, prefix + "decay", decays ? decay * (1.0 - sustain) : decay);
     if (decays)
     {
         region.setOpcode (prefix + "decay_shape", "0");
         region.setOpcode (prefix + "decay_zero", "0");
     }
     setDecimal (region, prefix + "sustain", 100.0 * sustain, 0.0);
-    setDecimal (region, prefix + "release", sustain > 0.0 ? release * sustain : release, 0.0);
+    setSeconds (region, prefix + "release", sustain > 0.0 ? release * sustain : release);
     if (curved && release > 0.0)
         region.setOpcode (prefix + "release_shape", "0");
     setDecimal (region, prefix + "depth", d.centre - d.perVelocity * b.centre.velocity, 0.0);
@@ -349,7 +368,7 @@ void writeVibrato (sfz::SfzSection& region, const BandSound& b)
 {
     setDecimal (region, "pitchlfo_freq", hertzOfAbsoluteCents (b.at (Sf2Value::vibratoFrequency), -16000.0, 4500.0),
                 centsReferenceHz);
-    setDecimal (region, "pitchlfo_delay", delaySeconds (b.at (Sf2Value::vibratoDelay)), 0.0);
+    setSeconds (region, "pitchlfo_delay", delaySeconds (b.at (Sf2Value::vibratoDelay)));
     setWhole (region, "pitchlfo_depth", (int)std::round (b.at (Sf2Value::vibratoToPitch)), 0);
 
     auto routes = b.routesOf (vibLfoToPitch);
@@ -380,7 +399,7 @@ void writeModulationLfo (sfz::SfzSection& region, const BandSound& b, double& ex
     const auto delay = delaySeconds (b.at (Sf2Value::modulationLfoDelay));
     region.setOpcode ("lfo1_wave", "0");
     setDecimal (region, "lfo1_freq", frequency, 0.0);
-    setDecimal (region, "lfo1_delay", delay, 0.0);
+    setSeconds (region, "lfo1_delay", delay);
     region.setOpcode ("lfo1_phase", "0.25");
     setWhole (region, "lfo1_pitch", (int)std::round (toPitch), 0);
     setWhole (region, "lfo1_cutoff", (int)std::round (toCutoff), 0);
@@ -402,7 +421,7 @@ void writeModulationLfo (sfz::SfzSection& region, const BandSound& b, double& ex
     setDecimal (region, "lfo1_volume", depthDb / 2.0, 0.0);
     region.setOpcode ("lfo2_wave", "0");
     setDecimal (region, "lfo2_freq", 2.0 * frequency, 0.0);
-    setDecimal (region, "lfo2_delay", delay, 0.0);
+    setSeconds (region, "lfo2_delay", delay);
     setDecimal (region, "lfo2_volume", -std::abs (depthDb) / 4.0, 0.0);
     // The constant part: during an LFO delay it leaves the level a quarter of the depth low (the
     // standard reading has no LFO offset, and no third LFO beside the vibrato's).
@@ -484,7 +503,7 @@ bool sameSf2Modulator (const Sf2Modulator& a, const Sf2Modulator& b) noexcept
 
 void writeSf2GlobalSound (sfz::SfzSection& global)
 {
-    global.setOpcode ("ampeg_release", decimalText (secondsOf (shortestVolumeRelease, -12000, 8000) * stageTimeScale));
+    global.setOpcode ("ampeg_release", secondsText (secondsOf (shortestVolumeRelease, -12000, 8000) * stageTimeScale));
     global.setOpcode ("pitchlfo_freq", decimalText (centsReferenceHz));
     global.setOpcode ("pitchlfo_depthcc1", "50");
     global.setOpcode ("pitchlfo_depthchanaft", "50");

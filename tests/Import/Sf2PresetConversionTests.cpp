@@ -78,7 +78,7 @@ TEST_F (Sf2ConversionTest, DocumentLayoutNamesAndStructureOfATonePreset)
     EXPECT_EQ (dump (doc.sections[0]), "default_path=Samples/");
     EXPECT_EQ (doc.sections[1].type, sfz::SfzSectionType::Global);
     EXPECT_EQ (dump (doc.sections[1]),
-               "ampeg_release=0.013 pitchlfo_freq=8.176 pitchlfo_depthcc1=50 pitchlfo_depthchanaft=50");
+               "ampeg_release=0.01272 pitchlfo_freq=8.176 pitchlfo_depthcc1=50 pitchlfo_depthchanaft=50");
     EXPECT_EQ (dump (doc.sections[2]), "group_label=Grand"); // the instrument has no name: the preset's
     EXPECT_EQ (dump (doc.sections[3]), "sample=Piano_A.wav region_label=Piano A group_label=Grand hikey=59");
     EXPECT_EQ (dump (doc.sections[4]), "sample=Piano_B.wav region_label=Piano B group_label=Grand lokey=60");
@@ -221,16 +221,16 @@ TEST_F (Sf2ConversionTest, ZoneSoundBecomesEnvelopeLevelFilterAndLfoOpcodes)
           {},
           {},
           "ampeg_delay=0.500 ampeg_attack=1.000 ampeg_hold=0.500 ampeg_decay=1.629 ampeg_sustain=10.965 "
-          "ampeg_release=0.814" },
+          "ampeg_release=0.8143" },
         { "a sustain at the floor decays to silence", { W::gen (36, 0), W::gen (37, 1000) }, {}, {},
-          "ampeg_decay=0.814 ampeg_sustain=0.000" },
+          "ampeg_decay=0.8143 ampeg_sustain=0.000" },
         { "decay scaled by key: 100 per key above 60, the zone at 72",
           { W::range (43, 72, 72), W::gen (36, 0), W::gen (40, 100) },
           {},
           {},
-          "lokey=72 hikey=72 ampeg_decay=0.407" },
+          "lokey=72 hikey=72 ampeg_decay=0.4072" },
         { "the preset's release adds to the instrument's", { W::gen (38, -1200) }, { W::gen (38, 1200) }, {},
-          "ampeg_release=0.814" },
+          "ampeg_release=0.8143" },
         { "attenuation at 0.4, the preset's added", { W::gen (48, 100) }, { W::gen (48, 50) }, {},
           "volume=-6.000" },
         { "pan", { W::gen (17, 250) }, {}, {}, "pan=50.000" },
@@ -388,6 +388,11 @@ TEST_F (Sf2ConversionTest, BandsKeepEveryNoteWithinHalfADecibelOrFivePercent)
         { "key falling times velocity to the release", { W::gen (38, 0) }, { 0x0103, 38, 2500, 0x0002, 0 },
           [] (int k, int v) { return std::pow (2.0, 2500.0 * (1.0 - k / 128.0) * (v / 128.0) / 1200.0); },
           [stageScale] (const sfz::SfzSection& r, int) { return numberOf (r, "ampeg_release", 0.0) / stageScale; },
+          0.05,
+          true },
+        { "velocity scales the decay by key", { W::gen (36, 0), W::gen (37, 1000) }, { 0x0002, 40, 50, 0, 0 },
+          [] (int k, int v) { return std::pow (2.0, 50.0 * (v / 128.0) * (60 - k) / 1200.0); },
+          [stageScale] (const sfz::SfzSection& r, int) { return numberOf (r, "ampeg_decay", 0.0) / stageScale; },
           0.05,
           true },
         { "a concave velocity to the cutoff", { W::gen (8, 6000) }, { 0x0402, 8, 3600, 0, 0 },

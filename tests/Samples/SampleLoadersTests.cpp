@@ -93,6 +93,14 @@ void writeWavWithDataAt58 (const juce::File& file, int formatTag, int channels, 
     ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
 }
 
+/** A streaming thread whose page cache holds every page the tests' files have. */
+std::shared_ptr<SampleStreamingManager> managerHoldingEveryPage()
+{
+    auto manager = std::make_shared<SampleStreamingManager>();
+    manager->setPageCacheBudget (1ull << 30);
+    return manager;
+}
+
 struct FileCase
 {
     const char* name;
@@ -115,10 +123,8 @@ TEST (SampleLoaders, EveryFormatLoadsWholeAndStreamedFrameForFrame)
 {
     TempFolder temp;
     const int frames = 70000; // past two 32768-frame pages and many 4096-frame pages
-    auto manager = std::make_shared<SampleStreamingManager>();
-    manager->setPageCacheBudget (1ull << 30);
     WholeSampleLoader whole;
-    StreamedSampleLoader streamed (manager);
+    StreamedSampleLoader streamed (managerHoldingEveryPage());
 
     for (const auto& c : fileCases)
     {
@@ -217,10 +223,8 @@ TEST (SampleLoaders, CutOffFilesPlayTheFramesTheyHold)
         { "lying.wav", TestFormat::wav, 2, 16, 100, 100, 0xfffffff0u },
     };
 
-    auto manager = std::make_shared<SampleStreamingManager>();
-    manager->setPageCacheBudget (1ull << 30);
     WholeSampleLoader whole;
-    StreamedSampleLoader streamed (manager);
+    StreamedSampleLoader streamed (managerHoldingEveryPage());
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -310,9 +314,7 @@ TEST (SampleLoaders, CompressedFilesStreamFromTheirHeadAndDecodeThePagesVoicesRe
             ASSERT_EQ (headOnly->getSample (1, f), reference->getSample (1, f)) << "frame " << f;
 
         // Served pages hold the frames the whole file decodes to, also after a seek into the file.
-        auto manager = std::make_shared<SampleStreamingManager>();
-        manager->setPageCacheBudget (1ull << 30);
-        StreamedSampleLoader loader (manager);
+        StreamedSampleLoader loader (managerHoldingEveryPage());
         const auto streamed = loader.load (file, profileForMode (fastDisk), error);
         ASSERT_NE (streamed, nullptr) << error;
         const auto& paged = dynamic_cast<const PagedSampleData&> (*streamed);
@@ -327,9 +329,7 @@ TEST (SampleLoaders, CompressedFilesStreamFromTheirHeadAndDecodeThePagesVoicesRe
     // The decoder is let go after the head and opened again for the pages: a file rewritten since the
     // load (here shorter) is no longer the one whose head is in memory, so its pages fail rather than
     // splice two files, and the head still plays.
-    auto manager = std::make_shared<SampleStreamingManager>();
-    manager->setPageCacheBudget (1ull << 30);
-    StreamedSampleLoader loader (manager);
+    StreamedSampleLoader loader (managerHoldingEveryPage());
     juce::String error;
     const auto before = loader.load (flac, profileForMode (fastDisk), error);
     ASSERT_NE (before, nullptr) << error;
@@ -357,10 +357,8 @@ TEST (SampleLoaders, OnlyDataAlignedForItsSamplesIsMapped)
         { "int32.wav", 1, 32, false },
         { "int16.wav", 1, 16, true },
     };
-    auto manager = std::make_shared<SampleStreamingManager>();
-    manager->setPageCacheBudget (1ull << 30);
     WholeSampleLoader whole;
-    StreamedSampleLoader streamed (manager);
+    StreamedSampleLoader streamed (managerHoldingEveryPage());
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -408,10 +406,8 @@ TEST (SampleLoaders, FlacWithoutItsLengthOrWithADamagedFramePlaysWhatItHolds)
 {
     TempFolder temp;
     constexpr int frames = 70000;
-    auto manager = std::make_shared<SampleStreamingManager>();
-    manager->setPageCacheBudget (1ull << 30);
     WholeSampleLoader whole;
-    StreamedSampleLoader streamed (manager);
+    StreamedSampleLoader streamed (managerHoldingEveryPage());
 
     for (const auto damaged : { false, true })
     {

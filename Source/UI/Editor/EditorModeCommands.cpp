@@ -201,8 +201,15 @@ void OrvellaAudioProcessorEditor::loadAdjacentSfzFile (int direction)
     {
         if (mainView->getLibraryBrowser().isScanning() && !mainView->getLibrary().hasVisibleLibraryRows())
             return;
-        if (const auto next = mainView->getLibrary().getAdjacentLibraryFile (juce::File (currentSfzPath), direction))
+        auto& library = mainView->getLibrary();
+        const auto selected = mainView->getLibraryBrowser().getSelectedPaths();
+        if (const auto next = library.getAdjacentLibraryFile (juce::File (currentSfzPath), direction))
+        {
+            // The open selects what it opened: until then, and after a Cancel of the unsaved-changes question,
+            // the selection stays where it was.
+            library.selectLibraryFile (juce::File (selected.size() == 1 ? selected[0] : currentSfzPath));
             loadInstrumentFile (*next);
+        }
         return;
     }
 

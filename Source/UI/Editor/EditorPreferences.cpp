@@ -42,6 +42,8 @@ void OrvellaAudioProcessorEditor::quitIfTerminationRequested()
 {
     if (!terminationRequested.exchange (false))
         return;
+    // A session ending or a service manager waits for no answer to the unsaved-changes question.
+    const juce::ScopedValueSetter<bool> withoutQuestions (quittingWithoutQuestions, true);
     if (auto* application = juce::JUCEApplicationBase::getInstance())
         application->systemRequestedQuit();
 }

@@ -29,6 +29,8 @@ constexpr const char* foreignTitle = "Save Imported SFZ";
 constexpr const char* foreignMessage = "Orvella did not write this file.\n\nSaving keeps everything its author wrote "
                                        "and writes your changes into it, under a first line that tells Orvella "
                                        "how to open it.";
+constexpr const char* saveFailed = "Save Failed";
+constexpr const char* exportFailed = "Export Failed";
 } // namespace SaveTexts
 
 juce::String overwriteMessage (const juce::File& file)
@@ -44,8 +46,19 @@ void OrvellaAudioProcessorEditor::saveSfzFile()
     startSave();
 }
 
+bool OrvellaAudioProcessorEditor::refusedBeforeAsking (bool exporting)
+{
+    const auto refusal = audioProcessor.getEngine().saveRefusal();
+    if (refusal.isEmpty() || confirmDialog == nullptr)
+        return false;
+    confirmDialog->showMessage (exporting ? SaveTexts::exportFailed : SaveTexts::saveFailed, refusal, "OK");
+    return true;
+}
+
 void OrvellaAudioProcessorEditor::startSave()
 {
+    if (refusedBeforeAsking (false))
+        return;
     const auto revision = audioProcessor.getInstrumentRevision();
     const auto path = existsAsFile (currentSfzPath) ? currentSfzPath : audioProcessor.getSfzPath();
     if (path.isEmpty() || !juce::File::isAbsolutePath (path))
@@ -82,12 +95,15 @@ void OrvellaAudioProcessorEditor::startSave()
 void OrvellaAudioProcessorEditor::saveSfzFileAs()
 {
     afterSave = {};
-    launchSaveChooser (false);
+    if (!refusedBeforeAsking (false))
+        launchSaveChooser (false);
 }
 
 void OrvellaAudioProcessorEditor::exportSfzFile()
 {
     afterSave = {};
+    if (refusedBeforeAsking (true))
+        return;
     if (existsAsFile (currentSfzPath))
         exportToFile (juce::File (currentSfzPath), audioProcessor.getInstrumentRevision());
     else
@@ -97,7 +113,8 @@ void OrvellaAudioProcessorEditor::exportSfzFile()
 void OrvellaAudioProcessorEditor::exportSfzFileAs()
 {
     afterSave = {};
-    launchSaveChooser (true);
+    if (!refusedBeforeAsking (true))
+        launchSaveChooser (true);
 }
 
 void OrvellaAudioProcessorEditor::launchSaveChooser (bool exporting)
@@ -208,7 +225,7 @@ void OrvellaAudioProcessorEditor::writeInstrument (const juce::File& file, std::
     juce::String reason;
     if (!(exporting ? audioProcessor.exportSfz (file, reason) : audioProcessor.saveSfz (file, reason)))
     {
-        confirmDialog->showMessage (exporting ? "Export Failed" : "Save Failed", reason, "OK");
+        confirmDialog->showMessage (exporting ? SaveTexts::exportFailed : SaveTexts::saveFailed, reason, "OK");
         return;
     }
 

@@ -57,7 +57,7 @@ void OrvellaAudioProcessorEditor::markInstrumentSaved()
 
 void OrvellaAudioProcessorEditor::confirmDiscardChanges (std::function<void()> then)
 {
-    if (confirmDialog == nullptr || !hasUnsavedChanges())
+    if (confirmDialog == nullptr || quittingWithoutQuestions || !hasUnsavedChanges())
     {
         then();
         return;

@@ -147,6 +147,9 @@ public:
     /** Runs `then` at once when nothing is unsaved; otherwise asks Save / Don't Save / Cancel first, and runs it
         after a successful save or at once for Don't Save. What replaces or closes the instrument asks so. */
     void confirmDiscardChanges (std::function<void()> then);
+    /** While set (the quit a SIGTERM asks for), confirmDiscardChanges asks nothing: a session ending or a
+        service manager waits for no answer, and would kill the program, losing what a normal quit saves. */
+    static inline bool quittingWithoutQuestions = false;
     /** Takes the instrument as it is now as the saved one (after an open, a save, New). */
     void markInstrumentSaved();
     /** An SFZ open of this editor's, or an import of the processor's (which outlives the editor). */
@@ -379,6 +382,8 @@ private:
     /** Save as its command runs it, keeping what afterSave holds. */
     void startSave();
     bool instrumentChangedSince (std::int64_t revision);
+    /** Says why when the instrument cannot be written at all, before any chooser or question; true then. */
+    bool refusedBeforeAsking (bool exporting);
     /** After a write: the view shows the written instrument, and the library lists and selects it (or, when it
         refuses it, selectIfRefused). */
     void updateViewAfterWrite (const juce::String& selectIfRefused);

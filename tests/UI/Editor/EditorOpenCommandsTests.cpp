@@ -1,6 +1,7 @@
 #include "EditorTestRig.h"
 
 #include "Document/SfzReader.h"
+#include "Model/RoundRobinLanes.h"
 #include "UI/Editor/InstrumentFileKinds.h"
 
 #include "../../Import/Sf2TestWriter.h"
@@ -533,11 +534,52 @@ TEST (EditorOpenCommands, TheMissingSamplesQuestionSaysHowManyAndOneCancelEndsIt
         EXPECT_EQ (dialog.getMessage(), juce::String (MissingSampleTexts::many).replace ("%1", "2"));
 
         if (byEscape)
+        {
+            // A user presses Escape at a question that holds the keys. The desktop's word that the window has
+            // the focus can come late on a busy machine and hand the keys to the window; the question takes
+            // them back on the next turn of the message loop.
+            ASSERT_TRUE (rig.pumpUntil ([&] { return dialog.hasKeyboardFocus (true); }, 5000));
             EXPECT_TRUE (rig.window.pressKey (juce::KeyPress (juce::KeyPress::escapeKey)));
+        }
         else
             rig.click (dialog.getCancelButton(), dialog.getCancelButton().getLocalBounds().getCentre());
         EXPECT_FALSE (dialog.isVisible());
         // The poll runs on: the question does not come back for the same instrument.
         EXPECT_FALSE (rig.pumpUntil ([&] { return dialog.isVisible(); }, 400));
+    }
+}
+
+TEST (EditorOpenCommands, TheImportWarningNamesTheModeTheUserChose)
+{
+    EditorTestRig rig;
+    test::writeLevelWav (rig.folder.root.getChildFile ("pad.wav"), 0.5f, 4800, 48000.0);
+    // Two controllers at once choose the region: the editor shows one of them, and says so.
+    const auto sfz = rig.writeText ("Mixer.sfz", "<region> sample=pad.wav key=60 locc1=0 hicc1=63 locc2=64 hicc2=127\n");
+    struct Row
+    {
+        const char* mode;
+        const char* warning;
+        const char* otherWarning;
+    };
+    const Row rows[] = {
+        { "Tone", sfz::multipleCcConditionsToneWarning, sfz::multipleCcConditionsWarning },
+        { "Drums", sfz::multipleCcConditionsWarning, sfz::multipleCcConditionsToneWarning },
+    };
+    auto& dialog = rig.editor->getConfirmDialog();
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.mode);
+        dialog.close();
+        rig.chooserAnswers.push_back ({ sfz });
+        rig.clickFileMenu (1); // File > Load
+        ASSERT_EQ (dialog.getTitle(), "Import SFZ As");
+        auto& button = juce::String (row.mode) == "Tone" ? dialog.getOkButton() : dialog.getSecondaryButton();
+        ASSERT_EQ (button.getButtonText(), row.mode);
+        uitest::clickCentre (button);
+        ASSERT_TRUE (finishJob (rig));
+        ASSERT_TRUE (dialog.isVisible());
+        EXPECT_EQ (dialog.getTitle(), "Import Warning");
+        EXPECT_TRUE (dialog.getMessage().contains (juce::String (row.warning).trim())) << dialog.getMessage();
+        EXPECT_FALSE (dialog.getMessage().contains (juce::String (row.otherWarning).trim())) << dialog.getMessage();
     }
 }

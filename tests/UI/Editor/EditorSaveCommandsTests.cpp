@@ -611,22 +611,33 @@ TEST (EditorSaveCommands, SaveAsStartsBesideTheOpenedFileAndAnEmptyInstrumentIsR
     ASSERT_FALSE (rig.chooserRequests.empty());
     EXPECT_EQ (rig.chooserRequests.back().request.initialLocation, rig.file ("Foreign/Strings.sfz"));
 
-    // A file whose samples are all gone loaded nothing: its Save refuses and says why.
+    // A file whose samples are all gone loaded nothing: Save, Save As, Export and Export As each say why at
+    // once, before any chooser or question, and write nothing.
     rig.writeText ("Foreign/Gone.sfz", "<region> sample=nowhere.wav\n");
     const auto before = rig.instrumentFiles();
     rig.chooserAnswers.push_back ({ rig.file ("Foreign/Gone.sfz") });
     rig.clickFileMenu (1);
     rig.editor->getConfirmDialog().confirm(); // Tone
     ASSERT_TRUE (rig.pumpUntil ([&] { return !rig.editor->isJobRunning(); }, 10000));
-    rig.editor->getConfirmDialog().close(); // the missing-samples question
-    rig.clickFileMenu (2); // Save
-    auto& dialog = rig.editor->getConfirmDialog();
-    for (const auto* question : { "Overwrite Existing File?", "Save Imported SFZ" })
+    struct Row
     {
-        ASSERT_EQ (dialog.getTitle(), question);
-        uitest::clickCentre (dialog.getOkButton());
+        int menuRow;
+        const char* title;
+    };
+    const Row rows[] = { { 2, "Save Failed" }, { 3, "Save Failed" }, { 6, "Export Failed" }, { 7, "Export Failed" } };
+    auto& dialog = rig.editor->getConfirmDialog();
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.menuRow);
+        dialog.close(); // the missing-samples question, then each refusal
+        const auto choosers = rig.chooserRequests.size();
+        rig.chooserAnswers.push_back ({ rig.file ("Foreign/Copy.sfz") });
+        rig.clickFileMenu (row.menuRow);
+        EXPECT_EQ (rig.chooserRequests.size(), choosers);
+        rig.chooserAnswers.clear();
+        ASSERT_TRUE (dialog.isVisible());
+        EXPECT_EQ (dialog.getTitle(), row.title);
+        EXPECT_EQ (dialog.getMessage(), engine::SamplerEngine::nothingToSave);
     }
-    EXPECT_EQ (dialog.getTitle(), "Save Failed");
-    EXPECT_EQ (dialog.getMessage(), engine::SamplerEngine::nothingToSave);
     EXPECT_EQ (rig.instrumentFiles(), before);
 }

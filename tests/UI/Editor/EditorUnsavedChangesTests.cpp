@@ -3,7 +3,11 @@
 
 #include "EditorTestRig.h"
 
+#include "Library/LibrarySettingsOperations.h"
+#include "Plugin/SettingsStore.h"
 #include "UI/Common/CommandTable.h"
+
+#include "../LibraryClicks.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +20,34 @@ struct UnsavedRig : WindowedEditorRig
 {
     UnsavedRig()
     {
-        trio = writeGroupedInstrument ("Trio");
-        other = writeGroupedInstrument ("Uno", 1);
+        // Both in the user's library, which lists them.
+        const auto intoLibrary = [this] (const juce::File& written)
+        {
+            return writeText ("Library/" + written.getFileName(),
+                              written.loadFileAsString().replace ("sample=Samples/", "sample=../Samples/"));
+        };
+        trio = intoLibrary (writeGroupedInstrument ("Trio"));
+        other = intoLibrary (writeGroupedInstrument ("Uno", 1));
+        earlier = intoLibrary (writeGroupedInstrument ("Aria", 1));
         trioText = trio.loadFileAsString();
+        EXPECT_TRUE (library_settings::setLibraryPath (settings::sectionStore(), trio.getParentDirectory()));
+        view().getLibrary().setLibrarySettings (library_settings::readLibrarySettings (settings::sectionStore()));
     }
 
     bool finishJob() { return pumpUntil ([&] { return !editor->isJobRunning(); }, 10000); }
+
+    /** A real click on one of the header's buttons. */
+    void clickHeaderButton (const juce::String& label)
+    {
+        auto& button = view().getHeaderButton (label);
+        click (button, button.getLocalBounds().getCentre());
+    }
 
     /** File > Load of the trio as it was written; an edit still there is dropped without a save. */
     void openTrio()
     {
         trio.replaceWithText (trioText, false, false, nullptr);
+        view().setLibraryShown (false);
         chooserAnswers.push_back ({ trio });
         clickFileMenu (1); // Load
         if (auto& dialog = editor->getConfirmDialog(); dialog.isVisible())
@@ -57,7 +78,7 @@ struct UnsavedRig : WindowedEditorRig
         return header.isChangedMarkShown();
     }
 
-    juce::File trio, other;
+    juce::File trio, other, earlier; // in the library's order: earlier, trio, other
     juce::String trioText;
 };
 
@@ -80,7 +101,9 @@ TEST (EditorUnsavedChanges, ReplacingOrClosingAnEditedInstrumentAsksAndEachAnswe
     };
     const auto newKind = [] (InstrumentPlaybackMode mode)
     { return [mode] (UnsavedRig& r) { return r.processor.getSfzPath().isEmpty() && r.processor.getPlaybackMode() == mode; }; };
-    const auto opened = [] (UnsavedRig& r) { return r.processor.getSfzPath() == r.other.getFullPathName(); };
+    const auto opens = [] (juce::File UnsavedRig::*file)
+    { return [file] (UnsavedRig& r) { return r.processor.getSfzPath() == (r.*file).getFullPathName(); }; };
+    const auto opened = opens (&UnsavedRig::other);
     bool closed = false;
     const Action actions[] = {
         { "File > Load",
@@ -90,7 +113,18 @@ TEST (EditorUnsavedChanges, ReplacingOrClosingAnEditedInstrumentAsksAndEachAnswe
               r.clickFileMenu (1);
           },
           opened },
-        { "Next Instrument", [] (UnsavedRig& r) { r.invoke (ui::commands::nextInstrument); }, opened },
+        { "the >> button", [] (UnsavedRig& r) { r.clickHeaderButton (">>"); }, opened },
+        { "the << button", [] (UnsavedRig& r) { r.clickHeaderButton ("<<"); }, opens (&UnsavedRig::earlier) },
+        { "a double click in the library",
+          [] (UnsavedRig& r)
+          {
+              r.clickHeaderButton ("Library");
+              auto& library = r.view().getLibraryBrowser();
+              ASSERT_TRUE (r.pumpUntil ([&] { return !library.isScanning() && uitest::libraryRowOf (library, r.other) >= 0; },
+                                        5000));
+              ASSERT_TRUE (uitest::doubleClickLibraryRow (library, r.other));
+          },
+          opened },
         { "New Tone", [] (UnsavedRig& r) { r.invoke (ui::commands::newTone); }, newKind (InstrumentPlaybackMode::Tone) },
         { "New Drums", [] (UnsavedRig& r) { r.invoke (ui::commands::newDrums); }, newKind (InstrumentPlaybackMode::Drums) },
         // What the standalone program's window runs when it is closed.
@@ -146,6 +180,13 @@ TEST (EditorUnsavedChanges, ReplacingOrClosingAnEditedInstrumentAsksAndEachAnswe
             }
             else
                 EXPECT_EQ (written, rig.trioText);
+            // The library highlights the instrument that is open, not the one a Cancel kept out, so that the
+            // next press goes on from there.
+            if (juce::String (action.what).startsWith ("the "))
+            {
+                EXPECT_EQ (rig.view().getLibraryBrowser().getSelectedPaths().joinIntoString ("|"),
+                           rig.processor.getSfzPath());
+            }
             // Closed or not, the window's instrument keeps the edit until it goes.
             if (juce::String (action.what) != "closing the window")
             {
@@ -169,13 +210,13 @@ TEST (EditorUnsavedChanges, LookingWithoutChangingMarksNothingAndAsksNothing)
     }
     EXPECT_FALSE (rig.markShown (false));
 
-    rig.invoke (ui::commands::nextInstrument);
+    rig.clickHeaderButton (">>");
     ASSERT_TRUE (rig.finishJob());
     EXPECT_FALSE (rig.editor->getConfirmDialog().isVisible());
     EXPECT_EQ (rig.processor.getSfzPath(), rig.other.getFullPathName());
 
     // A plug-in's editor closed over an edit asks nothing: the host's project keeps the instrument.
-    rig.invoke (ui::commands::previousInstrument);
+    rig.clickHeaderButton ("<<");
     ASSERT_TRUE (rig.finishJob());
     ASSERT_EQ (rig.processor.getSfzPath(), rig.trio.getFullPathName());
     rig.turnGroupTwoDown();
