@@ -118,6 +118,9 @@ struct StandardPlayback
     int sostenutoController = 66; // sostenuto_cc
     bool sustainSwitch = true;   // sustain_sw
     bool sostenutoSwitch = true; // sostenuto_sw
+    // sustain_lo, sostenuto_lo: a pedal is down from this value (0..127) up; by default from any value
+    // above 0.
+    double sustainLow = 0.5, sostenutoLow = 0.5;
 
     // Timing and sample data.
     double delay = 0.0; // seconds before the region starts

@@ -262,6 +262,8 @@ const std::unordered_map<juce::String, int, NameHash>& viewFields()
         { "sostenuto_cc", View::sostenutoController },
         { "sustain_sw", View::sustainSwitch },
         { "sostenuto_sw", View::sostenutoSwitch },
+        { "sustain_lo", View::sustainLow },
+        { "sostenuto_lo", View::sostenutoLow },
         { "loop_type", View::loopType },
         { "looptype", View::loopType },
         { "loop_direction", View::loopType },
@@ -383,6 +385,8 @@ StandardPlayback readStandardPlayback (const StandardOpcodeView& v, const Standa
     p.sostenutoController = (int)juce::jlimit (0.0, 127.0, number (v.get (F::sostenutoController)).value_or (66.0));
     p.sustainSwitch = lowerWord (v.get (F::sustainSwitch)) != "off";
     p.sostenutoSwitch = lowerWord (v.get (F::sostenutoSwitch)) != "off";
+    p.sustainLow = juce::jlimit (0.0, 127.0, number (v.get (F::sustainLow)).value_or (0.5));
+    p.sostenutoLow = juce::jlimit (0.0, 127.0, number (v.get (F::sostenutoLow)).value_or (0.5));
     p.notePolyphony = (int)juce::jlimit (0.0, 1024.0, number (v.get (F::notePolyphony)).value_or (0.0));
     p.noteSelfmask = lowerWord (v.get (F::noteSelfmask)) != "off";
 
@@ -677,6 +681,10 @@ void writeStandardPlayback (SfzSection& region, const StandardPlayback& p)
         region.setOpcode ("sustain_sw", "off");
     if (!p.sostenutoSwitch)
         region.setOpcode ("sostenuto_sw", "off");
+    if (p.sustainLow != 0.5)
+        region.setOpcode ("sustain_lo", juce::String (p.sustainLow));
+    if (p.sostenutoLow != 0.5)
+        region.setOpcode ("sostenuto_lo", juce::String (p.sostenutoLow));
 
     if (p.polyphonyGroup != 0)
         region.setOpcode ("group", juce::String (p.polyphonyGroup));

@@ -69,6 +69,8 @@ public:
         sostenutoController,
         sustainSwitch,
         sostenutoSwitch,
+        sustainLow,
+        sostenutoLow,
         loopType,
         direction,
         volumeRouteOfCc7,

@@ -229,7 +229,8 @@ juce::String playbackOf (const engine::PlaybackInstrument& instrument)
             << "/" << (int)p.offMode << "/" << p.offTime << "/" << p.polyphony << " delay " << p.delay << " end "
             << (int)p.endSet << (int)p.end << " count " << (int)p.count << " mode " << (int)p.loopMode << " gen "
             << (int)p.generator << " prog " << p.programLow << "-" << p.programHigh << " pedals "
-            << p.sustainController << (int)p.sustainSwitch << "/" << p.sostenutoController << (int)p.sostenutoSwitch
+            << p.sustainController << (int)p.sustainSwitch << p.sustainLow << "/" << p.sostenutoController
+            << (int)p.sostenutoSwitch << p.sostenutoLow
             << " xf " << p.crossfadeController << " " << (int)p.crossfade.curve << " " << (int)p.crossfade.fadeIn.enabled
             << p.crossfade.fadeIn.low << "-" << p.crossfade.fadeIn.high << " " << (int)p.crossfade.fadeOut.enabled
             << p.crossfade.fadeOut.low << "-" << p.crossfade.fadeOut.high << " on";
@@ -664,6 +665,24 @@ TEST (StandardPlayback, MidiControllersActAsTheFormatSaysWithoutAnOpcode)
           { cc (0.0, 66, 127), on (0.05, 60), off (0.1, 60), cc (0.3, 66, 0) }, 0.5, lastSound, 0.101, 0.002 },
         { "sostenuto_sw=off: the region ignores it", "<group> <region> sample=a.wav key=60 sostenuto_sw=off",
           { on (0.0, 60), cc (0.05, 66, 127), off (0.1, 60), cc (0.3, 66, 0) }, 0.5, lastSound, 0.101, 0.002 },
+        { "a pedal is down from any value above 0", plain,
+          { cc (0.0, 64, 30), on (0.0, 60), off (0.1, 60), cc (0.3, 64, 0) }, 0.5, lastSound, 0.301, 0.002 },
+        { "sustain_lo=64: a pedal at 30 holds nothing", "<group> <region> sample=a.wav key=60 sustain_lo=64",
+          { cc (0.0, 64, 30), on (0.0, 60), off (0.1, 60), cc (0.3, 64, 0) }, 0.5, lastSound, 0.101, 0.002 },
+        { "sustain_lo=64: the note ends as the pedal passes below it",
+          "<group> <region> sample=a.wav key=60 sustain_lo=64",
+          { cc (0.0, 64, 127), on (0.0, 60), off (0.1, 60), cc (0.3, 64, 40), cc (0.4, 64, 0) }, 0.5, lastSound, 0.301,
+          0.002 },
+        { "the sostenuto pedal at 30 is down", plain,
+          { on (0.0, 60), cc (0.05, 66, 30), off (0.1, 60), cc (0.3, 66, 0) }, 0.5, lastSound, 0.301, 0.002 },
+        { "sostenuto_lo=64: at 30 it is not", "<group> <region> sample=a.wav key=60 sostenuto_lo=64",
+          { on (0.0, 60), cc (0.05, 66, 30), off (0.1, 60), cc (0.3, 66, 0) }, 0.5, lastSound, 0.101, 0.002 },
+        { "a release region waits for a pedal half down", "<group> <region> sample=a.wav key=60 trigger=release",
+          { cc (0.0, 64, 30), on (0.0, 60), off (0.1, 60), cc (0.2, 64, 0) }, 0.4, firstSound, 0.2, 0.001 },
+        { "and with sustain_lo=64 starts as the pedal passes below it",
+          "<group> <region> sample=a.wav key=60 trigger=release sustain_lo=64",
+          { cc (0.0, 64, 127), on (0.0, 60), off (0.1, 60), cc (0.2, 64, 40), cc (0.3, 64, 0) }, 0.4, firstSound, 0.2,
+          0.001 },
         { "CC123 stops the notes", plain, { on (0.0, 60), cc (0.2, 123, 0), off (0.45, 60) }, 0.5, lastSound, 0.201,
           0.002 },
         { "CC121 resets the expression to 127", plain,

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace orvella::engine;
 using namespace orvella::test;
@@ -51,7 +52,7 @@ int64_t playLikeAVoice (const SampleData& sample, int durationMs, std::atomic<bo
 }
 } // namespace
 
-TEST (SampleStreamingStress, ReadsStayCorrectWhileTheStreamingThreadLoadsAndEvicts)
+TEST (SampleStreamingStress, ReadsStayCorrectWhileTheStreamingThreadsLoadAndEvict)
 {
     TempFolder temp;
     const int frames = 32768 * 24;
@@ -59,28 +60,37 @@ TEST (SampleStreamingStress, ReadsStayCorrectWhileTheStreamingThreadLoadsAndEvic
     ASSERT_TRUE (writeSampleFile (temp / "long.flac", TestFormat::flac, 2, frames));
 
     auto manager = std::make_shared<SampleStreamingManager>();
-    // Room for a handful of pages only: the thread evicts all the time.
+    // Room for a handful of pages only: the threads evict all the time, one sample's decode the
+    // other's pages.
     manager->setPageCacheBudget (4 * 32768 * 2 * 4);
     StreamedSampleLoader loader (manager);
 
+    std::vector<std::shared_ptr<const SampleData>> samples;
     for (const auto* name : { "long.wav", "long.flac" })
     {
-        SCOPED_TRACE (name);
         juce::String error;
-        auto sample = loader.load (temp / name, { fastDisk, 4096, 0 }, error);
-        ASSERT_NE (sample, nullptr) << error;
-
-        std::atomic<bool> wrong{ false };
-        int64_t hits = 0;
-        std::thread audio ([&] { hits = playLikeAVoice (*sample, 1500, wrong); });
-        audio.join();
-
-        EXPECT_FALSE (wrong.load());
-        EXPECT_GT (hits, 0);
-        EXPECT_LE (manager->getPageCache().getTotalBytes(), 4u * 32768 * 2 * 4);
-
-        // The sample goes while pages of it may still wait in the rings: they are skipped.
-        sample.reset();
+        samples.push_back (loader.load (temp / name, { fastDisk, 4096, 0 }, error));
+        ASSERT_NE (samples.back(), nullptr) << name << ": " << error;
     }
+
+    // Both played at once, as two voices on two threads would.
+    std::atomic<bool> wrong[2] = { false, false };
+    int64_t hits[2] = { 0, 0 };
+    std::vector<std::thread> voices;
+    for (size_t i = 0; i < samples.size(); ++i)
+        voices.emplace_back ([&, i] { hits[i] = playLikeAVoice (*samples[i], 1500, wrong[i]); });
+    for (auto& voice : voices)
+        voice.join();
+
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        SCOPED_TRACE (i == 0 ? "long.wav" : "long.flac");
+        EXPECT_FALSE (wrong[i].load());
+        EXPECT_GT (hits[i], 0);
+    }
+    EXPECT_LE (manager->getPageCache().getTotalBytes(), 4u * 32768 * 2 * 4);
+
+    // The samples go while pages of them may still wait in the rings: they are skipped.
+    samples.clear();
     manager->stop();
 }

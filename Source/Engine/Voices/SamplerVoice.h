@@ -286,5 +286,7 @@ public:
     // apart from what a block reads.
     int sustainController = 64, sostenutoController = 66;
     bool sostenutoEnabled = false, sostenutoHeld = false;
+    bool ownPedals = false;                          // the region's pedals are the ones above
+    float sustainLow = 64.0f, sostenutoLow = 64.0f; // each pedal is down from its value up
 };
 } // namespace orvella::engine

@@ -325,13 +325,20 @@ std::uint32_t VoicePool::standardSequenceStep (const PlaybackRegion& r, bool rel
     return releaseTrigger && count > 0 ? count - 1 : count;
 }
 
+bool VoicePool::sustainHolds (const SamplerVoice& v) const noexcept
+{
+    if (v.ownPedals)
+        return (float)performance.state.controllers[(size_t)v.sustainController] >= v.sustainLow;
+    return performance.sustainDown;
+}
+
 void VoicePool::sustainPedalUp (int controller) noexcept
 {
     allocator.forEachVoice (
         [this, controller] (SamplerVoice& v)
         {
             if (v.isActive() && v.sustained && v.sustainController == controller && !v.sostenutoHeld &&
-                !performance.isHeld (v.note))
+                !performance.isHeld (v.note) && !sustainHolds (v))
             {
                 v.sustained = false;
                 v.release();
@@ -340,12 +347,16 @@ void VoicePool::sustainPedalUp (int controller) noexcept
     if (controller != 64)
         return;
 
-    // Release regions of keys let go while the pedal was down sound now.
+    // Release regions of keys let go while the pedal was down sound now, each as the pedal passes
+    // below its own point; once the pedal is all the way up nothing holds them back.
+    const auto up = performance.state.controllers[64] <= 0;
     for (int note = 0; note < 128; ++note)
         if (const auto velocity = heldBackReleases[(size_t)note]; velocity > 0)
         {
-            heldBackReleases[(size_t)note] = 0;
-            if (!performance.isHeld (note))
+            const auto held = performance.isHeld (note);
+            if (up || held)
+                heldBackReleases[(size_t)note] = 0;
+            if (!held)
                 startRegions (note, velocity, TriggerEvent::pedalUp, noteChannels[(size_t)note], -1);
         }
 }
@@ -356,20 +367,23 @@ void VoicePool::standardControllerMoved (int controller, int before, int value, 
     if (index.startControllers[(size_t)controller])
         startControllerRegions (controller, before, value, channel);
 
-    const auto down = value >= 64, wasDown = before >= 64;
-    if (down == wasDown)
-        return;
-    if (controller != 64 && index.sustainControllers[(size_t)controller] && !down)
+    // A pedal coming up lets go of the notes it no longer holds, each region's at its own point.
+    if ((controller == 64 || index.sustainControllers[(size_t)controller]) && value < before)
+    {
+        pedalFrom = before;
         sustainPedalUp (controller);
+    }
     if (!index.sostenutoControllers[(size_t)controller])
         return;
 
     // The sostenuto pedal holds the notes whose keys are down as it goes down, and only those.
-    const auto& controllers = performance.state.controllers;
     allocator.forEachVoice (
-        [this, controller, down, &controllers] (SamplerVoice& v)
+        [this, controller, before, value] (SamplerVoice& v)
         {
             if (!v.isActive() || !v.sostenutoEnabled || v.sostenutoController != controller)
+                return;
+            const auto down = (float)value >= v.sostenutoLow;
+            if (down == ((float)before >= v.sostenutoLow))
                 return;
             if (down)
             {
@@ -378,9 +392,7 @@ void VoicePool::standardControllerMoved (int controller, int before, int value, 
             }
             if (!std::exchange (v.sostenutoHeld, false) || !v.sustained)
                 return;
-            const auto pedal = v.sustainController == 64 ? performance.sustainDown
-                                                           : controllers[(size_t)v.sustainController] >= 64;
-            if (!(pedal && v.sustainPedalEnabled))
+            if (!(sustainHolds (v) && v.sustainPedalEnabled))
             {
                 v.sustained = false;
                 v.release();
@@ -567,6 +579,9 @@ void VoicePool::triggerNote (int regionIndex, int note, int velocity, const Grou
     voice.sustainController = pedals.used ? pedals.sustainController : 64;
     voice.sostenutoController = pedals.used ? pedals.sostenutoController : 66;
     voice.sostenutoEnabled = pedals.used && pedals.sostenutoSwitch;
+    voice.ownPedals = pedals.used;
+    voice.sustainLow = pedals.used ? (float)pedals.sustainLow : 64.0f;
+    voice.sostenutoLow = pedals.used ? (float)pedals.sostenutoLow : 64.0f;
     voice.sostenutoHeld = false;
     if (pedals.used && !pedals.sustainSwitch)
         voice.sustainPedalEnabled = false;
@@ -637,10 +652,13 @@ void VoicePool::startRegions (int note, int velocity, TriggerEvent event, int ch
         if (standard.used)
         {
             // The format's release regions wait for the pedal; release_key ones do not.
+            const auto pedal = (double)performance.state.controllers[64];
             if (event == TriggerEvent::noteOff && trigger == TriggerMode::Release && !standard.releaseKey &&
-                performance.sustainDown)
+                pedal >= standard.sustainLow)
                 continue;
-            if (event == TriggerEvent::pedalUp && standard.releaseKey)
+            // Held back by the pedal, it starts as the pedal passes below its own point.
+            if (event == TriggerEvent::pedalUp &&
+                (standard.releaseKey || pedal >= standard.sustainLow || pedalFrom < standard.sustainLow))
                 continue;
             if (!standardConditionsPass (standard, channel, previousNoteOn))
                 continue;
@@ -759,21 +777,18 @@ void VoicePool::releaseNote (int note, int channel) noexcept
     if (!performance.release (note))
         return;
 
-    const auto pedal = performance.sustainDown;
-    const auto& controllers = performance.state.controllers;
     allocator.forEachVoice (
-        [note, pedal, &controllers] (SamplerVoice& v)
+        [this, note] (SamplerVoice& v)
         {
             if (!v.isActive() || v.note != note || v.isReleased() || v.ignoresNoteOff || v.preview)
                 return;
-            const auto held = v.sustainController == 64 ? pedal : controllers[(size_t)v.sustainController] >= 64;
-            if ((held && v.sustainPedalEnabled) || v.sostenutoHeld)
+            if ((sustainHolds (v) && v.sustainPedalEnabled) || v.sostenutoHeld)
                 v.sustained = true;
             else
                 v.release();
         });
     const auto velocity = juce::jmax (1, performance.getVelocity (note));
-    if (pedal && current != nullptr && current->index->standard)
+    if (performance.state.controllers[64] > 0 && current != nullptr && current->index->standard)
         heldBackReleases[(size_t)note] = (std::uint8_t)velocity;
     startRegions (note, velocity, TriggerEvent::noteOff, channel, -1);
 }
@@ -845,11 +860,9 @@ void VoicePool::handleMidi (const juce::uint8* data, int size) noexcept
                     perf.controllers[i] = current->instrument->control.initialControllers[i];
                 perf.controllerFractions = current->instrument->control.initialFractions;
                 perf.polyAftertouch = {};
-                if (performance.sustainDown)
-                {
-                    performance.sustainDown = false;
-                    sustainPedalUp();
-                }
+                performance.sustainDown = false;
+                pedalFrom = 127;
+                sustainPedalUp();
                 return;
             }
             perf.controllers = {};
@@ -864,7 +877,8 @@ void VoicePool::handleMidi (const juce::uint8* data, int size) noexcept
             const auto down = value >= 64;
             const auto lifted = performance.sustainDown && !down;
             performance.sustainDown = down;
-            if (lifted)
+            // A file Orvella did not write let go of its notes above, at each region's own point.
+            if (lifted && (current == nullptr || !current->index->standard))
                 sustainPedalUp();
         }
     }

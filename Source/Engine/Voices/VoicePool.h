@@ -135,6 +135,8 @@ private:
     /** The voices the pedal on this controller holds (the sustain pedal, or a region's sustain_cc)
         end, unless their key or the sostenuto pedal still holds them. */
     void sustainPedalUp (int controller = 64) noexcept;
+    /** Whether the sustain pedal holds a voice's note once its key is up. */
+    bool sustainHolds (const SamplerVoice& voice) const noexcept;
     /** A file Orvella did not write: what a controller moving from `before` to `value` does beyond
         its routes: starting regions (on_loccN) and the pedals of its regions (sustain_cc, sostenuto). */
     void standardControllerMoved (int controller, int before, int value, int channel) noexcept;
@@ -177,6 +179,7 @@ private:
     int lastSwitch = -1;          // the sw_last key in force
     int lastNoteOn = -1;
     int program = 0;              // the last program change, for loprog..hiprog
+    int pedalFrom = 0;            // CC64 before the move that lets held-back release regions start
     std::array<std::uint8_t, 128> noteChannels{};
     std::array<std::uint8_t, 128> heldBackReleases{}; // note-off velocity of a release held by the pedal
     std::array<std::uint64_t, 128> noteOnClock{};      // the sample clock of each key's last note-on

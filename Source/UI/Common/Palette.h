@@ -25,6 +25,8 @@ inline const juce::Colour viewBackground{ 0xff141414 };
 inline const juce::Colour teal{ 0xff008e84 };
 inline const juce::Colour gradientBottom{ 0xff161616 };
 inline const juce::Colour lightTeal{ 0xff7ad6c4 };
+// The ring round the control that holds the keyboard focus: the editor's accent, lit.
+inline const juce::Colour focusRing{ 0xff7ad6c4 };
 
 // Surfaces, outlines and texts that many panels and controls share.
 inline const juce::Colour black{ 0xff000000 };

@@ -18,6 +18,7 @@
 #include "UI/Common/CommandTable.h"
 #include "UI/Common/EnvelopeParameterControl.h"
 #include "UI/Common/FileMenuDropdown.h"
+#include "UI/Common/FocusRing.h"
 #include "UI/Common/OrvellaTitle.h"
 #include "UI/Common/SFZPanel.h"
 #include "UI/Common/SettingsMenuDropdown.h"
@@ -292,6 +293,9 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     bool keyStateChanged (bool isKeyDown) override;
     void mouseDown (const juce::MouseEvent&) override;
+    /** Tab reads the view in order: header, group list, editor panel, matrices, modulators. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    FocusRing& getFocusRing() noexcept { return focusRing; }
     void startRegionPreview();
     void stopRegionPreview();
     bool isRegionPreviewActive() const noexcept { return regionPreviewActive; }
@@ -494,6 +498,7 @@ private:
     //==== mvcore state
     DropdownDismissMouseListener dropdownDismissListener{ *this };
     std::function<bool()> spaceKeyQuery;
+    FocusRing focusRing{ *this };
     //==== end extra state
 
     FileMenuDropdown fileMenu;
