@@ -290,7 +290,7 @@ Sf2BandValue sf2BandValue (const Sf2ZoneSound& s, Sf2Value v, const Sf2Band& ban
 
     const auto trait = ruleOf (v).trait;
     const auto f = [&] (int key, int velocity) { return sf2ValueAt (s, v, { key, velocity }); };
-    if (trait.keyLinear && band.keyHigh > band.keyLow)
+    if (trait.keyLinear && band.keyHigh > band.keyLow && followsTheKey (s, v))
     {
         const auto slope =
             (f (band.keyHigh, centre.velocity) - f (band.keyLow, centre.velocity)) / (band.keyHigh - band.keyLow);
