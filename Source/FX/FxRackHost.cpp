@@ -143,6 +143,14 @@ FxState FxRackHost::getRackStates() const
     return state;
 }
 
+std::uint64_t FxRackHost::getRackStatesChangeCount() const noexcept
+{
+    std::uint64_t count = 0;
+    for (const auto& rack : racks)
+        count += rack->getChangeCount();
+    return count;
+}
+
 FxRackHost::GroupFxStates FxRackHost::getGroupFxStates() const
 {
     GroupFxStates states;

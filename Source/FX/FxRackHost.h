@@ -44,6 +44,8 @@ public:
     void setGroupFxStates (const GroupFxStates& states);
 
     FxState getRackStates() const;
+    /** The Send, Group and Master racks' change counts summed: moves whenever getRackStates may have. */
+    std::uint64_t getRackStatesChangeCount() const noexcept;
     /** The Group rack of each per-group rack; the other racks of each state are default. */
     GroupFxStates getGroupFxStates() const;
 

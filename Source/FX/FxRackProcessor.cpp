@@ -22,20 +22,26 @@ const FxSlotProcessor& FxRackProcessor::getSlot (int slotIndex) const noexcept
 
 void FxRackProcessor::setSlotEffectType (int slotIndex, EffectType effectType)
 {
-    if (isValidSlot (slotIndex))
-        slots[(size_t) slotIndex]->setEffectType (effectType);
+    if (! isValidSlot (slotIndex))
+        return;
+    slots[(size_t) slotIndex]->setEffectType (effectType);
+    noteChange();
 }
 
 void FxRackProcessor::setSlotEnabled (int slotIndex, bool enabled)
 {
-    if (isValidSlot (slotIndex))
-        slots[(size_t) slotIndex]->setEnabled (enabled);
+    if (! isValidSlot (slotIndex))
+        return;
+    slots[(size_t) slotIndex]->setEnabled (enabled);
+    noteChange();
 }
 
 void FxRackProcessor::setSlotAmount (int slotIndex, float amount)
 {
-    if (isValidSlot (slotIndex))
-        slots[(size_t) slotIndex]->setAmount (amount);
+    if (! isValidSlot (slotIndex))
+        return;
+    slots[(size_t) slotIndex]->setAmount (amount);
+    noteChange();
 }
 
 void FxRackProcessor::setSlotParameters (int slotIndex, const float* values)
@@ -45,12 +51,14 @@ void FxRackProcessor::setSlotParameters (int slotIndex, const float* values)
     EffectParameterValues copy;
     std::copy (values, values + numEffectParameters, copy.begin());
     slots[(size_t) slotIndex]->setParameters (copy);
+    noteChange();
 }
 
 void FxRackProcessor::applyRackState (const FxState::Rack& rack)
 {
     for (int i = 0; i < numSlotsPerRack; ++i)
         slots[(size_t) i]->applyState (rack[(size_t) i]);
+    noteChange();
 }
 
 FxState::Rack FxRackProcessor::getRackState() const

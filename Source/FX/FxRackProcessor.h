@@ -3,6 +3,8 @@
 #include "FX/FxSlotProcessor.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace orvella::fx
@@ -33,6 +35,9 @@ public:
 
     void applyRackState (const FxState::Rack& rack);
     FxState::Rack getRackState() const;
+    /** Any thread: raised by every setter, applyRackState and resetToDefault; an unchanged count means an
+        unchanged rack, without copying its state. */
+    std::uint64_t getChangeCount() const noexcept { return changeCount.load (std::memory_order_acquire); }
     /** Every slot back to the default slot (empty, enabled, amount 0, parameters 0). */
     void resetToDefault();
     void requestPreparation();
@@ -50,8 +55,11 @@ public:
 private:
     static bool isValidSlot (int slotIndex) noexcept { return slotIndex >= 0 && slotIndex < numSlotsPerRack; }
 
+    void noteChange() noexcept { changeCount.fetch_add (1, std::memory_order_acq_rel); }
+
     const RackType type;
     std::array<std::unique_ptr<FxSlotProcessor>, numSlotsPerRack> slots;
+    std::atomic<std::uint64_t> changeCount { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (FxRackProcessor)
 };

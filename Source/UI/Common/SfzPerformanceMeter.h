@@ -56,6 +56,8 @@ public:
     float getFillFraction() const noexcept { return fillFraction; }
     float getCpuAverage() const noexcept { return cpuAverage; }
     bool isOverloadLit() const noexcept { return overloadLit; }
+    /** Empty and unlit: nothing it shows will move until a new reading does. */
+    bool isAtRest() const noexcept { return fillFraction <= 0.0f && !overloadLit; }
     float getDisplayedLeft() const noexcept { return displayedLeft; }
     float getDisplayedRight() const noexcept { return displayedRight; }
     bool isCompactLayout() const noexcept { return compact; }

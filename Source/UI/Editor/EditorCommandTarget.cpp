@@ -188,6 +188,7 @@ bool OrvellaAudioProcessorEditor::perform (const InvocationInfo& invocation)
 
 bool OrvellaAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    wakePoll();
     if (isOverlayShowing())
         return false;
     return commandManager.getKeyMappings()->keyPressed (key, this);

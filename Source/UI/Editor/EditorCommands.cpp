@@ -113,6 +113,7 @@ void OrvellaAudioProcessorEditor::regionPreviewStopped()
 
 void OrvellaAudioProcessorEditor::keyboardNoteOn (int note, int velocity)
 {
+    wakePoll();
     audioProcessor.noteMidiActivity();
     audioProcessor.getEngine().noteOn (juce::jlimit (0, 127, note), juce::jlimit (1, 127, velocity));
 }

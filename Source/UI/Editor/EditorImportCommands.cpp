@@ -43,6 +43,7 @@ bool OrvellaAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArra
 
 void OrvellaAudioProcessorEditor::filesDropped (const juce::StringArray& files, int x, int y)
 {
+    wakePoll();
     if (isOverlayShowing())
         return;
 

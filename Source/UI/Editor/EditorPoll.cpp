@@ -10,12 +10,50 @@ namespace
 constexpr std::uint32_t resizeSaveDelayMs = 500;
 constexpr std::uint32_t librarySettingsIntervalMs = 1000;
 constexpr int midiActivityPolls = 4;
+// The poll runs at 30 Hz while anything moves and slows down once nothing has for a while: an untouched
+// window then wakes the machine a few times a second instead of thirty.
+constexpr int fastPollMs = 33;
+constexpr int idlePollMs = 250;
+constexpr std::uint32_t idleAfterMs = 2000;
 } // namespace
+
+void OrvellaAudioProcessorEditor::InputWatch::mouseMove (const juce::MouseEvent&) { editor.wakePoll(); }
+void OrvellaAudioProcessorEditor::InputWatch::mouseDown (const juce::MouseEvent&) { editor.wakePoll(); }
+void OrvellaAudioProcessorEditor::InputWatch::mouseDrag (const juce::MouseEvent&) { editor.wakePoll(); }
+void OrvellaAudioProcessorEditor::InputWatch::mouseUp (const juce::MouseEvent&) { editor.wakePoll(); }
+void OrvellaAudioProcessorEditor::InputWatch::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&)
+{
+    editor.wakePoll();
+}
+void OrvellaAudioProcessorEditor::InputWatch::globalFocusChanged (juce::Component*) { editor.wakePoll(); }
+
+void OrvellaAudioProcessorEditor::wakePoll()
+{
+    lastMotionAt = pollTime();
+    if (getTimerInterval() != fastPollMs)
+        startTimer (fastPollMs);
+}
+
+void OrvellaAudioProcessorEditor::setPollPace (bool moved)
+{
+    const auto now = pollTime();
+    if (moved)
+        lastMotionAt = now;
+    const auto interval = now - lastMotionAt >= idleAfterMs ? idlePollMs : fastPollMs;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
+}
+
+bool OrvellaAudioProcessorEditor::isPollIdle() const noexcept
+{
+    return getTimerInterval() == idlePollMs;
+}
 
 void OrvellaAudioProcessorEditor::setPollClock (std::function<std::uint32_t()> clock)
 {
     pollClock = std::move (clock);
     lastAudioBlockSeenAt = pollTime();
+    lastMotionAt = lastAudioBlockSeenAt;
 }
 
 std::uint32_t OrvellaAudioProcessorEditor::pollTime() const
@@ -32,10 +70,12 @@ void OrvellaAudioProcessorEditor::timerCallback()
     quitIfTerminationRequested();
 
     const auto showing = isShowing();
+    auto moved = showing != wasShowing;
     if (showing && !wasShowing)
         missingSampleCheckPending = true;
     wasShowing = showing;
     const auto revision = audioProcessor.getInstrumentRevision();
+    moved = moved || revision != lastInstrumentRevision;
 
     if (showing)
     {
@@ -75,8 +115,13 @@ void OrvellaAudioProcessorEditor::timerCallback()
     else if (midiActivityHold > 0)
         --midiActivityHold;
 
-    if (mainView != nullptr)
-        pollMainView (showing);
+    if (mainView != nullptr && pollMainView (showing))
+        moved = true;
+
+    moved = moved || midiActivityHold > 0 || missingSampleCheckPending || changeCheckPending ||
+            interfaceSizeSavePending || pendingActivation.has_value() || isJobRunning() ||
+            audioProcessor.isImportJobRunning();
+    setPollPace (moved);
 }
 
 void OrvellaAudioProcessorEditor::pollDeferredActivation()
@@ -105,9 +150,10 @@ void OrvellaAudioProcessorEditor::pollDeferredActivation()
     handleSfzLoadFinished (activation.sfzPath, activation.mode, true, {}, activation.warnings);
 }
 
-void OrvellaAudioProcessorEditor::pollMainView (bool showing)
+bool OrvellaAudioProcessorEditor::pollMainView (bool showing)
 {
     auto& view = *mainView;
+    auto moved = false;
     if (showing)
     {
         if (auto* pool = engine::SharedSamplePool::getInstance())
@@ -115,24 +161,30 @@ void OrvellaAudioProcessorEditor::pollMainView (bool showing)
         view.setMidiActivity (midiActivityHold > 0);
         view.setPerformanceMeters (audioProcessor.getCpuLoad(), audioProcessor.getOutputLevelLeft(),
                                    audioProcessor.getOutputLevelRight());
+        moved = !view.areMetersAtRest();
     }
 
     const auto notes = audioProcessor.takeNoteEvents();
     if (!notes.empty())
     {
+        moved = true;
         const auto modifiers = juce::ModifierKeys::getCurrentModifiersRealtime();
         for (const auto& event : notes)
             view.selectFromMidiNote (event.note, event.isNoteOn, showing, modifiers);
     }
 
     for (const auto& address : audioProcessor.takeProgramChanges())
+    {
+        moved = true;
         if (address.isValid())
             view.getLibrary().handleProgramChange (address);
+    }
 
     // Only the last volume and the last pan of a poll count: a fast controller sweep moves them once.
     std::optional<int> volume, pan;
     for (const auto& event : audioProcessor.takeControllerEvents())
     {
+        moved = true;
         if (event.controller == 7)
             volume = event.value;
         else if (event.controller == 10)
@@ -144,6 +196,7 @@ void OrvellaAudioProcessorEditor::pollMainView (bool showing)
         view.handleMidiController (10, *pan);
 
     const auto played = audioProcessor.takeEngineEvents();
+    moved = moved || !played.empty();
     if (showing && !played.empty())
         view.selectFromPlayedNotes (played);
 
@@ -176,5 +229,10 @@ void OrvellaAudioProcessorEditor::pollMainView (bool showing)
 
     if (showing && confirmDialog != nullptr)
         runStartupSequenceStep();
+    // The start-up steps wait on a thread or a dialog; a dialog waits on the user, whose input wakes the poll.
+    const auto dialogShown = confirmDialog != nullptr && confirmDialog->isVisible();
+    const auto startingUp = startupSequenceState != StartupSequenceState::Idle &&
+                            startupSequenceState != StartupSequenceState::Done && !dialogShown;
+    return moved || startingUp || libraryDownloadInProgress;
 }
 } // namespace orvella::ui

@@ -50,7 +50,7 @@ void OrvellaAudioProcessorEditor::markInstrumentSaved()
     changeCheckPending = false;
     watchedInstrument = audioProcessor.getCurrentInstrument().get();
     watchedState = audioProcessor.getCurrentGroupState().get();
-    watchedRacks = audioProcessor.getFxRackHost().getRackStates();
+    watchedRackChanges = audioProcessor.getFxRackHost().getRackStatesChangeCount();
     if (mainView != nullptr)
         mainView->getProjectNameHeader().setChangedMark (false);
 }
@@ -89,12 +89,13 @@ void OrvellaAudioProcessorEditor::pollUnsavedChanges()
     // An edit publishes a new instrument or settings snapshot, or changes a rack: only then is the text made.
     const auto* instrumentNow = audioProcessor.getCurrentInstrument().get();
     const auto* stateNow = audioProcessor.getCurrentGroupState().get();
-    const auto racks = audioProcessor.getFxRackHost().getRackStates();
-    if (instrumentNow != watchedInstrument || stateNow != watchedState || !(racks == watchedRacks))
+    // The racks' change count, not a copy of their states: this runs on every poll.
+    const auto rackChanges = audioProcessor.getFxRackHost().getRackStatesChangeCount();
+    if (instrumentNow != watchedInstrument || stateNow != watchedState || rackChanges != watchedRackChanges)
     {
         watchedInstrument = instrumentNow;
         watchedState = stateNow;
-        watchedRacks = racks;
+        watchedRackChanges = rackChanges;
         changeCheckPending = true;
     }
 

@@ -118,7 +118,10 @@ OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor&
 
     lastAudioBlockSeenAt = pollTime();
     lastSeenAudioBlock = audioProcessor.getProcessedBlockCount();
-    startTimer (33);
+    lastMotionAt = lastAudioBlockSeenAt;
+    addMouseListener (&inputWatch, true);
+    juce::Desktop::getInstance().addFocusChangeListener (&inputWatch);
+    wakePoll();
 
     {
         const juce::ScopedValueSetter<bool> applying (applyingInterfaceSize, true);
@@ -162,6 +165,8 @@ OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor&
 OrvellaAudioProcessorEditor::~OrvellaAudioProcessorEditor()
 {
     stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener (&inputWatch);
+    removeMouseListener (&inputWatch);
     saveStandaloneAudioSettingsAtShutdown();
 
     // A running import belongs to the processor, which installs it without this editor: nothing waits for it.

@@ -81,6 +81,10 @@ public:
 
     /** One poll now, as the timer would run it. */
     void pollNow() { timerCallback(); }
+    /** The poll back at full rate now (user input, or anything else about to move). */
+    void wakePoll();
+    /** The poll has slowed down: nothing moved for a while. */
+    bool isPollIdle() const noexcept;
     /** The poll's clock in ms; tests replace it (empty restores juce::Time::getMillisecondCounter). */
     void setPollClock (std::function<std::uint32_t()> clock);
     int getMidiActivityHold() const noexcept { return midiActivityHold; }
@@ -343,7 +347,8 @@ private:
     juce::AudioDeviceManager* findStandaloneDeviceManager() const;
     std::uint32_t pollTime() const;
     void pollDeferredActivation();
-    void pollMainView (bool showing);
+    /** True when something moved (a note, a controller, a meter, a job): the poll stays fast. */
+    bool pollMainView (bool showing);
     static void saveInterfaceSizePercent (int percent);
     //==== end edcore (private)
 
@@ -416,7 +421,7 @@ private:
     bool changeCheckPending = false;
     const void* watchedInstrument = nullptr;
     const void* watchedState = nullptr;
-    fx::FxState watchedRacks;
+    std::uint64_t watchedRackChanges = 0;
     juce::uint32 lastChangeCheck = 0, changeCheckInterval = 250;
     std::function<void()> afterSave; // what the unsaved-changes question's Save goes on to do
     bool wasShowing = false;
@@ -455,6 +460,22 @@ private:
     std::uint64_t lastSeenAudioBlock = 0;
     std::uint32_t lastAudioBlockSeenAt = 0;
     int shownInterfacePercent = 100;
+    //==== idle poll state
+    void setPollPace (bool moved);
+    /** Any mouse use inside the window, or a focus change (Tab), brings the fast poll back. */
+    struct InputWatch : juce::MouseListener, juce::FocusChangeListener
+    {
+        explicit InputWatch (OrvellaAudioProcessorEditor& owner) : editor (owner) {}
+        void mouseMove (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+        void globalFocusChanged (juce::Component*) override;
+        OrvellaAudioProcessorEditor& editor;
+    };
+    InputWatch inputWatch{ *this };
+    std::uint32_t lastMotionAt = 0;
     //==== edfiles state
     //==== edsave state
     //==== edcmds state

@@ -155,6 +155,7 @@ public:
     void clearLoadProgress();
     void showToast (const juce::String& message, bool prominent);
     void setPerformanceMeters (float cpuPercent, float levelLeftDb, float levelRightDb);
+    bool areMetersAtRest() const noexcept { return cpuMeter.isAtRest() && levelMeter.isAtRest(); }
     void setMidiActivity (bool active);
     void setCurrentSfzPath (const juce::String& path);
 

@@ -198,3 +198,60 @@ TEST (EditorPoll, APreparedOpenIsSwitchedInWithoutAudioAfter250ms)
         }
     }
 }
+
+TEST (EditorPoll, SlowsDownWhenNothingMovesAndIsFastAgainAtOnceOnInputOrANote)
+{
+    ORVELLA_REQUIRE_DESKTOP();
+    WindowedEditorRig rig;
+    ASSERT_TRUE (rig.window.waitUntilFocused());
+    std::uint32_t now = 1000;
+    rig.editor->setPollClock ([&] { return now; });
+    // Only the poll's clock moves; the start-up steps and the meters settle on the message loop meanwhile.
+    const auto settlesToIdle = [&]
+    {
+        return uitest::pumpUntil (
+            [&]
+            {
+                rig.renderBlocks (1);
+                now += 100;
+                rig.editor->pollNow();
+                return rig.editor->isPollIdle();
+            },
+            8000);
+    };
+
+    struct Wake
+    {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Wake wakes[] = {
+        { "a mouse move", [&] { rig.window.sendMouse ({ 700, 500 }, {}); } },
+        { "Tab",
+          [&]
+          {
+              rig.window.pressKey (juce::KeyPress (juce::KeyPress::tabKey));
+              uitest::pumpFor (10); // the desktop tells of a focus change on the message loop
+          } },
+        { "a note",
+          [&]
+          {
+              juce::MidiBuffer note;
+              note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
+              note.addEvent (juce::MidiMessage::noteOff (1, 60), 1);
+              rig.renderBlocks (1, note);
+              rig.editor->pollNow();
+          } },
+    };
+    rig.editor->grabKeyboardFocus(); // where a user's Tab starts from
+    for (const auto& wake : wakes)
+    {
+        ASSERT_TRUE (settlesToIdle()) << "before " << wake.what;
+        wake.act();
+        EXPECT_FALSE (rig.editor->isPollIdle()) << wake.what;
+        // A poll right after, with nothing else moving, stays fast: the quiet spell starts again.
+        now += 100;
+        rig.editor->pollNow();
+        EXPECT_FALSE (rig.editor->isPollIdle()) << wake.what;
+    }
+}
