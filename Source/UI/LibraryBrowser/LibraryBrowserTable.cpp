@@ -1007,7 +1007,11 @@ void LibraryBrowserTable::sortByColumn (int columnId)
     if (!sort.click (columnId))
         return;
 
+    // The settle offsets belong to the old order: the sorted rows stand in their places at once, as after a
+    // refresh.
     endReorderDrag();
+    reorder.offsets.clear();
+    updateTimer();
     sortRows (visibleRows, sort.column, sort.ascending);
     clampScroll();
     repaint();
