@@ -1,4 +1,5 @@
 #include "UI/LibraryBrowser/LibraryBrowserTable.h"
+#include "UI/LibraryBrowser/LibraryBrowserTableList.h"
 #include "UI/Common/UiScale.h"
 #include "UI/Common/Fonts.h"
 
@@ -16,101 +17,11 @@ namespace orvella::ui
 {
 namespace
 {
-const juce::Colour accent = palette::teal;
-
 library_scan::InstrumentCounts countContents (const juce::File& file, const library_scan::CancelCheck& isCancelled)
 {
     return sfz::countInstrumentFile (file, isCancelled);
 }
 } // namespace
-
-// The stock table, whose rows a screen reader reads by their patch names.
-class LibraryBrowserTable::RowList final : public juce::TableListBox
-{
-public:
-    explicit RowList (LibraryBrowserTable& tableIn) : juce::TableListBox ("Instruments", &tableIn), table (tableIn)
-    {
-        setTitle ("Instruments");
-    }
-
-    juce::String getNameForRow (int row) override
-    {
-        return juce::isPositiveAndBelow (row, table.visibleRows.size()) ? table.visibleRows[(size_t)row].name
-                                                                        : juce::String();
-    }
-
-    // After the rows and before whatever the table shows over the list.
-    void paintOverChildren (juce::Graphics& g) override
-    {
-        g.setOrigin (-table.getLocalPoint (this, juce::Point<int>()));
-        table.paintLastRowLine (g);
-    }
-
-private:
-    LibraryBrowserTable& table;
-};
-
-// The stock header with the table's own look; its columns are there for the screen reader.
-class LibraryBrowserTable::Header final : public juce::TableHeaderComponent
-{
-public:
-    explicit Header (LibraryBrowserTable& tableIn) : table (tableIn) {}
-
-    void paint (juce::Graphics& g) override
-    {
-        // Drawn in the table's coordinates, so every edge rounds as where the table draws the rest.
-        g.setOrigin (-table.getLocalPoint (this, juce::Point<int>()));
-        table.paintHeader (g);
-    }
-
-private:
-    LibraryBrowserTable& table;
-};
-
-// One cell: read by its text, drawn by the table.
-class LibraryBrowserTable::Cell final : public juce::Component
-{
-public:
-    explicit Cell (LibraryBrowserTable& tableIn) : table (tableIn) { setInterceptsMouseClicks (false, false); }
-
-    void show (int newRow, LibraryColumnId newColumn)
-    {
-        row = newRow;
-        column = newColumn;
-        const auto text = juce::isPositiveAndBelow (row, table.visibleRows.size())
-                              ? getCellText (table.visibleRows[(size_t)row], column)
-                              : juce::String();
-
-        if (text != getTitle())
-            setTitle (text);
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        if (!juce::isPositiveAndBelow (row, table.visibleRows.size()) || table.isSettling() ||
-            table.isDraggedAway (row))
-            return;
-
-        // Drawn in the table's coordinates, so every edge rounds as where the table draws a row itself.
-        const auto origin = table.getLocalPoint (this, juce::Point<int>());
-        g.setOrigin (-origin);
-        const auto rowsArea = table.getRowsArea();
-
-        // Columns wider than the space left stop where the rows stop.
-        if (g.reduceClipRegion (rowsArea.withY (origin.y).withHeight (getHeight())))
-            table.paintCellText (g, row, column, { origin.x, origin.y, getWidth(), getHeight() });
-    }
-
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
-    {
-        return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::cell);
-    }
-
-private:
-    LibraryBrowserTable& table;
-    int row = -1;
-    LibraryColumnId column = LibraryColumnId::none;
-};
 
 LibraryBrowserTable::LibraryBrowserTable (ScanFunction scanFunction, desktop::ProgramLauncher& launcherIn,
                                           library_scan::MetadataLoader loadMetadata)
@@ -121,7 +32,7 @@ LibraryBrowserTable::LibraryBrowserTable (ScanFunction scanFunction, desktop::Pr
     setWantsKeyboardFocus (true);
     setTitle ("Library Table");
     progressBar.setTextToDisplay (juce::String (juce::CharPointer_UTF8 ("Reading library\xe2\x80\xa6")));
-    progressBar.setColour (juce::ProgressBar::foregroundColourId, accent);
+    progressBar.setColour (juce::ProgressBar::foregroundColourId, library_table::accent);
 
     list = std::make_unique<RowList> (*this);
     list->setHeader (std::make_unique<Header> (*this));
@@ -150,21 +61,6 @@ LibraryBrowserTable::~LibraryBrowserTable()
     stopTimer();
     bankMenu.reset();
     list.reset(); // before the rows it reads
-}
-
-void LibraryBrowserTable::setClock (Clock newClock)
-{
-    clock = std::move (newClock);
-}
-
-double LibraryBrowserTable::now() const
-{
-    return clock ? clock() : juce::Time::getMillisecondCounterHiRes();
-}
-
-bool LibraryBrowserTable::isSettling() const
-{
-    return !reorder.offsets.empty() && now() < reorder.offsetsTimeMs + reorderSettleMs;
 }
 
 void LibraryBrowserTable::refresh (bool reloadMetadata)
@@ -303,43 +199,6 @@ bool LibraryBrowserTable::takeScanResults()
     return true;
 }
 
-void LibraryBrowserTable::timerCallback()
-{
-    if (isScanning())
-        takeScanResults();
-
-    if (reorder.active)
-    {
-        const auto content = getContentBounds();
-        const auto edge = scaledLength (28.0f, getScale());
-        const auto step = std::max (1, rowHeight() / 3);
-        const auto y = (int)reorder.pointerY;
-
-        if (y < content.getY() + headerHeight() + edge)
-            scrollOffset -= step;
-        else if (y > content.getBottom() - edge)
-            scrollOffset += step;
-
-        clampScroll();
-    }
-
-    if (!reorder.offsets.empty() && !isSettling())
-        reorder.offsets.clear();
-
-    updateTimer();
-    repaint();
-}
-
-void LibraryBrowserTable::updateTimer()
-{
-    if (reorder.active || isSettling())
-        startTimer (16);
-    else if (isScanning())
-        startTimer (33);
-    else
-        stopTimer();
-}
-
 void LibraryBrowserTable::applyFilters()
 {
     endReorderDrag();
@@ -454,7 +313,7 @@ bool LibraryBrowserTable::canPickRow (const Row& row) const
 
 juce::Colour LibraryBrowserTable::getAccentColour() const
 {
-    return importPickActive ? palette::plum : accent;
+    return importPickActive ? palette::plum : library_table::accent;
 }
 
 int LibraryBrowserTable::headerHeight() const
@@ -526,127 +385,6 @@ void LibraryBrowserTable::clampScroll()
     updateList();
 }
 
-void LibraryBrowserTable::layoutList()
-{
-    if (list == nullptr)
-        return;
-
-    const juce::ScopedValueSetter<bool> quiet (updatingList, true);
-
-    if (list->getRowHeight() != rowHeight())
-        list->setRowHeight (rowHeight());
-
-    if (list->getHeaderHeight() != headerHeight())
-        list->setHeaderHeight (headerHeight());
-
-    // One pixel wider, for the header's last separator just right of the rows when no scroll bar is there.
-    const auto content = getContentBounds();
-    list->setBounds (content.withWidth (content.getWidth() + 1));
-    const auto widths = computeColumnWidths (getColumnsWidth());
-
-    for (size_t i = 0; i < widths.size(); ++i)
-        list->getHeader().setColumnWidth ((int)getDisplayedColumns()[i], widths[i]);
-}
-
-void LibraryBrowserTable::updateList()
-{
-    if (list == nullptr)
-        return;
-
-    const juce::ScopedValueSetter<bool> quiet (updatingList, true);
-    list->updateContent();
-    showSelectionInList (*list, (int)visibleRows.size(), [this] (int row) { return isRowSelected (row); });
-    list->getViewport()->setViewPosition (0, scrollOffset);
-}
-
-int LibraryBrowserTable::getNumRows()
-{
-    return (int)visibleRows.size();
-}
-
-void LibraryBrowserTable::paintRowBackground (juce::Graphics& g, int row, int, int height, bool)
-{
-    // While dropped rows glide, paintOverChildren draws every row where it is on its way.
-    if (!juce::isPositiveAndBelow (row, visibleRows.size()) || isSettling())
-        return;
-
-    // Drawn in the table's coordinates, so every edge rounds as where the table draws a row itself.
-    const auto origin = list->getPosition() + list->getRowPosition (row, true).getPosition();
-    const juce::Rectangle<int> bounds (origin.x, origin.y, getColumnsWidth(), height);
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setOrigin (-origin);
-    g.reduceClipRegion (bounds);
-
-    // Each row's bottom line lies on the next row's top, and shows through a selected row's tint or the gap
-    // of a lifted row, when the row above is drawn.
-    if (row > 0 && !isDraggedAway (row - 1) && row - 1 >= scrollOffset / rowHeight())
-    {
-        g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x57));
-        g.fillRect (bounds.getX(), bounds.getY(), bounds.getWidth(), 1);
-    }
-
-    if (isDraggedAway (row))
-        return;
-
-    paintRowFill (g, row, bounds);
-    paintRowLines (g, bounds);
-}
-
-void LibraryBrowserTable::paintCell (juce::Graphics&, int, int, int, int, bool)
-{
-    // Every cell is a Cell, which draws itself.
-}
-
-juce::Component* LibraryBrowserTable::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)
-{
-    auto* cell = dynamic_cast<Cell*> (existing);
-
-    if (cell == nullptr)
-    {
-        delete existing;
-        cell = new Cell (*this);
-    }
-
-    cell->show (row, toColumnId (columnId));
-    return cell;
-}
-
-void LibraryBrowserTable::selectedRowsChanged (int)
-{
-    if (updatingList || list == nullptr)
-        return;
-
-    // A screen reader picked rows in the list.
-    const auto rows = list->getSelectedRows();
-    selectedPaths.clear();
-
-    for (int i = 0; i < rows.size(); ++i)
-        if (juce::isPositiveAndBelow (rows[i], visibleRows.size()))
-            selectedPaths.add (visibleRows[(size_t)rows[i]].path);
-
-    repaint();
-}
-
-void LibraryBrowserTable::returnKeyPressed (int)
-{
-    if (!updatingList)
-        keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-}
-
-void LibraryBrowserTable::listWasScrolled()
-{
-    if (updatingList || list == nullptr)
-        return;
-
-    scrollOffset = list->getViewport()->getViewPositionY();
-    repaint();
-}
-
-std::unique_ptr<juce::AccessibilityHandler> LibraryBrowserTable::createAccessibilityHandler()
-{
-    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
-}
-
 juce::Rectangle<int> LibraryBrowserTable::getRowsArea() const
 {
     const auto content = getContentBounds();
@@ -676,252 +414,6 @@ juce::String LibraryBrowserTable::getEmptyText() const
         return {};
 
     return getEmptyTableText (isScanning(), errorText, library::isLibraryLocation (settings.path), filter);
-}
-
-void LibraryBrowserTable::paintRowFill (juce::Graphics& g, int index, juce::Rectangle<int> r)
-{
-    const auto& row = visibleRows[(size_t)index];
-    const bool enabled = !importPickActive || canPickRow (row);
-    const bool selected = isRowSelected (index) && enabled;
-    g.setColour (selected ? getAccentColour().withAlpha ((juce::uint8)0x57)
-                          : (index % 2 == 1 ? palette::alternateRowBackground : palette::rowBackground));
-    g.fillRect (r);
-
-    if (!importPickActive && library_scan::pathsMatch (row.path, settings.startupPatch.getFullPathName()))
-    {
-        g.setColour (accent.withAlpha (selected ? 0.92f : 0.72f));
-        g.drawRoundedRectangle (r.toFloat().reduced (2.0f * getScale()), 3.0f * getScale(), std::max (1.0f, getScale()));
-    }
-}
-
-void LibraryBrowserTable::paintRowLines (juce::Graphics& g, juce::Rectangle<int> r)
-{
-    const auto widths = computeColumnWidths (getColumnsWidth());
-    auto x = r.getX();
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x57));
-
-    for (const auto width : widths)
-    {
-        x += width;
-        g.fillRect (x, r.getY(), 1, r.getHeight());
-    }
-}
-
-void LibraryBrowserTable::paintCellText (juce::Graphics& g, int index, LibraryColumnId column,
-                                         juce::Rectangle<int> cell)
-{
-    const auto& row = visibleRows[(size_t)index];
-    const bool enabled = !importPickActive || canPickRow (row);
-    const auto* descriptor = findColumn (column);
-    const bool emphasised = descriptor != nullptr && descriptor->emphasised;
-    const auto pad = scaledLength (5.0f, getScale());
-    g.setFont (bodyFont (getScale(), emphasised ? 1 : 0));
-    g.setColour (palette::text.withAlpha (enabled ? (emphasised ? 0.88f : 0.74f) : 0.26f));
-    g.drawText (getCellText (row, column), cell.getX() + pad, cell.getY(), std::max (0, cell.getWidth() - 2 * pad),
-                cell.getHeight(), juce::Justification::centred, true);
-}
-
-// A row drawn by this table (as it glides or is lifted), the same as the list draws it.
-void LibraryBrowserTable::paintRow (juce::Graphics& g, int index, juce::Rectangle<int> r)
-{
-    paintRowFill (g, index, r);
-    paintRowLines (g, r);
-    const auto widths = computeColumnWidths (getColumnsWidth());
-    auto x = r.getX();
-
-    for (size_t i = 0; i < widths.size(); ++i)
-    {
-        paintCellText (g, index, getDisplayedColumns()[i], { x, r.getY(), widths[i], r.getHeight() });
-        x += widths[i];
-    }
-
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x57));
-    g.fillRect (r.getX(), r.getBottom(), r.getWidth(), 1);
-}
-
-void LibraryBrowserTable::paint (juce::Graphics& g)
-{
-    drawTableFrame (g, getLocalBounds(), getScale());
-
-    if (bannerShown())
-    {
-        const auto banner = getBannerBounds();
-        g.setColour (palette::plum.withAlpha ((juce::uint8)0x2b));
-        g.fillRoundedRectangle (banner.toFloat(), 5.0f * getScale());
-        const auto button = getImportCancelButtonBounds();
-        g.setColour (palette::panelBackground);
-        g.fillRoundedRectangle (button.toFloat(), 4.0f * getScale());
-        g.setColour (getAccentColour().withAlpha ((juce::uint8)0xd6));
-        g.drawRoundedRectangle (button.toFloat().reduced (0.5f), 4.0f * getScale(), std::max (1.0f, getScale()));
-        g.setFont (bodyFont (getScale(), 1));
-        g.setColour (palette::text.withAlpha ((juce::uint8)0xed));
-        const auto c = std::min (banner.getWidth(), scaledLength (82.0f, getScale()));
-        const auto pad = scaledLength (10.0f, getScale());
-        g.drawText (importPrompt, banner.getX() + pad, banner.getY(), std::max (0, banner.getWidth() - c - 2 * pad),
-                    banner.getHeight(), juce::Justification::centredLeft, true);
-        g.drawText ("Cancel", button, juce::Justification::centred, true);
-    }
-    const auto content = getContentBounds();
-
-    if (content.isEmpty())
-        return;
-
-    // Columns squeezed to their least widths reach past the list: their part of the header is drawn here.
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.excludeClipRegion (list->getBounds());
-        paintHeader (g);
-    }
-
-    if (!visibleRows.empty())
-        return;
-
-    const auto rowsArea = getRowsArea();
-
-    const auto text = getEmptyText();
-
-    if (text.isNotEmpty())
-    {
-        g.setFont (bodyFont (getScale(), 1));
-        g.setColour (palette::text.withAlpha ((juce::uint8)0x73));
-        g.drawText (text, rowsArea.getX() + 8, rowsArea.getY() + 8, std::max (0, rowsArea.getWidth() - 16),
-                    std::max (0, rowsArea.getHeight() - 16), juce::Justification::centred, false);
-    }
-}
-
-void LibraryBrowserTable::paintHeader (juce::Graphics& g)
-{
-    const auto content = getContentBounds();
-
-    if (content.isEmpty())
-        return;
-
-    const auto header =
-        content.withHeight (std::min (headerHeight(), content.getHeight())).withWidth (getColumnsWidth());
-    g.setColour (palette::darkField);
-    g.fillRect (header);
-
-    const auto widths = computeColumnWidths (getColumnsWidth());
-    const auto pad = scaledLength (5.0f, getScale());
-    auto x = content.getX();
-
-    for (size_t i = 0; i < widths.size(); ++i)
-    {
-        const auto column = getDisplayedColumns()[i];
-        const bool sorted = column == sort.column;
-
-        if (sorted)
-        {
-            g.setColour (getAccentColour().withAlpha ((juce::uint8)0x26));
-            g.fillRect (x + 1, header.getY(), widths[i] < 3 ? 0 : widths[i] - 2, header.getHeight());
-        }
-
-        auto textWidth = std::max (0, widths[i] - 2 * pad);
-
-        if (sorted)
-            textWidth -= std::min (textWidth, scaledLength (22.0f, getScale()));
-
-        g.setFont (bodyFont (getScale(), 1));
-        g.setColour (palette::text.withAlpha (sorted ? 0.96f : 0.82f));
-        g.drawText (getColumnTitle (column), x + pad, header.getY(), textWidth, header.getHeight(),
-                    juce::Justification::centred, true);
-
-        if (sorted)
-            drawSortIndicator (g, { x, header.getY(), widths[i], header.getHeight() }, getAccentColour(),
-                               sort.ascending, getScale());
-
-        x += widths[i];
-        g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x80));
-        g.fillRect (x, header.getY(), 1, header.getHeight());
-    }
-}
-
-void LibraryBrowserTable::paintLastRowLine (juce::Graphics& g)
-{
-    // The line under the last row lies outside every row of the list.
-    const auto last = (int)visibleRows.size() - 1;
-
-    if (last < 0 || isSettling() || isDraggedAway (last))
-        return;
-
-    const auto rowsArea = getRowsArea();
-    const auto r = getRowBounds (last);
-
-    if (r.getY() < rowsArea.getBottom() && r.intersects (rowsArea))
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (rowsArea);
-        g.setColour (juce::Colours::black.withAlpha ((juce::uint8)0x57));
-        g.fillRect (r.getX(), r.getBottom(), r.getWidth(), 1);
-    }
-}
-
-void LibraryBrowserTable::paintOverChildren (juce::Graphics& g)
-{
-    const auto content = getContentBounds();
-
-    if (content.isEmpty())
-        return;
-
-    const auto rowsArea = getRowsArea();
-    const auto settling = isSettling();
-
-    if (!visibleRows.empty() && (settling || reorder.active))
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (rowsArea);
-
-        // While dropped rows settle any row may be moving, so every row is drawn here.
-        if (settling)
-        {
-            const auto eased = settleProgress (now() - reorder.offsetsTimeMs);
-
-            for (int i = 0; i < (int)visibleRows.size(); ++i)
-            {
-                if (isDraggedAway (i))
-                    continue;
-
-                auto r = getRowBounds (i);
-
-                if ((size_t)i < reorder.offsets.size())
-                    r.translate (0, juce::roundToInt ((1.0f - eased) * reorder.offsets[(size_t)i]));
-
-                if (r.intersects (rowsArea))
-                    paintRow (g, i, r);
-            }
-        }
-
-        // The dragged rows follow the pointer, see-through so the gap they leave shows beneath.
-        if (reorder.active && reorder.pressedRow >= 0 && (size_t)reorder.pressedRow < reorder.rows.size())
-        {
-            const auto lift = juce::roundToInt (reorder.pointerY - reorder.grabOffset -
-                                                (float)reorder.rows[(size_t)reorder.pressedRow].getY());
-            g.beginTransparencyLayer (0.88f);
-
-            for (const auto row : reorder.draggedRows)
-                if (row >= 0 && row < (int)visibleRows.size())
-                    if (const auto r = getRowBounds (row).translated (0, lift); r.intersects (rowsArea))
-                        paintRow (g, row, r);
-
-            g.endTransparencyLayer();
-        }
-
-        if (reorder.active && reorder.insertionIndex >= 0)
-        {
-            const auto index = std::min (reorder.insertionIndex, (int)visibleRows.size());
-            const auto y =
-                index < (int)visibleRows.size() ? getRowBounds (index).getY() : getRowBounds (index - 1).getBottom();
-            drawReorderInsertionMarker (g, { content.getX(), y - 1, getColumnsWidth(), 2 }, getAccentColour(), getScale());
-        }
-    }
-
-    if (const auto track = getScrollbarTrackBounds(); !track.isEmpty())
-    {
-        const auto thumb = getScrollbarThumbBounds();
-        drawSfzScrollbar (g, track.getX(), track.getY(), track.getWidth(), track.getHeight(), true, thumb.getY(),
-                          thumb.getHeight(), scrollbarHover, scrollbarDragging, getAccentColour(),
-                          palette::lightTeal);
-    }
 }
 
 bool LibraryBrowserTable::isRowSelected (int index) const
@@ -1007,31 +499,14 @@ void LibraryBrowserTable::sortByColumn (int columnId)
     if (!sort.click (columnId))
         return;
 
+    // The settle offsets belong to the old order: the sorted rows stand in their places at once, as after a
+    // refresh.
     endReorderDrag();
+    reorder.offsets.clear();
+    updateTimer();
     sortRows (visibleRows, sort.column, sort.ascending);
     clampScroll();
     repaint();
-}
-
-void LibraryBrowserTable::endReorderDrag()
-{
-    const auto offsets = reorder.offsets;
-    const auto offsetsTime = reorder.offsetsTimeMs;
-    reorder = RowReorderState();
-    reorder.offsets = offsets;
-    reorder.offsetsTimeMs = offsetsTime;
-    updateTimer();
-    updateMouseCursor();
-}
-
-void LibraryBrowserTable::updateMouseCursor()
-{
-    setMouseCursor (reorder.active ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor);
-}
-
-void LibraryBrowserTable::modifierKeysChanged (const juce::ModifierKeys&)
-{
-    updateMouseCursor();
 }
 
 void LibraryBrowserTable::mouseDown (const juce::MouseEvent& event)
@@ -1134,93 +609,6 @@ void LibraryBrowserTable::mouseDown (const juce::MouseEvent& event)
 
     if (decideLoad (LibraryGesture::press, settings.singleClickLoad, mods.isShiftDown(), mods.isCommandDown()).load)
         loadRow (row);
-}
-
-void LibraryBrowserTable::mouseDrag (const juce::MouseEvent& event)
-{
-    if (scrollbarDragging)
-    {
-        scrollToThumbPosition (event.getPosition().y - scrollbarGrabOffset);
-        repaint();
-        return;
-    }
-
-    if (!reorder.isPrepared())
-        return;
-
-    reorder.pointerY = (float)event.position.y;
-
-    if (!reorder.active)
-    {
-        if (juce::roundToInt (event.getDistanceFromDragStart()) <= reorder.dragThreshold)
-            return;
-
-        reorder.active = true;
-
-        if (!isRowSelected (reorder.pressedRow))
-        {
-            selectedPaths = juce::StringArray (visibleRows[(size_t)reorder.pressedRow].path);
-            updateList();
-        }
-    }
-
-    reorder.updateInsertionIndex();
-    updateTimer();
-    updateMouseCursor();
-    repaint();
-}
-
-void LibraryBrowserTable::mouseUp (const juce::MouseEvent&)
-{
-    if (scrollbarDragging)
-    {
-        scrollbarDragging = false;
-        repaint();
-        return;
-    }
-
-    if (reorder.active)
-    {
-        const auto newOrder = reorder.computeNewOrder();
-
-        if (newOrder.changed)
-        {
-            std::vector<Row> reordered;
-
-            for (const auto index : newOrder.order)
-                reordered.push_back (visibleRows[(size_t)index]);
-
-            visibleRows = std::move (reordered);
-        }
-
-        // Every row glides from where it was drawn (the dragged ones from under the pointer) to its place.
-        std::vector<juce::Rectangle<int>> slots;
-
-        for (int i = 0; i < (int)visibleRows.size(); ++i)
-            slots.push_back (getRowBounds (i));
-
-        reorder.updateOffsets (newOrder.order, slots, now());
-        endReorderDrag();
-
-        if (newOrder.changed)
-            commitVisibleOrder();
-
-        updateTimer();
-    }
-    else if (reorder.isPrepared())
-    {
-        const auto& path = visibleRows[(size_t)reorder.pressedRow].path;
-
-        if (selectedPaths.contains (path))
-            selectedPaths.removeString (path);
-        else
-            selectedPaths.add (path);
-
-        endReorderDrag();
-    }
-
-    updateList();
-    repaint();
 }
 
 void LibraryBrowserTable::mouseDoubleClick (const juce::MouseEvent& event)
@@ -1609,11 +997,4 @@ void LibraryBrowserTable::moveToPosition (int position, const juce::StringArray&
     repaint();
 }
 
-void LibraryBrowserTable::commitVisibleOrder()
-{
-    sort = {};
-    ui::commitVisibleOrder (allRows, visibleRows, settings);
-    settingsChanged();
-    repaint();
-}
 } // namespace orvella::ui

@@ -17,10 +17,7 @@ struct FocusFixture
     explicit FocusFixture (int percent = 100)
     {
         juce::String error;
-        loaded = rig.processor.loadSfzFile (rig.writeGroupedInstrument ("Tone"), InstrumentPlaybackMode::Tone,
-                                            &error, nullptr);
-        rig.renderBlocks (2);
-        rig.editor->refreshInstrumentView();
+        loaded = rig.openGroupedTone (error);
         rig.editor->setInterfaceSizePercent (percent);
         rig.window.content().setSize (rig.editor->getWidth(), rig.editor->getHeight());
         // The pointer rests on the window, as a user's does: with no window manager the keys follow it.

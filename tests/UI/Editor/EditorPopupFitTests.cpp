@@ -33,10 +33,7 @@ struct PopupFitFixture
     explicit PopupFitFixture (int percent)
     {
         juce::String error;
-        loaded = rig.processor.loadSfzFile (rig.writeGroupedInstrument ("Tone"), InstrumentPlaybackMode::Tone,
-                                            &error, nullptr);
-        rig.renderBlocks (2);
-        rig.editor->refreshInstrumentView();
+        loaded = rig.openGroupedTone (error);
         rig.editor->setInterfaceSizePercent (percent);
         rig.window.content().setSize (rig.editor->getWidth(), rig.editor->getHeight());
         focused = rig.window.waitUntilFocused();
@@ -289,11 +286,7 @@ TEST (EditorPopups, NothingOfTheEditorShowsThroughAnOpenMenu)
 {
     EditorTestRig rig;
     juce::String error;
-    ASSERT_TRUE (rig.processor.loadSfzFile (rig.writeGroupedInstrument ("Tone"), InstrumentPlaybackMode::Tone,
-                                            &error, nullptr))
-        << error;
-    rig.renderBlocks (2);
-    rig.editor->refreshInstrumentView();
+    ASSERT_TRUE (rig.openGroupedTone (error)) << error;
     auto& view = rig.editor->getMainView();
 
     uitest::clickCentre (view.getHeaderButton ("File"));
@@ -327,11 +320,7 @@ TEST (EditorPopups, TheValueEditorCoversTheFieldItEditsInsideItsPanel)
 {
     EditorTestRig rig;
     juce::String error;
-    ASSERT_TRUE (rig.processor.loadSfzFile (rig.writeGroupedInstrument ("Tone"), InstrumentPlaybackMode::Tone,
-                                            &error, nullptr))
-        << error;
-    rig.renderBlocks (2);
-    rig.editor->refreshInstrumentView();
+    ASSERT_TRUE (rig.openGroupedTone (error)) << error;
     auto& view = rig.editor->getMainView();
     auto* amp = view.getEditorPanel().getSection (ui::EditorSectionKind::amp);
     auto& envelope = amp->getEnvelopePanel()->getEditor();

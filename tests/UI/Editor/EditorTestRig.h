@@ -133,6 +133,17 @@ struct EditorTestRig
 
     /** A Tone instrument of `groups` named groups ("Group 1", ...), each one region over its own octave from
         C2 up, playing a constant-level WAV of one second (0.5 for every group). */
+    /** Opens writeGroupedInstrument's Tone instrument as the editor shows it after a load; the reader's
+        error, if any, goes to `error`. */
+    bool openGroupedTone (juce::String& error)
+    {
+        const auto loaded = processor.loadSfzFile (writeGroupedInstrument ("Tone"), InstrumentPlaybackMode::Tone,
+                                                   &error, nullptr);
+        renderBlocks (2);
+        editor->refreshInstrumentView();
+        return loaded;
+    }
+
     juce::File writeGroupedInstrument (const juce::String& name, int groups = 3) const
     {
         constexpr double wavRate = 48000.0;

@@ -133,11 +133,7 @@ TEST (EditorTextFit, NoTextIsClippedOrCoveredAtAnyInterfaceSize)
     {
         EditorTestRig rig;
         juce::String error;
-        ASSERT_TRUE (rig.processor.loadSfzFile (rig.writeGroupedInstrument ("Tone"), InstrumentPlaybackMode::Tone,
-                                                &error, nullptr))
-            << error;
-        rig.renderBlocks (2);
-        rig.editor->refreshInstrumentView();
+        ASSERT_TRUE (rig.openGroupedTone (error)) << error;
         expectEverythingFits (rig, "tone");
     }
     {
@@ -192,11 +188,7 @@ TEST (EditorTextFit, TextGrowsWithTheWindow)
 {
     EditorTestRig rig;
     juce::String error;
-    ASSERT_TRUE (rig.processor.loadSfzFile (rig.writeGroupedInstrument ("Tone"), InstrumentPlaybackMode::Tone, &error,
-                                            nullptr))
-        << error;
-    rig.renderBlocks (2);
-    rig.editor->refreshInstrumentView();
+    ASSERT_TRUE (rig.openGroupedTone (error)) << error;
     auto& view = rig.editor->getMainView();
     auto& show = *view.getGroupSettingsPanel().findChildWithID (ui::SFZLookAndFeel::portamentoToggleId);
     auto& categories = view.getCategoryFilterBox();

@@ -524,3 +524,52 @@ TEST (LibraryBrowserTable, TheStockListReadsTheRowsAndLeavesTheMouseToTheTable)
     expectRead (2, true);
     EXPECT_EQ (f.table.getScrollOffset(), 2 * 26) << "a click on a whole row shown does not scroll";
 }
+
+// A header click while dropped rows still glide sorts them, and the sorted rows stand in their own places at
+// once: no row carries the old order's offsets into the new one.
+TEST (LibraryBrowserTable, AHeaderClickDuringTheSettleDrawsTheSortedRowsInPlace)
+{
+    TableFixture f;
+    double now = 1000.0;
+    f.table.setClock ([&now] { return now; });
+    ASSERT_TRUE (f.scan (f.settings));
+    uitest::MouseDriver mouse (f.table);
+    const auto ctrl = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier;
+    const auto x = f.table.getContentBounds().getX() + 3;
+
+    // The rows of the selected (accent-tinted) band at the left edge of the rows: its top and its height.
+    const auto band = [&]
+    {
+        const auto image = uitest::paintComponent (f.table);
+        return uitest::boundsWhere (image.getClippedImage ({ x, 0, 1, image.getHeight() }),
+                                    [] (juce::Colour p) { return p.getGreen() > p.getRed() + 0x18; });
+    };
+
+    // apple (first by index) dropped below Cherry, then Patch Name clicked 20 ms into the glide.
+    const auto apple = f.rowOf ("apple");
+    ASSERT_EQ (apple, 0);
+    mouse.press (f.centreOfRow (apple), ctrl);
+    mouse.dragTo (f.centreOfRow (3).translated (0.0f, 5.0f), ctrl);
+    mouse.release();
+    ASSERT_TRUE (f.table.isSettling());
+    ASSERT_NE (f.rowOf ("apple"), 0);
+    now += 20.0;
+
+    const auto widths = computeColumnWidths (f.table.getColumnsWidth());
+    const auto content = f.table.getContentBounds();
+    mouse.press ({ (float)(content.getX() + widths[0] + widths[1] / 2), (float)content.getY() + 5.0f });
+    mouse.release();
+    ASSERT_EQ (f.table.getSortState().column, LibraryColumnId::patchName);
+    EXPECT_FALSE (f.table.isSettling());
+
+    // Sorted by name apple is first again; its band is drawn in its own row, the whole of it.
+    const auto sorted = f.rowOf ("apple");
+    const auto slot = f.table.getRowBounds (sorted);
+    const auto shown = band();
+    EXPECT_EQ (shown.getY(), slot.getY()) << "apple at row " << sorted;
+    EXPECT_EQ (shown.getHeight(), slot.getHeight());
+
+    // Nor does a later frame of the old glide move it.
+    now += 60.0;
+    EXPECT_EQ (band().getY(), slot.getY());
+}
