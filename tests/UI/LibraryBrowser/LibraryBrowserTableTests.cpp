@@ -73,6 +73,35 @@ struct TableFixture
     juce::StringArray loaded;
     int settingsChanges = 0;
 };
+
+// A table whose settle runs on a clock the test steps, driven by Ctrl-drags.
+struct GlideFixture : TableFixture
+{
+    GlideFixture()
+    {
+        table.setClock ([this] { return now; });
+    }
+
+    // The selected (accent-tinted) band at the left edge of the rows, or an empty rectangle.
+    juce::Rectangle<int> band (const juce::Image& image) const
+    {
+        const auto x = table.getContentBounds().getX() + 3;
+        const auto top = table.getRowBounds (0).getY();
+        return uitest::boundsWhere (image.getClippedImage ({ x, top, 1, image.getHeight() - top }),
+                                    [] (juce::Colour p) { return p.getGreen() > p.getRed() + 0x18; })
+            .translated (x, top);
+    }
+
+    int bandTop (const juce::Image& image) const
+    {
+        const auto shown = band (image);
+        return shown.isEmpty() ? -1 : shown.getY();
+    }
+
+    double now = 1000.0;
+    uitest::MouseDriver mouse{ table };
+    const juce::ModifierKeys ctrl{ juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier };
+};
 } // namespace
 
 TEST (LibraryBrowserTable, ScansInTheBackgroundAndShowsTheEmptyTexts)
@@ -370,34 +399,18 @@ TEST (LibraryBrowserTable, AScrollbarAppearsOnlyWhileTheRowsDoNotFit)
 
 TEST (LibraryBrowserTable, DraggedRowsFollowThePointerAndGlideIntoPlaceAfterTheDrop)
 {
-    TableFixture f;
-    double now = 1000.0;
-    f.table.setClock ([&now] { return now; });
+    GlideFixture f;
     ASSERT_TRUE (f.scan (f.settings));
-    uitest::MouseDriver mouse (f.table);
-    const auto ctrl = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier;
     const auto x = f.table.getContentBounds().getX() + 3;
-
-    // The top of the selected (accent-tinted) band at the left edge of the rows, or -1.
-    const auto bandTop = [&] (const juce::Image& image)
-    {
-        for (int y = f.table.getRowBounds (0).getY(); y < image.getHeight(); ++y)
-        {
-            const auto p = image.getPixelAt (x, y);
-            if (p.getGreen() > p.getRed() + 0x18)
-                return y;
-        }
-        return -1;
-    };
 
     const auto apple = f.rowOf ("apple");
     ASSERT_GE (apple, 0);
     const auto slot = f.table.getRowBounds (apple);
-    mouse.press (slot.getCentre().toFloat(), ctrl);
+    f.mouse.press (slot.getCentre().toFloat(), f.ctrl);
     EXPECT_EQ (f.table.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor)) << "armed, not moving";
 
     const auto pointer = slot.getCentre().toFloat().translated (0.0f, 3.5f * (float)slot.getHeight());
-    mouse.dragTo (pointer, ctrl);
+    f.mouse.dragTo (pointer, f.ctrl);
     EXPECT_EQ (f.table.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
     f.table.modifierKeysChanged (juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
     EXPECT_EQ (f.table.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
@@ -405,24 +418,24 @@ TEST (LibraryBrowserTable, DraggedRowsFollowThePointerAndGlideIntoPlaceAfterTheD
     const auto dragging = uitest::paintComponent (f.table);
     uitest::writeSnapshot (dragging, "LibraryBrowserTable-dragging");
     const auto lifted = slot.getY() + juce::roundToInt (pointer.y - slot.getCentreY());
-    EXPECT_NEAR (bandTop (dragging), lifted, 1) << "the row rides with the pointer";
+    EXPECT_NEAR (f.bandTop (dragging), lifted, 1) << "the row rides with the pointer";
     const auto left = dragging.getPixelAt (x, slot.getCentreY());
     EXPECT_LT (left.getGreen(), left.getRed() + 0x18) << "its own slot shows no row of it";
 
-    mouse.release();
+    f.mouse.release();
     EXPECT_EQ (f.table.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
     EXPECT_TRUE (f.table.isSettling());
     const auto landed = f.table.getRowBounds (f.rowOf ("apple")).getY();
     ASSERT_NE (landed, slot.getY());
 
     // From under the pointer into its new slot over 180 ms, halfway at 90 ms.
-    const auto dropped = bandTop (uitest::paintComponent (f.table));
+    const auto dropped = f.bandTop (uitest::paintComponent (f.table));
     EXPECT_NEAR (dropped, lifted, 1);
-    now += 90.0;
-    EXPECT_NEAR (bandTop (uitest::paintComponent (f.table)), (dropped + landed) / 2, 2);
-    now += 100.0;
+    f.now += 90.0;
+    EXPECT_NEAR (f.bandTop (uitest::paintComponent (f.table)), (dropped + landed) / 2, 2);
+    f.now += 100.0;
     EXPECT_FALSE (f.table.isSettling());
-    EXPECT_EQ (bandTop (uitest::paintComponent (f.table)), landed);
+    EXPECT_EQ (f.bandTop (uitest::paintComponent (f.table)), landed);
 }
 
 // The stock list draws, scrolls and reads the rows to a screen reader; presses, keys and the scroll bar still
@@ -529,36 +542,24 @@ TEST (LibraryBrowserTable, TheStockListReadsTheRowsAndLeavesTheMouseToTheTable)
 // once: no row carries the old order's offsets into the new one.
 TEST (LibraryBrowserTable, AHeaderClickDuringTheSettleDrawsTheSortedRowsInPlace)
 {
-    TableFixture f;
-    double now = 1000.0;
-    f.table.setClock ([&now] { return now; });
+    GlideFixture f;
     ASSERT_TRUE (f.scan (f.settings));
-    uitest::MouseDriver mouse (f.table);
-    const auto ctrl = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier;
-    const auto x = f.table.getContentBounds().getX() + 3;
-
-    // The rows of the selected (accent-tinted) band at the left edge of the rows: its top and its height.
-    const auto band = [&]
-    {
-        const auto image = uitest::paintComponent (f.table);
-        return uitest::boundsWhere (image.getClippedImage ({ x, 0, 1, image.getHeight() }),
-                                    [] (juce::Colour p) { return p.getGreen() > p.getRed() + 0x18; });
-    };
+    const auto band = [&f] { return f.band (uitest::paintComponent (f.table)); };
 
     // apple (first by index) dropped below Cherry, then Patch Name clicked 20 ms into the glide.
     const auto apple = f.rowOf ("apple");
     ASSERT_EQ (apple, 0);
-    mouse.press (f.centreOfRow (apple), ctrl);
-    mouse.dragTo (f.centreOfRow (3).translated (0.0f, 5.0f), ctrl);
-    mouse.release();
+    f.mouse.press (f.centreOfRow (apple), f.ctrl);
+    f.mouse.dragTo (f.centreOfRow (3).translated (0.0f, 5.0f), f.ctrl);
+    f.mouse.release();
     ASSERT_TRUE (f.table.isSettling());
     ASSERT_NE (f.rowOf ("apple"), 0);
-    now += 20.0;
+    f.now += 20.0;
 
     const auto widths = computeColumnWidths (f.table.getColumnsWidth());
     const auto content = f.table.getContentBounds();
-    mouse.press ({ (float)(content.getX() + widths[0] + widths[1] / 2), (float)content.getY() + 5.0f });
-    mouse.release();
+    f.mouse.press ({ (float)(content.getX() + widths[0] + widths[1] / 2), (float)content.getY() + 5.0f });
+    f.mouse.release();
     ASSERT_EQ (f.table.getSortState().column, LibraryColumnId::patchName);
     EXPECT_FALSE (f.table.isSettling());
 
@@ -570,6 +571,6 @@ TEST (LibraryBrowserTable, AHeaderClickDuringTheSettleDrawsTheSortedRowsInPlace)
     EXPECT_EQ (shown.getHeight(), slot.getHeight());
 
     // Nor does a later frame of the old glide move it.
-    now += 60.0;
+    f.now += 60.0;
     EXPECT_EQ (band().getY(), slot.getY());
 }
