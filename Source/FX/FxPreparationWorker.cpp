@@ -43,14 +43,13 @@ void FxPreparationWorker::unregisterSlot (const FxSlotProcessor::AsyncState* slo
 
 void FxPreparationWorker::run()
 {
+    // A swap on the audio thread announces nothing, so the worker looks in often while one is under way;
+    // otherwise only a new slot or a change (both notify) gives it work.
     while (! threadShouldExit())
-    {
-        serviceSlots();
-        wait (50);
-    }
+        wait (serviceSlots() ? 50 : 1000);
 }
 
-void FxPreparationWorker::serviceSlots()
+bool FxPreparationWorker::serviceSlots()
 {
     const std::lock_guard<std::mutex> serviceGuard (serviceLock);
 
@@ -60,6 +59,7 @@ void FxPreparationWorker::serviceSlots()
         current = slots;
     }
 
+    auto swapUnderWay = false;
     for (auto& slot : current)
     {
         if (slot->removed.load (std::memory_order_acquire))
@@ -70,7 +70,11 @@ void FxPreparationWorker::serviceSlots()
         const auto sequence = slot->configurationSequence.load (std::memory_order_acquire);
         if (sequence != slot->preparedSequence.load (std::memory_order_acquire) && slot->sampleRate.load (std::memory_order_relaxed) > 0.0)
             prepareSlot (*slot, sequence);
+
+        swapUnderWay = swapUnderWay || slot->pending.load (std::memory_order_acquire) != nullptr
+                       || slot->retired.load (std::memory_order_acquire) != nullptr;
     }
+    return swapUnderWay;
 }
 
 void FxPreparationWorker::prepareSlot (FxSlotProcessor::AsyncState& slot, std::int64_t sequence)

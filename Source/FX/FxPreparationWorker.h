@@ -29,9 +29,10 @@ public:
     /** Wakes the thread; any thread but the audio thread. */
     using juce::Thread::notify;
 
-    /** Runs one pass over the slots now, on the calling thread (the thread itself does this
-        whenever it is woken, and every 50 ms). */
-    void serviceSlots();
+    /** Runs one pass over the slots now, on the calling thread (the thread itself does this whenever it
+        is woken, every 50 ms while an effect is being swapped in, and every second otherwise). Returns
+        whether a slot still waits on the audio thread to take or give back a prepared effect. */
+    bool serviceSlots();
 
     /** Processors kept for reuse (of one effect and format), for tests and diagnostics. */
     int getNumRecycled() const;

@@ -574,6 +574,12 @@ LibraryScanPool& LibraryScanPool::getInstance()
     return *instance.load();
 }
 
+// A scan is one job and a newer one supersedes it, so a few threads are plenty; each idle pool thread
+// wakes twice a second.
+LibraryScanPool::LibraryScanPool() : pool (juce::jlimit (1, 4, juce::SystemStats::getNumCpus()))
+{
+}
+
 void LibraryScanPool::addJob (std::function<void()> job)
 {
     pool.addJob (std::move (job));

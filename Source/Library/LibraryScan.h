@@ -124,7 +124,7 @@ public:
     ~LibraryScanPool() override;
 
 private:
-    LibraryScanPool() = default;
+    LibraryScanPool();
 
     juce::ThreadPool pool;
     static std::atomic<LibraryScanPool*> instance;

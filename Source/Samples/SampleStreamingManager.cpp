@@ -184,7 +184,7 @@ public:
     {
     }
 
-    void run() override { manager.serveUntilStopped (*this, 100); }
+    void run() override { manager.serveUntilStopped (*this, false); }
 
 private:
     SampleStreamingManager& manager;
@@ -419,7 +419,7 @@ int SampleStreamingManager::runOnePass()
     return handled;
 }
 
-void SampleStreamingManager::serveUntilStopped (juce::Thread& thread, int idleWaitMs)
+void SampleStreamingManager::serveUntilStopped (juce::Thread& thread, bool freesRetired)
 {
     while (!thread.threadShouldExit())
     {
@@ -428,10 +428,12 @@ void SampleStreamingManager::serveUntilStopped (juce::Thread& thread, int idleWa
         if (runOnePass() > 0)
             continue;
 
+        // Retired pages wait for their last reader, which no one announces: look again soon while any do.
+        const auto waitMs = freesRetired && getNumRetiredPayloads() > 0 ? retiredCheckMs : idleWaitMs;
         timespec deadline{};
         clock_gettime (CLOCK_REALTIME, &deadline);
-        deadline.tv_sec += idleWaitMs / 1000;
-        deadline.tv_nsec += (long)(idleWaitMs % 1000) * 1000 * 1000;
+        deadline.tv_sec += waitMs / 1000;
+        deadline.tv_nsec += (long)(waitMs % 1000) * 1000 * 1000;
         if (deadline.tv_nsec >= 1000000000L)
         {
             deadline.tv_sec += 1;
@@ -445,7 +447,7 @@ void SampleStreamingManager::serveUntilStopped (juce::Thread& thread, int idleWa
 
 void SampleStreamingManager::run()
 {
-    // This thread also frees retired payloads, so it looks in now and then.
-    serveUntilStopped (*this, 10);
+    // This thread also frees retired payloads.
+    serveUntilStopped (*this, true);
 }
 } // namespace orvella::engine

@@ -194,7 +194,10 @@ private:
     int queueRequests();
     /** Decodes jobs on the calling thread until none is left that no other thread is on. */
     int runJobs();
-    void serveUntilStopped (juce::Thread& thread, int idleWaitMs);
+    void serveUntilStopped (juce::Thread& thread, bool freesRetired);
+    // Every request wakes a thread, so the idle wait only bounds how late a lost wake-up is noticed.
+    static constexpr int idleWaitMs = 500;
+    static constexpr int retiredCheckMs = 10;
     /** Under jobLock: takes the nearest, then oldest, job of a sample no thread is busy with, and
         marks the sample busy. False when there is none. */
     bool takeJob (PageRequest& taken);

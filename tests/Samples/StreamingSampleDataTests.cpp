@@ -264,8 +264,12 @@ TEST (StreamingSampleData, ABlockViewOutlivesTheEvictionOfItsPage)
 
     // The dropped audio is freed by the streaming thread once the view is gone, never by the reader.
     EXPECT_GT (manager->getNumRetiredPayloads(), 0u);
+    juce::Thread::sleep (50);
+    EXPECT_GT (manager->getNumRetiredPayloads(), 0u) << "freed under a reader";
     view = {};
-    manager->releaseRetiredPayloads();
+    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+    while (manager->getNumRetiredPayloads() > 0 && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
     EXPECT_EQ (manager->getNumRetiredPayloads(), 0u);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Common/FocusCaretTextEditor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -121,7 +123,7 @@ private:
     void textEdited();
 
     juce::LookAndFeel_V4 editorLookAndFeel;
-    juce::TextEditor editor;
+    FocusCaretTextEditor editor;
     NameMarquee marquee;
     juce::String loadingName, loadStage;
     double loadProgress = 0.0;

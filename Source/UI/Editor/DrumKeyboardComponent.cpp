@@ -13,12 +13,40 @@ int clampNote (int note)
 {
     return std::clamp (note, 0, 127);
 }
+
+// The keys light from a timer. It runs at the keyboard's own 20 Hz while keys move, and slows once
+// they have not for a while, or while the keyboard is not on screen, so an untouched window stays quiet.
+constexpr int liveKeysHz = 20;
+constexpr int quietKeysHz = 4;
+constexpr int hiddenKeysHz = 1;
+constexpr std::uint32_t keysQuietAfterMs = 2000;
+
+// The keyboard keeps its timer as a private base; an explicit cast is the one way the standard gives to
+// reach an inaccessible base.
+juce::Timer& keyTimerOf (juce::MidiKeyboardComponent& keyboard)
+{
+    return *(juce::Timer*)&keyboard;
+}
+
+const juce::Timer& keyTimerOf (const juce::MidiKeyboardComponent& keyboard)
+{
+    return *(const juce::Timer*)&keyboard;
+}
+
+void setKeyTimerHz (juce::MidiKeyboardComponent& keyboard, int hz)
+{
+    auto& timer = keyTimerOf (keyboard);
+    if (timer.getTimerInterval() != 1000 / hz)
+        timer.startTimerHz (hz);
+}
 } // namespace
 
 DrumKeyboardComponent::DrumKeyboardComponent (juce::MidiKeyboardState& keyboardState,
                                               juce::KeyboardComponentBase::Orientation keyOrientation)
     : juce::MidiKeyboardComponent (keyboardState, keyOrientation)
+    , keyState (keyboardState)
 {
+    keysLastChangedAt = now();
     availableNotes.fill (true);
     setAvailableRange (0, 127);
     setOctaveForMiddleC (4);
@@ -29,6 +57,58 @@ DrumKeyboardComponent::DrumKeyboardComponent (juce::MidiKeyboardState& keyboardS
 }
 
 DrumKeyboardComponent::~DrumKeyboardComponent() = default;
+
+void DrumKeyboardComponent::timerCallback()
+{
+    juce::MidiKeyboardComponent::timerCallback();
+
+    std::bitset<128> down;
+    for (int note = 0; note < 128; ++note)
+        down[(size_t)note] = keyState.isNoteOnForChannels (0xffff, note);
+    const auto time = now();
+    if (down != keysSeenDown)
+    {
+        keysSeenDown = down;
+        keysLastChangedAt = time;
+    }
+
+    const auto lively = down.any() || time - keysLastChangedAt < keysQuietAfterMs;
+    setKeyTimerHz (*this, !isShowing() ? hiddenKeysHz : lively ? liveKeysHz : quietKeysHz);
+}
+
+int DrumKeyboardComponent::getKeyTimerIntervalMs() const
+{
+    return keyTimerOf (*this).getTimerInterval();
+}
+
+void DrumKeyboardComponent::setClock (std::function<std::uint32_t()> newClock)
+{
+    clock = std::move (newClock);
+    keysLastChangedAt = now();
+}
+
+std::uint32_t DrumKeyboardComponent::now() const
+{
+    return clock ? clock() : juce::Time::getMillisecondCounter();
+}
+
+void DrumKeyboardComponent::keepKeysLively()
+{
+    keysLastChangedAt = now();
+    setKeyTimerHz (*this, liveKeysHz);
+}
+
+void DrumKeyboardComponent::visibilityChanged()
+{
+    juce::MidiKeyboardComponent::visibilityChanged();
+    keepKeysLively();
+}
+
+void DrumKeyboardComponent::parentHierarchyChanged()
+{
+    juce::MidiKeyboardComponent::parentHierarchyChanged();
+    keepKeysLively();
+}
 
 std::unique_ptr<DrumNoteKeyboard> makeDrumListKeyboard (juce::MidiKeyboardState& state)
 {
@@ -181,6 +261,7 @@ void DrumKeyboardComponent::releasePressedNote()
 
 bool DrumKeyboardComponent::mouseDownOnKey (int midiNoteNumber, const juce::MouseEvent& e)
 {
+    keepKeysLively();
     if (e.mods.isRightButtonDown())
     {
         if (!isSelected (clampNote (midiNoteNumber)))
@@ -235,6 +316,7 @@ bool DrumKeyboardComponent::mouseDownOnKey (int midiNoteNumber, const juce::Mous
 
 bool DrumKeyboardComponent::mouseDraggedToKey (int midiNoteNumber, const juce::MouseEvent& e)
 {
+    keepKeysLively();
     if (!e.mods.isShiftDown() && !e.mods.isCommandDown())
         selectNote (midiNoteNumber, true);
     if (midiNoteNumber == pressedNote)
@@ -248,6 +330,7 @@ bool DrumKeyboardComponent::mouseDraggedToKey (int midiNoteNumber, const juce::M
 
 void DrumKeyboardComponent::mouseUpOnKey (int, const juce::MouseEvent&)
 {
+    keepKeysLively();
     releasePressedNote();
 }
 

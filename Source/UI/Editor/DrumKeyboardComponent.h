@@ -4,6 +4,9 @@
 #include "UI/Common/Palette.h"
 
 #include <array>
+#include <bitset>
+#include <functional>
+#include <cstdint>
 
 namespace orvella::ui
 {
@@ -50,6 +53,12 @@ public:
     void drawBlackNote (int midiNoteNumber, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver,
                         juce::Colour noteFillColour) override;
     void resized() override;
+    void timerCallback() override;
+    /** How often the keys are looked at now, in ms; and the clock that decides it (tests step their own). */
+    int getKeyTimerIntervalMs() const;
+    void setClock (std::function<std::uint32_t()> clock);
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
 
     /** Scrolls the keys, when they do not all show, so that the notes from low to high do (centred), or as
         many of them as fit from the low one up; nothing moves when they show already. */
@@ -57,6 +66,8 @@ public:
 
 private:
     void report();
+    /** Watches the keys at full rate again, as after a change. */
+    void keepKeysLively();
     void releasePressedNote();
     float velocityAt (const juce::MouseEvent&);
     bool isSelected (int note) const;
@@ -70,6 +81,11 @@ private:
     std::array<bool, 128> availableNotes;
     juce::Colour accentColour = palette::plum;
     bool scrollingIntoView = false;
+    juce::MidiKeyboardState& keyState;
+    std::bitset<128> keysSeenDown;
+    std::uint32_t keysLastChangedAt = 0;
+    std::function<std::uint32_t()> clock;
+    std::uint32_t now() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumKeyboardComponent)
 };

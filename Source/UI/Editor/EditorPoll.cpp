@@ -1,6 +1,7 @@
 #include "UI/Editor/OrvellaAudioProcessorEditor.h"
 
 #include "Library/LibrarySettingsOperations.h"
+#include "UI/Common/DisplayRefreshRate.h"
 #include "Plugin/SettingsStore.h"
 
 namespace orvella::ui
@@ -68,6 +69,7 @@ void OrvellaAudioProcessorEditor::timerCallback()
 
     restoreStandaloneAudioSettings();
     quitIfTerminationRequested();
+    fillInUnreportedRefreshRates();
 
     const auto showing = isShowing();
     auto moved = showing != wasShowing;

@@ -1,4 +1,5 @@
 #include "UI/Editor/OrvellaAudioProcessorEditor.h"
+#include "UI/Common/DisplayRefreshRate.h"
 #include "UI/Common/Palette.h"
 
 #include "Library/LibrarySettingsOperations.h"
@@ -65,6 +66,7 @@ OrvellaAudioProcessorEditor::OrvellaAudioProcessorEditor (OrvellaAudioProcessor&
     , audioProcessor (ownerProcessor)
 {
     runningInVeldraHost = library_settings::isRunningInVeldraHost();
+    fillInUnreportedRefreshRates();
     if (juce::JUCEApplicationBase::isStandaloneApp())
         installTerminationHandler();
     // The process-wide look-and-feel is already the default of the standalone program (made where the

@@ -18,6 +18,7 @@
 #include "UI/Common/CommandTable.h"
 #include "UI/Common/EnvelopeParameterControl.h"
 #include "UI/Common/FileMenuDropdown.h"
+#include "UI/Common/FocusCaretTextEditor.h"
 #include "UI/Common/FocusRing.h"
 #include "UI/Common/OrvellaTitle.h"
 #include "UI/Common/SFZPanel.h"
@@ -463,7 +464,7 @@ private:
     SfzPerformanceMeter cpuMeter{ "CPU", SfzPerformanceMeter::processorLoad },
         levelMeter{ "dB", SfzPerformanceMeter::outputLevel };
     juce::ComboBox categoryFilterBox;
-    juce::TextEditor librarySearchBox;
+    FocusCaretTextEditor librarySearchBox;
     SfzHeaderCommandButton refreshButton{ "Refresh" }, oneClickLoadButton{ "One click Load" },
         closeOnLoadButton{ "Close on Load" };
     TonewrightEditButton externalEditorButton;

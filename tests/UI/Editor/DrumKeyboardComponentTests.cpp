@@ -200,3 +200,40 @@ TEST_F (DrumKeyboardTest, TheListKeyboardIsVerticalAndSpansEveryNote)
     EXPECT_EQ (made->getFocusNote(), 60);
     EXPECT_EQ (made->getSelectedNotes(), std::vector<int>{ 60 });
 }
+
+TEST_F (DrumKeyboardTest, KeysAreWatchedOftenOnlyWhileTheyMoveAndShow)
+{
+    std::uint32_t time = 1000;
+    keyboard.setClock ([&time] { return time; });
+    const auto tick = [&] (std::uint32_t ms)
+    {
+        time += ms;
+        keyboard.timerCallback();
+        return keyboard.getKeyTimerIntervalMs();
+    };
+
+    EXPECT_EQ (tick (50), 50) << "just shown";
+    EXPECT_EQ (tick (2100), 250) << "nothing moved for two seconds";
+
+    // A note from MIDI lights its key at the next look, and the keyboard watches closely again.
+    state.noteOn (1, 38, 0.8f);
+    EXPECT_EQ (tick (250), 50);
+    EXPECT_TRUE (keyboard.isShowing());
+    EXPECT_EQ (tick (5000), 50) << "a held key keeps it watching";
+    state.noteOff (1, 38, 0.0f);
+    EXPECT_EQ (tick (50), 50);
+    EXPECT_EQ (tick (2100), 250);
+
+    // A click on a key needs no wait for the next look.
+    MouseDriver mouse (keyboard);
+    mouse.press (on (60), left);
+    EXPECT_EQ (keyboard.getKeyTimerIntervalMs(), 50);
+    mouse.release();
+
+    window->content().setVisible (false);
+    EXPECT_EQ (tick (50), 1000) << "not on screen";
+    window->content().setVisible (true);
+    keyboard.setVisible (false);
+    keyboard.setVisible (true);
+    EXPECT_EQ (keyboard.getKeyTimerIntervalMs(), 50) << "shown again";
+}
