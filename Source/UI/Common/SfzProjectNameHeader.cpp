@@ -58,40 +58,43 @@ SfzProjectNameHeader::SfzProjectNameHeader()
                            juce::TextEditor::focusedOutlineColourId })
         editorLookAndFeel.setColour (id, juce::Colours::transparentBlack);
 
-    editor.setLookAndFeel (&editorLookAndFeel);
-    addAndMakeVisible (editor);
-    for (const auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
-                           juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId,
-                           juce::TextEditor::textColourId, juce::TextEditor::highlightedTextColourId })
-        editor.setColour (id, juce::Colours::transparentBlack);
-    editor.setColour (juce::TextEditor::highlightColourId, accent.withAlpha (static_cast<juce::uint8> (0x52)));
-    editor.setColour (juce::CaretComponent::caretColourId, accent);
-    editor.setTextToShowWhenEmpty (emptyText, accent.withAlpha (static_cast<juce::uint8> (0x40)));
-    editor.setJustification (juce::Justification::centred);
-    editor.setFont (projectNameFont (24.0f));
-    editor.setBorder (juce::BorderSize<int> (0));
-    editor.setIndents (0, 0);
-    editor.setPopupMenuEnabled (false);
-    editor.setSelectAllWhenFocused (false);
-    editor.setEscapeAndReturnKeysConsumed (true);
-
-    editor.onTextChange = [this] { textEdited(); };
-    editor.onReturnKey = [this] { endEditing(); };
-    editor.onEscapeKey = [this] { endEditing(); };
-    editor.onFocusLost = [this]
+    // The editor exists only during a rename (see OnDemandTextField); each one is set up alike.
+    nameField.configureEditor = [this] (juce::TextEditor& editor)
     {
-        if (editor.isVisible())
+        editor.setLookAndFeel (&editorLookAndFeel);
+        for (const auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                               juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId,
+                               juce::TextEditor::textColourId, juce::TextEditor::highlightedTextColourId })
+            editor.setColour (id, juce::Colours::transparentBlack);
+        editor.setColour (juce::TextEditor::highlightColourId, accent.withAlpha (static_cast<juce::uint8> (0x52)));
+        editor.setColour (juce::CaretComponent::caretColourId, accent);
+        editor.setTextToShowWhenEmpty (emptyText, accent.withAlpha (static_cast<juce::uint8> (0x40)));
+        editor.setJustification (juce::Justification::centred);
+        editor.setBorder (juce::BorderSize<int> (0));
+        editor.setIndents (0, roundHalfAwayFromZero (6.0 * getScale()));
+        editor.setPopupMenuEnabled (false);
+        editor.setSelectAllWhenFocused (false);
+        editor.setEscapeAndReturnKeysConsumed (true);
+    };
+    nameField.setFont (projectNameFont (24.0f));
+    nameField.onTextChange = [this] { textEdited(); };
+    nameField.onReturnKey = [this] { endEditing(); };
+    nameField.onEscapeKey = [this] { endEditing(); };
+    nameField.onFocusLost = [this]
+    {
+        if (nameField.isVisible())
             endEditing();
     };
 
-    editor.setVisible (false);
+    addChildComponent (nameField);
     updateScrolling();
 }
 
 SfzProjectNameHeader::~SfzProjectNameHeader()
 {
     stopTimer();
-    editor.setLookAndFeel (nullptr);
+    if (nameField.hasEditor())
+        nameField.getEditor().setLookAndFeel (nullptr);
 }
 
 float SfzProjectNameHeader::nameHeightFor (int editorHeight, float scale)
@@ -105,7 +108,7 @@ float SfzProjectNameHeader::nameHeightFor (int editorHeight, float scale)
 
 juce::String SfzProjectNameHeader::getEditorText() const
 {
-    return editor.getText().trim();
+    return nameField.getText().trim();
 }
 
 juce::String SfzProjectNameHeader::getDisplayText() const
@@ -119,7 +122,7 @@ juce::String SfzProjectNameHeader::getDisplayText() const
 SfzProjectNameHeader::Metrics SfzProjectNameHeader::computeMetrics() const
 {
     Metrics m;
-    m.nameHeight = nameHeightFor (editor.getHeight(), getScale());
+    m.nameHeight = nameHeightFor (nameField.getHeight(), getScale());
     const auto font = projectNameFont (m.nameHeight);
     m.glyphWidth = static_cast<int> (std::ceil (font.getStringWidthFloat (getDisplayText())));
     m.textWidth = m.glyphWidth + 2;
@@ -130,7 +133,7 @@ SfzProjectNameHeader::Metrics SfzProjectNameHeader::computeMetrics() const
 
 juce::Rectangle<int> SfzProjectNameHeader::getProgressFillBounds() const
 {
-    const auto box = editor.getBounds();
+    const auto box = nameField.getBounds();
     const auto m = computeMetrics();
     const auto span = m.glyphWidth + 10;
     const auto x0 = m.textWidth <= box.getWidth() ? box.getX() + box.getWidth() / 2 - span / 2 : box.getX();
@@ -142,7 +145,7 @@ juce::Rectangle<int> SfzProjectNameHeader::getProgressFillBounds() const
 
 void SfzProjectNameHeader::setEditorText (const juce::String& text)
 {
-    editor.setText (text.trim(), juce::dontSendNotification);
+    nameField.setText (text.trim());
     updateEditorFont();
     endEditing();
 }
@@ -205,21 +208,19 @@ void SfzProjectNameHeader::resetMarquee()
 
 void SfzProjectNameHeader::updateEditorFont()
 {
-    const auto font = projectNameFont (verticalStretch * nameHeightFor (editor.getHeight(), getScale()))
-                          .withHorizontalScale (editorHorizontalScale);
-    editor.setFont (font);
-    editor.applyFontToAllText (font);
+    nameField.setFont (projectNameFont (verticalStretch * nameHeightFor (nameField.getHeight(), getScale()))
+                           .withHorizontalScale (editorHorizontalScale));
 }
 
 void SfzProjectNameHeader::updateScrolling()
 {
-    if (loading || (editor.isVisible() && editor.hasKeyboardFocus (true)))
+    if (loading || (nameField.isVisible() && nameField.hasKeyboardFocus (true)))
     {
         stopTimer();
         return;
     }
 
-    if (editor.getWidth() < computeMetrics().textWidth)
+    if (nameField.getWidth() < computeMetrics().textWidth)
     {
         if (!isTimerRunning())
             startTimer (marqueeIntervalMs);
@@ -239,9 +240,10 @@ void SfzProjectNameHeader::timerCallback()
 
 void SfzProjectNameHeader::resized()
 {
-    editor.setBounds (12, 3, std::max (0, getWidth() - 24), std::max (0, getHeight() - 6));
-    editor.setTransform ({});
-    editor.setIndents (0, roundHalfAwayFromZero (6.0 * getScale()));
+    nameField.setBounds (12, 3, std::max (0, getWidth() - 24), std::max (0, getHeight() - 6));
+    nameField.setTransform ({});
+    if (nameField.hasEditor())
+        nameField.getEditor().setIndents (0, roundHalfAwayFromZero (6.0 * getScale()));
     updateEditorFont();
     resetMarquee();
     updateScrolling();
@@ -272,7 +274,7 @@ void SfzProjectNameHeader::mouseDown (const juce::MouseEvent& e)
         return;
 
     auto* source = e.eventComponent;
-    if (source == &editor || editor.isParentOf (source))
+    if (source == &nameField || nameField.isParentOf (source))
         return;
 
     if (source != this && !isParentOf (source))
@@ -288,11 +290,12 @@ void SfzProjectNameHeader::mouseDown (const juce::MouseEvent& e)
 
 void SfzProjectNameHeader::beginEditing()
 {
-    const auto hadFocus = editor.hasKeyboardFocus (true);
+    const auto hadFocus = nameField.hasKeyboardFocus (true);
     stopTimer();
     updateEditorFont();
-    editor.setVisible (true);
-    editor.toFront (false);
+    nameField.setVisible (true);
+    nameField.toFront (false);
+    auto& editor = nameField.getEditor();
     editor.grabKeyboardFocus();
     if (!hadFocus)
         editor.moveCaretToEnd();
@@ -306,10 +309,14 @@ void SfzProjectNameHeader::endEditing()
         return;
     const juce::ScopedValueSetter<bool> guard (endingEdit, true);
 
-    editor.setCaretPosition (editor.getCaretPosition());
-    if (editor.hasKeyboardFocus (true))
-        editor.giveAwayKeyboardFocus();
-    editor.setVisible (false);
+    if (nameField.hasEditor())
+    {
+        auto& editor = nameField.getEditor();
+        editor.setCaretPosition (editor.getCaretPosition());
+        if (editor.hasKeyboardFocus (true))
+            editor.giveAwayKeyboardFocus();
+    }
+    nameField.setVisible (false);
     resetMarquee();
     updateScrolling();
     repaint();
@@ -339,7 +346,7 @@ juce::Rectangle<float> SfzProjectNameHeader::getChangedMarkBounds() const
         return {};
     // In the plate's left margin, clear of the name and its marquee.
     const auto size = 7.0f * getScale();
-    const auto box = editor.getBounds().toFloat();
+    const auto box = nameField.getBounds().toFloat();
     return { std::max (2.0f, box.getX() - size - 3.0f * getScale()), getHeight() * 0.5f - size * 0.5f, size, size };
 }
 
@@ -353,7 +360,7 @@ void SfzProjectNameHeader::paint (juce::Graphics& g)
         g.fillEllipse (mark);
     }
 
-    const auto box = editor.getBounds();
+    const auto box = nameField.getBounds();
     if (box.isEmpty())
         return;
 

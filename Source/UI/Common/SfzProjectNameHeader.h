@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Common/FocusCaretTextEditor.h"
+#include "UI/Common/OnDemandTextField.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -92,9 +92,12 @@ public:
     double getLoadProgress() const noexcept { return loadProgress; }
     const juce::String& getLoadingName() const noexcept { return loadingName; }
     const juce::String& getLoadStage() const noexcept { return loadStage; }
-    bool isEditing() const { return editor.isVisible(); }
+    bool isEditing() const { return nameField.isVisible(); }
     const NameMarquee& getMarquee() const noexcept { return marquee; }
-    juce::TextEditor& getEditor() noexcept { return editor; }
+    /** The rename's editor, made now if no rename is under way. */
+    juce::TextEditor& getEditor() { return nameField.getEditor(); }
+    /** Where the name is edited (and drawn), in the plate's coordinates. */
+    juce::Rectangle<int> getEditorArea() const { return nameField.getBounds(); }
 
     /** The loading name while loading, else the edited name, else "Empty". */
     juce::String getDisplayText() const;
@@ -123,7 +126,7 @@ private:
     void textEdited();
 
     juce::LookAndFeel_V4 editorLookAndFeel;
-    FocusCaretTextEditor editor;
+    OnDemandTextField nameField;
     NameMarquee marquee;
     juce::String loadingName, loadStage;
     double loadProgress = 0.0;

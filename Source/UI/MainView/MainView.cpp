@@ -105,15 +105,18 @@ void MainView::initialiseChildComponents()
     categoryFilterBox.setSelectedId (1, juce::dontSendNotification);
 
     librarySearchBox.setName ("Library search");
-    librarySearchBox.setTitle ("Search Library");
-    librarySearchBox.setTooltip ("Search instrument names and categories");
-    librarySearchBox.setPasswordCharacter (0);
-    librarySearchBox.setMultiLine (false);
-    librarySearchBox.setReturnKeyStartsNewLine (false);
-    librarySearchBox.setScrollbarsShown (false);
-    librarySearchBox.setSelectAllWhenFocused (true);
-    librarySearchBox.setIndents (8, 0);
-    librarySearchBox.setJustification (juce::Justification::centredLeft);
+    librarySearchBox.configureEditor = [] (juce::TextEditor& search)
+    {
+        search.setTitle ("Search Library");
+        search.setTooltip ("Search instrument names and categories");
+        search.setPasswordCharacter (0);
+        search.setMultiLine (false);
+        search.setReturnKeyStartsNewLine (false);
+        search.setScrollbarsShown (false);
+        search.setSelectAllWhenFocused (true);
+        search.setIndents (8, 0);
+        search.setJustification (juce::Justification::centredLeft);
+    };
 
     addChildComponent (oneClickLoadButton);
     addChildComponent (closeOnLoadButton);
@@ -611,7 +614,6 @@ void MainView::resized()
     const auto scaleChanged = setUiScale (*this, s);
     const auto searchFont = smallFont (s);
     librarySearchBox.setFont (searchFont);
-    librarySearchBox.applyFontToAllText (searchFont);
 
     const auto layout = computeLayout (getLocalBounds(), s, { isModulationPanelShown(), toast.isLarge() });
     const auto& h = layout.header;

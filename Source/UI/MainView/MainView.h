@@ -18,7 +18,7 @@
 #include "UI/Common/CommandTable.h"
 #include "UI/Common/EnvelopeParameterControl.h"
 #include "UI/Common/FileMenuDropdown.h"
-#include "UI/Common/FocusCaretTextEditor.h"
+#include "UI/Common/OnDemandTextField.h"
 #include "UI/Common/FocusRing.h"
 #include "UI/Common/OrvellaTitle.h"
 #include "UI/Common/SFZPanel.h"
@@ -316,7 +316,7 @@ public:
     EffectsController& getEffects() noexcept { return effectsController; }
     GroupsController& getGroups() noexcept { return groupsController; }
     juce::ComboBox& getCategoryFilterBox() noexcept { return categoryFilterBox; }
-    juce::TextEditor& getLibrarySearchEditor() noexcept { return librarySearchBox; }
+    juce::TextEditor& getLibrarySearchEditor() { return librarySearchBox.getEditor(); }
     juce::ImageComponent& getWideLogoImage() noexcept { return wideLogoImage; }
     //==== end mvcore (public)
 
@@ -464,7 +464,7 @@ private:
     SfzPerformanceMeter cpuMeter{ "CPU", SfzPerformanceMeter::processorLoad },
         levelMeter{ "dB", SfzPerformanceMeter::outputLevel };
     juce::ComboBox categoryFilterBox;
-    FocusCaretTextEditor librarySearchBox;
+    OnDemandTextField librarySearchBox;
     SfzHeaderCommandButton refreshButton{ "Refresh" }, oneClickLoadButton{ "One click Load" },
         closeOnLoadButton{ "Close on Load" };
     TonewrightEditButton externalEditorButton;

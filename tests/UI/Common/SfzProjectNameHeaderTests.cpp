@@ -62,7 +62,7 @@ TEST_F (ProjectNameHeader, NameHeightFollowsTheEditorHeightAndScale)
             << c.editorHeight << " at " << c.scale;
 
     // The editor sits 12 px in from the sides and 3 px from top and bottom.
-    EXPECT_EQ (header.getEditor().getBounds(), juce::Rectangle<int> (12, 3, 296, 40));
+    EXPECT_EQ (header.getEditorArea(), juce::Rectangle<int> (12, 3, 296, 40));
     EXPECT_FLOAT_EQ (header.computeMetrics().nameHeight, 24.0f);
 }
 
@@ -78,7 +78,7 @@ TEST_F (ProjectNameHeader, AnEmptyNameShowsEmptyFaintlyAndNeverScrolls)
     const auto named = paintComponent (header);
 
     // 0x40 of the mint over the dark plate stays far below the full accent.
-    const auto box = header.getEditor().getBounds();
+    const auto box = header.getEditorArea();
     EXPECT_LT (maxGreen (faint, box), 0x80);
     EXPECT_GT (maxGreen (faint, box), 0x40);
     EXPECT_GT (maxGreen (named, box), 0xe8);
@@ -151,7 +151,7 @@ TEST_F (ProjectNameHeader, AWideNameScrollsAfterAPauseAndPausesLongerAtTheWrap)
     header.setSize (140, 46);
     header.setEditorText ("A name far too long for this plate");
     const auto m = header.computeMetrics();
-    ASSERT_GT (m.textWidth, header.getEditor().getWidth());
+    ASSERT_GT (m.textWidth, header.getEditorArea().getWidth());
     ASSERT_TRUE (header.isTimerRunning());
     EXPECT_EQ (header.getTimerInterval(), 120);
     EXPECT_EQ (header.getMarquee().offset, 0);
@@ -169,7 +169,7 @@ TEST_F (ProjectNameHeader, AWideNameScrollsAfterAPauseAndPausesLongerAtTheWrap)
     writeSnapshot (paintComponent (header), "ProjectNameHeader-marquee");
 
     // Towards the wrap the second copy follows the first after a gap of ten spaces.
-    const auto box = header.getEditor().getBounds();
+    const auto box = header.getEditorArea();
     int moved = 2;
     while (header.getMarquee().offset < m.textWidth + m.gapWidth - box.getWidth() / 2)
     {

@@ -195,6 +195,38 @@ TEST_F (MainViewTest, AFreshViewShowsTheEditorWithItsHiddenChildrenHidden)
     EXPECT_TRUE (view.getWantsKeyboardFocus());
 }
 
+// Every text editor keeps the desktop polling the pointer ten times a second, so an untouched view has none:
+// the library's search field has its editor only while the library shows, and keeps its text between.
+TEST_F (MainViewTest, OnlyTheShownLibraryHoldsATextEditor)
+{
+    const auto textEditorsIn = [] (juce::Component& root)
+    {
+        std::function<int (juce::Component&)> count = [&count] (juce::Component& c)
+        {
+            int n = dynamic_cast<juce::TextEditor*> (&c) != nullptr ? 1 : 0;
+            for (auto* child : c.getChildren())
+                n += count (*child);
+            return n;
+        };
+        return count (root);
+    };
+    EXPECT_EQ (textEditorsIn (view), 0) << "a fresh view";
+
+    clickCentre (view.getHeaderButton ("Library"));
+    ASSERT_EQ (view.getCurrentTab(), MainView::libraryTab);
+    EXPECT_EQ (textEditorsIn (view), 1);
+    view.getLibrarySearchEditor().insertTextAtCaret ("piano");
+
+    clickCentre (view.getHeaderButton ("Library"));
+    ASSERT_EQ (view.getCurrentTab(), MainView::editorTab);
+    pumpFor();
+    EXPECT_EQ (textEditorsIn (view), 0) << "the library closed";
+
+    clickCentre (view.getHeaderButton ("Library"));
+    EXPECT_EQ (textEditorsIn (view), 1);
+    EXPECT_EQ (view.getLibrarySearchEditor().getText(), "piano");
+}
+
 TEST_F (MainViewTest, WithoutTheEditorEveryActionIsSafe)
 {
     // The view on its own performs its own commands; the editor's reach nothing.
