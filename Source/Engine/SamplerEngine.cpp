@@ -40,6 +40,8 @@ void returnFreedLoadMemory()
 }
 
 constexpr int releaseIntervalMs = 250;
+constexpr int quietReleaseIntervalMs = 1000;
+constexpr int quietPassesBeforeSlowing = 8;
 
 InstrumentPlaybackMode modeOf (const std::shared_ptr<const GroupPlaybackState>& state)
 {
@@ -146,13 +148,17 @@ SamplerEngine::~SamplerEngine()
 
 void SamplerEngine::timerCallback()
 {
-    releaseRetiredObjects();
+    // Mostly nothing waits to be freed: after a few empty passes the engine looks in once a second, and
+    // at the fast pace again from the pass that frees something.
+    quietReleasePasses = releaseRetiredObjects() > 0 ? 0 : quietReleasePasses + 1;
+    const auto interval = quietReleasePasses >= quietPassesBeforeSlowing ? quietReleaseIntervalMs : releaseIntervalMs;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
 }
 
-void SamplerEngine::releaseRetiredObjects()
+int SamplerEngine::releaseRetiredObjects()
 {
-    voicePool.releaseRetiredObjects();
-    releaseQueue.releaseUnused();
+    return voicePool.releaseRetiredObjects() + releaseQueue.releaseUnused();
 }
 
 //==================================================================================================

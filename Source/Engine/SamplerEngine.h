@@ -289,9 +289,9 @@ public:
     GroupFxStates getGroupFxStates();
 
     //==============================================================================================
-    /** Message thread: frees retired snapshots and loads the audio thread no longer uses. Also
-        runs on the engine's own timer. */
-    void releaseRetiredObjects();
+    /** Message thread: frees retired snapshots and loads the audio thread no longer uses, and returns how
+        many. Also runs on the engine's own timer. */
+    int releaseRetiredObjects();
     size_t getRetainedObjectCount() const { return releaseQueue.size(); }
 
     const SampleStore& getSampleStore() const { return sampleStore; }
@@ -325,6 +325,7 @@ private:
     void parkPendingLoad (std::shared_ptr<PreparedSfzLoad> load);
     void takeActivatedLoadNow();
     void timerCallback() override;
+    int quietReleasePasses = 0;
 
     using Writer = bool (*) (const juce::File&, sfz::SfzDocument&, const PlaybackInstrument*, const GroupPlaybackState*,
                              const fx::FxState&, juce::String*, const GroupFxStates*,

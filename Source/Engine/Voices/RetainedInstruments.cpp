@@ -53,8 +53,9 @@ void RetainedInstruments::retireUnused (const PlaybackInstrument* current) noexc
     }
 }
 
-void RetainedInstruments::releaseRetired()
+int RetainedInstruments::releaseRetired()
 {
+    int released = 0;
     for (size_t i = 0; i < retired.size(); ++i)
     {
         auto full = 1;
@@ -62,7 +63,9 @@ void RetainedInstruments::releaseRetired()
         {
             retired[i].reset();
             retiredState[i].store (0, std::memory_order_release);
+            ++released;
         }
     }
+    return released;
 }
 } // namespace orvella::engine

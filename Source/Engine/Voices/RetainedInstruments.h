@@ -27,7 +27,8 @@ public:
     /** Audio thread: hands the instruments without users, but the current one, to the release queue. */
     void retireUnused (const PlaybackInstrument* current) noexcept;
     /** Not the audio thread: drops the instruments the audio thread has finished with. */
-    void releaseRetired();
+    /** Returns how many it freed. */
+    int releaseRetired();
 
 private:
     std::array<InstrumentPtr, numSlots> retained;

@@ -153,9 +153,9 @@ void VoicePool::stopGroupVoices (const juce::String& groupName)
     push (command);
 }
 
-void VoicePool::releaseRetiredObjects()
+int VoicePool::releaseRetiredObjects()
 {
-    instruments.releaseRetired();
+    return instruments.releaseRetired();
 }
 
 // Audio thread -------------------------------------------------------------------------------

@@ -74,7 +74,8 @@ public:
     int getActiveVoiceCount() const noexcept { return allocator.getActiveVoiceCount(); }
 
     /** Message thread: drops the instruments the audio thread has finished with. */
-    void releaseRetiredObjects();
+    /** Returns how many objects it freed. */
+    int releaseRetiredObjects();
 
 private:
     enum class CommandType
