@@ -26,8 +26,7 @@ public:
     bool holds (int slot, const PlaybackInstrument* instrument) const noexcept;
     /** Audio thread: hands the instruments without users, but the current one, to the release queue. */
     void retireUnused (const PlaybackInstrument* current) noexcept;
-    /** Not the audio thread: drops the instruments the audio thread has finished with. */
-    /** Returns how many it freed. */
+    /** Not the audio thread: drops the instruments the audio thread has finished with; returns how many. */
     int releaseRetired();
 
 private:

@@ -73,8 +73,7 @@ public:
     }
     int getActiveVoiceCount() const noexcept { return allocator.getActiveVoiceCount(); }
 
-    /** Message thread: drops the instruments the audio thread has finished with. */
-    /** Returns how many objects it freed. */
+    /** Message thread: drops the instruments the audio thread has finished with; returns how many. */
     int releaseRetiredObjects();
 
 private:

@@ -42,7 +42,7 @@ void OnDemandTextField::setText (const juce::String& newText, juce::Notification
 {
     text = newText;
     if (editor != nullptr)
-        editor->setText (newText, notification == juce::sendNotification);
+        editor->setText (newText, notification != juce::dontSendNotification);
     else if (notification != juce::dontSendNotification && onTextChange)
         onTextChange();
 }
